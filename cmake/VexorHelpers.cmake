@@ -1,0 +1,185 @@
+# Build helpers shared by every library, program and test of the project: one place for the language
+# standard, warnings, sanitizers and the shared precompiled headers.
+
+set(VEXOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
+
+# Flags every target gets. Definitions are global so that the shared precompiled headers can be reused.
+add_compile_definitions(
+  BOOST_ASIO_SEPARATE_COMPILATION
+  BOOST_BEAST_SEPARATE_COMPILATION
+  BOOST_ASIO_NO_DEPRECATED
+  QT_NO_FOREACH
+  QT_DEPRECATED_WARNINGS_SINCE=0x050F00)
+
+if(VEXOR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(VEXOR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VEXOR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VEXOR_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+
+if(VEXOR_FUZZ)
+  # libFuzzer coverage for the whole tree, so fuzz targets see the code they call. Combine with
+  # VEXOR_SANITIZE=address.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+function(_vexor_target_defaults target)
+  target_compile_options(${target} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers>)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${VEXOR_SOURCE_ROOT}>)
+  if(VEXOR_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+  endif()
+endfunction()
+
+# Two shared precompiled headers, built once: the standard library with QtCore, and the same plus
+# QtGui/QtWidgets. Targets reuse them instead of building their own.
+function(vexor_setup_pch)
+  if(NOT VEXOR_USE_PCH)
+    return()
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/pch/pch_dummy.cpp "// translation unit that owns the shared precompiled header\n")
+  add_library(vexor_pch_core STATIC ${CMAKE_BINARY_DIR}/pch/pch_dummy.cpp)
+  target_link_libraries(vexor_pch_core PUBLIC Qt5::Core)
+  target_precompile_headers(vexor_pch_core PRIVATE ${VEXOR_SOURCE_ROOT}/cmake/pch_core.h)
+  _vexor_target_defaults(vexor_pch_core)
+  add_library(vexor_pch_gui STATIC ${CMAKE_BINARY_DIR}/pch/pch_dummy.cpp)
+  target_link_libraries(vexor_pch_gui PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets)
+  target_precompile_headers(vexor_pch_gui PRIVATE ${VEXOR_SOURCE_ROOT}/cmake/pch_gui.h)
+  _vexor_target_defaults(vexor_pch_gui)
+endfunction()
+
+function(_vexor_use_pch target kind)
+  if(VEXOR_USE_PCH)
+    if(kind STREQUAL "GUI")
+      target_precompile_headers(${target} REUSE_FROM vexor_pch_gui)
+    else()
+      target_precompile_headers(${target} REUSE_FROM vexor_pch_core)
+    endif()
+  endif()
+endfunction()
+
+# vexor_add_library(name [GUI] [NO_PCH] SOURCES... | GLOB dir...  DEPENDS... PUBLIC_DEPENDS...)
+# GLOB takes every .cpp/.h below the given folders (relative to the calling CMakeLists), so adding a file
+# to an area needs no edit here.
+function(vexor_add_library name)
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "" "SOURCES;GLOB;EXCLUDE;DEPENDS;PUBLIC_DEPENDS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(dir IN LISTS ARG_GLOB)
+    file(GLOB_RECURSE globbed CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${globbed})
+  endforeach()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  _vexor_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
+  if(NOT ARG_NO_PCH)
+    if(ARG_GUI)
+      _vexor_use_pch(${name} GUI)
+    else()
+      _vexor_use_pch(${name} CORE)
+    endif()
+  endif()
+endfunction()
+
+function(vexor_add_program name)
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "OUTPUT_NAME" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _vexor_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# vexor_add_test(area [GUI] SOURCES... | GLOB dir... DEPENDS...)
+# One GoogleTest executable per library, "<area>_tests", its cases discovered before the tests run.
+# Every case carries the label <area>. Extra labels come from the suite name: each "_"-separated word of
+# it that is one of parser, numbers, peer, netns, slow becomes a label (TEST(Ini_parser_numbers, ...)).
+function(vexor_add_test area)
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "" "SOURCES;GLOB;DEPENDS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(dir IN LISTS ARG_GLOB)
+    file(GLOB_RECURSE globbed CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND sources ${globbed})
+  endforeach()
+  set(target ${area}_tests)
+  add_executable(${target} ${sources})
+  _vexor_target_defaults(${target})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} vexor_test_support GTest::gmock Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT ARG_NO_PCH)
+    if(ARG_GUI)
+      _vexor_use_pch(${target} GUI)
+    else()
+      _vexor_use_pch(${target} CORE)
+    endif()
+  endif()
+  set(env "VEXOR_TEST_DATA=${VEXOR_SOURCE_ROOT}/tests/data;VEXOR_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_LIST ${target}_LIST
+    PROPERTIES LABELS ${area} ENVIRONMENT "${env}")
+  # Runs inside CTest after the discovery above and adds the labels named in the suite names.
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  file(WRITE ${label_script} "
+foreach(t IN LISTS ${target}_LIST)
+  string(REGEX REPLACE \"^([^/]*/)?([^./]+)\\\\..*$\" \"\\\\2\" suite \"\${t}\")
+  string(REPLACE \"_\" \";\" words \"\${suite}\")
+  set(labels ${area})
+  foreach(w IN LISTS words)
+    if(w MATCHES \"^(parser|numbers|peer|netns|slow)$\")
+      list(APPEND labels \${w})
+    endif()
+  endforeach()
+  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\")
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+endfunction()
+
+function(vexor_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _vexor_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# vexor_add_fuzzer(name LIBRARY lib SOURCES... DEPENDS... CORPUS dir)
+# With VEXOR_FUZZ (clang) the target is a libFuzzer program; otherwise the same source is linked to a small
+# driver that replays the corpus. Either way a test labelled "<lib>;parser" replays the corpus once, so the
+# sanitizer build checks every stored input.
+function(vexor_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS;LIBRARY" "SOURCES;DEPENDS" ${ARGN})
+  if(VEXOR_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${VEXOR_SOURCE_ROOT}/fuzz/fuzz_replay_main.cpp)
+  endif()
+  _vexor_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(VEXOR_BUILD_TESTS AND ARG_CORPUS)
+    if(VEXOR_FUZZ)
+      add_test(NAME fuzz_replay_${name} COMMAND ${name} -runs=0 ${VEXOR_SOURCE_ROOT}/${ARG_CORPUS})
+    else()
+      add_test(NAME fuzz_replay_${name} COMMAND ${name} ${VEXOR_SOURCE_ROOT}/${ARG_CORPUS})
+    endif()
+    set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS "${ARG_LIBRARY};parser")
+  endif()
+endfunction()

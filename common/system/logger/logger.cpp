@@ -1,0 +1,103 @@
+#include "common/system/logger/logger.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vms_common::logger {
+
+std::string formatString(const char* fmt, va_list args)
+{
+    if (!fmt)
+        return {};
+    va_list measure;
+    va_copy(measure, args);
+    const int n = std::vsnprintf(nullptr, 0, fmt, measure);
+    va_end(measure);
+    // A negative length is an encoding failure: nothing usable can be written.
+    if (n <= 0)
+        return {};
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    va_list write;
+    va_copy(write, args);
+    std::vsnprintf(text.data(), text.size(), fmt, write);
+    va_end(write);
+    text.resize(static_cast<size_t>(n));
+    return text;
+}
+
+std::string formatString(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::string text = formatString(fmt, args);
+    va_end(args);
+    return text;
+}
+
+Logger& Logger::instance()
+{
+    static Logger logger;
+    return logger;
+}
+
+void Logger::addSink(const std::shared_ptr<ILogSink>& sink)
+{
+    if (!sink)
+        return;
+    const bool known = std::any_of(sinks_.begin(), sinks_.end(),
+                                   [&](const auto& s) { return s.get() == sink.get(); });
+    if (!known)
+        sinks_.push_back(sink);
+}
+
+void Logger::removeSink(const std::shared_ptr<ILogSink>& sink)
+{
+    auto it = std::find_if(sinks_.begin(), sinks_.end(),
+                           [&](const auto& s) { return s.get() == sink.get(); });
+    if (it != sinks_.end())
+        sinks_.erase(it);
+}
+
+void Logger::clearSinks()
+{
+    sinks_.clear();
+}
+
+std::string Logger::format(const char* fmt, va_list args)
+{
+    return formatString(fmt, args);
+}
+
+#define VEXOR_LOGGER_PRINTF_ENTRY(name, sinkCall)          \
+    void Logger::name(const char* fmt, ...)                \
+    {                                                      \
+        va_list args;                                      \
+        va_start(args, fmt);                               \
+        const std::string text = format(fmt, args);        \
+        va_end(args);                                      \
+        for (const auto& sink : sinks_)                    \
+            sink->sinkCall(text);                          \
+    }                                                      \
+    void Logger::sinkCall(const std::string& text)         \
+    {                                                      \
+        for (const auto& sink : sinks_)                    \
+            sink->sinkCall(text);                          \
+    }
+
+VEXOR_LOGGER_PRINTF_ENTRY(debugf, debug)
+VEXOR_LOGGER_PRINTF_ENTRY(normalDebugf, normalDebug)
+VEXOR_LOGGER_PRINTF_ENTRY(infof, info)
+VEXOR_LOGGER_PRINTF_ENTRY(warningf, warning)
+VEXOR_LOGGER_PRINTF_ENTRY(errorf, error)
+VEXOR_LOGGER_PRINTF_ENTRY(criticalf, critical)
+VEXOR_LOGGER_PRINTF_ENTRY(userf, user)
+
+#undef VEXOR_LOGGER_PRINTF_ENTRY
+
+void Logger::flush()
+{
+    for (const auto& sink : sinks_)
+        sink->flush();
+}
+
+}  // namespace vms_common::logger

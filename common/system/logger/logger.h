@@ -1,0 +1,101 @@
+// The process-wide logger. It writes nothing itself: it formats printf-style texts once and hands the
+// text to every registered sink, in registration order. With no sink registered a call does nothing.
+//
+//   vms_common::logger::Logger::instance().errorf("%s: could not open '%s'", __func__, path.c_str());
+//
+// The sink list is not guarded: sinks are added before worker threads start and removed after they stop.
+#pragma once
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vms_common::logger {
+
+class ILogSink {
+public:
+    virtual ~ILogSink() = default;
+    virtual void debug(const std::string& text) = 0;
+    // Writes to the DEBUG channel with the given level text; not called by the logger.
+    virtual void writeDebugChannel(const std::string& levelText, const std::string& text) = 0;
+    virtual void normalDebug(const std::string& text) = 0;
+    virtual void info(const std::string& text) = 0;
+    virtual void warning(const std::string& text) = 0;
+    virtual void error(const std::string& text) = 0;
+    virtual void critical(const std::string& text) = 0;
+    virtual void user(const std::string& text) = 0;
+    virtual void flush() = 0;
+};
+
+#if defined(__GNUC__)
+#define VEXOR_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+#else
+#define VEXOR_PRINTF_FORMAT(fmtIndex, firstArg)
+#endif
+
+class ILogger {
+public:
+    virtual ~ILogger() = default;
+    // Printf-style entry points: argument 1 is 'this', so the format is argument 2.
+    virtual void debugf(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void normalDebugf(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void infof(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void warningf(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void errorf(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void criticalf(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void userf(const char* fmt, ...) VEXOR_PRINTF_FORMAT(2, 3) = 0;
+    virtual void debug(const std::string& text) = 0;
+    virtual void normalDebug(const std::string& text) = 0;
+    virtual void info(const std::string& text) = 0;
+    virtual void warning(const std::string& text) = 0;
+    virtual void error(const std::string& text) = 0;
+    virtual void critical(const std::string& text) = 0;
+    virtual void user(const std::string& text) = 0;
+    // The formatting step of the printf-style entry points: C99 rules, no length limit, no line break.
+    virtual std::string format(const char* fmt, va_list args) = 0;
+    virtual void flush() = 0;
+};
+
+class Logger final : public ILogger {
+public:
+    // The process-wide logger, created on first use.
+    static Logger& instance();
+
+    Logger() = default;
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // Appends the sink unless the same sink object is already registered.
+    void addSink(const std::shared_ptr<ILogSink>& sink);
+    // Removes the sink, keeping the order of the others; an unknown sink changes nothing.
+    void removeSink(const std::shared_ptr<ILogSink>& sink);
+    void clearSinks();
+    size_t sinkCount() const { return sinks_.size(); }
+
+    void debugf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void normalDebugf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void infof(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void warningf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void errorf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void criticalf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void userf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
+    void debug(const std::string& text) override;
+    void normalDebug(const std::string& text) override;
+    void info(const std::string& text) override;
+    void warning(const std::string& text) override;
+    void error(const std::string& text) override;
+    void critical(const std::string& text) override;
+    void user(const std::string& text) override;
+    std::string format(const char* fmt, va_list args) override;
+    void flush() override;
+
+private:
+    std::vector<std::shared_ptr<ILogSink>> sinks_;
+};
+
+// Formats like vsnprintf into a std::string of any length. An encoding failure gives "".
+std::string formatString(const char* fmt, va_list args);
+std::string formatString(const char* fmt, ...) VEXOR_PRINTF_FORMAT(1, 2);
+
+}  // namespace vms_common::logger

@@ -1,0 +1,49 @@
+// Helpers shared by every test executable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vexor::test {
+
+// True when the tests run under CI (CI=true): a missing tool or peer then fails instead of skipping.
+bool runningInCi();
+
+// The folder of checked-in fixtures ("tests/data"), from VEXOR_TEST_DATA.
+std::string dataDir();
+
+// Full path of a program on the PATH, or "" when it is not there.
+std::string findProgram(const std::string& name);
+
+// A fresh folder that is removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Whole content of a file ("" when it cannot be read) and a plain writer for fixtures.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+}  // namespace vexor::test
+
+// Skips the test when the program is missing, or fails it under CI. Gives the program's full path.
+#define VEXOR_REQUIRE_PROGRAM(var, name)                                             \
+    std::string var = ::vexor::test::findProgram(name);                              \
+    if (var.empty()) {                                                               \
+        if (::vexor::test::runningInCi()) {                                          \
+            FAIL() << "required program missing: " << (name);                        \
+        }                                                                            \
+        GTEST_SKIP() << "program not installed: " << (name);                          \
+    }

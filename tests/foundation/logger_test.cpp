@@ -1,0 +1,121 @@
+#include "common/system/logger/logger.h"
+#include "tests/common/recording_log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+
+using vms_common::logger::Logger;
+using vexor::test::RecordingLogSink;
+
+namespace {
+
+struct LoggerTest : ::testing::Test {
+    Logger logger;
+    std::shared_ptr<RecordingLogSink> first = std::make_shared<RecordingLogSink>();
+    std::shared_ptr<RecordingLogSink> second = std::make_shared<RecordingLogSink>();
+};
+
+TEST_F(LoggerTest, CallsWithoutSinksDoNothing)
+{
+    logger.errorf("%s", "nobody hears this");
+    logger.flush();
+    EXPECT_EQ(logger.sinkCount(), 0u);
+    logger.addSink(first);
+    logger.removeSink(first);
+    logger.info("after removal");
+    EXPECT_TRUE(first->lines().empty());
+}
+
+TEST_F(LoggerTest, SameSinkIsRegisteredOnceAndUnknownRemovalChangesNothing)
+{
+    logger.addSink(first);
+    logger.addSink(first);
+    EXPECT_EQ(logger.sinkCount(), 1u);
+    logger.removeSink(second);
+    EXPECT_EQ(logger.sinkCount(), 1u);
+    logger.addSink(second);
+    logger.removeSink(first);
+    ASSERT_EQ(logger.sinkCount(), 1u);
+    logger.debug("x");
+    EXPECT_TRUE(first->lines().empty());
+    EXPECT_EQ(second->lines().size(), 1u);
+}
+
+TEST_F(LoggerTest, EveryKindReachesItsSinkOperation)
+{
+    logger.addSink(first);
+    logger.debugf("a%d", 1);
+    logger.normalDebugf("b%d", 2);
+    logger.infof("c%d", 3);
+    logger.warningf("d%d", 4);
+    logger.errorf("e%d", 5);
+    logger.criticalf("f%d", 6);
+    logger.userf("g%d", 7);
+    logger.user("h");
+    const auto lines = first->lines();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"debug", "a1"}, {"normalDebug", "b2"}, {"info", "c3"}, {"warning", "d4"},
+        {"error", "e5"}, {"critical", "f6"},    {"user", "g7"}, {"user", "h"}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[i].kind, expected[i].first);
+        EXPECT_EQ(lines[i].text, expected[i].second);
+    }
+}
+
+TEST_F(LoggerTest, FormatsWithC99RulesAndNoLengthLimit)
+{
+    logger.addSink(first);
+    logger.addSink(second);
+    logger.warningf("Not enough space available. free space: %llu, Space needed: %llu",
+                    18446744073709551615ULL, 4294967296ULL);
+    logger.infof("100%% done");
+    logger.debugf("%zu %.04x", size_t{42}, 0xab);
+    const std::string big(300 * 1024, 'x');
+    logger.errorf("[%s]", big.c_str());
+
+    const auto a = first->lines();
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(a[0].text,
+              "Not enough space available. free space: 18446744073709551615, Space needed: 4294967296");
+    EXPECT_EQ(a[1].text, "100% done");
+    EXPECT_EQ(a[2].text, "42 00ab");
+    EXPECT_EQ(a[3].text.size(), big.size() + 2);
+    // Both sinks receive the same texts.
+    const auto b = second->lines();
+    ASSERT_EQ(b.size(), a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a[i].text, b[i].text);
+}
+
+TEST_F(LoggerTest, FirstRegisteredSinkHearsFirst)
+{
+    std::vector<int> order;
+    struct OrderSink : RecordingLogSink {
+        OrderSink(std::vector<int>& o, int id) : order(o), id(id) {}
+        void info(const std::string&) override { order.push_back(id); }
+        std::vector<int>& order;
+        int id;
+    };
+    logger.addSink(std::make_shared<OrderSink>(order, 1));
+    logger.addSink(std::make_shared<OrderSink>(order, 2));
+    logger.info("x");
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(LoggerTest, FlushReachesEverySink)
+{
+    logger.addSink(first);
+    logger.addSink(second);
+    logger.flush();
+    EXPECT_EQ(first->flushes, 1);
+    EXPECT_EQ(second->flushes, 1);
+}
+
+TEST(LoggerInstance, IsOneObject)
+{
+    EXPECT_EQ(&Logger::instance(), &Logger::instance());
+}
+
+}  // namespace
