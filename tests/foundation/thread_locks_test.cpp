@@ -1,0 +1,184 @@
+#include "common/system/threads/thread_locks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs the function on a thread of its own and tells whether it finished within the time-out. A function
+// that blocks for good (the fault under test) leaves its thread behind instead of hanging the test.
+bool finishesWithin(std::function<void()> fn, std::chrono::milliseconds timeout = 5s)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> future = done->get_future();
+    std::thread([fn = std::move(fn), done] {
+        fn();
+        done->set_value();
+    }).detach();
+    return future.wait_for(timeout) == std::future_status::ready;
+}
+
+TEST(ThreadLocks, MutexLockerExcludesOtherThreads)
+{
+    kova::TMutex mutex;
+    long counter = 0;  // Guarded by mutex.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                kova::TMutexLocker locker(mutex);
+                counter = counter + 1;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(counter, 4 * 20000);
+}
+
+TEST(ThreadLocks, MutexLockerReleasesAtScopeEnd)
+{
+    kova::TMutex mutex;
+    { kova::TMutexLocker locker(mutex); }
+    EXPECT_TRUE(finishesWithin([&] {
+        mutex.lock();
+        mutex.unlock();
+    }));
+}
+
+// Writers keep two counters equal under the write lock; readers must never see them differ.
+TEST(ThreadLocks, ReadersNeverSeeAHalfDoneWrite)
+{
+    kova::TReadWriteLock lock;
+    long first = 0, second = 0;  // Guarded by lock.
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                kova::TWriteLocker writer(lock);
+                ++first;
+                ++second;
+            }
+        });
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5000; ++i) {
+                kova::TReadLocker reader(lock);
+                if (first != second)
+                    ++mismatches;
+            }
+        });
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                kova::TRelockableWriteLocker writer(lock);
+                ++first;
+                ++second;
+                writer.unlock();
+                writer.lock();
+                ++first;
+                ++second;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(first, 2 * 5000 + 2 * 2 * 2000);
+    EXPECT_EQ(second, first);
+}
+
+TEST(ThreadLocks, TwoReadersHoldTheLockAtOnce)
+{
+    kova::TReadWriteLock lock;
+    std::promise<void> firstHolds;
+    std::promise<void> release;
+    std::thread holder([&] {
+        kova::TReadLocker reader(lock);
+        firstHolds.set_value();
+        release.get_future().wait();
+    });
+    firstHolds.get_future().wait();
+    EXPECT_TRUE(finishesWithin([&] { kova::TReadLocker second(lock); }));
+    release.set_value();
+    holder.join();
+}
+
+struct RelockCase {
+    const char* name;
+    // Takes the lock through a locker, releases it early, and then either retakes it (retake true) or not.
+    std::function<void(kova::TReadWriteLock&, std::function<void()> whileReleased)> run;
+};
+
+class ThreadLocksRelock : public ::testing::TestWithParam<RelockCase> {};
+
+// While a relockable locker is released a writer gets through; after lock() and the locker's end the lock
+// is free again (the destructor released exactly what was held).
+TEST_P(ThreadLocksRelock, ReleasesEarlyAndRetakes)
+{
+    kova::TReadWriteLock lock;
+    bool writerGotThrough = false;
+    GetParam().run(lock, [&] {
+        writerGotThrough = finishesWithin([&] { kova::TWriteLocker writer(lock); });
+    });
+    EXPECT_TRUE(writerGotThrough);
+    EXPECT_TRUE(finishesWithin([&] { kova::TWriteLocker writer(lock); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lockers, ThreadLocksRelock,
+    ::testing::Values(
+        RelockCase{"ReadLocker",
+                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                       kova::TReadLocker reader(lock);
+                       reader.unlock();
+                       whileReleased();
+                       reader.lock();
+                   }},
+        RelockCase{"ReadLockerLeftReleased",
+                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                       kova::TReadLocker reader(lock);
+                       reader.unlock();
+                       whileReleased();
+                   }},
+        RelockCase{"RelockableWriteLocker",
+                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                       kova::TRelockableWriteLocker writer(lock);
+                       writer.unlock();
+                       whileReleased();
+                       writer.lock();
+                   }},
+        RelockCase{"RelockableWriteLockerLeftReleased",
+                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                       kova::TRelockableWriteLocker writer(lock);
+                       writer.unlock();
+                       whileReleased();
+                   }}),
+    [](const ::testing::TestParamInfo<RelockCase>& info) { return std::string(info.param.name); });
+
+// A reader that needs to write: release the read lock, write, read again.
+TEST(ThreadLocks, ReaderStepsAsideForItsOwnWrite)
+{
+    kova::TReadWriteLock lock;
+    int value = 0;
+    EXPECT_TRUE(finishesWithin([&] {
+        kova::TReadLocker reader(lock);
+        reader.unlock();
+        {
+            kova::TWriteLocker writer(lock);
+            value = 7;
+        }
+        reader.lock();
+    }));
+    kova::TReadLocker reader(lock);
+    EXPECT_EQ(value, 7);
+}
+
+}  // namespace
