@@ -1,0 +1,33 @@
+// Child processes started from an argument list. No shell is involved and no command line is joined or
+// split, so every argument reaches the child exactly as given. Errors come back as errno values; nothing
+// here logs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexor::platform {
+
+// Starts program (a path; the PATH is not searched) with argv = {program, arguments...}, standard input
+// and output on /dev/null, standard error inherited, no other open descriptor inherited, default signal
+// dispositions and an empty signal mask. Returns the child's pid, or -1 with *error set to the errno.
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error);
+
+// Waits for the child to end and reaps it. Returns its exit status (0..255), 128 + the signal number when
+// a signal ended it, or -1 when pid is no child of this process.
+int waitForProcess(int pid);
+
+// Reaps the child in the background once it ends, so it never stays a zombie; then calls onEnded (when
+// given) with the status waitForProcess would have returned, on a background thread. False when no
+// background thread could be started.
+bool reapInBackground(int pid, std::function<void(int status)> onEnded = {});
+
+// Sends SIGKILL to the process. Returns 0, or the errno of the failure.
+int killProcess(int pid);
+
+// Full path of the first executable file called name in the folders of $PATH; empty when there is none.
+// A name holding a '/' is returned unchanged when it names an executable file.
+std::string findProgramOnPath(const std::string& name);
+
+}  // namespace vexor::platform
