@@ -1,0 +1,628 @@
+#include "common/base/streams/memory_stream.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxChunk = INT_MAX;
+
+// Owns a file descriptor for the length of one operation.
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd) : fd_(fd) {}
+    ~ScopedFd()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded.
+    bool close()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+int openForReading(const std::string& fileName)
+{
+    int fd;
+    do {
+        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads up to count bytes; fewer only at the end of the file or on an error (then *failed is set).
+uint64_t readFully(int fd, char* destination, uint64_t count, bool* failed)
+{
+    uint64_t done = 0;
+    while (done < count) {
+        size_t chunk = static_cast<size_t>(std::min<uint64_t>(count - done, 1u << 30));
+        ssize_t got = ::read(fd, destination + done, chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            *failed = true;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+    return done;
+}
+
+bool writeFully(int fd, const char* source, uint64_t count)
+{
+    uint64_t done = 0;
+    while (done < count) {
+        size_t chunk = static_cast<size_t>(std::min<uint64_t>(count - done, 1u << 30));
+        ssize_t put = ::write(fd, source + done, chunk);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<uint64_t>(put);
+    }
+    return true;
+}
+
+// Permission bits a new file gets from open(..., 0666) under the process umask. umask() cannot be read
+// without being changed (a race with other threads), so it comes from /proc.
+mode_t newFileMode()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+void syncFolderOf(const std::string& fileName)
+{
+    std::string::size_type slash = fileName.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".")
+                         : slash == 0                ? std::string("/")
+                                                     : fileName.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes the bytes to a temporary file beside the target, syncs it and renames it over the target.
+bool replaceFileContent(const std::string& fileName, const char* data, uint64_t count)
+{
+    std::string temporary = fileName + ".XXXXXX";
+    int raw = ::mkostemp(&temporary[0], O_CLOEXEC);
+    if (raw < 0) {
+        return false;
+    }
+    ScopedFd fd(raw);
+    struct stat existing {};
+    mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    bool ok = ::fchmod(fd.get(), mode) == 0 && writeFully(fd.get(), data, count) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    if (ok && ::rename(temporary.c_str(), fileName.c_str()) == 0) {
+        syncFolderOf(fileName);
+        return true;
+    }
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+}  // namespace
+
+TRyxMemoryStream::TRyxMemoryStream(const TRyxMemoryStream& other) : memoryDelta_(other.memoryDelta_)
+{
+    if (other.size_ > 0) {
+        grow(other.size_, false);
+        std::memcpy(buffer_, other.buffer_, other.size_);
+        size_ = other.size_;
+        position_ = size_;
+    }
+}
+
+TRyxMemoryStream& TRyxMemoryStream::operator=(const TRyxMemoryStream& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    memoryDelta_ = other.memoryDelta_;
+    clear();
+    setSize(other.size_, false);
+    if (other.size_ > 0) {
+        std::memcpy(buffer_, other.buffer_, other.size_);
+    }
+    position_ = size_;
+    return *this;
+}
+
+TRyxMemoryStream::TRyxMemoryStream(TRyxMemoryStream&& other) noexcept
+    : capacity_(other.capacity_),
+      buffer_(other.buffer_),
+      memoryDelta_(other.memoryDelta_),
+      size_(other.size_),
+      position_(other.position_)
+{
+    other.capacity_ = 0;
+    other.buffer_ = nullptr;
+    other.memoryDelta_ = kDefaultMemoryDelta;
+    other.size_ = 0;
+    other.position_ = 0;
+}
+
+TRyxMemoryStream& TRyxMemoryStream::operator=(TRyxMemoryStream&& other) noexcept
+{
+    if (this != &other) {
+        freeBuffer();
+        capacity_ = other.capacity_;
+        buffer_ = other.buffer_;
+        memoryDelta_ = other.memoryDelta_;
+        size_ = other.size_;
+        position_ = other.position_;
+        other.capacity_ = 0;
+        other.buffer_ = nullptr;
+        other.memoryDelta_ = kDefaultMemoryDelta;
+        other.size_ = 0;
+        other.position_ = 0;
+    }
+    return *this;
+}
+
+TRyxMemoryStream::~TRyxMemoryStream()
+{
+    freeBuffer();
+}
+
+void TRyxMemoryStream::freeBuffer() noexcept
+{
+    delete[] buffer_;
+    buffer_ = nullptr;
+    capacity_ = 0;
+}
+
+void TRyxMemoryStream::grow(uint64_t needed, bool keep)
+{
+    // The smallest multiple of the step that holds the needed size.
+    const uint64_t step = memoryDelta_;
+    if (needed > UINT64_MAX - (step - 1)) {
+        throw std::bad_alloc();
+    }
+    const uint64_t newCapacity = (needed + step - 1) / step * step;
+    if (newCapacity > static_cast<uint64_t>(PTRDIFF_MAX)) {
+        throw std::bad_alloc();
+    }
+    if (keep) {
+        // Allocated before the old array goes, so a failure leaves the stream as it was.
+        char* fresh = new char[newCapacity];
+        if (size_ > 0) {
+            std::memcpy(fresh, buffer_, size_);
+        }
+        delete[] buffer_;
+        buffer_ = fresh;
+    } else {
+        freeBuffer();
+        size_ = 0;
+        position_ = 0;
+        buffer_ = new char[newCapacity];
+    }
+    capacity_ = newCapacity;
+}
+
+int TRyxMemoryStream::read(void* destination, int count)
+{
+    if (count <= 0) {
+        return 0;
+    }
+    const uint64_t remaining = size_ - position_;
+    const int cut = remaining < static_cast<uint64_t>(count) ? static_cast<int>(remaining) : count;
+    if (destination && cut > 0) {
+        std::memcpy(destination, buffer_ + position_, static_cast<size_t>(cut));
+        position_ += static_cast<uint64_t>(cut);
+    }
+    return cut;
+}
+
+int TRyxMemoryStream::write(const void* source, int count)
+{
+    if (count <= 0 || !source) {
+        return 0;
+    }
+    const uint64_t end = position_ + static_cast<uint64_t>(count);
+    if (end > size_) {
+        // The source may lie in this stream's own buffer, which growing moves.
+        const auto from = reinterpret_cast<uintptr_t>(source);
+        const auto base = reinterpret_cast<uintptr_t>(buffer_);
+        const bool inside = buffer_ && from >= base && from < base + capacity_;
+        setSize(end, true);
+        if (inside) {
+            source = buffer_ + (from - base);
+        }
+    }
+    std::memmove(buffer_ + position_, source, static_cast<size_t>(count));
+    position_ = end;
+    return count;
+}
+
+void TRyxMemoryStream::loadFromStream(TRyxMemoryStream& other)
+{
+    if (&other == this) {
+        return;
+    }
+    other.seek(0);
+    const uint64_t total = other.size();
+    setSize(total, true);
+    uint64_t done = 0;
+    while (done < total) {
+        int chunk = static_cast<int>(std::min<uint64_t>(total - done, kMaxChunk));
+        int got = other.read(buffer_ + done, chunk);
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<uint64_t>(got);
+    }
+}
+
+bool TRyxMemoryStream::saveToFile(const std::string& fileName)
+{
+    return replaceFileContent(fileName, memory(), size());
+}
+
+bool TRyxMemoryStream::loadFromFile(const std::string& fileName)
+{
+    ScopedFd fd(openForReading(fileName));
+    if (fd.get() < 0) {
+        return false;
+    }
+    clear();
+    bool failed = false;
+    readFileAt(fd.get(), 0, &failed);
+    if (failed) {
+        clear();
+        return false;
+    }
+    seek(0);
+    return true;
+}
+
+uint64_t TRyxMemoryStream::readFileAt(int fd, uint64_t start, bool* failed)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        *failed = true;
+        return 0;
+    }
+    const uint64_t oldSize = size();
+    // The size the file system reports is only a first guess: the file may change while it is read, and
+    // some files (pipes, /proc) report 0. Whatever follows is read to the end of the file.
+    const uint64_t expected = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    if (start + expected > oldSize) {
+        setSize(start + expected, true);
+    }
+    uint64_t total = readFully(fd, memory() + start, expected, failed);
+    if (!*failed && total == expected) {
+        char chunk[16384];
+        for (;;) {
+            const uint64_t got = readFully(fd, chunk, sizeof chunk, failed);
+            if (got == 0) {
+                break;
+            }
+            seek(start + total);
+            write(chunk, static_cast<int>(got));
+            total += got;
+        }
+    }
+    // Only the bytes the file delivered become data.
+    setSize(std::max(oldSize, start + total), true);
+    seek(start + total);
+    return total;
+}
+
+int TRyxMemoryStream::copyFrom(TRyxMemoryStream& other, int count)
+{
+    if (count == 0) {
+        other.seek(0);
+        const uint64_t total = other.size();
+        int written = 0;
+        for (uint64_t done = 0; done < total;) {
+            // memory() is read again each time: writing a stream into itself may move its buffer.
+            int chunk = static_cast<int>(std::min<uint64_t>(total - done, kMaxChunk));
+            written = write(other.memory() + done, chunk);
+            done += static_cast<uint64_t>(chunk);
+        }
+        return written;
+    }
+    if (count < 0) {
+        return 0;
+    }
+    const uint64_t remaining = other.size() - other.position();
+    const int cut = remaining < static_cast<uint64_t>(count) ? static_cast<int>(remaining) : count;
+    return write(other.memory() + other.position(), cut);
+}
+
+char* TRyxMemoryStream::memory() const
+{
+    return buffer_;
+}
+
+uint64_t TRyxMemoryStream::size() const
+{
+    return size_;
+}
+
+void TRyxMemoryStream::setSize(uint64_t size, bool keep)
+{
+    if (capacity_ < size) {
+        grow(size, keep);
+    }
+    size_ = size;
+    if (position_ > size_) {
+        position_ = size_;
+    }
+}
+
+void TRyxMemoryStream::resize(uint64_t size)
+{
+    setSize(size, true);
+}
+
+uint64_t TRyxMemoryStream::position() const
+{
+    return position_;
+}
+
+uint64_t TRyxMemoryStream::seek(uint64_t offset)
+{
+    position_ = offset < size_ ? offset : size_;
+    return position_;
+}
+
+void TRyxMemoryStream::clear()
+{
+    setSize(0, true);
+}
+
+void TRyxMemoryStream::setMemoryDelta(int delta)
+{
+    if (delta > 0) {
+        memoryDelta_ = static_cast<uint64_t>(delta);
+    }
+}
+
+void TRyxMemoryStream::writeStream(const TRyxMemoryStream& other)
+{
+    const uint64_t total = other.size();
+    for (uint64_t done = 0; done < total;) {
+        // memory() is read again each time: writing a stream into itself may move its buffer.
+        int chunk = static_cast<int>(std::min<uint64_t>(total - done, kMaxChunk));
+        write(other.memory() + done, chunk);
+        done += static_cast<uint64_t>(chunk);
+    }
+}
+
+void TRyxMemoryStream::setText(const std::string& text)
+{
+    if (text.size() <= static_cast<size_t>(INT_MAX)) {
+        write(text.data(), static_cast<int>(text.size()));
+    }
+    seek(0);
+}
+
+void TRyxMemoryStream::writeString(const std::string& text)
+{
+    if (text.size() > static_cast<size_t>(INT_MAX) - 1) {
+        return;
+    }
+    write(text.c_str(), static_cast<int>(text.size()) + 1);
+}
+
+void TRyxMemoryStream::writeString(const char* text)
+{
+    writeString(std::string(text ? text : ""));
+}
+
+bool TRyxMemoryStream::readString(std::string& text)
+{
+    const uint64_t start = position();
+    const uint64_t end = size();
+    if (start >= end) {
+        text.clear();
+        return false;
+    }
+    const char* begin = memory() + start;
+    const void* zero = std::memchr(begin, 0, static_cast<size_t>(end - start));
+    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin)
+                               : static_cast<size_t>(end - start);
+    text.assign(begin, length);
+    seek(start + length + 1);
+    return true;
+}
+
+int64_t TRyxMemoryStream::writeFromFile(const std::string& fileName)
+{
+    ScopedFd fd(openForReading(fileName));
+    if (fd.get() < 0) {
+        return 0;
+    }
+    bool failed = false;
+    return static_cast<int64_t>(readFileAt(fd.get(), position(), &failed));
+}
+
+int TRyxMemoryStream::readInt32(int32_t& value)
+{
+    return read(&value, sizeof value);
+}
+
+int TRyxMemoryStream::readUInt64(uint64_t& value)
+{
+    return read(&value, sizeof value);
+}
+
+int TRyxMemoryStream::readUInt32(uint32_t& value)
+{
+    return read(&value, sizeof value);
+}
+
+int TRyxMemoryStream::readDouble(double& value)
+{
+    return read(&value, sizeof value);
+}
+
+int TRyxMemoryStream::readUInt8(uint8_t& value)
+{
+    return read(&value, sizeof value);
+}
+
+void TRyxMemoryStream::writeInt8(int8_t value)
+{
+    write(&value, sizeof value);
+}
+
+void TRyxMemoryStream::writeInt16(int16_t value)
+{
+    write(&value, sizeof value);
+}
+
+void TRyxMemoryStream::writeInt32(int32_t value)
+{
+    write(&value, sizeof value);
+}
+
+void TRyxMemoryStream::writeInt64(int64_t value)
+{
+    write(&value, sizeof value);
+}
+
+void TRyxMemoryStream::writeFloat(float value)
+{
+    write(&value, sizeof value);
+}
+
+void TRyxMemoryStream::writeDouble(double value)
+{
+    write(&value, sizeof value);
+}
+
+namespace {
+
+// The scan shared by the start-code helpers: calls record(position) for each start code found from
+// offset from, at most maximum times, and returns how many it found.
+template <typename Record>
+int scanStartCodes(int from, const void* data, int length, int maximum, Record record)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (!bytes) {
+        return 0;
+    }
+    int found = 0;
+    int64_t i = from < 0 ? 0 : from;
+    const int64_t n = length;
+    while (i < n - 2 && found < maximum) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0) {
+            if (bytes[i + 2] == 1) {
+                record(static_cast<int>(i));
+                ++found;
+                i += 3;
+                continue;
+            }
+            if (i < n - 3 && bytes[i + 2] == 0 && bytes[i + 3] == 1) {
+                record(static_cast<int>(i));
+                ++found;
+                i += 4;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return found;
+}
+
+// Up to N start codes into a fixed array.
+template <int N>
+struct StartCodes {
+    int at[N];
+    int count;
+    StartCodes(int from, const void* data, int length)
+    {
+        int* out = at;
+        count = scanStartCodes(from, data, length, N, [&out](int position) { *out++ = position; });
+    }
+};
+
+}  // namespace
+
+int TRyxMemoryStream::findStartCodes(int from, const void* data, int length, std::vector<int>& positions,
+                                     int maximum)
+{
+    return scanStartCodes(from, data, length, maximum, [&positions](int position) {
+        positions.push_back(position);
+    });
+}
+
+int TRyxMemoryStream::secondStartCode(const void* data, int length)
+{
+    StartCodes<2> codes(0, data, length);
+    return codes.count == 2 ? codes.at[1] : 0;
+}
+
+int TRyxMemoryStream::nextStartCode(const void* data, int length, int from)
+{
+    StartCodes<2> codes(from, data, length);
+    return codes.count == 2 ? codes.at[1] : from;
+}
+
+void TRyxMemoryStream::splitStartCodes(TRyxMemoryStream& other, const void* data, int length)
+{
+    clear();
+    other.clear();
+    StartCodes<2> codes(0, data, length);
+    if (codes.count == 2) {
+        const char* bytes = static_cast<const char*>(data);
+        write(bytes + codes.at[0], codes.at[1] - codes.at[0]);
+        other.write(bytes + codes.at[1], length - codes.at[1]);
+    }
+}
+
+int TRyxMemoryStream::splitThreeStartCodes(TRyxMemoryStream& other, const void* data, int length, int from)
+{
+    clear();
+    other.clear();
+    StartCodes<3> codes(from, data, length);
+    if (codes.count < 3) {
+        return from;
+    }
+    const char* bytes = static_cast<const char*>(data);
+    write(bytes + codes.at[0], codes.at[1] - codes.at[0]);
+    other.write(bytes + codes.at[1], codes.at[2] - codes.at[1]);
+    return codes.at[2];
+}
