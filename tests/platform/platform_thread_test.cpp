@@ -1,4 +1,5 @@
 #include "common/platform/platform_thread.h"
+#include "common/platform/platform_system.h"
 
 #include <gtest/gtest.h>
 

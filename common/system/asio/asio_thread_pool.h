@@ -1,0 +1,68 @@
+// Threads that run one Boost.Asio io_context.
+//
+// AsioThreadPool runs a fixed number of named threads on one context; handlers posted straight to the
+// context of a pool with several threads run concurrently, so related work goes through a strand.
+// AsioWorker is a pool of exactly one thread: a serial executor whose handlers run one after another in
+// the order they were posted.
+//
+//   auto worker = std::make_shared<vms_common::core::AsioWorker>("LocalStorage");
+//   boost::asio::post(worker->ioContext(), [] { ... });
+//   worker->sync();  // returns after the handler above has run
+//
+// The destructor lets queued handlers finish and joins every thread; pending asynchronous operations
+// (a timer wait, a socket read) keep the threads running, so their owners cancel or close them first.
+// A pool must never be destroyed on one of its own threads. An exception that escapes a handler is
+// logged ("Exception in thread %s: %s") and the thread goes on with the next handler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace boost::asio {
+class io_context;
+}
+
+namespace vms_common::core {
+
+class AsioThreadPool {
+public:
+    // Starts count threads named after the pool: the name alone for one thread, otherwise the name, a
+    // blank and the index from 0 ("Engine 0", "Engine 1"). When a thread cannot be started, the threads
+    // already running are stopped and joined and the error is thrown.
+    AsioThreadPool(uint64_t count, std::string name);
+    // The same with defaultThreadCount() threads.
+    explicit AsioThreadPool(std::string name);
+    virtual ~AsioThreadPool();
+
+    AsioThreadPool(const AsioThreadPool&) = delete;
+    AsioThreadPool& operator=(const AsioThreadPool&) = delete;
+
+    // Twice the number of hardware threads, or 2 when that is unknown.
+    static uint32_t defaultThreadCount();
+
+    // OS thread id of thread number index; 0 before that thread has started and for an index outside
+    // the pool.
+    int32_t threadId(size_t index) const;
+
+    boost::asio::io_context& ioContext();
+
+private:
+    void runThread(size_t index);
+
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+class AsioWorker : public AsioThreadPool {
+public:
+    explicit AsioWorker(std::string name);
+    ~AsioWorker() override;
+
+    // Returns once every handler queued before this call has run. On the worker's own thread it returns
+    // at once.
+    void sync();
+};
+
+}  // namespace vms_common::core

@@ -1,0 +1,185 @@
+#include "common/system/asio/asio_thread_pool.h"
+
+#include "common/platform/platform_system.h"
+#include "common/platform/platform_thread.h"
+#include "tests/common/recording_log_sink.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace vms_common::core;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Counts how many log lines of a kind hold the text.
+size_t countLines(vexor::test::ScopedLogCapture& capture, const std::string& kind, const std::string& text)
+{
+    size_t n = 0;
+    for (const auto& line : capture->lines())
+        n += line.kind == kind && line.text == text;
+    return n;
+}
+
+}  // namespace
+
+TEST(AsioThreadPool, PoolWithoutThreadsRunsNothingAndEndsAtOnce)
+{
+    bool ran = false;
+    {
+        AsioThreadPool pool(0, "Empty");
+        boost::asio::post(pool.ioContext(), [&ran] { ran = true; });
+        EXPECT_EQ(pool.threadId(0), 0);
+    }
+    EXPECT_FALSE(ran);
+}
+
+TEST(AsioThreadPool, ThreadsAreNamedAfterThePool)
+{
+    struct Case {
+        uint64_t count;
+        std::string name;
+        std::vector<std::string> threadNames;
+    } cases[] = {
+        {1, "AsioExecutor", {"AsioExecutor"}},
+        {3, "Engine", {"Engine 0", "Engine 1", "Engine 2"}},
+    };
+    for (const Case& c : cases) {
+        vexor::test::ScopedLogCapture capture;
+        { AsioThreadPool pool(c.count, c.name); }
+        for (const std::string& threadName : c.threadNames) {
+            EXPECT_EQ(countLines(capture, "normalDebug", "Thread created: '" + threadName + "'"), 1u);
+            EXPECT_EQ(countLines(capture, "normalDebug", "Thread " + threadName + " finished"), 1u);
+        }
+        EXPECT_FALSE(capture->contains("Thread created: '" + c.name + " " + std::to_string(c.count) + "'"));
+    }
+}
+
+TEST(AsioThreadPool, LongNamesAreKeptWholeInTheLogAndCutForTheKernel)
+{
+    vexor::test::ScopedLogCapture capture;
+    std::string kernelName;
+    {
+        AsioWorker worker("AuthorizationCodeFlow");
+        boost::asio::post(worker.ioContext(), [&] { kernelName = vexor::platform::currentThreadName(); });
+        worker.sync();
+    }
+    EXPECT_EQ(kernelName, "AuthorizationCo");
+    EXPECT_EQ(countLines(capture, "normalDebug", "Thread created: 'AuthorizationCodeFlow'"), 1u);
+}
+
+TEST(AsioThreadPool, ThreadIdsAreTheThreadsOwn)
+{
+    AsioWorker worker("AsioExecutor");
+    uint32_t seen = 0;
+    boost::asio::post(worker.ioContext(), [&] { seen = vexor::platform::currentThreadId(); });
+    worker.sync();
+    EXPECT_EQ(static_cast<uint32_t>(worker.threadId(0)), seen);
+    EXPECT_NE(seen, vexor::platform::currentThreadId());
+    EXPECT_EQ(worker.threadId(1), 0);
+}
+
+TEST(AsioThreadPool, AllThreadsRunHandlersAtTheSameTime)
+{
+    AsioThreadPool pool(3, "Engine");
+    std::mutex mutex;
+    std::condition_variable allThere;
+    int arrived = 0;
+    std::promise<void> done;
+    std::atomic<int> finished{0};
+    // Each handler waits until all three run at once; a pool that ran them one by one would time out.
+    for (int i = 0; i < 3; ++i) {
+        boost::asio::post(pool.ioContext(), [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++arrived;
+            allThere.notify_all();
+            const bool together = allThere.wait_for(lock, 5s, [&] { return arrived == 3; });
+            lock.unlock();
+            if (together && ++finished == 3)
+                done.set_value();
+        });
+    }
+    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+}
+
+TEST(AsioThreadPool, ThrowingHandlerIsLoggedAndTheThreadGoesOn)
+{
+    struct Case {
+        std::function<void()> thrower;
+        std::string line;
+    } cases[] = {
+        {[] { throw std::runtime_error("disk gone"); }, "Exception in thread AsioExecutor: disk gone"},
+        {[] { throw 42; }, "Exception in thread AsioExecutor: unknown exception"},
+    };
+    for (const Case& c : cases) {
+        vexor::test::ScopedLogCapture capture;
+        AsioWorker worker("AsioExecutor");
+        uint32_t before = 0, after = 0;
+        boost::asio::post(worker.ioContext(), [&] { before = vexor::platform::currentThreadId(); });
+        boost::asio::post(worker.ioContext(), c.thrower);
+        boost::asio::post(worker.ioContext(), [&] { after = vexor::platform::currentThreadId(); });
+        worker.sync();
+        EXPECT_NE(after, 0u);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(countLines(capture, "normalDebug", c.line), 1u);
+    }
+}
+
+TEST(AsioWorker, HandlersRunInOrderAndSyncWaitsForThem)
+{
+    AsioWorker worker("AsioExecutor");
+    std::vector<int> order;  // Touched only on the worker until sync() returns.
+    for (int i = 0; i < 200; ++i)
+        boost::asio::post(worker.ioContext(), [&order, i] { order.push_back(i); });
+    worker.sync();
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[i], i);
+}
+
+TEST(AsioWorker, SyncOnItsOwnThreadReturnsAtOnce)
+{
+    AsioWorker worker("AsioExecutor");
+    std::promise<void> returned;
+    boost::asio::post(worker.ioContext(), [&] {
+        worker.sync();
+        returned.set_value();
+    });
+    EXPECT_EQ(returned.get_future().wait_for(5s), std::future_status::ready);
+}
+
+TEST(AsioWorker, DestructorRunsQueuedHandlersFirst)
+{
+    std::atomic<bool> lastRan{false};
+    {
+        AsioWorker worker("AsioExecutor");
+        std::promise<void> started;
+        std::promise<void> go;
+        std::shared_future<void> goFuture = go.get_future().share();
+        boost::asio::post(worker.ioContext(), [&started, goFuture] {
+            started.set_value();
+            goFuture.wait();
+        });
+        boost::asio::post(worker.ioContext(), [&lastRan] { lastRan = true; });
+        started.get_future().wait();
+        go.set_value();
+    }
+    EXPECT_TRUE(lastRan);
+}
+
+TEST(AsioThreadPool, DefaultThreadCountIsTwicePerHardwareThread)
+{
+    const unsigned hardware = std::thread::hardware_concurrency();
+    EXPECT_EQ(AsioThreadPool::defaultThreadCount(), hardware == 0 ? 2u : 2 * hardware);
+}
