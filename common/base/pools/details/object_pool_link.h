@@ -1,0 +1,79 @@
+// The link between a pool and the objects it handed out. Objects that are out reach their pool only
+// through it, so a pool that is destroyed first can cut the link: an object that comes back later is
+// deleted instead of being pushed onto a free list that no longer exists.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <thread>
+
+namespace ryx {
+
+template <typename T>
+class IPool;
+
+namespace details {
+
+// Lives as long as its pool or any object handed out through it, whichever is longer: the pool holds
+// one reference and every object out holds one, given up when the object comes back.
+template <typename T>
+class PoolLink {
+public:
+    explicit PoolLink(IPool<T>* pool) : pool_(pool) {}
+    PoolLink(const PoolLink&) = delete;
+    PoolLink& operator=(const PoolLink&) = delete;
+
+    // One more object is out.
+    void hold() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+
+    // Gives an object back to the pool, or deletes it when the pool is gone; then drops the object's
+    // reference.
+    void giveBack(T* object)
+    {
+        struct Done {
+            PoolLink* link;
+            ~Done()
+            {
+                link->inflight_.fetch_sub(1, std::memory_order_release);
+                link->drop();
+            }
+        } done{this};
+        // Announce the hand-back before looking at the pool, so that detach() either sees it and
+        // waits, or has already cut the link and this object is deleted.
+        inflight_.fetch_add(1, std::memory_order_seq_cst);
+        if (IPool<T>* pool = pool_.load(std::memory_order_seq_cst)) {
+            pool->release(object);
+        } else {
+            delete object;
+        }
+    }
+
+    // Called by the pool's destructor before it frees anything: objects that come back from now on
+    // are deleted. Waits for hand-backs that are running on other threads (a push onto the free list:
+    // short, so a yielding wait is enough).
+    void detach() noexcept
+    {
+        pool_.store(nullptr, std::memory_order_seq_cst);
+        while (inflight_.load(std::memory_order_seq_cst) != 0) {
+            std::this_thread::yield();
+        }
+        drop();
+    }
+
+    IPool<T>* pool() const noexcept { return pool_.load(std::memory_order_acquire); }
+
+private:
+    void drop() noexcept
+    {
+        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            delete this;
+        }
+    }
+
+    std::atomic<IPool<T>*> pool_;
+    std::atomic<unsigned> inflight_{0};
+    std::atomic<size_t> refs_{1};
+};
+
+}  // namespace details
+}  // namespace ryx

@@ -1,0 +1,184 @@
+// Warm pools allocate nothing: the test counts every call of the global operator new made on its own
+// thread while a counting scope is open.
+#include "common/base/pools/object_pool.h"
+#include "common/base/streams/memory_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace {
+
+thread_local bool t_counting = false;
+thread_local long t_allocations = 0;
+
+void* countedAllocation(std::size_t size)
+{
+    if (t_counting) {
+        ++t_allocations;
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+// Allocations made on this thread while the scope is open.
+class AllocationCounter {
+public:
+    AllocationCounter()
+    {
+        t_allocations = 0;
+        t_counting = true;
+    }
+    ~AllocationCounter() { t_counting = false; }
+    long count() const { return t_allocations; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAllocation(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAllocation(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                             ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
+                             ryx::MutexLockPolicy>;
+using FunctionStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                                     std::function<void(TRyxMemoryStream*)>, RyxMemoryStreamResetPolicy,
+                                     ryx::MutexLockPolicy>;
+
+struct PacketOnStream {
+    explicit PacketOnStream(FunctionStreamPool::Pointer buffer) : stream(std::move(buffer)) {}
+    FunctionStreamPool::Pointer stream;
+};
+struct PacketInit {
+    FunctionStreamPool* streams;
+    PacketOnStream* create() const { return new PacketOnStream(streams->acquire()); }
+};
+struct PacketReset {
+    void reset(PacketOnStream* packet) const { packet->stream->setSize(0, true); }
+};
+using PacketPool = ryx::Pool<PacketOnStream, PacketInit, ryx::DefaultPoolDeleter<PacketOnStream>, PacketReset,
+                             ryx::MutexLockPolicy>;
+
+TEST(PoolAllocations, TheCounterSeesAllocations)
+{
+    AllocationCounter counter;
+    delete new TRyxMemoryStream;
+    EXPECT_EQ(counter.count(), 1);
+}
+
+// Takes `held` objects, writes a 1500-byte payload into each, gives them back; `rounds` times. The
+// holding vector's own storage is made once, outside the counted part.
+template <typename Pool, typename Write>
+void cycle(Pool& pool, int rounds, int held, Write write)
+{
+    static thread_local std::vector<typename Pool::Pointer> out;
+    out.reserve(16);
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < held; ++i) {
+            out.push_back(pool.acquire());
+            write(*out.back());
+        }
+        out.clear();
+    }
+}
+
+TEST(PoolAllocations, WarmStreamPoolAllocatesNothing)
+{
+    StreamPool pool;
+    char payload[1500] = {};
+    auto write = [&payload](TRyxMemoryStream& stream) { stream.write(payload, sizeof payload); };
+    cycle(pool, 3, 4, write);  // warm-up: four streams with their buffers
+    AllocationCounter counter;
+    cycle(pool, 10000, 4, write);
+    EXPECT_EQ(counter.count(), 0);
+    EXPECT_EQ(pool.createdCount(), 4u);
+}
+
+TEST(PoolAllocations, WarmFunctionDeleterPoolAllocatesNothing)
+{
+    FunctionStreamPool pool;
+    char payload[1500] = {};
+    auto write = [&payload](TRyxMemoryStream& stream) { stream.write(payload, sizeof payload); };
+    cycle(pool, 3, 4, write);
+    AllocationCounter counter;
+    cycle(pool, 10000, 4, write);
+    EXPECT_EQ(counter.count(), 0) << "the deleter function holds its state without allocating";
+}
+
+TEST(PoolAllocations, WarmPacketPoolOnAStreamPoolAllocatesNothing)
+{
+    FunctionStreamPool streams;
+    PacketPool packets(0, SIZE_MAX, PacketInit{&streams});
+    char payload[1500] = {};
+    auto write = [&payload](PacketOnStream& packet) { packet.stream->write(payload, sizeof payload); };
+    cycle(packets, 3, 4, write);
+    AllocationCounter counter;
+    cycle(packets, 10000, 4, write);
+    EXPECT_EQ(counter.count(), 0);
+}
+
+TEST(PoolAllocations, NewAndDeleteAllocateEveryTime)
+{
+    // The baseline the pools save: each fresh stream allocates itself and its buffer.
+    char payload[1500] = {};
+    AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) {
+        auto stream = std::make_unique<TRyxMemoryStream>();
+        stream->write(payload, sizeof payload);
+    }
+    EXPECT_EQ(counter.count(), 200);
+}
+
+}  // namespace
