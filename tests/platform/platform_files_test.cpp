@@ -1,0 +1,440 @@
+#include "common/platform/platform_files.h"
+
+#include "tests/common/file_lock_support.h"
+#include "tests/common/test_support.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+namespace vp = vexor::platform;
+using vexor::test::readFile;
+using vexor::test::TempDir;
+using vexor::test::writeFile;
+
+namespace {
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+size_t entryCount(const std::string& folder)
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+// Caps the size of files this process may write; writes past it fail with EFBIG instead of a signal.
+void limitFileSize(rlim_t bytes)
+{
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+}  // namespace
+
+TEST(PlatformFiles, WriteAllReportsAShortWriteAsFailure)
+{
+    TempDir dir;
+    const std::string path = dir.file("short.bin");
+    // The first write(2) moves only up to the limit; the loop must see the second one fail.
+    const int code = vexor::test::runInChild([&] {
+        limitFileSize(100);
+        const int fd = vp::openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+        if (fd < 0)
+            return 10;
+        const std::string data(1000, 'x');
+        size_t written = 0;
+        const int err = vp::writeAll(fd, data.data(), data.size(), &written);
+        if (err != EFBIG)
+            return 11;
+        return written == 100 ? 0 : 12;
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST(PlatformFiles, ReadAllStopsAtTheEndOfTheFile)
+{
+    TempDir dir;
+    writeFile(dir.file("f"), "0123456789");
+    const int fd = vp::openFile(dir.file("f"), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    char buffer[32] = {};
+    size_t got = 99;
+    EXPECT_EQ(vp::readAll(fd, buffer, sizeof buffer, &got), 0);
+    EXPECT_EQ(got, 10u);
+    EXPECT_EQ(std::string(buffer, got), "0123456789");
+    vp::closeFile(fd);
+}
+
+TEST(PlatformFiles, ReadAllCollectsEveryPieceOfAPipe)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([fd = fds[1]] {
+        for (char c : std::string("abcdef")) {
+            EXPECT_EQ(write(fd, &c, 1), 1);  // six separate writes: six separate reads on the other side
+        }
+        close(fd);
+    });
+    char buffer[6];
+    size_t got = 0;
+    EXPECT_EQ(vp::readAll(fds[0], buffer, sizeof buffer, &got), 0);
+    writer.join();
+    EXPECT_EQ(std::string(buffer, got), "abcdef");
+    close(fds[0]);
+}
+
+TEST(PlatformFiles, OpenFileGivesMinusErrno)
+{
+    TempDir dir;
+    EXPECT_EQ(vp::openFile(dir.file("missing"), O_RDONLY), -ENOENT);
+}
+
+TEST(PlatformFiles, OpenedDescriptorsAreNotInherited)
+{
+    TempDir dir;
+    writeFile(dir.file("f"), "x");
+    const int fd = vp::openFile(dir.file("f"), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    vp::closeFile(fd);
+}
+
+// ---- FileLock ------------------------------------------------------------------------------------
+
+TEST(PlatformFileLock, ReaderLockOfAMissingFileFailsWithoutCreatingIt)
+{
+    TempDir dir;
+    vp::FileLock lock;
+    EXPECT_EQ(lock.acquire(dir.file("none"), vp::FileLock::Open::ExistingOnly), ENOENT);
+    EXPECT_FALSE(lock.held());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none")));
+}
+
+TEST(PlatformFileLock, WriterLockCreatesTheFileEmpty)
+{
+    TempDir dir;
+    vp::FileLock lock;
+    ASSERT_EQ(lock.acquire(dir.file("new"), vp::FileLock::Open::CreateIfMissing), 0);
+    EXPECT_TRUE(lock.held());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("new")));
+    EXPECT_EQ(std::filesystem::file_size(dir.file("new")), 0u);
+}
+
+TEST(PlatformFileLock, IsSeenByTheShellsFlock)
+{
+    VEXOR_REQUIRE_PROGRAM(flock, "flock");
+    TempDir dir;
+    const std::string path = dir.file("locked");
+    writeFile(path, "x");
+    const std::string probe = flock + " -n " + path + " true";
+    {
+        vp::FileLock lock;
+        ASSERT_EQ(lock.acquire(path, vp::FileLock::Open::ExistingOnly), 0);
+        EXPECT_NE(std::system(probe.c_str()), 0);  // -n: fails at once while we hold it
+    }
+    EXPECT_EQ(std::system(probe.c_str()), 0);
+}
+
+// A waiter whose file is replaced (renamed over) while it waits must end up holding the new file.
+TEST(PlatformFileLock, WaiterRelocksWhenTheFileWasReplaced)
+{
+    TempDir dir;
+    const std::string path = dir.file("settings");
+    writeFile(path, "old");
+    vp::FileLock first;
+    ASSERT_EQ(first.acquire(path, vp::FileLock::Open::ExistingOnly), 0);
+    const ino_t oldInode = inodeOf(path);
+
+    auto waiter = std::async(std::launch::async, [&] {
+        vp::FileLock second;
+        const int err = second.acquire(path, vp::FileLock::Open::ExistingOnly);
+        struct stat st {};
+        fstat(second.fd(), &st);
+        return std::make_pair(err, st.st_ino);
+    });
+    ASSERT_TRUE(vexor::test::waitForFlockWaiter(path, std::chrono::seconds(5)));
+
+    // What a saver does while holding the lock: a new file renamed over the old one.
+    writeFile(dir.file("settings.new"), "new");
+    ASSERT_EQ(rename(dir.file("settings.new").c_str(), path.c_str()), 0);
+    const ino_t newInode = inodeOf(path);
+    ASSERT_NE(newInode, oldInode);
+    first.release();
+
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    const auto [err, lockedInode] = waiter.get();
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(lockedInode, newInode);
+}
+
+// ---- AtomicFileWriter and saves ------------------------------------------------------------------
+
+TEST(PlatformAtomicSave, ReplacesTheContentAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string path = dir.file("a.ini");
+    writeFile(path, "old content that is longer");
+    ASSERT_EQ(vp::saveFileAtomically(path, "new"), 0);
+    EXPECT_EQ(readFile(path), "new");
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+}
+
+TEST(PlatformAtomicSave, NewFileGetsTheCreateModeLessTheUmask)
+{
+    TempDir dir;
+    const mode_t old = umask(022);
+    ASSERT_EQ(vp::saveFileAtomically(dir.file("n1"), "x"), 0);
+    ASSERT_EQ(vp::saveFileAtomically(dir.file("n2"), "x", 0600), 0);
+    umask(old);
+    EXPECT_EQ(modeOf(dir.file("n1")), 0644u);
+    EXPECT_EQ(modeOf(dir.file("n2")), 0600u);
+}
+
+TEST(PlatformAtomicSave, ReplacedFileKeepsItsMode)
+{
+    TempDir dir;
+    const std::string path = dir.file("keys");
+    writeFile(path, "x");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(vp::saveFileAtomically(path, "y"), 0);
+    EXPECT_EQ(modeOf(path), 0640u);
+}
+
+TEST(PlatformAtomicSave, SymbolicLinkStaysAndItsTargetIsReplaced)
+{
+    TempDir dir;
+    writeFile(dir.file("real.ini"), "old");
+    ASSERT_EQ(symlink("real.ini", dir.file("link.ini").c_str()), 0);
+    ASSERT_EQ(vp::saveFileAtomically(dir.file("link.ini"), "new"), 0);
+    EXPECT_TRUE(vp::isSymbolicLink(dir.file("link.ini")));
+    EXPECT_EQ(readFile(dir.file("real.ini")), "new");
+}
+
+TEST(PlatformAtomicSave, FailedWriteLeavesTheOldFileWhole)
+{
+    TempDir dir;
+    const std::string path = dir.file("layout.xml");
+    writeFile(path, "old layout");
+    const int code = vexor::test::runInChild([&] {
+        limitFileSize(4096);
+        const std::string big(100000, 'n');
+        return vp::saveFileAtomically(path, big) == EFBIG ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(path), "old layout");
+    EXPECT_EQ(entryCount(dir.path()), 1u) << "the temporary file must be removed";
+}
+
+TEST(PlatformAtomicSave, DiscardedWriterLeavesTargetUntouched)
+{
+    TempDir dir;
+    const std::string path = dir.file("t");
+    writeFile(path, "keep");
+    {
+        vp::AtomicFileWriter writer;
+        ASSERT_EQ(writer.open(path), 0);
+        ASSERT_EQ(writer.write("changed", 7), 0);
+        EXPECT_TRUE(std::filesystem::exists(writer.temporaryPath()));
+    }
+    EXPECT_EQ(readFile(path), "keep");
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+}
+
+TEST(PlatformAtomicSave, CommitWithoutReplaceRefusesAnExistingTarget)
+{
+    TempDir dir;
+    const std::string path = dir.file("t");
+    writeFile(path, "keep");
+    vp::AtomicFileWriter writer;
+    ASSERT_EQ(writer.open(path), 0);
+    ASSERT_EQ(writer.write("other", 5), 0);
+    EXPECT_EQ(writer.commit(false), EEXIST);
+    EXPECT_EQ(readFile(path), "keep");
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+}
+
+TEST(PlatformAtomicSave, FolderAsTargetIsRefused)
+{
+    TempDir dir;
+    EXPECT_EQ(vp::saveFileAtomically(dir.path(), "x"), EISDIR);
+}
+
+TEST(PlatformAtomicSave, LockedSaveWaitsForTheHolder)
+{
+    TempDir dir;
+    const std::string path = dir.file("shared.ini");
+    writeFile(path, "old");
+    vp::FileLock holder;
+    ASSERT_EQ(holder.acquire(path, vp::FileLock::Open::ExistingOnly), 0);
+    auto save = std::async(std::launch::async, [&] { return vp::saveFileLocked(path, "new"); });
+    ASSERT_TRUE(vexor::test::waitForFlockWaiter(path, std::chrono::seconds(5)));
+    EXPECT_EQ(readFile(path), "old");
+    holder.release();
+    ASSERT_EQ(save.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(save.get(), 0);
+    EXPECT_EQ(readFile(path), "new");
+}
+
+TEST(PlatformAtomicSave, ReadFileLockedReadsEverything)
+{
+    TempDir dir;
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    writeFile(dir.file("big"), big);
+    std::string out = "unchanged";
+    ASSERT_EQ(vp::readFileLocked(dir.file("big"), out), 0);
+    EXPECT_EQ(out, big);
+    EXPECT_EQ(vp::readFileLocked(dir.file("missing"), out), ENOENT);
+    EXPECT_EQ(out, big);
+}
+
+// ---- Copy, move, remove --------------------------------------------------------------------------
+
+TEST(PlatformCopy, CopiesBytesAndMode)
+{
+    TempDir dir;
+    writeFile(dir.file("src"), std::string(200000, 'q'));
+    ASSERT_EQ(chmod(dir.file("src").c_str(), 0751), 0);
+    writeFile(dir.file("dst"), "old");
+    ASSERT_EQ(vp::copyFile(dir.file("src"), dir.file("dst")), 0);
+    EXPECT_EQ(readFile(dir.file("dst")), std::string(200000, 'q'));
+    EXPECT_EQ(modeOf(dir.file("dst")), 0751u);
+}
+
+TEST(PlatformCopy, MissingSourceLeavesDestination)
+{
+    TempDir dir;
+    writeFile(dir.file("dst"), "old");
+    EXPECT_EQ(vp::copyFile(dir.file("nope"), dir.file("dst")), ENOENT);
+    EXPECT_EQ(readFile(dir.file("dst")), "old");
+    EXPECT_EQ(entryCount(dir.path()), 1u);
+}
+
+TEST(PlatformMove, NeverReplacesAnExistingDestination)
+{
+    TempDir dir;
+    writeFile(dir.file("a"), "A");
+    writeFile(dir.file("b"), "B");
+    EXPECT_EQ(vp::moveNoReplace(dir.file("a"), dir.file("b")), EEXIST);
+    EXPECT_EQ(readFile(dir.file("a")), "A");
+    EXPECT_EQ(readFile(dir.file("b")), "B");
+    EXPECT_EQ(vp::moveNoReplace(dir.file("a"), dir.file("c")), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a")));
+    EXPECT_EQ(readFile(dir.file("c")), "A");
+}
+
+TEST(PlatformMove, AcrossFileSystemsCopiesThenDeletes)
+{
+    TempDir dir;
+    const std::string mountPoint = dir.file("mnt");
+    std::filesystem::create_directory(mountPoint);
+    writeFile(dir.file("report.txt"), "moved across");
+    const int code = vexor::test::runInChild([&] {
+        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "1m"))
+            return 90;
+        if (vp::moveNoReplace(dir.file("report.txt"), mountPoint + "/report.txt") != 0)
+            return 1;
+        if (readFile(mountPoint + "/report.txt") != "moved across")
+            return 2;
+        return std::filesystem::exists(dir.file("report.txt")) ? 3 : 0;
+    });
+    if (code == 90 && !vexor::test::runningInCi())
+        GTEST_SKIP() << "mount namespaces are not available here";
+    EXPECT_EQ(code, 0);
+}
+
+TEST(PlatformRemoveTree, RemovesEverythingBelowButNothingALinkPointsTo)
+{
+    TempDir dir;
+    const std::string outside = dir.file("outside");
+    std::filesystem::create_directories(outside + "/deep");
+    writeFile(outside + "/keep.txt", "k");
+    writeFile(outside + "/deep/keep2.txt", "k");
+    const std::string tree = dir.file("tree");
+    std::filesystem::create_directories(tree + "/a/b/c");
+    writeFile(tree + "/a/b/c/f", "x");
+    writeFile(tree + "/top", "x");
+    ASSERT_EQ(symlink(outside.c_str(), (tree + "/a/dirlink").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/keep.txt").c_str(), (tree + "/filelink").c_str()), 0);
+
+    EXPECT_EQ(vp::removeTree(tree + "/"), 0);
+    EXPECT_FALSE(std::filesystem::exists(tree));
+    EXPECT_EQ(readFile(outside + "/keep.txt"), "k");
+    EXPECT_EQ(readFile(outside + "/deep/keep2.txt"), "k");
+}
+
+TEST(PlatformRemoveTree, LinkGivenAsTheTreeIsRemovedItself)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    writeFile(dir.file("real/f"), "x");
+    ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
+    EXPECT_EQ(vp::removeTree(dir.file("link")), 0);
+    EXPECT_FALSE(vp::isSymbolicLink(dir.file("link")));
+    EXPECT_EQ(readFile(dir.file("real/f")), "x");
+}
+
+TEST(PlatformRemoveTree, MissingPathIsSuccessAndNonsenseIsRefused)
+{
+    TempDir dir;
+    EXPECT_EQ(vp::removeTree(dir.file("never")), 0);
+    EXPECT_EQ(vp::removeTree(dir.file("never/below")), 0);
+    EXPECT_EQ(vp::removeTree(""), EINVAL);
+    EXPECT_EQ(vp::removeTree("/"), EINVAL);
+    EXPECT_EQ(vp::removeTree(dir.path() + "/."), EINVAL);
+    EXPECT_EQ(vp::removeTree(dir.path() + "/.."), EINVAL);
+    EXPECT_TRUE(std::filesystem::exists(dir.path()));
+}
+
+TEST(PlatformDiskSpace, ReportsConsistentFigures)
+{
+    TempDir dir;
+    vp::DiskSpace space;
+    ASSERT_EQ(vp::diskSpace(dir.path(), space), 0);
+    EXPECT_GT(space.totalBytes, 0u);
+    EXPECT_LE(space.freeBytes, space.totalBytes);
+    EXPECT_LE(space.availableBytes, space.freeBytes);
+    EXPECT_EQ(vp::diskSpace(dir.file("missing"), space), ENOENT);
+    EXPECT_EQ(space.totalBytes, 0u);
+}
+
+TEST(PlatformDiskSpace, SeesTheSizeOfASmallVolume)
+{
+    TempDir dir;
+    const std::string mountPoint = dir.file("mnt");
+    std::filesystem::create_directory(mountPoint);
+    const int code = vexor::test::runInChild([&] {
+        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "1m"))
+            return 90;
+        vp::DiskSpace space;
+        if (vp::diskSpace(mountPoint, space) != 0)
+            return 1;
+        return space.totalBytes == 1024 * 1024 && space.availableBytes == space.totalBytes ? 0 : 2;
+    });
+    if (code == 90 && !vexor::test::runningInCi())
+        GTEST_SKIP() << "mount namespaces are not available here";
+    EXPECT_EQ(code, 0);
+}
