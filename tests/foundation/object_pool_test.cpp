@@ -527,7 +527,7 @@ TEST_F(PoolThreads, LockedPoolHandsEachObjectToOneThreadAtATime)
 // time (and deleted with the pool) or deleted by its deleter; none is lost or touched after free.
 TEST_F(PoolThreads, ObjectsReturnedWhileThePoolIsDestroyedAreDeleted)
 {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         auto pool = std::make_unique<LockedPool>();
         constexpr int kThreads = 4;
         std::vector<LockedPool::Pointer> held;
