@@ -1,5 +1,7 @@
 #include "common/system/threads/thread_locks.h"
 
+#include "tests/foundation/threads_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,18 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs the function on a thread of its own and tells whether it finished within the time-out. A function
-// that blocks for good (the fault under test) leaves its thread behind instead of hanging the test.
-bool finishesWithin(std::function<void()> fn, std::chrono::milliseconds timeout = 5s)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> future = done->get_future();
-    std::thread([fn = std::move(fn), done] {
-        fn();
-        done->set_value();
-    }).detach();
-    return future.wait_for(timeout) == std::future_status::ready;
-}
+using vexor::test::finishesWithin;
 
 TEST(ThreadLocks, MutexLockerExcludesOtherThreads)
 {

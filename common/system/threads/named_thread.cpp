@@ -1,0 +1,174 @@
+#include "common/system/threads/named_thread.h"
+
+#include "common/system/asio/cpu_topology.h"
+#include "common/system/logger/logger.h"
+#include "common/system/os/os_utilities.h"
+#include "common/system/threads/watchdog_thread.h"
+
+#include <cassert>
+#include <chrono>
+#include <exception>
+
+WatchdogItem::~WatchdogItem() = default;
+
+std::string WatchdogItem::watchdogText() const
+{
+    return std::string();
+}
+
+namespace kova {
+
+TThread::TThread() = default;
+
+TThread::~TThread()
+{
+    TThread::Terminate();
+}
+
+void TThread::SetActive(bool active)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (active == active_ || terminated_)
+            return;
+        active_ = active;
+        if (active) {
+            if (!thread_)
+                thread_ = std::make_unique<std::thread>(&TThread::threadLoop, this);
+            else
+                wake_.notify_one();
+        }
+    }
+    onActiveChanged();
+}
+
+bool TThread::isActive() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return active_;
+}
+
+bool TThread::isTerminated() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return terminated_;
+}
+
+void TThread::Terminate()
+{
+    std::unique_ptr<std::thread> thread;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool started = thread_ != nullptr;
+        if (terminated_ || !started) {
+            terminated_ = true;
+            return;
+        }
+        terminated_ = true;
+        thread = std::move(thread_);
+    }
+    assert(thread->get_id() != std::this_thread::get_id() && "Terminate called on the thread itself");
+    auto& logger = vms_common::logger::Logger::instance();
+    if (lifecycleLogging_)
+        logger.debugf("Terminating thread: '%s' (id 0x%.04x)", name_.c_str(), threadId());
+    wake_.notify_one();
+    thread->join();
+    thread.reset();
+    if (lifecycleLogging_)
+        logger.debugf("Thread terminated: '%s' (id 0x%.04x)", name_.c_str(), threadId());
+}
+
+void TThread::beat()
+{
+    setLastBeat(kova::tickCount());
+}
+
+template <typename Step>
+void TThread::guarded(const char* what, Step&& step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        const std::string where = name_ + "::" + what;
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where.c_str(), e.what());
+    } catch (...) {
+        const std::string where = name_ + "::" + what;
+        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", where.c_str());
+    }
+}
+
+void TThread::threadLoop()
+{
+    threadId_.store(kova::currentThreadId());
+    kova::setCurrentThreadName(name_);
+    auto& logger = vms_common::logger::Logger::instance();
+    if (lifecycleLogging_)
+        logger.debugf("Thread created: '%s'", name_.c_str());
+    if (watchdogParticipation_) {
+        setWatchdogIdentity(name_, threadId());
+        beat();
+        if (TWatchdogThread* watchdog = processWatchdog())
+            watchdog->addItem(this);
+    }
+    if (!cpuMask_.empty()) {
+        if (vms_common::core::bindThreadToCpuMask(cpuMask_))
+            logger.debugf("Thread %s bound, cpumask: '%s'", name_.c_str(), cpuMask_.c_str());
+        else
+            logger.debugf("Thread %s bind failed, cpumask: '%s'", name_.c_str(), cpuMask_.c_str());
+    }
+
+    guarded("onResume", [this] { onResume(); });
+    bool pauseReported = false;
+
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    for (;;) {
+        if (watchdogParticipation_)
+            beat();
+        lock.lock();
+        if (terminated_)
+            break;
+        if (active_) {
+            lock.unlock();
+            guarded("Execute", [this] { Execute(); });
+            pauseReported = false;
+            continue;
+        }
+
+        // Paused.
+        lock.unlock();
+        if (!pauseReported)
+            guarded("onPause", [this] { onPause(); });
+        lock.lock();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseWaitMs_.load());
+        for (;;) {
+            if (active_) {
+                lock.unlock();
+                guarded("onResume", [this] { onResume(); });
+                lock.lock();
+                break;
+            }
+            if (terminated_)
+                break;
+            if (wake_.wait_until(lock, deadline) == std::cv_status::timeout) {
+                if (active_) {
+                    lock.unlock();
+                    guarded("onResume", [this] { onResume(); });
+                    lock.lock();
+                }
+                break;
+            }
+        }
+        pauseReported = true;
+        lock.unlock();
+    }
+    lock.unlock();
+
+    if (!pauseReported)
+        guarded("onPause", [this] { onPause(); });
+    if (watchdogParticipation_) {
+        if (TWatchdogThread* watchdog = processWatchdog())
+            watchdog->removeItem(this);
+    }
+}
+
+}  // namespace kova
