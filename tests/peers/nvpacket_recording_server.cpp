@@ -1,0 +1,707 @@
+#include "tests/peers/nvpacket_recording_server.h"
+
+#include "common/network/nvpacket/nvpacket_parser.h"
+#include "common/network/payload/payload_login_records.h"
+
+#include <boost/asio/generic/stream_protocol.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace vexor::test {
+
+namespace asio = boost::asio;
+using generic_stream = asio::generic::stream_protocol;
+using vms_common::network::AuthenticationRequest;
+using vms_common::network::AuthenticationResponse;
+using vms_common::network::AuthorizationRequest;
+using vms_common::network::AuthorizationResponse;
+using vms_common::network::NVKind;
+using vms_common::network::NVStreamHandle;
+using vms_common::network::TNVPacket;
+using vms_common::network::TNVPacketParser;
+
+namespace {
+
+constexpr uint32_t kCmdGreeting = 0x20020001;
+constexpr uint32_t kCmdType4Authentication = 0x20020002;
+constexpr uint32_t kCmdType4LoggedIn = 0x00110001;
+constexpr uint32_t kFieldRegistration = 0x40020001;
+constexpr uint32_t kFieldExtraText = 0x400E0006;
+constexpr uint32_t kFieldOldUser = 0x400101F6;
+constexpr uint32_t kFieldOldHashedPassword = 0x400101F7;
+constexpr uint32_t kFieldPlainText = 0x00110006;
+
+void addText(TNVPacket& packet, uint32_t id, const std::string& text)
+{
+    packet.addField(id, text.c_str(), static_cast<int32_t>(text.size() + 1), NVKind::Field);
+}
+
+template <typename T>
+void addValue(TNVPacket& packet, uint32_t id, T value)
+{
+    packet.addField(id, &value, static_cast<int32_t>(sizeof(value)), NVKind::Field);
+}
+
+// The nth field's text up to its first zero byte, whatever its id.
+std::string textAt(const TNVPacket& packet, size_t index)
+{
+    const auto& items = packet.items();
+    if (index >= items.size() || items[index].data == nullptr) {
+        return std::string();
+    }
+    const char* data = reinterpret_cast<const char*>(items[index].data);
+    return std::string(data, strnlen(data, static_cast<size_t>(items[index].size)));
+}
+
+}  // namespace
+
+TNVPacket NvRecordingServer::ReceivedPacket::packet() const
+{
+    NVStreamHandle stream = vms_common::network::makeOwnedNVStream();
+    stream->write(bytes.data(), static_cast<int>(bytes.size()));
+    TNVPacket parsed{NVStreamHandle()};
+    parsed.setStream(std::move(stream));
+    return parsed;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+struct NvRecordingServer::Impl {
+    struct Session;
+    struct PushJob {
+        explicit PushJob(asio::io_context& io) : timer(io) {}
+        asio::steady_timer timer;
+        Channel channel = Channel::Command;
+        std::vector<uint8_t> bytes;
+        std::chrono::milliseconds interval{0};
+        int remaining = 0;
+    };
+
+    explicit Impl(Options options) : options(std::move(options)) {}
+
+    Options options;
+    asio::io_context io;
+    std::unique_ptr<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    std::thread thread;
+    std::vector<std::unique_ptr<asio::basic_socket_acceptor<generic_stream>>> acceptors;
+    uint16_t commandPort = 0;
+    uint16_t streamPort = 0;
+
+    // Used on the server's thread only.
+    std::vector<std::shared_ptr<Session>> sessions;
+    std::vector<std::shared_ptr<PushJob>> pushJobs;
+
+    // Guarded by mutex.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::map<uint32_t, Action> script;
+    bool silent = false;
+    std::vector<ReceivedPacket> log;
+    int accepted[2] = {0, 0};
+    int closed[2] = {0, 0};
+    std::vector<uint32_t> registrations;
+
+    void start();
+    void stop();
+    uint16_t listen(Channel channel, const generic_stream::endpoint& endpoint, const generic_stream& protocol);
+    void accept(asio::basic_socket_acceptor<generic_stream>* acceptor, Channel channel, bool local);
+    void onPacket(const std::shared_ptr<Session>& session, TNVPacket* packet);
+    void answerLogin(const std::shared_ptr<Session>& session, const TNVPacket& packet);
+    const Account* findAccount(const std::string& username, const std::string& hashedPassword) const;
+    void sessionClosed(Session* session);
+    void runPush(const std::shared_ptr<PushJob>& job);
+    std::vector<uint8_t> greeting() const;
+};
+
+struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> {
+    Session(Impl* owner, generic_stream::socket socket, Channel channel, bool local, int ordinal)
+        : owner(owner),
+          socket(std::move(socket)),
+          channel(channel),
+          local(local),
+          ordinal(ordinal),
+          parser(TNVPacketParser::kDefaultReuseThreshold)
+    {
+    }
+
+    void start()
+    {
+        parser.OnReceivepacket = [this](TNVPacket* packet) { owner->onPacket(shared_from_this(), packet); };
+        parser.OnFramingError = [this] { close(); };
+        read();
+    }
+
+    void read()
+    {
+        auto self = shared_from_this();
+        socket.async_read_some(asio::buffer(buffer), [this, self](boost::system::error_code error, size_t n) {
+            if (error) {
+                close();
+                return;
+            }
+            parser.feed(buffer.data(), static_cast<uint32_t>(n));
+            if (socket.is_open()) {
+                read();
+            }
+        });
+    }
+
+    void send(std::vector<uint8_t> bytes)
+    {
+        if (!socket.is_open()) {
+            return;
+        }
+        outgoing.push_back(std::move(bytes));
+        if (outgoing.size() == 1) {
+            writeNext();
+        }
+    }
+
+    void writeNext()
+    {
+        auto self = shared_from_this();
+        asio::async_write(socket, asio::buffer(outgoing.front()),
+                          [this, self](boost::system::error_code error, size_t) {
+                              if (error) {
+                                  close();
+                                  return;
+                              }
+                              outgoing.pop_front();
+                              if (!outgoing.empty()) {
+                                  writeNext();
+                              } else if (closeAfterWrite) {
+                                  close();
+                              }
+                          });
+    }
+
+    // Closes once the queued packets are written.
+    void drop()
+    {
+        if (outgoing.empty()) {
+            close();
+        } else {
+            closeAfterWrite = true;
+        }
+    }
+
+    void close()
+    {
+        if (closed) {
+            return;
+        }
+        closed = true;
+        boost::system::error_code ignored;
+        socket.shutdown(generic_stream::socket::shutdown_both, ignored);
+        socket.close(ignored);
+        outgoing.clear();
+        owner->sessionClosed(this);
+    }
+
+    Impl* owner;  // Not owned; outlives every session.
+    generic_stream::socket socket;
+    Channel channel;
+    bool local;
+    int ordinal;
+    TNVPacketParser parser;
+    std::array<uint8_t, 16384> buffer{};
+    std::deque<std::vector<uint8_t>> outgoing;
+    bool closeAfterWrite = false;
+    bool closed = false;
+};
+
+void NvRecordingServer::Impl::start()
+{
+    const auto loopback = asio::ip::make_address_v4("127.0.0.1");
+    const generic_stream tcp(AF_INET, IPPROTO_TCP);
+    commandPort = listen(Channel::Command, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, 0)), tcp);
+    streamPort = listen(Channel::Stream, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, 0)), tcp);
+    const generic_stream unix(AF_UNIX, 0);
+    if (!options.commandSocketPath.empty()) {
+        ::unlink(options.commandSocketPath.c_str());
+        listen(Channel::Command, generic_stream::endpoint(asio::local::stream_protocol::endpoint(options.commandSocketPath)),
+               unix);
+    }
+    if (!options.streamSocketPath.empty()) {
+        ::unlink(options.streamSocketPath.c_str());
+        listen(Channel::Stream, generic_stream::endpoint(asio::local::stream_protocol::endpoint(options.streamSocketPath)),
+               unix);
+    }
+    work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(io.get_executor());
+    thread = std::thread([this] { io.run(); });
+}
+
+uint16_t NvRecordingServer::Impl::listen(Channel channel, const generic_stream::endpoint& endpoint,
+                                         const generic_stream& protocol)
+{
+    auto acceptor = std::make_unique<asio::basic_socket_acceptor<generic_stream>>(io);
+    acceptor->open(protocol);
+    acceptor->bind(endpoint);
+    acceptor->listen();
+    uint16_t port = 0;
+    const bool local = protocol.family() == AF_UNIX;
+    if (!local) {
+        const auto bound = acceptor->local_endpoint();
+        port = ntohs(reinterpret_cast<const sockaddr_in*>(bound.data())->sin_port);
+    }
+    accept(acceptor.get(), channel, local);
+    acceptors.push_back(std::move(acceptor));
+    return port;
+}
+
+void NvRecordingServer::Impl::accept(asio::basic_socket_acceptor<generic_stream>* acceptor, Channel channel,
+                                     bool local)
+{
+    acceptor->async_accept([this, acceptor, channel, local](boost::system::error_code error,
+                                                             generic_stream::socket socket) {
+        if (error) {
+            return;  // the acceptor was closed
+        }
+        int ordinal = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ordinal = ++accepted[static_cast<int>(channel)];
+        }
+        changed.notify_all();
+        auto session = std::make_shared<Session>(this, std::move(socket), channel, local, ordinal);
+        sessions.push_back(session);
+        session->start();
+        bool quiet = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quiet = silent;
+        }
+        if (channel == Channel::Command && options.greet && !quiet) {
+            session->send(greeting());
+        }
+        accept(acceptor, channel, local);
+    });
+}
+
+std::vector<uint8_t> NvRecordingServer::Impl::greeting() const
+{
+    TNVPacket packet(kCmdGreeting);
+    addText(packet, 0x4011000F, options.version);
+    addValue(packet, 0x40110005, options.connectionNumber);
+    addValue(packet, 0x40110012, static_cast<uint64_t>(options.serverId));
+    addText(packet, 0x4011000F, options.greetingText);
+    addValue(packet, 0x40110005, static_cast<int32_t>(0));
+    if (!options.extraText.empty()) {
+        addText(packet, kFieldExtraText, options.extraText);
+    }
+    return packetBytes(packet);
+}
+
+void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, TNVPacket* packet)
+{
+    ReceivedPacket record;
+    record.channel = session->channel;
+    record.connection = session->ordinal;
+    record.local = session->local;
+    record.command = packet->commandId();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(packet->stream()->memory());
+    record.bytes.assign(bytes, bytes + packet->stream()->size());
+    record.time = std::chrono::steady_clock::now();
+
+    std::optional<Action> scripted;
+    bool quiet = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (session->channel == Channel::Stream && record.command == kCmdGreeting) {
+            uint32_t number = 0;
+            if (packet->getValue(kFieldRegistration, number) >= 0) {
+                registrations.push_back(number);
+            }
+        }
+        log.push_back(std::move(record));
+        auto found = script.find(packet->commandId());
+        if (found != script.end()) {
+            scripted = found->second;
+        }
+        quiet = silent;
+    }
+    changed.notify_all();
+    if (quiet) {
+        return;
+    }
+    if (scripted) {
+        for (auto& bytesToSend : scripted->packets) {
+            session->send(bytesToSend);
+        }
+        if (scripted->drop) {
+            session->drop();
+        }
+        return;
+    }
+    if (session->channel == Channel::Command) {
+        answerLogin(session, *packet);
+    }
+}
+
+const NvRecordingServer::Account* NvRecordingServer::Impl::findAccount(const std::string& username,
+                                                                        const std::string& hashedPassword) const
+{
+    for (const auto& account : options.accounts) {
+        if (account.username == username && !account.hashedPassword.empty() &&
+            account.hashedPassword == hashedPassword) {
+            return &account;
+        }
+    }
+    return nullptr;
+}
+
+void NvRecordingServer::Impl::answerLogin(const std::shared_ptr<Session>& session, const TNVPacket& packet)
+{
+    namespace nv = vms_common::network::nv;
+    const uint32_t command = packet.commandId();
+    const auto answerAuthentication = [&](const Account* account) {
+        AuthenticationResponse response;
+        if (account != nullptr) {
+            response.success = true;
+            response.userId = account->userId;
+            response.username = account->username;
+            response.isAdmin = account->isAdmin;
+        }
+        session->send(payloadBytes(response));
+    };
+
+    if (command == vms_common::network::kCmdAuthenticationRequest) {
+        const bool oldForm = packet.itemAt(kFieldOldUser, 0) != nullptr;
+        if (oldForm != isOldVersion(options.version)) {
+            answerAuthentication(nullptr);
+            return;
+        }
+        if (oldForm) {
+            std::string username;
+            std::string hashedPassword;
+            packet.getString(kFieldOldUser, username);
+            packet.getString(kFieldOldHashedPassword, hashedPassword);
+            answerAuthentication(findAccount(username, hashedPassword));
+            return;
+        }
+        AuthenticationRequest request;
+        nv::readPayload(request, packet);
+        answerAuthentication(findAccount(request.username, request.hashedPassword));
+    } else if (command == vms_common::network::kCmdAuthenticationRequestOther) {
+        AuthenticationRequest request;
+        nv::readPayload(request, packet);
+        const Account* match = nullptr;
+        for (const auto& account : options.accounts) {
+            if (!account.token.empty() && account.token == request.hashedPassword) {
+                match = &account;
+            }
+        }
+        answerAuthentication(match);
+    } else if (command == vms_common::network::kCmdAuthorizationRequest) {
+        AuthorizationRequest request;
+        nv::readPayload(request, packet);
+        AuthorizationResponse response;
+        response.username = request.username;
+        response.userId = request.userId;
+        if (request.unixSocketAuthorization) {
+            response.success = session->local;
+        } else {
+            for (const auto& account : options.accounts) {
+                if (account.userId == request.userId && account.username == request.username) {
+                    response.success = true;
+                }
+            }
+        }
+        if (!response.success) {
+            response.error = "access denied";
+        }
+        session->send(payloadBytes(response));
+    } else if (command == kCmdType4Authentication) {
+        const std::string username = textAt(packet, 0);
+        const std::string hashedPassword = textAt(packet, 1);
+        const bool plainFields = packet.itemAt(kFieldPlainText, 0) && packet.itemAt(kFieldPlainText, 1);
+        if (plainFields && findAccount(username, hashedPassword) && options.answerType4Login) {
+            session->send(commandBytes(kCmdType4LoggedIn));
+        }
+    }
+}
+
+void NvRecordingServer::Impl::sessionClosed(Session* session)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++closed[static_cast<int>(session->channel)];
+    }
+    changed.notify_all();
+    // Let go of the session after its current handler has finished.
+    asio::post(io, [this, session] {
+        for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+            if (it->get() == session) {
+                sessions.erase(it);
+                break;
+            }
+        }
+    });
+}
+
+void NvRecordingServer::Impl::runPush(const std::shared_ptr<PushJob>& job)
+{
+    if (job->remaining <= 0) {
+        return;
+    }
+    --job->remaining;
+    for (auto& session : sessions) {
+        if (session->channel == job->channel && !session->closed) {
+            session->send(job->bytes);
+        }
+    }
+    job->timer.expires_after(job->interval);
+    job->timer.async_wait([this, job](boost::system::error_code error) {
+        if (!error) {
+            runPush(job);
+        }
+    });
+}
+
+void NvRecordingServer::Impl::stop()
+{
+    asio::post(io, [this] {
+        for (auto& acceptor : acceptors) {
+            boost::system::error_code ignored;
+            acceptor->close(ignored);
+        }
+        for (auto& job : pushJobs) {
+            job->timer.cancel();
+        }
+        auto open = sessions;
+        for (auto& session : open) {
+            session->close();
+        }
+        work.reset();
+    });
+    if (thread.joinable()) {
+        thread.join();
+    }
+    sessions.clear();
+    pushJobs.clear();
+    acceptors.clear();
+    if (!options.commandSocketPath.empty()) {
+        ::unlink(options.commandSocketPath.c_str());
+    }
+    if (!options.streamSocketPath.empty()) {
+        ::unlink(options.streamSocketPath.c_str());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+NvRecordingServer::NvRecordingServer() : NvRecordingServer(Options()) {}
+
+NvRecordingServer::NvRecordingServer(Options options) : impl_(std::make_shared<Impl>(std::move(options)))
+{
+    impl_->start();
+}
+
+NvRecordingServer::~NvRecordingServer()
+{
+    impl_->stop();
+}
+
+uint16_t NvRecordingServer::commandPort() const
+{
+    return impl_->commandPort;
+}
+
+uint16_t NvRecordingServer::streamPort() const
+{
+    return impl_->streamPort;
+}
+
+void NvRecordingServer::on(uint32_t command, Action action)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->script[command] = std::move(action);
+}
+
+void NvRecordingServer::setSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->silent = silent;
+}
+
+void NvRecordingServer::push(Channel channel, std::vector<uint8_t> bytes)
+{
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl, channel, bytes = std::move(bytes)] {
+        for (auto& session : impl->sessions) {
+            if (session->channel == channel && !session->closed) {
+                session->send(bytes);
+            }
+        }
+    });
+}
+
+void NvRecordingServer::pushEvery(Channel channel, std::vector<uint8_t> bytes, std::chrono::milliseconds interval,
+                                  int count)
+{
+    Impl* impl = impl_.get();
+    auto job = std::make_shared<Impl::PushJob>(impl->io);
+    job->channel = channel;
+    job->bytes = std::move(bytes);
+    job->interval = interval;
+    job->remaining = count;
+    asio::post(impl->io, [impl, job] {
+        impl->pushJobs.push_back(job);
+        impl->runPush(job);
+    });
+}
+
+void NvRecordingServer::stopPushing()
+{
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl] {
+        for (auto& job : impl->pushJobs) {
+            job->remaining = 0;
+            job->timer.cancel();
+        }
+        impl->pushJobs.clear();
+    });
+}
+
+void NvRecordingServer::dropConnections(Channel channel)
+{
+    Impl* impl = impl_.get();
+    asio::post(impl->io, [impl, channel] {
+        auto open = impl->sessions;
+        for (auto& session : open) {
+            if (session->channel == channel) {
+                session->close();
+            }
+        }
+    });
+}
+
+std::vector<NvRecordingServer::ReceivedPacket> NvRecordingServer::received() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->log;
+}
+
+std::vector<NvRecordingServer::ReceivedPacket> NvRecordingServer::received(uint32_t command) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::vector<ReceivedPacket> matching;
+    for (const auto& packet : impl_->log) {
+        if (packet.command == command) {
+            matching.push_back(packet);
+        }
+    }
+    return matching;
+}
+
+std::optional<NvRecordingServer::ReceivedPacket> NvRecordingServer::waitForPacket(
+    uint32_t command, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    std::optional<ReceivedPacket> found;
+    impl_->changed.wait_for(lock, timeout, [&] {
+        for (const auto& packet : impl_->log) {
+            if (packet.command == command) {
+                found = packet;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+bool NvRecordingServer::waitForPacketCount(uint32_t command, size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] {
+        size_t seen = 0;
+        for (const auto& packet : impl_->log) {
+            seen += packet.command == command ? 1 : 0;
+        }
+        return seen >= count;
+    });
+}
+
+int NvRecordingServer::acceptedCount(Channel channel) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->accepted[static_cast<int>(channel)];
+}
+
+int NvRecordingServer::closedCount(Channel channel) const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->closed[static_cast<int>(channel)];
+}
+
+bool NvRecordingServer::waitForAccepted(Channel channel, int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout,
+                                   [&] { return impl_->accepted[static_cast<int>(channel)] >= count; });
+}
+
+bool NvRecordingServer::waitForClosed(Channel channel, int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->closed[static_cast<int>(channel)] >= count; });
+}
+
+std::vector<uint32_t> NvRecordingServer::registrationNumbers() const
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->registrations;
+}
+
+std::vector<uint8_t> NvRecordingServer::packetBytes(TNVPacket& packet)
+{
+    packet.finish();
+    const auto* data = reinterpret_cast<const uint8_t*>(packet.stream()->memory());
+    return std::vector<uint8_t>(data, data + packet.stream()->size());
+}
+
+std::vector<uint8_t> NvRecordingServer::payloadBytes(const vms_common::network::nv::Payload& payload)
+{
+    TNVPacket packet(0);
+    vms_common::network::nv::writePayload(payload, packet);
+    return packetBytes(packet);
+}
+
+std::vector<uint8_t> NvRecordingServer::commandBytes(uint32_t command)
+{
+    TNVPacket packet(command);
+    return packetBytes(packet);
+}
+
+std::vector<uint8_t> NvRecordingServer::noticeBytes(uint32_t command, const std::string& text)
+{
+    TNVPacket packet(command);
+    addText(packet, 0x4011000F, text);
+    return packetBytes(packet);
+}
+
+bool NvRecordingServer::isOldVersion(const std::string& version)
+{
+    int major = 0;
+    int minor = 0;
+    std::sscanf(version.c_str(), "%d.%d", &major, &minor);
+    return major < 2 || (major == 2 && minor < 6);
+}
+
+}  // namespace vexor::test

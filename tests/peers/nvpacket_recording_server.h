@@ -1,0 +1,141 @@
+// A recording server for tests: speaks NVPacket on 127.0.0.1 (port 0, and optionally on local sockets),
+// greets, checks the login and plays a script. It records every packet it receives.
+//
+//   NvRecordingServer::Options options;
+//   options.version = "2.6.0";
+//   options.connectionNumber = 7;
+//   options.accounts = {{"op", hashedPassword, "", "uid-1"}};
+//   NvRecordingServer server(options);
+//   server.on(0x40030200, {{NvRecordingServer::payloadBytes(deviceList)}});   // reply to a command
+//   ... connect the client to server.commandPort() / server.streamPort() ...
+//   auto info = server.waitForPacket(0x400200DF, std::chrono::seconds(2));    // ClientInformation
+//   server.pushEvery(NvRecordingServer::Channel::Stream, picture, std::chrono::milliseconds(40), 25);
+//   server.dropConnections(NvRecordingServer::Channel::Command);
+//
+// Login, as a recording server answers it (each answer goes back on the same connection):
+// - on accepting a command connection it sends the greeting 0x20020001: field 0 the version text, 1 the
+//   connection number, 2 the server id, 3 the greeting text, 4 an int 0, and 5 (id 0x400E0006) the extra
+//   text when there is one;
+// - 0x400200C9 (authentication): a server whose version is below 2.6 reads the old form (user 0x400101F6,
+//   hashed password 0x400101F7), a newer one the current form (AuthenticationRequest); the other form is
+//   refused. The answer 0x400200D7 accepts an account with that user name and hashed password;
+// - 0x400200DA (login of another kind): accepted when the hashed-password field holds an account's token;
+// - 0x400200DB (authorization): 0x400200DC accepts an account's user id and user name, or any request
+//   with unixSocketAuthorization that arrives over a local socket;
+// - 0x20020002 (connection type 4): with an account's user name and hashed password the server answers
+//   0x00110001 when answerType4Login is set, else it stays silent;
+// - on a stream connection, 0x20020001 registers it; registrationNumbers() tells the numbers received.
+// A scripted reply (on) for a command replaces the built-in answer. setSilent(true) stops every answer.
+//
+// All network work runs on the server's own thread; every public function may be called from any thread.
+#pragma once
+
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/payload/payload_members.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vexor::test {
+
+class NvRecordingServer {
+public:
+    enum class Channel { Command, Stream };
+
+    struct Account {
+        std::string username;
+        std::string hashedPassword;  // accepted in authentications
+        std::string token;           // accepted in logins of another kind (0x400200DA)
+        std::string userId;
+        bool isAdmin = false;
+    };
+
+    struct Options {
+        std::string version = "2.6.0";
+        uint32_t connectionNumber = 7;
+        unsigned long long serverId = 1;
+        std::string greetingText = "NVPacket test server";
+        std::string extraText;
+        bool greet = true;
+        bool answerType4Login = true;
+        std::vector<Account> accounts;
+        // Also listen on these local socket paths when not empty.
+        std::string commandSocketPath;
+        std::string streamSocketPath;
+    };
+
+    // What to do when a command arrives: send the packets in order, then close the connection if drop.
+    struct Action {
+        std::vector<std::vector<uint8_t>> packets;
+        bool drop = false;
+    };
+
+    struct ReceivedPacket {
+        Channel channel = Channel::Command;
+        int connection = 0;  // 1 for the first connection accepted on that channel, 2 for the next...
+        bool local = false;  // came over a local socket
+        uint32_t command = 0;
+        std::vector<uint8_t> bytes;  // the whole packet as received
+        std::chrono::steady_clock::time_point time;
+
+        // The packet parsed again (for reading its fields).
+        vms_common::network::TNVPacket packet() const;
+    };
+
+    NvRecordingServer();
+    explicit NvRecordingServer(Options options);
+    ~NvRecordingServer();
+    NvRecordingServer(const NvRecordingServer&) = delete;
+    NvRecordingServer& operator=(const NvRecordingServer&) = delete;
+
+    uint16_t commandPort() const;
+    uint16_t streamPort() const;
+
+    // ---- script
+    void on(uint32_t command, Action action);
+    void setSilent(bool silent);
+    // Sends the bytes on every open connection of the channel.
+    void push(Channel channel, std::vector<uint8_t> bytes);
+    // Sends the bytes count times, one every interval, on every open connection of the channel.
+    void pushEvery(Channel channel, std::vector<uint8_t> bytes, std::chrono::milliseconds interval, int count);
+    void stopPushing();
+    // Closes every open connection of the channel.
+    void dropConnections(Channel channel);
+
+    // ---- record
+    std::vector<ReceivedPacket> received() const;
+    std::vector<ReceivedPacket> received(uint32_t command) const;
+    // The first packet with that command received since the server started (or already received).
+    std::optional<ReceivedPacket> waitForPacket(uint32_t command, std::chrono::milliseconds timeout) const;
+    // Waits until count packets with that command were received.
+    bool waitForPacketCount(uint32_t command, size_t count, std::chrono::milliseconds timeout) const;
+    // Connections accepted so far, and those closed so far, on the channel.
+    int acceptedCount(Channel channel) const;
+    int closedCount(Channel channel) const;
+    bool waitForAccepted(Channel channel, int count, std::chrono::milliseconds timeout) const;
+    bool waitForClosed(Channel channel, int count, std::chrono::milliseconds timeout) const;
+    // Connection numbers of the stream registrations received.
+    std::vector<uint32_t> registrationNumbers() const;
+
+    // ---- packets for scripts
+    // The packet finished and copied out.
+    static std::vector<uint8_t> packetBytes(vms_common::network::TNVPacket& packet);
+    static std::vector<uint8_t> payloadBytes(const vms_common::network::nv::Payload& payload);
+    // A command without fields (for instance 0x00110001).
+    static std::vector<uint8_t> commandBytes(uint32_t command);
+    // A notice 0x400200D2 or 0x400200D3 with its text in field 0x4011000F.
+    static std::vector<uint8_t> noticeBytes(uint32_t command, const std::string& text);
+
+    // The version rule of the login: true when the text reads as major.minor below 2.6.
+    static bool isOldVersion(const std::string& version);
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace vexor::test
