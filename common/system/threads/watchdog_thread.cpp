@@ -3,10 +3,8 @@
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
@@ -24,13 +22,7 @@ void setProcessWatchdog(TWatchdogThread* watchdog)
     g_processWatchdog.store(watchdog);
 }
 
-// The watched threads; the list owns none of them.
-struct TWatchdogThread::WatchedItems {
-    kova::TReadWriteLock lock;
-    std::vector<WatchdogItem*> list;  // Guarded by lock.
-};
-
-TWatchdogThread::TWatchdogThread() : items_(std::make_unique<WatchedItems>())
+TWatchdogThread::TWatchdogThread()
 {
     setName("WatchdogThread");
     // The watchdog never watches itself.
@@ -44,19 +36,15 @@ TWatchdogThread::~TWatchdogThread()
 
 void TWatchdogThread::addItem(WatchdogItem* item)
 {
-    kova::TWriteLocker locker(items_->lock);
-    auto& list = items_->list;
-    if (std::find(list.begin(), list.end(), item) == list.end())
-        list.push_back(item);
+    kova::TWriteLocker locker(*items_.lock);
+    if (items_.IndexOf(item) < 0)
+        items_.Add(item);
 }
 
 void TWatchdogThread::removeItem(WatchdogItem* item)
 {
-    kova::TWriteLocker locker(items_->lock);
-    auto& list = items_->list;
-    const auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end())
-        list.erase(it);
+    kova::TWriteLocker locker(*items_.lock);
+    items_.Remove(item);
 }
 
 int32_t TWatchdogThread::status()
@@ -88,8 +76,8 @@ void TWatchdogThread::check(uint32_t now)
 {
     std::string report;
     {
-        kova::TReadLocker reader(items_->lock);
-        for (const WatchdogItem* item : items_->list) {
+        kova::TReadLocker reader(*items_.lock);
+        for (const WatchdogItem* item : items_) {
             // The tick count wraps; a signed 32-bit difference keeps the distance right across the wrap.
             const int32_t age = static_cast<int32_t>(now - item->lastBeat());
             if (std::llabs(static_cast<long long>(age)) <= 2LL * item->timeout())

@@ -13,6 +13,7 @@
 //   setProcessWatchdog(nullptr);     // after every named thread has ended
 #pragma once
 
+#include "common/base/lists/typed_list.h"
 #include "common/system/threads/named_thread.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -57,8 +58,8 @@ protected:
     void Execute() override;
 
 private:
-    struct WatchedItems;
-    std::unique_ptr<WatchedItems> items_;
+    // The watched threads, read under the shared lock and changed under the exclusive one; owns none.
+    kova::TSharedSafeTypedList<WatchdogItem*> items_{false};
 
     int32_t status_ = 0;                // Guarded by statusMutex_.
     kova::TMutex statusMutex_;
