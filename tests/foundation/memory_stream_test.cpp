@@ -1,4 +1,5 @@
 #include "common/base/streams/memory_stream.h"
+#include "common/system/files/file_handle.h"
 #include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +590,24 @@ TEST(MemoryStreamFiles, WriteFromFileInsertsAtThePosition)
     EXPECT_EQ(contentOf(stream), "abXYZXYZ");
     EXPECT_EQ(stream.writeFromFile(dir.file("missing")), 0);
     EXPECT_EQ(contentOf(stream), "abXYZXYZ");
+}
+
+TEST(MemoryStreamFiles, WriteFromHandleKeepsOnlyTheBytesThatCame)
+{
+    TempDir dir;
+    vexor::test::writeFile(dir.file("part"), "XYZ");
+    kova::FileHandle file = kova::fileOpen(dir.file("part"), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(kova::fileSeek(file, 1, 0), 1);
+    TRyxMemoryStream stream = streamWith("ab");
+    EXPECT_EQ(stream.writeFromHandle(file, 10), 2);
+    EXPECT_EQ(contentOf(stream), "abYZ") << "no unread bytes become data";
+    EXPECT_EQ(stream.position(), 4u);
+    EXPECT_EQ(stream.writeFromHandle(file, 10), 0) << "at the end of the file";
+    EXPECT_EQ(contentOf(stream), "abYZ");
+    kova::fileClose(file);
+    EXPECT_EQ(stream.writeFromHandle(nullptr, 10), 0);
+    EXPECT_EQ(contentOf(stream), "abYZ");
 }
 
 TEST(MemoryStreamFiles, WriteFromAFolderDeliversNothing)

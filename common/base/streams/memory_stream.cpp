@@ -1,14 +1,16 @@
 #include "common/base/streams/memory_stream.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
+
+#include "common/platform/platform_files.h"
+#include "common/system/files/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,123 +23,25 @@ public:
     ~ScopedFd()
     {
         if (fd_ >= 0) {
-            ::close(fd_);
+            vexor::platform::closeFile(fd_);
         }
     }
     ScopedFd(const ScopedFd&) = delete;
     ScopedFd& operator=(const ScopedFd&) = delete;
     int get() const { return fd_; }
-    // Closes now and reports whether the close succeeded.
-    bool close()
-    {
-        int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
 
 private:
     int fd_;
 };
 
-int openForReading(const std::string& fileName)
-{
-    int fd;
-    do {
-        fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Reads up to count bytes; fewer only at the end of the file or on an error (then *failed is set).
 uint64_t readFully(int fd, char* destination, uint64_t count, bool* failed)
 {
-    uint64_t done = 0;
-    while (done < count) {
-        size_t chunk = static_cast<size_t>(std::min<uint64_t>(count - done, 1u << 30));
-        ssize_t got = ::read(fd, destination + done, chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            *failed = true;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<uint64_t>(got);
+    size_t got = 0;
+    if (count > 0 && vexor::platform::readAll(fd, destination, static_cast<size_t>(count), &got) != 0) {
+        *failed = true;
     }
-    return done;
-}
-
-bool writeFully(int fd, const char* source, uint64_t count)
-{
-    uint64_t done = 0;
-    while (done < count) {
-        size_t chunk = static_cast<size_t>(std::min<uint64_t>(count - done, 1u << 30));
-        ssize_t put = ::write(fd, source + done, chunk);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<uint64_t>(put);
-    }
-    return true;
-}
-
-// Permission bits a new file gets from open(..., 0666) under the process umask. umask() cannot be read
-// without being changed (a race with other threads), so it comes from /proc.
-mode_t newFileMode()
-{
-    mode_t mask = 022;
-    if (FILE* status = std::fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return 0666 & ~mask;
-}
-
-void syncFolderOf(const std::string& fileName)
-{
-    std::string::size_type slash = fileName.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".")
-                         : slash == 0                ? std::string("/")
-                                                     : fileName.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes the bytes to a temporary file beside the target, syncs it and renames it over the target.
-bool replaceFileContent(const std::string& fileName, const char* data, uint64_t count)
-{
-    std::string temporary = fileName + ".XXXXXX";
-    int raw = ::mkostemp(&temporary[0], O_CLOEXEC);
-    if (raw < 0) {
-        return false;
-    }
-    ScopedFd fd(raw);
-    struct stat existing {};
-    mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
-    bool ok = ::fchmod(fd.get(), mode) == 0 && writeFully(fd.get(), data, count) && ::fsync(fd.get()) == 0;
-    ok = fd.close() && ok;
-    if (ok && ::rename(temporary.c_str(), fileName.c_str()) == 0) {
-        syncFolderOf(fileName);
-        return true;
-    }
-    ::unlink(temporary.c_str());
-    return false;
+    return got;
 }
 
 }  // namespace
@@ -295,12 +199,13 @@ void TRyxMemoryStream::loadFromStream(TRyxMemoryStream& other)
 
 bool TRyxMemoryStream::saveToFile(const std::string& fileName)
 {
-    return replaceFileContent(fileName, memory(), size());
+    const char* data = memory();
+    return vexor::platform::saveFileAtomically(fileName, std::string_view(data ? data : "", size())) == 0;
 }
 
 bool TRyxMemoryStream::loadFromFile(const std::string& fileName)
 {
-    ScopedFd fd(openForReading(fileName));
+    ScopedFd fd(vexor::platform::openFile(fileName, O_RDONLY));
     if (fd.get() < 0) {
         return false;
     }
@@ -470,12 +375,29 @@ bool TRyxMemoryStream::readString(std::string& text)
 
 int64_t TRyxMemoryStream::writeFromFile(const std::string& fileName)
 {
-    ScopedFd fd(openForReading(fileName));
+    ScopedFd fd(vexor::platform::openFile(fileName, O_RDONLY));
     if (fd.get() < 0) {
         return 0;
     }
     bool failed = false;
     return static_cast<int64_t>(readFileAt(fd.get(), position(), &failed));
+}
+
+int64_t TRyxMemoryStream::writeFromHandle(kova::FileHandle handle, int count)
+{
+    if (!handle || count <= 0) {
+        return 0;
+    }
+    const uint64_t start = position();
+    const uint64_t oldSize = size();
+    if (start + static_cast<uint64_t>(count) > oldSize) {
+        setSize(start + static_cast<uint64_t>(count), true);
+    }
+    const size_t got = kova::fileRead(memory() + start, 1, static_cast<size_t>(count), handle);
+    // Only the bytes the file delivered become data.
+    setSize(std::max<uint64_t>(oldSize, start + got), true);
+    seek(start + got);
+    return static_cast<int64_t>(got);
 }
 
 int TRyxMemoryStream::readInt32(int32_t& value)

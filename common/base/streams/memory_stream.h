@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+namespace kova {
+struct FileHandleData;
+using FileHandle = FileHandleData*;
+}  // namespace kova
+
 class TRyxMemoryStream {
 public:
     static constexpr int kDefaultMemoryDelta = 1024;
@@ -88,6 +93,9 @@ public:
     // Writes the whole file at the position and moves past it. Returns the number of bytes written
     // (0 when the file cannot be opened); a read that fails part-way keeps only the bytes delivered.
     int64_t writeFromFile(const std::string& fileName);
+    // Reads up to count bytes from the handle's current offset into the stream at the position and
+    // moves past the bytes that came. Returns their number (0 for a null handle).
+    int64_t writeFromHandle(kova::FileHandle handle, int count);
 
     // Fixed-width values in the machine's byte order. Each reader returns the bytes it read; fewer than
     // the width means the data ended, and the bytes of the value not read stay unchanged.
