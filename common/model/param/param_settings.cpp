@@ -1,0 +1,250 @@
+#include "common/model/param/param_settings.h"
+
+#include "common/system/text/text_conversions.h"
+
+namespace vms_common::param {
+
+TKVSettings::TKVSettings()
+    : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+{
+}
+
+TKVSettings::TKVSettings(const std::string& name)
+    : TKVParam(kvpSettings, name), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+{
+}
+
+TKVSettings::TKVSettings(const std::string& name, const std::string& alias)
+    : TKVParam(kvpSettings, name, alias), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+{
+}
+
+TKVSettings::TKVSettings(const TKVSettings& other)
+    : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+{
+    assign(other);
+}
+
+TKVSettings& TKVSettings::operator=(const TKVSettings& other)
+{
+    assign(other);
+    return *this;
+}
+
+TKVSettings::~TKVSettings() = default;
+
+TKVParam* TKVSettings::clone() const { return new TKVSettings(*this); }
+
+void TKVSettings::reset()
+{
+    for (TKVParam* param : params_) {
+        param->reset();
+    }
+}
+
+void TKVSettings::fromText(const std::string& text)
+{
+    const kova::StringList lines(text, "");
+    for (const std::string& line : lines.lines) {
+        parseLine(line);
+    }
+}
+
+std::string TKVSettings::toText(const std::string& prefix, bool onlyModified) const
+{
+    std::string memberPrefix;
+    if (prefix.empty()) {
+        memberPrefix = getName();
+    } else if (getName().empty()) {
+        memberPrefix = prefix;
+    } else {
+        memberPrefix = prefix + "." + getName();
+    }
+    std::string text;
+    for (const TKVParam* param : params_) {
+        text += param->toText(memberPrefix, onlyModified);
+    }
+    return text;
+}
+
+void TKVSettings::assign(const TKVSettings& other)
+{
+    if (&other == this) {
+        return;
+    }
+    copyBase(other);
+    params_.Clear();
+    params_.reserve(other.params_.size());
+    for (const TKVParam* param : other.params_) {
+        params_.Add(param->clone());
+    }
+}
+
+TKVParam* TKVSettings::findMember(const std::string& trimmedName)
+{
+    if (kova::sameText(getName(), trimmedName)) {
+        return this;
+    }
+    for (TKVParam* param : params_) {
+        TKVParam* found = param->findByName(trimmedName);
+        if (found == nullptr) {
+            continue;
+        }
+        TKVSettings* nested = param->asSettings();
+        if (nested != nullptr && found == nested->nullParam()) {
+            continue;
+        }
+        return found;
+    }
+    return nullptr;
+}
+
+TKVParam* TKVSettings::findByName(const std::string& name)
+{
+    TKVParam* found = findMember(kova::trim(name));
+    return found != nullptr ? found : nullParam_.get();
+}
+
+TKVParam* TKVSettings::findById(uint32_t id)
+{
+    if (getId() == id) {
+        return this;
+    }
+    for (TKVParam* param : params_) {
+        if (TKVParam* found = param->findById(id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TKVParam* TKVSettings::item(int32_t index) const
+{
+    if (index < 0 || index >= size()) {
+        return nullParam_.get();
+    }
+    return params_[static_cast<std::size_t>(index)];
+}
+
+int32_t TKVSettings::size() const { return static_cast<int32_t>(params_.size()); }
+
+TKVParam* TKVSettings::add(TKVParam* param)
+{
+    params_.Add(param);
+    return param;
+}
+
+void TKVSettings::removeAt(int32_t index)
+{
+    if (index >= 0 && index < size()) {
+        params_.Delete(index);
+    }
+}
+
+void TKVSettings::clear() { params_.Clear(); }
+
+void TKVSettings::parseLine(const std::string& line)
+{
+    const kova::StringList fields = splitLine(line);
+    const std::string fullName = fieldValue(fields, "name");
+
+    std::string rest = line;
+    int32_t index = 0;
+    const std::string component = takeFirstComponent(rest, index);
+    if (component.empty()) {
+        return;
+    }
+
+    int32_t count = 0;
+    for (TKVParam* param : params_) {
+        if (kova::sameText(param->getName(), component)) {
+            if (count == index) {
+                param->fromText(rest);
+                return;
+            }
+            ++count;
+        }
+    }
+
+    TKVParam* created = nullptr;
+    if (fullName != component) {
+        created = new TKVSettings(component);
+    } else {
+        const auto type = static_cast<int32_t>(kova::strToUIntDef(fieldValue(fields, "type"), 0xFFFFFFFFu));
+        created = createParam(type);
+        if (created == nullptr) {
+            return;
+        }
+    }
+    if (fullName == component && created->asSettings() != nullptr) {
+        // A line that names a set itself only names it: handing it the same line again would make the new
+        // set create a set of that name once more, without end.
+        created->setName(component);
+    } else {
+        created->fromText(rest);
+    }
+    add(created);
+}
+
+std::string TKVSettings::takeFirstComponent(std::string& line, int32_t& index)
+{
+    index = 0;
+    const std::size_t key = line.find("name=");
+    if (key == std::string::npos) {
+        return std::string();
+    }
+    const std::size_t start = key + 5;
+    const std::size_t end = line.find(';', start);
+    const std::string nameText = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::size_t dot = nameText.find('.');
+    if (dot == std::string::npos) {
+        return kova::trim(nameText);
+    }
+
+    std::string component = nameText.substr(0, dot);
+    line.erase(start, dot + 1);
+
+    const std::size_t open = component.find('[');
+    if (open != std::string::npos) {
+        const std::size_t close = component.find(']', open + 1);
+        const std::size_t digitsEnd = close == std::string::npos ? component.size() : close;
+        if (digitsEnd > open + 1) {
+            index = static_cast<int32_t>(kova::strToUIntDef(component.substr(open + 1, digitsEnd - open - 1), 0));
+            component.erase(open);
+        }
+    }
+    return kova::trim(component);
+}
+
+TKVParam* TKVSettings::createParam(int32_t type)
+{
+    switch (type) {
+    case kvpBoolean:
+        return new TKVParamBoolean();
+    case kvpMask:
+        return new TKVParamMask();
+    case kvpInteger:
+        return new TKVParamInteger();
+    case kvpDateTime:
+        return new TKVParamDateTime();
+    case kvpNull:
+    case -1:
+        return new TKVParamNull();
+    case kvpText:
+        return new TKVParamText();
+    case kvpArray:
+        return new TKVParamArray();
+    case kvpColor:
+        return new TKVParamColor();
+    case kvpFloat:
+        return new TKVParamFloat();
+    case kvpSettings:
+        return new TKVSettings();
+    case kvpDouble:
+        return new TKVParamDouble();
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace vms_common::param

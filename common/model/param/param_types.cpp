@@ -1,0 +1,727 @@
+#include "common/model/param/param_types.h"
+
+#include <cstring>
+#include <optional>
+
+#include "common/base/streams/memory_stream.h"
+#include "common/system/text/text_conversions.h"
+
+namespace vms_common::param {
+
+namespace {
+
+// Bool texts: "1", "-1", "true" are true and "0", "false" false, after trimming blanks and in any case.
+std::optional<bool> boolFromText(const std::string& text)
+{
+    const std::string word = kova::lowerCase(kova::trim(text));
+    if (word == "1" || word == "-1" || word == "true") {
+        return true;
+    }
+    if (word == "0" || word == "false") {
+        return false;
+    }
+    return std::nullopt;
+}
+
+int32_t integerFromText(const std::string& text, int32_t defaultValue)
+{
+    return static_cast<int32_t>(kova::strToUIntDef(text, static_cast<unsigned>(defaultValue)));
+}
+
+template <typename T>
+T clampToRange(T value, T minValue, T maxValue)
+{
+    if (minValue == 0 && maxValue == 0) {
+        return value;
+    }
+    if (value < minValue) {
+        return minValue;
+    }
+    if (value > maxValue) {
+        return maxValue;
+    }
+    return value;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParam
+
+TKVParam::TKVParam(int32_t type) : type_(type) {}
+
+TKVParam::TKVParam(int32_t type, const std::string& name)
+    : name_(kova::trim(name)), alias_(name_), type_(type)
+{
+}
+
+TKVParam::TKVParam(int32_t type, const std::string& name, const std::string& alias)
+    : name_(kova::trim(name)), alias_(kova::trim(alias)), type_(type)
+{
+}
+
+TKVParam::TKVParam(const TKVParam& other) = default;
+
+TKVParam::~TKVParam() = default;
+
+void TKVParam::reset() {}
+
+void TKVParam::fromText(const std::string& line)
+{
+    const kova::StringList fields = splitLine(line);
+    setName(fieldValue(fields, "name"));
+    setText(fieldValue(fields, "value"));
+}
+
+std::string TKVParam::toText(const std::string& prefix, bool onlyModified) const
+{
+    if (onlyModified && !modified_) {
+        return std::string();
+    }
+    return kova::format("name=%s;type=%d;id=%d;flags=%d;value=%s\n", writtenName(prefix).c_str(), type_,
+                        static_cast<int>(id_), static_cast<int>(flags_), getText().c_str());
+}
+
+bool TKVParam::getBool() const { return false; }
+void TKVParam::setBool(bool) {}
+std::string TKVParam::getText() const { return std::string(); }
+void TKVParam::setText(const std::string&) {}
+kova::TDateTime TKVParam::getDateTime() const { return kova::TDateTime(); }
+void TKVParam::setDateTime(const kova::TDateTime&) {}
+int32_t TKVParam::getInteger() const { return 0; }
+void TKVParam::setInteger(int32_t) {}
+float TKVParam::getFloat() const { return 0; }
+void TKVParam::setFloat(float) {}
+double TKVParam::getDouble() const { return 0; }
+void TKVParam::setDouble(double) {}
+TKVSettings* TKVParam::asSettings() { return nullptr; }
+void TKVParam::assign(const TKVSettings&) {}
+TRyxMemoryStream* TKVParam::getMask() const { return nullptr; }
+void TKVParam::setMask(TRyxMemoryStream*) {}
+kova::StringList* TKVParam::getList() const { return nullptr; }
+void TKVParam::setList(const kova::StringList*) {}
+uint32_t TKVParam::getColor() const { return 0; }
+void TKVParam::setColor(uint32_t) {}
+
+TKVParam* TKVParam::findByName(const std::string& name)
+{
+    return kova::sameText(name_, kova::trim(name)) ? this : nullptr;
+}
+
+TKVParam* TKVParam::findById(uint32_t id) { return id_ == id ? this : nullptr; }
+
+void TKVParam::copyBase(const TKVParam& other)
+{
+    modified_ = other.modified_;
+    name_ = other.name_;
+    alias_ = other.alias_;
+    id_ = other.id_;
+    attribute_ = other.attribute_;
+    flags_ = other.flags_;
+}
+
+void TKVParam::setName(const std::string& name) { name_ = kova::trim(name); }
+
+kova::StringList TKVParam::splitLine(const std::string& line) { return kova::StringList(line, ";"); }
+
+std::string TKVParam::fieldValue(const kova::StringList& fields, const std::string& key)
+{
+    for (const std::string& field : fields.lines) {
+        const std::size_t eq = field.find('=');
+        if (eq != std::string::npos && kova::trim(std::string_view(field).substr(0, eq)) == key) {
+            // The field is already trimmed at both ends; blanks right after "=" go as well.
+            return std::string(kova::trim(std::string_view(field).substr(eq + 1)));
+        }
+    }
+    return std::string();
+}
+
+std::string TKVParam::writtenName(const std::string& prefix) const
+{
+    return prefix.empty() ? name_ : prefix + "." + name_;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamBoolean
+
+TKVParamBoolean::TKVParamBoolean() : TKVParam(kvpBoolean) {}
+
+TKVParamBoolean::TKVParamBoolean(const std::string& name, bool defaultValue)
+    : TKVParam(kvpBoolean, name), value_(defaultValue), default_(defaultValue)
+{
+}
+
+TKVParamBoolean::TKVParamBoolean(const std::string& name, const std::string& alias, bool defaultValue)
+    : TKVParam(kvpBoolean, name, alias), value_(defaultValue), default_(defaultValue)
+{
+}
+
+TKVParamBoolean::TKVParamBoolean(const TKVParamBoolean& other) = default;
+
+TKVParamBoolean& TKVParamBoolean::operator=(const TKVParamBoolean& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    return *this;
+}
+
+TKVParam* TKVParamBoolean::clone() const { return new TKVParamBoolean(*this); }
+
+void TKVParamBoolean::reset() { setBool(default_); }
+
+void TKVParamBoolean::setBool(bool value)
+{
+    if (value != value_) {
+        value_ = value;
+        markModified();
+    }
+}
+
+std::string TKVParamBoolean::getText() const { return value_ ? "-1" : "0"; }
+
+void TKVParamBoolean::setText(const std::string& text)
+{
+    if (text.empty()) {
+        setBool(false);
+        return;
+    }
+    setBool(boolFromText(text).value_or(default_));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamInteger
+
+TKVParamInteger::TKVParamInteger() : TKVParam(kvpInteger) {}
+
+TKVParamInteger::TKVParamInteger(const std::string& name, int32_t defaultValue, int32_t minValue,
+                                 int32_t maxValue)
+    : TKVParam(kvpInteger, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+{
+}
+
+TKVParamInteger::TKVParamInteger(const std::string& name, const std::string& alias, int32_t defaultValue,
+                                 int32_t minValue, int32_t maxValue)
+    : TKVParam(kvpInteger, name, alias),
+      value_(defaultValue),
+      default_(defaultValue),
+      min_(minValue),
+      max_(maxValue)
+{
+}
+
+TKVParamInteger::TKVParamInteger(const TKVParamInteger& other) = default;
+
+TKVParamInteger& TKVParamInteger::operator=(const TKVParamInteger& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    min_ = other.min_;
+    max_ = other.max_;
+    return *this;
+}
+
+TKVParam* TKVParamInteger::clone() const { return new TKVParamInteger(*this); }
+
+void TKVParamInteger::reset()
+{
+    if (value_ != default_) {
+        value_ = clampToRange(default_, min_, max_);
+        markModified();
+    }
+}
+
+std::string TKVParamInteger::getText() const { return kova::intToStr(value_); }
+
+void TKVParamInteger::setText(const std::string& text) { setValue(integerFromText(text, default_)); }
+
+void TKVParamInteger::setValue(int32_t value)
+{
+    if (value == value_) {
+        return;
+    }
+    value_ = clampToRange(value, min_, max_);
+    markModified();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamFloat
+
+TKVParamFloat::TKVParamFloat() : TKVParam(kvpFloat) {}
+
+TKVParamFloat::TKVParamFloat(const std::string& name, float defaultValue, float minValue, float maxValue)
+    : TKVParam(kvpFloat, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+{
+}
+
+TKVParamFloat::TKVParamFloat(const std::string& name, const std::string& alias, float defaultValue,
+                             float minValue, float maxValue)
+    : TKVParam(kvpFloat, name, alias),
+      value_(defaultValue),
+      default_(defaultValue),
+      min_(minValue),
+      max_(maxValue)
+{
+}
+
+TKVParamFloat::TKVParamFloat(const TKVParamFloat& other) = default;
+
+TKVParamFloat& TKVParamFloat::operator=(const TKVParamFloat& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    min_ = other.min_;
+    max_ = other.max_;
+    return *this;
+}
+
+TKVParam* TKVParamFloat::clone() const { return new TKVParamFloat(*this); }
+
+void TKVParamFloat::reset()
+{
+    value_ = default_;
+    markModified();
+}
+
+std::string TKVParamFloat::getText() const { return kova::floatToStr(value_); }
+
+void TKVParamFloat::setText(const std::string& text)
+{
+    setValue(text.empty() ? default_ : kova::strToFloat(text));
+}
+
+void TKVParamFloat::setValue(float value)
+{
+    if (value == value_) {
+        return;
+    }
+    value_ = clampToRange(value, min_, max_);
+    markModified();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamDouble
+
+TKVParamDouble::TKVParamDouble() : TKVParam(kvpDouble) {}
+
+TKVParamDouble::TKVParamDouble(const std::string& name, double defaultValue, double minValue, double maxValue)
+    : TKVParam(kvpDouble, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+{
+}
+
+TKVParamDouble::TKVParamDouble(const std::string& name, const std::string& alias, double defaultValue,
+                               double minValue, double maxValue)
+    : TKVParam(kvpDouble, name, alias),
+      value_(defaultValue),
+      default_(defaultValue),
+      min_(minValue),
+      max_(maxValue)
+{
+}
+
+TKVParamDouble::TKVParamDouble(const TKVParamDouble& other) = default;
+
+TKVParamDouble& TKVParamDouble::operator=(const TKVParamDouble& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    min_ = other.min_;
+    max_ = other.max_;
+    return *this;
+}
+
+TKVParam* TKVParamDouble::clone() const { return new TKVParamDouble(*this); }
+
+void TKVParamDouble::reset()
+{
+    value_ = default_;
+    markModified();
+}
+
+std::string TKVParamDouble::getText() const { return kova::doubleToStr(value_); }
+
+void TKVParamDouble::setText(const std::string& text) { setValue(kova::strToDouble(text)); }
+
+void TKVParamDouble::setValue(double value)
+{
+    if (value == value_) {
+        return;
+    }
+    value_ = clampToRange(value, min_, max_);
+    markModified();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamColor
+
+TKVParamColor::TKVParamColor() : TKVParam(kvpColor) {}
+
+TKVParamColor::TKVParamColor(const std::string& name, uint32_t defaultValue)
+    : TKVParam(kvpColor, name), value_(defaultValue), default_(defaultValue)
+{
+}
+
+TKVParamColor::TKVParamColor(const std::string& name, const std::string& alias, uint32_t defaultValue)
+    : TKVParam(kvpColor, name, alias), value_(defaultValue), default_(defaultValue)
+{
+}
+
+TKVParamColor::TKVParamColor(const TKVParamColor& other) = default;
+
+TKVParamColor& TKVParamColor::operator=(const TKVParamColor& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    return *this;
+}
+
+TKVParam* TKVParamColor::clone() const { return new TKVParamColor(*this); }
+
+void TKVParamColor::reset() { setColor(default_); }
+
+std::string TKVParamColor::getText() const { return kova::intToStr(static_cast<int32_t>(value_)); }
+
+void TKVParamColor::setText(const std::string& text)
+{
+    setColor(static_cast<uint32_t>(integerFromText(text, static_cast<int32_t>(default_))));
+}
+
+void TKVParamColor::setColor(uint32_t value)
+{
+    if (value != value_) {
+        value_ = value;
+        markModified();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamText
+
+TKVParamText::TKVParamText() : TKVParam(kvpText) { setAttribute(-1); }
+
+TKVParamText::TKVParamText(const std::string& name, const std::string& defaultValue)
+    : TKVParamText(name, name, defaultValue, -1)
+{
+}
+
+TKVParamText::TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue)
+    : TKVParamText(name, alias, defaultValue, -1)
+{
+}
+
+TKVParamText::TKVParamText(const std::string& name, const std::string& defaultValue, int32_t attribute)
+    : TKVParamText(name, name, defaultValue, attribute)
+{
+}
+
+TKVParamText::TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue,
+                           int32_t attribute)
+    : TKVParam(kvpText, name, alias), value_(defaultValue), default_(defaultValue)
+{
+    setAttribute(attribute);
+}
+
+TKVParamText::TKVParamText(const TKVParamText& other) = default;
+
+TKVParamText& TKVParamText::operator=(const TKVParamText& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    return *this;
+}
+
+TKVParam* TKVParamText::clone() const { return new TKVParamText(*this); }
+
+void TKVParamText::reset() { setText(default_); }
+
+bool TKVParamText::getBool() const { return boolFromText(value_).value_or(false); }
+
+void TKVParamText::setBool(bool value) { setText(value ? "-1" : "0"); }
+
+void TKVParamText::setText(const std::string& text)
+{
+    if (text != value_) {
+        value_ = text;
+        markModified();
+    }
+}
+
+int32_t TKVParamText::getInteger() const { return integerFromText(value_, 0); }
+
+void TKVParamText::setInteger(int32_t value) { value_ = kova::intToStr(value); }
+
+void TKVParamText::setValueAndDefault(const std::string& text)
+{
+    value_ = text;
+    default_ = text;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamArray
+
+TKVParamArray::TKVParamArray() : TKVParam(kvpArray), choices_(std::make_unique<kova::StringList>()) {}
+
+TKVParamArray::TKVParamArray(const std::string& name)
+    : TKVParam(kvpArray, name), choices_(std::make_unique<kova::StringList>())
+{
+}
+
+TKVParamArray::TKVParamArray(const std::string& name, const std::string& alias)
+    : TKVParam(kvpArray, name, alias), choices_(std::make_unique<kova::StringList>())
+{
+}
+
+TKVParamArray::TKVParamArray(const TKVParamArray& other)
+    : TKVParam(other),
+      index_(other.index_),
+      defaultText_(other.defaultText_),
+      choices_(std::make_unique<kova::StringList>(*other.choices_))
+{
+}
+
+TKVParamArray& TKVParamArray::operator=(const TKVParamArray& other)
+{
+    if (this != &other) {
+        copyBase(other);
+        index_ = other.index_;
+        defaultText_ = other.defaultText_;
+        *choices_ = kova::StringList(*other.choices_);
+    }
+    return *this;
+}
+
+TKVParamArray::~TKVParamArray() = default;
+
+TKVParam* TKVParamArray::clone() const { return new TKVParamArray(*this); }
+
+void TKVParamArray::reset() { setText(defaultText_); }
+
+void TKVParamArray::fromText(const std::string& line)
+{
+    if (line.empty()) {
+        return;
+    }
+    const kova::StringList fields = splitLine(line);
+    setName(fieldValue(fields, "name"));
+    kova::splitToStringList(fieldValue(fields, "list"), *choices_, ",");
+    setText(fieldValue(fields, "value"));
+}
+
+std::string TKVParamArray::toText(const std::string& prefix, bool onlyModified) const
+{
+    if (onlyModified && !isModified()) {
+        return std::string();
+    }
+    return kova::format("name=%s;type=%d;id=%d;flags=%d;list=%s;value=%s\n", writtenName(prefix).c_str(),
+                        getType(), static_cast<int>(getId()), static_cast<int>(getFlags()),
+                        choices_->join(",").c_str(), getText().c_str());
+}
+
+std::string TKVParamArray::getText() const
+{
+    if (index_ < 0 || index_ >= choiceCount()) {
+        return std::string();
+    }
+    return choices_->lines[static_cast<std::size_t>(index_)];
+}
+
+void TKVParamArray::setText(const std::string& text)
+{
+    const std::vector<std::string>& lines = choices_->lines;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (kova::sameText(lines[i], text)) {
+            setInteger(static_cast<int32_t>(i));
+            return;
+        }
+    }
+}
+
+void TKVParamArray::setInteger(int32_t value)
+{
+    if (value != index_) {
+        index_ = value;
+        markModified();
+    }
+}
+
+void TKVParamArray::setList(const kova::StringList* list)
+{
+    if (list != nullptr && list != choices_.get()) {
+        *choices_ = kova::StringList(*list);
+    }
+}
+
+void TKVParamArray::addChoice(const std::string& text) { choices_->lines.push_back(text); }
+
+void TKVParamArray::clearChoices() { choices_->lines.clear(); }
+
+int32_t TKVParamArray::choiceCount() const { return static_cast<int32_t>(choices_->lines.size()); }
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamDateTime
+
+TKVParamDateTime::TKVParamDateTime() : TKVParam(kvpDateTime) {}
+
+TKVParamDateTime::TKVParamDateTime(const std::string& name, const kova::TDateTime& defaultValue)
+    : TKVParam(kvpDateTime, name), value_(defaultValue), default_(defaultValue)
+{
+}
+
+TKVParamDateTime::TKVParamDateTime(const std::string& name, const std::string& alias,
+                                   const kova::TDateTime& defaultValue)
+    : TKVParam(kvpDateTime, name, alias), value_(defaultValue), default_(defaultValue)
+{
+}
+
+TKVParamDateTime::TKVParamDateTime(const TKVParamDateTime& other) = default;
+
+TKVParamDateTime& TKVParamDateTime::operator=(const TKVParamDateTime& other)
+{
+    copyBase(other);
+    value_ = other.value_;
+    default_ = other.default_;
+    return *this;
+}
+
+TKVParam* TKVParamDateTime::clone() const { return new TKVParamDateTime(*this); }
+
+void TKVParamDateTime::reset() { value_ = default_; }
+
+std::string TKVParamDateTime::getText() const { return kova::format("%.15f", value_.value()); }
+
+void TKVParamDateTime::setText(const std::string& text)
+{
+    value_.setValue(text.empty() ? default_.value() : kova::strToDouble(text));
+}
+
+void TKVParamDateTime::setDateTime(const kova::TDateTime& value)
+{
+    if (value.value() != value_.value()) {
+        value_ = value;
+        markModified();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamMask
+
+TKVParamMask::TKVParamMask() : TKVParam(kvpMask), stream_(std::make_unique<TRyxMemoryStream>()) {}
+
+TKVParamMask::TKVParamMask(const std::string& name, int32_t length)
+    : TKVParam(kvpMask, name), stream_(std::make_unique<TRyxMemoryStream>()), length_(length)
+{
+    if (length > 0) {
+        stream_->setMemoryDelta(length);
+    }
+    clearMask();
+}
+
+TKVParamMask::TKVParamMask(const TKVParamMask& other)
+    : TKVParam(other), stream_(std::make_unique<TRyxMemoryStream>()), length_(other.length_)
+{
+    stream_->setMemoryDelta(other.stream_->getMemoryDelta());
+    assignMask(other.stream_.get());
+}
+
+TKVParamMask& TKVParamMask::operator=(const TKVParamMask& other)
+{
+    if (this != &other) {
+        copyBase(other);
+        stream_->setMemoryDelta(other.stream_->getMemoryDelta());
+        length_ = other.length_;
+        assignMask(other.stream_.get());
+    }
+    return *this;
+}
+
+TKVParamMask::~TKVParamMask() = default;
+
+TKVParam* TKVParamMask::clone() const { return new TKVParamMask(*this); }
+
+std::string TKVParamMask::getText() const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(stream_->memory());
+    const std::size_t count = static_cast<std::size_t>(stream_->size());
+    std::string text;
+    text.reserve(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += bytes[i] != 0 ? "01" : "00";
+    }
+    return text;
+}
+
+void TKVParamMask::setText(const std::string& text)
+{
+    clearMask();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        // At most two hexadecimal digits from character i on, white space before them skipped. A pair that
+        // does not begin with a digit writes a zero byte.
+        std::size_t pos = i;
+        while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r'))) {
+            ++pos;
+        }
+        unsigned value = 0;
+        for (int digits = 0; digits < 2 && pos < text.size(); ++digits, ++pos) {
+            const int digit = kova::digitValue(text[pos], 16);
+            if (digit < 0) {
+                break;
+            }
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+        stream_->write(&byte, 1);
+    }
+}
+
+void TKVParamMask::setMask(TRyxMemoryStream* stream)
+{
+    if (stream != nullptr && stream != stream_.get()) {
+        stream_.reset(stream);
+    }
+}
+
+void TKVParamMask::clearMask()
+{
+    stream_->setSize(0, true);
+    const int32_t length = length_ > 0 ? length_ : 0;
+    stream_->setSize(static_cast<uint64_t>(length), true);
+    if (length > 0) {
+        std::memset(stream_->memory(), 0, static_cast<std::size_t>(length));
+    }
+    stream_->seek(0);
+}
+
+void TKVParamMask::assignMask(const TRyxMemoryStream* stream)
+{
+    if (stream == stream_.get()) {
+        markModified();
+        return;
+    }
+    clearMask();
+    if (stream != nullptr && stream->size() > 0) {
+        stream_->write(stream->memory(), static_cast<int>(stream->size()));
+    }
+    markModified();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamNull
+
+TKVParamNull::TKVParamNull() : TKVParam(kvpNull) {}
+
+TKVParamNull::TKVParamNull(const std::string& name) : TKVParam(kvpNull, name) {}
+
+TKVParamNull::TKVParamNull(const std::string& name, const std::string& alias) : TKVParam(kvpNull, name, alias)
+{
+}
+
+TKVParamNull::TKVParamNull(const TKVParamNull& other) = default;
+
+TKVParam* TKVParamNull::clone() const { return new TKVParamNull(*this); }
+
+}  // namespace vms_common::param
