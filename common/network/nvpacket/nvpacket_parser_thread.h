@@ -1,0 +1,50 @@
+// Stream framing on a thread of its own: feed copies each chunk into a pooled buffer and queues it; the
+// thread "NVPacketParserThread" parses the queue in order and calls the handler there.
+//
+//   TNVPacketParserThread parser([](TNVPacket* packet) { ... on "NVPacketParserThread" ... });
+//   parser.feed(bytes, count);   // from the network thread; starts the thread on first use
+//   parser.reset();              // drops what is queued; the partial packet is forgotten before anything
+//                                // fed later is parsed
+//
+// The queue has no upper bound; the thread pauses whenever it runs empty. OnFramingError, when set, is
+// called on the parser thread.
+#pragma once
+
+#include "common/base/pools/object_pool.h"
+#include "common/network/nvpacket/nvpacket_parser.h"
+#include "common/system/threads/named_thread.h"
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace vms_common::network {
+
+// Copies of received chunks; they come back as their last user left them.
+using NVChunkPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                              std::function<void(TRyxMemoryStream*)>, ryx::NoOpResetPolicy<TRyxMemoryStream>,
+                              ryx::MutexLockPolicy>;
+
+class TNVPacketParserThread : public kova::TThread, public TNVPacketParser {
+public:
+    explicit TNVPacketParserThread(std::function<void(TNVPacket*)> handler);
+    // Terminates and joins the thread before the queue and the pool go.
+    ~TNVPacketParserThread() override;
+
+    // Queues a copy of the bytes and activates the thread.
+    void feed(const void* bytes, uint32_t count) override;
+    // Drops every queued chunk and marks a reset as pending for the thread's next step.
+    void reset() override;
+
+protected:
+    void Execute() override;
+
+private:
+    NVChunkPool chunkPool_;
+    // Guarded by queueMutex_.
+    std::mutex queueMutex_;
+    std::deque<NVChunkPool::Pointer> queue_;
+    bool resetPending_ = false;
+};
+
+}  // namespace vms_common::network
