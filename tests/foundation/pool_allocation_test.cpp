@@ -39,6 +39,12 @@ public:
 
 }  // namespace
 
+// The replacements below pair malloc with free; the compiler cannot see that through inlined new
+// expressions and would warn about a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size)
 {
     return countedAllocation(size);
