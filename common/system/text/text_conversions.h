@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -89,8 +90,10 @@ int digitValue(char ch, int base);
 // printf-style formatting into a new string (C99 rules, decimal point always '.'); measures first and
 // allocates once. Throws std::length_error only when the format cannot be encoded.
 std::string format(const char* fmt, ...) KOVA_PRINTF_FORMAT(1, 2);
-template <typename... Args>
-std::string format(const std::string& fmt, Args... args)
+// The same with the format held in a std::string.
+template <typename Text, typename... Args,
+          typename = std::enable_if_t<std::is_same_v<Text, std::string>>>
+std::string format(const Text& fmt, Args... args)
 {
     return format(fmt.c_str(), args...);
 }

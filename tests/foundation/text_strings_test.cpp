@@ -1,0 +1,196 @@
+// Bool words, case, natural order, trim, split, join and replace.
+#include "common/system/text/text_conversions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+TEST(TextConversions_parser, StrToBoolAcceptsTheSharedTrueWords)
+{
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        // "1", "-1" and "true" in any case and with blanks around are true.
+        {"1", true}, {"-1", true}, {"true", true}, {"True", true}, {"TRUE", true}, {" true", true},
+        {"tRuE  ", true}, {" 1 ", true}, {" -1", true},
+        // "t" and "on" keep their byte-exact rule.
+        {"t", true}, {"on", true}, {"T", false}, {"ON", false}, {" on", false},
+        // everything else is false
+        {"", false}, {"yes", false}, {"0", false}, {"false", false}, {"2", false}, {"-", false},
+        {"true1", false}, {"1.0", false}, {"\ttrue", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kova::strToBool(c.text), c.expected) << "'" << c.text << "'";
+}
+
+TEST(TextStrings, CaseMappingTouchesOnlyAsciiLetters)
+{
+    const std::string mixed = "Abc-\xC3\x84\xC3\xA4-\xC4\xB0i-Z9";  // "Abc-Ää-İi-Z9"
+    EXPECT_EQ(kova::lowerCase(mixed), "abc-\xC3\x84\xC3\xA4-\xC4\xB0i-z9");
+    EXPECT_EQ(kova::upperCase(mixed), "ABC-\xC3\x84\xC3\xA4-\xC4\xB0I-Z9");
+    EXPECT_TRUE(kova::sameText("Camera 1", "cAMERA 1"));
+    EXPECT_FALSE(kova::sameText("Camera 1", "Camera 1 "));
+    EXPECT_FALSE(kova::sameText("\xC3\x84", "\xC3\xA4"));  // Ä and ä differ: no Unicode folding
+    EXPECT_TRUE(kova::sameText(static_cast<const char*>(nullptr), ""));
+    EXPECT_TRUE(kova::sameText("abc", "ABC"));
+    EXPECT_FALSE(kova::sameText("abc", static_cast<const char*>(nullptr)));
+}
+
+TEST(TextStrings, NaturalLessOrdersNumbersByValue)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool less;
+    } cases[] = {
+        {"item2", "item10", true},   {"item10", "item2", false}, {"Item2", "item10", true},
+        {"a1", "A01", false},        {"A01", "a1", false},       {"9z", "a", true},
+        {"a", "9z", false},          {"", "a", true},            {"a", "", false},
+        {"", "", false},             {"abc", "abc", false},      {"x007", "x7", false},
+        {"x7", "x007", false},       {"x7a", "x007b", true},     {"B", "a", false},
+        {"a", "B", true},            {"_", "a", false},  // '_' against 'A' after upper-casing
+        {"\xC3\xA4", "a", true},
+        {"a", "\xC3\xA4", false},    {"v1.10", "v1.9", false},   {"v1.9", "v1.10", true},
+        {"99999999999999999999", "99999999999999999998x", true},  // both beyond 64 bits: equal runs
+        {"18446744073709551615", "99999999999999999999a", true},
+        {"file 2", "file10", false},  // a digit sorts before a blank
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kova::naturalLess(c.a, c.b), c.less) << "'" << c.a << "' < '" << c.b << "'";
+}
+
+TEST(TextStrings, NaturalCompareAndSort)
+{
+    EXPECT_EQ(kova::naturalCompare("abc", "abc"), 0);
+    EXPECT_EQ(kova::naturalCompare("a1", "A01"), 1);
+    EXPECT_EQ(kova::naturalCompare("A01", "a1"), 1);
+    EXPECT_EQ(kova::naturalCompare("cam2", "cam10"), -1);
+    EXPECT_EQ(kova::naturalCompare("cam10", "cam2"), 1);
+
+    std::vector<std::string> names = {"cam10", "Cam2", "cam1", "cam", "cam02b", "1cam", "cam2a"};
+    std::stable_sort(names.begin(), names.end(), kova::naturalLess);
+    EXPECT_EQ(names, (Pieces{"1cam", "cam", "cam1", "Cam2", "cam2a", "cam02b", "cam10"}));
+}
+
+TEST(TextStrings, TrimRemovesOnlyItsOwnCharacters)
+{
+    EXPECT_EQ(kova::trim("  a b  "), "a b");
+    EXPECT_EQ(kova::trim("\ta\t"), "\ta\t");
+    EXPECT_EQ(kova::trim("    "), "");
+    EXPECT_EQ(kova::trim(std::string()), "");
+    EXPECT_EQ(kova::trim(static_cast<const char*>(nullptr)), "");
+    const std::string text = "  view ";
+    const std::string_view view = kova::trim(std::string_view(text));
+    EXPECT_EQ(view, "view");
+    EXPECT_EQ(view.data(), text.data() + 2);  // a view into the caller's text
+    EXPECT_EQ(kova::trimLineBreaks("\r\n a \n\r"), " a ");
+    EXPECT_EQ(kova::trimLineBreaks("\r\n\n"), "");
+    EXPECT_EQ(kova::trimLineBreaks("\ta\t"), "\ta\t");
+    EXPECT_EQ(kova::removeChars("a-b_c d", "-_ "), "abcd");
+    EXPECT_EQ(kova::removeChars("abc", ""), "abc");
+    EXPECT_EQ(kova::spacesToUnderscores(" my cam "), "_my_cam_");
+}
+
+struct SplitCase {
+    const char* text;
+    const char* separator;
+    bool keepEmpty;
+    Pieces expected;
+};
+
+class TextStrings_Split : public ::testing::TestWithParam<SplitCase> {
+};
+
+TEST_P(TextStrings_Split, OwnedAndViewFormsAgree)
+{
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(kova::splitString(c.text, c.separator, c.keepEmpty), c.expected);
+    const std::string text = c.text;
+    const auto views = kova::splitStringView(text, c.separator, c.keepEmpty);
+    ASSERT_EQ(views.size(), c.expected.size());
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(views[i], c.expected[i]);
+        EXPECT_TRUE(views[i].data() >= text.data() && views[i].data() <= text.data() + text.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TextStrings_Split,
+    ::testing::Values(SplitCase{"a,,b,", ",", false, {"a", "b"}}, SplitCase{"a,,b,", ",", true, {"a", "", "b", ""}},
+                      SplitCase{"", ",", false, {}}, SplitCase{"", ",", true, {""}},
+                      SplitCase{"abc", ",", true, {"abc"}}, SplitCase{" a , b ", ",", false, {" a ", " b "}},
+                      SplitCase{"a::b:::c", "::", true, {"a", "b", ":c"}},
+                      SplitCase{"::", "::", true, {"", ""}}, SplitCase{"x", "", true, {"x"}},
+                      SplitCase{"", "", false, {}}));
+
+TEST(TextStrings, SplitByCharAppendsAndCountFieldsCountsLikeALineReader)
+{
+    Pieces out = {"keep"};
+    kova::splitByChar("a,b,", ',', out);
+    EXPECT_EQ(out, (Pieces{"keep", "a", "b"}));
+    out.clear();
+    kova::splitByChar(",a,,b", ',', out);
+    EXPECT_EQ(out, (Pieces{"", "a", "", "b"}));
+    out.clear();
+    kova::splitByChar("", ',', out);
+    EXPECT_TRUE(out.empty());
+    kova::splitByChar(",", ',', out);
+    EXPECT_EQ(out, (Pieces{""}));
+
+    const struct {
+        const char* text;
+        std::size_t count;
+    } cases[] = {{"a,b,c", 3}, {"a,,b", 3}, {"a,", 1}, {"", 0}, {",", 1}, {",,", 2}, {"a", 1}, {",a", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kova::countFields(c.text, ','), c.count) << "'" << c.text << "'";
+        Pieces pieces;
+        kova::splitByChar(c.text, ',', pieces);
+        EXPECT_EQ(pieces.size(), c.count) << "splitByChar and countFields agree on '" << c.text << "'";
+    }
+}
+
+TEST(TextStrings, JoinIsTheInverseOfKeepEmptySplit)
+{
+    EXPECT_EQ(kova::joinStrings({}, ","), "");
+    EXPECT_EQ(kova::joinStrings({"a"}, ", "), "a");
+    EXPECT_EQ(kova::joinStrings({"a", "", "b"}, ", "), "a, , b");
+    for (const char* text : {"a,,b,", "", ",", "x", "1,2,3"})
+        EXPECT_EQ(kova::joinStrings(kova::splitString(text, ",", true), ","), text);
+}
+
+TEST(TextStrings, ReplaceNeverRescansTheReplacement)
+{
+    const struct {
+        const char* text;
+        const char* search;
+        const char* replacement;
+        bool all;
+        const char* expected;
+    } cases[] = {{"aaa", "a", "aa", true, "aaaaaa"}, {"aaa", "a", "aa", false, "aaaa"},
+                 {"abc", "", "x", true, "abc"},      {"abab", "ab", "", true, ""},
+                 {"aXbXc", "X", "--", true, "a--b--c"}, {"aaaa", "aa", "a", true, "aa"},
+                 {"none", "z", "y", true, "none"},   {"", "a", "b", true, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kova::stringReplace(c.text, c.search, c.replacement, c.all), c.expected) << c.text;
+        std::string inPlace = c.text;
+        kova::stringReplaceInPlace(inPlace, c.search, c.replacement, c.all);
+        EXPECT_EQ(inPlace, c.expected) << c.text;
+    }
+}
+
+TEST(TextStrings, RegexKeepGroup2)
+{
+    EXPECT_EQ(kova::regexKeepGroup2("(cam)([0-9]+)", "cam12 and cam7!"), "12 and 7!");
+    EXPECT_EQ(kova::regexKeepGroup2("(a)(b)?", "ac"), "c");  // an unmatched group gives nothing
+    EXPECT_EQ(kova::regexKeepGroup2("x", "abc"), "abc");
+    EXPECT_THROW(kova::regexKeepGroup2("(", "abc"), std::regex_error);
+}
+
+}  // namespace
