@@ -1,0 +1,162 @@
+#include "common/platform/platform_process.h"
+#include "common/platform/platform_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace vexor::platform;
+
+namespace {
+
+// True when pid is no longer a child of this process that could be waited for (it has been reaped).
+bool alreadyReaped(int pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+// A file without any execute permission in the test's own temp folder.
+std::string plainFile()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string path = std::string(tmp ? tmp : "/tmp") + "/plain-file";
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f) {
+        std::fputs("#!/bin/sh\n", f);
+        std::fclose(f);
+    }
+    chmod(path.c_str(), 0600);
+    return path;
+}
+
+TEST(PlatformProcess, BackgroundReapingLeavesNoZombie)
+{
+    std::vector<std::future<int>> ended;
+    std::vector<int> pids;
+    for (const char* program : {"/bin/true", "/bin/false", "/bin/true"}) {
+        int error = -1;
+        const int pid = spawnProcess(program, {}, &error);
+        ASSERT_GT(pid, 0) << program;
+        EXPECT_EQ(error, 0);
+        auto promise = std::make_shared<std::promise<int>>();
+        ended.push_back(promise->get_future());
+        pids.push_back(pid);
+        ASSERT_TRUE(reapInBackground(pid, [promise](int status) { promise->set_value(status); }));
+    }
+    const int expected[] = {0, 1, 0};
+    for (std::size_t i = 0; i < ended.size(); ++i) {
+        ASSERT_EQ(ended[i].wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(ended[i].get(), expected[i]);
+        // The callback runs after the reap, so no zombie is left behind.
+        EXPECT_TRUE(alreadyReaped(pids[i]));
+    }
+}
+
+TEST(PlatformProcess, SpawnFailuresComeBackAsErrno)
+{
+    int error = 0;
+    EXPECT_EQ(spawnProcess("/nonexistent/program", {}, &error), -1);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(spawnProcess("", {}, &error), -1);
+    EXPECT_EQ(error, ENOENT);
+    const std::string plain = plainFile();
+    EXPECT_EQ(spawnProcess(plain, {}, &error), -1);  // no execute permission, not even for root
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(waitForProcess(getpid()), -1);  // not a child
+    EXPECT_EQ(waitForProcess(0), -1);
+    EXPECT_FALSE(reapInBackground(-1));
+    EXPECT_EQ(killProcess(0), ESRCH);
+}
+
+TEST(PlatformProcess, WaitDecodesExitAndSignal)
+{
+    int pid = spawnProcess("/bin/sh", {"-c", "exit 42"}, nullptr);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForProcess(pid), 42);
+    pid = spawnProcess("/bin/sleep", {"30"}, nullptr);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(killProcess(pid), 0);
+    EXPECT_EQ(waitForProcess(pid), 128 + SIGKILL);
+}
+
+TEST(PlatformProcess, SignalsBlockedByTheCallerAreNotPassedOn)
+{
+    sigset_t block;
+    sigset_t old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
+    const int pid = spawnProcess("/bin/sh", {"-c", "kill -TERM $$; exit 0"}, nullptr);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForProcess(pid), 128 + SIGTERM);
+}
+
+TEST(PlatformProcess, FindsProgramsOnThePath)
+{
+    const std::string sh = findProgramOnPath("sh");
+    ASSERT_FALSE(sh.empty());
+    EXPECT_EQ(access(sh.c_str(), X_OK), 0);
+    EXPECT_EQ(findProgramOnPath("/bin/sh"), "/bin/sh");
+    EXPECT_EQ(findProgramOnPath(plainFile()), "");
+    EXPECT_EQ(findProgramOnPath("no-such-program-here"), "");
+    EXPECT_EQ(findProgramOnPath(""), "");
+}
+
+TEST(PlatformSystem, RandomBytesVary)
+{
+    unsigned char a[32] = {};
+    unsigned char b[32] = {};
+    ASSERT_EQ(randomBytes(a, sizeof a), 0);
+    ASSERT_EQ(randomBytes(b, sizeof b), 0);
+    EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
+    std::vector<unsigned char> big(100000);
+    ASSERT_EQ(randomBytes(big.data(), big.size()), 0);
+    EXPECT_EQ(std::set<unsigned char>(big.begin(), big.end()).size(), 256u);
+}
+
+TEST(PlatformSystem, NamesPathsAndErrors)
+{
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(hostName(), host);
+    EXPECT_FALSE(effectiveUserName().empty());
+
+    const std::string exe = executablePath();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.front(), '/');
+    EXPECT_NE(exe.find("platform_tests"), std::string::npos) << exe;
+
+    EXPECT_EQ(errorText(ENOENT), std::strerror(ENOENT));
+    EXPECT_GE(onlineProcessorCount(), 1);
+}
+
+TEST(PlatformSystem, SharedLibraries)
+{
+    std::string error;
+    void* handle = openLibrary("libcrypto.so.3", &error);
+    ASSERT_NE(handle, nullptr) << error;
+    EXPECT_NE(librarySymbol(handle, "EVP_md5"), nullptr);
+    EXPECT_EQ(librarySymbol(handle, "no_such_symbol"), nullptr);
+    EXPECT_TRUE(closeLibrary(handle, &error));
+
+    EXPECT_EQ(openLibrary("libno-such-library.so", &error), nullptr);
+    EXPECT_NE(error.find("libno-such-library.so"), std::string::npos) << error;
+    EXPECT_FALSE(closeLibrary(nullptr, &error));
+    EXPECT_EQ(librarySymbol(nullptr, "x"), nullptr);
+}
+
+}  // namespace
