@@ -163,7 +163,7 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
 
     void send(std::vector<uint8_t> bytes)
     {
-        if (!socket.is_open()) {
+        if (closed) {
             return;
         }
         outgoing.push_back(std::move(bytes));
@@ -177,7 +177,7 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
         auto self = shared_from_this();
         asio::async_write(socket, asio::buffer(outgoing.front()),
                           [this, self](boost::system::error_code error, size_t) {
-                              if (error) {
+                              if (error || closed) {
                                   close();
                                   return;
                               }
@@ -209,7 +209,6 @@ struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> 
         boost::system::error_code ignored;
         socket.shutdown(generic_stream::socket::shutdown_both, ignored);
         socket.close(ignored);
-        outgoing.clear();
         owner->sessionClosed(this);
     }
 
