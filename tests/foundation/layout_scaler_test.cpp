@@ -1,0 +1,103 @@
+#include "common/base/scaling/layout_scaler.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScaleCase {
+    LayoutRect source;
+    LayoutRect target;
+    bool noShortcut;
+    LayoutRect result;
+    double scaleX;
+    double scaleY;
+};
+
+class LayoutScaler_numbers : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(LayoutScaler_numbers, FitsKeepingProportions)
+{
+    const ScaleCase& c = GetParam();
+    LayoutScaler scaler;
+    scaler.source = c.source;
+    scaler.target = c.target;
+    scaler.noShortcut = c.noShortcut;
+    ASSERT_TRUE(scaler.calculate());
+    EXPECT_TRUE(scaler.valid);
+    EXPECT_EQ(scaler.result, c.result);
+    EXPECT_DOUBLE_EQ(scaler.scaleX, c.scaleX);
+    EXPECT_DOUBLE_EQ(scaler.scaleY, c.scaleY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, LayoutScaler_numbers,
+    ::testing::Values(
+        // Same proportions, other height: the whole target.
+        ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1080}, false, {0, 0, 1920, 1080}, 1.2, 1.2},
+        // Relatively taller target: full width, at the top.
+        ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1200}, false, {0, 0, 1920, 1080}, 1.2, 1.2},
+        // Relatively wider target: full height, centred.
+        ScaleCase{{0, 0, 1600, 900}, {0, 0, 2560, 1080}, false, {320, 0, 2240, 1080}, 1.2, 1.2},
+        // The shortcut switched off gives the same place by the fitting rule.
+        ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1080}, true, {0, 0, 1920, 1080}, 1.2, 1.2},
+        // Equal sizes: no shortcut (same height), scale 1.
+        ScaleCase{{0, 0, 800, 600}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, 1.0, 1.0},
+        // Odd leftover width: the offset is rounded down.
+        ScaleCase{{0, 0, 100, 100}, {0, 0, 301, 100}, false, {100, 0, 200, 100}, 1.0, 1.0},
+        // A source with an offset uses only its size.
+        ScaleCase{{50, 50, 150, 100}, {0, 0, 400, 300}, false, {0, 0, 400, 200}, 4.0, 4.0}));
+
+TEST(LayoutScaler, EmptySourceIsNotValidAndMapsNothing)
+{
+    for (const LayoutRect source : {LayoutRect{0, 0, 0, 900}, LayoutRect{0, 0, 1600, 0}, LayoutRect{10, 10, 5, 20}}) {
+        LayoutScaler scaler;
+        scaler.source = source;
+        scaler.target = {0, 0, 1920, 1080};
+        EXPECT_FALSE(scaler.calculate());
+        EXPECT_FALSE(scaler.valid);
+        const LayoutRect panel{1, 2, 3, 4};
+        EXPECT_EQ(scaler.mapRect(panel), panel);
+    }
+}
+
+TEST(LayoutScaler_numbers, NeighbouringPanelsStayAdjacent)
+{
+    LayoutScaler scaler;
+    scaler.source = {0, 0, 1600, 900};
+    scaler.target = {0, 0, 1920, 1080};
+    ASSERT_TRUE(scaler.calculate());
+    EXPECT_EQ(scaler.mapRect({0, 0, 800, 450}), (LayoutRect{0, 0, 960, 540}));
+    EXPECT_EQ(scaler.mapRect({800, 0, 1600, 450}), (LayoutRect{960, 0, 1920, 540}));
+
+    // A scale that gives fractions: the right edge of one panel is the left edge of the next.
+    scaler.target = {0, 0, 1000, 563};
+    scaler.noShortcut = true;
+    ASSERT_TRUE(scaler.calculate());
+    for (int x = 0; x < 1600; x += 533) {
+        const LayoutRect left = scaler.mapRect({0, 0, x, 300});
+        const LayoutRect right = scaler.mapRect({x, 0, 1600, 300});
+        EXPECT_EQ(left.right, right.left) << x;
+    }
+}
+
+TEST(FontSize_numbers, PixelHeightFromPoints)
+{
+    EXPECT_EQ(FontSize::pixelHeightFor(9, 96), -12);
+    EXPECT_EQ(FontSize::pixelHeightFor(9, 120), -15);
+    EXPECT_EQ(FontSize::pixelHeightFor(10, 96), -13);  // -13.33 truncated toward zero
+    EXPECT_EQ(FontSize::pixelHeightFor(0, 96), 0);
+
+    EXPECT_EQ(FontSize().dpi, FontSize::screenDpi());
+    const int before = FontSize::screenDpi();
+    FontSize::setScreenDpi(120);
+    FontSize font;
+    font.setPointSize(9);
+    EXPECT_EQ(font.dpi, 120);
+    EXPECT_EQ(font.pointSize, 9);
+    EXPECT_EQ(font.pixelHeight, -15);
+    FontSize::setScreenDpi(0);  // ignored
+    EXPECT_EQ(FontSize::screenDpi(), 120);
+    FontSize::setScreenDpi(before);
+}
+
+}  // namespace
