@@ -2,11 +2,13 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
+#include "common/base/process/version_info.h"
 #include "tests/network/nvpacket_golden.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +109,21 @@ TEST(NvPayload, MemberNamesAreTheRecordsOwn)
     }
     EXPECT_EQ(names, (std::vector<std::string>{"success", "userId", "foreignKey", "username", "isAdmin",
                                                "firstLogin", "oldPasswords"}));
+}
+
+TEST(NvPayload, AuthenticationRequestCarriesThisProgramsVersion)
+{
+    const AuthenticationRequest request("host", "op", "secret", 2, 1);
+    EXPECT_EQ(request.version, VersionInfo().version);
+    int major = -1, minor = -1, build = -1;
+    char rest = 0;
+    EXPECT_EQ(std::sscanf(request.version.c_str(), "%d.%d.%d%c", &major, &minor, &build, &rest), 3) << request.version;
+    EXPECT_EQ(request.host, "host");
+    EXPECT_EQ(request.password, "secret");
+    EXPECT_EQ(request.connectionType, 2);
+    EXPECT_EQ(request.loginKind, 1);
+    EXPECT_EQ(request.uniqueId, 0u);
+    EXPECT_TRUE(request.hashedPassword.empty());
 }
 
 TEST(NvPayload, AuthenticationRequestCommandFollowsTheLoginKind)

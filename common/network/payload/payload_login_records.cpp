@@ -1,5 +1,7 @@
 #include "common/network/payload/payload_login_records.h"
 
+#include "common/base/process/version_info.h"
+
 #include <memory>
 #include <string.h>
 
@@ -25,10 +27,11 @@ void wipe(std::string& text)
     }
 }
 
-// This program's version as "major.minor.build".
-std::string programVersionText()
+// This program's version as "major.minor.build", read once.
+const std::string& programVersionText()
 {
-    return "0.0.0";
+    static const std::string text = VersionInfo().version;
+    return text;
 }
 
 }  // namespace
