@@ -1,0 +1,567 @@
+#include "common/model/devices/device_settings.h"
+
+#include <pugixml.hpp>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <system_error>
+#include <unordered_map>
+
+#include "common/base/files/file_functions.h"
+#include "common/model/devices/camera_brands.h"
+#include "common/system/logger/logger.h"
+#include "common/system/text/text_conversions.h"
+#include "common/system/threads/thread_locks.h"
+
+namespace vms_common::kova_core {
+
+using namespace vms_common::param;
+
+namespace {
+
+// Ports are 16-bit; a parameter ranged up to 65536 is narrowed without wrapping to 0.
+uint16_t portValue(const TKVParamInteger* port)
+{
+    const int32_t value = port->getValue();
+    if (value < 0) {
+        return 0;
+    }
+    return static_cast<uint16_t>(value > 65535 ? 65535 : value);
+}
+
+kova::StringList splitAtComma(const std::string& text)
+{
+    kova::StringList list;
+    kova::splitToStringList(text, list, ",");
+    return list;
+}
+
+// Copies the other parameter's value into the receiving parameter through the receiver's setter, by the
+// other's kind.
+void copyValue(TKVParam& target, const TKVParam& source)
+{
+    switch (source.getType()) {
+    case kvpBoolean:
+        target.setBool(source.getBool());
+        break;
+    case kvpInteger:
+    case kvpArray:
+        target.setInteger(source.getInteger());
+        break;
+    case kvpFloat:
+        target.setFloat(source.getFloat());
+        break;
+    case kvpDouble:
+        target.setDouble(source.getDouble());
+        break;
+    case kvpColor:
+        target.setColor(source.getColor());
+        break;
+    case kvpDateTime:
+        target.setDateTime(source.getDateTime());
+        break;
+    case kvpMask:
+        if (auto* mask = dynamic_cast<TKVParamMask*>(&target)) {
+            mask->assignMask(source.getMask());
+            break;
+        }
+        target.setText(source.getText());
+        break;
+    default:
+        target.setText(source.getText());
+        break;
+    }
+}
+
+void fillRandom(unsigned char* bytes, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = getrandom(bytes + done, count - done, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace
+
+TDeviceSettings::TDeviceSettings() : lock(std::make_unique<kova::TReadWriteLock>()), streams_(3)
+{
+    createParameters();
+}
+
+TDeviceSettings::TDeviceSettings(const TDeviceSettings& other) : TDeviceSettings() { copyFrom(other); }
+
+TDeviceSettings::~TDeviceSettings() = default;
+
+// ---------------------------------------------------------------------------------------------------------
+// Copy and comparison
+
+void TDeviceSettings::copyFrom(const TDeviceSettings& other)
+{
+    if (&other == this) {
+        return;
+    }
+    serverId = other.serverId;
+    deviceFolder = other.deviceFolder;
+    const int32_t count = std::min(size(), other.size());
+    for (int32_t i = 0; i < count; ++i) {
+        copyValue(*item(i), *other.item(i));
+    }
+    privacyMask_ = other.privacyMask_;
+    setExtraFlag(other.getExtraFlag());
+    streams_ = other.streams_;
+}
+
+bool TDeviceSettings::isEqual(const TDeviceSettings& other) const
+{
+    if (serverId != other.serverId || deviceFolder != other.deviceFolder || size() != other.size()) {
+        return false;
+    }
+    for (int32_t i = 0; i < size(); ++i) {
+        if (item(i)->getText() != other.item(i)->getText()) {
+            return false;
+        }
+    }
+    return getExtraFlag() == other.getExtraFlag();
+}
+
+bool TDeviceSettings::isEqualByName(const TDeviceSettings& other) const
+{
+    if (serverId != other.serverId || deviceFolder != other.deviceFolder) {
+        return false;
+    }
+    auto& lookup = const_cast<TDeviceSettings&>(other);
+    for (const TKVParam* param : params()) {
+        const TKVParam* found = lookup.findByName(param->getName());
+        if (found == lookup.nullParam() || found == &lookup) {
+            continue;
+        }
+        if (found->getText() != param->getText()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDeviceSettings::setAllModified(bool modified)
+{
+    for (TKVParam* param : params()) {
+        param->setModified(modified);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Stream records
+
+void TDeviceSettings::updateStreamInfo()
+{
+    struct StreamParams {
+        TKVParamBoolean *enabled, *record, *multicastEnabled;
+        TKVParamInteger* multicastPort;
+        TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList,
+            *path;
+        TKVParamInteger *bandwidth, *bandwidthMin, *bandwidthMax, *gov, *bitrate;
+        TKVParamText* streamProfile;
+        TKVParamInteger* maximumPanelWidth;
+    };
+    const StreamParams params[3] = {
+        {Stream1Enabled, Stream1Record, Stream1MulticastEnabled, Stream1MulticastPort, Stream1MulticastAddress,
+         Stream1MulticastType, Stream1Resolution, Stream1ResolutionList, Stream1Framerate, Stream1FramerateList,
+         Stream1Path, Stream1Bandwidth, Stream1BandwidthMin, Stream1BandwidthMax, Stream1GOV, Stream1Bitrate,
+         nullptr, nullptr},
+        {Stream2Enabled, Stream2Record, Stream2MulticastEnabled, Stream2MulticastPort, Stream2MulticastAddress,
+         Stream2MulticastType, Stream2Resolution, Stream2ResolutionList, Stream2Framerate, Stream2FramerateList,
+         Stream2Path, Stream2Bandwidth, Stream2BandwidthMin, Stream2BandwidthMax, Stream2GOV, Stream2Bitrate,
+         Stream2StreamProfile, Stream2MaximumPanelWidth},
+        {Stream3Enabled, Stream3Record, Stream3MulticastEnabled, Stream3MulticastPort, Stream3MulticastAddress,
+         Stream3MulticastType, Stream3Resolution, Stream3ResolutionList, Stream3Framerate, Stream3FramerateList,
+         Stream3Path, Stream3Bandwidth, Stream3BandwidthMin, Stream3BandwidthMax, Stream3GOV, Stream3Bitrate,
+         Stream3StreamProfile, Stream3MaximumPanelWidth},
+    };
+    for (int n = 0; n < 3; ++n) {
+        const StreamParams& p = params[n];
+        TDeviceStreamInfo& info = stream(n);
+        info.enabled = p.enabled->getValue();
+        info.record = p.record->getValue();
+        info.multicastEnabled = p.multicastEnabled->getValue();
+        info.multicastPort = portValue(p.multicastPort);
+        info.multicastAddress = p.multicastAddress->getText();
+        info.multicastType = p.multicastType->getText();
+        info.resolution = p.resolution->getText();
+        info.resolutionList = p.resolutionList->getText();
+        info.framerate = p.framerate->getText();
+        info.framerateList = p.framerateList->getText();
+        info.path = p.path->getText();
+        info.bandwidth = p.bandwidth->getValue();
+        info.bandwidthMin = p.bandwidthMin->getValue();
+        info.bandwidthMax = p.bandwidthMax->getValue();
+        info.gov = p.gov->getValue();
+        info.bitrate = p.bitrate->getValue();
+        if (p.streamProfile != nullptr) {
+            info.streamProfile = p.streamProfile->getText();
+            info.maximumPanelWidth = p.maximumPanelWidth->getValue();
+        }
+        info.isVcaStream = VCAStreamIndex->getValue() == n;
+    }
+}
+
+TDeviceStreamInfo TDeviceSettings::getStreamInfo(unsigned index) const
+{
+    return index < streams_.size() ? streams_[index] : TDeviceStreamInfo();
+}
+
+std::vector<kova::StringList> TDeviceSettings::resolutionLists() const
+{
+    return {splitAtComma(Stream1ResolutionList->getText()), splitAtComma(Stream2ResolutionList->getText()),
+            splitAtComma(Stream3ResolutionList->getText())};
+}
+
+std::vector<kova::StringList> TDeviceSettings::framerateLists() const
+{
+    return {splitAtComma(Stream1FramerateList->getText()), splitAtComma(Stream2FramerateList->getText()),
+            splitAtComma(Stream3FramerateList->getText())};
+}
+
+void TDeviceSettings::setRecordOnStream1(bool record)
+{
+    Stream1Record->setValue(record);
+    Stream2Record->setValue(!record);
+    stream(0).record = record;
+    stream(1).record = !record;
+}
+
+void TDeviceSettings::setDualStreaming(bool dual)
+{
+    CameraDualStreaming->setValue(dual);
+    if (!dual) {
+        setRecordOnStream1(true);
+        VCAStreamIndex->setValue(0);
+        stream(0).isVcaStream = true;
+        stream(1).isVcaStream = false;
+        stream(2).isVcaStream = false;
+    }
+}
+
+void TDeviceSettings::setVcaStreamIndex(int32_t index)
+{
+    VCAStreamIndex->setValue(index);
+    for (int i = 0; i < 3; ++i) {
+        stream(i).isVcaStream = index == i;
+    }
+}
+
+int32_t TDeviceSettings::recordingStream() const
+{
+    if (!CameraDualStreaming->getValue()) {
+        return 0;
+    }
+    if (Stream1Record->getValue()) {
+        return 0;
+    }
+    if (Stream2Record->getValue()) {
+        return 1;
+    }
+    if (Stream3Record->getValue()) {
+        return 2;
+    }
+    return 0;
+}
+
+// The record fields take the parameter's value after its setter, so a clamped value never leaves the two
+// disagreeing.
+#define VEXOR_STREAM_SETTER(n, Name, Type, field, getter)          \
+    void TDeviceSettings::setStream##n##Name(Type value)             \
+    {                                                                \
+        Stream##n##Name->setValue(value);                            \
+        stream(n - 1).field = Stream##n##Name->getter();             \
+    }
+#define VEXOR_STREAM_TEXT_SETTER(n, Name, field)                     \
+    void TDeviceSettings::setStream##n##Name(const std::string& value) \
+    {                                                                \
+        Stream##n##Name->setText(value);                             \
+        stream(n - 1).field = Stream##n##Name->getText();            \
+    }
+#define VEXOR_STREAM_SETTERS(n)                                                  \
+    VEXOR_STREAM_SETTER(n, Enabled, bool, enabled, getValue)                     \
+    VEXOR_STREAM_SETTER(n, MulticastEnabled, bool, multicastEnabled, getValue)   \
+    VEXOR_STREAM_TEXT_SETTER(n, MulticastAddress, multicastAddress)              \
+    VEXOR_STREAM_TEXT_SETTER(n, Resolution, resolution)                          \
+    VEXOR_STREAM_TEXT_SETTER(n, ResolutionList, resolutionList)                  \
+    VEXOR_STREAM_SETTER(n, Bandwidth, int32_t, bandwidth, getValue)              \
+    VEXOR_STREAM_SETTER(n, BandwidthMin, int32_t, bandwidthMin, getValue)        \
+    VEXOR_STREAM_SETTER(n, BandwidthMax, int32_t, bandwidthMax, getValue)        \
+    VEXOR_STREAM_TEXT_SETTER(n, Framerate, framerate)                            \
+    VEXOR_STREAM_TEXT_SETTER(n, FramerateList, framerateList)                    \
+    VEXOR_STREAM_TEXT_SETTER(n, Path, path)                                      \
+    void TDeviceSettings::setStream##n##MulticastPort(uint16_t value)            \
+    {                                                                            \
+        Stream##n##MulticastPort->setValue(value);                               \
+        stream(n - 1).multicastPort = portValue(Stream##n##MulticastPort);       \
+    }                                                                            \
+    void TDeviceSettings::setStream##n##Gov(int32_t minValue, int32_t maxValue, int32_t value) \
+    {                                                                            \
+        Stream##n##GOVMin->setValue(minValue);                                   \
+        Stream##n##GOVMax->setValue(maxValue);                                   \
+        Stream##n##GOV->setValue(value);                                         \
+        stream(n - 1).govMin = Stream##n##GOVMin->getValue();                    \
+        stream(n - 1).govMax = Stream##n##GOVMax->getValue();                    \
+        stream(n - 1).gov = Stream##n##GOV->getValue();                          \
+    }                                                                            \
+    void TDeviceSettings::setStream##n##Bitrate(int32_t minValue, int32_t maxValue, int32_t value) \
+    {                                                                            \
+        Stream##n##BitrateMin->setValue(minValue);                               \
+        Stream##n##BitrateMax->setValue(maxValue);                               \
+        Stream##n##Bitrate->setValue(value);                                     \
+        stream(n - 1).bitrateMin = Stream##n##BitrateMin->getValue();            \
+        stream(n - 1).bitrateMax = Stream##n##BitrateMax->getValue();            \
+        stream(n - 1).bitrate = Stream##n##Bitrate->getValue();                  \
+    }
+
+VEXOR_STREAM_SETTERS(1)
+VEXOR_STREAM_SETTERS(2)
+VEXOR_STREAM_SETTERS(3)
+VEXOR_STREAM_SETTER(2, MaximumPanelWidth, int32_t, maximumPanelWidth, getValue)
+
+#undef VEXOR_STREAM_SETTERS
+#undef VEXOR_STREAM_TEXT_SETTER
+#undef VEXOR_STREAM_SETTER
+
+// ---------------------------------------------------------------------------------------------------------
+// Accessors
+
+std::string TDeviceSettings::getDisplayName() const
+{
+    const std::string& name = CameraName->getText();
+    if (!name.empty()) {
+        return name;
+    }
+    if (CameraStream->getValue() <= 1) {
+        return CameraAddress->getText();
+    }
+    return kova::format("%s:%s", CameraAddress->getText().c_str(), CameraStream->getText().c_str());
+}
+
+kova::StringList TDeviceSettings::getDomePresetList() const { return splitAtComma(DomePresetList->getText()); }
+
+void TDeviceSettings::setDomePresetList(const kova::StringList& presets) { DomePresetList->setText(presets.join(",")); }
+
+int32_t TDeviceSettings::getDomeType() const
+{
+    static const std::unordered_map<std::string, int32_t> codes = {
+        {"VCL", 3},
+        {"Ryx", 5},
+        {"Pelco", 8},
+        {"IP Sony", 10},
+        {"IP Sony 2", 11},
+        {"IP Axis", 13},
+        {"IP Vivotek", 14},
+        {"IP Canon", 15},
+        {"IP Bosch", 16},
+        {"IP Ryx", 17},
+        {"IP JVC", 18},
+        {"IP JVC 2", 19},
+        {"IP Pelco", 20},
+        {"Panasonic", 21},
+        {"IP Panasonic", 22},
+        {"IP Panasonic BB", 23},
+        {"Sony VISCA", 24},
+        {"IP Samsung", 25},
+        {"IP Vivotek 2", 26},
+        {"IP Sony IPELA", 27},
+        {"IP Vivotek 3", 28},
+        {"IP Samsung 2", 29},
+        {"IP Samsung 3", 30},
+        {"IP Ximea", 31},
+        {"IP Pelmar", 32},
+        {"NTCIP", 33},
+        {"IP Hikvision", 34},
+        {"IP Grundig", 35},
+        {"IP Pelmar Megapixel", 36},
+        {"IP Brickcom", 37},
+        {"IP Samsung 4", 38},
+        {"PSIA", 39},
+        {"ONVIF", 40},
+        {"Grundig 1", 40},
+        {"Ostrel Tarvel", 40},
+        {ownSeriesOneName, 40},
+        {"Bosch OSRD", 41},
+        {"PSIA Timed", 42},
+        {"Flir", 43},
+        {"Orlaco", 44},
+        {"IP Samsung NetI", 46},
+        {"Elbex", 47},
+        {ownSeriesTwoName, 49},
+        {"Dahua", 50},
+        {"DomeDummy", 51},
+        {"IP Hanwha Techwin", 52},
+        {"Ostrel Moldrin", 53},
+    };
+    const auto found = codes.find(MatrixType->getText());
+    return found == codes.end() ? 0 : found->second;
+}
+
+int32_t TDeviceSettings::getRtspClientType() const
+{
+    const std::string text = CameraRtspClientType->getText();
+    if (text == "ffmpeg") {
+        return 1;
+    }
+    if (text == "httpffmpeg") {
+        return 2;
+    }
+    return 0;
+}
+
+void TDeviceSettings::setRtspClientType(int32_t type)
+{
+    CameraRtspClientType->setText(type == 1 ? "ffmpeg" : type == 2 ? "httpffmpeg" : "ryx");
+}
+
+namespace {
+const char* const baudRateTexts[] = {"9600", "4800", "2400", "19200", "38400"};
+}
+
+int32_t TDeviceSettings::getBaudRate() const
+{
+    const std::string text = BaudRate->getText();
+    for (int32_t code = 0; code < 5; ++code) {
+        if (text == baudRateTexts[code]) {
+            return code;
+        }
+    }
+    return 0;
+}
+
+void TDeviceSettings::setBaudRate(int32_t code)
+{
+    BaudRate->setText(code >= 0 && code < 5 ? baudRateTexts[code] : baudRateTexts[0]);
+}
+
+void TDeviceSettings::limitStoreMaxDiskUse(int32_t limit)
+{
+    if (StoreMaxDiskUse->getValue() > limit) {
+        StoreMaxDiskUse->setValue(limit);
+    }
+    StoreMaxDiskUse->setMax(limit);
+}
+
+bool TDeviceSettings::isStream1MulticastEnabled() const { return Stream1MulticastEnabled->getValue(); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Texts and identifiers
+
+void TDeviceSettings::fromText(const std::string& text)
+{
+    const kova::StringList lines(text, "");
+    kova::StringList pieces;
+    for (const std::string& line : lines.lines) {
+        kova::splitToStringList(line, pieces, ";");
+        const std::string name = pieces.getValue("name");
+        TKVParam* param = findByName(name);
+        if (param != nullParam() && param != this) {
+            param->setText(pieces.getValue("value"));
+        }
+    }
+    updateStreamInfo();
+}
+
+std::string TDeviceSettings::toNameValueText() const
+{
+    std::string text;
+    for (const TKVParam* param : params()) {
+        if (!text.empty()) {
+            text += "\n";
+        }
+        text += "name=" + param->getName() + ";value=" + param->getText();
+    }
+    return text;
+}
+
+pugi::xml_node TDeviceSettings::toXml(pugi::xml_node& parent)
+{
+    pugi::xml_node device = parent.append_child("device");
+    for (const TKVParam* param : params()) {
+        std::string value = param->getText();
+        if (param == CameraName && value.empty()) {
+            value = CameraAddress->getText();
+        }
+        device.append_child(kova::lowerCase(param->getName()).c_str())
+            .append_child(pugi::node_pcdata)
+            .set_value(value.c_str());
+    }
+    return device;
+}
+
+std::string TDeviceSettings::toColonList() const
+{
+    std::string text;
+    for (const TKVParam* param : params()) {
+        if (param != params().front()) {
+            text += ':';
+        }
+        text += kova::stringReplace(param->getText(), ":", colonEscapeToken, true);
+    }
+    return text;
+}
+
+void TDeviceSettings::fromColonList(const std::string& text)
+{
+    kova::StringList pieces;
+    kova::splitToStringList(text, pieces, ":");
+    kova::TWriteLocker writer(*lock);
+    const std::size_t count = std::min(pieces.lines.size(), static_cast<std::size_t>(size()));
+    for (std::size_t i = 0; i < count; ++i) {
+        item(static_cast<int32_t>(i))->setText(kova::stringReplace(pieces.lines[i], colonEscapeToken, ":", true));
+    }
+}
+
+bool TDeviceSettings::createUidIfEmpty()
+{
+    if (!CameraUid->getText().empty()) {
+        return false;
+    }
+    unsigned char bytes[16];
+    fillRandom(bytes, sizeof(bytes));
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    CameraUid->setText(vms_common::core::base64Encode(bytes, sizeof(bytes)));
+    return true;
+}
+
+void TDeviceSettings::deleteFolder()
+{
+    if (!kova::RemoveDirRecursive(deviceFolder)) {
+        vms_common::logger::Logger::instance().debugf("%s Failed %s", "Delete", deviceFolder.c_str());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Privacy mask
+
+void TDeviceSettings::loadPrivacyMask(std::string& xmlText) { privacyMask_.load(deviceFolder, xmlText); }
+
+void TDeviceSettings::savePrivacyMask(const std::string& xmlText) { privacyMask_.setXml(deviceFolder, xmlText); }
+
+bool TDeviceSettings::isPrivacyMaskEnabled() const { return privacyMask_.enabled; }
+
+void TDeviceSettings::setPrivacyMaskEnabled(bool enabled) { privacyMask_.enabled = enabled; }
+
+std::string TDeviceSettings::privacyMaskType() const { return privacyMask_.privacyMaskType; }
+
+std::string TDeviceSettings::howToBlur() const { return privacyMask_.howToBlur; }
+
+int32_t TDeviceSettings::blurRadius() const { return privacyMask_.blurRadius; }
+
+int32_t TDeviceSettings::normalizedScreenWidth() const { return privacyMask_.normalizedScreenWidth; }
+
+int32_t TDeviceSettings::normalizedScreenHeight() const { return privacyMask_.normalizedScreenHeight; }
+
+std::vector<VcaShapeRecord> TDeviceSettings::privacyMaskRegions() const { return privacyMask_.regions; }
+
+}  // namespace vms_common::kova_core

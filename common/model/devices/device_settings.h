@@ -1,0 +1,438 @@
+// The settings record of one camera or other device (encoder input, I/O or serial device, viewer,
+// server pseudo-device) as the client knows it from the recording server that owns it.
+//
+// It is a parameter set of 217 typed parameters in a fixed order. The order is a wire format: the colon
+// list exchanged with the recording server holds the values by position only, and every text form and the
+// device ini list the parameters in this order. Each parameter is also reachable through a typed member
+// pointer named exactly like the parameter:
+//
+//   vms_common::kova_core::TDeviceSettings camera;
+//   camera.CameraName->setText("Gate");
+//   camera.CameraPort->setValue(70000);        // clamped to 65536
+//   std::string list = camera.toColonList();   // 217 values joined by ":"
+//
+// Threads: `lock` guards the parameter values. Readers on other threads take it shared while they read or
+// copy the record; writers take it exclusively. The record takes it itself only in fromColonList. Stream
+// records, privacy-mask settings and the plain members are touched by one thread at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/model/analytics/privacy_mask_settings.h"
+#include "common/model/param/param_settings.h"
+
+namespace kova {
+class TIniFile;
+class TReadWriteLock;
+}  // namespace kova
+
+namespace pugi {
+class xml_node;
+}
+
+namespace vms_common::kova_core {
+
+// Summary of one of the device's three streams, kept in step with the stream parameters.
+struct TDeviceStreamInfo {
+    bool enabled = true;
+    bool record = false;
+    bool multicastEnabled = false;
+    int32_t maximumPanelWidth = 0;
+    uint16_t multicastPort = 2;
+    std::string multicastAddress;
+    std::string streamProfile;
+    std::string multicastType = "MulticastTypeRTSPAuto";
+    bool isVcaStream = false;
+    std::string resolution;
+    std::string resolutionList;
+    int32_t bandwidth = 0;
+    int32_t bandwidthMin = 0;
+    int32_t bandwidthMax = 0;
+    std::string framerate;
+    std::string framerateList;
+    int32_t govMin = -1;
+    int32_t govMax = -1;
+    int32_t gov = 0;
+    int32_t bitrateMin = -1;
+    int32_t bitrateMax = -1;
+    int32_t bitrate = 0;
+    std::string path;
+};
+
+// Number of parameters of every device record.
+constexpr int32_t deviceParameterCount = 217;
+// Stands for ":" inside a value of the colon list.
+constexpr const char* colonEscapeToken = "1234$$$$4321";
+// Format version written into the device ini.
+constexpr const char* deviceIniVersion = "2.0";
+
+// The lens descriptions offered as the choices of "DewarpingLensType", in the lens library's order;
+// empty while no lens library is present. Read once, at the first device record.
+const kova::StringList& deviceLensDescriptions();
+// Gives the lens descriptions of the lens library. Only the first call before the first device record
+// counts; the media engine calls it at start when the library is present.
+void setDeviceLensDescriptions(const std::vector<std::string>& descriptions);
+
+class TDeviceSettings : public param::TKVSettings {
+public:
+    // Every parameter of the catalogue with its initial value, range and choices, each marked modified.
+    TDeviceSettings();
+    // A default record, then copyFrom(other).
+    TDeviceSettings(const TDeviceSettings& other);
+    TDeviceSettings& operator=(const TDeviceSettings& other) = delete;
+    ~TDeviceSettings() override;
+
+    // ---- Copy and comparison
+
+    // Takes the other's server id, folder, parameter values (by position, through the parameters'
+    // setters), privacy-mask settings, second base flag and stream records. isNew, sourceId and
+    // secondaryLabel stay.
+    void copyFrom(const TDeviceSettings& other);
+    // Same server id, folder, parameter count, parameter texts by position and second base flag.
+    bool isEqual(const TDeviceSettings& other) const;
+    // Same server id and folder, and every parameter that the other also has (by name) has the same text.
+    bool isEqualByName(const TDeviceSettings& other) const;
+    // Sets the change flag of every parameter.
+    void setAllModified(bool modified);
+
+    // ---- Stream records
+
+    // Copies the stream parameters into the three stream records.
+    void updateStreamInfo();
+    // A copy of record index (0 to 2); for a larger index a record with the initial values.
+    TDeviceStreamInfo getStreamInfo(unsigned index) const;
+    // The three "StreamNResolutionList" texts split at ",".
+    std::vector<kova::StringList> resolutionLists() const;
+    // The three "StreamNFramerateList" texts split at ",".
+    std::vector<kova::StringList> framerateLists() const;
+    // Stream1Record := record, Stream2Record := !record, and the same in records 0 and 1.
+    void setRecordOnStream1(bool record);
+    // CameraDualStreaming := dual; without dual streaming stream 1 records and is the analysis stream.
+    void setDualStreaming(bool dual);
+    // VCAStreamIndex := index (clamped); record i is the analysis stream when index equals i.
+    void setVcaStreamIndex(int32_t index);
+    // 0 without dual streaming; otherwise the first stream (0 to 2) that records, else 0.
+    int32_t recordingStream() const;
+
+    // Paired setters: each sets its parameter (clamping, change flag) and the field of its stream record.
+    void setStream1Enabled(bool value);
+    void setStream2Enabled(bool value);
+    void setStream3Enabled(bool value);
+    void setStream1MulticastEnabled(bool value);
+    void setStream2MulticastEnabled(bool value);
+    void setStream3MulticastEnabled(bool value);
+    void setStream2MaximumPanelWidth(int32_t value);
+    void setStream1MulticastPort(uint16_t value);
+    void setStream2MulticastPort(uint16_t value);
+    void setStream3MulticastPort(uint16_t value);
+    void setStream1MulticastAddress(const std::string& value);
+    void setStream2MulticastAddress(const std::string& value);
+    void setStream3MulticastAddress(const std::string& value);
+    void setStream1Resolution(const std::string& value);
+    void setStream2Resolution(const std::string& value);
+    void setStream3Resolution(const std::string& value);
+    void setStream1ResolutionList(const std::string& value);
+    void setStream2ResolutionList(const std::string& value);
+    void setStream3ResolutionList(const std::string& value);
+    void setStream1Bandwidth(int32_t value);
+    void setStream2Bandwidth(int32_t value);
+    void setStream3Bandwidth(int32_t value);
+    void setStream1BandwidthMin(int32_t value);
+    void setStream2BandwidthMin(int32_t value);
+    void setStream3BandwidthMin(int32_t value);
+    void setStream1BandwidthMax(int32_t value);
+    void setStream2BandwidthMax(int32_t value);
+    void setStream3BandwidthMax(int32_t value);
+    void setStream1Framerate(const std::string& value);
+    void setStream2Framerate(const std::string& value);
+    void setStream3Framerate(const std::string& value);
+    void setStream1FramerateList(const std::string& value);
+    void setStream2FramerateList(const std::string& value);
+    void setStream3FramerateList(const std::string& value);
+    void setStream1Path(const std::string& value);
+    void setStream2Path(const std::string& value);
+    void setStream3Path(const std::string& value);
+    // (min, max, value) of the GOV length and of the bit rate, parameters and record fields in that order.
+    void setStream1Gov(int32_t minValue, int32_t maxValue, int32_t value);
+    void setStream2Gov(int32_t minValue, int32_t maxValue, int32_t value);
+    void setStream3Gov(int32_t minValue, int32_t maxValue, int32_t value);
+    void setStream1Bitrate(int32_t minValue, int32_t maxValue, int32_t value);
+    void setStream2Bitrate(int32_t minValue, int32_t maxValue, int32_t value);
+    void setStream3Bitrate(int32_t minValue, int32_t maxValue, int32_t value);
+
+    // ---- Accessors
+
+    // CameraName; when empty the address, followed by ":" and the stream number from stream 2 on.
+    std::string getDisplayName() const;
+    // DomePresetList split at ",".
+    kova::StringList getDomePresetList() const;
+    // DomePresetList := the lines joined by ",".
+    void setDomePresetList(const kova::StringList& presets);
+    // Dome protocol code of the MatrixType text (0 for "-" and unknown texts).
+    int32_t getDomeType() const;
+    // "ryx" 0, "ffmpeg" 1, "httpffmpeg" 2, anything else 0.
+    int32_t getRtspClientType() const;
+    // 1 "ffmpeg", 2 "httpffmpeg", anything else "ryx".
+    void setRtspClientType(int32_t type);
+    // "9600" 0, "4800" 1, "2400" 2, "19200" 3, "38400" 4, anything else 0 (not the choice index).
+    int32_t getBaudRate() const;
+    // 0 "9600", 1 "4800", 2 "2400", 3 "19200", 4 "38400", anything else "9600".
+    void setBaudRate(int32_t code);
+    // Lowers StoreMaxDiskUse to the limit when above it, then makes the limit its maximum.
+    void limitStoreMaxDiskUse(int32_t limit);
+    bool isStream1MulticastEnabled() const;
+
+    // ---- Texts and identifiers
+
+    // Lines "name=...;value=..." (other fields ignored): each names a parameter (any case) and sets its
+    // text; then updateStreamInfo.
+    void fromText(const std::string& text) override;
+    // "name=%s;value=%s" per parameter in order, joined by "\n" (none after the last).
+    std::string toNameValueText() const;
+    // Appends "device" to the parent with one element per parameter (lower-case name, text child); an
+    // empty CameraName is written as the address. Returns the new element.
+    pugi::xml_node toXml(pugi::xml_node& parent);
+    // Every parameter text in order, each ":" replaced by the colon escape token, joined by ":".
+    std::string toColonList() const;
+    // The inverse, under the write lock; missing trailing values leave their parameters alone.
+    void fromColonList(const std::string& text);
+    // When CameraUid is empty: a new random identifier (base64 of a version-4 UUID), true. Else false.
+    // Throws std::system_error when the system random source fails.
+    bool createUidIfEmpty();
+    // Removes the device folder with everything in it; a failure is logged at debug level.
+    void deleteFolder();
+
+    // ---- Privacy mask
+
+    // Loads the mask settings from the device folder; xmlText receives the file's XML text.
+    void loadPrivacyMask(std::string& xmlText);
+    // Takes the mask settings from the XML text and stores the text in the device folder.
+    void savePrivacyMask(const std::string& xmlText);
+    bool isPrivacyMaskEnabled() const;
+    void setPrivacyMaskEnabled(bool enabled);
+    std::string privacyMaskType() const;
+    std::string howToBlur() const;
+    int32_t blurRadius() const;
+    int32_t normalizedScreenWidth() const;
+    int32_t normalizedScreenHeight() const;
+    std::vector<VcaShapeRecord> privacyMaskRegions() const;
+
+    // ---- Device ini (section "Device")
+
+    // "Version" = "2.0", then every parameter as key = its text; other keys of the section stay.
+    void writeToIni(kova::TIniFile& ini);
+    // Each parameter with a key of its name takes the key's text; every change flag is cleared; then
+    // updateStreamInfo.
+    void readFromIni(kova::TIniFile& ini);
+    // Writes deviceFolder + "Device.ini" (encrypted); with stripConnection the credentials, address,
+    // control ports and multicast targets are left out of the file.
+    void saveDeviceIni(bool stripConnection);
+    // Reads deviceFolder + "Device.ini", upgrades older versions and writes the file back when the upgrade
+    // changed something. A file that exists but cannot be read is reported and left alone.
+    void loadDeviceIni();
+    // The whole device ini text, encrypted when asked.
+    std::string toIniText(bool encrypted);
+    // Reads a device ini text (encrypted or not).
+    void fromIniText(const std::string& text);
+
+    // ---- Members besides the parameters
+
+    // Folder of the device's own files, ending with "/".
+    std::string deviceFolder;
+    // The recording server that owns the device (1 for the player's local store).
+    uint64_t serverId = 0;
+    // Guards the parameter values between threads (see the top of this file). Never null.
+    const std::unique_ptr<kova::TReadWriteLock> lock;
+    // Set by the device setup for a device the server does not know yet.
+    bool isNew = false;
+    // Set by the device setup to the device a new device was copied from.
+    int32_t sourceId = -1;
+    // Extra label shown as "%s (%s)" after the display name when not empty.
+    std::string secondaryLabel;
+
+    // ---- The parameters, in catalogue order (owned by the set)
+
+    param::TKVParamInteger* id = nullptr;
+    param::TKVParamText* CameraUid = nullptr;
+    param::TKVParamText* CameraName = nullptr;
+    param::TKVParamText* LocationName = nullptr;
+    param::TKVParamText* CameraAddress = nullptr;
+    param::TKVParamArray* CameraType = nullptr;
+    param::TKVParamInteger* StoreMaxDiskUse = nullptr;
+    param::TKVParamInteger* CameraPort = nullptr;
+    param::TKVParamText* CameraAdminName = nullptr;
+    param::TKVParamText* CameraAdminPassword = nullptr;
+    param::TKVParamBoolean* CameraUseHttps = nullptr;
+    param::TKVParamInteger* CameraAngle = nullptr;
+    param::TKVParamInteger* CameraStream = nullptr;
+    param::TKVParamBoolean* CameraFieldMode = nullptr;
+    param::TKVParamBoolean* CameraDeinterlace = nullptr;
+    param::TKVParamBoolean* CameraRtpTimestamps = nullptr;
+    param::TKVParamBoolean* CameraDualStreaming = nullptr;
+    param::TKVParamText* DomePresetList = nullptr;
+    param::TKVParamInteger* HomePreset = nullptr;
+    param::TKVParamBoolean* ReverseControls = nullptr;
+    param::TKVParamArray* MatrixType = nullptr;
+    param::TKVParamInteger* MatrixAddress = nullptr;
+    param::TKVParamFloat* PlavikArea1X1 = nullptr;
+    param::TKVParamFloat* PlavikArea1X2 = nullptr;
+    param::TKVParamFloat* PlavikArea1Y1 = nullptr;
+    param::TKVParamFloat* PlavikArea1Y2 = nullptr;
+    param::TKVParamInteger* HomePresetTimeout = nullptr;
+    param::TKVParamBoolean* PlavikActive = nullptr;
+    param::TKVParamBoolean* MivelActive = nullptr;
+    param::TKVParamArray* BaudRate = nullptr;
+    param::TKVParamInteger* CameraStreamPort = nullptr;
+    param::TKVParamInteger* CameraRtspPort = nullptr;
+    param::TKVParamArray* CameraRtspClientType = nullptr;
+    param::TKVParamText* CameraStreamProfile = nullptr;
+    param::TKVParamText* QuiroLicense = nullptr;
+    param::TKVParamText* PartNumber = nullptr;
+    param::TKVParamText* Codec = nullptr;
+    param::TKVParamInteger* PTZDeviceId = nullptr;
+    param::TKVParamText* DomeOptions = nullptr;
+    param::TKVParamBoolean* AudioEnabled = nullptr;
+    param::TKVParamText* DomeTours = nullptr;
+    param::TKVParamBoolean* RTSPOverTCPEnabled = nullptr;
+    param::TKVParamBoolean* OnDemandStreaming = nullptr;
+    param::TKVParamText* DeviceBrand = nullptr;
+    param::TKVParamText* DeviceModel = nullptr;
+    param::TKVParamBoolean* Stream1Record = nullptr;
+    param::TKVParamBoolean* Stream1MulticastEnabled = nullptr;
+    param::TKVParamText* Stream1MulticastAddress = nullptr;
+    param::TKVParamInteger* Stream1MulticastPort = nullptr;
+    param::TKVParamText* Stream1MulticastType = nullptr;
+    param::TKVParamBoolean* Stream2Record = nullptr;
+    param::TKVParamBoolean* Stream2MulticastEnabled = nullptr;
+    param::TKVParamText* Stream2MulticastAddress = nullptr;
+    param::TKVParamInteger* Stream2MulticastPort = nullptr;
+    param::TKVParamText* Stream2MulticastType = nullptr;
+    param::TKVParamInteger* Stream2MaximumPanelWidth = nullptr;
+    param::TKVParamText* Stream2StreamProfile = nullptr;
+    param::TKVParamText* StreamUri = nullptr;
+    param::TKVParamText* Stream2Uri = nullptr;
+    param::TKVParamInteger* RegionCount = nullptr;
+    // "Region1" to "Region50"; Region[0] is "Region1".
+    std::array<param::TKVParamText*, 50> Region{};
+    param::TKVParamBoolean* VcaActive = nullptr;
+    param::TKVParamBoolean* VcaShowAlarms = nullptr;
+    param::TKVParamBoolean* DewarpingEnabled = nullptr;
+    param::TKVParamArray* DewarpingAlgorithm = nullptr;
+    param::TKVParamArray* DewarpingLensType = nullptr;
+    param::TKVParamText* DewarpingLocation = nullptr;
+    param::TKVParamInteger* DewarpingRadiusCompensation = nullptr;
+    param::TKVParamInteger* DewarpingCenterOffsetX = nullptr;
+    param::TKVParamInteger* DewarpingCenterOffsetY = nullptr;
+    param::TKVParamInteger* DewarpingWidth = nullptr;
+    param::TKVParamInteger* DewarpingHeight = nullptr;
+    param::TKVParamFloat* DistortionCoefficient = nullptr;
+    param::TKVParamBoolean* PerspectiveCorrectionEnabled = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionX1 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionY1 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionX2 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionY2 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionX3 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionY3 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionX4 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionY4 = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionZoom = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionFrameWidth = nullptr;
+    param::TKVParamFloat* PerspectiveCorrectionFrameHeight = nullptr;
+    param::TKVParamText* LastSelectedVca = nullptr;
+    param::TKVParamBoolean* GeoMapEnabled = nullptr;
+    param::TKVParamDouble* Latitude = nullptr;
+    param::TKVParamDouble* Longitude = nullptr;
+    param::TKVParamInteger* Orientation = nullptr;
+    param::TKVParamText* Icon = nullptr;
+    param::TKVParamText* NorvoBayIds = nullptr;
+    param::TKVParamInteger* CameraRtpDataTimeout = nullptr;
+    param::TKVParamBoolean* fastConnect = nullptr;
+    param::TKVParamText* EventHost = nullptr;
+    param::TKVParamText* EventPort = nullptr;
+    param::TKVParamArray* PresetType = nullptr;
+    param::TKVParamArray* TimeoutAction = nullptr;
+    param::TKVParamBoolean* ContinuousPTZPolling = nullptr;
+    param::TKVParamInteger* PTZPollingInterval = nullptr;
+    param::TKVParamBoolean* DorskActive = nullptr;
+    param::TKVParamBoolean* SupportEdgeRecording = nullptr;
+    param::TKVParamBoolean* OnvifEdgeActive = nullptr;
+    param::TKVParamInteger* OnvifEdgeTriggerTime = nullptr;
+    param::TKVParamFloat* OnvifEdgeSyncSpeed = nullptr;
+    param::TKVParamInteger* VCAStreamIndex = nullptr;
+    param::TKVParamText* Stream1Resolution = nullptr;
+    param::TKVParamText* Stream1ResolutionList = nullptr;
+    param::TKVParamInteger* Stream1Bandwidth = nullptr;
+    param::TKVParamInteger* Stream1BandwidthMin = nullptr;
+    param::TKVParamInteger* Stream1BandwidthMax = nullptr;
+    param::TKVParamText* Stream2Resolution = nullptr;
+    param::TKVParamText* Stream2ResolutionList = nullptr;
+    param::TKVParamInteger* Stream2Bandwidth = nullptr;
+    param::TKVParamInteger* Stream2BandwidthMin = nullptr;
+    param::TKVParamInteger* Stream2BandwidthMax = nullptr;
+    param::TKVParamBoolean* Stream3Record = nullptr;
+    param::TKVParamBoolean* Stream3MulticastEnabled = nullptr;
+    param::TKVParamText* Stream3MulticastAddress = nullptr;
+    param::TKVParamInteger* Stream3MulticastPort = nullptr;
+    param::TKVParamText* Stream3MulticastType = nullptr;
+    param::TKVParamText* Stream3Resolution = nullptr;
+    param::TKVParamText* Stream3ResolutionList = nullptr;
+    param::TKVParamInteger* Stream3Bandwidth = nullptr;
+    param::TKVParamInteger* Stream3BandwidthMin = nullptr;
+    param::TKVParamInteger* Stream3BandwidthMax = nullptr;
+    param::TKVParamInteger* Stream3MaximumPanelWidth = nullptr;
+    param::TKVParamText* Stream3StreamProfile = nullptr;
+    param::TKVParamText* Stream3Uri = nullptr;
+    param::TKVParamInteger* StreamCount = nullptr;
+    param::TKVParamText* Stream1Framerate = nullptr;
+    param::TKVParamText* Stream1FramerateList = nullptr;
+    param::TKVParamText* Stream2Framerate = nullptr;
+    param::TKVParamText* Stream2FramerateList = nullptr;
+    param::TKVParamText* Stream3Framerate = nullptr;
+    param::TKVParamText* Stream3FramerateList = nullptr;
+    param::TKVParamBoolean* VideoSmoothing = nullptr;
+    param::TKVParamText* Stream1Path = nullptr;
+    param::TKVParamText* Stream2Path = nullptr;
+    param::TKVParamText* Stream3Path = nullptr;
+    param::TKVParamInteger* VideoDisplayBufferTime = nullptr;
+    param::TKVParamBoolean* EventVideoOnly = nullptr;
+    param::TKVParamBoolean* OnvifEdgeAutoSync = nullptr;
+    param::TKVParamBoolean* CameraVCAEnabled = nullptr;
+    param::TKVParamInteger* Stream1GOV = nullptr;
+    param::TKVParamInteger* Stream1Bitrate = nullptr;
+    param::TKVParamInteger* Stream2GOV = nullptr;
+    param::TKVParamInteger* Stream2Bitrate = nullptr;
+    param::TKVParamInteger* Stream3GOV = nullptr;
+    param::TKVParamInteger* Stream3Bitrate = nullptr;
+    param::TKVParamBoolean* Stream1Enabled = nullptr;
+    param::TKVParamBoolean* Stream2Enabled = nullptr;
+    param::TKVParamBoolean* Stream3Enabled = nullptr;
+    param::TKVParamInteger* Stream1GOVMin = nullptr;
+    param::TKVParamInteger* Stream1GOVMax = nullptr;
+    param::TKVParamInteger* Stream1BitrateMin = nullptr;
+    param::TKVParamInteger* Stream1BitrateMax = nullptr;
+    param::TKVParamInteger* Stream2GOVMin = nullptr;
+    param::TKVParamInteger* Stream2GOVMax = nullptr;
+    param::TKVParamInteger* Stream2BitrateMin = nullptr;
+    param::TKVParamInteger* Stream2BitrateMax = nullptr;
+    param::TKVParamInteger* Stream3GOVMin = nullptr;
+    param::TKVParamInteger* Stream3GOVMax = nullptr;
+    param::TKVParamInteger* Stream3BitrateMin = nullptr;
+    param::TKVParamInteger* Stream3BitrateMax = nullptr;
+    param::TKVParamText* EventUrl = nullptr;
+    param::TKVParamBoolean* RTSPOverHTTPSEnabled = nullptr;
+    param::TKVParamBoolean* OnvifTriggerOnConnectionlostOnly = nullptr;
+
+private:
+    void createParameters();
+    TDeviceStreamInfo& stream(int index) { return streams_[static_cast<std::size_t>(index)]; }
+
+    // Summary of streams 1, 2 and 3; always three records.
+    std::vector<TDeviceStreamInfo> streams_;
+    PrivacyMaskSettings privacyMask_;
+};
+
+}  // namespace vms_common::kova_core

@@ -1,0 +1,483 @@
+// The device record: its catalogue (pinned by golden files typed from the catalogue), copies and
+// comparisons, stream records, accessors and its text, XML and colon-list forms.
+#include "common/model/devices/device_settings.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "common/base/files/file_functions.h"
+#include "common/system/text/text_conversions.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+
+using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core::TDeviceStreamInfo;
+
+namespace {
+
+std::string golden(const std::string& name)
+{
+    std::string text = vexor::test::readFile(vexor::test::dataDir() + "/model/" + name);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+int countOf(const std::string& text, char ch) { return static_cast<int>(std::count(text.begin(), text.end(), ch)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Catalogue
+
+TEST(DeviceCatalogue_numbers, DefaultTextMatchesGolden)
+{
+    TDeviceSettings camera;
+    const std::string expected = golden("device_default.txt") + "\n";
+    EXPECT_EQ(camera.toText("", false), expected);
+    // Construction marks every parameter, so the only-modified form is the same text.
+    EXPECT_EQ(camera.toText("", true), expected);
+}
+
+TEST(DeviceCatalogue_numbers, DefaultColonListMatchesGolden)
+{
+    TDeviceSettings camera;
+    const std::string list = camera.toColonList();
+    EXPECT_EQ(countOf(list, ':'), 216);
+    EXPECT_EQ(list, golden("device_default.colon"));
+}
+
+TEST(DeviceCatalogue, OrderAndMarks)
+{
+    TDeviceSettings camera;
+    ASSERT_EQ(camera.size(), 217);
+    EXPECT_EQ(camera.item(0)->getName(), "id");
+    EXPECT_EQ(camera.item(59)->getName(), "RegionCount");
+    EXPECT_EQ(camera.item(60)->getName(), "Region1");
+    EXPECT_EQ(camera.item(109)->getName(), "Region50");
+    EXPECT_EQ(camera.item(216)->getName(), "OnvifTriggerOnConnectionlostOnly");
+    EXPECT_EQ(camera.item(60), camera.Region[0]);
+    EXPECT_EQ(camera.item(109), camera.Region[49]);
+    for (int i = 0; i < camera.size(); ++i) {
+        EXPECT_TRUE(camera.item(i)->isModified()) << i;
+        EXPECT_EQ(camera.item(i)->getId(), 0u);
+        EXPECT_EQ(camera.item(i)->getFlags(), 0u);
+    }
+    // The typed members point at the parameters of their names.
+    EXPECT_EQ(camera.findByName("CameraPort"), camera.CameraPort);
+    EXPECT_EQ(camera.findByName("OnvifEdgeSyncSpeed"), camera.OnvifEdgeSyncSpeed);
+    EXPECT_EQ(camera.findByName("Stream3BitrateMax"), camera.Stream3BitrateMax);
+}
+
+TEST(DeviceCatalogue, RangesAndChoices)
+{
+    TDeviceSettings camera;
+    camera.CameraPort->setText("70000");
+    EXPECT_EQ(camera.CameraPort->getValue(), 65536);
+    camera.CameraPort->setText("0");
+    EXPECT_EQ(camera.CameraPort->getValue(), 1);
+    camera.DewarpingWidth->setValue(70000);
+    EXPECT_EQ(camera.DewarpingWidth->getValue(), 65535);
+    camera.Stream1Bandwidth->setValue(-40);
+    EXPECT_EQ(camera.Stream1Bandwidth->getValue(), -40);
+    camera.DistortionCoefficient->setText("0.5");
+    EXPECT_EQ(camera.DistortionCoefficient->getValue(), 0.0f);
+    camera.DistortionCoefficient->setText("-1");
+    EXPECT_EQ(camera.DistortionCoefficient->getValue(), -0.0001f);
+
+    camera.CameraType->setText("axis");
+    EXPECT_EQ(camera.CameraType->getIndex(), 4);
+    EXPECT_EQ(camera.CameraType->getText(), "Axis");
+    camera.CameraType->setText("no such camera");
+    EXPECT_EQ(camera.CameraType->getText(), "Axis");
+
+    EXPECT_EQ(camera.CameraType->choiceCount(), 82);
+    EXPECT_EQ(camera.MatrixType->choiceCount(), 48);
+    EXPECT_EQ(camera.DewarpingLensType->choiceCount(), 0);
+    EXPECT_EQ(camera.DewarpingLensType->getText(), "");
+}
+
+TEST(DeviceCatalogue, DomePresetsAreTheValueNotTheDefault)
+{
+    TDeviceSettings camera;
+    const kova::StringList presets = camera.getDomePresetList();
+    ASSERT_EQ(presets.lines.size(), 60u);
+    EXPECT_EQ(presets.lines.front(), "Preset 1");
+    EXPECT_EQ(presets.lines.back(), "Preset 60");
+    EXPECT_EQ(camera.DomePresetList->getText().size(), 590u);
+    camera.reset();
+    EXPECT_EQ(camera.DomePresetList->getText(), "");
+    EXPECT_EQ(camera.CameraPort->getValue(), 80);
+
+    kova::StringList two;
+    two.lines = {"Door", "Gate"};
+    camera.setDomePresetList(two);
+    EXPECT_EQ(camera.DomePresetList->getText(), "Door,Gate");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Colon list
+
+TEST(DeviceColonList_parser, ColonInAValueRoundTrips)
+{
+    TDeviceSettings source;
+    source.CameraName->setText("a:b");
+    source.StreamUri->setText("rtsp://host:554/x");
+    const std::string list = source.toColonList();
+    EXPECT_EQ(countOf(list, ':'), 216);
+    EXPECT_NE(list.find(":a1234$$$$4321b:"), std::string::npos);
+
+    TDeviceSettings target;
+    target.fromColonList(list);
+    EXPECT_EQ(target.CameraName->getText(), "a:b");
+    EXPECT_EQ(target.StreamUri->getText(), "rtsp://host:554/x");
+    EXPECT_EQ(target.toText("", false), source.toText("", false));
+
+    // Blanks around a value are trimmed by the splitting.
+    source.CameraName->setText(" padded ");
+    target.fromColonList(source.toColonList());
+    EXPECT_EQ(target.CameraName->getText(), "padded");
+}
+
+TEST(DeviceColonList_parser, ShortLongAndTrailingLists)
+{
+    TDeviceSettings camera;
+    camera.setAllModified(false);
+    camera.fromColonList("12: uid :Front");
+    EXPECT_EQ(camera.id->getValue(), 12);
+    EXPECT_EQ(camera.CameraUid->getText(), "uid");
+    EXPECT_EQ(camera.CameraName->getText(), "Front");
+    EXPECT_EQ(camera.LocationName->getText(), "");
+    EXPECT_TRUE(camera.CameraName->isModified());
+    EXPECT_FALSE(camera.CameraAddress->isModified());
+
+    // Surplus values are ignored; a trailing ":" leaves the last parameter alone.
+    TDeviceSettings source;
+    source.OnvifTriggerOnConnectionlostOnly->setValue(true);
+    std::string list = source.toColonList();
+    TDeviceSettings longer;
+    longer.fromColonList(list + ":extra:more");
+    EXPECT_TRUE(longer.OnvifTriggerOnConnectionlostOnly->getValue());
+    TDeviceSettings trailing;
+    trailing.OnvifTriggerOnConnectionlostOnly->setValue(true);
+    list.erase(list.rfind(':') + 1);
+    EXPECT_EQ(list.back(), ':');
+    trailing.fromColonList(list);
+    EXPECT_TRUE(trailing.OnvifTriggerOnConnectionlostOnly->getValue());
+}
+
+TEST(DeviceColonList_parser, StreamRecordsWaitForUpdate)
+{
+    TDeviceSettings source;
+    source.Stream2Resolution->setText("640x480");
+    TDeviceSettings camera;
+    camera.fromColonList(source.toColonList());
+    EXPECT_EQ(camera.getStreamInfo(1).resolution, "");
+    camera.updateStreamInfo();
+    EXPECT_EQ(camera.getStreamInfo(1).resolution, "640x480");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Copy and comparison
+
+TEST(DeviceSettingsOps, CopyComparesEqualUntilATextChanges)
+{
+    TDeviceSettings source;
+    source.serverId = 9;
+    source.deviceFolder = "/data/007.Device/";
+    source.CameraName->setText("Gate");
+    source.Latitude->setValue(-33.5);
+    source.setRecordOnStream1(false);
+    source.setPrivacyMaskEnabled(true);
+    source.isNew = true;
+    source.sourceId = 4;
+    source.secondaryLabel = "copy";
+
+    TDeviceSettings copy(source);
+    EXPECT_TRUE(copy.isEqual(source));
+    EXPECT_TRUE(copy.isEqualByName(source));
+    EXPECT_EQ(copy.serverId, 9u);
+    EXPECT_EQ(copy.getStreamInfo(1).record, true);
+    EXPECT_TRUE(copy.isPrivacyMaskEnabled());
+    EXPECT_FALSE(copy.isNew);
+    EXPECT_EQ(copy.sourceId, -1);
+    EXPECT_EQ(copy.secondaryLabel, "");
+
+    copy.Region[49]->setText("zone");
+    EXPECT_FALSE(copy.isEqual(source));
+    EXPECT_FALSE(copy.isEqualByName(source));
+    copy.Region[49]->setText("");
+    copy.serverId = 10;
+    EXPECT_FALSE(copy.isEqual(source));
+    copy.serverId = 9;
+    copy.setExtraFlag(false);
+    EXPECT_FALSE(copy.isEqual(source));
+    EXPECT_TRUE(copy.isEqualByName(source));
+
+    source.copyFrom(source);
+    EXPECT_EQ(source.CameraName->getText(), "Gate");
+}
+
+TEST(DeviceSettingsOps, CopyGoesThroughTheSetters)
+{
+    TDeviceSettings source;
+    source.CameraName->setText("Gate");
+    TDeviceSettings target;
+    target.CameraName->setText("Gate");
+    target.setAllModified(false);
+    target.copyFrom(source);
+    EXPECT_FALSE(target.CameraName->isModified());
+    EXPECT_FALSE(target.CameraPort->isModified());
+    source.CameraPort->setValue(81);
+    target.copyFrom(source);
+    EXPECT_TRUE(target.CameraPort->isModified());
+}
+
+TEST(DeviceSettingsOps, CloneIsAPlainSet)
+{
+    TDeviceSettings camera;
+    std::unique_ptr<vms_common::param::TKVParam> copy(camera.clone());
+    ASSERT_NE(copy->asSettings(), nullptr);
+    EXPECT_EQ(dynamic_cast<TDeviceSettings*>(copy.get()), nullptr);
+    EXPECT_EQ(copy->asSettings()->size(), 217);
+    EXPECT_EQ(copy->toText("", false), camera.toText("", false));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Accessors
+
+TEST(DeviceSettingsOps, DisplayName)
+{
+    TDeviceSettings camera;
+    camera.CameraAddress->setText("10.0.0.5");
+    EXPECT_EQ(camera.getDisplayName(), "10.0.0.5");
+    camera.CameraStream->setValue(2);
+    EXPECT_EQ(camera.getDisplayName(), "10.0.0.5:2");
+    camera.CameraStream->setValue(0);
+    EXPECT_EQ(camera.getDisplayName(), "10.0.0.5");
+    camera.CameraName->setText("Hall");
+    EXPECT_EQ(camera.getDisplayName(), "Hall");
+}
+
+TEST(DeviceSettingsOps, DomeRtspAndBaudCodes)
+{
+    TDeviceSettings camera;
+    EXPECT_EQ(camera.getDomeType(), 0);
+    const std::pair<const char*, int> domes[] = {{"onvif", 40},         {"VCL", 3},        {"Pelco", 8},
+                                                 {"IP Samsung NetI", 46}, {"Vexor Series 1", 40},
+                                                 {"Vexor Series 2", 49}, {"Ostrel Moldrin", 53}, {"IP Ximea", 31}};
+    for (const auto& [text, code] : domes) {
+        camera.MatrixType->setText(text);
+        EXPECT_EQ(camera.getDomeType(), code) << text;
+    }
+    camera.MatrixType->setText("onvif");
+    EXPECT_EQ(camera.MatrixType->getText(), "ONVIF");
+
+    EXPECT_EQ(camera.getRtspClientType(), 0);
+    camera.setRtspClientType(2);
+    EXPECT_EQ(camera.CameraRtspClientType->getText(), "httpffmpeg");
+    EXPECT_EQ(camera.getRtspClientType(), 2);
+    camera.setRtspClientType(9);
+    EXPECT_EQ(camera.CameraRtspClientType->getText(), "ryx");
+
+    EXPECT_EQ(camera.getBaudRate(), 2);
+    camera.setBaudRate(7);
+    EXPECT_EQ(camera.BaudRate->getText(), "9600");
+    EXPECT_EQ(camera.getBaudRate(), 0);
+    camera.setBaudRate(4);
+    EXPECT_EQ(camera.BaudRate->getText(), "38400");
+    EXPECT_EQ(camera.getBaudRate(), 4);
+}
+
+TEST(DeviceSettingsOps, LimitStoreMaxDiskUse)
+{
+    TDeviceSettings camera;
+    camera.limitStoreMaxDiskUse(100);
+    EXPECT_EQ(camera.StoreMaxDiskUse->getValue(), 100);
+    EXPECT_EQ(camera.StoreMaxDiskUse->getMax(), 100);
+    TDeviceSettings other;
+    other.limitStoreMaxDiskUse(200000);
+    EXPECT_EQ(other.StoreMaxDiskUse->getValue(), 99999);
+    EXPECT_EQ(other.StoreMaxDiskUse->getMax(), 200000);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Stream records
+
+TEST(DeviceStreams, InitialRecordsAndOutOfRangeIndex)
+{
+    TDeviceSettings camera;
+    for (unsigned i = 0; i < 4; ++i) {
+        const TDeviceStreamInfo info = camera.getStreamInfo(i);
+        EXPECT_TRUE(info.enabled);
+        EXPECT_EQ(info.multicastPort, 2);
+        EXPECT_EQ(info.multicastType, "MulticastTypeRTSPAuto");
+        EXPECT_EQ(info.govMin, -1);
+        EXPECT_EQ(info.bitrateMax, -1);
+    }
+}
+
+TEST(DeviceStreams, UpdateCopiesTheStreamParameters)
+{
+    TDeviceSettings camera;
+    camera.Stream3MulticastPort->setValue(65536);
+    camera.Stream2StreamProfile->setText("low");
+    camera.Stream2MaximumPanelWidth->setValue(800);
+    camera.Stream1MulticastType->setText("MulticastTypePassive");
+    camera.Stream1Bitrate->setValue(4000);
+    camera.Stream1GOVMin->setValue(5);
+    camera.VCAStreamIndex->setValue(2);
+    camera.updateStreamInfo();
+    EXPECT_EQ(camera.getStreamInfo(2).multicastPort, 65535);
+    EXPECT_EQ(camera.getStreamInfo(1).streamProfile, "low");
+    EXPECT_EQ(camera.getStreamInfo(1).maximumPanelWidth, 800);
+    EXPECT_EQ(camera.getStreamInfo(0).maximumPanelWidth, 0);
+    EXPECT_EQ(camera.getStreamInfo(0).multicastType, "MulticastTypePassive");
+    EXPECT_EQ(camera.getStreamInfo(0).bitrate, 4000);
+    EXPECT_EQ(camera.getStreamInfo(0).govMin, -1);
+    EXPECT_FALSE(camera.getStreamInfo(0).isVcaStream);
+    EXPECT_TRUE(camera.getStreamInfo(2).isVcaStream);
+}
+
+TEST(DeviceStreams, PairedSettersKeepRecordAndParameterAlike)
+{
+    TDeviceSettings camera;
+    camera.setStream1MulticastPort(1);
+    EXPECT_EQ(camera.Stream1MulticastPort->getValue(), 2);
+    EXPECT_EQ(camera.getStreamInfo(0).multicastPort, 2);
+    camera.setStream2MulticastAddress("239.0.0.1");
+    EXPECT_EQ(camera.getStreamInfo(1).multicastAddress, "239.0.0.1");
+    camera.setStream3Bandwidth(-7);
+    EXPECT_EQ(camera.getStreamInfo(2).bandwidth, -7);
+    camera.setStream2MaximumPanelWidth(70000);
+    EXPECT_EQ(camera.getStreamInfo(1).maximumPanelWidth, 65536);
+    camera.setStream3Enabled(false);
+    EXPECT_FALSE(camera.Stream3Enabled->getValue());
+    EXPECT_FALSE(camera.getStreamInfo(2).enabled);
+    camera.setStream2Gov(1, 50, 25);
+    EXPECT_EQ(camera.Stream2GOVMin->getValue(), 1);
+    EXPECT_EQ(camera.Stream2GOVMax->getValue(), 50);
+    EXPECT_EQ(camera.getStreamInfo(1).gov, 25);
+    EXPECT_EQ(camera.getStreamInfo(1).govMax, 50);
+    camera.setStream1Bitrate(100, 9000, 4000);
+    EXPECT_EQ(camera.Stream1BitrateMax->getValue(), 9000);
+    EXPECT_EQ(camera.getStreamInfo(0).bitrateMin, 100);
+    camera.setStream3FramerateList("5,10, 25");
+    EXPECT_EQ(camera.framerateLists()[2].lines, (std::vector<std::string>{"5", "10", "25"}));
+    camera.setStream1ResolutionList("1920x1080,640x480");
+    EXPECT_EQ(camera.resolutionLists()[0].lines.size(), 2u);
+    EXPECT_TRUE(camera.resolutionLists()[1].lines.empty());
+}
+
+TEST(DeviceStreams, RecordingAndAnalysisStream)
+{
+    TDeviceSettings camera;
+    EXPECT_EQ(camera.recordingStream(), 0);
+    camera.setDualStreaming(true);
+    camera.setRecordOnStream1(false);
+    EXPECT_EQ(camera.recordingStream(), 1);
+    EXPECT_TRUE(camera.getStreamInfo(1).record);
+    camera.Stream2Record->setValue(false);
+    camera.Stream3Record->setValue(true);
+    EXPECT_EQ(camera.recordingStream(), 2);
+
+    camera.setVcaStreamIndex(2);
+    EXPECT_TRUE(camera.getStreamInfo(2).isVcaStream);
+    camera.setDualStreaming(false);
+    EXPECT_EQ(camera.VCAStreamIndex->getValue(), 0);
+    EXPECT_TRUE(camera.getStreamInfo(0).isVcaStream);
+    EXPECT_FALSE(camera.getStreamInfo(2).isVcaStream);
+    EXPECT_TRUE(camera.Stream1Record->getValue());
+    EXPECT_EQ(camera.recordingStream(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Texts and identifiers
+
+TEST(DeviceText_parser, ReadsNameAndValueOnly)
+{
+    TDeviceSettings camera;
+    camera.fromText("name=cameraNAME;type=2;id=5;value=Front;rest\r\n"
+                    "Name=CameraAddress;value=10.0.0.1\n"
+                    "name=NoSuchParameter;value=1\n"
+                    "name=Stream2Resolution;value=320x240\n"
+                    "name=CameraPort;value=99999");
+    EXPECT_EQ(camera.CameraName->getText(), "Front");
+    EXPECT_EQ(camera.CameraAddress->getText(), "");
+    EXPECT_EQ(camera.CameraPort->getValue(), 65536);
+    EXPECT_EQ(camera.getStreamInfo(1).resolution, "320x240");
+}
+
+TEST(DeviceText, NameValueText)
+{
+    TDeviceSettings camera;
+    const std::string text = camera.toNameValueText();
+    EXPECT_EQ(text.substr(0, 17), "name=id;value=0\nn");
+    EXPECT_EQ(countOf(text, '\n'), 216);
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_NE(text.find("\nname=PlavikArea1X1;value=0.100000\n"), std::string::npos);
+}
+
+TEST(DeviceText, XmlOnePerParameterWithAddressAsName)
+{
+    TDeviceSettings camera;
+    camera.CameraAddress->setText("10.1.2.3");
+    camera.CameraName->setModified(false);
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("devices");
+    pugi::xml_node device = camera.toXml(root);
+    EXPECT_STREQ(device.name(), "device");
+    EXPECT_EQ(std::distance(device.children().begin(), device.children().end()), 217);
+    EXPECT_STREQ(device.child("cameraname").text().get(), "10.1.2.3");
+    EXPECT_STREQ(device.child("cameraport").text().get(), "80");
+    EXPECT_STREQ(device.child("onvifedgesyncspeed").text().get(), "1.000000");
+    EXPECT_EQ(camera.CameraName->getText(), "");
+    EXPECT_FALSE(camera.CameraName->isModified());
+}
+
+TEST(DeviceText, CreateUidIfEmpty)
+{
+    TDeviceSettings camera;
+    ASSERT_TRUE(camera.createUidIfEmpty());
+    const std::string uid = camera.CameraUid->getText();
+    ASSERT_EQ(uid.size(), 24u);
+    EXPECT_EQ(uid.substr(22), "==");
+    const std::string bytes = vms_common::core::base64Decode(uid);
+    ASSERT_EQ(bytes.size(), 16u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[6]) & 0xF0, 0x40);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[8]) & 0xC0, 0x80);
+    EXPECT_FALSE(camera.createUidIfEmpty());
+    EXPECT_EQ(camera.CameraUid->getText(), uid);
+
+    TDeviceSettings other;
+    other.createUidIfEmpty();
+    EXPECT_NE(other.CameraUid->getText(), uid);
+}
+
+TEST(DeviceText, DeleteFolder)
+{
+    vexor::test::TempDir temp;
+    TDeviceSettings camera;
+    camera.deviceFolder = temp.path() + "/001.Device/";
+    std::filesystem::create_directories(camera.deviceFolder + "blur");
+    vexor::test::writeFile(camera.deviceFolder + "blur/settings.xml", "<PrivacyMask/>");
+    camera.deleteFolder();
+    EXPECT_FALSE(std::filesystem::exists(temp.path() + "/001.Device"));
+}
+
+TEST(DeviceText, PrivacyMaskDefaults)
+{
+    TDeviceSettings camera;
+    EXPECT_FALSE(camera.isPrivacyMaskEnabled());
+    EXPECT_EQ(camera.privacyMaskType(), "server");
+    EXPECT_EQ(camera.howToBlur(), "color");
+    EXPECT_EQ(camera.blurRadius(), 0);
+    EXPECT_EQ(camera.normalizedScreenWidth(), 10000);
+    EXPECT_EQ(camera.normalizedScreenHeight(), 10000);
+    EXPECT_TRUE(camera.privacyMaskRegions().empty());
+}
