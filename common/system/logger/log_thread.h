@@ -1,0 +1,128 @@
+// The log writer: one named thread ("LogThread") that owns the log files. Any thread hands it lines
+// through a queue (a short lock, no disk access); the writer alone opens, writes, rotates and deletes.
+//
+// A channel is a series of rotating files "<folder>/<name> yyyymmdd-hhnnss.txt" (a second file created
+// within the same second gets "_01", "_02"... before ".txt", so no file is ever overwritten). A file
+// grows past the maximum size by at most one line; then a new file is started and only the 9 newest
+// older files are kept. Every line is "yyyymmdd - hh:nn:ss:zzz <text>\r\n", flushed at once; repeated
+// texts are folded into "last message repeated N times" lines.
+//
+// Lock order: channels mutex, then queue mutex. Most code uses the wrapper (log_thread_wrapper.h).
+#pragma once
+
+#include "common/base/guarded/guarded_object.h"
+#include "common/system/threads/named_thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vms_common::logger {
+
+// Identity of a channel: the address of a small object its owner allocates once per channel. The writer
+// compares handles and never reads through them.
+struct LogChannelTag {};
+using LogChannelHandle = const LogChannelTag*;
+
+// One queued line: its channel and its text (no time stamp, no line break).
+struct LogItem {
+    LogChannelHandle handle = nullptr;
+    std::string text;
+};
+
+class ILogThread {
+public:
+    virtual ~ILogThread() = default;
+    // The log folder for later addChannel calls and file listings.
+    virtual void setDirectory(const std::string& folder) = 0;
+    // Registers a channel writing files "<folder>/<name> ...txt", continuing its newest existing file, and
+    // queues a separator line for it. With isDefault the channel receives enqueueDefault and log lines.
+    virtual void addChannel(LogChannelHandle handle, const std::string& name, const std::string& header,
+                            bool isDefault) = 0;
+    // Writes a closing separator into the channel's open file, closes it and forgets the channel.
+    virtual void removeChannel(LogChannelHandle handle) = 0;
+    virtual void enqueueDefault(const std::string& text) = 0;
+    virtual void enqueue(const std::string& text, LogChannelHandle handle) = 0;
+    // Queue "(<thread id>) (<level>) <text>" for the default channel or for the handle.
+    virtual void log(const std::string& level, const std::string& text) = 0;
+    virtual void logTo(const std::string& level, const std::string& text, LogChannelHandle handle) = 0;
+    // Returns once every line queued before the call has been written (at once on the writer thread, or
+    // when the writer has been terminated).
+    virtual void waitUntilWritten() = 0;
+};
+
+class LogThread : public ILogThread, public kova::TThread {
+public:
+    static constexpr int64_t kDefaultMaxFileSize = 5242880;  // 5 MiB
+    static constexpr size_t kOlderFilesKept = 9;
+    static constexpr int kRepeatLineLimit = 100;
+
+    LogThread();
+    // Stops the thread, queues a separator for every channel still registered, writes what is queued on
+    // the calling thread and closes the files.
+    ~LogThread() override;
+
+    void setDirectory(const std::string& folder) override;
+    void addChannel(LogChannelHandle handle, const std::string& name, const std::string& header,
+                    bool isDefault) override;
+    void removeChannel(LogChannelHandle handle) override;
+    void enqueueDefault(const std::string& text) override;
+    void enqueue(const std::string& text, LogChannelHandle handle) override;
+    void log(const std::string& level, const std::string& text) override;
+    void logTo(const std::string& level, const std::string& text, LogChannelHandle handle) override;
+    void waitUntilWritten() override;
+
+    // Bytes after which a file is rotated (5 MiB unless set).
+    void setMaxFileSize(int64_t bytes) { maxFileSize_.store(bytes); }
+    int64_t maxFileSize() const { return maxFileSize_.load(); }
+
+    // The 80 equals signs written when a channel is registered or removed.
+    static const std::string& separator();
+
+protected:
+    void Execute() override;
+
+private:
+    struct Channel {
+        int32_t repeatCount = 0;
+        FILE* file = nullptr;
+        int64_t size = 0;
+        std::string basePath;
+        std::string lastText;
+        std::string header;
+    };
+
+    void writeQueued();
+    // Guarded by channelsMutex_ (the callers hold it).
+    void writeItem(const LogItem& item);
+    void writeLine(Channel& channel, const std::string& stamp, const std::string& text);
+    void writeRaw(Channel& channel, const std::string& stamp, const std::string& text);
+    void rotate(Channel& channel);
+    std::vector<std::string> listFiles(const Channel& channel) const;
+    void push(std::unique_ptr<LogItem> item);
+
+    // Guarded by channelsMutex_: the channel records and their open files.
+    std::mutex channelsMutex_;
+    std::map<LogChannelHandle, std::unique_ptr<Channel>> channels_;
+    LogChannelHandle defaultChannel_ = nullptr;
+    std::string folder_;
+
+    // The queue, and whether a batch taken from it is being written (guarded by the queue's mutex).
+    ProtectedObject<std::vector<std::unique_ptr<LogItem>>> queue_;
+    bool batchInProgress_ = false;
+    std::condition_variable written_;
+    // Touched only by the code that writes the queued items.
+    std::vector<std::unique_ptr<LogItem>> batch_;
+
+    std::atomic<int64_t> maxFileSize_{kDefaultMaxFileSize};
+    // Echo each line to standard output when it is a terminal (a pipe nobody reads would stall us).
+    const bool echo_;
+};
+
+}  // namespace vms_common::logger
