@@ -671,6 +671,48 @@ INSTANTIATE_TEST_SUITE_P(
                  }()}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
+// The scan jumps ahead where it can; it must find exactly what a byte-by-byte walk finds.
+std::vector<int> walkStartCodes(int from, const std::string& data, int maximum)
+{
+    std::vector<int> out;
+    const int n = static_cast<int>(data.size());
+    auto at = [&data](int i) { return static_cast<unsigned char>(data[static_cast<size_t>(i)]); };
+    int i = std::max(from, 0);
+    while (i < n - 2 && static_cast<int>(out.size()) < maximum) {
+        if (at(i) == 0 && at(i + 1) == 0) {
+            if (at(i + 2) == 1) {
+                out.push_back(i);
+                i += 3;
+                continue;
+            }
+            if (i < n - 3 && at(i + 2) == 0 && at(i + 3) == 1) {
+                out.push_back(i);
+                i += 4;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return out;
+}
+
+TEST(MemoryStreamSplit_parser, ScanAgreesWithAByteByByteWalk)
+{
+    std::mt19937 random(99);
+    for (int round = 0; round < 20000; ++round) {
+        std::string data(random() % 40, '\0');
+        for (char& c : data) {
+            const unsigned pick = random() % 8;  // mostly zeros and ones, so codes are frequent
+            c = static_cast<char>(pick < 4 ? 0 : pick < 6 ? 1 : random() % 256);
+        }
+        const int from = static_cast<int>(random() % 6);
+        const int maximum = static_cast<int>(random() % 12);
+        std::vector<int> positions;
+        TRyxMemoryStream::findStartCodes(from, data.data(), static_cast<int>(data.size()), positions, maximum);
+        ASSERT_EQ(positions, walkStartCodes(from, data, maximum)) << "round " << round;
+    }
+}
+
 TEST(MemoryStreamSplit_parser, NullDataHasNoCodes)
 {
     std::vector<int> positions;

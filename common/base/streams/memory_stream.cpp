@@ -62,8 +62,9 @@ TRyxMemoryStream& TRyxMemoryStream::operator=(const TRyxMemoryStream& other)
         return *this;
     }
     memoryDelta_ = other.memoryDelta_;
-    clear();
-    setSize(other.size_, false);
+    size_ = 0;
+    position_ = 0;
+    TRyxMemoryStream::setSize(other.size_, false);
     if (other.size_ > 0) {
         std::memcpy(buffer_, other.buffer_, other.size_);
     }
@@ -163,17 +164,26 @@ int TRyxMemoryStream::write(const void* source, int count)
         return 0;
     }
     const uint64_t end = position_ + static_cast<uint64_t>(count);
+    // The source may lie in this stream's own buffer (a stream written into itself).
+    const auto from = reinterpret_cast<uintptr_t>(source);
+    const auto base = reinterpret_cast<uintptr_t>(buffer_);
+    const bool inside = buffer_ && from >= base && from < base + capacity_;
     if (end > size_) {
-        // The source may lie in this stream's own buffer, which growing moves.
-        const auto from = reinterpret_cast<uintptr_t>(source);
-        const auto base = reinterpret_cast<uintptr_t>(buffer_);
-        const bool inside = buffer_ && from >= base && from < base + capacity_;
-        setSize(end, true);
-        if (inside) {
-            source = buffer_ + (from - base);
+        // This class's own growth (setSize keeping the content): positions here are this class's,
+        // whatever a subclass makes of sizes.
+        if (end > capacity_) {
+            grow(end, true);
+            if (inside) {
+                source = buffer_ + (from - base);  // growing moved the buffer
+            }
         }
+        size_ = end;
     }
-    std::memmove(buffer_ + position_, source, static_cast<size_t>(count));
+    if (inside) {
+        std::memmove(buffer_ + position_, source, static_cast<size_t>(count));
+    } else {
+        std::memcpy(buffer_ + position_, source, static_cast<size_t>(count));
+    }
     position_ = end;
     return count;
 }
@@ -185,7 +195,7 @@ void TRyxMemoryStream::loadFromStream(TRyxMemoryStream& other)
     }
     other.seek(0);
     const uint64_t total = other.size();
-    setSize(total, true);
+    TRyxMemoryStream::setSize(total, true);
     uint64_t done = 0;
     while (done < total) {
         int chunk = static_cast<int>(std::min<uint64_t>(total - done, kMaxChunk));
@@ -469,22 +479,25 @@ int scanStartCodes(int from, const void* data, int length, int maximum, Record r
     int found = 0;
     int64_t i = from < 0 ? 0 : from;
     const int64_t n = length;
+    // A start code at i needs bytes[i + 2] to be 0 or 1, and codes at i + 1 and i + 2 need it to be 0,
+    // so the byte two ahead decides how far the scan may jump.
     while (i < n - 2 && found < maximum) {
-        if (bytes[i] == 0 && bytes[i + 1] == 0) {
-            if (bytes[i + 2] == 1) {
+        const unsigned char ahead = bytes[i + 2];
+        if (ahead > 1) {
+            i += 3;
+        } else if (ahead == 1) {
+            if (bytes[i] == 0 && bytes[i + 1] == 0) {
                 record(static_cast<int>(i));
                 ++found;
-                i += 3;
-                continue;
             }
-            if (i < n - 3 && bytes[i + 2] == 0 && bytes[i + 3] == 1) {
-                record(static_cast<int>(i));
-                ++found;
-                i += 4;
-                continue;
-            }
+            i += 3;
+        } else if (bytes[i] == 0 && bytes[i + 1] == 0 && i < n - 3 && bytes[i + 3] == 1) {
+            record(static_cast<int>(i));
+            ++found;
+            i += 4;
+        } else {
+            ++i;
         }
-        ++i;
     }
     return found;
 }

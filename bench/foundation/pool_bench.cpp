@@ -1,0 +1,133 @@
+// Pool acquire/release against new/delete, for a memory stream with a 64 KB buffer and for a small
+// object, on one thread and on several sharing one pool. The "allocs/iter" counter counts calls of the
+// global operator new per iteration in the timed part: 0 for a warm pool.
+#include "common/base/pools/object_pool.h"
+#include "common/base/streams/memory_stream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+constexpr uint64_t kBufferBytes = 64 * 1024;
+
+struct SmallRecord {
+    int id = 0;
+    double values[6] = {};
+};
+
+using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                             ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
+                             ryx::MutexLockPolicy>;
+using FunctionStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                                     std::function<void(TRyxMemoryStream*)>, RyxMemoryStreamResetPolicy,
+                                     ryx::MutexLockPolicy>;
+using UnlockedStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                                     ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
+                                     ryx::NoLockPolicy>;
+using RecordPool = ryx::Pool<SmallRecord, ryx::DefaultInitPolicy<SmallRecord>, ryx::DefaultPoolDeleter<SmallRecord>,
+                             ryx::NoOpResetPolicy<SmallRecord>, ryx::MutexLockPolicy>;
+
+void reportAllocations(benchmark::State& state, long before)
+{
+    const long after = g_allocations.load(std::memory_order_relaxed);
+    state.counters["allocs/iter"] =
+        benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
+}
+
+template <typename Pool>
+Pool& sharedStreamPool()
+{
+    static Pool pool;
+    return pool;
+}
+
+template <typename Pool>
+void BM_PoolStream(benchmark::State& state)
+{
+    Pool& pool = sharedStreamPool<Pool>();
+    {
+        // Warm-up: the stream this thread will use has its 64 KB buffer.
+        auto stream = pool.acquire();
+        stream->setSize(kBufferBytes, false);
+    }
+    const long before = state.thread_index() == 0 ? g_allocations.load() : 0;
+    for (auto _ : state) {
+        auto stream = pool.acquire();
+        stream->setSize(kBufferBytes, false);  // within the kept capacity: no allocation
+        benchmark::DoNotOptimize(stream->memory());
+    }
+    if (state.thread_index() == 0) {
+        reportAllocations(state, before);
+    }
+}
+BENCHMARK_TEMPLATE(BM_PoolStream, StreamPool)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_PoolStream, FunctionStreamPool)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_PoolStream, UnlockedStreamPool)->Threads(1);
+
+void BM_NewDeleteStream(benchmark::State& state)
+{
+    const long before = state.thread_index() == 0 ? g_allocations.load() : 0;
+    for (auto _ : state) {
+        auto stream = std::make_unique<TRyxMemoryStream>();
+        stream->setSize(kBufferBytes, false);
+        benchmark::DoNotOptimize(stream->memory());
+    }
+    if (state.thread_index() == 0) {
+        reportAllocations(state, before);
+    }
+}
+BENCHMARK(BM_NewDeleteStream)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_PoolSmallRecord(benchmark::State& state)
+{
+    static RecordPool pool;
+    pool.acquire().reset();
+    const long before = state.thread_index() == 0 ? g_allocations.load() : 0;
+    for (auto _ : state) {
+        auto record = pool.acquire();
+        record->id = 1;
+        benchmark::DoNotOptimize(record.get());
+    }
+    if (state.thread_index() == 0) {
+        reportAllocations(state, before);
+    }
+}
+BENCHMARK(BM_PoolSmallRecord)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_NewDeleteSmallRecord(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto record = std::make_unique<SmallRecord>();
+        record->id = 1;
+        benchmark::DoNotOptimize(record.get());
+    }
+}
+BENCHMARK(BM_NewDeleteSmallRecord)->Threads(1)->Threads(8)->UseRealTime();
+
+}  // namespace
