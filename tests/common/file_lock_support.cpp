@@ -1,6 +1,8 @@
 #include "tests/common/file_lock_support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -160,6 +162,19 @@ bool mountSmallTmpfsInChild(const std::string& folder, const std::string& size)
         return false;
     const std::string options = "size=" + size;
     return mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+bool dropPermissionOverrides()
+{
+    if (geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective = 0;
+    data[1].effective = 0;
+    return syscall(SYS_capset, &header, data) == 0;
 }
 
 bool fillFileSystem(const std::string& folder)

@@ -45,6 +45,10 @@ bool waitForFlockWaiter(const std::string& path, std::chrono::milliseconds timeo
 // and mounts a tmpfs of the given size on the folder. False when the system does not allow it.
 bool mountSmallTmpfsInChild(const std::string& folder, const std::string& size);
 
+// In a forked child: makes permission bits bind this process even when it runs as root (CI does), by
+// clearing its effective capabilities. Files stay reachable, since root still owns them.
+bool dropPermissionOverrides();
+
 // In a forked child: fills the file system holding the folder by writing a file until it is full.
 bool fillFileSystem(const std::string& folder);
 
