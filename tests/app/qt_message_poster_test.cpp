@@ -1,0 +1,180 @@
+#include "client/app/qt_message_poster.h"
+
+#include "client/app/app_events.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the UI thread received, in order.
+struct Received {
+    int type;
+    int code;
+    uint64_t value1;
+    uint64_t value2;
+    std::shared_ptr<void> object;
+    bool onUiThread;
+};
+
+// Watches the application object for posted events, as the application's event filter does.
+class PostedEventRecorder : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        if (auto* message = dynamic_cast<KovaEvent*>(event))
+            received.push_back({event->type(), message->code(), message->value1(), message->value2(), nullptr, ui});
+        else if (auto* posted = dynamic_cast<ObjectPostEvent*>(event))
+            received.push_back({event->type(), posted->code(), 0, 0, posted->object(), ui});
+        else
+            return QObject::eventFilter(watched, event);
+        if (onReceived)
+            onReceived(received.back());
+        if (received.size() >= expected)
+            QCoreApplication::quit();
+        return true;
+    }
+
+    std::vector<Received> received;
+    size_t expected = 0;
+    std::function<void(const Received&)> onReceived;
+};
+
+class QtMessagePosterTest : public ::testing::Test {
+protected:
+    QtMessagePosterTest() : app_(argc_, argv_) { app_.installEventFilter(&recorder_); }
+    ~QtMessagePosterTest() override { setMessagePoster(nullptr); }
+
+    // Runs the event loop until n posted events have arrived; false after the time-out.
+    bool deliver(size_t n)
+    {
+        recorder_.expected = n;
+        if (recorder_.received.size() < n) {
+            QTimer::singleShot(10000, &app_, [] { QCoreApplication::exit(1); });
+            if (QCoreApplication::exec() != 0)
+                return false;
+        }
+        return recorder_.received.size() == n;
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QCoreApplication app_;
+    PostedEventRecorder recorder_;
+    QtMessagePoster poster_;
+};
+
+}  // namespace
+
+TEST_F(QtMessagePosterTest, MessageArrivesAsEventOfType1000PlusCode)
+{
+    setMessagePoster(&poster_);
+    EXPECT_TRUE(postMessage(20, 0xDEADBEEFCAFEull, 55));
+    ASSERT_TRUE(deliver(1));
+    const Received& r = recorder_.received[0];
+    EXPECT_EQ(r.type, 1020);
+    EXPECT_EQ(r.code, 20);
+    EXPECT_EQ(r.value1, 0xDEADBEEFCAFEull);
+    EXPECT_EQ(r.value2, 55u);
+}
+
+// Several worker threads post at once: everything arrives on the UI thread, and each sender's posts keep
+// their order.
+TEST_F(QtMessagePosterTest, PostsFromWorkersArriveOnTheUiThreadInOrder)
+{
+    setMessagePoster(&poster_);
+    constexpr int kThreads = 4;
+    constexpr int kPostsEach = 250;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([t, &refused] {
+            for (int i = 0; i < kPostsEach; ++i) {
+                const bool ok = i % 2 == 0 ? postMessage(40 + t, t, i)
+                                           : postObject(100 + t, std::make_shared<int>(i));
+                refused += !ok;
+            }
+        });
+    }
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(refused.load(), 0);
+    ASSERT_TRUE(deliver(kThreads * kPostsEach));
+    std::map<int, int> nextPerThread;
+    for (const Received& r : recorder_.received) {
+        EXPECT_TRUE(r.onUiThread);
+        const bool isObject = r.object != nullptr;
+        const int thread = isObject ? r.code - 100 : r.code - 40;
+        const int sequence = isObject ? *std::static_pointer_cast<int>(r.object) : static_cast<int>(r.value2);
+        EXPECT_EQ(r.type, 1000 + r.code);
+        EXPECT_EQ(sequence, nextPerThread[thread]) << "thread " << thread;
+        nextPerThread[thread] = sequence + 1;
+    }
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(nextPerThread[t], kPostsEach);
+}
+
+TEST_F(QtMessagePosterTest, PostedObjectLivesUntilItsEventIsHandled)
+{
+    setMessagePoster(&poster_);
+    auto object = std::make_shared<std::string>("layout text");
+    std::weak_ptr<std::string> watch = object;
+    EXPECT_TRUE(postObject(112, object));
+    object.reset();  // the sender lets go right after posting
+    EXPECT_FALSE(watch.expired());
+    std::string seen;
+    recorder_.onReceived = [&](const Received& r) {
+        seen = *std::static_pointer_cast<std::string>(r.object);
+    };
+    ASSERT_TRUE(deliver(1));
+    EXPECT_EQ(seen, "layout text");
+    EXPECT_EQ(recorder_.received[0].type, 1112);
+    recorder_.received.clear();  // the recorder's own share
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(QtMessagePosterTest, PostsWithoutAnInstalledPosterReachNobody)
+{
+    EXPECT_FALSE(postMessage(2, 1, 1));
+    setMessagePoster(&poster_);
+    EXPECT_TRUE(postMessage(3, 0, 0));
+    setMessagePoster(nullptr);
+    EXPECT_FALSE(postMessage(4, 1, 1));
+    EXPECT_FALSE(postObject(97, std::make_shared<int>(1)));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(recorder_.received.size(), 1u);
+    EXPECT_EQ(recorder_.received[0].code, 3);
+}
+
+// Events still queued when the application goes are deleted undelivered; each releases its object.
+TEST_F(QtMessagePosterTest, UndeliveredEventReleasesItsObjectWhenDeleted)
+{
+    setMessagePoster(&poster_);
+    auto object = std::make_shared<int>(5);
+    std::weak_ptr<int> watch = object;
+    EXPECT_TRUE(postObject(126, object));
+    object.reset();
+    EXPECT_FALSE(watch.expired());
+    QCoreApplication::removePostedEvents(&app_);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(QtMessagePoster, WithoutAnApplicationObjectNothingIsQueued)
+{
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    QtMessagePoster poster;
+    EXPECT_FALSE(poster.postMessage(20, 1, 2, false));
+    EXPECT_FALSE(poster.postObject(112, std::make_shared<int>(1), false));
+}
