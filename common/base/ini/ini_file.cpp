@@ -1,0 +1,454 @@
+#include "common/base/ini/ini_file.h"
+
+#include "common/base/files/file_functions.h"
+#include "common/base/strings/string_list.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/files/file_handle.h"
+#include "common/system/logger/logger.h"
+#include "common/system/text/text_conversions.h"
+
+#include <cstdint>
+#include <locale>
+#include <regex>
+
+namespace kova {
+
+namespace {
+
+vms_common::logger::Logger& log()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+unsigned char foldCase(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+bool holdsLineBreakOrNul(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// A name for a log line: control characters shown as '?', cut to a readable length.
+std::string printable(const std::string& text)
+{
+    std::string out = text.substr(0, 64);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+    }
+    return out;
+}
+
+std::string latin1ToUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// A whole decimal number with any number of leading signs; the stream reads then allow one sign only.
+const std::regex& integerPattern()
+{
+    static const std::regex pattern("^[+-]*[0-9]+$");
+    return pattern;
+}
+
+template <typename T>
+bool readNumber(const std::string& text, T& value)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> value;
+    return !in.fail();
+}
+
+}  // namespace
+
+bool TIniFile::KeyLess::operator()(const std::string& a, const std::string& b) const
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char ca = foldCase(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = foldCase(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
+}
+
+TIniFile::TIniFile(std::string fileName, bool encrypted, bool convertLatin1)
+    : fileName_(std::move(fileName)), encrypted_(encrypted), convertLatin1_(convertLatin1)
+{
+    if (!fileName_.empty() && kova::FileExists(fileName_))
+        ReadFile();
+}
+
+TIniFile::TIniFile(bool encrypted, bool convertLatin1) : encrypted_(encrypted), convertLatin1_(convertLatin1)
+{
+}
+
+TIniFile::TIniFile(const TIniFile& other)
+    : IInifile(), fileName_(other.fileName_), sections_(other.sections_), modified_(other.modified_),
+      encrypted_(other.encrypted_), convertLatin1_(false)
+{
+}
+
+TIniFile& TIniFile::operator=(const TIniFile& other)
+{
+    if (this != &other) {
+        fileName_ = other.fileName_;
+        sections_ = other.sections_;
+        modified_ = other.modified_;
+        encrypted_ = other.encrypted_;
+    }
+    return *this;
+}
+
+TIniFile& TIniFile::operator=(TIniFile&& other) noexcept
+{
+    std::swap(fileName_, other.fileName_);
+    std::swap(sections_, other.sections_);
+    std::swap(modified_, other.modified_);
+    std::swap(encrypted_, other.encrypted_);
+    return *this;
+}
+
+TIniFile::~TIniFile() = default;
+
+bool TIniFile::acceptable(const std::string& section, const std::string& key, const std::string& value,
+                          const char* operation) const
+{
+    const bool refused = holdsLineBreakOrNul(section) || holdsLineBreakOrNul(key) || holdsLineBreakOrNul(value) ||
+                         key.find('=') != std::string::npos ||
+                         // "[k=v]" would read back as a section line
+                         (!key.empty() && key.front() == '[' && !value.empty() && value.back() == ']');
+    if (refused)
+        log().warningf("%s: refused a line break, NUL or '=' in the key or section of [%s] %s", operation,
+                       printable(section).c_str(), printable(key).c_str());
+    return !refused;
+}
+
+bool TIniFile::valueExists(const std::string& section, const std::string& key) const
+{
+    auto s = sections_.find(section);
+    return s != sections_.end() && s->second.count(key) != 0;
+}
+
+std::string TIniFile::readString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    std::string value;
+    return getValue(section, key, value) ? value : defaultValue;
+}
+
+std::string TIniFile::readString(const std::string& section, const std::string& key, const char* defaultValue) const
+{
+    return readString(section, key, std::string(defaultValue ? defaultValue : ""));
+}
+
+bool TIniFile::writeString(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (key.empty())
+        return true;
+    if (!acceptable(section, key, value, "TIniFile::writeString"))
+        return false;
+    // operator[] keeps the letter case of a key that exists already.
+    sections_[section][key] = value;
+    modified_ = true;
+    return true;
+}
+
+std::string TIniFile::plainText() const
+{
+    if (sections_.empty())
+        return "\r\n";
+    std::string text;
+    bool first = true;
+    for (const auto& [name, keys] : sections_) {
+        text += first ? "[" : "\r\n\r\n[";
+        first = false;
+        text += name;
+        text += ']';
+        for (const auto& [key, value] : keys) {
+            text += "\r\n";
+            text += key;
+            text += '=';
+            text += value;
+        }
+    }
+    text += "\r\n\r\n";
+    return text;
+}
+
+std::optional<std::string> TIniFile::storedText() const
+{
+    std::string text = plainText();
+    if (!encrypted_)
+        return text;
+    return crypto::encrypt(text);
+}
+
+std::string TIniFile::getText() const
+{
+    return storedText().value_or(std::string());
+}
+
+void TIniFile::setText(const std::string& input)
+{
+    std::string text = encrypted_ ? crypto::decrypt(input) : input;
+    if (convertLatin1_) {
+        text = latin1ToUtf8(text);
+        modified_ = true;
+    }
+    sections_.clear();
+    std::string sectionName;
+    const size_t end = std::min(text.size(), text.find('\0'));
+    size_t pos = 0;
+    while (pos < end) {
+        size_t lineEnd = pos;
+        while (lineEnd < end && text[lineEnd] != '\r' && text[lineEnd] != '\n')
+            ++lineEnd;
+        const std::string_view line(text.data() + pos, lineEnd - pos);
+        // One break is CR or LF, taking one directly following CR or LF with it.
+        pos = lineEnd;
+        if (pos < end)
+            ++pos;
+        if (pos < end && (text[pos] == '\r' || text[pos] == '\n'))
+            ++pos;
+        if (line.empty())
+            continue;
+        if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
+            sectionName.assign(line.substr(1, line.size() - 2));
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (sectionName.empty() || eq == std::string_view::npos)
+            continue;
+        KeyMap& keys = sections_[sectionName];
+        // The first occurrence of a key wins.
+        keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
+    }
+}
+
+bool TIniFile::ReadFile()
+{
+    kova::FileHandle file = kova::fileOpen(fileName_, "rb", 0);
+    if (!file) {
+        log().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
+        return false;
+    }
+    const int64_t size = kova::fileSeek(file, 0, 2);
+    if (size <= 0) {
+        kova::fileClose(file);
+        return false;
+    }
+    kova::fileRewind(file);
+    modified_ = false;
+    std::string text(static_cast<size_t>(size), '\0');
+    const bool whole = kova::fileRead(text.data(), 1, text.size(), file) == text.size();
+    kova::fileClose(file);
+    if (whole)
+        setText(text);
+    return whole;
+}
+
+bool TIniFile::writeFile()
+{
+    const std::optional<std::string> text = storedText();
+    if (!text) {
+        log().errorf("%s: nothing written to %s: the text could not be encrypted", "TIniFile::writeFile",
+                     fileName_.c_str());
+        return false;
+    }
+    if (fileName_.empty() || !kova::writeBufferToFile(fileName_, text->data(), text->size())) {
+        log().errorf("%s: could not write file %s", "TIniFile::writeFile", fileName_.c_str());
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
+
+bool TIniFile::updateFile()
+{
+    if (!modified_ || fileName_.empty())
+        return true;
+    return writeFile();
+}
+
+bool TIniFile::loadFromFile(const std::string& fileName)
+{
+    fileName_ = fileName;
+    return ReadFile();
+}
+
+bool TIniFile::saveToFile(const std::string& fileName)
+{
+    fileName_ = fileName;
+    return writeFile();
+}
+
+void TIniFile::readSections(StringList& list) const
+{
+    list.lines.clear();
+    for (const auto& entry : sections_)
+        list.add(entry.first);
+}
+
+std::vector<std::string> TIniFile::getSections() const
+{
+    std::vector<std::string> names;
+    names.reserve(sections_.size());
+    for (const auto& entry : sections_)
+        names.push_back(entry.first);
+    return names;
+}
+
+void TIniFile::readSection(const std::string& section, StringList& list) const
+{
+    list.lines.clear();
+    for (const std::string& key : getKeys(section))
+        list.add(key);
+}
+
+std::vector<std::string> TIniFile::getKeys(const std::string& section) const
+{
+    std::vector<std::string> keys;
+    auto s = sections_.find(section);
+    if (s == sections_.end())
+        return keys;
+    for (const auto& entry : s->second)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+bool TIniFile::sectionExists(const std::string& section) const
+{
+    return sections_.count(section) != 0;
+}
+
+void TIniFile::eraseSection(const std::string& section)
+{
+    if (sections_.erase(section) != 0)
+        modified_ = true;
+}
+
+bool TIniFile::renameSection(const std::string& oldName, const std::string& newName)
+{
+    if (oldName == newName)
+        return true;
+    auto old = sections_.find(oldName);
+    if (old == sections_.end())
+        return true;
+    if (!acceptable(newName, "", "", "TIniFile::renameSection"))
+        return false;
+    if (!old->second.empty()) {
+        const KeyMap moved = old->second;
+        KeyMap& target = sections_[newName];
+        for (const auto& [key, value] : moved)
+            target[key] = value;
+    }
+    eraseSection(oldName);
+    return true;
+}
+
+void TIniFile::setSection(const std::string& section, const KeyMap& keys)
+{
+    if (!acceptable(section, "", "", "TIniFile::setSection"))
+        return;
+    KeyMap accepted;
+    for (const auto& [key, value] : keys) {
+        if (acceptable(section, key, value, "TIniFile::setSection"))
+            accepted.emplace(key, value);
+    }
+    sections_[section] = std::move(accepted);
+    modified_ = true;
+}
+
+void TIniFile::deleteKey(const std::string& section, const std::string& key)
+{
+    auto s = sections_.find(section);
+    if (s != sections_.end() && s->second.erase(key) != 0)
+        modified_ = true;
+}
+
+void TIniFile::clear()
+{
+    sections_.clear();
+    modified_ = true;
+}
+
+bool TIniFile::getValue(const std::string& section, const std::string& key, std::string& value) const
+{
+    auto s = sections_.find(section);
+    if (s == sections_.end())
+        return false;
+    auto k = s->second.find(key);
+    if (k == s->second.end())
+        return false;
+    value = k->second;
+    return true;
+}
+
+int TIniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const
+{
+    const std::string text = readString(section, key, std::string());
+    if (text.empty())
+        return defaultValue;
+    if (std::regex_match(text, integerPattern())) {
+        if (text.front() == '-') {
+            int64_t value = 0;
+            if (readNumber(text, value) && value >= -2147483648LL && value <= 0)
+                return static_cast<int>(value);
+        } else {
+            uint64_t value = 0;
+            if (readNumber(text, value) && value <= 2147483647ULL)
+                return static_cast<int>(value);
+        }
+    }
+    log().debugf("Invalid value for [%s], %s: %s", section.c_str(), key.c_str(), text.c_str());
+    return defaultValue;
+}
+
+bool TIniFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
+{
+    const std::string text = readString(section, key, std::string());
+    if (text.empty())
+        return defaultValue;
+    const std::string word = kova::lowerCase(kova::trim(text));
+    return word != "0" && word != "false";
+}
+
+double TIniFile::readFloat(const std::string& section, const std::string& key, double defaultValue) const
+{
+    const std::string text = readString(section, key, std::string());
+    if (text.empty())
+        return defaultValue;
+    return kova::strToDouble(text);
+}
+
+bool TIniFile::writeInteger(const std::string& section, const std::string& key, int value)
+{
+    return writeString(section, key, kova::format("%d", value));
+}
+
+bool TIniFile::writeBool(const std::string& section, const std::string& key, bool value)
+{
+    return writeString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::writeFloat(const std::string& section, const std::string& key, double value)
+{
+    return writeString(section, key, kova::doubleToStr(value));
+}
+
+}  // namespace kova
