@@ -136,8 +136,7 @@ TEST_F(CryptoSettings, AlreadyEncryptedValueIsNotEncryptedAgainAndNotPassedOn)
 {
     ScopedLogCapture log;
     EXPECT_FALSE(crypto::encrypt("RYXENC_plain text").has_value());
-    EXPECT_TRUE(log->contains("error", "crypto::encrypt failed"));
-    EXPECT_TRUE(log->contains("error", "already encrypted"));
+    EXPECT_TRUE(log->contains("error", "id:0 cmd: crypto::encrypt failed, error: already encrypted"));
 }
 
 TEST_F(CryptoSettings, OneBitOfCipherChangedIsRefusedByCipherStep)

@@ -1,12 +1,12 @@
 #include "common/system/crypto/details/crypto_log.h"
 
-#include "common/system/logger/logger.h"
+#include "common/system/logger/log_entry.h"
 
 namespace crypto::details {
 
 void logError(const std::string& command, const std::string& error)
 {
-    vms_common::logger::Logger::instance().error("id:0 cmd: " + command + ", error: " + error);
+    Error(0).cmd(command).add("error", error);
 }
 
 }  // namespace crypto::details

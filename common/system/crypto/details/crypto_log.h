@@ -1,4 +1,5 @@
-// The error lines of the encryption unit: "id:0 cmd: <command>, error: <text>", written as errors.
+// The error entries of the encryption unit: command and the pair "error", written as errors
+// ("id:0 cmd: <command>, error: <text>").
 #pragma once
 
 #include <string>
