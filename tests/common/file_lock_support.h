@@ -28,7 +28,7 @@ public:
 
     // False when the program cannot be started or did not report the lock.
     bool start(const std::string& flockProgram, const std::string& path);
-    // Lets the lock go and reaps the child; returns its exit status.
+    // Lets the lock go and reaps the child; returns its wait status (the shell ends with 1 at end of input).
     int release();
 
 private:
