@@ -13,6 +13,9 @@
 //   if (!devices.equals(incoming)) devices.copyFrom(incoming);
 //   devices.unlock();
 //
+// The derived lists (getNames, getLocations, the filtered operations) are rebuilt inside the list object
+// on every call, so two threads must not call them at the same time even under the shared lock.
+//
 // The sort direction is one process-wide flag, set by the last sort of any list and read by every sort
 // (copyFrom re-sorts with it); it may be read and written from any thread.
 #pragma once

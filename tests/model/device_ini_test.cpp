@@ -1,0 +1,221 @@
+// The device ini: "Device.ini" load with its version upgrades, save with the connection data left out,
+// and the ini text exchanged with the recording servers.
+#include "common/model/devices/device_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/base/ini/ini_file.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+
+using vms_common::kova_core::TDeviceSettings;
+
+namespace {
+
+std::string fixture(const std::string& name)
+{
+    return vexor::test::readFile(vexor::test::dataDir() + "/model/" + name);
+}
+
+// A device folder in a fresh temporary folder, holding the given "Device.ini" content when not empty.
+struct DeviceFolder {
+    vexor::test::TempDir temp;
+    std::string folder = temp.path() + "/001.Device/";
+
+    explicit DeviceFolder(const std::string& content = std::string())
+    {
+        std::filesystem::create_directories(folder);
+        if (!content.empty()) {
+            vexor::test::writeFile(iniPath(), content);
+        }
+    }
+    std::string iniPath() const { return folder + "Device.ini"; }
+    std::string bytes() const { return vexor::test::readFile(iniPath()); }
+};
+
+struct UpgradeCase {
+    const char* fixture;
+    const char* cameraType;
+    int cameraPort;
+    int streamPort;
+    const char* eventPort;
+    bool rewritten;
+};
+
+const UpgradeCase upgradeCases[] = {
+    // No version: "Ryx" in any case becomes "Kova", then the ports of brand 40.
+    {"device_ini_unversioned_ryx.ini", "Kova", 51410, 51411, "", true},
+    // No version and no type: the brand of "Unknown", both ports 80.
+    {"device_ini_unversioned_plain.ini", "Unknown", 80, 80, "", true},
+    {"device_ini_v1_acti.ini", "Acti", 80, 9000, "", true},
+    {"device_ini_v1_opgal.ini", "Opgal", 80, 9000, "", true},
+    // Only the unversioned form turns "Ryx" into "Kova".
+    {"device_ini_v1_ryx.ini", "Ryx", 80, 8008, "", true},
+    {"device_ini_v1_kova.ini", "Kova", 51410, 51411, "", true},
+    {"device_ini_v1_axis.ini", "Axis", 80, 80, "", true},
+    {"device_ini_v2_pelmar.ini", "Pelmar Megapixel", 8080, 80, "5656", true},
+    {"device_ini_v2_pelmar_eventport.ini", "Pelmar Megapixel", 8080, 80, "7000", false},
+    {"device_ini_v2_pelmar_no_uid.ini", "Pelmar Megapixel", 8080, 80, "7000", true},
+    {"device_ini_v2_axis.ini", "Axis", 8080, 9000, "", false},
+};
+
+}  // namespace
+
+TEST(DeviceIni_parser, UpgradeTable)
+{
+    for (const UpgradeCase& row : upgradeCases) {
+        SCOPED_TRACE(row.fixture);
+        DeviceFolder device(fixture(row.fixture));
+        const std::string before = device.bytes();
+        ASSERT_FALSE(before.empty());
+
+        TDeviceSettings camera;
+        camera.deviceFolder = device.folder;
+        camera.loadDeviceIni();
+        EXPECT_EQ(camera.CameraType->getText(), row.cameraType);
+        EXPECT_EQ(camera.CameraPort->getValue(), row.cameraPort);
+        EXPECT_EQ(camera.CameraStreamPort->getValue(), row.streamPort);
+        EXPECT_EQ(camera.EventPort->getText(), row.eventPort);
+        EXPECT_FALSE(camera.CameraUid->getText().empty());
+        // Parameters read from the file are not marked; only the upgrade marks what it changes.
+        EXPECT_FALSE(camera.id->isModified());
+        EXPECT_FALSE(camera.CameraAddress->isModified());
+
+        const std::string after = device.bytes();
+        if (!row.rewritten) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(crypto::hasEncryptedPrefix(after));
+        kova::TIniFile ini(device.iniPath(), true, false);
+        EXPECT_EQ(ini.readString("Device", "Version", ""), "2.0");
+        EXPECT_EQ(ini.readString("Device", "CameraType", ""), row.cameraType);
+        EXPECT_EQ(ini.readString("Device", "CameraPort", ""), std::to_string(row.cameraPort));
+        EXPECT_EQ(ini.readString("Device", "CameraUid", ""), camera.CameraUid->getText());
+        EXPECT_TRUE(ini.valueExists("Device", "OnvifTriggerOnConnectionlostOnly"));
+
+        // Loaded again as "2.0", the file is left alone.
+        TDeviceSettings again;
+        again.deviceFolder = device.folder;
+        again.loadDeviceIni();
+        EXPECT_EQ(device.bytes(), after);
+        EXPECT_TRUE(again.isEqual(camera));
+    }
+}
+
+TEST(DeviceIni_parser, KeysAreReadWithoutRegardToCase)
+{
+    DeviceFolder device(fixture("device_ini_v2_axis.ini"));
+    TDeviceSettings camera;
+    camera.deviceFolder = device.folder;
+    camera.loadDeviceIni();
+    EXPECT_EQ(camera.CameraName->getText(), "Yard");
+    EXPECT_EQ(camera.id->getValue(), 13);
+}
+
+TEST(DeviceIni, MissingFileIsWrittenComplete)
+{
+    DeviceFolder device;
+    TDeviceSettings camera;
+    camera.deviceFolder = device.folder;
+    camera.loadDeviceIni();
+    EXPECT_EQ(camera.CameraPort->getValue(), 80);
+    EXPECT_EQ(camera.CameraUid->getText().size(), 24u);
+    kova::TIniFile ini(device.iniPath(), true, false);
+    EXPECT_EQ(ini.readString("Device", "Version", ""), "2.0");
+    EXPECT_EQ(ini.readString("Device", "CameraUid", ""), camera.CameraUid->getText());
+    // The privacy mask is loaded from the folder too, which creates "blur".
+    EXPECT_TRUE(std::filesystem::is_directory(device.folder + "blur"));
+}
+
+TEST(DeviceIni, UnreadableFileIsReportedAndLeftAlone)
+{
+    const std::string contents[] = {
+        // The stored form that does not decipher (damaged, or written with other keys).
+        std::string("RYXENC_\x02", 8) + std::string(40, 'x'),
+        // Readable, but no device in it.
+        "[Other]\nKey=1\n",
+    };
+    for (const std::string& content : contents) {
+        DeviceFolder device(content);
+        vexor::test::ScopedLogCapture capture;
+        TDeviceSettings camera;
+        camera.deviceFolder = device.folder;
+        camera.loadDeviceIni();
+        EXPECT_EQ(device.bytes(), content);
+        EXPECT_TRUE(capture->contains("error", "Device.ini"));
+        EXPECT_EQ(camera.CameraUid->getText(), "");
+    }
+}
+
+TEST(DeviceIni, SaveWithoutConnectionData)
+{
+    DeviceFolder device(fixture("device_ini_strip.ini"));
+    TDeviceSettings camera;
+    camera.deviceFolder = device.folder;
+    camera.CameraAddress->setText("10.9.9.9");
+    camera.CameraAdminPassword->setText("secret");
+    camera.Stream3MulticastAddress->setText("239.3.3.3");
+    camera.saveDeviceIni(true);
+
+    kova::TIniFile ini(device.iniPath(), true, false);
+    const char* const gone[] = {"CameraAdminName",
+                                "CameraAdminPassword",
+                                "CameraAddress",
+                                "CameraPort",
+                                "CameraStreamPort",
+                                "CameraRtspPort",
+                                "StatusStream1MulticastAddress",
+                                "StatusStream1MulticastPort",
+                                "StatusStream2MulticastAddress",
+                                "StatusStream2MulticastPort",
+                                "Stream1MulticastAddress",
+                                "Stream1MulticastPort",
+                                "Stream2MulticastAddress",
+                                "Stream2MulticastPort",
+                                "StreamUri"};
+    for (const char* key : gone) {
+        EXPECT_FALSE(ini.valueExists("Device", key)) << key;
+    }
+    EXPECT_EQ(ini.readString("Device", "Version", ""), "2.0");
+    EXPECT_EQ(ini.readString("Device", "Stream3MulticastAddress", ""), "239.3.3.3");
+    EXPECT_TRUE(ini.valueExists("Device", "Stream2Uri"));
+    EXPECT_TRUE(ini.valueExists("Device", "CameraUseHttps"));
+    EXPECT_EQ(ini.readString("Device", "CustomKey", ""), "kept");
+    EXPECT_FALSE(vexor::test::readFile(device.iniPath()).find("secret") != std::string::npos);
+
+    camera.saveDeviceIni(false);
+    kova::TIniFile full(device.iniPath(), true, false);
+    EXPECT_EQ(full.readString("Device", "CameraAddress", ""), "10.9.9.9");
+}
+
+TEST(DeviceIni_parser_numbers, IniTextRoundTrip)
+{
+    TDeviceSettings source;
+    source.CameraName->setText("Gate");
+    source.CameraType->setText("Hikvision");
+    source.PlavikArea1X2->setValue(0.75f);
+    source.Longitude->setValue(-122.25);
+    source.Stream2Resolution->setText("1280x720");
+    const std::string text = source.toIniText(true);
+    EXPECT_TRUE(crypto::hasEncryptedPrefix(text));
+
+    TDeviceSettings target;
+    target.fromIniText(text);
+    EXPECT_EQ(target.toNameValueText(), source.toNameValueText());
+    for (int i = 0; i < target.size(); ++i) {
+        EXPECT_FALSE(target.item(i)->isModified()) << target.item(i)->getName();
+    }
+    EXPECT_EQ(target.getStreamInfo(1).resolution, "1280x720");
+
+    // A plain text is read as well.
+    TDeviceSettings plain;
+    plain.fromIniText(source.toIniText(false));
+    EXPECT_EQ(plain.PlavikArea1X2->getText(), "0.750000");
+    EXPECT_EQ(plain.Longitude->getText(), "-122.25000000000000");
+}
