@@ -1,0 +1,160 @@
+#include "common/system/asio/ryx_timer.h"
+
+#include "tests/common/recording_log_sink.h"
+#include "tests/foundation/threads_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Records when the handler was entered and lets tests wait for the n-th call.
+class Calls {
+public:
+    void record()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            times_.push_back(Clock::now());
+        }
+        changed_.notify_all();
+    }
+    bool waitFor(size_t n, std::chrono::milliseconds timeout = vexor::test::kEventTimeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return times_.size() >= n; });
+    }
+    std::vector<Clock::time_point> times() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return times_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Clock::time_point> times_;
+};
+
+}  // namespace
+
+TEST(RyxTimer, NeverEnabledNeverCalls)
+{
+    Calls calls;
+    {
+        kova::TRyxTimer timer;
+        timer.setInterval(1);
+        timer.setHandler([&] { calls.record(); });
+        EXPECT_FALSE(timer.isEnabled());
+        EXPECT_FALSE(calls.waitFor(1, milliseconds(50)));
+    }
+    EXPECT_TRUE(calls.times().empty());
+}
+
+TEST(RyxTimer, FirstCallComesOneIntervalAfterEnablingThenEveryInterval)
+{
+    vexor::test::ScopedLogCapture capture;
+    Calls calls;
+    Clock::time_point enabledAt;
+    {
+        kova::TRyxTimer timer;
+        timer.setHandler([&] { calls.record(); });
+        timer.setInterval(40);
+        enabledAt = Clock::now();
+        timer.setEnabled(true);
+        EXPECT_TRUE(timer.isEnabled());
+        ASSERT_TRUE(calls.waitFor(3));
+    }
+    const auto times = calls.times();
+    EXPECT_GE(times[0] - enabledAt, milliseconds(40));
+    EXPECT_GE(times[1] - times[0], milliseconds(40));
+    EXPECT_GE(times[2] - times[1], milliseconds(40));
+    EXPECT_TRUE(capture->contains("normalDebug", "Thread created: 'RyxTimer'"));
+    EXPECT_TRUE(capture->contains("normalDebug", "Thread RyxTimer finished"));
+}
+
+TEST(RyxTimer, EnablingAgainRestartsThePeriodFromNow)
+{
+    Calls calls;
+    kova::TRyxTimer timer;
+    timer.setHandler([&] { calls.record(); });
+    timer.setInterval(100);
+    timer.setEnabled(true);
+    std::this_thread::sleep_for(milliseconds(60));  // part of the first period goes by
+    const auto secondEnable = Clock::now();
+    timer.setEnabled(true);
+    ASSERT_TRUE(calls.waitFor(1));
+    EXPECT_GE(calls.times()[0] - secondEnable, milliseconds(100));
+}
+
+TEST(RyxTimer, NewIntervalAppliesFromTheNextPeriod)
+{
+    Calls calls;
+    kova::TRyxTimer timer;
+    timer.setHandler([&] { calls.record(); });
+    timer.setInterval(300);
+    const auto enabledAt = Clock::now();
+    timer.setEnabled(true);
+    timer.setInterval(20);  // the pending expiry keeps its time
+    ASSERT_TRUE(calls.waitFor(3));
+    const auto times = calls.times();
+    EXPECT_GE(times[0] - enabledAt, milliseconds(300));
+    EXPECT_GE(times[1] - times[0], milliseconds(20));
+    EXPECT_LT(times[1] - times[0], milliseconds(300));
+}
+
+TEST(RyxTimer, DisablingWhileTheHandlerRunsLetsItFinishAndEndsTheSeries)
+{
+    Calls calls;
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    kova::TRyxTimer timer;
+    bool first = true;  // touched only on the timer's thread
+    timer.setHandler([&, released] {
+        if (first) {
+            first = false;
+            entered.set_value();
+            released.wait();
+        }
+        calls.record();
+    });
+    timer.setInterval(5);
+    timer.setEnabled(true);
+    entered.get_future().wait();
+    timer.setEnabled(false);
+    release.set_value();
+    ASSERT_TRUE(calls.waitFor(1));
+    EXPECT_FALSE(timer.isEnabled());
+    // Several periods go by without a call.
+    EXPECT_FALSE(calls.waitFor(2, milliseconds(60)));
+}
+
+TEST(RyxTimer, ThrowingHandlerStopsTheSeriesButStaysEnabled)
+{
+    vexor::test::ScopedLogCapture capture;
+    Calls calls;
+    kova::TRyxTimer timer;
+    timer.setHandler([&] {
+        calls.record();
+        throw std::runtime_error("no route");
+    });
+    timer.setInterval(5);
+    timer.setEnabled(true);
+    ASSERT_TRUE(calls.waitFor(1));
+    EXPECT_FALSE(calls.waitFor(2, milliseconds(60)));
+    EXPECT_TRUE(timer.isEnabled());
+    EXPECT_TRUE(capture->contains("normalDebug", "Exception in thread RyxTimer: no route"));
+    timer.setEnabled(true);
+    EXPECT_TRUE(calls.waitFor(2));
+}
