@@ -19,8 +19,8 @@ void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
     chunk->setSize(0, true);
     chunk->write(bytes, static_cast<int>(count));
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        queue_.push_back(std::move(chunk));
+        std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+        queue_.value.chunks.push_back(std::move(chunk));
     }
     // After the append: a thread that found the queue empty paused under the same mutex, so this wakes it.
     SetActive(true);
@@ -28,25 +28,26 @@ void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
 
 void TNVPacketParserThread::reset()
 {
-    std::lock_guard<std::mutex> lock(queueMutex_);
-    queue_.clear();
-    queue_.shrink_to_fit();
-    resetPending_ = true;
+    std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
+    queue_.value.chunks.clear();
+    queue_.value.chunks.shrink_to_fit();
+    queue_.value.resetPending = true;
 }
 
 void TNVPacketParserThread::Execute()
 {
-    std::unique_lock<std::mutex> lock(queueMutex_);
-    if (resetPending_) {
+    std::unique_lock<ProtectedObject<ChunkQueue>> lock(queue_);
+    ChunkQueue& queue = queue_.value;
+    if (queue.resetPending) {
         TNVPacketParser::reset();
-        resetPending_ = false;
+        queue.resetPending = false;
     }
-    if (queue_.empty()) {
+    if (queue.chunks.empty()) {
         SetActive(false);
         return;
     }
-    NVChunkPool::Pointer chunk = std::move(queue_.front());
-    queue_.pop_front();
+    NVChunkPool::Pointer chunk = std::move(queue.chunks.front());
+    queue.chunks.pop_front();
     lock.unlock();
     try {
         TNVPacketParser::feed(chunk->memory(), static_cast<uint32_t>(chunk->size()));

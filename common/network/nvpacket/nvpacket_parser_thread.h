@@ -10,13 +10,13 @@
 // called on the parser thread.
 #pragma once
 
+#include "common/base/guarded/guarded_object.h"
 #include "common/base/pools/object_pool.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/system/threads/named_thread.h"
 
 #include <deque>
 #include <functional>
-#include <mutex>
 
 namespace vms_common::network {
 
@@ -40,11 +40,14 @@ protected:
     void Execute() override;
 
 private:
+    struct ChunkQueue {
+        std::deque<NVChunkPool::Pointer> chunks;  // first in, first out; no upper bound
+        bool resetPending = false;
+    };
+
     NVChunkPool chunkPool_;
-    // Guarded by queueMutex_.
-    std::mutex queueMutex_;
-    std::deque<NVChunkPool::Pointer> queue_;
-    bool resetPending_ = false;
+    // Declared after the pool: queued chunks go back to it when the queue goes.
+    ProtectedObject<ChunkQueue> queue_;
 };
 
 }  // namespace vms_common::network
