@@ -61,9 +61,11 @@ std::string readFifo(const std::string& path, int timeoutMs)
     return text;
 }
 
-std::string runPython(const std::string& script)
+// Runs /usr/bin/python3 -c '<script...' where scriptAndArguments closes the script's quote itself and
+// may add quoted arguments; gives the output without its final line break.
+std::string runPython(const std::string& scriptAndArguments)
 {
-    const std::string command = "/usr/bin/python3 -c '" + script + "'";
+    const std::string command = "/usr/bin/python3 -c '" + scriptAndArguments;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return std::string();
@@ -388,15 +390,19 @@ TEST(OsUtilities_numbers, SignedLinkAgreesWithPythonHashlib)
         const char* path;
         int64_t expires;
     } cases[] = {{"k", "/a", 0}, {"", "/", -5}, {"s p a c e", "/x/y.mp4", 9223372036854775807LL}};
-    for (const auto& c : cases) {
-        const std::string script = "import hashlib,base64,sys; e,p,s=sys.argv[1:4]; "
-                                   "d=base64.b64encode(hashlib.md5((e+p+\" \"+s).encode()).digest()).decode(); "
-                                   "print(p+\"?md5=\"+d.replace(\"=\",\"\").replace(\"+\",\"-\").replace(\"/\",\"_\")"
-                                   "+\"&expires=\"+e)";
-        const std::string expected =
-            runPython(script + "' '" + std::to_string(c.expires) + "' '" + c.path + "' '" + c.secret);
-        EXPECT_EQ(kova::signedLink(c.secret, c.path, c.expires), expected) << c.path;
-    }
+    // One interpreter start for all cases: arguments are (expires, path, secret) triples, one link a line.
+    std::string command = "import hashlib,base64,sys\n"
+                          "a=sys.argv[1:]\n"
+                          "for i in range(0,len(a),3):\n"
+                          "  e,p,s=a[i:i+3]\n"
+                          "  d=base64.b64encode(hashlib.md5((e+p+\" \"+s).encode()).digest()).decode()\n"
+                          "  print(p+\"?md5=\"+d.replace(\"=\",\"\").replace(\"+\",\"-\").replace(\"/\",\"_\")+\"&expires=\"+e)'";
+    for (const auto& c : cases)
+        command += " '" + std::to_string(c.expires) + "' '" + c.path + "' '" + c.secret + "'";
+    const auto expected = kova::splitString(runPython(command), "\n", false);
+    ASSERT_EQ(expected.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(kova::signedLink(cases[i].secret, cases[i].path, cases[i].expires), expected[i]) << cases[i].path;
 }
 
 }  // namespace
