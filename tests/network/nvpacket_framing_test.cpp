@@ -1,6 +1,7 @@
 #include "common/network/nvpacket/nvpacket_asio_parser.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/network/nvpacket/nvpacket_parser_thread.h"
+#include "common/network/payload/payload_login_records.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/network/nvpacket_golden.h"
@@ -300,6 +301,42 @@ TEST(NvPacketFraming_parser, APacketOfExactlyTheLimitIsGathered)
     const auto& bytes = vexor::test::golden::kWorkedExample;
     parser.feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
     EXPECT_EQ(delivered.packets.size(), 1u);
+}
+
+// What a peer sends, whole, broken or unframeable, never puts the hashed password into the log.
+TEST(NvPacketFraming_parser, TheHashedPasswordIsNeverLogged)
+{
+    const std::string secret = "5e884898da28047151d0e56f8dc6292773603d0d6aabbdd62a11ef721d1542d8";
+    AuthenticationRequest request("host", "op", "", 0, 1);
+    request.hashedPassword = secret;
+    TNVPacket packet(0);
+    nv::writePayload(request, packet);
+    packet.finish();
+    const auto good = bytesOf(packet);
+    auto broken = good;
+    broken[28] = 0x40;  // the first field's descriptor becomes kind 4
+    auto truncated = good;
+    truncated[20] = 0x7F;  // the command item runs past the packet
+
+    vexor::test::ScopedLogCapture log;
+    Delivered delivered;
+    TNVPacketParser parser(
+        [&](TNVPacket* received) {
+            delivered.packets.push_back(bytesOf(*received));
+            throw std::runtime_error("handler failed");  // its text is logged, the packet is not
+        },
+        TNVPacketParser::kDefaultReuseThreshold);
+    std::vector<uint8_t> stream = good;
+    append(stream, broken);
+    append(stream, truncated);
+    append(stream, lengthWord(0xFFFFFFF0));
+    append(stream, good);
+    parser.feed(stream.data(), static_cast<uint32_t>(stream.size()));
+    EXPECT_EQ(delivered.packets.size(), 1u);
+    ASSERT_FALSE(log->lines().empty());
+    for (const auto& line : log->lines()) {
+        EXPECT_EQ(line.text.find(secret.substr(0, 16)), std::string::npos) << line.text;
+    }
 }
 
 // ---- the parser thread
