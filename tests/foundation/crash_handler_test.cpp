@@ -4,6 +4,7 @@
 #include "common/system/datetime/date_time.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/time_zone_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -206,27 +208,11 @@ TEST(CrashReport, OnlyTheCurrentHandlerWrites)
 
 class CrashReportZone_numbers : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        hadTz_ = tz != nullptr;
-        if (tz)
-            savedTz_ = tz;
-        setenv("TZ", GetParam(), 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (hadTz_)
-            setenv("TZ", savedTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    void SetUp() override { zone_ = std::make_unique<vexor::test::ScopedTimeZone>(GetParam()); }
+    void TearDown() override { zone_.reset(); }
 
 private:
-    bool hadTz_ = false;
-    std::string savedTz_;
+    std::unique_ptr<vexor::test::ScopedTimeZone> zone_;
 };
 
 TEST_P(CrashReportZone_numbers, TimeStampsAreLocalTimeAlsoAfterTheNextClockChanges)

@@ -1,9 +1,9 @@
 // The clock and the time-zone conversions, run once in each of several zones within one test process:
 // the fixture switches the C runtime (TZ + tzset) and ICU's default zone, and restores both afterwards.
 #include "common/system/datetime/date_time.h"
+#include "tests/foundation/time_zone_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unicode/timezone.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -114,31 +114,11 @@ const ZoneCase kZones[] = {
 
 class TDateTimeZone_numbers : public ::testing::TestWithParam<ZoneCase> {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        hadTz_ = tz != nullptr;
-        if (tz)
-            savedTz_ = tz;
-        savedIcuZone_.reset(icu::TimeZone::createDefault());
-        setenv("TZ", GetParam().zone, 1);
-        tzset();
-        icu::TimeZone::adoptDefault(icu::TimeZone::detectHostTimeZone());
-    }
-    void TearDown() override
-    {
-        if (hadTz_)
-            setenv("TZ", savedTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        icu::TimeZone::adoptDefault(savedIcuZone_.release());
-    }
+    void SetUp() override { zone_ = std::make_unique<vexor::test::ScopedTimeZone>(GetParam().zone); }
+    void TearDown() override { zone_.reset(); }
 
 private:
-    bool hadTz_ = false;
-    std::string savedTz_;
-    std::unique_ptr<icu::TimeZone> savedIcuZone_;
+    std::unique_ptr<vexor::test::ScopedTimeZone> zone_;
 };
 
 TEST_P(TDateTimeZone_numbers, UtcToLocalFollowsTheZoneAcrossClockChanges)

@@ -134,8 +134,18 @@ TDateTime::TDateTime() = default;
 
 TDateTime::TDateTime(double value) : value_(value) {}
 
-TDateTime::TDateTime(const TDateTime& other) : value_(other.value_)
+TDateTime::TDateTime(const TDateTime& other)
 {
+    *this = other;
+}
+
+TDateTime& TDateTime::operator=(const TDateTime& other)
+{
+    if (this == &other)
+        return *this;
+    value_ = other.value_;
+    // The decoded fields come along only when they describe the value.
+    valid_ = other.valid_;
     if (other.valid_) {
         std::copy(std::begin(other.daysInMonth_), std::end(other.daysInMonth_), std::begin(daysInMonth_));
         year_ = other.year_;
@@ -148,29 +158,6 @@ TDateTime::TDateTime(const TDateTime& other) : value_(other.value_)
         dayOfYear_ = other.dayOfYear_;
         dayOfWeek_ = other.dayOfWeek_;
         dayNumber_ = other.dayNumber_;
-        valid_ = true;
-    }
-}
-
-TDateTime& TDateTime::operator=(const TDateTime& other)
-{
-    if (this != &other) {
-        value_ = other.value_;
-        valid_ = false;
-        if (other.valid_) {
-            std::copy(std::begin(other.daysInMonth_), std::end(other.daysInMonth_), std::begin(daysInMonth_));
-            year_ = other.year_;
-            month_ = other.month_;
-            day_ = other.day_;
-            hour_ = other.hour_;
-            minute_ = other.minute_;
-            second_ = other.second_;
-            millisecond_ = other.millisecond_;
-            dayOfYear_ = other.dayOfYear_;
-            dayOfWeek_ = other.dayOfWeek_;
-            dayNumber_ = other.dayNumber_;
-            valid_ = true;
-        }
     }
     return *this;
 }
