@@ -1,5 +1,7 @@
 #include "common/network/nvpacket/nvpacket_parser_thread.h"
 
+#include "common/system/logger/logger.h"
+
 namespace vms_common::network {
 
 TNVPacketParserThread::TNVPacketParserThread(std::function<void(TNVPacket*)> handler)
@@ -52,7 +54,10 @@ void TNVPacketParserThread::Execute()
     try {
         TNVPacketParser::feed(chunk->memory(), static_cast<uint32_t>(chunk->size()));
     } catch (...) {
-        // The parser is ready for the next chunk; nothing escapes the thread.
+        // Exceptions of the standard kind were logged by the parser already; the parser is ready for the
+        // next chunk and nothing escapes the thread.
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", name().c_str(),
+                                                      "unknown exception");
     }
 }
 
