@@ -167,11 +167,16 @@ void StringList::addText(std::string_view text)
     if (nul != std::string_view::npos)
         text = text.substr(0, nul);
     const size_t end = text.size();
+    // The next CR and the next LF, each found with one memchr scan and renewed once passed.
+    size_t nextCr = text.find('\r');
+    size_t nextLf = text.find('\n');
     size_t pos = 0;
     while (pos < end) {
-        size_t stop = pos;
-        while (stop < end && !isBreak(text[stop]))
-            ++stop;
+        if (nextCr < pos)
+            nextCr = text.find('\r', pos);
+        if (nextLf < pos)
+            nextLf = text.find('\n', pos);
+        const size_t stop = std::min(std::min(nextCr, nextLf), end);
         add(std::string(text.substr(pos, stop - pos)));
         if (stop >= end)
             break;

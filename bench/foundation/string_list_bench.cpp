@@ -1,0 +1,179 @@
+// The string list's line splitting (setText), delimited splitting (splitToStringList) and joining
+// (getText, join) of a 100,000-line text, each next to a plain standard-library baseline: a
+// std::string::find loop into a std::vector<std::string>, std::ostringstream, and for the lines also a
+// reserved std::string (ostringstream's repeated growth is costly where page faults are).
+#include "common/base/strings/string_list.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 100000;
+
+// CR LF lines like a CSV export: "camera 12;192.168.1.12;554;Entrance 12".
+const std::string& crlfText()
+{
+    static const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < kLines; ++i)
+            t += "camera " + std::to_string(i) + ";192.168.1." + std::to_string(i % 250) + ";554;Entrance " +
+                 std::to_string(i) + "\r\n";
+        return t;
+    }();
+    return text;
+}
+
+const std::string& commaText()
+{
+    static const std::string text = [] {
+        std::string t;
+        for (int i = 0; i < kLines; ++i)
+            t += (i ? "," : "") + std::string("item") + std::to_string(i);
+        return t;
+    }();
+    return text;
+}
+
+std::vector<std::string> baselineSplit(const std::string& text, const std::string& separator)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t hit = text.find(separator); hit != std::string::npos; hit = text.find(separator, start)) {
+        out.emplace_back(text, start, hit - start);
+        start = hit + separator.size();
+    }
+    if (start < text.size())
+        out.emplace_back(text, start);
+    return out;
+}
+
+void BM_StringListSetText(benchmark::State& state)
+{
+    const std::string& text = crlfText();
+    kova::StringList list;
+    for (auto _ : state) {
+        list.setText(text);
+        benchmark::DoNotOptimize(list.lines.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_StringListSetText);
+
+void BM_BaselineSplitLines(benchmark::State& state)
+{
+    const std::string& text = crlfText();
+    for (auto _ : state) {
+        std::vector<std::string> lines = baselineSplit(text, "\r\n");
+        benchmark::DoNotOptimize(lines.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BaselineSplitLines);
+
+void BM_StringListSplitDelimited(benchmark::State& state)
+{
+    const std::string& text = commaText();
+    kova::StringList list;
+    for (auto _ : state) {
+        kova::splitToStringList(text, list, ",");
+        benchmark::DoNotOptimize(list.lines.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_StringListSplitDelimited);
+
+void BM_BaselineSplitDelimited(benchmark::State& state)
+{
+    const std::string& text = commaText();
+    for (auto _ : state) {
+        std::vector<std::string> pieces = baselineSplit(text, ",");
+        benchmark::DoNotOptimize(pieces.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BaselineSplitDelimited);
+
+void BM_StringListGetText(benchmark::State& state)
+{
+    kova::StringList list;
+    list.setText(crlfText());
+    for (auto _ : state) {
+        std::string text = list.getText();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * crlfText().size()));
+}
+BENCHMARK(BM_StringListGetText);
+
+void BM_BaselineOstringstreamLines(benchmark::State& state)
+{
+    const std::vector<std::string> lines = baselineSplit(crlfText(), "\r\n");
+    for (auto _ : state) {
+        std::ostringstream out;
+        for (const auto& line : lines) {
+            out.write(line.data(), static_cast<std::streamsize>(line.size()));
+            out.write("\r\n", 2);
+        }
+        std::string text = out.str();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * crlfText().size()));
+}
+BENCHMARK(BM_BaselineOstringstreamLines);
+
+// The best a caller can do by hand: one reservation, then appends.
+void BM_BaselineReservedAppendLines(benchmark::State& state)
+{
+    const std::vector<std::string> lines = baselineSplit(crlfText(), "\r\n");
+    for (auto _ : state) {
+        size_t length = 0;
+        for (const auto& line : lines)
+            length += line.size() + 2;
+        std::string text;
+        text.reserve(length);
+        for (const auto& line : lines) {
+            text += line;
+            text += "\r\n";
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * crlfText().size()));
+}
+BENCHMARK(BM_BaselineReservedAppendLines);
+
+void BM_StringListJoin(benchmark::State& state)
+{
+    kova::StringList list;
+    kova::splitToStringList(commaText(), list, ",");
+    for (auto _ : state) {
+        std::string text = list.join(",");
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * commaText().size()));
+}
+BENCHMARK(BM_StringListJoin);
+
+void BM_BaselineOstringstreamJoin(benchmark::State& state)
+{
+    const std::vector<std::string> pieces = baselineSplit(commaText(), ",");
+    for (auto _ : state) {
+        std::ostringstream out;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (i)
+                out << ',';
+            out << pieces[i];
+        }
+        std::string text = out.str();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * commaText().size()));
+}
+BENCHMARK(BM_BaselineOstringstreamJoin);
+
+}  // namespace
+
+BENCHMARK_MAIN();
