@@ -50,6 +50,11 @@ struct ParameterCase {
     const char* value;
 };
 
+void PrintTo(const ParameterCase& c, std::ostream* os)
+{
+    *os << c.argument;
+}
+
 class CmdlineParameter_parser : public ::testing::TestWithParam<ParameterCase> {};
 
 TEST_P(CmdlineParameter_parser, Parses)
@@ -161,6 +166,12 @@ struct HelpCase {
     const char* usage;
     const char* expected;  // null: the client's usage text
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os)
+{
+    for (size_t i = 1; i < c.args.size(); ++i)
+        *os << (i > 1 ? " " : "") << c.args[i];
+}
 
 class CmdlineHelpDeathTest : public ::testing::TestWithParam<HelpCase> {};
 

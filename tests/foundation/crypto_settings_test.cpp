@@ -329,8 +329,12 @@ TEST_F(CryptoInterop, WeDecryptWhatPythonStoresInBothVersions)
         const std::string stored = vexor::test::readFile(dir.file("stored.bin"));
         ASSERT_TRUE(crypto::hasEncryptedPrefix(stored));
         EXPECT_EQ(crypto::tryDecrypt(stored), plain);
-        // The site set has other secrets.
-        EXPECT_FALSE(crypto::tryDecrypt(stored, crypto::KeySet::site).has_value());
+        // The site set has other secrets. Version 1 has no tag: a wrong key is caught only by the padding
+        // check, which random bytes pass about once in 256 times, so only the plain value is ruled out.
+        if (std::string(mode) == "encrypt")
+            EXPECT_FALSE(crypto::tryDecrypt(stored, crypto::KeySet::site).has_value());
+        else
+            EXPECT_NE(crypto::tryDecrypt(stored, crypto::KeySet::site), plain);
     }
 }
 

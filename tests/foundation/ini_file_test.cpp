@@ -44,6 +44,11 @@ struct ParseCase {
     Content expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class IniText_parser : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(IniText_parser, Parses)
@@ -231,6 +236,11 @@ struct IntCase {
     int expected;  // with default 77
     bool logged;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class IniInteger_parser_numbers : public ::testing::TestWithParam<IntCase> {};
 

@@ -13,6 +13,12 @@ struct ScaleCase {
     double scaleY;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << c.source.width() << "x" << c.source.height() << " into " << c.target.width() << "x" << c.target.height()
+        << (c.noShortcut ? " without shortcut" : "");
+}
+
 class LayoutScaler_numbers : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(LayoutScaler_numbers, FitsKeepingProportions)
@@ -60,7 +66,7 @@ TEST(LayoutScaler, EmptySourceIsNotValidAndMapsNothing)
     }
 }
 
-TEST(LayoutScaler_numbers, NeighbouringPanelsStayAdjacent)
+TEST(LayoutScalerPanels_numbers, NeighbouringPanelsStayAdjacent)
 {
     LayoutScaler scaler;
     scaler.source = {0, 0, 1600, 900};

@@ -20,6 +20,12 @@ struct UrlCase {
     const char* printed;
 };
 
+// Names the case in test lists by its URL.
+void PrintTo(const UrlCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
+
 class Url_parser_numbers : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(Url_parser_numbers, SplitsAndPrints)

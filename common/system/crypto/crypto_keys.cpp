@@ -33,17 +33,6 @@ KeyCache& cache()
     return instance;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Strict decoding: only hexadecimal digits, exactly two per byte.
 bool decodeHex(std::string_view text, std::string& out)
 {
@@ -52,8 +41,8 @@ bool decodeHex(std::string_view text, std::string& out)
         return false;
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
+        const int high = kova::digitValue(text[i], 16);
+        const int low = kova::digitValue(text[i + 1], 16);
         if (high < 0 || low < 0) {
             wipe(out);
             return false;
