@@ -95,28 +95,28 @@ std::string NamedParameters::getString(const std::string& parameterName) const
 
 bool NamedParameters::getInteger(const std::string& parameterName, int& value) const
 {
-    auto it = parameters.find(parameterName);
-    if (it == parameters.end())
+    std::string text;
+    if (!getValue(parameterName, text))
         return false;
-    value = kova::strToIntDef(it->second.value, 0);
+    value = kova::strToIntDef(text, 0);
     return true;
 }
 
 bool NamedParameters::getBool(const std::string& parameterName, bool& value) const
 {
-    auto it = parameters.find(parameterName);
-    if (it == parameters.end())
+    std::string text;
+    if (!getValue(parameterName, text))
         return false;
-    value = kova::strToBool(it->second.value);
+    value = kova::strToBool(text);
     return true;
 }
 
 bool NamedParameters::getDouble(const std::string& parameterName, double& value) const
 {
-    auto it = parameters.find(parameterName);
-    if (it == parameters.end())
+    std::string text;
+    if (!getValue(parameterName, text))
         return false;
-    std::istringstream in(it->second.value);
+    std::istringstream in(text);
     in.imbue(std::locale::classic());
     double parsed = 0;
     in >> parsed;
