@@ -536,28 +536,39 @@ int TRyxMemoryStream::nextStartCode(const void* data, int length, int from)
     return codes.count == 2 ? codes.at[1] : from;
 }
 
+namespace {
+
+// Empties both streams; when N start codes follow `from`, `first` receives the bytes from the first
+// code up to the second and `second` those from the second up to the third (N = 3) or to the end of
+// the data (N = 2).
+template <int N>
+StartCodes<N> splitUnits(TRyxMemoryStream& first, TRyxMemoryStream& second, const void* data, int length,
+                         int from)
+{
+    first.clear();
+    second.clear();
+    StartCodes<N> codes(from, data, length);
+    if (codes.count == N) {
+        const char* bytes = static_cast<const char*>(data);
+        int end = length;
+        if constexpr (N == 3) {
+            end = codes.at[2];
+        }
+        first.write(bytes + codes.at[0], codes.at[1] - codes.at[0]);
+        second.write(bytes + codes.at[1], end - codes.at[1]);
+    }
+    return codes;
+}
+
+}  // namespace
+
 void TRyxMemoryStream::splitStartCodes(TRyxMemoryStream& other, const void* data, int length)
 {
-    clear();
-    other.clear();
-    StartCodes<2> codes(0, data, length);
-    if (codes.count == 2) {
-        const char* bytes = static_cast<const char*>(data);
-        write(bytes + codes.at[0], codes.at[1] - codes.at[0]);
-        other.write(bytes + codes.at[1], length - codes.at[1]);
-    }
+    splitUnits<2>(*this, other, data, length, 0);
 }
 
 int TRyxMemoryStream::splitThreeStartCodes(TRyxMemoryStream& other, const void* data, int length, int from)
 {
-    clear();
-    other.clear();
-    StartCodes<3> codes(from, data, length);
-    if (codes.count < 3) {
-        return from;
-    }
-    const char* bytes = static_cast<const char*>(data);
-    write(bytes + codes.at[0], codes.at[1] - codes.at[0]);
-    other.write(bytes + codes.at[1], codes.at[2] - codes.at[1]);
-    return codes.at[2];
+    const StartCodes<3> codes = splitUnits<3>(*this, other, data, length, from);
+    return codes.count == 3 ? codes.at[2] : from;
 }
