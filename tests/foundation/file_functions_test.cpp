@@ -3,6 +3,7 @@
 #include "common/platform/platform_folders.h"
 #include "tests/common/file_lock_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 
 #include <sys/resource.h>
@@ -19,48 +20,11 @@
 
 namespace fs = std::filesystem;
 using vexor::test::readFile;
+using vexor::test::ScopedEnv;
 using vexor::test::TempDir;
 using vexor::test::writeFile;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// Registers a recording sink with the process-wide logger for one test.
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<vexor::test::RecordingLogSink>())
-    {
-        vms_common::logger::Logger::instance().addSink(sink_);
-    }
-    ~LogCapture() { vms_common::logger::Logger::instance().removeSink(sink_); }
-    bool contains(const std::string& kind, const std::string& text) const { return sink_->contains(kind, text); }
-
-private:
-    std::shared_ptr<vexor::test::RecordingLogSink> sink_;
-};
 
 TEST(FileFunctions, ExistenceQueries)
 {
@@ -117,10 +81,10 @@ TEST(FileFunctions, CopyFileOverwritesAndReportsFailure)
 TEST(FileFunctions, CreateDirLogsItsFailure)
 {
     TempDir dir;
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     EXPECT_TRUE(kova::CreateDir(dir.file("d")));
     EXPECT_FALSE(kova::CreateDir(dir.file("d")));
-    EXPECT_TRUE(log.contains("critical", "CreateDir " + dir.file("d") + " error " + std::to_string(EEXIST)));
+    EXPECT_TRUE(log->contains("critical", "CreateDir " + dir.file("d") + " error " + std::to_string(EEXIST)));
     EXPECT_TRUE(kova::RemoveDir(dir.file("d")));
     EXPECT_FALSE(kova::RemoveDir(dir.file("d")));
 }
@@ -148,11 +112,11 @@ TEST(FileFunctions, ForceDirectoriesReportsTheErrorCode)
     writeFile(dir.file("file"), "x");
     std::string path = dir.file("file/sub/");
     int error = 0;
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     EXPECT_FALSE(kova::ForceDirectories(path, error));
     EXPECT_EQ(path, dir.file("file/sub"));  // left without the trailing "/"
     EXPECT_EQ(error, EEXIST);  // "file" exists, so creating a folder of that name fails
-    EXPECT_TRUE(log.contains("critical", "CreateDir " + dir.file("file") + " error"));
+    EXPECT_TRUE(log->contains("critical", "CreateDir " + dir.file("file") + " error"));
 }
 
 TEST(FileFunctions, CreateDirectoriesThroughTheLibrary)
@@ -184,16 +148,16 @@ TEST(FileFunctions, FileSizeAndDirectoryEmptyLogTheirErrors)
 {
     TempDir dir;
     writeFile(dir.file("f"), "12345");
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     EXPECT_EQ(kova::FileSize(dir.file("f")), 5);
     EXPECT_EQ(kova::FileSize(dir.file("missing")), 0);
-    EXPECT_TRUE(log.contains("warning", "FileSize Exception: "));
+    EXPECT_TRUE(log->contains("warning", "FileSize Exception: "));
 
     fs::create_directory(dir.file("empty"));
     EXPECT_TRUE(kova::DirectoryEmpty(dir.file("empty")));
     EXPECT_FALSE(kova::DirectoryEmpty(dir.path()));
     EXPECT_FALSE(kova::DirectoryEmpty(dir.file("missing")));
-    EXPECT_TRUE(log.contains("warning", "DirectoryEmpty Exception: "));
+    EXPECT_TRUE(log->contains("warning", "DirectoryEmpty Exception: "));
 }
 
 // ---- Whole files ------------------------------------------------------------------------------------
@@ -226,9 +190,9 @@ TEST(FileFunctions, WholeFileWritesReplaceTheContent)
 TEST(FileFunctions, WriteBufferToFileLogsAFolderThatIsMissing)
 {
     TempDir dir;
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     EXPECT_FALSE(kova::writeBufferToFile(dir.file("missing/x.ini"), "x", 1));
-    EXPECT_TRUE(log.contains("debug", "writeBufferToFile: Could not open file " + dir.file("missing/x.ini")));
+    EXPECT_TRUE(log->contains("debug", "writeBufferToFile: Could not open file " + dir.file("missing/x.ini")));
     EXPECT_FALSE(kova::writeStringToFile(dir.file("missing/y"), "y"));
 }
 
@@ -324,9 +288,9 @@ TEST_F(FileTrees, CopyWithFilterKeepsStructureAndCaseOfExtensions)
 
 TEST_F(FileTrees, CopyWithFilterLogsAMissingSource)
 {
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     kova::copyDirWithFilter(dir.file("none"), dir.file("backup"), {".ini"});
-    EXPECT_TRUE(log.contains("critical", "copyDirWithFilter  Exception: "));
+    EXPECT_TRUE(log->contains("critical", "copyDirWithFilter  Exception: "));
 }
 
 TEST_F(FileTrees, RecursiveOverwriteCopy)
@@ -350,12 +314,12 @@ TEST_F(FileTrees, RecursiveOverwriteCopy)
 TEST_F(FileTrees, RecursiveOverwriteCopyReportsThroughTheErrorCode)
 {
     std::error_code error;
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     fs::create_directories(dir.file("dst"));
     writeFile(dir.file("dst/sub"), "a file where a folder must go");
     kova::copyRecurivlyOverwrite(dir.file("src"), dir.file("dst"), fs::copy_options::none, error);
     EXPECT_TRUE(error);
-    EXPECT_TRUE(log.contains("error", "copyRecurivlyOverwrite recursive copy: "));
+    EXPECT_TRUE(log->contains("error", "copyRecurivlyOverwrite recursive copy: "));
     EXPECT_EQ(readFile(dir.file("dst/sub")), "a file where a folder must go");
 }
 

@@ -19,19 +19,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class LogCapture {
-public:
-    LogCapture() : sink_(std::make_shared<vexor::test::RecordingLogSink>())
-    {
-        vms_common::logger::Logger::instance().addSink(sink_);
-    }
-    ~LogCapture() { vms_common::logger::Logger::instance().removeSink(sink_); }
-    bool contains(const std::string& kind, const std::string& text) const { return sink_->contains(kind, text); }
-
-private:
-    std::shared_ptr<vexor::test::RecordingLogSink> sink_;
-};
-
 // ---- Line splitting --------------------------------------------------------------------------------
 
 struct SplitCase {
@@ -369,13 +356,13 @@ TEST(StringList, FailedLoadsLeaveTheListAndLog)
 {
     TempDir dir;
     writeFile(dir.file("empty"), "");
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     kova::StringList list(Lines{"keep"});
     list.lineBreak = "\n";
     EXPECT_FALSE(list.loadFromFile(dir.file("empty")));
-    EXPECT_TRUE(log.contains("debug", "loadFromFile: Could not read file " + dir.file("empty")));
+    EXPECT_TRUE(log->contains("debug", "loadFromFile: Could not read file " + dir.file("empty")));
     EXPECT_FALSE(list.loadFromFile(dir.file("missing")));
-    EXPECT_TRUE(log.contains("debug", "loadFromFile: Could not open file " + dir.file("missing")));
+    EXPECT_TRUE(log->contains("debug", "loadFromFile: Could not open file " + dir.file("missing")));
     EXPECT_EQ(list.lines, (Lines{"keep"}));
     EXPECT_EQ(list.lineBreak, "\n");
 }
@@ -386,9 +373,9 @@ TEST(StringList, SaveWritesTheTextAndCreatesTheFile)
     kova::StringList list(Lines{"x", "y"});
     ASSERT_TRUE(list.saveToFile(dir.file("new.txt")));
     EXPECT_EQ(readFile(dir.file("new.txt")), "x\r\ny\r\n");
-    LogCapture log;
+    vexor::test::ScopedLogCapture log;
     EXPECT_FALSE(list.saveToFile(dir.file("no/folder.txt")));
-    EXPECT_TRUE(log.contains("debug", "saveToFile: Could not open file"));
+    EXPECT_TRUE(log->contains("debug", "saveToFile: Could not open file"));
 }
 
 TEST(StringList, LoadWaitsForTheLock)
@@ -450,13 +437,13 @@ TEST(StringList, SaveOnAFullDiskKeepsTheOldFile)
         writeFile(path, old);
         if (!vexor::test::fillFileSystem(mountPoint))
             return 91;
-        LogCapture log;
+        vexor::test::ScopedLogCapture log;
         kova::StringList list;
         for (int i = 0; i < 20000; ++i)
             list.add("a line that needs room " + std::to_string(i));
         if (list.saveToFile(path))
             return 1;
-        if (!log.contains("debug", "saveToFile: Could not write to file"))
+        if (!log->contains("debug", "saveToFile: Could not write to file"))
             return 2;
         if (readFile(path) != old)
             return 3;
@@ -481,11 +468,11 @@ TEST(StringList, SaveToAFileThatMayNotBeReplacedKeepsIt)
     const int code = vexor::test::runInChild([&] {
         if (!vexor::test::dropPermissionOverrides())
             return 20;
-        LogCapture log;
+        vexor::test::ScopedLogCapture log;
         kova::StringList list(Lines{"new"});
         if (list.saveToFile(path))
             return 1;
-        return log.contains("debug", "saveToFile: Could not open file") ? 0 : 2;
+        return log->contains("debug", "saveToFile: Could not open file") ? 0 : 2;
     });
     chmod(folder.c_str(), 0700);
     EXPECT_EQ(code, 0);

@@ -1,5 +1,6 @@
 #include "common/platform/platform_folders.h"
 
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 
 #include <sys/stat.h>
@@ -13,34 +14,10 @@
 #include <set>
 
 namespace vp = vexor::platform;
+using vexor::test::ScopedEnv;
 using vexor::test::TempDir;
 
 namespace {
-
-// Sets or unsets an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 mode_t modeOf(const std::string& path)
 {

@@ -193,20 +193,8 @@ std::string readFileToString(const std::string& path)
 
 bool writeBufferToFile(const std::string& path, const void* data, size_t length)
 {
-    switch (details::saveLockedFile(path, data, length)) {
-    case details::LockedIoStep::Done:
-        return true;
-    case details::LockedIoStep::Lock:
-        log().debugf("%s: Could not lock file %s", "writeBufferToFile", path.c_str());
-        return false;
-    case details::LockedIoStep::Open:
-        log().debugf("%s: Could not open file %s", "writeBufferToFile", path.c_str());
-        return false;
-    case details::LockedIoStep::Transfer:
-        break;
-    }
-    log().debugf("%s: Could not write to file %s", "writeBufferToFile", path.c_str());
-    return false;
+    return details::reportLockedIo(details::saveLockedFile(path, data, length), "writeBufferToFile",
+                                   "write to file", &path);
 }
 
 bool writeDataToFile(const std::string& path, std::string_view data)

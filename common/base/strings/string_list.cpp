@@ -1,7 +1,6 @@
 #include "common/base/strings/string_list.h"
 
 #include "common/base/files/details/file_locked_io.h"
-#include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
 
 #include <algorithm>
@@ -20,11 +19,6 @@ bool isBreak(char c)
 std::string_view namePart(std::string_view line, char separator)
 {
     return line.substr(0, line.find(separator));
-}
-
-vms_common::logger::Logger& log()
-{
-    return vms_common::logger::Logger::instance();
 }
 
 }  // namespace
@@ -314,21 +308,10 @@ void StringList::setValue(const std::string& name, float value)
 bool StringList::loadFromFile(const std::string& path)
 {
     std::string text;
-    switch (details::loadLockedFile(path, text)) {
-    case details::LockedIoStep::Open:
-        log().debugf("%s: Could not open file %s", "loadFromFile", path.c_str());
+    if (!details::reportLockedIo(details::loadLockedFile(path, text), "loadFromFile", "read file", &path))
         return false;
-    case details::LockedIoStep::Lock:
-        log().debugf("%s: Could not lock file %s", "loadFromFile", path.c_str());
-        return false;
-    case details::LockedIoStep::Transfer:
-        log().debugf("%s: Could not read file %s", "loadFromFile", path.c_str());
-        return false;
-    case details::LockedIoStep::Done:
-        break;
-    }
-    if (text.empty()) {
-        log().debugf("%s: Could not read file %s", "loadFromFile", path.c_str());
+    if (text.empty()) {  // an empty file counts as a failed read
+        details::reportLockedIo(details::LockedIoStep::Transfer, "loadFromFile", "read file", &path);
         return false;
     }
     const size_t nul = text.find('\0');
@@ -347,20 +330,8 @@ bool StringList::loadFromFile(const std::string& path)
 bool StringList::saveToFile(const std::string& path) const
 {
     const std::string text = getText();
-    switch (details::saveLockedFile(path, text.data(), text.size())) {
-    case details::LockedIoStep::Done:
-        return true;
-    case details::LockedIoStep::Open:
-        log().debugf("%s: Could not open file", "saveToFile");
-        return false;
-    case details::LockedIoStep::Lock:
-        log().debugf("%s: Could not lock file", "saveToFile");
-        return false;
-    case details::LockedIoStep::Transfer:
-        break;
-    }
-    log().debugf("%s: Could not write to file", "saveToFile");
-    return false;
+    return details::reportLockedIo(details::saveLockedFile(path, text.data(), text.size()), "saveToFile",
+                                   "write to file", nullptr);
 }
 
 // ---- Free functions ------------------------------------------------------------------------------

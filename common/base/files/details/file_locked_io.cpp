@@ -1,6 +1,7 @@
 #include "common/base/files/details/file_locked_io.h"
 
 #include "common/platform/platform_files.h"
+#include "common/system/logger/logger.h"
 
 #include <cerrno>
 
@@ -37,6 +38,29 @@ LockedIoStep saveLockedFile(const std::string& path, const void* data, size_t si
     if (writer.write(data, size) != 0 || writer.commit() != 0)
         return LockedIoStep::Transfer;
     return LockedIoStep::Done;
+}
+
+bool reportLockedIo(LockedIoStep step, const char* function, const char* transferText, const std::string* path)
+{
+    const char* what = nullptr;
+    switch (step) {
+    case LockedIoStep::Done:
+        return true;
+    case LockedIoStep::Open:
+        what = "open file";
+        break;
+    case LockedIoStep::Lock:
+        what = "lock file";
+        break;
+    case LockedIoStep::Transfer:
+        what = transferText;
+        break;
+    }
+    std::string text = std::string(function) + ": Could not " + what;
+    if (path)
+        text += " " + *path;
+    vms_common::logger::Logger::instance().debug(text);
+    return false;
 }
 
 }  // namespace kova::details

@@ -21,4 +21,8 @@ LockedIoStep loadLockedFile(const std::string& path, std::string& out);
 // syncs it and renames it over the target, then unlocks. A failure leaves the old content whole.
 LockedIoStep saveLockedFile(const std::string& path, const void* data, size_t size);
 
+// True for Done. Otherwise logs at debug level "<function>: Could not open file", "... lock file" or
+// "... <transferText>" (such as "read file"), followed by " <path>" when a path is given, and gives false.
+bool reportLockedIo(LockedIoStep step, const char* function, const char* transferText, const std::string* path);
+
 }  // namespace kova::details
