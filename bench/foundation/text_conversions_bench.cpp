@@ -69,25 +69,27 @@ const std::string& sampleLine()
     return line;
 }
 
+// Runs f on every item per benchmark iteration and reports items per second.
+template <typename Items, typename F>
+void eachItem(benchmark::State& state, const Items& items, F f)
+{
+    for (auto _ : state)
+        for (const auto& item : items)
+            f(item);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
+}
+
 // --- int to text ------------------------------------------------------------------------------------------
 
 void IntToText_kova(benchmark::State& state)
 {
-    const auto values = sampleInts();
-    for (auto _ : state)
-        for (const int v : values)
-            benchmark::DoNotOptimize(kova::intToStr(v));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    eachItem(state, sampleInts(), [](const auto& v) { benchmark::DoNotOptimize(kova::intToStr(v)); });
 }
 BENCHMARK(IntToText_kova);
 
 void IntToText_stdToString(benchmark::State& state)
 {
-    const auto values = sampleInts();
-    for (auto _ : state)
-        for (const int v : values)
-            benchmark::DoNotOptimize(std::to_string(v));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    eachItem(state, sampleInts(), [](const auto& v) { benchmark::DoNotOptimize(std::to_string(v)); });
 }
 BENCHMARK(IntToText_stdToString);
 
@@ -95,29 +97,21 @@ BENCHMARK(IntToText_stdToString);
 
 void TextToInt_kova(benchmark::State& state)
 {
-    const auto texts = sampleIntTexts();
-    for (auto _ : state)
-        for (const auto& t : texts)
-            benchmark::DoNotOptimize(kova::strToIntDef(t, 0));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+    eachItem(state, sampleIntTexts(), [](const auto& t) { benchmark::DoNotOptimize(kova::strToIntDef(t, 0)); });
 }
 BENCHMARK(TextToInt_kova);
 
 void TextToInt_stdStoi(benchmark::State& state)
 {
-    const auto texts = sampleIntTexts();
-    for (auto _ : state) {
-        for (const auto& t : texts) {
-            int value = 0;
-            try {
-                value = std::stoi(t);
-            } catch (const std::exception&) {
-                value = 0;
-            }
-            benchmark::DoNotOptimize(value);
+    eachItem(state, sampleIntTexts(), [](const std::string& t) {
+        int value = 0;
+        try {
+            value = std::stoi(t);
+        } catch (const std::exception&) {
+            value = 0;
         }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+        benchmark::DoNotOptimize(value);
+    });
 }
 BENCHMARK(TextToInt_stdStoi);
 
@@ -125,38 +119,26 @@ BENCHMARK(TextToInt_stdStoi);
 
 void DoubleToText_kova(benchmark::State& state)
 {
-    const auto values = sampleDoubles();
-    for (auto _ : state)
-        for (const double v : values)
-            benchmark::DoNotOptimize(kova::doubleToStr(v));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    eachItem(state, sampleDoubles(), [](const auto& v) { benchmark::DoNotOptimize(kova::doubleToStr(v)); });
 }
 BENCHMARK(DoubleToText_kova);
 
 void DoubleToText_kovaFormat(benchmark::State& state)
 {
-    const auto values = sampleDoubles();
-    for (auto _ : state)
-        for (const double v : values)
-            benchmark::DoNotOptimize(kova::format("%.14f", v));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    eachItem(state, sampleDoubles(), [](const auto& v) { benchmark::DoNotOptimize(kova::format("%.14f", v)); });
 }
 BENCHMARK(DoubleToText_kovaFormat);
 
 void DoubleToText_ostringstream(benchmark::State& state)
 {
-    const auto values = sampleDoubles();
-    for (auto _ : state) {
-        for (const double v : values) {
-            std::ostringstream out;
-            out.imbue(std::locale::classic());
-            out.setf(std::ios::fixed);
-            out.precision(14);
-            out << v;
-            benchmark::DoNotOptimize(out.str());
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(values.size()));
+    eachItem(state, sampleDoubles(), [](double v) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        out.setf(std::ios::fixed);
+        out.precision(14);
+        out << v;
+        benchmark::DoNotOptimize(out.str());
+    });
 }
 BENCHMARK(DoubleToText_ostringstream);
 
@@ -164,21 +146,13 @@ BENCHMARK(DoubleToText_ostringstream);
 
 void TextToDouble_kova(benchmark::State& state)
 {
-    const auto texts = sampleDoubleTexts();
-    for (auto _ : state)
-        for (const auto& t : texts)
-            benchmark::DoNotOptimize(kova::strToDoubleDef(t, 0.0));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+    eachItem(state, sampleDoubleTexts(), [](const auto& t) { benchmark::DoNotOptimize(kova::strToDoubleDef(t, 0.0)); });
 }
 BENCHMARK(TextToDouble_kova);
 
 void TextToDouble_stdStod(benchmark::State& state)
 {
-    const auto texts = sampleDoubleTexts();
-    for (auto _ : state)
-        for (const auto& t : texts)
-            benchmark::DoNotOptimize(std::stod(t));
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(texts.size()));
+    eachItem(state, sampleDoubleTexts(), [](const auto& t) { benchmark::DoNotOptimize(std::stod(t)); });
 }
 BENCHMARK(TextToDouble_stdStod);
 

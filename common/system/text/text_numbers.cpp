@@ -374,9 +374,8 @@ std::string format(const char* fmt, ...)
 
 std::string intToStr(int32_t value)
 {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    // Integer forms carry no decimal point or grouping, so the standard one is locale-free as well.
+    return std::to_string(value);
 }
 
 std::string doubleToStr(double value)
