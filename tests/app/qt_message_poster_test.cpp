@@ -108,10 +108,12 @@ TEST_F(QtMessagePosterTest, PostsFromWorkersArriveOnTheUiThreadInOrder)
             }
         });
     }
+    // The UI thread delivers while the workers are still posting.
+    const bool delivered = deliver(kThreads * kPostsEach);
     for (auto& w : workers)
         w.join();
     EXPECT_EQ(refused.load(), 0);
-    ASSERT_TRUE(deliver(kThreads * kPostsEach));
+    ASSERT_TRUE(delivered);
     std::map<int, int> nextPerThread;
     for (const Received& r : recorder_.received) {
         EXPECT_TRUE(r.onUiThread);

@@ -58,6 +58,8 @@ Ms since(Clock::time_point from, Clock::time_point to)
 
 class AsioTimerTest : public ::testing::Test {
 protected:
+    // Registered before any thread of the test logs, removed after they have ended.
+    vexor::test::ScopedLogCapture capture_;
     std::shared_ptr<AsioWorker> worker_ = std::make_shared<AsioWorker>("AsioExecutor");
     CallLog calls_;
     std::function<void()> record_ = [this] { calls_.record(); };
@@ -216,7 +218,6 @@ TEST_F(AsioTimerTest, ZeroIntervalKeepsRunningWithoutStarvingTheWorker)
 
 TEST_F(AsioTimerTest, ThrowingCallbackEndsTheSeriesAndTheWorkerGoesOn)
 {
-    vexor::test::ScopedLogCapture capture;
     std::atomic<int> n{0};
     AsioTask task(worker_, Ms(1), true, [&] {
         calls_.record();
@@ -228,7 +229,7 @@ TEST_F(AsioTimerTest, ThrowingCallbackEndsTheSeriesAndTheWorkerGoesOn)
     worker_->sync();
     EXPECT_FALSE(task.isActive());
     EXPECT_EQ(n.load(), 2);
-    EXPECT_TRUE(capture->contains("normalDebug", "Exception in thread AsioExecutor: camera gone"));
+    EXPECT_TRUE(capture_->contains("normalDebug", "Exception in thread AsioExecutor: camera gone"));
     task.startNow();  // started again, it runs again
     ASSERT_TRUE(calls_.waitFor(3));
 }
@@ -289,13 +290,12 @@ TEST_F(AsioTimerTest, DestroyingTheTaskWaitsForTheRunningCallback)
 
 TEST_F(AsioTimerTest, LastOwnerOfTheWorkerJoinsItsThread)
 {
-    vexor::test::ScopedLogCapture capture;
     {
         AsioTask task(std::make_shared<AsioWorker>("LocalStorage"), Ms(1), true, record_);
         task.startNow();
         ASSERT_TRUE(calls_.waitFor(3));
     }
-    EXPECT_TRUE(capture->contains("normalDebug", "Thread LocalStorage finished"));
+    EXPECT_TRUE(capture_->contains("normalDebug", "Thread LocalStorage finished"));
 }
 
 TEST_F(AsioTimerTest, TimerNotOwnedBySharedPointerRefusesOperations)
