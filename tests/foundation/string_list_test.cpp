@@ -240,8 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{1, {"Port=Com1"}, "PORT", "Com1", -1},
                       LookupCase{1, {"Port=Com1"}, "port", "Com1", 0},
                       LookupCase{1, {" Port =Com1"}, "port", "Com1", -1},
-                      LookupCase{1, {"KEY"}, "key", "", -1},
-                      LookupCase{1, {"KEY"}, "KEY", "", 0}));
+                      // a line without "=" is stored as it is, but getName folds it
+                      LookupCase{1, {"KEY"}, "key", "", 0},
+                      LookupCase{1, {"KEY"}, "KEY", "", -1}));
 
 TEST(StringList, FoldingStoresLowerCaseNamesOnly)
 {
