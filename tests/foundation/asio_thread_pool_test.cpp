@@ -3,6 +3,7 @@
 #include "common/platform/platform_system.h"
 #include "common/platform/platform_thread.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/foundation/threads_test_support.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -162,18 +163,13 @@ TEST(AsioWorker, SyncOnItsOwnThreadReturnsAtOnce)
 TEST(AsioWorker, DestructorRunsQueuedHandlersFirst)
 {
     std::atomic<bool> lastRan{false};
+    vexor::test::Gate gate;  // outlives the worker's thread
     {
         AsioWorker worker("AsioExecutor");
-        std::promise<void> started;
-        std::promise<void> go;
-        std::shared_future<void> goFuture = go.get_future().share();
-        boost::asio::post(worker.ioContext(), [&started, goFuture] {
-            started.set_value();
-            goFuture.wait();
-        });
+        boost::asio::post(worker.ioContext(), [&gate] { gate.pass(); });
         boost::asio::post(worker.ioContext(), [&lastRan] { lastRan = true; });
-        started.get_future().wait();
-        go.set_value();
+        ASSERT_TRUE(gate.waitArrived());
+        gate.open();
     }
     EXPECT_TRUE(lastRan);
 }

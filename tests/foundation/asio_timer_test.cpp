@@ -22,34 +22,8 @@ using Ms = boost::chrono::milliseconds;
 
 namespace {
 
-// Records when the callback ran (at its end) and lets tests wait for the n-th call.
-class CallLog {
-public:
-    void record()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            times_.push_back(Clock::now());
-        }
-        changed_.notify_all();
-    }
-    bool waitFor(size_t n)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, vexor::test::kEventTimeout, [&] { return times_.size() >= n; });
-    }
-    std::vector<Clock::time_point> times() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return times_;
-    }
-    size_t count() const { return times().size(); }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Clock::time_point> times_;
-};
+// Times taken when the callback recorded its call.
+using CallLog = vexor::test::CallTimes<Clock>;
 
 Ms since(Clock::time_point from, Clock::time_point to)
 {
@@ -251,16 +225,13 @@ TEST_F(AsioTimerTest, StartAtFromOutsideRestartsTheSchedule)
 TEST_F(AsioTimerTest, DestroyingTheTaskWaitsForTheRunningCallback)
 {
     vexor::test::EventRecorder order;
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    vexor::test::Gate gate;
     std::unique_ptr<AsioTask> task;
     AsioTask* self = nullptr;
-    task = std::make_unique<AsioTask>(worker_, Ms(1), true, [&, released] {
+    task = std::make_unique<AsioTask>(worker_, Ms(1), true, [&] {
         if (order.count("callback started") == 0) {
             order.add("callback started");
-            entered.set_value();
-            released.wait();
+            gate.pass();
             self->setInterval(Ms(2));
             self->stop();
             order.add("callback ended");
@@ -270,7 +241,7 @@ TEST_F(AsioTimerTest, DestroyingTheTaskWaitsForTheRunningCallback)
     });
     self = task.get();
     task->startNow();
-    entered.get_future().wait();
+    ASSERT_TRUE(gate.waitArrived());
     std::thread destroyer([&] {
         order.add("destroying");
         task.reset();
@@ -279,7 +250,7 @@ TEST_F(AsioTimerTest, DestroyingTheTaskWaitsForTheRunningCallback)
     ASSERT_TRUE(order.waitFor("destroying"));
     // Let the destructor get to its wait before the callback goes on.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    release.set_value();
+    gate.open();
     destroyer.join();
     EXPECT_EQ(order.events(),
               (std::vector<std::string>{"callback started", "destroying", "callback ended", "destroyed"}));

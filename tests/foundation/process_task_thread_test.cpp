@@ -90,16 +90,11 @@ TEST_P(ProcessTaskThreadDrop, DropsTheOldestTaskOfTheLowestLevel)
 {
     const DropCase& c = GetParam();
     EventRecorder events;
-    std::promise<void> blockerStarted;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    NamedTask blocker("blocker", 2, events, [&, released] {
-        blockerStarted.set_value();
-        released.wait();
-    });
+    vexor::test::Gate gate;
+    NamedTask blocker("blocker", 2, events, [&] { gate.pass(); });
     ProcessTaskThread thread(c.bound);
     thread.addTask(&blocker);
-    blockerStarted.get_future().wait();
+    ASSERT_TRUE(gate.waitArrived());
 
     std::vector<std::unique_ptr<NamedTask>> tasks;
     for (size_t i = 0; i < c.queuedLevels.size(); ++i) {
@@ -109,7 +104,7 @@ TEST_P(ProcessTaskThreadDrop, DropsTheOldestTaskOfTheLowestLevel)
     NamedTask added("new", 2, events);
     thread.addTask(&added);
     thread.clear();  // newest first, so the events show what stayed queued
-    release.set_value();
+    gate.open();
     ASSERT_TRUE(events.waitFor("run blocker"));
     thread.Terminate();
     std::vector<std::string> seen = events.events();
@@ -133,16 +128,11 @@ TEST(ProcessTaskThread_numbers, LogsQueueStatisticsEvery10000Adds)
 {
     vexor::test::ScopedLogCapture capture;
     EventRecorder events;
-    std::promise<void> blockerStarted;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    NamedTask blocker("blocker", 2, events, [&, released] {
-        blockerStarted.set_value();
-        released.wait();
-    });
+    vexor::test::Gate gate;
+    NamedTask blocker("blocker", 2, events, [&] { gate.pass(); });
     ProcessTaskThread thread(1000);
     thread.addTask(&blocker);  // add 1: queue length 1
-    blockerStarted.get_future().wait();
+    ASSERT_TRUE(gate.waitArrived());
     // Level-0 tasks: once 1000 are queued each add drops one, so the queue stays at 1000.
     std::vector<std::unique_ptr<NamedTask>> tasks;
     for (int i = 0; i < 9999; ++i) {
@@ -158,28 +148,23 @@ TEST(ProcessTaskThread_numbers, LogsQueueStatisticsEvery10000Adds)
     thread.addTask(&one_more);
     EXPECT_FALSE(capture->contains("average queue size"));
     thread.clear();  // the queued tasks are discarded unrun
-    release.set_value();
+    gate.open();
 }
 
 TEST(ProcessTaskThread, TerminateWaitsForTheRunningTaskAndDiscardsTheRest)
 {
     EventRecorder events;
-    std::promise<void> started;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    NamedTask running("running", 2, events, [&, released] {
-        started.set_value();
-        released.wait();
-    });
+    vexor::test::Gate gate;
+    NamedTask running("running", 2, events, [&] { gate.pass(); });
     NamedTask waiting("waiting", 2, events);
     {
         ProcessTaskThread thread(std::numeric_limits<uint64_t>::max());
         thread.addTask(&running);
-        started.get_future().wait();
+        ASSERT_TRUE(gate.waitArrived());
         thread.addTask(&waiting);
         std::thread terminator([&] { thread.Terminate(); });
         EXPECT_TRUE(vexor::test::eventually([&] { return thread.isTerminated(); }));
-        release.set_value();
+        gate.open();
         terminator.join();
     }
     EXPECT_EQ(events.events(), (std::vector<std::string>{"run running", "notify waiting"}));

@@ -18,33 +18,8 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Records when the handler was entered and lets tests wait for the n-th call.
-class Calls {
-public:
-    void record()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            times_.push_back(Clock::now());
-        }
-        changed_.notify_all();
-    }
-    bool waitFor(size_t n, std::chrono::milliseconds timeout = vexor::test::kEventTimeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return times_.size() >= n; });
-    }
-    std::vector<Clock::time_point> times() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return times_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Clock::time_point> times_;
-};
+// Times taken when the handler was entered.
+using Calls = vexor::test::CallTimes<Clock>;
 
 }  // namespace
 
@@ -116,24 +91,21 @@ TEST(RyxTimer, NewIntervalAppliesFromTheNextPeriod)
 TEST(RyxTimer, DisablingWhileTheHandlerRunsLetsItFinishAndEndsTheSeries)
 {
     Calls calls;
-    std::promise<void> entered;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
+    vexor::test::Gate gate;
     kova::TRyxTimer timer;
     bool first = true;  // touched only on the timer's thread
-    timer.setHandler([&, released] {
+    timer.setHandler([&] {
         if (first) {
             first = false;
-            entered.set_value();
-            released.wait();
+            gate.pass();
         }
         calls.record();
     });
     timer.setInterval(5);
     timer.setEnabled(true);
-    entered.get_future().wait();
+    ASSERT_TRUE(gate.waitArrived());
     timer.setEnabled(false);
-    release.set_value();
+    gate.open();
     ASSERT_TRUE(calls.waitFor(1));
     EXPECT_FALSE(timer.isEnabled());
     // Several periods go by without a call.

@@ -76,6 +76,69 @@ private:
     std::vector<std::string> events_;
 };
 
+// A point where code running on another thread stops until the test opens it:
+//   worker: gate.pass();            test: gate.waitArrived(); ...; gate.open();
+class Gate {
+public:
+    // Announces the arrival and waits until the gate is open.
+    void pass()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        arrived_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    // False when nobody arrived within the time-out.
+    bool waitArrived(std::chrono::milliseconds timeout = kEventTimeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return arrived_; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool arrived_ = false;
+    bool open_ = false;
+};
+
+// Records when each call happened, on the given clock, and lets tests wait for the n-th call.
+template <typename Clock>
+class CallTimes {
+public:
+    void record()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            times_.push_back(Clock::now());
+        }
+        changed_.notify_all();
+    }
+    // False when fewer than n calls came within the time-out.
+    bool waitFor(size_t n, std::chrono::milliseconds timeout = kEventTimeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return times_.size() >= n; });
+    }
+    std::vector<typename Clock::time_point> times() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return times_;
+    }
+    size_t count() const { return times().size(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<typename Clock::time_point> times_;
+};
+
 // Waits until the condition holds, checking it again every millisecond; for state that announces no
 // event of its own (a heartbeat counter). False after the time-out.
 inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kEventTimeout)

@@ -110,23 +110,20 @@ TEST(WorkerThread, TerminateFinishesTheRunningTaskAndDropsTheQueuedOnes)
     std::weak_ptr<int> watch = unrun;
     std::atomic<bool> firstFinished{false};
     std::atomic<bool> secondRan{false};
+    vexor::test::Gate gate;  // outlives the worker's thread
     {
         WorkerThread worker(true);
-        std::promise<void> started;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        worker.addTask([&, released] {
-            started.set_value();
-            released.wait();
+        worker.addTask([&] {
+            gate.pass();
             firstFinished = true;
         });
         worker.addTask([&secondRan, unrun] { secondRan = true; });
         unrun.reset();
-        started.get_future().wait();
+        EXPECT_TRUE(gate.waitArrived());
         std::thread terminator([&] { worker.Terminate(); });
         // Terminate has set its flag and now waits for the running task.
         EXPECT_TRUE(vexor::test::eventually([&] { return worker.isTerminated(); }));
-        release.set_value();
+        gate.open();
         terminator.join();
         EXPECT_TRUE(firstFinished);
         EXPECT_FALSE(watch.expired());  // still queued until the worker goes

@@ -50,30 +50,6 @@ void TReadWriteLock::unlockWrite()
     lock_->unlock();
 }
 
-TReadLocker::TReadLocker(TReadWriteLock& lock) : lock_(lock), held_(false)
-{
-    lock_.lockRead();
-    held_ = true;
-}
-
-TReadLocker::~TReadLocker()
-{
-    if (held_)
-        lock_.unlockRead();
-}
-
-void TReadLocker::unlock()
-{
-    lock_.unlockRead();
-    held_ = false;
-}
-
-void TReadLocker::lock()
-{
-    lock_.lockRead();
-    held_ = true;
-}
-
 TWriteLocker::TWriteLocker(TReadWriteLock& lock) : lock_(lock)
 {
     lock_.lockWrite();
@@ -82,30 +58,6 @@ TWriteLocker::TWriteLocker(TReadWriteLock& lock) : lock_(lock)
 TWriteLocker::~TWriteLocker()
 {
     lock_.unlockWrite();
-}
-
-TRelockableWriteLocker::TRelockableWriteLocker(TReadWriteLock& lock) : lock_(lock), held_(false)
-{
-    lock_.lockWrite();
-    held_ = true;
-}
-
-TRelockableWriteLocker::~TRelockableWriteLocker()
-{
-    if (held_)
-        lock_.unlockWrite();
-}
-
-void TRelockableWriteLocker::unlock()
-{
-    lock_.unlockWrite();
-    held_ = false;
-}
-
-void TRelockableWriteLocker::lock()
-{
-    lock_.lockWrite();
-    held_ = true;
 }
 
 }  // namespace kova

@@ -65,20 +65,44 @@ private:
     std::unique_ptr<boost::shared_mutex> lock_;
 };
 
-// Holds the lock shared from construction; unlock() and lock() release and retake it early.
-class TReadLocker {
-public:
-    explicit TReadLocker(TReadWriteLock& lock);
-    ~TReadLocker();
-    TReadLocker(const TReadLocker&) = delete;
-    TReadLocker& operator=(const TReadLocker&) = delete;
+namespace details {
 
-    void unlock();
-    void lock();
+// Holds the lock from construction through the given pair of operations; unlock() and lock() release
+// and retake it early, and the destructor releases it only when held.
+template <void (TReadWriteLock::*Take)(), void (TReadWriteLock::*Release)()>
+class RelockableLocker {
+public:
+    explicit RelockableLocker(TReadWriteLock& lock) : lock_(lock), held_(false) { this->lock(); }
+    ~RelockableLocker()
+    {
+        if (held_)
+            (lock_.*Release)();
+    }
+    RelockableLocker(const RelockableLocker&) = delete;
+    RelockableLocker& operator=(const RelockableLocker&) = delete;
+
+    void unlock()
+    {
+        (lock_.*Release)();
+        held_ = false;
+    }
+    void lock()
+    {
+        (lock_.*Take)();
+        held_ = true;
+    }
 
 private:
     TReadWriteLock& lock_;
     bool held_;
+};
+
+}  // namespace details
+
+// Holds the lock shared from construction; unlock() and lock() release and retake it early.
+class TReadLocker : public details::RelockableLocker<&TReadWriteLock::lockRead, &TReadWriteLock::unlockRead> {
+public:
+    using RelockableLocker::RelockableLocker;
 };
 
 // Holds the lock exclusively for its whole lifetime.
@@ -94,19 +118,10 @@ private:
 };
 
 // Holds the lock exclusively from construction; unlock() and lock() release and retake it early.
-class TRelockableWriteLocker {
+class TRelockableWriteLocker
+    : public details::RelockableLocker<&TReadWriteLock::lockWrite, &TReadWriteLock::unlockWrite> {
 public:
-    explicit TRelockableWriteLocker(TReadWriteLock& lock);
-    ~TRelockableWriteLocker();
-    TRelockableWriteLocker(const TRelockableWriteLocker&) = delete;
-    TRelockableWriteLocker& operator=(const TRelockableWriteLocker&) = delete;
-
-    void unlock();
-    void lock();
-
-private:
-    TReadWriteLock& lock_;
-    bool held_;
+    using RelockableLocker::RelockableLocker;
 };
 
 }  // namespace kova
