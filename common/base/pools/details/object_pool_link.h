@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 
 namespace ryx {
@@ -15,7 +16,9 @@ class IPool;
 namespace details {
 
 // Lives as long as its pool or any object handed out through it, whichever is longer: the pool holds
-// one reference and every object out holds one, given up when the object comes back.
+// one reference and every object out holds one, given up when the object comes back. One atomic word
+// counts both the references (low half) and the hand-backs running right now (high half), so a
+// hand-back costs two atomic steps.
 template <typename T>
 class PoolLink {
 public:
@@ -24,7 +27,7 @@ public:
     PoolLink& operator=(const PoolLink&) = delete;
 
     // One more object is out.
-    void hold() noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
+    void hold() noexcept { state_.fetch_add(kReference, std::memory_order_relaxed); }
 
     // Gives an object back to the pool, or deletes it when the pool is gone; then drops the object's
     // reference.
@@ -32,15 +35,11 @@ public:
     {
         struct Done {
             PoolLink* link;
-            ~Done()
-            {
-                link->inflight_.fetch_sub(1, std::memory_order_release);
-                link->drop();
-            }
+            ~Done() { link->finish(kInflight + kReference); }
         } done{this};
         // Announce the hand-back before looking at the pool, so that detach() either sees it and
         // waits, or has already cut the link and this object is deleted.
-        inflight_.fetch_add(1, std::memory_order_seq_cst);
+        state_.fetch_add(kInflight, std::memory_order_seq_cst);
         if (IPool<T>* pool = pool_.load(std::memory_order_seq_cst)) {
             pool->release(object);
         } else {
@@ -54,25 +53,27 @@ public:
     void detach() noexcept
     {
         pool_.store(nullptr, std::memory_order_seq_cst);
-        while (inflight_.load(std::memory_order_seq_cst) != 0) {
+        while (state_.load(std::memory_order_seq_cst) >= kInflight) {
             std::this_thread::yield();
         }
-        drop();
+        finish(kReference);
     }
 
     IPool<T>* pool() const noexcept { return pool_.load(std::memory_order_acquire); }
 
 private:
-    void drop() noexcept
+    static constexpr uint64_t kReference = 1;
+    static constexpr uint64_t kInflight = uint64_t{1} << 32;
+
+    void finish(uint64_t amount) noexcept
     {
-        if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (state_.fetch_sub(amount, std::memory_order_acq_rel) == amount) {
             delete this;
         }
     }
 
     std::atomic<IPool<T>*> pool_;
-    std::atomic<unsigned> inflight_{0};
-    std::atomic<size_t> refs_{1};
+    std::atomic<uint64_t> state_{kReference};
 };
 
 }  // namespace details
