@@ -17,39 +17,39 @@ struct FileHandleData {
 
 namespace {
 
-struct OpenSpec {
+struct OpenMode {
     bool read = false;
     bool write = false;
     enum class Creation { None, OpenExisting, CreateAlways, OpenAlways } creation = Creation::None;
     bool append = false;
 };
 
-OpenSpec parseMode(const std::string& mode)
+OpenMode parseMode(const std::string& mode)
 {
-    OpenSpec spec;
+    OpenMode openMode;
     for (char c : mode) {
         switch (c) {
         case 'r':
-            spec.read = true;
-            spec.creation = OpenSpec::Creation::OpenExisting;
+            openMode.read = true;
+            openMode.creation = OpenMode::Creation::OpenExisting;
             break;
         case 'w':
-            spec.write = true;
-            spec.creation = OpenSpec::Creation::CreateAlways;
+            openMode.write = true;
+            openMode.creation = OpenMode::Creation::CreateAlways;
             break;
         case 'a':
-            spec.write = true;
-            spec.creation = OpenSpec::Creation::OpenAlways;
-            spec.append = true;
+            openMode.write = true;
+            openMode.creation = OpenMode::Creation::OpenAlways;
+            openMode.append = true;
             break;
         case '+':
-            spec.write = true;
+            openMode.write = true;
             break;
         default:
             break;
         }
     }
-    return spec;
+    return openMode;
 }
 
 bool checkedProduct(size_t size, size_t count, size_t& bytes)
@@ -61,17 +61,17 @@ bool checkedProduct(size_t size, size_t count, size_t& bytes)
 
 FileHandle fileOpen(const std::string& path, const std::string& mode, uint32_t flags)
 {
-    const OpenSpec spec = parseMode(mode);
-    if (spec.creation == OpenSpec::Creation::None) {
+    const OpenMode openMode = parseMode(mode);
+    if (openMode.creation == OpenMode::Creation::None) {
         errno = EINVAL;
         return nullptr;
     }
-    int oflags = spec.read && spec.write ? O_RDWR : spec.write ? O_WRONLY : O_RDONLY;
-    switch (spec.creation) {
-    case OpenSpec::Creation::CreateAlways:
+    int oflags = openMode.read && openMode.write ? O_RDWR : openMode.write ? O_WRONLY : O_RDONLY;
+    switch (openMode.creation) {
+    case OpenMode::Creation::CreateAlways:
         oflags |= O_CREAT | O_TRUNC;
         break;
-    case OpenSpec::Creation::OpenAlways:
+    case OpenMode::Creation::OpenAlways:
         oflags |= O_CREAT;
         break;
     default:
@@ -92,7 +92,7 @@ FileHandle fileOpen(const std::string& path, const std::string& mode, uint32_t f
         errno = EISDIR;
         return nullptr;
     }
-    if (spec.append && lseek(fd, 0, SEEK_END) < 0) {
+    if (openMode.append && lseek(fd, 0, SEEK_END) < 0) {
         // As specified: a failed move to the end leaves the file open at its start.
     }
     return new FileHandleData{fd};
