@@ -136,7 +136,7 @@ TEST(PugiXmlDocument_parser, LoadFileDetectsEncoding)
 {
     vexor::test::TempDir dir;
     // UTF-16 LE with a byte order mark: <r>ä</r>
-    const std::string utf16("\xff\xfe<\0r\0>\0\xe4\0<\0/\0r\0>\0", 20);
+    const std::string utf16("\xff\xfe<\0r\0>\0\xe4\0<\0/\0r\0>\0", 18);
     vexor::test::writeFile(dir.file("u16.xml"), utf16);
     PugiXmlDocument doc;
     ASSERT_TRUE(doc.loadFile(dir.file("u16.xml")));
