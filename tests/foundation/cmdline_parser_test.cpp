@@ -67,8 +67,9 @@ TEST_P(CmdlineParameter_parser, Parses)
         return;
     EXPECT_EQ(parameters[0].name, c.name);
     ASSERT_EQ(parameters[0].value.has_value(), c.hasValue);
-    if (c.hasValue)
+    if (c.hasValue) {
         EXPECT_EQ(*parameters[0].value, c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

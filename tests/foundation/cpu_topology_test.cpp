@@ -91,8 +91,9 @@ TEST(CpuTopology, TextIsATreeStartingAtTheMachine)
     while (std::getline(lines, line)) {
         const size_t indent = line.find_first_not_of(' ');
         EXPECT_EQ(indent % 2, 0u) << line;
-        if (!first)
+        if (!first) {
             EXPECT_LE(indent, previousIndent + 2) << line;
+        }
         if (line.compare(indent, 3, "PU#") == 0) {
             ++processors;
             EXPECT_NE(line.find(" cpumask: 0x"), std::string::npos) << line;
