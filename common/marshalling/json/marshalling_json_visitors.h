@@ -1,0 +1,107 @@
+// The JSON writer and reader of marshalled records (nlohmann/json values).
+//
+// json::Serializer writes every field (or, with a selection, the fields whose contexts share a bit with
+// the selection's mask) into its target; objects list their members by name. json::Deserializer reads
+// fields back by name; it never throws for bad input: each field that is refused, of the wrong JSON type
+// or out of range is reported once through the error callback and keeps its value.
+// Most callers use serialize<T>/deserialize<T> of marshalling_json.h instead.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "common/marshalling/visitors/marshalling_visitor.h"
+
+namespace vms_common::marshalling::json {
+
+using ErrorCallback = std::function<void(const std::string&)>;
+
+// Mode bit of the reader: enables the missing-field report, the non-empty test of texts and the range
+// test of floating-point fields. The integer range test does not depend on it.
+constexpr int kModeStrict = 0x1;
+
+class Serializer : public IVisitor {
+public:
+    // Without a selection every field is written.
+    explicit Serializer(nlohmann::json& target);
+    Serializer(nlohmann::json& target, std::shared_ptr<IDto> dto);
+
+    // Leaves out the fields marked kSecret (drag data, log texts); children inherit it.
+    void setOmitSecrets(bool omit) { omitSecrets_ = omit; }
+
+    void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
+    void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
+    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
+    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
+    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
+    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
+    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
+    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
+    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
+    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
+    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
+    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
+    void visitObject(const std::string& name, IObject& object, const Attributes<std::string>& attributes) override;
+    void visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
+                    const Attributes<std::string>& attributes) override;
+    void visitBinary(const std::string& name, BinaryValue& value, const Attributes<std::string>& attributes) override;
+
+private:
+    bool selected(uint32_t contexts, uint32_t checks) const;
+    void place(const std::string& name, nlohmann::json&& value);
+    template <typename V>
+    void write(const std::string& name, V value, uint32_t contexts, uint32_t checks);
+
+    nlohmann::json& target_;  // Not owned.
+    std::shared_ptr<IDto> dto_;
+    bool omitSecrets_ = false;
+};
+
+class Deserializer : public IVisitor {
+public:
+    // mask 0 refuses no field; a field whose contexts are 0 is never refused.
+    Deserializer(const nlohmann::json& current, int mode, ErrorCallback errorCallback, int mask);
+    ~Deserializer() override;
+
+    void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
+    void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
+    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
+    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
+    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
+    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
+    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
+    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
+    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
+    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
+    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
+    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
+    void visitObject(const std::string& name, IObject& object, const Attributes<std::string>& attributes) override;
+    void visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
+                    const Attributes<std::string>& attributes) override;
+    void visitBinary(const std::string& name, BinaryValue& value, const Attributes<std::string>& attributes) override;
+
+    // Range test of the floating-point readers: refuses value < min, value > max and NaN bounds (a NaN
+    // value passes); a refusal is reported with both bounds written with six decimals.
+    void checkRange(const std::string& name, double value, double min, double max, double& field);
+    void checkRange(const std::string& name, float value, float min, float max, float& field);
+
+private:
+    void report(const std::string& text) const;
+    void reportMissing(const std::string& name, uint32_t checks) const;
+    // The member to read, or null after reporting why there is none (missing or refused).
+    const nlohmann::json* lookup(const std::string& name, uint32_t contexts, uint32_t checks) const;
+    template <typename T>
+    void readInteger(const std::string& name, T& field, const Attributes<T>& attributes);
+    template <typename T>
+    void readFloating(const std::string& name, T& field, const Attributes<T>& attributes, const char* typeText);
+
+    const nlohmann::json& current_;  // Not owned.
+    const int mode_;
+    const ErrorCallback errorCallback_;
+    std::unique_ptr<Dto> dto_;
+};
+
+}  // namespace vms_common::marshalling::json

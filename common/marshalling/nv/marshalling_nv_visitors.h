@@ -1,0 +1,93 @@
+// The NVPacket writer and reader of marshalled records: the scalar fields of a record as a run of typed
+// field items, one per field in the record's field order. Nested records, arrays and binary fields are
+// not part of this form.
+//
+//   TNVPacket packet(0x400302DA);
+//   nvpacket::Serializer writer(packet);
+//   writer.visit(wrapper);          // appends the fields after the command item
+//   packet.finish();
+//   nvpacket::Deserializer reader(parsedPacket);
+//   reader.visit(wrapper);          // field i from the first item of its id at position >= i
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/marshalling/visitors/marshalling_visitor.h"
+
+namespace vms_common::network {
+class TNVPacket;
+}
+
+namespace vms_common::marshalling::nvpacket {
+
+// Field ids by value kind. Float and double share one id, as do the shorter signed and the shorter
+// unsigned widths: a value's width follows from its position in the record.
+constexpr uint32_t kFieldString = 0x00110006;
+constexpr uint32_t kFieldBool = 0x40110002;
+constexpr uint32_t kFieldFloating = 0x40110003;
+constexpr uint32_t kFieldInt = 0x40110005;
+constexpr uint32_t kFieldInt64 = 0x40110013;
+constexpr uint32_t kFieldUInt = 0x40110011;
+constexpr uint32_t kFieldUInt64 = 0x40110012;
+
+class Serializer : public IVisitor {
+public:
+    explicit Serializer(network::TNVPacket& packet);
+    // A field that the selection refuses is written as a placeholder under its id (an empty text or
+    // zero bytes), so that positions do not shift.
+    Serializer(network::TNVPacket& packet, std::shared_ptr<IDto> dto);
+
+    void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
+    void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
+    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
+    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
+    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
+    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
+    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
+    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
+    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
+    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
+    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
+    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
+
+private:
+    template <typename T>
+    void writeNumber(uint32_t id, T value, uint32_t contexts, int placeholderBytes);
+
+    network::TNVPacket& packet_;  // Not owned.
+    std::shared_ptr<IDto> dto_;
+};
+
+class Deserializer : public IVisitor {
+public:
+    explicit Deserializer(const network::TNVPacket& packet);
+
+    // Starts the field counter at 0 and runs the record's accept.
+    void visit(IObject& object) override;
+
+    void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
+    void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
+    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
+    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
+    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
+    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
+    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
+    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
+    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
+    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
+    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
+    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
+
+private:
+    // The field takes the first bytes of the first item of id at or after its position. An item shorter
+    // than the field's width (a peer's short item, or the writer's 4-byte placeholder of a 64-bit field)
+    // is never read past: the field keeps its value.
+    template <typename T>
+    void readNumber(uint32_t id, T& value);
+
+    const network::TNVPacket& packet_;  // Not owned.
+    int64_t fieldCounter_ = 0;
+};
+
+}  // namespace vms_common::marshalling::nvpacket
