@@ -1,0 +1,405 @@
+#include "common/network/client/network_client_thread.h"
+
+#include "common/network/nvpacket/nvpacket_parser.h"
+#include "common/network/nvpacket/nvpacket_parser_thread.h"
+#include "common/network/sockets/socket_ssl_client.h"
+#include "common/system/logger/logger.h"
+#include "common/system/os/os_utilities.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstring>
+
+namespace vms_common::network {
+
+namespace {
+
+using vms_common::logger::Logger;
+
+constexpr int kSendBufferBytes = 65536;
+constexpr int kReceiveBufferBytes = 131072;
+constexpr int kIdleReceiveTimeoutMs = 10;
+
+// "12.34": two decimals whatever the locale.
+std::string twoDecimals(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 2);
+    return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
+}  // namespace
+
+TNetworkClientThread::TNetworkClientThread(bool parseInThread, bool useTls)
+    : client_(useTls ? std::make_unique<TRyxSslClient>() : std::make_unique<GenericSocketClient>()),
+      parseInThread_(parseInThread),
+      streamPool_(10),
+      keepAlivePacket_(kKeepAliveCommand)
+{
+    setName("NetworkClientThread");
+    keepAlivePacket_.finish();
+    client_->setHost(host_);
+    client_->setPort(port_);
+    client_->setReceiveTimeout(kIdleReceiveTimeoutMs);
+    client_->setConnectionHandler([this](bool connected) { onClientConnection(connected); });
+    client_->setErrorHandler([this](int code, const std::string& text) { onClientError(code, text); });
+}
+
+TNetworkClientThread::~TNetworkClientThread()
+{
+    Terminate();
+    clearHandlers();
+    client_->close();
+    clearQueue();
+    parser_.reset();
+}
+
+void TNetworkClientThread::clearHandlers()
+{
+    connectionHandler_ = nullptr;
+    errorHandler_ = nullptr;
+    packetHandler_ = nullptr;
+}
+
+void TNetworkClientThread::setServer(const std::string& host, int32_t socketKind)
+{
+    std::lock_guard<std::mutex> lock(serverLock_);
+    host_ = host;
+    socketKind_ = socketKind;
+}
+
+void TNetworkClientThread::setPort(uint16_t port)
+{
+    std::lock_guard<std::mutex> lock(serverLock_);
+    port_ = port;
+}
+
+std::string TNetworkClientThread::serverHost() const
+{
+    std::lock_guard<std::mutex> lock(serverLock_);
+    return host_;
+}
+
+uint16_t TNetworkClientThread::serverPort() const
+{
+    std::lock_guard<std::mutex> lock(serverLock_);
+    return port_;
+}
+
+void TNetworkClientThread::Terminate()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeLock_);
+        ++wakeCount_;
+    }
+    wake_.notify_all();
+    kova::TThread::Terminate();
+}
+
+// ---- run step
+
+void TNetworkClientThread::Execute()
+{
+    int received = 0;
+    if (client_->isConnected()) {
+        received = client_->receive(receiveBuffer_, sizeof(receiveBuffer_));
+        if (received > 0 && parser_) {
+            parser_->feed(receiveBuffer_, static_cast<uint32_t>(received));
+        } else if (received < 0) {
+            received = 0;
+        }
+        sendKeepAliveIfDue();
+        if (sendingEnabled_.load() || frontStarted()) {
+            sendNext();
+        } else {
+            client_->setReceiveTimeout(kIdleReceiveTimeoutMs);
+        }
+    } else if (!connectToServer()) {
+        pauseBeforeReconnect();
+    }
+    if (bandwidthLogging_.load()) {
+        countBandwidth(received);
+    }
+}
+
+bool TNetworkClientThread::connectToServer()
+{
+    if (!parser_) {
+        if (parseInThread_) {
+            parser_ = std::make_unique<TNVPacketParser>(packetHandler_, TNVPacketParser::kDefaultReuseThreshold);
+        } else {
+            parser_ = std::make_unique<TNVPacketParserThread>(packetHandler_);
+        }
+        // A stream that cannot be framed any more is given up; the next connection starts afresh.
+        parser_->OnFramingError = [this] { client_->close(); };
+    }
+    std::string host;
+    int32_t kind = 0;
+    uint16_t port = 0;
+    {
+        std::lock_guard<std::mutex> lock(serverLock_);
+        host = host_;
+        kind = socketKind_;
+        port = port_;
+    }
+    client_->setKind(kind);
+    client_->setHost(host);
+    client_->setPort(port);
+    client_->connect();
+    lastKeepAlive_ = kova::tickCount();
+    client_->setSendBufferSize(kSendBufferBytes);
+    return client_->isConnected();
+}
+
+void TNetworkClientThread::pauseBeforeReconnect()
+{
+    std::unique_lock<std::mutex> lock(wakeLock_);
+    const uint64_t seen = wakeCount_;
+    wake_.wait_for(lock, std::chrono::milliseconds(reconnectPauseMs_.load()), [&] { return wakeCount_ != seen; });
+}
+
+void TNetworkClientThread::sendKeepAliveIfDue()
+{
+    if (!keepAlive_.load()) {
+        return;
+    }
+    const uint32_t now = kova::tickCount();
+    if (kova::tickDiff(lastKeepAlive_, now) <= keepAliveIntervalMs_.load() || frontStarted()) {
+        return;  // a partly written packet is finished first
+    }
+    sendDirect(keepAlivePacket_);
+    lastKeepAlive_ = now;
+}
+
+// ---- sending
+
+bool TNetworkClientThread::send(TNVPacket& packet)
+{
+    packet.finish();
+    auto stream = streamPool_.acquire();
+    stream->setSize(0, true);
+    stream->seek(0);
+    const TRyxMemoryStream* source = packet.stream();
+    if (source != nullptr) {
+        stream->write(source->memory(), static_cast<int>(source->size()));
+    }
+    return enqueue(std::move(stream));
+}
+
+bool TNetworkClientThread::sendStream(TNVPacket& packet)
+{
+    packet.finish();
+    NVStreamHandle stream = packet.takeStream();
+    if (!stream) {
+        return true;
+    }
+    return enqueue(std::move(stream));
+}
+
+int TNetworkClientThread::sendDirect(TNVPacket& packet)
+{
+    packet.finish();
+    const TRyxMemoryStream* stream = packet.stream();
+    if (stream == nullptr) {
+        return -1;
+    }
+    std::unique_lock<std::mutex> lock(sendLock_);
+    if (!client_->isConnected()) {
+        return -1;
+    }
+    if (!partialDone_.wait_for(lock, std::chrono::milliseconds(1000), [this] { return !frontStarted(); })) {
+        return 0;  // a queued packet is still partly written; writing now would split it
+    }
+    return writeAll(reinterpret_cast<const uint8_t*>(stream->memory()), static_cast<int>(stream->size()));
+}
+
+int TNetworkClientThread::writeAll(const uint8_t* data, int length)
+{
+    int written = 0;
+    while (written < length) {
+        const int result = client_->send(data + written, length - written);
+        if (result <= 0) {
+            if (written > 0) {
+                // Part of the packet is on the wire and the rest cannot follow: the stream would lose
+                // its framing, so the connection is given up.
+                client_->close();
+                return written;
+            }
+            return result;
+        }
+        written += result;
+    }
+    return written;
+}
+
+bool TNetworkClientThread::frontStarted() const
+{
+    std::lock_guard<std::mutex> lock(queueLock_);
+    return !sendQueue_.empty() && sendQueue_.front().started;
+}
+
+void TNetworkClientThread::sendNext()
+{
+    QueuedItem item;
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        if (sendQueue_.empty()) {
+            return;
+        }
+        item = std::move(sendQueue_.front());
+        sendQueue_.pop_front();
+        queuedBytes_ -= item.stream->size();
+        client_->setReceiveTimeout(sendQueue_.empty() ? kIdleReceiveTimeoutMs : 0);
+    }
+    {
+        std::lock_guard<std::mutex> lock(sendLock_);
+        const int size = static_cast<int>(item.stream->size());
+        const int sent = client_->send(item.stream->memory(), size);
+        queueChanged_.notify_all();
+        if (sent <= 0) {
+            if (item.started && !client_->isConnected()) {
+                Logger::instance().debug("NetworkClientThread dropped a partly sent packet of the lost connection");
+            } else {
+                // A write that timed out may be one TLS must repeat with the same bytes: nothing else is
+                // written before it.
+                item.started = item.started || sent == 0;
+                requeueFront(std::move(item));
+            }
+        } else if (sent < size) {
+            char* memory = item.stream->memory();
+            std::memmove(memory, memory + sent, static_cast<size_t>(size - sent));
+            item.stream->setSize(static_cast<uint64_t>(size - sent), true);
+            item.started = true;
+            requeueFront(std::move(item));
+            client_->setReceiveTimeout(0);
+        }
+    }
+    partialDone_.notify_all();
+}
+
+void TNetworkClientThread::requeueFront(QueuedItem item)
+{
+    std::lock_guard<std::mutex> lock(queueLock_);
+    queuedBytes_ += item.stream->size();
+    sendQueue_.push_front(std::move(item));
+}
+
+bool TNetworkClientThread::enqueue(NVStreamHandle stream)
+{
+    if (!stream) {
+        return true;
+    }
+    bool dropped = false;
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        queuedBytes_ += stream->size();
+        sendQueue_.push_back(QueuedItem{std::move(stream), false});
+        while (sendQueue_.size() > kMaxQueuedPackets || (queuedBytes_ > kMaxQueuedBytes && sendQueue_.size() > 1)) {
+            // A partly written packet must be completed; the oldest one after it goes instead.
+            auto oldest = sendQueue_.begin();
+            if (oldest->started) {
+                ++oldest;
+            }
+            queuedBytes_ -= oldest->stream->size();
+            sendQueue_.erase(oldest);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        Logger::instance().debug("NetworkClientThread maximum sendbuffer size/count reached");
+    }
+    return true;
+}
+
+void TNetworkClientThread::clearQueue()
+{
+    std::deque<QueuedItem> dropped;
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        dropped.swap(sendQueue_);
+        queuedBytes_ = 0;
+    }
+    queueChanged_.notify_all();
+    partialDone_.notify_all();
+}
+
+void TNetworkClientThread::waitForQueue()
+{
+    std::unique_lock<std::mutex> lock(queueLock_);
+    queueChanged_.wait_for(lock, std::chrono::milliseconds(100), [this] { return sendQueue_.empty(); });
+}
+
+size_t TNetworkClientThread::queuedCount() const
+{
+    std::lock_guard<std::mutex> lock(queueLock_);
+    return sendQueue_.size();
+}
+
+uint64_t TNetworkClientThread::queuedBytes() const
+{
+    std::lock_guard<std::mutex> lock(queueLock_);
+    return queuedBytes_;
+}
+
+// ---- reactions
+
+void TNetworkClientThread::onClientConnection(bool connected)
+{
+    if (connected) {
+        client_->setKeepAlive(true);
+        if (parser_) {
+            parser_->reset();
+        }
+        client_->setReceiveBufferSize(kReceiveBufferBytes);
+    } else {
+        clearQueue();
+    }
+    if (connectionHandler_) {
+        connectionHandler_(client_->isConnected());
+    }
+}
+
+void TNetworkClientThread::onClientError(int code, const std::string& text)
+{
+    if (errorHandler_) {
+        errorHandler_(code, text);
+    }
+}
+
+void TNetworkClientThread::onActiveChanged()
+{
+    bandwidthStart_.store(kova::tickCount());
+    bandwidthSteps_.store(0);
+    bandwidth_.store(0.0);
+    {
+        std::lock_guard<std::mutex> lock(wakeLock_);
+        ++wakeCount_;
+    }
+    wake_.notify_all();
+}
+
+void TNetworkClientThread::onPause()
+{
+    parser_.reset();
+    client_->close();
+}
+
+void TNetworkClientThread::countBandwidth(int bytes)
+{
+    bandwidthBytes_ += bytes;
+    if (bandwidthSteps_.load() < 999) {
+        bandwidthSteps_.fetch_add(1);
+        return;
+    }
+    bandwidthSteps_.store(0);
+    const uint32_t now = kova::tickCount();
+    const uint32_t interval = kova::tickDiff(bandwidthStart_.exchange(now), now);
+    const double seconds = (interval == 0 ? 1u : interval) / 1000.0;
+    const double megabits = static_cast<double>(bandwidthBytes_) * 8.0 / 1024.0 / 1024.0 / seconds;
+    bandwidth_.store(megabits);
+    bandwidthBytes_ = 0;
+    Logger::instance().debugf("%s:%d Bandwidth: %s MBit", serverHost().c_str(), serverPort(),
+                              twoDecimals(megabits).c_str());
+}
+
+}  // namespace vms_common::network

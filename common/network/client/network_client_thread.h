@@ -1,0 +1,175 @@
+// The worker thread behind one NVPacket connection: keeps the connection up (a new attempt after a
+// pause whenever it is down), feeds what arrives to a packet parser, sends a keep-alive at an interval and
+// writes queued packets one per run step while sending is enabled.
+//
+//   TNetworkClientThread thread(false, tls::nvPacketTlsEnabled());
+//   thread.setServer("127.0.0.1", GenericSocketClient::Tcp);
+//   thread.setPort(51410);
+//   thread.setPacketHandler([](TNVPacket* packet) { ... });   // on the parser's thread
+//   thread.SetActive(true);                                    // connects and reconnects by itself
+//   thread.send(packet);                                       // queued copy, written once sending is on
+//   thread.setSendingEnabled(true);
+//   ...
+//   thread.Terminate();                                        // before the owner goes
+//
+// The queue holds at most 1024 packets and 10 MiB (oldest dropped first, except a lone packet) and is
+// emptied when the connection goes. A packet is never split across connections: one that was partly
+// written when the connection broke is dropped, so the new connection starts at a packet boundary. While
+// a queued packet is partly written, no other write (keep-alive, direct send) comes between its pieces.
+//
+// Lock order: the send lock, then the queue lock, then the stream pool's lock.
+#pragma once
+
+#include "common/base/pools/object_pool.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/sockets/socket_clients.h"
+#include "common/system/threads/named_thread.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vms_common::network {
+
+class TNVPacketParser;
+
+using NVPacketHandler = std::function<void(TNVPacket*)>;
+
+class TNetworkClientThread : public kova::TThread {
+public:
+    static constexpr uint32_t kKeepAliveCommand = 0x10020001;
+    static constexpr size_t kMaxQueuedPackets = 1024;
+    static constexpr uint64_t kMaxQueuedBytes = 10485760;
+
+    // parseInThread: parse and call the packet handler on this thread (else on a parser thread of its
+    // own). useTls: a TLS client, else plain TCP or local socket.
+    TNetworkClientThread(bool parseInThread, bool useTls);
+    ~TNetworkClientThread() override;
+
+    // Before the first SetActive.
+    void setThreadName(std::string name) { setName(std::move(name)); }
+    void setConnectionHandler(std::function<void(bool)> handler) { connectionHandler_ = std::move(handler); }
+    void setErrorHandler(SocketErrorHandler handler) { errorHandler_ = std::move(handler); }
+    void setPacketHandler(NVPacketHandler handler) { packetHandler_ = std::move(handler); }
+    // Drops the three handlers; only after Terminate().
+    void clearHandlers();
+
+    // Used at the next connect.
+    void setServer(const std::string& host, int32_t socketKind);
+    void setPort(uint16_t port);
+    std::string serverHost() const;
+    uint16_t serverPort() const;
+
+    void setKeepAlive(bool on) { keepAlive_.store(on); }
+    // 5000 ms unless changed.
+    void setKeepAliveInterval(uint32_t milliseconds) { keepAliveIntervalMs_.store(milliseconds); }
+    // Pause after a failed connect, 500 ms unless changed.
+    void setReconnectPause(uint32_t milliseconds) { reconnectPauseMs_.store(milliseconds); }
+    void setBandwidthLogging(bool on) { bandwidthLogging_.store(on); }
+    void setSendingEnabled(bool on) { sendingEnabled_.exchange(on); }
+    bool sendingEnabled() const { return sendingEnabled_.load(); }
+    // MBit per second received over the last 1000 run steps.
+    double bandwidth() const { return bandwidth_.load(); }
+
+    // Queues a copy of the finished packet. Always true.
+    bool send(TNVPacket& packet);
+    // Queues the finished packet's own stream, leaving the packet cleared without a stream. True.
+    bool sendStream(TNVPacket& packet);
+    // Writes the finished packet now, on the calling thread: the bytes written, 0 when nothing could be
+    // written in time, -1 when not connected or the connection failed.
+    int sendDirect(TNVPacket& packet);
+    // Adds a stream at the back of the queue, dropping the oldest beyond the limits. True.
+    bool enqueue(NVStreamHandle stream);
+    // Returns when the queue is empty, or 100 ms after the call.
+    void waitForQueue();
+
+    bool isSocketConnected() const { return client_->isConnected(); }
+    size_t queuedCount() const;
+    uint64_t queuedBytes() const;
+    RyxTcpClientInterface& client() { return *client_; }
+
+    void Terminate() override;
+
+protected:
+    void Execute() override;
+    void onActiveChanged() override;
+    void onPause() override;
+
+private:
+    struct QueuedItem {
+        NVStreamHandle stream;
+        bool started = false;  // some of its bytes are on the wire
+    };
+    using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
+                                 std::function<void(TRyxMemoryStream*)>, ryx::NoOpResetPolicy<TRyxMemoryStream>,
+                                 ryx::MutexLockPolicy>;
+
+    bool connectToServer();
+    void sendNext();
+    void sendKeepAliveIfDue();
+    // Writes the whole buffer; sendLock_ is held by the caller. The bytes written, or the failed result
+    // when nothing was written. A packet cut off half-way closes the connection.
+    int writeAll(const uint8_t* data, int length);
+    // Whether the oldest queued packet is partly written.
+    bool frontStarted() const;
+    void requeueFront(QueuedItem item);
+    void clearQueue();
+    void countBandwidth(int bytes);
+    void onClientConnection(bool connected);
+    void onClientError(int code, const std::string& text);
+    void pauseBeforeReconnect();
+
+    std::unique_ptr<GenericSocketClient> client_;
+    const bool parseInThread_;
+    // Made and deleted on the network thread only.
+    std::unique_ptr<TNVPacketParser> parser_;
+
+    std::mutex sendLock_;
+    // Signalled when a partly written packet was completed or dropped.
+    std::condition_variable partialDone_;
+
+    uint32_t lastKeepAlive_ = 0;
+    StreamPool streamPool_;
+    TNVPacket keepAlivePacket_;
+
+    mutable std::mutex queueLock_;
+    std::condition_variable queueChanged_;
+    // Guarded by queueLock_.
+    std::deque<QueuedItem> sendQueue_;
+    uint64_t queuedBytes_ = 0;
+
+    uint8_t receiveBuffer_[65536];
+
+    // Reset from the activating thread, counted on the network thread.
+    std::atomic<uint32_t> bandwidthStart_{0};
+    std::atomic<int32_t> bandwidthSteps_{0};
+    int64_t bandwidthBytes_ = 0;  // network thread only
+    std::atomic<double> bandwidth_{0.0};
+
+    mutable std::mutex serverLock_;
+    // Guarded by serverLock_.
+    std::string host_ = "127.0.0.1";
+    int32_t socketKind_ = 1;
+    uint16_t port_ = 51410;
+
+    std::atomic<bool> sendingEnabled_{false};
+    std::atomic<bool> bandwidthLogging_{false};
+    std::atomic<bool> keepAlive_{false};
+    std::atomic<uint32_t> keepAliveIntervalMs_{5000};
+    std::atomic<uint32_t> reconnectPauseMs_{500};
+
+    std::function<void(bool)> connectionHandler_;
+    SocketErrorHandler errorHandler_;
+    NVPacketHandler packetHandler_;
+
+    std::mutex wakeLock_;
+    std::condition_variable wake_;
+    uint64_t wakeCount_ = 0;  // Guarded by wakeLock_.
+};
+
+}  // namespace vms_common::network

@@ -1,0 +1,219 @@
+#include "common/network/sockets/socket_ssl_client.h"
+
+#include "common/network/sockets/details/socket_poll.h"
+#include "common/network/tls/tls_trust.h"
+#include "common/system/logger/logger.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace vms_common::network {
+
+namespace {
+
+using vms_common::logger::Logger;
+
+int millisecondsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Waits for what a TLS call that would block asks for; false at the deadline or on a socket failure.
+bool waitForTls(int fd, int sslError, std::chrono::steady_clock::time_point deadline)
+{
+    short revents = 0;
+    const short events = sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN;
+    return details::pollSocket(fd, events, millisecondsLeft(deadline), revents) > 0 && (revents & events) != 0;
+}
+
+}  // namespace
+
+TRyxSslClient::TRyxSslClient()
+{
+    setKind(Tcp);
+}
+
+TRyxSslClient::~TRyxSslClient()
+{
+    TRyxSslClient::close();
+}
+
+void TRyxSslClient::connect()
+{
+    GenericSocketClient::connect();
+    if (!isConnected()) {
+        return;
+    }
+    if (!handshake()) {
+        close();
+    }
+}
+
+bool TRyxSslClient::handshake()
+{
+    const int fd = socketHandle();
+    const std::string serverName = host();
+    std::string error;
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* session = nullptr;
+    const auto fail = [&](const std::string& why) {
+        Logger::instance().errorf("%s TLS handshake failed: %s", name().c_str(), why.c_str());
+        if (session != nullptr) {
+            SSL_free(session);
+        }
+        if (context != nullptr) {
+            SSL_CTX_free(context);
+        }
+        return false;
+    };
+    if (context == nullptr) {
+        return fail("cannot create a TLS context");
+    }
+    if (!tls::configureClientContext(context, error)) {
+        return fail(error);
+    }
+    SSL_CTX_set_mode(context, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    session = SSL_new(context);
+    if (session == nullptr || SSL_set_fd(session, fd) != 1) {
+        return fail("cannot create a TLS session");
+    }
+    // Over a local socket there is no name to check; the peer's user was checked when connecting.
+    if (kind() == Tcp && !tls::configureClientSession(session, serverName, error)) {
+        return fail(error);
+    }
+    if (!details::setSocketBlocking(fd, false)) {
+        return fail("cannot switch the socket to non-blocking mode");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(connectTimeout_.load());
+    for (;;) {
+        ERR_clear_error();
+        const int rc = SSL_connect(session);
+        if (rc == 1) {
+            break;
+        }
+        const int sslError = SSL_get_error(session, rc);
+        if (sslError != SSL_ERROR_WANT_READ && sslError != SSL_ERROR_WANT_WRITE) {
+            return fail(tls::handshakeFailureText(session));
+        }
+        if (!waitForTls(fd, sslError, deadline)) {
+            return fail("no answer from the server within " + std::to_string(connectTimeout_.load()) + " ms");
+        }
+    }
+    std::lock_guard<std::mutex> lock(sslLock_);
+    context_ = context;
+    session_ = session;
+    return true;
+}
+
+void TRyxSslClient::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(sslLock_);
+        if (session_ != nullptr) {
+            ERR_clear_error();
+            SSL_shutdown(session_);  // best effort: the socket is non-blocking
+            SSL_free(session_);
+            session_ = nullptr;
+        }
+        if (context_ != nullptr) {
+            SSL_CTX_free(context_);
+            context_ = nullptr;
+        }
+        ERR_clear_error();
+    }
+    GenericSocketClient::close();
+}
+
+int TRyxSslClient::receive(void* buffer, int size)
+{
+    timedOut_.store(false);
+    int fd = -1;
+    bool buffered = false;
+    {
+        std::lock_guard<std::mutex> lock(sslLock_);
+        if (session_ == nullptr) {
+            return -1;
+        }
+        fd = SSL_get_fd(session_);
+        buffered = SSL_pending(session_) > 0;
+    }
+    if (!buffered) {
+        short revents = 0;
+        const int ready = details::pollSocket(fd, POLLIN | POLLPRI, receiveTimeout_.load(), revents);
+        if (ready == 0) {
+            timedOut_.store(true);
+            return 0;
+        }
+        if (ready < 0 || (revents & (POLLIN | POLLPRI)) == 0) {
+            if (ready > 0) {
+                details::takePendingSocketError(fd, revents);
+            }
+            if (reportError("receive")) {
+                timedOut_.store(false);
+                return 0;
+            }
+            return -1;
+        }
+    }
+    int result = 0;
+    int sslError = SSL_ERROR_NONE;
+    {
+        std::lock_guard<std::mutex> lock(sslLock_);
+        if (session_ == nullptr) {
+            return -1;
+        }
+        ERR_clear_error();
+        result = SSL_read(session_, buffer, size);
+        if (result > 0) {
+            return result;
+        }
+        sslError = SSL_get_error(session_, result);
+        ERR_clear_error();
+    }
+    if (sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE) {
+        timedOut_.store(true);  // a partial record: the rest comes with a later call
+        return 0;
+    }
+    if (sslError == SSL_ERROR_SSL || sslError == SSL_ERROR_SYSCALL || sslError == SSL_ERROR_ZERO_RETURN) {
+        close();
+        return -1;
+    }
+    return result;
+}
+
+int TRyxSslClient::send(const void* data, int length)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    for (;;) {
+        int fd = -1;
+        int sslError = SSL_ERROR_NONE;
+        {
+            std::lock_guard<std::mutex> lock(sslLock_);
+            if (session_ == nullptr) {
+                return -1;
+            }
+            ERR_clear_error();
+            const int result = SSL_write(session_, data, length);
+            if (result > 0) {
+                return result;
+            }
+            sslError = SSL_get_error(session_, result);
+            fd = SSL_get_fd(session_);
+            ERR_clear_error();
+        }
+        if (sslError != SSL_ERROR_WANT_READ && sslError != SSL_ERROR_WANT_WRITE) {
+            close();
+            return -1;
+        }
+        if (!waitForTls(fd, sslError, deadline)) {
+            return 0;  // the same write is repeated by the next call, as TLS requires
+        }
+    }
+}
+
+}  // namespace vms_common::network

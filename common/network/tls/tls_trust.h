@@ -1,0 +1,46 @@
+// Where every TLS client of this program takes its trust from, and the checks it makes on the server.
+//
+//   SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+//   std::string error;
+//   if (!tls::configureClientContext(context, error)) { log(error); ... }   // TLS 1.2+, verify on, trust
+//   SSL* session = SSL_new(context);
+//   tls::configureClientSession(session, host, error);                     // SNI and name check
+//   ... handshake ...; on failure log tls::handshakeFailureText(session)
+//
+// Trust is the system store, plus the file named by $SSL_CERT_FILE when it is set, plus the optional CA
+// file of the configuration folder (configurationCaFile()). Clients that cannot take a context (libcurl)
+// use caFiles() for their CA option. Verification is never turned off here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ssl_ctx_st;
+struct ssl_st;
+
+namespace vms_common::network::tls {
+
+// "<configuration folder>/vexor/trusted-ca.pem"; it need not exist.
+std::string configurationCaFile();
+
+// The trust files beyond the system's certificate folder: the system's default file, $SSL_CERT_FILE
+// when set, and the configuration CA file; only those that exist.
+std::vector<std::string> caFiles();
+
+// Minimum TLS 1.2, server verification required, the trust above loaded. False with a text when a
+// trust file that exists cannot be loaded.
+bool configureClientContext(ssl_ctx_st* context, std::string& error);
+
+// The server name (SNI) for a host name, and the check of the certificate against the host name or the
+// IP address the connection was made to.
+bool configureClientSession(ssl_st* session, const std::string& host, std::string& error);
+
+// Why a handshake failed: the verification result when the certificate was refused, else OpenSSL's
+// error queue, else "no reason given". Empties the calling thread's error queue.
+std::string handshakeFailureText(ssl_st* session);
+
+// Whether NVPacket connections use TLS: yes, unless VEXOR_DISABLE_TLS is exactly "true". The first
+// call that finds it switched off logs a warning (once per process).
+bool nvPacketTlsEnabled();
+
+}  // namespace vms_common::network::tls
