@@ -1,0 +1,343 @@
+#include "common/model/iodevices/adam_io_settings.h"
+
+#include <exception>
+
+#include "common/base/files/file_functions.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/strings/string_list.h"
+#include "common/model/functions/model_functions.h"
+#include "common/model/iodevices/details/settings_list_ops.h"
+#include "common/system/logger/logger.h"
+#include "common/system/text/text_conversions.h"
+#include "common/system/threads/thread_locks.h"
+
+namespace vms_common::kova_core {
+
+namespace {
+
+constexpr const char* kSection = "IODevice";
+
+struct IoCounts {
+    const char* type;
+    int32_t inputs;
+    int32_t outputs;
+};
+
+constexpr IoCounts kIoCounts[] = {
+    {"6050", 12, 6}, {"6051", 12, 2}, {"6052", 8, 8}, {"6060", 6, 6},  {"6250", 8, 7},
+    {"6251", 16, 0}, {"6256", 0, 16}, {"6260", 0, 6}, {"6266", 4, 4}, {"Wago", 16, 16},
+};
+
+const IoCounts* countsOf(const std::string& type)
+{
+    for (const IoCounts& counts : kIoCounts) {
+        if (type == counts.type) {
+            return &counts;
+        }
+    }
+    return nullptr;
+}
+
+auto& log() { return vms_common::logger::Logger::instance(); }
+
+}  // namespace
+
+std::atomic<bool> AdamIOSettingsList::sortAscending{true};
+
+AdamIOSettings::AdamIOSettings()
+    : ServerId(static_cast<param::TKVParamText*>(add(new param::TKVParamText("ServerId", "0")))),
+      Id(static_cast<param::TKVParamInteger*>(add(new param::TKVParamInteger("Id", 0, 0, 2147483647)))),
+      LocationName(static_cast<param::TKVParamText*>(add(new param::TKVParamText("LocationName", "")))),
+      DeviceName(static_cast<param::TKVParamText*>(add(new param::TKVParamText("DeviceName", "")))),
+      IpAddress(static_cast<param::TKVParamText*>(add(new param::TKVParamText("IpAddress", "")))),
+      DeviceType(static_cast<param::TKVParamText*>(add(new param::TKVParamText("DeviceType", "")))),
+      PollingActive(static_cast<param::TKVParamBoolean*>(add(new param::TKVParamBoolean("PollingActive", true)))),
+      mutex(std::make_unique<kova::TMutex>())
+{
+}
+
+AdamIOSettings::AdamIOSettings(const AdamIOSettings& other) : AdamIOSettings()
+{
+    kova::TMutexLocker locker(*mutex);
+    fileName = other.fileName;
+    hidden = other.hidden;
+    isNew = other.isNew;
+    for (int32_t i = 0; i < size(); ++i) {
+        item(i)->setText(other.item(i)->getText());
+    }
+}
+
+AdamIOSettings::~AdamIOSettings() = default;
+
+void AdamIOSettings::lock() { mutex->lock(); }
+
+void AdamIOSettings::unlock() { mutex->unlock(); }
+
+uint64_t AdamIOSettings::getServerId() const
+{
+    const std::string text = ServerId->getText();
+    if (kova::trim(text).empty()) {
+        return 0;
+    }
+    const auto value = parseDecimalUInt64(text);
+    if (!value) {
+        log().warningf("AdamIOSettings: ServerId '%s' is not a decimal number", text.c_str());
+        return 0;
+    }
+    return *value;
+}
+
+void AdamIOSettings::setServerId(uint64_t serverId) { ServerId->setText(std::to_string(serverId)); }
+
+int32_t AdamIOSettings::getId() const { return Id->getValue(); }
+
+void AdamIOSettings::setId(int32_t id) { Id->setValue(id); }
+
+std::string AdamIOSettings::getLocationName() const { return LocationName->getText(); }
+
+void AdamIOSettings::setLocationName(const std::string& name) { LocationName->setText(name); }
+
+std::string AdamIOSettings::getDeviceName() const { return DeviceName->getText(); }
+
+void AdamIOSettings::setDeviceName(const std::string& name) { DeviceName->setText(name); }
+
+std::string AdamIOSettings::getIpAddress() const { return IpAddress->getText(); }
+
+void AdamIOSettings::setIpAddress(const std::string& address) { IpAddress->setText(address); }
+
+std::string AdamIOSettings::getDeviceType() const { return DeviceType->getText(); }
+
+void AdamIOSettings::setDeviceType(const std::string& type) { DeviceType->setText(type); }
+
+bool AdamIOSettings::getPollingActive() const { return PollingActive->getValue(); }
+
+void AdamIOSettings::setPollingActive(bool active) { PollingActive->setValue(active); }
+
+int32_t AdamIOSettings::inputCount() const
+{
+    kova::TMutexLocker locker(*mutex);
+    const IoCounts* counts = countsOf(DeviceType->getText());
+    return counts != nullptr ? counts->inputs : 0;
+}
+
+int32_t AdamIOSettings::outputCount() const
+{
+    kova::TMutexLocker locker(*mutex);
+    const IoCounts* counts = countsOf(DeviceType->getText());
+    return counts != nullptr ? counts->outputs : 0;
+}
+
+void AdamIOSettings::loadFromIni(kova::TIniFile* ini)
+{
+    if (ini == nullptr) {
+        return;
+    }
+    kova::TMutexLocker locker(*mutex);
+    try {
+        ServerId->setText(ini->readString(kSection, "ServerId", ""));
+        Id->setValue(ini->readInteger(kSection, "Id", 0));
+        IpAddress->setText(ini->readString(kSection, "IpAddress", ""));
+        DeviceName->setText(ini->readString(kSection, "DeviceName", ""));
+        LocationName->setText(ini->readString(kSection, "LocationName", ""));
+        DeviceType->setText(ini->readString(kSection, "DeviceType", "6060"));
+        PollingActive->setValue(ini->readBool(kSection, "PollingActive", true));
+    } catch (const std::exception& error) {
+        log().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+    }
+}
+
+void AdamIOSettings::saveToIni(kova::TIniFile* ini)
+{
+    if (ini == nullptr) {
+        return;
+    }
+    kova::TMutexLocker locker(*mutex);
+    try {
+        ini->writeString(kSection, "Version", "1.0");
+        ini->writeString(kSection, "ServerId", ServerId->getText());
+        ini->writeInteger(kSection, "Id", Id->getValue());
+        ini->writeString(kSection, "DeviceName", DeviceName->getText());
+        ini->writeString(kSection, "LocationName", LocationName->getText());
+        ini->writeString(kSection, "DeviceType", DeviceType->getText());
+        ini->writeString(kSection, "IpAddress", IpAddress->getText());
+        ini->writeBool(kSection, "PollingActive", PollingActive->getValue());
+    } catch (const std::exception& error) {
+        log().criticalf("%s failed with exception: %s", "saveToIni", error.what());
+    }
+}
+
+std::string AdamIOSettings::toIniText()
+{
+    kova::TIniFile ini(true, false);
+    saveToIni(&ini);
+    return ini.getText();
+}
+
+void AdamIOSettings::fromIniText(const std::string& text)
+{
+    kova::TIniFile ini(true, false);
+    ini.setText(text);
+    loadFromIni(&ini);
+}
+
+void AdamIOSettings::save()
+{
+    kova::TIniFile ini(fileName, true, false);
+    saveToIni(&ini);
+    ini.updateFile();
+}
+
+void AdamIOSettings::deleteSettings()
+{
+    if (kova::FileExists(fileName)) {
+        kova::DeleteFile(fileName);
+    } else {
+        log().debugf("%s Failed %s", "deleteSettings", fileName.c_str());
+    }
+}
+
+bool AdamIOSettings::equals(const AdamIOSettings& other) const
+{
+    if (hidden != other.hidden) {
+        return false;
+    }
+    for (int32_t i = 0; i < size(); ++i) {
+        if (item(i)->getText() != other.item(i)->getText()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+AdamIOSettingsList::AdamIOSettingsList(bool ownsItems, bool threadSafe)
+    : locationNames(std::make_unique<kova::StringList>()),
+      items(std::make_unique<kova::TypedList<AdamIOSettings*>>(ownsItems)),
+      lock(threadSafe ? std::make_unique<kova::TReadWriteLock>() : nullptr)
+{
+}
+
+AdamIOSettingsList::~AdamIOSettingsList() = default;
+
+kova::StringList* AdamIOSettingsList::getLocationNames()
+{
+    locationNames->lines.clear();
+    for (const AdamIOSettings* module : *items) {
+        const std::string location = module->getLocationName();
+        if (!location.empty() && locationNames->indexOf(location) < 0) {
+            locationNames->add(location);
+        }
+    }
+    return locationNames.get();
+}
+
+AdamIOSettings* AdamIOSettingsList::findById(int32_t id) const
+{
+    for (AdamIOSettings* module : *items) {
+        if (module->getId() == id) {
+            return module;
+        }
+    }
+    return nullptr;
+}
+
+AdamIOSettings* AdamIOSettingsList::findByServerAndId(uint64_t serverId, int32_t id) const
+{
+    for (AdamIOSettings* module : *items) {
+        if (module->getServerId() == serverId && module->getId() == id) {
+            return module;
+        }
+    }
+    return nullptr;
+}
+
+std::string AdamIOSettingsList::deviceNameById(int32_t id) const
+{
+    for (const AdamIOSettings* module : *items) {
+        if (module->getId() == id) {
+            std::string name = module->getDeviceName();
+            if (!name.empty()) {
+                return name;
+            }
+        }
+    }
+    return std::string();
+}
+
+int32_t AdamIOSettingsList::currentIndex() const { return details::indexOfCurrent(*items, current); }
+
+void AdamIOSettingsList::setCurrentIndex(int32_t index)
+{
+    current = (index >= 0 && index < items->Count()) ? (*items)[static_cast<size_t>(index)] : nullptr;
+}
+
+bool AdamIOSettingsList::isIpAddressUsedByOther(const std::string& address) const
+{
+    for (const AdamIOSettings* module : *items) {
+        if (module != current && module->getIpAddress() == address) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AdamIOSettingsList::equals(const AdamIOSettingsList& other) const
+{
+    std::unique_ptr<kova::TReadLocker> reader;
+    if (other.lock) {
+        reader = std::make_unique<kova::TReadLocker>(*other.lock);
+    }
+    if (items->Count() != other.items->Count()) {
+        return false;
+    }
+    for (size_t i = 0; i < items->size(); ++i) {
+        if (!(*items)[i]->equals(*(*other.items)[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AdamIOSettingsList::clear()
+{
+    items->Clear();
+    current = nullptr;
+}
+
+void AdamIOSettingsList::remove(AdamIOSettings* module) { details::removeAndMoveCurrent(*items, current, module); }
+
+namespace {
+
+void sortModules(AdamIOSettingsList& list, int32_t column, bool ascending)
+{
+    list.sortColumn = column;
+    AdamIOSettingsList::sortAscending = ascending;
+    details::sortByColumn(
+        *list.items, column, ascending, [](const AdamIOSettings* m) { return m->getDeviceName(); },
+        [](const AdamIOSettings* m) { return m->getIpAddress(); },
+        [](const AdamIOSettings* m) { return m->getDeviceType(); });
+}
+
+}  // namespace
+
+void AdamIOSettingsList::sortByName(bool ascending) { sortModules(*this, 0, ascending); }
+
+void AdamIOSettingsList::sortByIpAddress(bool ascending) { sortModules(*this, 1, ascending); }
+
+void AdamIOSettingsList::sortByType(bool ascending) { sortModules(*this, 2, ascending); }
+
+void AdamIOSettingsList::assign(const AdamIOSettingsList& other)
+{
+    const int32_t currentId = current != nullptr ? current->getId() : -1;
+    clear();
+    for (const AdamIOSettings* module : *other.items) {
+        items->Add(new AdamIOSettings(*module));
+    }
+    sortModules(*this, sortColumn, sortAscending);
+    if (currentId > 0) {
+        current = findById(currentId);
+    } else {
+        current = items->empty() ? nullptr : items->front();
+    }
+}
+
+}  // namespace vms_common::kova_core
