@@ -57,6 +57,7 @@ public:
     void remove(int index);
     // Index of the first line equal to the text, byte for byte; -1 when none.
     int indexOf(const std::string& text) const;
+    bool contains(const std::string& text) const { return indexOf(text) != -1; }
     // Every line equal to the old text becomes the new text.
     void replace(const std::string& oldText, const std::string& newText);
     // The first non-empty line containing the text; empty when none.
