@@ -1,0 +1,222 @@
+// Helpers of the connection tests: a raw loopback listener, a child program that is stopped with the
+// test, a throw-away certificate authority made with the openssl command line, and waiting for a
+// condition without sleeping blindly.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace vexor::test {
+
+// A listening TCP socket on 127.0.0.1 (port 0 unless given) that accepts only when asked.
+class RawListener {
+public:
+    explicit RawListener(int backlog = 16)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(fd_, backlog);
+        socklen_t length = sizeof(address);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~RawListener()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    RawListener(const RawListener&) = delete;
+    RawListener& operator=(const RawListener&) = delete;
+
+    uint16_t port() const { return port_; }
+    // An accepted connection, or -1 after the time-out.
+    int accept(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        pollfd poller{fd_, POLLIN, 0};
+        if (::poll(&poller, 1, static_cast<int>(timeout.count())) <= 0) {
+            return -1;
+        }
+        return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+// Reads up to `count` bytes from fd until the time-out; fewer when the peer closed or time ran out.
+inline std::vector<uint8_t> readBytes(int fd, size_t count, std::chrono::milliseconds timeout)
+{
+    std::vector<uint8_t> bytes;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    uint8_t buffer[65536];
+    while (bytes.size() < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd poller{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&poller, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        const ssize_t n = ::recv(fd, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
+        if (n <= 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+// A port on 127.0.0.1 that was free a moment ago (for programs that need a port on their command line).
+inline uint16_t freeLoopbackPort()
+{
+    RawListener probe;
+    return probe.port();
+}
+
+// True once a TCP connect to the port succeeds, false after the time-out.
+inline bool waitForListening(uint16_t port, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        if (ok) {
+            return true;
+        }
+        // Nothing to wait on for a program that has not bound yet: poll its port at a short interval.
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 20);
+    }
+    return false;
+}
+
+// A child program started from an argument list and stopped (SIGTERM, then reaped) with the object.
+class ChildProgram {
+public:
+    ChildProgram(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+    }
+    ~ChildProgram()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    ChildProgram(const ChildProgram&) = delete;
+    ChildProgram& operator=(const ChildProgram&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Runs a program to its end; its exit status, or -1 when it could not be started.
+inline int runProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A throw-away certificate authority and a server certificate it signed, made in folder:
+// ca.pem, server.pem (certificate), server.key. The server certificate names the alternative names
+// given, e.g. "IP:127.0.0.1,DNS:localhost".
+inline bool makeTestCertificates(const std::string& openssl, const std::string& folder,
+                                 const std::string& subjectAltNames)
+{
+    const std::string ca = folder + "/ca.pem";
+    const std::string caKey = folder + "/ca.key";
+    const std::string key = folder + "/server.key";
+    const std::string request = folder + "/server.csr";
+    const std::string extensions = folder + "/server.ext";
+    const std::string certificate = folder + "/server.pem";
+    if (runProgram(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                             "-nodes", "-days", "2", "-subj", "/CN=Vexor test CA", "-keyout", caKey, "-out",
+                             ca}) != 0) {
+        return false;
+    }
+    if (runProgram(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                             "-nodes", "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
+        return false;
+    }
+    FILE* file = std::fopen(extensions.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    std::fprintf(file, "subjectAltName=%s\nbasicConstraints=CA:FALSE\n", subjectAltNames.c_str());
+    std::fclose(file);
+    return runProgram(openssl, {"x509", "-req", "-in", request, "-CA", ca, "-CAkey", caKey, "-CAcreateserial",
+                                "-days", "2", "-extfile", extensions, "-out", certificate}) == 0;
+}
+
+// Waits until the predicate holds, re-checking whenever notify() is called; false at the time-out.
+class Waiter {
+public:
+    void notify()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++version_;
+        }
+        changed_.notify_all();
+    }
+    template <typename Predicate>
+    bool waitFor(std::chrono::milliseconds timeout, Predicate predicate)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return predicate(); });
+    }
+    std::mutex& mutex() { return mutex_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t version_ = 0;
+};
+
+}  // namespace vexor::test
