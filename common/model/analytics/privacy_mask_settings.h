@@ -1,43 +1,68 @@
-// The privacy-mask settings that every camera record holds, and the shape record of its regions.
+// A camera's privacy-mask settings: whether masking is on, how masked areas are rendered (blur kind and
+// radius), the coordinate space of the mask polygons (the normalised screen size, origin bottom-left, y
+// upwards) and the mask regions. Stored per device as "blur/settings.xml" in the device folder.
 //
-// This is the least form the camera record needs (fields with their defaults, load and store of the
-// "blur/settings.xml" text); the analytics records replace it with the full reader and writer of the file.
+//   PrivacyMaskSettings mask;
+//   std::string text;
+//   mask.load(device.deviceFolder, text);       // device folder ends with "/"
+//   if (mask.failed) { ...hide the whole picture: the regions are not known... }
+//
+// Fail closed: a settings file that is missing, unreadable or malformed, and settings text from a server
+// that does not parse, are logged and leave the record `failed`; a failed record counts as enabled
+// (isMasked) so the camera is never silently shown unmasked. Good settings (a successful load or setXml)
+// clear the state.
+//
+// The record belongs to its TDeviceSettings and is guarded by the device's lock.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "common/model/analytics/vca/vca_shape_record.h"
+
+namespace pugi {
+class xml_document;
+}
 
 namespace vms_common::kova_core {
 
-// One region of a mask or an analysis zone.
-struct VcaShapeRecord {
-    std::vector<std::pair<int32_t, int32_t>> points;
-    std::string name;
-    std::string maskType;
-    std::string zoomLimit;
-    int32_t id = 0;
-    std::string color = "#000000";
-    bool enabled = true;
-};
-
 struct PrivacyMaskSettings {
     bool enabled = false;
+    // Held and stored as text; the privacy-mask editor tells "camera" from "server".
     std::string privacyMaskType = "server";
+    // Passed on unchanged: "color", "pixel" or "haze".
     std::string howToBlur = "color";
     int32_t blurRadius = 0;
     int32_t normalizedScreenWidth = 10000;
     int32_t normalizedScreenHeight = 10000;
+    // Read from and written to the file; it does not limit or count the regions held.
     int32_t regionListSize = 64;
     std::vector<VcaShapeRecord> regions;
+    // The last load or setXml could not take the settings (see the top of this file).
+    bool failed = false;
 
-    // Reads folder + "blur/settings.xml" (creating the folder "blur" when it is missing) and hands back
-    // the file's XML text.
+    // Masking is on, or the settings are unknown after a failure.
+    bool isMasked() const { return enabled || failed; }
+
+    // Loads folder + "blur/settings.xml" (creating the folder "blur" when it is missing) and hands back the
+    // text of the loaded document. A missing, unreadable or malformed file is logged and leaves the record
+    // failed with its other fields unchanged; no default file is put in its place, so the camera stays
+    // masked until settings arrive.
     void load(const std::string& folder, std::string& xmlText);
-    // Takes the settings from the XML text and stores the text as folder + "blur/settings.xml" when the
-    // folder is not empty.
+    // Takes new settings as XML text. Text that parses is stored as folder + "blur/settings.xml" (when the
+    // folder is not empty; a failed save is logged) and read. Text that does not parse, or has no
+    // "PrivacyMask" root, is logged, not stored, and leaves the record failed with its fields unchanged.
     void setXml(const std::string& folder, const std::string& xmlText);
+    // Replaces the settings from a parsed document (the regions always; see the source for which fields a
+    // missing element leaves alone).
+    void readXml(const pugi::xml_document& document);
+    // Writes a fresh settings file (disabled, "server", "color", the current blur radius, screen size and
+    // list size, no regions). False, logged at info level, when it cannot be written.
+    bool writeDefaultFile(const std::string& path) const;
+
+    bool operator==(const PrivacyMaskSettings& other) const;
+    bool operator!=(const PrivacyMaskSettings& other) const { return !(*this == other); }
 };
 
 }  // namespace vms_common::kova_core

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "common/base/files/file_functions.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
@@ -36,9 +37,26 @@ kova::StringList splitAtComma(const std::string& text)
     return list;
 }
 
+void fillRandom(unsigned char* bytes, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = getrandom(bytes + done, count - done, 0);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace
+
 // Copies the other parameter's value into the receiving parameter through the receiver's setter, by the
 // other's kind.
-void copyValue(TKVParam& target, const TKVParam& source)
+void copyParamValue(TKVParam& target, const TKVParam& source)
 {
     switch (source.getType()) {
     case kvpBoolean:
@@ -73,24 +91,8 @@ void copyValue(TKVParam& target, const TKVParam& source)
     }
 }
 
-void fillRandom(unsigned char* bytes, std::size_t count)
-{
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = getrandom(bytes + done, count - done, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        done += static_cast<std::size_t>(got);
-    }
-}
-
-}  // namespace
-
-TDeviceSettings::TDeviceSettings() : lock(std::make_unique<kova::TReadWriteLock>()), streams_(3)
+TDeviceSettings::TDeviceSettings()
+    : lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)), streams_(3)
 {
     createParameters();
 }
@@ -111,7 +113,17 @@ void TDeviceSettings::copyFrom(const TDeviceSettings& other)
     deviceFolder = other.deviceFolder;
     const int32_t count = std::min(size(), other.size());
     for (int32_t i = 0; i < count; ++i) {
-        copyValue(*item(i), *other.item(i));
+        copyParamValue(*item(i), *other.item(i));
+    }
+    {
+        kova::TWriteLocker writer(*images->lock);
+        images->Clear();
+        kova::TReadLocker reader(*other.images->lock);
+        for (const TDatabaseImage* image : *other.images) {
+            if (image) {
+                images->Add(new TDatabaseImage(*image));
+            }
+        }
     }
     privacyMask_ = other.privacyMask_;
     setExtraFlag(other.getExtraFlag());
@@ -548,7 +560,9 @@ void TDeviceSettings::loadPrivacyMask(std::string& xmlText) { privacyMask_.load(
 
 void TDeviceSettings::savePrivacyMask(const std::string& xmlText) { privacyMask_.setXml(deviceFolder, xmlText); }
 
-bool TDeviceSettings::isPrivacyMaskEnabled() const { return privacyMask_.enabled; }
+bool TDeviceSettings::isPrivacyMaskEnabled() const { return privacyMask_.isMasked(); }
+
+bool TDeviceSettings::isPrivacyMaskFailed() const { return privacyMask_.failed; }
 
 void TDeviceSettings::setPrivacyMaskEnabled(bool enabled) { privacyMask_.enabled = enabled; }
 

@@ -36,6 +36,8 @@ class xml_node;
 
 namespace vms_common::kova_core {
 
+class TDatabaseImageList;
+
 // Summary of one of the device's three streams, kept in step with the stream parameters.
 struct TDeviceStreamInfo {
     bool enabled = true;
@@ -77,6 +79,11 @@ const kova::StringList& deviceLensDescriptions();
 // counts; the media engine calls it at start when the library is present.
 void setDeviceLensDescriptions(const std::vector<std::string>& descriptions);
 
+// Copies the source parameter's value into the target through the target's setter, chosen by the source's
+// kind: Boolean, Integer, Float, Double, Colour and DateTime by value, a choice list by index, a mask by its
+// bytes, any other kind as text. Clamping and the modified flag follow the target's setter.
+void copyParamValue(param::TKVParam& target, const param::TKVParam& source);
+
 class TDeviceSettings : public param::TKVSettings {
 public:
     // Every parameter of the catalogue with its initial value, range and choices, each marked modified.
@@ -89,7 +96,8 @@ public:
     // ---- Copy and comparison
 
     // Takes the other's server id, folder, parameter values (by position, through the parameters'
-    // setters), privacy-mask settings, second base flag and stream records. isNew, sourceId and
+    // setters), stored images (copies, under this list's write lock and the other's read lock, taken in
+    // that order), privacy-mask settings, second base flag and stream records. isNew, sourceId and
     // secondaryLabel stay.
     void copyFrom(const TDeviceSettings& other);
     // Same server id, folder, parameter count, parameter texts by position and second base flag.
@@ -208,11 +216,18 @@ public:
 
     // ---- Privacy mask
 
-    // Loads the mask settings from the device folder; xmlText receives the file's XML text.
+    // Loads the mask settings from the device folder's "blur/settings.xml"; xmlText receives the loaded
+    // document's text. A missing, unreadable or malformed file is logged and leaves the mask failed.
     void loadPrivacyMask(std::string& xmlText);
-    // Takes the mask settings from the XML text and stores the text in the device folder.
+    // Takes the mask settings from the XML text and stores the text in the device folder; text that does
+    // not parse is logged, not stored, and leaves the mask failed.
     void savePrivacyMask(const std::string& xmlText);
+    // True when masking is on, and also while the mask settings are unknown after a failure (fail closed:
+    // the camera is never shown unmasked because its settings could not be read).
     bool isPrivacyMaskEnabled() const;
+    // The mask settings could not be read or taken: the regions are not known, so the per-frame step hides
+    // the whole picture.
+    bool isPrivacyMaskFailed() const;
     void setPrivacyMaskEnabled(bool enabled);
     std::string privacyMaskType() const;
     std::string howToBlur() const;
@@ -247,6 +262,8 @@ public:
     uint64_t serverId = 0;
     // Guards the parameter values between threads (see the top of this file). Never null.
     const std::unique_ptr<kova::TReadWriteLock> lock;
+    // Stored still images of the device; owns its images and has its own lock. Never null.
+    const std::unique_ptr<TDatabaseImageList> images;
     // Set by the device setup for a device the server does not know yet.
     bool isNew = false;
     // Set by the device setup to the device a new device was copied from.
