@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/marshalling/nv/marshalling_nv_visitors.h"
+#include "common/marshalling/nvpacket/marshalling_nv_visitors.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/marshalling/marshalling_test_records.h"
 

@@ -1,4 +1,4 @@
-#include "common/marshalling/nv/marshalling_nv_visitors.h"
+#include "common/marshalling/nvpacket/marshalling_nv_visitors.h"
 
 #include <cstring>
 #include <limits>

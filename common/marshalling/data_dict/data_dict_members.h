@@ -1,0 +1,242 @@
+// Reflection members of data-dictionary resources: a member points into one field of a resource and
+// lets generic code (JSON writer and reader, table models) read and write it without knowing the
+// resource's type. A resource fills a MemberMap with them (resources::Object::members); the map is
+// valid only while that resource lives and is not moved.
+//
+//   MemberMap map;
+//   server.members(map);                                  // "bandwidth", "host", ... in name order
+//   auto* port = dynamic_cast<ITypeMember*>(map.find("port"));
+//   port->fromString("8443");
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vms_common::data_dict::resources {
+class Object;
+}
+
+namespace vms_common::data_dict::reflect {
+
+// Member flags.
+constexpr uint32_t kFlagReadOnly = 0x1;   // left out of request bodies; not editable in tables
+constexpr uint32_t kFlagSelected = 0x2;   // written alone under the writer's filter bit 2
+constexpr uint32_t kFlagSecret = 0x10;    // a credential: left out of drag data and logs
+
+class IMember {
+public:
+    virtual ~IMember() = default;
+    virtual uint32_t flags() const = 0;
+};
+
+class ITypeMember : public IMember {
+public:
+    virtual void fromString(const std::string& text) = 0;
+    virtual bool isTextual() const = 0;
+    virtual bool isString() const = 0;
+    virtual bool isInt() const = 0;
+    virtual bool isUnsigned() const = 0;
+    virtual bool isDouble() const = 0;
+    virtual bool isBool() const = 0;
+    virtual std::string toString() const = 0;
+    virtual int intValue() const = 0;
+    virtual uint64_t uint64Value() const = 0;
+    virtual double doubleValue() const = 0;
+    virtual bool boolValue() const = 0;
+    virtual bool isEmpty() const = 0;
+    virtual bool isInRange() const = 0;
+    virtual std::string minimumText() const = 0;
+    virtual std::string maximumText() const = 0;
+};
+
+// Ordered by name, byte-wise ("Z" before "a", "cloudDevice" before "cloudDeviceId"). Owns its members.
+class MemberMap {
+public:
+    using Entries = std::map<std::string, std::unique_ptr<IMember>>;
+
+    MemberMap() = default;
+    MemberMap(const MemberMap&) = delete;
+    MemberMap& operator=(const MemberMap&) = delete;
+    virtual ~MemberMap() = default;
+
+    // Keeps the first member under a name: a later one is destroyed.
+    void add(const std::string& name, std::unique_ptr<IMember> member) { entries_.emplace(name, std::move(member)); }
+    void clear() { entries_.clear(); }
+    size_t size() const { return entries_.size(); }
+    // Null when there is no member of that name.
+    IMember* find(const std::string& name) const
+    {
+        auto it = entries_.find(name);
+        return it == entries_.end() ? nullptr : it->second.get();
+    }
+    // Throws std::out_of_range ("map::at") for a missing name.
+    IMember& at(const std::string& name) const { return *entries_.at(name); }
+    Entries::const_iterator begin() const { return entries_.begin(); }
+    Entries::const_iterator end() const { return entries_.end(); }
+
+private:
+    Entries entries_;
+};
+
+template <typename T>
+class TypeMember;
+
+template <>
+class TypeMember<std::string> final : public ITypeMember {
+public:
+    TypeMember(std::string* value, uint32_t flags) : value_(value), flags_(flags) {}
+    uint32_t flags() const override { return flags_; }
+    void fromString(const std::string& text) override { *value_ = text; }
+    bool isTextual() const override { return false; }
+    bool isString() const override { return true; }
+    bool isInt() const override { return false; }
+    bool isUnsigned() const override { return false; }
+    bool isDouble() const override { return false; }
+    bool isBool() const override { return false; }
+    std::string toString() const override { return *value_; }
+    int intValue() const override { return 0; }
+    uint64_t uint64Value() const override { return 0; }
+    double doubleValue() const override { return 0.0; }
+    bool boolValue() const override { return false; }
+    bool isEmpty() const override { return value_->empty(); }
+    bool isInRange() const override { return true; }
+    std::string minimumText() const override { return std::string(); }
+    std::string maximumText() const override { return std::string(); }
+
+private:
+    std::string* value_;  // Not owned.
+    uint32_t flags_;
+};
+
+// Texts read after trimming, ignoring case: "1", "-1" and "true" give true; every other text false.
+template <>
+class TypeMember<bool> final : public ITypeMember {
+public:
+    TypeMember(bool* value, uint32_t flags) : value_(value), flags_(flags) {}
+    uint32_t flags() const override { return flags_; }
+    void fromString(const std::string& text) override;
+    bool isTextual() const override { return false; }
+    bool isString() const override { return false; }
+    bool isInt() const override { return false; }
+    bool isUnsigned() const override { return false; }
+    bool isDouble() const override { return false; }
+    bool isBool() const override { return true; }
+    std::string toString() const override { return *value_ ? "true" : "false"; }
+    int intValue() const override { return 0; }
+    uint64_t uint64Value() const override { return 0; }
+    double doubleValue() const override { return 0.0; }
+    bool boolValue() const override { return *value_; }
+    bool isEmpty() const override { return false; }
+    bool isInRange() const override { return true; }
+    std::string minimumText() const override { return std::string(); }
+    std::string maximumText() const override { return std::string(); }
+
+private:
+    bool* value_;  // Not owned.
+    uint32_t flags_;
+};
+
+// Texts read as base 10 with leading blanks allowed and trailing characters ignored; no digits or a
+// number beyond 32 bits gives 0.
+template <>
+class TypeMember<int> final : public ITypeMember {
+public:
+    TypeMember(int* value, uint32_t flags, int minimum = 0, int maximum = 0)
+        : value_(value), flags_(flags), minimum_(minimum), maximum_(maximum)
+    {
+    }
+    uint32_t flags() const override { return flags_; }
+    void fromString(const std::string& text) override;
+    bool isTextual() const override { return false; }
+    bool isString() const override { return false; }
+    bool isInt() const override { return true; }
+    bool isUnsigned() const override { return false; }
+    bool isDouble() const override { return false; }
+    bool isBool() const override { return false; }
+    std::string toString() const override { return std::to_string(*value_); }
+    int intValue() const override { return *value_; }
+    uint64_t uint64Value() const override { return static_cast<uint64_t>(static_cast<int64_t>(*value_)); }
+    double doubleValue() const override { return static_cast<double>(*value_); }
+    bool boolValue() const override { return false; }
+    bool isEmpty() const override { return *value_ == 0; }
+    bool isInRange() const override { return minimum_ <= *value_ && *value_ <= maximum_; }
+    std::string minimumText() const override { return std::to_string(minimum_); }
+    std::string maximumText() const override { return std::to_string(maximum_); }
+
+private:
+    int* value_;  // Not owned.
+    uint32_t flags_;
+    int minimum_;
+    int maximum_;
+};
+
+class IObjectMember : public IMember {
+public:
+    virtual MemberMap& members() = 0;
+};
+
+// A nested record held by value in its parent; its map is filled once, when the member is made.
+template <typename T>
+class ObjectMember final : public IObjectMember {
+public:
+    explicit ObjectMember(T* record) : record_(record) { record_->members(map_); }
+    uint32_t flags() const override { return 0; }
+    MemberMap& members() override { return map_; }
+
+private:
+    T* record_;  // Not owned.
+    MemberMap map_;
+};
+
+class IArrayMember : public IMember {
+public:
+    // The members of the element at index; an index at or beyond the size appends one default element
+    // and gives the new last one. The same map object is refilled on every call.
+    virtual MemberMap& element(uint64_t index) = 0;
+    virtual void clear() = 0;
+    virtual uint64_t size() const = 0;
+    // index must be below size().
+    virtual void erase(uint64_t index) = 0;
+    virtual std::shared_ptr<resources::Object> newElement() const = 0;
+};
+
+template <typename T>
+class ArrayMember final : public IArrayMember {
+public:
+    explicit ArrayMember(std::vector<T>* elements) : elements_(elements) {}
+    uint32_t flags() const override { return 0; }
+    MemberMap& element(uint64_t index) override
+    {
+        T* target;
+        if (index < elements_->size()) {
+            target = &(*elements_)[static_cast<size_t>(index)];
+        } else {
+            elements_->emplace_back();
+            target = &elements_->back();
+        }
+        map_.clear();
+        target->members(map_);
+        return map_;
+    }
+    void clear() override
+    {
+        map_.clear();
+        elements_->clear();
+    }
+    uint64_t size() const override { return elements_->size(); }
+    void erase(uint64_t index) override
+    {
+        map_.clear();
+        elements_->erase(elements_->begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    std::shared_ptr<resources::Object> newElement() const override { return std::make_shared<T>(); }
+
+private:
+    std::vector<T>* elements_;  // Not owned.
+    MemberMap map_;
+};
+
+}  // namespace vms_common::data_dict::reflect

@@ -1,0 +1,533 @@
+#include "common/marshalling/data_dict/data_dict_serialization.h"
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "common/system/logger/logger.h"
+
+namespace vms_common::data_dict {
+
+using nlohmann::json;
+using reflect::IArrayMember;
+using reflect::IMember;
+using reflect::IObjectMember;
+using reflect::ITypeMember;
+using reflect::MemberMap;
+
+namespace serialization {
+
+namespace {
+
+vms_common::logger::Logger& log()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+// The texts the JSON library gives its type errors, made without throwing.
+std::string typeError302(const char* expected, const json& value)
+{
+    return std::string("[json.exception.type_error.302] type must be ") + expected + ", but is " + value.type_name();
+}
+
+std::string typeError306(const json& value)
+{
+    return std::string("[json.exception.type_error.306] cannot use value() with ") + value.type_name();
+}
+
+void logTypeMember(int id, const std::string& message)
+{
+    log().normalDebugf("Exception in JsonDeserializer::toObject() reflect::ITypeMember id: %d, message: %s", id,
+                       message.c_str());
+}
+
+void logReadValue(const std::string& message, const std::string& key)
+{
+    log().normalDebugf("Read json value exception: %s, when reading key: %s", message.c_str(), key.c_str());
+}
+
+std::string decimal(int64_t value)
+{
+    char buffer[24];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string decimal(uint64_t value)
+{
+    char buffer[24];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+// Six decimals with "." whatever the locale.
+std::string fixedText(double value)
+{
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000000");
+}
+
+// A number or truth value as a whole number: floats truncated toward zero (and held to 64 bits), true 1.
+bool wholeNumberText(const json& value, bool asUnsigned, std::string& text)
+{
+    if (value.is_number_unsigned()) {
+        text = decimal(value.get<uint64_t>());
+    } else if (value.is_number_integer()) {
+        const int64_t number = value.get<int64_t>();
+        text = asUnsigned ? decimal(static_cast<uint64_t>(number)) : decimal(number);
+    } else if (value.is_number_float()) {
+        double number = std::trunc(value.get<double>());
+        if (std::isnan(number))
+            number = 0;
+        number = std::max(number, static_cast<double>(std::numeric_limits<int64_t>::min()));
+        number = std::min(number, 9.2233720368547748e18);
+        text = decimal(static_cast<int64_t>(number));
+    } else if (value.is_boolean()) {
+        text = value.get<bool>() ? "1" : "0";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The elements of a collection value: array elements, object values in key order, nothing for null,
+// any other value as one element.
+std::vector<const json*> elementsOf(const json& value)
+{
+    std::vector<const json*> result;
+    if (value.is_null())
+        return result;
+    if (value.is_array() || value.is_object()) {
+        for (const json& element : value)
+            result.push_back(&element);
+        return result;
+    }
+    result.push_back(&value);
+    return result;
+}
+
+// Builds the parse error's id and message without exceptions.
+struct ParseErrorCatcher : nlohmann::json_sax<json> {
+    int id = 101;
+    std::string message = "parse error";
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        id = error.id;
+        message = error.what();
+        return false;
+    }
+};
+
+}  // namespace
+
+// ---- writer
+
+void JsonSerializer::serialize(const resources::Object& resource, SecureBuffer& body)
+{
+    json target = json::object();
+    toJson(resource, target);
+    const std::string text = target.dump(-1, ' ', false, json::error_handler_t::replace);
+    SecureBuffer fresh(text.begin(), text.end());
+    body = std::move(fresh);
+}
+
+void JsonSerializer::toJson(const resources::Object& resource, json& target) const
+{
+    MemberMap map;
+    // members is not const: it binds members to the fields; the writer only reads through them.
+    const_cast<resources::Object&>(resource).members(map);
+    for (const auto& [name, member] : map) {
+        const uint32_t bits = member->flags();
+        if ((filter & kFilterSecrets) != 0 && (bits & reflect::kFlagSecret) != 0)
+            continue;
+        if ((filter & kFilterReadOnly) != 0 && (bits & reflect::kFlagReadOnly) != 0)
+            continue;
+        if ((filter & kFilterSelected) != 0 && (bits & reflect::kFlagSelected) == 0)
+            continue;
+        writeMember(name, *member, target);
+    }
+}
+
+void JsonSerializer::toText(const resources::Object& resource, std::string& text) const
+{
+    json target = json::object();
+    toJson(resource, target);
+    text = target.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+void JsonSerializer::writeMemberMap(const MemberMap& map, json& target) const
+{
+    for (const auto& [name, member] : map)
+        writeMember(name, *member, target);
+}
+
+void JsonSerializer::writeMember(const std::string& name, IMember& member, json& target) const
+{
+    if ((filter & kFilterSecrets) != 0 && (member.flags() & reflect::kFlagSecret) != 0)
+        return;
+    if (target.contains(name))
+        return;
+    if (auto* object = dynamic_cast<IObjectMember*>(&member)) {
+        json nested = json::object();
+        writeMemberMap(object->members(), nested);
+        target[name] = std::move(nested);
+    } else if (auto* array = dynamic_cast<IArrayMember*>(&member)) {
+        json elements = json::array();
+        writeArray(*array, elements);
+        target[name] = std::move(elements);
+    } else if (auto* scalar = dynamic_cast<ITypeMember*>(&member)) {
+        if (scalar->isString() || scalar->isTextual())
+            target[name] = scalar->toString();
+        else if (scalar->isInt())
+            target[name] = static_cast<int64_t>(scalar->intValue());
+        else if (scalar->isUnsigned())
+            target[name] = scalar->uint64Value();
+        else if (scalar->isDouble())
+            target[name] = scalar->doubleValue();
+        else if (scalar->isBool())
+            target[name] = scalar->boolValue();
+        else
+            target[name] = scalar->toString();
+    }
+}
+
+void JsonSerializer::writeArray(IArrayMember& array, json& target) const
+{
+    for (uint64_t i = 0; i < array.size(); ++i) {
+        MemberMap& map = array.element(i);
+        if (map.size() == 1) {
+            // A single value named by its index.
+            auto& scalar = dynamic_cast<ITypeMember&>(map.at(decimal(i)));
+            if (scalar.isString() || scalar.isTextual())
+                target.push_back(scalar.toString());
+            else if (scalar.isDouble())
+                target.push_back(scalar.doubleValue());
+            else if (scalar.isInt())
+                target.push_back(static_cast<int64_t>(scalar.intValue()));
+            else if (scalar.isUnsigned())
+                target.push_back(scalar.uint64Value());
+            else if (scalar.isBool())
+                target.push_back(scalar.boolValue());
+            else
+                target.push_back(scalar.toString());
+            continue;
+        }
+        json object = json::object();
+        writeMemberMap(map, object);
+        target.push_back(std::move(object));
+    }
+}
+
+// ---- reader
+
+JsonDeserializer::JsonDeserializer() : root_(std::make_unique<json>()), items_(std::make_unique<json>()) {}
+
+JsonDeserializer::~JsonDeserializer() = default;
+
+void JsonDeserializer::clear()
+{
+    root_->clear();
+    items_->clear();
+}
+
+bool JsonDeserializer::setData(const std::string& text)
+{
+    clear();
+    if (text.empty())
+        return false;
+    *root_ = json::parse(text, nullptr, false);
+    if (root_->is_discarded()) {
+        ParseErrorCatcher catcher;
+        json::sax_parse(text, &catcher);
+        // The body is not shown: it may hold credentials or tokens.
+        log().normalDebugf("Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>",
+                           catcher.id, catcher.message.c_str(), text.size());
+        *root_ = json();
+        *items_ = json();
+        return false;
+    }
+    if (!root_->is_object())
+        return true;
+    auto countIt = root_->find("count");
+    if (countIt == root_->end())
+        return true;
+    std::string countText;
+    if (!wholeNumberText(*countIt, false, countText)) {
+        log().normalDebugf("Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>", 302,
+                           typeError302("number", *countIt).c_str(), text.size());
+        *root_ = json();
+        return false;
+    }
+    int64_t count = 0;
+    std::from_chars(countText.data(), countText.data() + countText.size(), count);
+    count = std::max<int64_t>(std::min<int64_t>(count, std::numeric_limits<int>::max()), std::numeric_limits<int>::min());
+    count_ = static_cast<int>(count);
+    auto itemsIt = root_->find("items");
+    if (itemsIt != root_->end())
+        *items_ = *itemsIt;
+    return true;
+}
+
+void JsonDeserializer::deserialize(const SecureBuffer& body, resources::Object& resource)
+{
+    fromText(std::string(body.begin(), body.end()), resource);
+}
+
+void JsonDeserializer::fromText(const std::string& text, resources::Object& resource)
+{
+    if (!setData(text))
+        return;
+    MemberMap map;
+    resource.members(map);
+    toObject(*root_, map);
+}
+
+std::optional<ResourceList> JsonDeserializer::read(const SecureBuffer& body, const ResourceFactory& factory)
+{
+    count_ = -1;
+    if (body.empty() || !factory)
+        return std::nullopt;
+    if (!setData(std::string(body.begin(), body.end())))
+        return std::nullopt;
+    ResourceList result;
+    auto fill = [&](const json& value) {
+        std::shared_ptr<resources::Object> resource = factory();
+        if (!resource)
+            return;
+        MemberMap map;
+        resource->members(map);
+        toObject(value, map);
+        result.push_back(std::move(resource));
+    };
+    if (count_ != -1) {
+        for (const json* element : elementsOf(*items_))
+            fill(*element);
+    } else {
+        fill(*root_);
+    }
+    return result;
+}
+
+void JsonDeserializer::toObject(const json& value, const MemberMap& map)
+{
+    for (const auto& [name, member] : map) {
+        if (auto* object = dynamic_cast<IObjectMember*>(member.get())) {
+            if (value.is_object()) {
+                auto it = value.find(name);
+                if (it != value.end())
+                    toObject(*it, object->members());
+            }
+            continue;
+        }
+        if (auto* array = dynamic_cast<IArrayMember*>(member.get())) {
+            if (value.is_object()) {
+                auto it = value.find(name);
+                if (it != value.end()) {
+                    for (const json* element : elementsOf(*it))
+                        toObject(*element, array->element(array->size()));
+                }
+            }
+            continue;
+        }
+        auto* scalar = dynamic_cast<ITypeMember*>(member.get());
+        if (!scalar)
+            continue;
+        const bool text = scalar->isString() || scalar->isTextual();
+        const bool single = value.is_string() || value.is_number() || value.is_boolean();
+        // The JSON value to convert: the value itself when it is a single value, else its member.
+        const json* source = nullptr;
+        if (single) {
+            source = &value;
+        } else if (text) {
+            if (!value.is_object()) {
+                logTypeMember(306, typeError306(value));
+                continue;
+            }
+            scalar->fromString(readTextValue(value, name, scalar->toString()));
+            continue;
+        } else if (value.is_object()) {
+            auto it = value.find(name);
+            if (it == value.end() || it->is_null())
+                continue;
+            source = &*it;
+        } else {
+            continue;
+        }
+        if (text) {
+            if (!source->is_string()) {
+                logTypeMember(302, typeError302("string", *source));
+                continue;
+            }
+            scalar->fromString(source->get_ref<const std::string&>());
+        } else if (scalar->isBool()) {
+            if (!source->is_boolean()) {
+                if (single)
+                    logTypeMember(302, typeError302("boolean", *source));
+                else
+                    logReadValue(typeError302("boolean", *source), name);
+                continue;
+            }
+            scalar->fromString(source->get<bool>() ? "true" : "false");
+        } else if (scalar->isDouble()) {
+            if (!source->is_number() && !source->is_boolean()) {
+                logReadValue(typeError302("number", *source), name);
+                continue;
+            }
+            scalar->fromString(fixedText(source->is_boolean() ? (source->get<bool>() ? 1.0 : 0.0) : source->get<double>()));
+        } else {
+            std::string number;
+            if (!wholeNumberText(*source, scalar->isUnsigned(), number)) {
+                if (single)
+                    logTypeMember(302, typeError302("number", *source));
+                else
+                    logReadValue(typeError302("number", *source), name);
+                continue;
+            }
+            scalar->fromString(number);
+        }
+    }
+}
+
+std::string readTextValue(const json& value, const std::string& key, const std::string& fallback)
+{
+    if (!value.is_object())
+        return fallback;
+    auto it = value.find(key);
+    if (it == value.end() || it->is_null())
+        return fallback;
+    if (!it->is_string()) {
+        logReadValue(typeError302("string", *it), key);
+        return fallback;
+    }
+    return it->get<std::string>();
+}
+
+// ---- contexts
+
+namespace {
+void takeStream(std::istream& stream, SecureBuffer& body)
+{
+    SecureBuffer bytes{std::istreambuf_iterator<char>(stream.rdbuf()), std::istreambuf_iterator<char>()};
+    body = std::move(bytes);
+}
+}  // namespace
+
+void JsonRequestContext::setData(std::istream& stream)
+{
+    takeStream(stream, body);
+}
+
+void JsonRequestContext::serialize(const resources::Object& resource)
+{
+    JsonSerializer(kFilterReadOnly).serialize(resource, body);
+}
+
+void JpegRequestContext::serialize(const resources::Object& resource)
+{
+    SecureBuffer empty;
+    JpegSerializer().serialize(resource, empty);
+    body = std::move(empty);
+}
+
+const char kMultipartBoundary[] = "KovaHttpFormBoundaryA1b2C3d4E5f6G7h8";
+
+MultiPartRequestContext::MultiPartRequestContext()
+    : RequestDataContext(std::string("multipart/form-data; boundary=") + kMultipartBoundary)
+{
+}
+
+void MultiPartRequestContext::setData(std::istream& stream)
+{
+    takeStream(stream, body);
+}
+
+std::optional<ResourceList> JsonResponseContext::deserialize(const ResourceFactory& factory)
+{
+    return JsonDeserializer().read(body, factory);
+}
+
+std::shared_ptr<RequestDataContext> createRequestContext(const std::string& contentType)
+{
+    if (contentType == "application/json")
+        return std::make_shared<JsonRequestContext>();
+    if (contentType == "image/jpeg")
+        return std::make_shared<JpegRequestContext>();
+    if (contentType == "multipart/form-data")
+        return std::make_shared<MultiPartRequestContext>();
+    return nullptr;
+}
+
+std::shared_ptr<ResponseDataContext> createResponseContext(const std::string& contentType)
+{
+    if (contentType == "application/json")
+        return std::make_shared<JsonResponseContext>();
+    if (contentType == "image/jpeg")
+        return std::make_shared<JpegResponseContext>();
+    if (contentType == "multipart/form-data")
+        return std::make_shared<MultiPartResponseContext>();
+    return nullptr;
+}
+
+namespace multipart {
+
+const std::string kLineBreak = "\r\n";
+const std::string kPartOpener = std::string("--") + kMultipartBoundary + "\r\n";
+const std::string kClosing = std::string("--") + kMultipartBoundary + "--\r\n";
+
+namespace {
+// A quoted parameter value: '"', CR and LF percent-encoded (RFC 7578), so a name cannot end the header.
+std::string quoted(const std::string& text)
+{
+    std::string result = "\"";
+    for (char c : text) {
+        if (c == '"')
+            result += "%22";
+        else if (c == '\r')
+            result += "%0D";
+        else if (c == '\n')
+            result += "%0A";
+        else
+            result += c;
+    }
+    return result + "\"";
+}
+}  // namespace
+
+std::string dispositionLine(const std::string& fieldName)
+{
+    return "Content-Disposition: form-data; name=" + quoted(fieldName) + "\r\n";
+}
+
+std::string dispositionLine(const std::string& fieldName, const std::string& fileName)
+{
+    return "Content-Disposition: form-data; name=" + quoted(fieldName) + "; filename=" + quoted(fileName) + "\r\n";
+}
+
+std::string contentTypeLine(const std::string& type)
+{
+    std::string clean;
+    for (char c : type) {
+        if (c != '\r' && c != '\n')
+            clean += c;
+    }
+    return "Content-Type: " + clean + "\r\n";
+}
+
+}  // namespace multipart
+
+}  // namespace serialization
+}  // namespace vms_common::data_dict

@@ -1,0 +1,338 @@
+// Data-dictionary members, resources, JSON writer and reader, contexts.
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/marshalling/data_dict/data_dict_serialization.h"
+#include "common/marshalling/json/marshalling_json.h"
+#include "common/marshalling/nvpacket_api/event_clip_result.h"
+#include "tests/common/recording_log_sink.h"
+
+namespace vexor::test {
+namespace {
+
+using namespace vms_common::data_dict;
+using namespace vms_common::data_dict::resources;
+using namespace vms_common::data_dict::serialization;
+using reflect::MemberMap;
+
+std::string names(Object& resource, bool withFlags = false)
+{
+    MemberMap map;
+    resource.members(map);
+    std::string result;
+    for (const auto& [name, member] : map) {
+        result += name;
+        if (withFlags)
+            result += ":" + std::to_string(member->flags());
+        result += " ";
+    }
+    return result;
+}
+
+TEST(DataDict, MemberMapsInByteOrderWithFlags)
+{
+    EdgeDevices devices;
+    EXPECT_EQ(names(devices), "autoSync cloudDevice cloudDeviceId cloudServerId edgeDeviceId enabled href id name server type ");
+    EdgeServers servers;
+    EXPECT_EQ(names(servers, true), "authorised:1 bandwidth:0 host:0 href:1 id:1 name:1 password:16 port:0 retention:0 "
+                                    "threshold:0 type:1 username:16 ");
+    UserResponse user;
+    EXPECT_EQ(names(user, true), "href:1 id:1 isAdmin:0 name:0 type:1 username:0 ");
+    OnvifAudioDevice onvif;
+    // Credentials marked secret so that drag data leaves them out.
+    EXPECT_EQ(names(onvif, true), "host:0 id:0 name:0 password:16 port:0 username:16 ");
+    ErrorResponse error;
+    EXPECT_EQ(names(error), "code message name severity status ");
+    TokenResponse token;
+    EXPECT_EQ(names(token, true), "access_token:16 expires_in:0 refresh_token:16 token_type:0 ");
+    AuthorizationDelegate delegate;
+    EXPECT_EQ(names(delegate, true), "clientId:0 clientSecret:16 grantType:0 tokens:0 ");
+    ValidateTokenResponse validate;
+    EXPECT_EQ(names(validate), "exp grant_type iat user ");
+    EdgeRequest request;
+    MemberMap map;
+    request.members(map);
+    auto* device = dynamic_cast<reflect::IObjectMember*>(map.find("device"));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->members().size(), 11u);
+    EXPECT_EQ(device->members().at("id").flags(), 1u);
+}
+
+TEST(DataDict, EqualsComparesIdentityOnly)
+{
+    EdgeServers a, b;
+    a.host = "x";
+    EXPECT_TRUE(a.equals(b));
+    b.href = "/h";
+    EXPECT_FALSE(a.equals(b));
+}
+
+TEST(DataDict_parser_numbers, TypeMemberTexts)
+{
+    int number = 9;
+    reflect::TypeMember<int> intMember(&number, 0, 1, 10);
+    const struct {
+        const char* text;
+        int value;
+    } ints[] = {{" 42abc", 42}, {"abc", 0}, {"99999999999", 0}, {"-7", -7}, {"", 0}};
+    for (const auto& c : ints) {
+        intMember.fromString(c.text);
+        EXPECT_EQ(number, c.value) << c.text;
+    }
+    EXPECT_EQ(intMember.toString(), "0");
+    EXPECT_FALSE(intMember.isInRange());
+    EXPECT_EQ(intMember.minimumText(), "1");
+    number = -7;
+    EXPECT_EQ(intMember.uint64Value(), static_cast<uint64_t>(-7));
+    bool flag = false;
+    reflect::TypeMember<bool> boolMember(&flag, 0);
+    const struct {
+        const char* text;
+        bool value;
+    } bools[] = {{"true", true}, {"false", false}, {"1", true}, {" TRUE ", true}, {"-1", true}, {"", false}, {"yes", false}};
+    for (const auto& c : bools) {
+        boolMember.fromString(c.text);
+        EXPECT_EQ(flag, c.value) << c.text;
+    }
+}
+
+TEST(DataDict, ArrayMemberAppendsAndRefillsOneMap)
+{
+    std::vector<EdgeDevices> devices(2);
+    devices[1].name = "second";
+    reflect::ArrayMember<EdgeDevices> array(&devices);
+    MemberMap& first = array.element(0);
+    MemberMap& second = array.element(1);
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(dynamic_cast<reflect::ITypeMember&>(second.at("name")).toString(), "second");
+    array.element(5);
+    EXPECT_EQ(array.size(), 3u);
+    array.erase(0);
+    EXPECT_EQ(devices[0].name, "second");
+    EXPECT_NE(std::dynamic_pointer_cast<EdgeDevices>(array.newElement()), nullptr);
+    EXPECT_EQ(array.size(), 2u);
+}
+
+std::string written(const Object& resource, int filter)
+{
+    SecureBuffer body;
+    JsonSerializer(filter).serialize(resource, body);
+    return std::string(body.begin(), body.end());
+}
+
+TEST(DdJson_numbers, RequestBodyAndDragForm)
+{
+    EdgeServers server;
+    auto request = createRequestContext("application/json");
+    ASSERT_NE(request, nullptr);
+    request->serialize(server);
+    EXPECT_EQ(std::string(request->body.begin(), request->body.end()),
+              R"({"bandwidth":10000000,"host":"","password":"","port":443,"retention":168,"threshold":120,"username":""})");
+    server.username = "admin";
+    server.password = "hunter2";
+    EXPECT_EQ(written(server, kFilterDragData),
+              R"({"authorised":false,"bandwidth":10000000,"host":"","href":"","id":"","name":"","port":443,)"
+              R"("retention":168,"threshold":120,"type":""})");
+    EdgeRequest edge;
+    edge.progress = -5;
+    edge.device.name = "cam";
+    const std::string body = written(edge, kFilterReadOnly);
+    nlohmann::json value = nlohmann::json::parse(body);
+    EXPECT_FALSE(value.contains("deviceName"));
+    EXPECT_FALSE(value.contains("id"));
+    EXPECT_EQ(value["progress"], -5);
+    EXPECT_EQ(value["internal"], false);
+    EXPECT_EQ(value["device"]["name"], "cam");
+    EXPECT_TRUE(value["device"].contains("id"));
+    std::string text;
+    JsonSerializer(0).toText(ErrorResponse(), text);
+    EXPECT_EQ(text, "{\n  \"code\": 0,\n  \"message\": \"\",\n  \"name\": \"\",\n  \"severity\": 0,\n  \"status\": 0\n}");
+}
+
+std::optional<ResourceList> readDevices(const std::string& text)
+{
+    auto response = createResponseContext("application/json");
+    response->body.assign(text.begin(), text.end());
+    return response->deserialize([] { return std::make_shared<EdgeDevices>(); });
+}
+
+std::vector<std::string> deviceNames(const ResourceList& list)
+{
+    std::vector<std::string> result;
+    for (const auto& r : list)
+        result.push_back(static_cast<EdgeDevices&>(*r).name);
+    return result;
+}
+
+TEST(DdJson_parser, CollectionsAndSingleBodies)
+{
+    const struct {
+        const char* body;
+        bool hasValue;
+        std::vector<std::string> names;
+    } cases[] = {
+        {R"({"count":2,"items":[{"name":"a"},{"name":"b"}]})", true, {"a", "b"}},
+        {R"({"count":0,"items":[]})", true, {}},
+        {R"({"count":-1,"name":"x"})", true, {"x"}},
+        {R"({"name":"x","count":3})", true, {}},
+        {R"({"count":2,"items":{"k2":{"name":"second"},"k1":{"name":"first"}}})", true, {"first", "second"}},
+        {R"({"count":1.9,"items":[{"name":"f"}]})", true, {"f"}},
+        {"", false, {}},
+        {"{\"count\":", false, {}},
+        // A count of the wrong type is no value, never an exception out of the reader.
+        {R"({"count":"2","items":[]})", false, {}},
+        {R"({"count":null,"items":[{"name":"n"}]})", false, {}},
+    };
+    for (const auto& c : cases) {
+        auto result = readDevices(c.body);
+        ASSERT_EQ(result.has_value(), c.hasValue) << c.body;
+        if (result)
+            EXPECT_EQ(deviceNames(*result), c.names) << c.body;
+    }
+}
+
+TEST(DdJson_parser_numbers, MemberTypeRulesAndLogs)
+{
+    ScopedLogCapture capture;
+    const struct {
+        const char* body;
+        int port;
+        const char* log;
+    } cases[] = {
+        {R"({"port":"80"})", 443, "Read json value exception: [json.exception.type_error.302] type must be number, but is string, when reading key: port"},
+        {R"({"port":80.9})", 80, nullptr},
+        {R"({"port":true})", 1, nullptr},
+        {R"({"port":null})", 443, nullptr},
+        {R"({"port":99999999999})", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        capture->clear();
+        EdgeServers server;
+        JsonDeserializer().fromText(c.body, server);
+        EXPECT_EQ(server.port, c.port) << c.body;
+        if (c.log)
+            EXPECT_TRUE(capture->contains("normalDebug", c.log)) << c.body;
+    }
+    capture->clear();
+    EdgeServers named;
+    named.name = "keep";
+    JsonDeserializer().fromText(R"({"name":5,"host":"h"})", named);
+    EXPECT_EQ(named.name, "keep");
+    EXPECT_EQ(named.host, "h");
+    EXPECT_TRUE(capture->contains("normalDebug", "Read json value exception: [json.exception.type_error.302] type must be string, but is number, when reading key: name"));
+    EdgeDevices device;
+    JsonDeserializer().fromText(R"({"enabled":1,"autoSync":true})", device);
+    EXPECT_FALSE(device.enabled);
+    EXPECT_TRUE(device.autoSync);
+    EXPECT_TRUE(capture->contains("normalDebug", "type must be boolean, but is number, when reading key: enabled"));
+    UserResponse user;
+    JsonDeserializer().fromText(R"({"id":"u1","user":{"x":1}})", user);
+    EXPECT_EQ(user.id, "u1");
+    ValidateTokenResponse validate;
+    JsonDeserializer().fromText(R"({"user":{"username":"bob"},"iat":5})", validate);
+    EXPECT_EQ(validate.user.username, "bob");
+    EXPECT_EQ(validate.iat, 5);
+}
+
+TEST(DdJson_parser, BrokenBodyIsLoggedWithoutItsContent)
+{
+    ScopedLogCapture capture;
+    EdgeServers server;
+    JsonDeserializer().fromText(R"({"password":"hunter2",)", server);
+    EXPECT_TRUE(capture->contains("normalDebug", "Exception in JsonDeserializer::setData() id: 101"));
+    EXPECT_FALSE(capture->contains("hunter2"));
+    EXPECT_EQ(server.port, 443);
+}
+
+TEST(DdJson_parser, ReadTextValue)
+{
+    ScopedLogCapture capture;
+    nlohmann::json value = nlohmann::json::parse(R"({"a":"x","n":5,"z":null})");
+    EXPECT_EQ(readTextValue(value, "a", "f"), "x");
+    EXPECT_EQ(readTextValue(value, "z", "f"), "f");
+    EXPECT_EQ(readTextValue(value, "missing", "f"), "f");
+    EXPECT_EQ(readTextValue(nlohmann::json::array(), "a", "f"), "f");
+    EXPECT_EQ(capture->lines().size(), 0u);
+    EXPECT_EQ(readTextValue(value, "n", "f"), "f");
+    EXPECT_TRUE(capture->contains("normalDebug", "when reading key: n"));
+}
+
+TEST(DataDict, ContextsByExactContentType)
+{
+    EXPECT_EQ(createRequestContext("application/json; charset=utf-8"), nullptr);
+    EXPECT_EQ(createRequestContext("APPLICATION/JSON"), nullptr);
+    EXPECT_EQ(createResponseContext("text/plain"), nullptr);
+    auto multipart = createRequestContext("multipart/form-data");
+    ASSERT_NE(multipart, nullptr);
+    EXPECT_EQ(multipart->contentType, "multipart/form-data; boundary=KovaHttpFormBoundaryA1b2C3d4E5f6G7h8");
+    std::istringstream stream("--part--");
+    multipart->setData(stream);
+    multipart->serialize(EdgeServers());
+    EXPECT_EQ(std::string(multipart->body.begin(), multipart->body.end()), "--part--");
+    auto jpeg = createRequestContext("image/jpeg");
+    jpeg->body.assign(3, 'x');
+    jpeg->serialize(EdgeServers());
+    EXPECT_TRUE(jpeg->body.empty());
+    auto jpegResponse = createResponseContext("image/jpeg");
+    EXPECT_FALSE(jpegResponse->deserialize([] { return std::make_shared<EdgeDevices>(); }).has_value());
+    EXPECT_EQ(multipart::dispositionLine("f\"x", "a\r\nb"),
+              "Content-Disposition: form-data; name=\"f%22x\"; filename=\"a%0D%0Ab\"\r\n");
+    EXPECT_EQ(multipart::kClosing, "--KovaHttpFormBoundaryA1b2C3d4E5f6G7h8--\r\n");
+}
+
+TEST(DataDict, UserSchemeDefaultsAndVisitOrder)
+{
+    UserScheme named("night");
+    EXPECT_EQ(named.name, "night");
+    EXPECT_EQ(named.citilog, "#BBBBBB");
+    EXPECT_EQ(named.exportpath, "%userprofile%/Documents/");
+    struct Order : vms_common::marshalling::IVisitor {
+        std::vector<std::string> names;
+        int ends = 0;
+        void visitString(const std::string& n, std::string&, const vms_common::marshalling::Attributes<std::string>&) override
+        {
+            names.push_back(n);
+        }
+        void endObject(const std::string&) override { ++ends; }
+    } order;
+    named.accept(order);
+    ASSERT_EQ(order.names.size(), 31u);
+    EXPECT_EQ(order.names[29], "exportpath");
+    EXPECT_EQ(order.names[30], "licenseplatespeed");
+    EXPECT_EQ(order.ends, 0);
+    nlohmann::json body = vms_common::marshalling::json::serialize(named, 4);
+    EXPECT_EQ(body.size(), 28u);
+    EXPECT_FALSE(body.contains("id"));
+    std::vector<std::string> reports;
+    UserScheme read;
+    vms_common::marshalling::json::deserialize(nlohmann::json::parse(R"({"name":""})"), 1,
+                                               [&](const std::string& t) { reports.push_back(t); }, 0, read);
+    EXPECT_EQ(reports, std::vector<std::string>{"key 'name' empty field not allowed"});
+}
+
+TEST(ClipResult, Texts)
+{
+    using vms_common::kova_core::event_clip::resultText;
+    EXPECT_EQ(resultText(1), "Ok");
+    EXPECT_EQ(resultText(-15), "Ok");
+    EXPECT_EQ(resultText(INT32_MIN), "Ok");
+    EXPECT_EQ(resultText(-13), "Clip Segment Not Found");
+    EXPECT_EQ(resultText(-7), "Storage location doesn't exist");
+    EXPECT_EQ(resultText(-14), "Not enough storage space");
+}
+
+TEST(SecureBuffer, MovesLeaveTheSourceEmpty)
+{
+    SecureBuffer a{'a', 'b'};
+    SecureBuffer b(std::move(a));
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(b.size(), 2u);
+    SecureBuffer c;
+    c = b;
+    EXPECT_EQ(c, b);
+}
+
+}  // namespace
+}  // namespace vexor::test
