@@ -12,9 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/system/logger/logger.h"
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,6 +52,7 @@ public:
     RawListener& operator=(const RawListener&) = delete;
 
     uint16_t port() const { return port_; }
+    int fd() const { return fd_; }
     // An accepted connection, or -1 after the time-out.
     int accept(std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
@@ -217,6 +222,65 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t version_ = 0;
+};
+
+// Records every log line like ScopedLogCapture and lets a test wait for a line instead of polling.
+// Registered for its lifetime; create it before the threads that log start.
+class WaitingLogCapture {
+public:
+    WaitingLogCapture() : sink_(std::make_shared<Sink>()) { vms_common::logger::Logger::instance().addSink(sink_); }
+    ~WaitingLogCapture() { vms_common::logger::Logger::instance().removeSink(sink_); }
+    WaitingLogCapture(const WaitingLogCapture&) = delete;
+    WaitingLogCapture& operator=(const WaitingLogCapture&) = delete;
+
+    // True once `count` lines contain the text; false at the time-out.
+    bool waitFor(const std::string& part, std::chrono::milliseconds timeout, size_t count = 1)
+    {
+        std::unique_lock<std::mutex> lock(sink_->mutex);
+        return sink_->changed.wait_for(lock, timeout, [&] { return countLocked(part) >= count; });
+    }
+    size_t count(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(sink_->mutex);
+        return countLocked(part);
+    }
+    bool contains(const std::string& part) { return count(part) > 0; }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> lock(sink_->mutex);
+        return sink_->lines;
+    }
+
+private:
+    struct Sink : vms_common::logger::ILogSink {
+        void debug(const std::string& t) override { add(t); }
+        void writeDebugChannel(const std::string&, const std::string& t) override { add(t); }
+        void normalDebug(const std::string& t) override { add(t); }
+        void info(const std::string& t) override { add(t); }
+        void warning(const std::string& t) override { add(t); }
+        void error(const std::string& t) override { add(t); }
+        void critical(const std::string& t) override { add(t); }
+        void user(const std::string& t) override { add(t); }
+        void flush() override {}
+        void add(const std::string& text)
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                lines.push_back(text);
+            }
+            changed.notify_all();
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::string> lines;
+    };
+    size_t countLocked(const std::string& part) const
+    {
+        return static_cast<size_t>(std::count_if(sink_->lines.begin(), sink_->lines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        }));
+    }
+    std::shared_ptr<Sink> sink_;
 };
 
 }  // namespace vexor::test

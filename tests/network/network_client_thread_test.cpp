@@ -1,0 +1,315 @@
+// The network client thread: queue limits, keep-alive, reconnecting, held and released sending, and the
+// framing of the stream across partial writes and lost connections.
+#include "common/network/client/network_client_thread.h"
+#include "common/network/nvpacket/nvpacket_parser.h"
+#include "tests/network/connection_test_support.h"
+#include "tests/peers/nvpacket_recording_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+namespace {
+
+using namespace vms_common::network;
+using vexor::test::NvRecordingServer;
+using vexor::test::RawListener;
+using vexor::test::WaitingLogCapture;
+using vexor::test::Waiter;
+using Channel = NvRecordingServer::Channel;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kTestCommand = 0x40030200;
+
+TNVPacket packetWithPayload(uint32_t command, size_t payloadBytes, uint8_t fill = 0x5A)
+{
+    TNVPacket packet(command);
+    if (payloadBytes > 0) {
+        std::vector<uint8_t> payload(payloadBytes, fill);
+        packet.addField(0x40110006, payload.data(), static_cast<int32_t>(payload.size()), NVKind::Field);
+    }
+    packet.finish();
+    return packet;
+}
+
+// Connection changes of a thread, for waiting on them.
+struct ConnectionEvents {
+    Waiter waiter;
+    std::vector<bool> changes;  // guarded by waiter.mutex()
+
+    void attach(TNetworkClientThread& thread)
+    {
+        thread.setConnectionHandler([this](bool up) {
+            {
+                std::lock_guard<std::mutex> lock(waiter.mutex());
+                changes.push_back(up);
+            }
+            waiter.notify();
+        });
+    }
+    bool waitForCount(size_t count, std::chrono::milliseconds timeout = 5s)
+    {
+        return waiter.waitFor(timeout, [&] { return changes.size() >= count; });
+    }
+    std::vector<bool> all()
+    {
+        std::lock_guard<std::mutex> lock(waiter.mutex());
+        return changes;
+    }
+};
+
+NvRecordingServer::Options silentServer()
+{
+    NvRecordingServer::Options options;
+    options.greet = false;
+    return options;
+}
+
+TEST(NetworkClientThread, QueueKeepsTheNewest1024Packets)
+{
+    WaitingLogCapture capture;
+    TNetworkClientThread thread(true, false);
+    for (uint32_t i = 0; i < 1024; ++i) {
+        TNVPacket packet = packetWithPayload(kTestCommand, 4);
+        thread.send(packet);
+    }
+    EXPECT_EQ(thread.queuedCount(), 1024u);
+    EXPECT_EQ(capture.count("NetworkClientThread maximum sendbuffer size/count reached"), 0u);
+    TNVPacket last = packetWithPayload(kTestCommand, 4);
+    thread.send(last);
+    EXPECT_EQ(thread.queuedCount(), 1024u);
+    EXPECT_EQ(thread.queuedBytes(), 1024u * last.stream()->size());
+    EXPECT_EQ(capture.count("NetworkClientThread maximum sendbuffer size/count reached"), 1u);
+}
+
+TEST(NetworkClientThread, QueueBytesLimitDropsOldestButKeepsALonePacket)
+{
+    struct Case {
+        std::vector<size_t> payloads;
+        size_t remaining;
+    };
+    const size_t mib = 1024 * 1024;
+    const Case cases[] = {
+        {{4 * mib, 4 * mib, 4 * mib}, 2},
+        {{12 * mib}, 1},
+        {{3 * mib, 12 * mib}, 1},
+        {{5 * mib, 5 * mib - 128}, 2},
+    };
+    for (const Case& c : cases) {
+        TNetworkClientThread thread(true, false);
+        uint64_t lastSize = 0;
+        for (size_t payload : c.payloads) {
+            TNVPacket packet = packetWithPayload(kTestCommand, payload);
+            lastSize = packet.stream()->size();
+            thread.send(packet);
+        }
+        EXPECT_EQ(thread.queuedCount(), c.remaining);
+        EXPECT_TRUE(thread.queuedBytes() <= TNetworkClientThread::kMaxQueuedBytes || thread.queuedCount() == 1);
+        EXPECT_GE(thread.queuedBytes(), lastSize);  // the newest is never the one dropped
+    }
+}
+
+TEST(NetworkClientThread, WaitForQueueGivesUpAfter100ms)
+{
+    TNetworkClientThread thread(true, false);
+    TNVPacket packet = packetWithPayload(kTestCommand, 4);
+    thread.send(packet);
+    const auto start = std::chrono::steady_clock::now();
+    thread.waitForQueue();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 90ms);
+    EXPECT_LT(elapsed, 500ms);
+    EXPECT_EQ(thread.sendDirect(packet), -1);  // not connected
+}
+
+TEST(NetworkClientThread_peer, KeepAliveAtItsInterval)
+{
+    NvRecordingServer server(silentServer());
+    TNetworkClientThread thread(true, false);
+    thread.setPort(server.commandPort());
+    thread.setKeepAlive(true);
+    thread.setKeepAliveInterval(100);
+    thread.SetActive(true);
+    ASSERT_TRUE(server.waitForPacketCount(TNetworkClientThread::kKeepAliveCommand, 3, 5s));
+    const auto keepAlives = server.received(TNetworkClientThread::kKeepAliveCommand);
+    for (size_t i = 1; i < keepAlives.size(); ++i) {
+        EXPECT_GE(keepAlives[i].time - keepAlives[i - 1].time, 90ms);
+    }
+    EXPECT_EQ(keepAlives[0].bytes.size(), 28u);
+    thread.Terminate();
+}
+
+TEST(NetworkClientThread_peer, QueueIsHeldUntilSendingIsEnabled)
+{
+    NvRecordingServer server(silentServer());
+    TNetworkClientThread thread(true, false);
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(server.commandPort());
+    thread.SetActive(true);
+    ASSERT_TRUE(events.waitForCount(1));
+    TNVPacket packet = packetWithPayload(kTestCommand, 16);
+    thread.send(packet);
+    EXPECT_FALSE(server.waitForPacket(kTestCommand, 200ms));
+    thread.setSendingEnabled(true);
+    EXPECT_TRUE(server.waitForPacket(kTestCommand, 5s));
+    thread.Terminate();
+}
+
+TEST(NetworkClientThread_peer, LossEmptiesTheQueueAndReconnects)
+{
+    NvRecordingServer server(silentServer());
+    TNetworkClientThread thread(true, false);
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(server.commandPort());
+    thread.setReconnectPause(50);
+    thread.SetActive(true);
+    ASSERT_TRUE(events.waitForCount(1));
+    for (int i = 0; i < 3; ++i) {
+        TNVPacket packet = packetWithPayload(kTestCommand, 16);
+        thread.send(packet);
+    }
+    EXPECT_EQ(thread.queuedCount(), 3u);
+    ASSERT_TRUE(server.waitForAccepted(Channel::Command, 1, 5s));
+    server.dropConnections(Channel::Command);
+    ASSERT_TRUE(events.waitForCount(3));
+    EXPECT_EQ(events.all(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(thread.queuedCount(), 0u);
+    EXPECT_EQ(thread.queuedBytes(), 0u);
+    EXPECT_TRUE(server.waitForAccepted(Channel::Command, 2, 5s));
+    // Pausing closes the connection and reports it.
+    thread.SetActive(false);
+    ASSERT_TRUE(events.waitForCount(4));
+    EXPECT_FALSE(events.all().back());
+    EXPECT_TRUE(server.waitForClosed(Channel::Command, 2, 5s));
+    thread.Terminate();
+}
+
+TEST(NetworkClientThread_peer, UnreachableServerIsRetriedAfterThePause)
+{
+    uint16_t port = 0;
+    {
+        RawListener closed;
+        port = closed.port();
+    }
+    TNetworkClientThread thread(true, false);
+    Waiter waiter;
+    std::vector<std::chrono::steady_clock::time_point> failures;
+    thread.setErrorHandler([&](int code, const std::string&) {
+        EXPECT_EQ(code, 10061);
+        {
+            std::lock_guard<std::mutex> lock(waiter.mutex());
+            failures.push_back(std::chrono::steady_clock::now());
+        }
+        waiter.notify();
+    });
+    thread.setPort(port);
+    thread.setReconnectPause(100);
+    thread.SetActive(true);
+    ASSERT_TRUE(waiter.waitFor(5s, [&] { return failures.size() >= 3; }));
+    thread.Terminate();
+    EXPECT_GE(failures[2] - failures[1], 90ms);
+}
+
+// Feeds bytes into a parser and keeps the commands and the framing state.
+struct StreamCheck {
+    std::vector<uint32_t> commands;
+    std::vector<size_t> sizes;
+    TNVPacketParser parser{[this](TNVPacket* packet) {
+                               commands.push_back(packet->commandId());
+                               sizes.push_back(packet->stream()->size());
+                           },
+                           TNVPacketParser::kDefaultReuseThreshold};
+};
+
+TEST(NetworkClientThread, PartlyWrittenPacketIsNotFinishedOnTheNextConnection)
+{
+    RawListener listener;
+    TNetworkClientThread thread(true, false);
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setReconnectPause(20);
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int first = listener.accept();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    TNVPacket big = packetWithPayload(kTestCommand, 4 * 1024 * 1024);
+    thread.send(big);
+    // The peer takes a little, then resets: most of the packet is still unsent.
+    EXPECT_EQ(vexor::test::readBytes(first, 1000, 5s).size(), 1000u);
+    linger hard{1, 0};
+    ::setsockopt(first, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    ::close(first);
+
+    const int second = listener.accept();
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(events.waitForCount(3));
+    TNVPacket small = packetWithPayload(0x40030201, 8);
+    thread.send(small);
+    const std::vector<uint8_t> bytes = vexor::test::readBytes(second, small.stream()->size(), 5s);
+    StreamCheck check;
+    check.parser.feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_FALSE(check.parser.framingFailed());
+    EXPECT_EQ(check.commands, std::vector<uint32_t>{0x40030201});
+    thread.Terminate();
+    ::close(second);
+}
+
+TEST(NetworkClientThread, DirectWriteNeverSplitsAQueuedPacket)
+{
+    RawListener listener;
+    TNetworkClientThread thread(true, false);
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    TNVPacket big = packetWithPayload(kTestCommand, 2 * 1024 * 1024);
+    const size_t bigSize = big.stream()->size();
+    thread.send(big);
+    // Once the first bytes are out the packet is partly written (the peer has not read the rest).
+    std::vector<uint8_t> bytes = vexor::test::readBytes(peer, 100, 5s);
+    ASSERT_EQ(bytes.size(), 100u);
+    TNVPacket direct = packetWithPayload(0x40030202, 8);
+    const size_t directSize = direct.stream()->size();
+    auto written = std::async(std::launch::async, [&] { return thread.sendDirect(direct); });
+    const std::vector<uint8_t> rest = vexor::test::readBytes(peer, bigSize + directSize - bytes.size(), 10s);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    EXPECT_EQ(written.get(), static_cast<int>(directSize));
+    StreamCheck check;
+    check.parser.feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_FALSE(check.parser.framingFailed());
+    EXPECT_EQ(check.commands, (std::vector<uint32_t>{kTestCommand, 0x40030202}));
+    thread.Terminate();
+    ::close(peer);
+}
+
+TEST(NetworkClientThread_numbers, BandwidthLineHasTwoDecimalsInEveryLocale)
+{
+    uint16_t port = 0;
+    {
+        RawListener closed;
+        port = closed.port();
+    }
+    WaitingLogCapture capture;
+    TNetworkClientThread thread(true, false);
+    thread.setPort(port);
+    thread.setReconnectPause(0);
+    thread.setBandwidthLogging(true);
+    thread.client().setVerbose(false);
+    thread.SetActive(true);
+    EXPECT_TRUE(capture.waitFor("Bandwidth:", 10s));
+    thread.Terminate();
+    EXPECT_TRUE(capture.contains("127.0.0.1:" + std::to_string(port) + " Bandwidth: 0.00 MBit"));
+    EXPECT_EQ(thread.bandwidth(), 0.0);
+}
+
+}  // namespace
