@@ -1,0 +1,174 @@
+#include "tests/model/postgres_test_server.h"
+
+#include "common/system/os/os_utilities.h"
+#include "tests/common/test_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+namespace vexor::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The newest installed PostgreSQL's program folder; empty when there is none.
+std::string postgresBinFolder()
+{
+    std::string best;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+        const std::string bin = entry.path().string() + "/bin";
+        if (access((bin + "/initdb").c_str(), X_OK) == 0 && access((bin + "/pg_ctl").c_str(), X_OK) == 0 &&
+            (best.empty() || std::stoi(entry.path().filename().string()) > std::stoi(fs::path(best).parent_path().filename().string())))
+            best = bin;
+    }
+    return best;
+}
+
+uint16_t freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    uint16_t port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+std::string randomPassword()
+{
+    std::random_device device;
+    std::string text = "Pw-";
+    for (int i = 0; i < 20; ++i)
+        text += "abcdefghijkmnpqrstuvwxyz23456789"[device() % 32];
+    return text;
+}
+
+void appendToFile(const std::string& path, const std::string& text)
+{
+    writeFile(path, readFile(path) + text);
+}
+
+}  // namespace
+
+std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error, bool& missingProgram)
+{
+    missingProgram = false;
+    std::unique_ptr<PostgresTestServer> server(new PostgresTestServer());
+    server->binFolder_ = postgresBinFolder();
+    const std::string openssl = findProgram("openssl");
+    if (server->binFolder_.empty() || openssl.empty()) {
+        missingProgram = true;
+        error = server->binFolder_.empty() ? "PostgreSQL server programs not installed" : "openssl missing";
+        return nullptr;
+    }
+
+    // PostgreSQL will not run as root: then the cluster belongs to the "postgres" user, in a folder it
+    // can reach (the test's own temporary folders are closed to other users).
+    uid_t ownerUid = geteuid();
+    gid_t ownerGid = getegid();
+    std::string runuser;
+    if (ownerUid == 0) {
+        const passwd* account = getpwnam("postgres");
+        runuser = findProgram("runuser");
+        if (account == nullptr || runuser.empty()) {
+            missingProgram = true;
+            error = "no postgres user or runuser to run the server as";
+            return nullptr;
+        }
+        ownerUid = account->pw_uid;
+        ownerGid = account->pw_gid;
+        server->asPostgresUser_ = true;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = std::string(server->asPostgresUser_ || !tmp || !*tmp ? "/tmp" : tmp) + "/vexor-pg-XXXXXX";
+    if (mkdtemp(base.data()) == nullptr) {
+        error = "mkdtemp failed";
+        return nullptr;
+    }
+    server->baseFolder_ = base;
+    server->dataFolder_ = base + "/data";
+    const auto run = [&](std::vector<std::string> command) {
+        if (server->asPostgresUser_)
+            command.insert(command.begin(), {runuser, "-u", "postgres", "--"});
+        const std::string program = command.front();
+        command.erase(command.begin());
+        return kova::executeProcessAndWait(program, command);
+    };
+
+    server->adminPassword_ = randomPassword();
+    const std::string passwordFile = base + "/admin.pw";
+    const std::string keyFile = base + "/server.key";
+    server->certificateFile_ = base + "/server.crt";
+    writeFile(passwordFile, server->adminPassword_ + "\n");
+    if (kova::executeProcessAndWait(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", keyFile,
+                                              "-out", server->certificateFile_, "-days", "2", "-subj",
+                                              "/CN=localhost", "-addext",
+                                              "subjectAltName=IP:127.0.0.1,DNS:localhost"}) != 0) {
+        error = "openssl could not make the server certificate";
+        return nullptr;
+    }
+    for (const std::string& path : {base, passwordFile, keyFile, server->certificateFile_}) {
+        if (::chown(path.c_str(), ownerUid, ownerGid) != 0 || ::chmod(path.c_str(), path == base ? 0700 : 0600) != 0) {
+            error = "cannot hand " + path + " to the server's user";
+            return nullptr;
+        }
+    }
+
+    if (run({server->binFolder_ + "/initdb", "-D", server->dataFolder_, "-U", server->adminUser_,
+             "--pwfile=" + passwordFile, "--auth=scram-sha-256", "-E", "UTF8", "--locale=C", "--no-sync",
+             "--no-instructions"}) != 0) {
+        error = "initdb failed";
+        return nullptr;
+    }
+    server->port_ = freeLoopbackPort();
+    appendToFile(server->dataFolder_ + "/postgresql.conf",
+                 "\nlisten_addresses = '127.0.0.1'\nport = " + std::to_string(server->port_) +
+                     "\nunix_socket_directories = ''\nssl = on\nssl_cert_file = '" + server->certificateFile_ +
+                     "'\nssl_key_file = '" + keyFile + "'\nfsync = off\nmax_connections = 40\n");
+    // TLS connections only: a client that does not ask for TLS is turned away.
+    writeFile(server->dataFolder_ + "/pg_hba.conf", "hostssl all all 127.0.0.1/32 scram-sha-256\n");
+
+    if (run({server->binFolder_ + "/pg_ctl", "-D", server->dataFolder_, "-l", base + "/server.log", "-w", "-t",
+             "60", "start"}) != 0) {
+        error = "the server did not start: " + readFile(base + "/server.log");
+        return nullptr;
+    }
+    server->running_ = true;
+    return server;
+}
+
+PostgresTestServer::~PostgresTestServer()
+{
+    if (running_) {
+        std::vector<std::string> command = {binFolder_ + "/pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"};
+        if (asPostgresUser_)
+            command.insert(command.begin(), {findProgram("runuser"), "-u", "postgres", "--"});
+        const std::string program = command.front();
+        command.erase(command.begin());
+        kova::executeProcessAndWait(program, command);
+    }
+    if (!baseFolder_.empty()) {
+        std::error_code ec;
+        fs::remove_all(baseFolder_, ec);
+    }
+}
+
+}  // namespace vexor::test
