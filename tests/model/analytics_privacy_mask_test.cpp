@@ -1,0 +1,252 @@
+// Privacy-mask settings: the "blur/settings.xml" file (default file, reading rules, round trip) and the
+// fail-closed handling of settings that cannot be read, through the camera record too.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/privacy_mask_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/system/threads/thread_locks.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+
+namespace {
+
+using namespace vms_common::kova_core;
+using Points = std::vector<std::pair<int32_t, int32_t>>;
+
+const char* const kDefaultFile =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<PrivacyMask>\n"
+    "\t<enabled>false</enabled>\n"
+    "\t<privacymasktype>server</privacymasktype>\n"
+    "\t<howToBlur>color</howToBlur>\n"
+    "\t<blurRadius>0</blurRadius>\n"
+    "\t<normalizedScreenSize>\n"
+    "\t\t<normalizedScreenWidth>10000</normalizedScreenWidth>\n"
+    "\t\t<normalizedScreenHeight>10000</normalizedScreenHeight>\n"
+    "\t</normalizedScreenSize>\n"
+    "\t<PrivacyMaskRegionList size=\"64\" />\n"
+    "</PrivacyMask>\n";
+
+std::string regionsFixture()
+{
+    return vexor::test::readFile(vexor::test::dataDir() + "/model/analytics/privacy_mask_regions.xml");
+}
+
+class PrivacyMaskFolder : public ::testing::Test {
+protected:
+    std::string folder() const { return temp.path() + "/001.Device/"; }
+    std::string file() const { return folder() + "blur/settings.xml"; }
+    void writeSettingsFile(const std::string& text) const
+    {
+        std::filesystem::create_directories(folder() + "blur");
+        vexor::test::writeFile(file(), text);
+    }
+    vexor::test::TempDir temp;
+};
+
+TEST_F(PrivacyMaskFolder, DefaultFileHasTheFixedTextsAndTheCurrentNumbers)
+{
+    std::filesystem::create_directories(folder());
+    PrivacyMaskSettings fresh;
+    ASSERT_TRUE(fresh.writeDefaultFile(folder() + "default.xml"));
+    EXPECT_EQ(vexor::test::readFile(folder() + "default.xml"), kDefaultFile);
+
+    PrivacyMaskSettings changed;
+    changed.enabled = true;
+    changed.howToBlur = "haze";
+    changed.blurRadius = 7;
+    changed.normalizedScreenWidth = 720;
+    changed.regionListSize = 3;
+    ASSERT_TRUE(changed.writeDefaultFile(folder() + "changed.xml"));
+    std::string expected = kDefaultFile;
+    expected.replace(expected.find("<blurRadius>0"), 13, "<blurRadius>7");
+    expected.replace(expected.find(">10000<"), 7, ">720<");
+    expected.replace(expected.find("size=\"64\""), 9, "size=\"3\"");
+    EXPECT_EQ(vexor::test::readFile(folder() + "changed.xml"), expected);
+
+    vexor::test::ScopedLogCapture capture;
+    EXPECT_FALSE(fresh.writeDefaultFile(temp.path() + "/no/such/folder/settings.xml"));
+    EXPECT_TRUE(capture->contains("info", "Unable to save configuration file"));
+}
+
+TEST_F(PrivacyMaskFolder, ReadsRegionsByTheFileRules)
+{
+    writeSettingsFile(regionsFixture());
+    PrivacyMaskSettings mask;
+    std::string text;
+    mask.load(folder(), text);
+    EXPECT_FALSE(mask.failed);
+    EXPECT_TRUE(mask.enabled);
+    EXPECT_EQ(mask.privacyMaskType, "camera");
+    EXPECT_EQ(mask.howToBlur, "pixel");
+    EXPECT_EQ(mask.blurRadius, 12);
+    EXPECT_EQ(mask.normalizedScreenWidth, 8000);
+    EXPECT_EQ(mask.normalizedScreenHeight, 5000);
+    EXPECT_EQ(mask.regionListSize, 64);
+    // The region without coordinates is dropped; the separator ends the list.
+    ASSERT_EQ(mask.regions.size(), 3u);
+    const VcaShapeRecord& door = mask.regions[0];
+    EXPECT_EQ(door.name, "Door");
+    EXPECT_EQ(door.maskType, "polygon");
+    EXPECT_EQ(door.id, 3);
+    EXPECT_EQ(door.zoomLimit, "2");
+    EXPECT_EQ(door.color, "#ff8000");
+    EXPECT_TRUE(door.enabled);
+    EXPECT_EQ(door.points, (Points{{100, 200}, {-5, 9999}, {0, 0}}));
+    EXPECT_EQ(mask.regions[1].name, "Window");
+    EXPECT_EQ(mask.regions[1].zoomLimit, "-2");
+    EXPECT_TRUE(mask.regions[1].points.empty());
+    EXPECT_FALSE(mask.regions[1].enabled);   // no "enabled" element
+    EXPECT_EQ(mask.regions[1].color, "");    // no "color" element
+    EXPECT_EQ(mask.regions[2].zoomLimit, "0");
+    EXPECT_FALSE(mask.regions[2].enabled);
+    EXPECT_NE(text.find("<privacymaskName>Door</privacymaskName>"), std::string::npos);
+}
+
+TEST_F(PrivacyMaskFolder, MissingElementsFollowTheirOwnRules)
+{
+    PrivacyMaskSettings mask;
+    mask.setXml("", "<PrivacyMask><enabled>1</enabled><blurRadius>4x</blurRadius></PrivacyMask>");
+    EXPECT_FALSE(mask.failed);
+    EXPECT_TRUE(mask.enabled);
+    EXPECT_EQ(mask.howToBlur, "");          // not restored to "color"
+    EXPECT_EQ(mask.privacyMaskType, "");
+    EXPECT_EQ(mask.blurRadius, 4);
+    EXPECT_EQ(mask.normalizedScreenWidth, 10000);  // no screen size: kept
+    EXPECT_EQ(mask.regionListSize, 64);            // no region list: kept
+    // An empty folder text changes the settings in memory only.
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(PrivacyMaskFolder, SettingsRoundTripThroughTheFile)
+{
+    std::filesystem::create_directories(folder() + "blur");
+    PrivacyMaskSettings sent;
+    sent.setXml(folder(), regionsFixture());
+    ASSERT_TRUE(std::filesystem::exists(file()));
+
+    PrivacyMaskSettings loaded;
+    std::string text;
+    loaded.load(folder(), text);
+    EXPECT_EQ(loaded, sent);
+    EXPECT_EQ(loaded.regions.size(), 3u);
+
+    // The loaded text, given back, yields the same settings again.
+    PrivacyMaskSettings again;
+    again.setXml("", text);
+    EXPECT_EQ(again, loaded);
+}
+
+TEST_F(PrivacyMaskFolder, UnreadableSettingsFailClosed)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // null: no file
+    };
+    const Case cases[] = {
+        {"missing file", nullptr},
+        {"malformed XML", "<PrivacyMask><enabled>false</enabled><PrivacyMaskRegionList>"},
+        {"another root", "<?xml version=\"1.0\"?><Settings><enabled>false</enabled></Settings>"},
+        {"empty file", ""},
+        {"not XML", "\x01\x02garbage"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder());
+        if (c.content) {
+            writeSettingsFile(c.content);
+        }
+        vexor::test::ScopedLogCapture capture;
+        PrivacyMaskSettings mask;
+        std::string text = "old";
+        mask.load(folder(), text);
+        EXPECT_TRUE(mask.failed) << c.name;
+        EXPECT_TRUE(mask.isMasked()) << c.name;
+        EXPECT_TRUE(text.empty()) << c.name;
+        EXPECT_TRUE(capture->contains("error", "the camera stays masked")) << c.name;
+        EXPECT_TRUE(std::filesystem::is_directory(folder() + "blur")) << c.name;
+    }
+}
+
+TEST_F(PrivacyMaskFolder, MalformedServerTextIsNotStoredAndFailsClosed)
+{
+    std::filesystem::create_directories(folder() + "blur");
+    PrivacyMaskSettings mask;
+    mask.setXml(folder(), regionsFixture());
+    const std::string stored = vexor::test::readFile(file());
+    const PrivacyMaskSettings before = mask;
+
+    vexor::test::ScopedLogCapture capture;
+    mask.setXml(folder(), "<PrivacyMask><enabled>false</enabled>");
+    EXPECT_TRUE(mask.failed);
+    EXPECT_TRUE(mask.isMasked());
+    EXPECT_EQ(mask.regions, before.regions);
+    EXPECT_EQ(vexor::test::readFile(file()), stored);
+    EXPECT_TRUE(capture->contains("error", "cannot be read"));
+
+    // Good settings clear the failure.
+    mask.setXml(folder(), kDefaultFile);
+    EXPECT_FALSE(mask.failed);
+    EXPECT_FALSE(mask.isMasked());
+}
+
+TEST_F(PrivacyMaskFolder, CameraRecordReportsAFailedMaskAsEnabled)
+{
+    TDeviceSettings camera;
+    camera.deviceFolder = folder();
+    EXPECT_FALSE(camera.isPrivacyMaskEnabled());
+    std::string text;
+    camera.loadPrivacyMask(text);
+    EXPECT_TRUE(camera.isPrivacyMaskFailed());
+    EXPECT_TRUE(camera.isPrivacyMaskEnabled());
+
+    camera.savePrivacyMask(regionsFixture());
+    EXPECT_FALSE(camera.isPrivacyMaskFailed());
+    EXPECT_TRUE(camera.isPrivacyMaskEnabled());
+    EXPECT_EQ(camera.howToBlur(), "pixel");
+    EXPECT_EQ(camera.privacyMaskRegions().size(), 3u);
+
+    TDeviceSettings copy(camera);
+    EXPECT_EQ(copy.privacyMaskRegions(), camera.privacyMaskRegions());
+    EXPECT_EQ(copy.normalizedScreenWidth(), 8000);
+
+    camera.savePrivacyMask(kDefaultFile);
+    EXPECT_FALSE(camera.isPrivacyMaskEnabled());
+    TDeviceSettings reloaded;
+    reloaded.deviceFolder = folder();
+    reloaded.loadPrivacyMask(text);
+    EXPECT_FALSE(reloaded.isPrivacyMaskEnabled());
+    // The loaded document keeps no declaration node: pugixml's default one leads the text.
+    std::string expected = kDefaultFile;
+    expected.replace(0, expected.find('\n'), "<?xml version=\"1.0\"?>");
+    EXPECT_EQ(text, expected);
+}
+
+TEST(DeviceImages, CopyTakesDeepCopiesOfTheStoredImages)
+{
+    TDeviceSettings source;
+    auto* image = new TDatabaseImage;
+    image->id = 4;
+    image->name = "Gate";
+    image->setJpegData("\xff\xd8\xff", 3);
+    image->decoded = true;
+    source.images->Add(image);
+
+    TDeviceSettings target;
+    target.images->Add(new TDatabaseImage);
+    target.images->Add(new TDatabaseImage);
+    target.copyFrom(source);
+    ASSERT_EQ(target.images->Count(), 1);
+    const TDatabaseImage* copy = (*target.images)[0];
+    EXPECT_NE(copy, image);
+    EXPECT_EQ(copy->id, 4);
+    EXPECT_EQ(copy->name, "Gate");
+    EXPECT_EQ(copy->jpegData().size(), 3u);
+    EXPECT_FALSE(copy->decoded);
+}
+
+}  // namespace
