@@ -5,7 +5,7 @@
 
 namespace kc = vms_common::kova_core;
 
-TEST(AddressChecks, IpAddressCodeAcceptsUsableIpv4Only)
+TEST(AddressChecks_numbers, IpAddressCodeAcceptsUsableIpv4Only)
 {
     const std::pair<const char*, int32_t> rows[] = {
         {"192.168.1.10", 0}, {"10.0.0.1", 0},     {"224.0.0.1", 0},  {"1.2.3.4", 0},
@@ -19,7 +19,7 @@ TEST(AddressChecks, IpAddressCodeAcceptsUsableIpv4Only)
     EXPECT_FALSE(kc::isIpAddressText(nullptr));
 }
 
-TEST(AddressChecks, MulticastRangeStartsAfter224_0_0_0AndEndsAt239)
+TEST(AddressChecks_numbers, MulticastRangeStartsAfter224_0_0_0AndEndsAt239)
 {
     const std::pair<const char*, bool> rows[] = {
         {"224.0.0.0", false},       {"224.0.0.1", true},        {"230.10.20.30", true},
@@ -30,7 +30,7 @@ TEST(AddressChecks, MulticastRangeStartsAfter224_0_0_0AndEndsAt239)
         EXPECT_EQ(kc::isMulticastAddress(text), multicast) << text;
 }
 
-TEST(AddressChecks, ResolvesHostNamesToTheirFirstIpv4Address)
+TEST(AddressChecks_numbers, ResolvesHostNamesToTheirFirstIpv4Address)
 {
     EXPECT_EQ(kc::resolveIpv4Address("localhost"), "127.0.0.1");
     EXPECT_EQ(kc::resolveIpv4Address("127.0.0.1"), "127.0.0.1");
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         NewAddressCase{"OtherModeStillFindsDuplicates", {"x"}, "x", 7, kc::AddressAlreadyPresent}),
     [](const ::testing::TestParamInfo<NewAddressCase>& info) { return std::string(info.param.name); });
 
-TEST(AddressChecks, UnresolvableServerNameIsReportedAsEmpty)
+TEST(AddressChecks_numbers, UnresolvableServerNameIsReportedAsEmpty)
 {
     const kova::StringList inUse(std::vector<std::string>{"192.0.2.5"});
     const std::string resolved = kc::resolveIpv4Address("server.invalid");

@@ -37,7 +37,7 @@ std::string firstValue(const PGQuery& query)
 
 }  // namespace
 
-TEST(PGConnectionString, DefaultsGiveTheDocumentedString)
+TEST(PGConnectionString_numbers, DefaultsGiveTheDocumentedString)
 {
     vexor::test::TempDir folder;
     ScopedAllUsersFolder allUsers(folder.path());
@@ -53,7 +53,7 @@ TEST(PGConnectionString, DefaultsGiveTheDocumentedString)
                   "private.key'");
 }
 
-TEST(PGConnectionString, QuotesAndBackslashesCannotEndAValue)
+TEST(PGConnectionString_numbers, QuotesAndBackslashesCannotEndAValue)
 {
     PGConnection connection(false, "db\\host");
     connection.user = "o'brien";
@@ -65,7 +65,7 @@ TEST(PGConnectionString, QuotesAndBackslashesCannotEndAValue)
     EXPECT_NE(text.find("application_name='app \\'one\\''"), std::string::npos) << text;
 }
 
-TEST(PGConnectionString, SslModeComesFromTheEnvironmentOnlyWhenExact)
+TEST(PGConnectionString_numbers, SslModeComesFromTheEnvironmentOnlyWhenExact)
 {
     const std::pair<const char*, const char*> rows[] = {
         {nullptr, "require"},        {"disable", "disable"}, {"allow", "allow"},
@@ -82,7 +82,7 @@ TEST(PGConnectionString, SslModeComesFromTheEnvironmentOnlyWhenExact)
     }
 }
 
-TEST(PGConnectionString, DefaultCredentialsAreInstallationSettings)
+TEST(PGConnectionString_numbers, DefaultCredentialsAreInstallationSettings)
 {
     PGConnection::setDefaultCredentials("vms_reader", "configured secret");
     PGConnection configured(true, "db");

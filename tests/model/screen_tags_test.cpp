@@ -72,7 +72,7 @@ const ScreenRow kScreenRows[] = {
 
 }  // namespace
 
-TEST(ScreenTags, EveryTableRowConvertsFromBothOlderForms)
+TEST(ScreenTags_numbers, EveryTableRowConvertsFromBothOlderForms)
 {
     ASSERT_EQ(std::size(kScreenRows), static_cast<size_t>(kc::kScreenTagCount));
     for (const ScreenRow& row : kScreenRows) {
@@ -82,7 +82,7 @@ TEST(ScreenTags, EveryTableRowConvertsFromBothOlderForms)
     }
 }
 
-TEST(ScreenTags, VersionTwoKeysMatchExactly)
+TEST(ScreenTags_numbers, VersionTwoKeysMatchExactly)
 {
     EXPECT_EQ(kc::convertScreenTagV2("93845ff4-2227-5e68-843d-0b53013e48d0"), "50");
     EXPECT_EQ(kc::convertScreenTagV2("93845FF4-2227-5E68-843D-0B53013E48D0"), "");
@@ -93,7 +93,7 @@ TEST(ScreenTags, VersionTwoKeysMatchExactly)
     EXPECT_EQ(kc::convertScreenTagV2("tsVEiTigX1CmCv2NdiGcrg=="), "");
 }
 
-TEST(ScreenTags, VersionOneTagsOutsideTheTableGiveTheirDecodedDigits)
+TEST(ScreenTags_numbers, VersionOneTagsOutsideTheTableGiveTheirDecodedDigits)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"Nw==", "7"},    // the digit 7
@@ -107,7 +107,7 @@ TEST(ScreenTags, VersionOneTagsOutsideTheTableGiveTheirDecodedDigits)
         EXPECT_EQ(kc::convertScreenTagV1(tag), expected) << tag;
 }
 
-TEST(ScreenTags, CheckTagNormalisesDigitTextsAndFallsBackOtherwise)
+TEST(ScreenTags_numbers, CheckTagNormalisesDigitTextsAndFallsBackOtherwise)
 {
     struct Row {
         const char* tag;
@@ -126,7 +126,7 @@ TEST(ScreenTags, CheckTagNormalisesDigitTextsAndFallsBackOtherwise)
         EXPECT_EQ(kc::checkTag(row.tag, row.fallback), row.expected) << '"' << row.tag << '"';
 }
 
-TEST(ScreenTags, CheckTagLogsConversionsAndOverflowOnly)
+TEST(ScreenTags_numbers, CheckTagLogsConversionsAndOverflowOnly)
 {
     vexor::test::ScopedLogCapture capture;
     kc::checkTag("0042", -1);

@@ -1,56 +1,33 @@
 #include "common/model/plates/plate_buffer.h"
 
+#include "common/model/analytics/process/details/process_byte_reader.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace vms_common::kova_core {
 
 namespace {
 
-// Reads little-endian values from a byte range; a read that would leave the range fails and moves
-// nothing.
-class BoundedReader {
-public:
-    BoundedReader(const uint8_t* data, size_t length) : data_(data), length_(length) {}
+using details::ProcessByteReader;
 
-    bool readInt32(int32_t& value)
-    {
-        if (length_ - position_ < 4)
-            return false;
-        const uint8_t* p = data_ + position_;
-        const uint32_t word = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        value = static_cast<int32_t>(word);
-        position_ += 4;
-        return true;
-    }
-
-    // The bytes of a field of `size` bytes up to its first zero byte; the whole field is consumed.
-    bool readTextField(size_t size, std::string& text)
-    {
-        if (length_ - position_ < size)
-            return false;
-        const char* start = reinterpret_cast<const char*>(data_ + position_);
-        const void* zero = size != 0 ? std::memchr(start, 0, size) : nullptr;
-        text.assign(start, zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - start) : size);
-        position_ += size;
-        return true;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t length_;
-    size_t position_ = 0;
-};
-
-bool readPlate(BoundedReader& reader, PlavikPlate& plate)
+// Unlike the record's own reader, a text field may run on after its zero byte (those bytes are
+// skipped) and may lack the zero byte (the text is then the whole field).
+bool readPlate(ProcessByteReader& reader, PlavikPlate& plate)
 {
     int32_t textSize = 0;
-    if (!reader.readInt32(textSize) || textSize < 0)
+    if (!reader.read(textSize))
         return false;
-    return reader.readTextField(static_cast<size_t>(textSize), plate.text) &&
-           reader.readInt32(plate.confidence) && reader.readInt32(plate.left) && reader.readInt32(plate.top) &&
-           reader.readInt32(plate.right) && reader.readInt32(plate.bottom) && reader.readInt32(plate.value);
+    const char* field = reader.take(textSize);  // null for a negative size or one past the end
+    if (field == nullptr)
+        return false;
+    const auto size = static_cast<size_t>(textSize);
+    const void* zero = std::memchr(field, 0, size);
+    plate.text.assign(field, zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - field) : size);
+    return reader.read(plate.confidence) && reader.read(plate.left) && reader.read(plate.top) &&
+           reader.read(plate.right) && reader.read(plate.bottom) && reader.read(plate.value);
 }
 
 }  // namespace
@@ -58,9 +35,10 @@ bool readPlate(BoundedReader& reader, PlavikPlate& plate)
 bool parsePlateBuffer(const void* buffer, size_t length, std::vector<PlavikPlate>& plates)
 {
     plates.clear();
-    BoundedReader reader(static_cast<const uint8_t*>(buffer), buffer != nullptr ? length : 0);
+    const auto bounded = static_cast<int64_t>(std::min<size_t>(length, std::numeric_limits<int64_t>::max()));
+    ProcessByteReader reader(static_cast<const char*>(buffer), bounded);
     int32_t count = 0;
-    bool complete = reader.readInt32(count);
+    bool complete = reader.read(count);
     for (int32_t i = 0; complete && i < count; ++i) {
         PlavikPlate plate;
         complete = readPlate(reader, plate);
