@@ -330,6 +330,23 @@ TEST_F(PGConnection_peer, CommandsStoreResultsAndErrors)
     EXPECT_NE(bad.error.find("syntax error"), std::string::npos) << bad.error;
     EXPECT_NE(bad.result, nullptr);
 
+    // The connection reads the query through its accessors.
+    struct RenamedQuery : PGQuery {
+        const std::string& sqlText() const override { return replacement; }
+        std::string replacement = "SELECT 'from the accessor'";
+    } renamed;
+    renamed.text = "SELECT 'from the field'";
+    ASSERT_TRUE(connection->executeCommand(renamed));
+    EXPECT_EQ(firstValue(renamed), "from the accessor");
+
+    // An exception on the way is logged and ends the call as a failure.
+    struct ThrowingQuery : PGQuery {
+        const std::string& sqlText() const override { throw std::runtime_error("no text today"); }
+    } throwing;
+    ScopedLogCapture capture;
+    EXPECT_FALSE(connection->executeCommand(throwing));
+    EXPECT_TRUE(capture->contains("critical", "executeCommand no text today"));
+
     // Reusing a query replaces (and releases) its earlier result.
     PGQuery reused("SELECT 1");
     ASSERT_TRUE(connection->executeCommand(reused));

@@ -87,6 +87,10 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     if (ownerUid == 0) {
         const passwd* account = getpwnam("postgres");
         runuser = findProgram("runuser");
+        for (const char* known : {"/usr/sbin/runuser", "/sbin/runuser"}) {
+            if (runuser.empty() && access(known, X_OK) == 0)
+                runuser = known;
+        }
         if (account == nullptr || runuser.empty()) {
             missingProgram = true;
             error = "no postgres user or runuser to run the server as";
@@ -95,6 +99,7 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
         ownerUid = account->pw_uid;
         ownerGid = account->pw_gid;
         server->asPostgresUser_ = true;
+        server->runuser_ = runuser;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string base = std::string(server->asPostgresUser_ || !tmp || !*tmp ? "/tmp" : tmp) + "/vexor-pg-XXXXXX";
@@ -160,7 +165,7 @@ PostgresTestServer::~PostgresTestServer()
     if (running_) {
         std::vector<std::string> command = {binFolder_ + "/pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"};
         if (asPostgresUser_)
-            command.insert(command.begin(), {findProgram("runuser"), "-u", "postgres", "--"});
+            command.insert(command.begin(), {runuser_, "-u", "postgres", "--"});
         const std::string program = command.front();
         command.erase(command.begin());
         kova::executeProcessAndWait(program, command);

@@ -35,6 +35,7 @@ private:
     std::string adminUser_ = "vexor_admin";
     std::string adminPassword_;
     uint16_t port_ = 0;
+    std::string runuser_;  // runs the server's programs as "postgres" when the tests run as root
     bool asPostgresUser_ = false;
     bool running_ = false;
 };
