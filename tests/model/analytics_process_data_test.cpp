@@ -7,6 +7,7 @@
 #include "common/base/pools/object_pool.h"
 #include "common/model/analytics/process/motion_data.h"
 #include "common/model/analytics/process/plavik_data.h"
+#include "common/model/analytics/process/quiro_data.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
@@ -430,6 +431,81 @@ TEST(GpsData_parser, ShortBytesAreRejectedAndLeaveNoFix)
         EXPECT_FALSE(gps.setData(kGps.data(), length)) << length;
         EXPECT_FALSE(gps.hasFix()) << length;
         EXPECT_EQ(gps.latitude(), 0.0) << length;
+    }
+}
+
+// ---- Detected objects
+
+// One target: x 0, y 0, width 2147483648, height 4294967295, 4 unread bytes, extra bytes 1 to 8.
+const std::string kTarget = hexBytes("00000000 00000000 00000080 ffffffff eeeeeeee 0102030405060708");
+
+std::string targets(int32_t stated, int32_t present)
+{
+    std::string bytes(reinterpret_cast<const char*>(&stated), 4);
+    for (int32_t i = 0; i < present; ++i) {
+        bytes += kTarget;
+    }
+    return bytes;
+}
+
+TEST(QuiroData_parser, ReadsNormalisedBoxes)
+{
+    QuiroData data;
+    const std::string bytes = targets(1, 1);
+    ASSERT_TRUE(data.setData(bytes.data(), static_cast<int32_t>(bytes.size())));
+    ASSERT_EQ(data.targetCount(), 1);
+    const TQuiroTarget& target = *data.targets()[0];
+    EXPECT_EQ(target.x, 0.0f);
+    EXPECT_EQ(target.y, 0.0f);
+    EXPECT_NEAR(target.width, 0.5f, 1e-6);
+    EXPECT_EQ(target.height, 1.0f);
+    EXPECT_EQ(target.state, 1);
+    EXPECT_EQ(target.extra[0], 1);
+    EXPECT_EQ(target.extra[7], 8);
+    EXPECT_EQ(bytesOf(data.data(), data.size()), bytes);
+}
+
+TEST(QuiroData_parser, KeptDataStatesTheCountItKeeps)
+{
+    struct Case {
+        int32_t stated;
+        int32_t present;
+        bool accepted;
+        int32_t kept;
+    };
+    const Case cases[] = {
+        {27, 27, true, 25},   // more than 25: the first 25 are kept, and the count says 25
+        {27, 25, true, 25},   // the records beyond 25 are not needed
+        {25, 25, true, 25},
+        {3, 2, false, 0},     // a stated record is missing
+        {-4, 0, true, 0},
+        {0, 3, true, 0},
+    };
+    for (const Case& c : cases) {
+        QuiroData data;
+        const std::string bytes = targets(c.stated, c.present);
+        EXPECT_EQ(data.setData(bytes.data(), static_cast<int32_t>(bytes.size())), c.accepted) << c.stated;
+        EXPECT_EQ(data.targetCount(), c.kept) << c.stated;
+        EXPECT_EQ(static_cast<int32_t>(data.targets().size()), c.kept) << c.stated;
+        if (c.accepted) {
+            EXPECT_EQ(bytesOf(data.data(), data.size()), targets(c.kept, c.kept)) << c.stated;
+        } else {
+            EXPECT_EQ(data.size(), 0) << c.stated;
+        }
+    }
+}
+
+TEST(QuiroData, StoredWithItsOwnTimeWhenSet)
+{
+    const std::pair<double, double> cases[] = {{0.0, 500.0}, {42.0, 42.0}};
+    for (const auto& [own, written] : cases) {
+        RecordingWriter writer;
+        QuiroData data;
+        data.setTime(kova::TDateTime(own));
+        data.saveTo(kova::TDateTime(500.0), writer);
+        ASSERT_EQ(writer.records.size(), 1u);
+        EXPECT_EQ(writer.records[0].typeName, "Quiro");
+        EXPECT_EQ(writer.records[0].day, written) << own;
     }
 }
 
