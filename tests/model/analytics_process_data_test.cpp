@@ -9,6 +9,7 @@
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/process/quiro_data.h"
 #include "common/model/analytics/process/text_process_data.h"
+#include "common/model/analytics/process/timeline_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/common/test_support.h"
@@ -649,6 +650,17 @@ TEST(ProcessData, PooledRecordsComeBackReset)
     EXPECT_FALSE(again->isForced());
     EXPECT_EQ(again->time().value(), 0.0);
     EXPECT_EQ(again->text(), "kept");  // the text stays until the next record replaces it
+}
+
+TEST(TimelineData, StartsAsAnEmptyDay)
+{
+    const auto day = std::make_shared<TimelineData>();
+    EXPECT_EQ(day->wordsPerSecond.size(), 86400u);
+    EXPECT_EQ(day->bytesPerSecond.size(), 86400u);
+    EXPECT_EQ(day->index, -1);
+    EXPECT_EQ(static_cast<uint64_t>(day->markA), 0x8000000000000000ull);
+    EXPECT_EQ(static_cast<uint64_t>(day->markB), 0x8000000000000000ull);
+    EXPECT_EQ(day->data.size(), 0u);
 }
 
 TEST(ProcessData, DeviceTypeNames)
