@@ -263,7 +263,8 @@ int StreamSocketClient::send(const void* data, int length)
         }
         return reportError("send") ? 0 : -1;
     }
-    const ssize_t count = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+    // Never blocks past the poll: what does not fit now is left to the caller (a partial send).
+    const ssize_t count = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count < 0) {
         return reportError("send") ? 0 : -1;
     }
