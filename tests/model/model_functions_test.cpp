@@ -120,7 +120,8 @@ TEST(SmallFunctions, AudioCodesOutsideTheTable)
 TEST(SmallFunctions, QtTimeFormat)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"hh:mm:ss tt", "hh:mm:ss AP"}, {"ttt", "APt"}, {"tttt", "APAP"}, {"t", "t"}, {"", ""}, {"tt hh tt", "AP hh AP"}};
+        {"hh:mm:ss tt", "hh:mm:ss AP"}, {"ttt", "APt"}, {"tttt", "APAP"},
+        {"t", "t"},                     {"", ""},       {"tt hh tt", "AP hh AP"}};
     for (const auto& [input, expected] : cases) {
         std::string format = input;
         toQtTimeFormat(format);

@@ -164,7 +164,8 @@ TEST(ServerSettings_parser, TextWithTooManyFieldsIsRejectedWhole)
     TKovaSettings settings;
     settings.setDescription("before");
     // A description holding ";" shifted every later field by one: 26 fields.
-    settings.fromValueText("Hall;B;92;;50;127.0.0.1;51410;92;92;0;0;1;0;0;7;100;;;;NL;30;0;D:\\EdgeTemp;Administrator;0;99999");
+    settings.fromValueText(
+        "Hall;B;92;;50;127.0.0.1;51410;92;92;0;0;1;0;0;7;100;;;;NL;30;0;D:\\EdgeTemp;Administrator;0;99999");
     EXPECT_EQ(settings.KovaDescription->getText(), "before");
     EXPECT_EQ(settings.DaysToStoreMatches->getValue(), 92);
     EXPECT_TRUE(capture->contains("error", "fromValueText"));

@@ -160,6 +160,20 @@ void TCalendarDay::loadFromIni(const kova::TIniFile& ini, const TProfileList* pr
 // ---------------------------------------------------------------------------------------------------------
 // TCalendar
 
+template <typename T>
+T TCalendar::readField(const T& field) const
+{
+    std::shared_lock<boost::shared_mutex> reader(lock);
+    return field;
+}
+
+template <typename T>
+void TCalendar::writeField(T& field, const T& value)
+{
+    std::unique_lock<boost::shared_mutex> writer(lock);
+    field = value;
+}
+
 TCalendar::TCalendar()
 {
     days.reserve(7);
@@ -299,11 +313,7 @@ void TCalendar::setProfiles(std::shared_ptr<TProfileList> list)
     }
 }
 
-std::shared_ptr<TProfileList> TCalendar::getProfiles() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return profiles;
-}
+std::shared_ptr<TProfileList> TCalendar::getProfiles() const { return readField(profiles); }
 
 void TCalendar::setActive(bool value)
 {
@@ -311,65 +321,25 @@ void TCalendar::setActive(bool value)
     active = value && enabled;
 }
 
-bool TCalendar::isActive() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return active;
-}
+bool TCalendar::isActive() const { return readField(active); }
 
-bool TCalendar::isEnabled() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return enabled;
-}
+bool TCalendar::isEnabled() const { return readField(enabled); }
 
-void TCalendar::setEnabled(bool value)
-{
-    std::unique_lock<boost::shared_mutex> writer(lock);
-    enabled = value;
-}
+void TCalendar::setEnabled(bool value) { writeField(enabled, value); }
 
-int32_t TCalendar::getSelectedProfile() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return selectedProfile;
-}
+int32_t TCalendar::getSelectedProfile() const { return readField(selectedProfile); }
 
-void TCalendar::setSelectedProfile(int32_t profileId)
-{
-    std::unique_lock<boost::shared_mutex> writer(lock);
-    selectedProfile = profileId;
-}
+void TCalendar::setSelectedProfile(int32_t profileId) { writeField(selectedProfile, profileId); }
 
-std::string TCalendar::getFileName() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return fileName;
-}
+std::string TCalendar::getFileName() const { return readField(fileName); }
 
-float TCalendar::getExtraNumber() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return extraNumber;
-}
+float TCalendar::getExtraNumber() const { return readField(extraNumber); }
 
-void TCalendar::setExtraNumber(float value)
-{
-    std::unique_lock<boost::shared_mutex> writer(lock);
-    extraNumber = value;
-}
+void TCalendar::setExtraNumber(float value) { writeField(extraNumber, value); }
 
-std::string TCalendar::getExtraText() const
-{
-    std::shared_lock<boost::shared_mutex> reader(lock);
-    return extraText;
-}
+std::string TCalendar::getExtraText() const { return readField(extraText); }
 
-void TCalendar::setExtraText(const std::string& value)
-{
-    std::unique_lock<boost::shared_mutex> writer(lock);
-    extraText = value;
-}
+void TCalendar::setExtraText(const std::string& value) { writeField(extraText, value); }
 
 std::string TCalendar::plainIniText() const
 {

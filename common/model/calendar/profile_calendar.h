@@ -123,6 +123,11 @@ private:
     // The plain ini text, under the shared lock held by the caller.
     std::string plainIniText() const;
     void readIni(const kova::TIniFile& ini);
+    // A field read under the shared lock, or written under the exclusive one.
+    template <typename T>
+    T readField(const T& field) const;
+    template <typename T>
+    void writeField(T& field, const T& value);
 
     mutable boost::shared_mutex lock;
     // Guarded by lock.

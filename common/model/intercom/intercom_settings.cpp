@@ -91,13 +91,7 @@ void IntercomSettings::clearStations() { stations->Clear(); }
 
 int32_t IntercomSettings::stationCount() const { return stations->Count(); }
 
-IntercomStation* IntercomSettings::stationAt(int32_t index) const
-{
-    if (index < 0 || index >= stations->Count()) {
-        return nullptr;
-    }
-    return (*stations)[static_cast<size_t>(index)];
-}
+IntercomStation* IntercomSettings::stationAt(int32_t index) const { return details::itemAt(*stations, index); }
 
 IntercomStation* IntercomSettings::findStationByMac(const std::string& macAddress) const
 {
@@ -252,10 +246,7 @@ void IntercomSettingsList::remove(IntercomSettings* record) { details::removeAnd
 
 int32_t IntercomSettingsList::currentIndex() const { return details::indexOfCurrent(*items, current); }
 
-void IntercomSettingsList::setCurrentIndex(int32_t index)
-{
-    current = (index >= 0 && index < items->Count()) ? (*items)[static_cast<size_t>(index)] : nullptr;
-}
+void IntercomSettingsList::setCurrentIndex(int32_t index) { current = details::itemAt(*items, index); }
 
 IntercomSettings* IntercomSettingsList::findById(int32_t id) const
 {
@@ -270,29 +261,13 @@ IntercomSettings* IntercomSettingsList::findById(int32_t id) const
 
 bool IntercomSettingsList::isIpAddressUsedByOther(const std::string& address) const
 {
-    for (const IntercomSettings* record : *items) {
-        if (record != current && record->ipAddress == address) {
-            return true;
-        }
-    }
-    return false;
+    return details::addressUsedByOther(*items, current, address,
+                                       [](const IntercomSettings* r) { return r->ipAddress; });
 }
 
 bool IntercomSettingsList::equals(const IntercomSettingsList& other) const
 {
-    std::unique_ptr<kova::TReadLocker> reader;
-    if (other.lock) {
-        reader = std::make_unique<kova::TReadLocker>(*other.lock);
-    }
-    if (items->Count() != other.items->Count()) {
-        return false;
-    }
-    for (size_t i = 0; i < items->size(); ++i) {
-        if (!(*items)[i]->equals(*(*other.items)[i])) {
-            return false;
-        }
-    }
-    return true;
+    return details::sameItems(*items, *other.items, other.lock.get());
 }
 
 namespace {
@@ -303,7 +278,8 @@ void sortRecords(IntercomSettingsList& list, int32_t column, bool ascending)
     IntercomSettingsList::sortAscending = ascending;
     details::sortByColumn(
         *list.items, column, ascending, [](const IntercomSettings* r) { return r->deviceName; },
-        [](const IntercomSettings* r) { return r->ipAddress; }, [](const IntercomSettings* r) { return r->deviceType; });
+        [](const IntercomSettings* r) { return r->ipAddress; },
+        [](const IntercomSettings* r) { return r->deviceType; });
 }
 
 }  // namespace

@@ -265,36 +265,17 @@ std::string AdamIOSettingsList::deviceNameById(int32_t id) const
 
 int32_t AdamIOSettingsList::currentIndex() const { return details::indexOfCurrent(*items, current); }
 
-void AdamIOSettingsList::setCurrentIndex(int32_t index)
-{
-    current = (index >= 0 && index < items->Count()) ? (*items)[static_cast<size_t>(index)] : nullptr;
-}
+void AdamIOSettingsList::setCurrentIndex(int32_t index) { current = details::itemAt(*items, index); }
 
 bool AdamIOSettingsList::isIpAddressUsedByOther(const std::string& address) const
 {
-    for (const AdamIOSettings* module : *items) {
-        if (module != current && module->getIpAddress() == address) {
-            return true;
-        }
-    }
-    return false;
+    return details::addressUsedByOther(*items, current, address,
+                                       [](const AdamIOSettings* m) { return m->getIpAddress(); });
 }
 
 bool AdamIOSettingsList::equals(const AdamIOSettingsList& other) const
 {
-    std::unique_ptr<kova::TReadLocker> reader;
-    if (other.lock) {
-        reader = std::make_unique<kova::TReadLocker>(*other.lock);
-    }
-    if (items->Count() != other.items->Count()) {
-        return false;
-    }
-    for (size_t i = 0; i < items->size(); ++i) {
-        if (!(*items)[i]->equals(*(*other.items)[i])) {
-            return false;
-        }
-    }
-    return true;
+    return details::sameItems(*items, *other.items, other.lock.get());
 }
 
 void AdamIOSettingsList::clear()

@@ -8,6 +8,7 @@
 
 #include "common/base/lists/typed_list.h"
 #include "common/model/functions/model_functions.h"
+#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core::details {
 
@@ -28,6 +29,44 @@ void removeAndMoveCurrent(kova::TypedList<T*>& items, T*& current, T* item)
     } else {
         current = items.back();
     }
+}
+
+// The item at the index, or null for an index outside the list.
+template <typename T>
+T* itemAt(const kova::TypedList<T*>& items, int32_t index)
+{
+    return (index >= 0 && index < items.Count()) ? items[static_cast<size_t>(index)] : nullptr;
+}
+
+// True when an item other than current has exactly this address.
+template <typename T, typename Address>
+bool addressUsedByOther(const kova::TypedList<T*>& items, const T* current, const std::string& address,
+                        Address addressOf)
+{
+    for (const T* item : items) {
+        if (item != current && addressOf(item) == address) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Holding otherLock shared (when there is one): the same count and equal items (T::equals) in order.
+template <typename T>
+bool sameItems(const kova::TypedList<T*>& items, const kova::TypedList<T*>& otherItems,
+               kova::TReadWriteLock* otherLock)
+{
+    if (otherLock != nullptr) {
+        otherLock->lockRead();
+    }
+    bool same = items.Count() == otherItems.Count();
+    for (size_t i = 0; same && i < items.size(); ++i) {
+        same = items[i]->equals(*otherItems[i]);
+    }
+    if (otherLock != nullptr) {
+        otherLock->unlockRead();
+    }
+    return same;
 }
 
 template <typename T>
