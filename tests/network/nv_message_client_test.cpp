@@ -559,6 +559,40 @@ TEST(LoginSequence_peer, KeepAliveGoesOutAtTheInterval)
     client.stop();
 }
 
+TEST(MessageClient_peer, PooledDirectAndOneShotSending)
+{
+    NvRecordingServer server(serverOptions());
+    NVMessageClient client(false, false);
+    configure(client, server);
+    client.setCredentials("op", goodHash());
+    NVPacketFactory factory(2);
+    ASSERT_TRUE(client.connect(NVMessageClient::LoggedIn, 5000));
+
+    NVPacketHandle pooled = factory.create(kTestCommand);
+    const int32_t value = 7;
+    pooled->addField(0x40110005, &value, 4, NVKind::Field);
+    EXPECT_TRUE(client.sendPooled(std::move(pooled)));
+    TNVPacket direct = testPacket(kMarkerCommand);
+    EXPECT_TRUE(client.sendNow(direct));
+    client.sendSessionEnd();
+    const auto received = server.waitForPacket(kTestCommand, 5s);
+    ASSERT_TRUE(received);
+    int32_t echoed = 0;
+    EXPECT_GE(received->packet().getValue(0x40110005, echoed), 0);
+    EXPECT_EQ(echoed, 7);
+    EXPECT_TRUE(server.waitForPacket(kMarkerCommand, 5s));
+    EXPECT_TRUE(server.waitForPacket(kCmdSessionEnd, 5s));
+    client.disconnect(true);
+    EXPECT_FALSE(client.isConnected());
+
+    // One packet on a connection of its own: logs in, writes, and lets go again.
+    TNVPacket once = testPacket(0x40030203);
+    EXPECT_TRUE(client.sendOnce(once, 5000));
+    EXPECT_TRUE(server.waitForPacket(0x40030203, 5s));
+    EXPECT_TRUE(server.waitForClosed(Channel::Command, 2, 5s));
+    client.stop();
+}
+
 TEST(LoginSequence_peer, HandlerExceptionIsLoggedAndLoginGoesOn)
 {
     WaitingLogCapture capture;

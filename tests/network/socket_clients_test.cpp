@@ -44,6 +44,13 @@ void attach(StreamSocketClient& client, HandlerLog& log)
         [&log](int code, const std::string& text) { log.add("error:" + std::to_string(code) + ":" + text); });
 }
 
+void connectTo(StreamSocketClient& client, uint16_t port)
+{
+    client.setHost("127.0.0.1");
+    client.setPort(port);
+    client.connect();
+}
+
 size_t indexOf(const std::vector<vexor::test::RecordingLogSink::Line>& lines, const std::string& part)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -154,9 +161,7 @@ TEST(SocketClient, ReceiveTimesOutWithoutData)
 {
     RawListener listener;
     TRyxTcpClient client;
-    client.setHost("127.0.0.1");
-    client.setPort(listener.port());
-    client.connect();
+    connectTo(client, listener.port());
     ASSERT_TRUE(client.isConnected());
     const int peer = listener.accept();
     char buffer[16];
@@ -187,9 +192,7 @@ TEST(SocketClient, SendWithoutSocketAndDoubleClose)
     TRyxTcpClient client;
     HandlerLog log;
     attach(client, log);
-    client.setHost("127.0.0.1");
-    client.setPort(listener.port());
-    client.connect();
+    connectTo(client, listener.port());
     ASSERT_TRUE(client.isConnected());
     EXPECT_EQ(client.send("hello", 5), 5);
     client.close();
@@ -203,9 +206,7 @@ TEST(SocketClient, WriteToVanishedPeerFailsInsteadOfKillingTheProcess)
     TRyxTcpClient client;
     HandlerLog log;
     attach(client, log);
-    client.setHost("127.0.0.1");
-    client.setPort(listener.port());
-    client.connect();
+    connectTo(client, listener.port());
     ASSERT_TRUE(client.isConnected());
     const int peer = listener.accept();
     linger hard{1, 0};
@@ -263,9 +264,7 @@ TEST(SocketClient, BufferSizesNeedASocket)
     EXPECT_EQ(client.setSendBufferSize(65536), 0);
     EXPECT_EQ(client.localPort(), 0);
     RawListener listener;
-    client.setHost("127.0.0.1");
-    client.setPort(listener.port());
-    client.connect();
+    connectTo(client, listener.port());
     ASSERT_TRUE(client.isConnected());
     // Linux reports twice the size asked for (its bookkeeping share).
     EXPECT_GE(client.setSendBufferSize(65536), 65536);

@@ -205,13 +205,8 @@ bool StreamSocketClient::reportCode(const char* operation, int code)
     return false;
 }
 
-int StreamSocketClient::receive(void* buffer, int size)
+int StreamSocketClient::waitReadable(int fd)
 {
-    timedOut_.store(false);
-    const int fd = socketHandle();
-    if (fd < 0) {
-        return -1;
-    }
     short revents = 0;
     const int ready = details::pollSocket(fd, POLLIN | POLLPRI, receiveTimeout_.load(), revents);
     if (ready == 0) {
@@ -227,6 +222,20 @@ int StreamSocketClient::receive(void* buffer, int size)
             return 0;
         }
         return -1;
+    }
+    return 1;
+}
+
+int StreamSocketClient::receive(void* buffer, int size)
+{
+    timedOut_.store(false);
+    const int fd = socketHandle();
+    if (fd < 0) {
+        return -1;
+    }
+    const int readable = waitReadable(fd);
+    if (readable <= 0) {
+        return readable;
     }
     errno = 0;
     const ssize_t count = ::recv(fd, buffer, static_cast<size_t>(size), 0);

@@ -107,6 +107,9 @@ protected:
     bool reportError(const char* operation);
     // The same for a known code.
     bool reportCode(const char* operation, int code);
+    // Polls for readable data within the receive time-out: 1 readable; 0 nothing (timedOut set) or a
+    // transient failure; -1 a reported failure (closed).
+    int waitReadable(int fd);
     // Sets SO_KEEPALIVE on the open socket; a failure is reported as "setKeepAlive".
     void applyKeepAlive(bool on);
     // Marks the client connected and tells the handler.

@@ -143,21 +143,9 @@ int TRyxSslClient::receive(void* buffer, int size)
         buffered = SSL_pending(session_) > 0;
     }
     if (!buffered) {
-        short revents = 0;
-        const int ready = details::pollSocket(fd, POLLIN | POLLPRI, receiveTimeout_.load(), revents);
-        if (ready == 0) {
-            timedOut_.store(true);
-            return 0;
-        }
-        if (ready < 0 || (revents & (POLLIN | POLLPRI)) == 0) {
-            if (ready > 0) {
-                details::takePendingSocketError(fd, revents);
-            }
-            if (reportError("receive")) {
-                timedOut_.store(false);
-                return 0;
-            }
-            return -1;
+        const int readable = waitReadable(fd);
+        if (readable <= 0) {
+            return readable;
         }
     }
     int result = 0;
