@@ -1,0 +1,162 @@
+// A list of 10,000 failover records (each with a nested database connection) written to JSON text and
+// read back through the marshalling visitors, against nlohmann/json's own dump and parse of the same
+// document; and 10,000 edge servers through data-dictionary member maps against the same library calls.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "common/marshalling/data_dict/data_dict_serialization.h"
+#include "common/marshalling/json/marshalling_json.h"
+#include "common/marshalling/records/failover_records.h"
+
+namespace {
+
+namespace mj = vms_common::marshalling::json;
+using namespace vms_common::marshalling;
+using vms_common::failover::MonitoredServer;
+
+constexpr int kRecords = 10000;
+
+struct ServerList {
+    std::vector<MonitoredServer> items;
+    void accept(IVisitor& visitor)
+    {
+        visitVector(visitor, "items", items, Attributes<std::string>(kContextAll, 0));
+    }
+};
+
+ServerList makeList()
+{
+    ServerList list;
+    list.items.resize(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        MonitoredServer& s = list.items[i];
+        s.id = "id-" + std::to_string(i);
+        s.host = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        s.username = "admin";
+        s.statusCode = i;
+        s.databaseConnection.host = "db" + std::to_string(i);
+    }
+    return list;
+}
+
+std::string listText()
+{
+    return mj::dumpText(mj::serialize(makeList(), kContextAll));
+}
+
+void BM_RecordsSerialize(benchmark::State& state)
+{
+    const ServerList list = makeList();
+    for (auto _ : state) {
+        std::string text = mj::dumpText(mj::serialize(list, kContextAll));
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordsSerialize)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsToValue(benchmark::State& state)
+{
+    const ServerList list = makeList();
+    for (auto _ : state) {
+        nlohmann::json value = mj::serialize(list, kContextAll);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordsToValue)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannDump(benchmark::State& state)
+{
+    const nlohmann::json document = nlohmann::json::parse(listText());
+    for (auto _ : state) {
+        std::string text = document.dump();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsParse(benchmark::State& state)
+{
+    const std::string text = listText();
+    for (auto _ : state) {
+        ServerList list = mj::deserialize<ServerList>(mj::parseText(text));
+        benchmark::DoNotOptimize(list.items.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordsParse)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannParse(benchmark::State& state)
+{
+    const std::string text = listText();
+    for (auto _ : state) {
+        nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
+
+// Data dictionary: a collection body of 10,000 edge servers.
+std::string edgeCollection()
+{
+    using vms_common::data_dict::resources::EdgeServers;
+    using vms_common::data_dict::serialization::JsonSerializer;
+    nlohmann::json items = nlohmann::json::array();
+    for (int i = 0; i < kRecords; ++i) {
+        EdgeServers server;
+        server.id = std::to_string(i);
+        server.host = "edge" + std::to_string(i);
+        nlohmann::json one = nlohmann::json::object();
+        JsonSerializer(0).toJson(server, one);
+        items.push_back(std::move(one));
+    }
+    return nlohmann::json{{"count", kRecords}, {"items", items}}.dump();
+}
+
+void BM_DataDictReadCollection(benchmark::State& state)
+{
+    using namespace vms_common::data_dict;
+    const std::string text = edgeCollection();
+    const SecureBuffer body(text.begin(), text.end());
+    for (auto _ : state) {
+        auto list = serialization::JsonDeserializer().read(body, [] { return std::make_shared<resources::EdgeServers>(); });
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_DataDictReadCollection)->Unit(benchmark::kMillisecond);
+
+void BM_DataDictWriteEach(benchmark::State& state)
+{
+    using namespace vms_common::data_dict;
+    std::vector<resources::EdgeServers> servers(kRecords);
+    for (auto _ : state) {
+        for (const auto& server : servers) {
+            SecureBuffer body;
+            serialization::JsonSerializer(serialization::kFilterReadOnly).serialize(server, body);
+            benchmark::DoNotOptimize(body.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_DataDictWriteEach)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannParseCollection(benchmark::State& state)
+{
+    const std::string text = edgeCollection();
+    for (auto _ : state) {
+        nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(document);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannParseCollection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
