@@ -5,6 +5,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/model_functions.h"
+#include "common/model/iodevices/details/record_ini_text.h"
 #include "common/model/iodevices/details/settings_list_ops.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
@@ -175,19 +176,9 @@ void IntercomSettings::loadFromIni(kova::TIniFile* ini)
     }
 }
 
-std::string IntercomSettings::toIniText()
-{
-    kova::TIniFile ini(true, false);
-    saveToIni(&ini);
-    return ini.getText();
-}
+std::string IntercomSettings::toIniText() { return details::recordIniText(*this); }
 
-void IntercomSettings::fromIniText(const std::string& text)
-{
-    kova::TIniFile ini(true, false);
-    ini.setText(text);
-    loadFromIni(&ini);
-}
+void IntercomSettings::fromIniText(const std::string& text) { details::readRecordIniText(*this, text); }
 
 void IntercomSettings::loadFromFile(const std::string& path)
 {
@@ -196,12 +187,7 @@ void IntercomSettings::loadFromFile(const std::string& path)
     loadFromIni(&ini);
 }
 
-void IntercomSettings::save()
-{
-    kova::TIniFile ini(fileName, true, false);
-    saveToIni(&ini);
-    ini.updateFile();
-}
+void IntercomSettings::save() { details::saveRecordFile(*this, fileName); }
 
 bool IntercomSettings::deleteFile()
 {

@@ -6,6 +6,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/functions/model_functions.h"
+#include "common/model/iodevices/details/record_ini_text.h"
 #include "common/model/iodevices/details/settings_list_ops.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
@@ -166,26 +167,11 @@ void AdamIOSettings::saveToIni(kova::TIniFile* ini)
     }
 }
 
-std::string AdamIOSettings::toIniText()
-{
-    kova::TIniFile ini(true, false);
-    saveToIni(&ini);
-    return ini.getText();
-}
+std::string AdamIOSettings::toIniText() { return details::recordIniText(*this); }
 
-void AdamIOSettings::fromIniText(const std::string& text)
-{
-    kova::TIniFile ini(true, false);
-    ini.setText(text);
-    loadFromIni(&ini);
-}
+void AdamIOSettings::fromIniText(const std::string& text) { details::readRecordIniText(*this, text); }
 
-void AdamIOSettings::save()
-{
-    kova::TIniFile ini(fileName, true, false);
-    saveToIni(&ini);
-    ini.updateFile();
-}
+void AdamIOSettings::save() { details::saveRecordFile(*this, fileName); }
 
 void AdamIOSettings::deleteSettings()
 {
