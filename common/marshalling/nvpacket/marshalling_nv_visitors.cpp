@@ -89,14 +89,19 @@ void Deserializer::visit(IObject& object)
     object.accept(*this);
 }
 
-template <typename T>
-void Deserializer::readNumber(uint32_t id, T& value)
+const network::NVItem* Deserializer::nextItem(uint32_t id)
 {
     const int64_t start = fieldCounter_++;
     if (start > std::numeric_limits<int32_t>::max())
-        return;
+        return nullptr;
     int32_t index = static_cast<int32_t>(start);
-    const network::NVItem* item = packet_.findNextItem(id, index);
+    return packet_.findNextItem(id, index);
+}
+
+template <typename T>
+void Deserializer::readNumber(uint32_t id, T& value)
+{
+    const network::NVItem* item = nextItem(id);
     if (!item || item->data == nullptr || item->size < static_cast<int32_t>(sizeof(T)))
         return;
     std::memcpy(&value, item->data, sizeof(T));
@@ -104,11 +109,7 @@ void Deserializer::readNumber(uint32_t id, T& value)
 
 void Deserializer::visitString(const std::string& name, std::string& value, const Attributes<std::string>& a)
 {
-    const int64_t start = fieldCounter_++;
-    if (start > std::numeric_limits<int32_t>::max())
-        return;
-    int32_t index = static_cast<int32_t>(start);
-    const network::NVItem* item = packet_.findNextItem(kFieldString, index);
+    const network::NVItem* item = nextItem(kFieldString);
     if (!item)
         return;
     if (item->data == nullptr || item->size <= 0) {

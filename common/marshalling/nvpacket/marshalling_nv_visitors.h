@@ -17,6 +17,7 @@
 
 namespace vms_common::network {
 class TNVPacket;
+struct NVItem;
 }
 
 namespace vms_common::marshalling::nvpacket {
@@ -85,6 +86,8 @@ private:
     // is never read past: the field keeps its value.
     template <typename T>
     void readNumber(uint32_t id, T& value);
+    // Takes the next field position and finds the first item of id at or after it.
+    const network::NVItem* nextItem(uint32_t id);
 
     const network::TNVPacket& packet_;  // Not owned.
     int64_t fieldCounter_ = 0;

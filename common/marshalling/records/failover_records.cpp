@@ -36,6 +36,14 @@ void visitIdentity(IVisitor& visitor, std::string& id, std::string& type, std::s
     visitor.visitString("href", href, kIdentityText);
 }
 
+template <typename Record>
+void assignIdentity(Record& record, const std::string& id, const std::string& type, const std::string& href)
+{
+    record.id = id;
+    record.type = type;
+    record.href = href;
+}
+
 const char kOptionsId[] = "10ca085735ee418d952fe4b2572e3a43";
 const char kTimeoutsId[] = "691ff20d3b6d4f61b4906e5f028c669e";
 
@@ -93,9 +101,7 @@ void MonitoredServer::accept(IVisitor& visitor)
 
 void MonitoredServer::setIdentity(const std::string& newId, const std::string& newType, const std::string& newHref)
 {
-    id = newId;
-    type = newType;
-    href = newHref;
+    assignIdentity(*this, newId, newType, newHref);
 }
 
 // ---- FailoverClient
@@ -114,9 +120,7 @@ void FailoverClient::accept(IVisitor& visitor)
 
 void FailoverClient::setIdentity(const std::string& newId, const std::string& newType, const std::string& newHref)
 {
-    id = newId;
-    type = newType;
-    href = newHref;
+    assignIdentity(*this, newId, newType, newHref);
 }
 
 // ---- FailoverOptions
@@ -173,9 +177,7 @@ void Backup::accept(IVisitor& visitor)
 
 void Backup::setIdentity(const std::string& newId, const std::string& newType, const std::string& newHref)
 {
-    id = newId;
-    type = newType;
-    href = newHref;
+    assignIdentity(*this, newId, newType, newHref);
 }
 
 void Logger::accept(IVisitor& visitor)
@@ -220,9 +222,7 @@ void Status::accept(IVisitor& visitor)
 
 void Status::setIdentity(const std::string& newId, const std::string& newType, const std::string& newHref)
 {
-    id = newId;
-    type = newType;
-    href = newHref.empty() ? "/failover/v1/states/" + newId : newHref;
+    assignIdentity(*this, newId, newType, newHref.empty() ? "/failover/v1/states/" + newId : newHref);
 }
 
 // ---- request, error and list bodies
