@@ -206,6 +206,17 @@ TEST(PlavikMatch_parser, TimeKeepsItsFullDoubleAndResetKeepsTheKind)
     EXPECT_EQ(match.extension(), ".plavikmatch");
 }
 
+TEST(PlavikMatch, DateTimeStringShowsTheLocalDay)
+{
+    TPlavikMatch match;
+    // Before 1970 the local form of a time is day 0 whatever the time zone.
+    match.setTime(kova::TDateTime(100.0));
+    EXPECT_EQ(match.DateTimeString(), "30-12-1899 00:00:00");
+    match.setTime(kova::TDateTime::nowUtc());
+    EXPECT_EQ(match.DateTimeString(), match.time().utcToLocal().format("dd-mm-yyyy hh:nn:ss"));
+    EXPECT_EQ(match.DateTimeString().size(), 19u);
+}
+
 TEST(PlavikMatch_parser, SavesAndLoadsItsFile)
 {
     vexor::test::TempDir temp;
