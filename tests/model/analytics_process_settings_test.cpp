@@ -85,6 +85,15 @@ TEST(ProcessSettings, FrameRateChoicesFollowTheCameraType)
         EXPECT_EQ(settings.cameraFramerate()->getText(), c.selected) << c.type;
     }
 
+    // The frame rate is marked modified only when the new type moves its selection.
+    TProcessSettings marked;
+    marked.setCameraType(1);
+    marked.cameraFramerate()->setModified(false);
+    marked.setCameraType(24);  // the same choices and default
+    EXPECT_FALSE(marked.cameraFramerate()->isModified());
+    marked.setCameraType(3);   // "25" is now the first choice
+    EXPECT_TRUE(marked.cameraFramerate()->isModified());
+
     TProcessSettings panasonic;
     panasonic.setCameraType(73);
     panasonic.cameraFramerate()->setText("7.5");

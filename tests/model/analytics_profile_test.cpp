@@ -188,7 +188,15 @@ TEST_F(ProfileFolder, SavesAndLoadsItsFiles)
     EXPECT_EQ(gateSettings->cameraType(), 73u);
     gateSettings->cameraFramerate()->setText("7.5");
     gateSettings->motionSensitivity()->setValue(44);
+    {
+        kova::TIniFile stale(folder() + "profile.ini", true, false);
+        stale.writeString("profile", "stale", "1");
+        ASSERT_TRUE(stale.writeFile());
+    }
     ASSERT_TRUE(profile.Save());
+    kova::TIniFile written(folder() + "profile.ini", true, false);
+    EXPECT_FALSE(written.valueExists("profile", "stale"));
+    EXPECT_EQ(written.readString("profile", "name", ""), "Night");
 
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder())) {

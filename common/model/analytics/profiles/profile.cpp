@@ -225,18 +225,16 @@ void TProfile::loadSettings()
 
 bool TProfile::Save()
 {
-    const std::string path = profileIniPath();
-    if (kova::FileExists(path)) {
-        kova::DeleteFile(path);
-    }
-    kova::TIniFile ini(path, true, false);
+    // A fresh ini replaces the file as a whole; it is written through a temporary file and renamed, so
+    // the old file stays until the new one is complete.
+    kova::TIniFile ini(true, false);
     ini.writeString(profileSection, "name", name_);
     ini.writeInteger(profileSection, "color", color_);
     bool saved = true;
     for (const auto& settings : settings_) {
         saved = settings->Save() && saved;
     }
-    return ini.writeFile() && saved;
+    return ini.saveToFile(profileIniPath()) && saved;
 }
 
 void TProfile::deleteFiles()

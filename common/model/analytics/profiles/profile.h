@@ -76,7 +76,8 @@ public:
     void Load();
     // Load of every settings object.
     void loadSettings();
-    // Writes "profile.ini" anew and saves every settings object; false when a file could not be written.
+    // Replaces "profile.ini" by a file holding only name and colour, and saves every settings object;
+    // false when a file could not be written.
     bool Save();
     // Deletes "profile.ini" and every settings file; the folder stays.
     void deleteFiles();
