@@ -302,9 +302,17 @@ TEST(DataDict, UserSchemeDefaultsAndVisitOrder)
     EXPECT_EQ(order.names[29], "exportpath");
     EXPECT_EQ(order.names[30], "licenseplatespeed");
     EXPECT_EQ(order.ends, 0);
-    nlohmann::json body = vms_common::marshalling::json::serialize(named, 4);
-    EXPECT_EQ(body.size(), 28u);
-    EXPECT_FALSE(body.contains("id"));
+    UserScheme fresh("night");
+    fresh.alarm = "#FF0000";
+    EXPECT_EQ(vms_common::marshalling::json::dumpText(vms_common::marshalling::json::serialize(fresh, 4)),
+              R"({"aid":"#BBBBBB","alarm":"#FF0000","bookmarks":"#BBBBBB","citilog":"#BBBBBB",)"
+              R"("connection":"#BBBBBB","database":"#BBBBBB","dorsk":"#BBBBBB","edge":"#BBBBBB",)"
+              R"("exportpath":"%userprofile%/Documents/","facefound":"#BBBBBB","facematch":"#BBBBBB",)"
+              R"("licenseplatenotfound":"#BBBBBB","licenseplatenotread":"#BBBBBB","licenseplatespeed":"#BBBBBB",)"
+              R"("motion":"#BBBBBB","name":"night","pavro":"#BBBBBB","plaviklicenseplatefound":"#BBBBBB",)"
+              R"("plavikmatch":"#BBBBBB","plugins":"#BBBBBB","pos":"#BBBBBB","preset":"#BBBBBB",)"
+              R"("quirogeneral":"#BBBBBB","sarnel":"#BBBBBB","storage":"#BBBBBB","system":"#BBBBBB",)"
+              R"("temperature":"#BBBBBB","videotag":"#BBBBBB"})");
     std::vector<std::string> reports;
     UserScheme read;
     vms_common::marshalling::json::deserialize(nlohmann::json::parse(R"({"name":""})"), 1,

@@ -161,6 +161,8 @@ TEST(JsonReader_parser, ParseTextOfBrokenInputIsDiscardedNotThrown)
     AllKinds record = mj::deserialize<AllKinds>(value);
     EXPECT_EQ(record.port, 80);
     EXPECT_EQ(mj::dumpText(nlohmann::json(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
+    EXPECT_EQ(mj::clipForLog(std::string(200, 'x'), 8), "xxxxxxxx...");
+    EXPECT_EQ(mj::clipForLog("short", 8), "short");
 }
 
 }  // namespace
