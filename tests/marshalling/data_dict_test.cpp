@@ -111,6 +111,7 @@ TEST(DataDict, ArrayMemberAppendsAndRefillsOneMap)
     EXPECT_EQ(array.size(), 3u);
     array.erase(0);
     EXPECT_EQ(devices[0].name, "second");
+    array.erase(7);
     EXPECT_NE(std::dynamic_pointer_cast<EdgeDevices>(array.newElement()), nullptr);
     EXPECT_EQ(array.size(), 2u);
 }

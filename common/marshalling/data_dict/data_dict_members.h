@@ -198,7 +198,7 @@ public:
     virtual MemberMap& element(uint64_t index) = 0;
     virtual void clear() = 0;
     virtual uint64_t size() const = 0;
-    // index must be below size().
+    // An index at or beyond the size removes nothing.
     virtual void erase(uint64_t index) = 0;
     virtual std::shared_ptr<resources::Object> newElement() const = 0;
 };
@@ -229,6 +229,8 @@ public:
     uint64_t size() const override { return elements_->size(); }
     void erase(uint64_t index) override
     {
+        if (index >= elements_->size())
+            return;
         map_.clear();
         elements_->erase(elements_->begin() + static_cast<std::ptrdiff_t>(index));
     }
