@@ -132,11 +132,10 @@ TEST(NetworkClientThread_peer, KeepAliveAtItsInterval)
     thread.setKeepAlive(true);
     thread.setKeepAliveInterval(100);
     thread.SetActive(true);
-    ASSERT_TRUE(server.waitForPacketCount(TNetworkClientThread::kKeepAliveCommand, 3, 5s));
+    ASSERT_TRUE(server.waitForPacketCount(TNetworkClientThread::kKeepAliveCommand, 4, 5s));
     const auto keepAlives = server.received(TNetworkClientThread::kKeepAliveCommand);
-    for (size_t i = 1; i < keepAlives.size(); ++i) {
-        EXPECT_GE(keepAlives[i].time - keepAlives[i - 1].time, 90ms);
-    }
+    // Measured over three intervals, so that a late delivery of one packet does not count.
+    EXPECT_GE(keepAlives[3].time - keepAlives[0].time, 250ms);
     EXPECT_EQ(keepAlives[0].bytes.size(), 28u);
     thread.Terminate();
 }

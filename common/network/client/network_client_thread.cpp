@@ -240,6 +240,9 @@ bool TNetworkClientThread::frontStarted() const
 
 void TNetworkClientThread::sendNext()
 {
+    // Held from taking the item to putting back what is left, so that a direct write never finds a
+    // partly written packet out of the queue and writes into the middle of it.
+    std::unique_lock<std::mutex> sendGuard(sendLock_);
     QueuedItem item;
     {
         std::lock_guard<std::mutex> lock(queueLock_);
@@ -252,7 +255,6 @@ void TNetworkClientThread::sendNext()
         client_->setReceiveTimeout(sendQueue_.empty() ? kIdleReceiveTimeoutMs : 0);
     }
     {
-        std::lock_guard<std::mutex> lock(sendLock_);
         const int size = static_cast<int>(item.stream->size());
         const int sent = client_->send(item.stream->memory(), size);
         queueChanged_.notify_all();
@@ -274,6 +276,7 @@ void TNetworkClientThread::sendNext()
             client_->setReceiveTimeout(0);
         }
     }
+    sendGuard.unlock();
     partialDone_.notify_all();
 }
 
