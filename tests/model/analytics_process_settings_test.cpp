@@ -6,8 +6,13 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/model/analytics/settings/process_settings.h"
+#include "common/model/analytics/settings/process_settings_message.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/threads/thread_locks.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 namespace {
 
@@ -275,6 +280,75 @@ TEST(ProcessSettings, AssignRebuildsFrameRatesThenCopiesByPosition)
     EXPECT_EQ(target.processId(), 9u);
     EXPECT_EQ(target.profileId(), 4u);
     EXPECT_EQ(target.fileName(), "/mine.ini");
+}
+
+using vms_common::network::NVKind;
+using vms_common::network::TNVPacket;
+
+TNVPacket readBack(TNVPacket& packet)
+{
+    packet.finish();
+    TNVPacket received{vms_common::network::NVStreamHandle()};
+    EXPECT_TRUE(received.setStream(packet.takeStream()));
+    return received;
+}
+
+TEST(ProcessSettingsMessage_parser, ReadsTheThreeFields)
+{
+    const uint32_t process = 5;
+    const uint32_t profile = 2;
+    const std::string text = "name=MotionSensitivity;value=40\n";
+    TNVPacket message(0x40110002);
+    message.addField(fieldProcessId, &process, 4, NVKind::Field);
+    message.addField(fieldProfileId, &profile, 4, NVKind::Field);
+    message.addField(fieldProcessSettingsText, text.c_str(), static_cast<int32_t>(text.size() + 1), NVKind::Field);
+    TNVPacket received = readBack(message);
+    ProcessSettingsFields fields;
+    ASSERT_TRUE(readProcessSettingsFields(received, fields));
+    EXPECT_EQ(fields.processId, 5u);
+    EXPECT_EQ(fields.profileId, 2u);
+    EXPECT_EQ(fields.text, text);  // ends at its zero, not at the padding
+
+    TNVPacket withoutText(0x40110002);
+    withoutText.addField(fieldProcessId, &process, 4, NVKind::Field);
+    TNVPacket incomplete = readBack(withoutText);
+    EXPECT_FALSE(readProcessSettingsFields(incomplete, fields));
+}
+
+TEST(ProcessSettingsMessage, SendsTheTextEncryptedWithTheSiteKey)
+{
+    vexor::test::TempDir temp;
+    vexor::test::ScopedTestKeyFile keys(temp);
+    TProcessSettings settings;
+    settings.setProcessId(12);
+    settings.setProfileId(3);
+    settings.motionSensitivity()->setValue(40);
+    TNVPacket command(0);
+    ASSERT_TRUE(addProcessSettingsCommand(command, settings));
+    TNVPacket received = readBack(command);
+    EXPECT_EQ(received.commandId(), commandSendProcessSettings);
+    ASSERT_EQ(received.items().size(), 3u);
+    EXPECT_EQ(received.items()[0].id, fieldProfileId);
+    EXPECT_EQ(vms_common::network::nvItemUInt(received.items()[0]), 3u);
+    EXPECT_EQ(received.items()[1].id, fieldProcessId);
+    EXPECT_EQ(vms_common::network::nvItemUInt(received.items()[1]), 12u);
+    const std::string stored = vms_common::network::nvItemText(received.items()[2]);
+    ASSERT_TRUE(crypto::hasEncryptedPrefix(stored));
+    EXPECT_EQ(crypto::decrypt(stored, crypto::KeySet::site), settings.toText("", false));
+}
+
+TEST(ProcessSettingsMessage, WithoutASiteKeyNothingIsSent)
+{
+    vexor::test::TempDir temp;
+    vexor::test::ScopedTestKeyFile keys(temp, true, false);
+    vexor::test::ScopedLogCapture log;
+    TProcessSettings settings;
+    TNVPacket command(0);
+    EXPECT_FALSE(addProcessSettingsCommand(command, settings));
+    EXPECT_TRUE(log->contains("no site key"));
+    EXPECT_EQ(command.commandId(), 0u);
+    const TNVPacket untouched(0);
+    EXPECT_EQ(command.stream()->size(), untouched.stream()->size());
 }
 
 }  // namespace
