@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 using vms_common::kova_core::IntercomSettings;
 using vms_common::kova_core::IntercomSettingsList;
@@ -72,11 +74,14 @@ protected:
 
 TEST(Intercom_parser_numbers, NewRecordRoundTrips)
 {
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
     IntercomSettings fresh;
     EXPECT_EQ(fresh.blockNumber, "00");
     EXPECT_EQ(fresh.port, 0);
     const std::string text = fresh.toIniText();
     EXPECT_TRUE(crypto::hasEncryptedPrefix(text));
+    EXPECT_NE(crypto::decrypt(text, crypto::KeySet::site).find("[intercom]"), std::string::npos);
 
     IntercomSettings other;
     other.blockNumber = "07";
@@ -113,6 +118,8 @@ TEST(Intercom_numbers, WritesHeaderAndStationKeys)
 
 TEST(Intercom_parser_numbers, StationsRoundTripThroughTheCipheredText)
 {
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
     IntercomSettings source;
     source.id = "12";
     source.deviceType = "sip";
@@ -129,6 +136,35 @@ TEST(Intercom_parser_numbers, StationsRoundTripThroughTheCipheredText)
     EXPECT_EQ(copy.stationAt(1)->cameraAddress, "10.0.0.3");
     EXPECT_EQ(copy.stationAt(1)->cameraUid, "");  // not stored
     EXPECT_FALSE(copy.stationAt(1)->flag);
+}
+
+TEST(Intercom_parser, TextForTheServerNeedsTheSiteKey)
+{
+    vexor::test::TempDir dir;
+    IntercomSettings r;
+    r.adminPassword = "secret";
+    std::string forServer;
+    {
+        vexor::test::ScopedTestKeyFile localOnly(dir, true, false);
+        vexor::test::ScopedLogCapture capture;
+        EXPECT_EQ(r.toIniText(), "");  // never the plain text
+        EXPECT_TRUE(capture->contains("no site key"));
+    }
+    vexor::test::ScopedTestKeyFile keys(dir);
+    forServer = r.toIniText();
+    ASSERT_FALSE(forServer.empty());
+    // A text enciphered with another set (here the local one) is not taken, and never read as plain text.
+    const std::optional<std::string> local = crypto::encrypt("[intercom]\r\nId=66\r\n", crypto::KeySet::local);
+    ASSERT_TRUE(local.has_value());
+    IntercomSettings target;
+    target.id = "1";
+    target.fromIniText(*local);
+    EXPECT_EQ(target.id, "1");
+    // A plain text from an older server is still read.
+    target.fromIniText("[intercom]\r\nId=67\r\n");
+    EXPECT_EQ(target.id, "67");
+    target.fromIniText(forServer);
+    EXPECT_EQ(target.adminPassword, "secret");
 }
 
 TEST(Intercom_parser_numbers, CountStopsAtTheFirstMissingStation)

@@ -12,6 +12,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 using vms_common::kova_core::AdamIOSettings;
 using vms_common::kova_core::AdamIOSettingsList;
@@ -139,6 +140,8 @@ TEST(IoModule_numbers, WritesTheIniLayout)
 
 TEST(IoModule_parser_numbers, IniTextRoundTrip)
 {
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
     AdamIOSettings source;
     source.setServerId(18446744073709551615ull);
     source.setId(42);
@@ -150,6 +153,7 @@ TEST(IoModule_parser_numbers, IniTextRoundTrip)
     const std::string text = source.toIniText();
     EXPECT_TRUE(crypto::hasEncryptedPrefix(text));
     EXPECT_EQ(text.find("Gate"), std::string::npos);
+    EXPECT_NE(crypto::decrypt(text, crypto::KeySet::site).find("DeviceName=Gate I/O"), std::string::npos);
 
     AdamIOSettings copy;
     copy.fromIniText(text);
@@ -161,6 +165,17 @@ TEST(IoModule_parser_numbers, IniTextRoundTrip)
     copy.hidden = false;
     copy.setPollingActive(true);
     EXPECT_FALSE(copy.equals(source));
+}
+
+TEST(IoModule_parser, NoSiteKeyMeansNothingToSend)
+{
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile localOnly(dir, true, false);
+    vexor::test::ScopedLogCapture capture;
+    AdamIOSettings m;
+    m.setDeviceName("x");
+    EXPECT_EQ(m.toIniText(), "");
+    EXPECT_TRUE(capture->contains("no site key"));
 }
 
 TEST(IoModule_parser_numbers, ServerIdThatIsNoNumberReadsAsZero)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/base/files/file_functions.h"
@@ -12,7 +13,9 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 using vms_common::kova_core::TCalendar;
 using vms_common::kova_core::TCalendarDay;
@@ -60,14 +63,40 @@ void readSlots(TCalendar& calendar, const std::string& mondayKeys)
 
 }  // namespace
 
-TEST(Calendar_numbers, FreshIniTextMatchesGolden)
+// The calendar text goes to the server enciphered with the site key set: these tests provide one.
+class CalendarText_numbers : public ::testing::Test {
+protected:
+    static std::string plain(const std::string& text) { return crypto::decrypt(text, crypto::KeySet::site); }
+
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys{dir};
+};
+
+TEST_F(CalendarText_numbers, FreshIniTextMatchesGolden)
 {
     TCalendar calendar;
     const std::string text = calendar.getCalendarIniText();
     EXPECT_TRUE(crypto::hasEncryptedPrefix(text));
     const std::string expected = vexor::test::readFile(vexor::test::dataDir() + "/model/calendar_fresh.ini");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(crypto::decrypt(text), expected);
+    EXPECT_EQ(plain(text), expected);
+}
+
+TEST(Calendar_parser, TextThatDoesNotDecipherChangesNothing)
+{
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile localOnly(dir, true, false);
+    TCalendar calendar;
+    calendar.setCalendarIniText("[Settings]\r\nEnabled=0\r\n[Monday]\r\n0000=4\r\n");
+    const std::optional<std::string> local =
+        crypto::encrypt("[Settings]\r\nEnabled=-1\r\n[Monday]\r\n0000=9\r\n", crypto::KeySet::local);
+    ASSERT_TRUE(local.has_value());
+    vexor::test::ScopedLogCapture capture;
+    calendar.setCalendarIniText(*local);
+    EXPECT_FALSE(calendar.isEnabled());
+    EXPECT_EQ(calendar.getValue(0, 0), 4);
+    EXPECT_EQ(calendar.getCalendarIniText(), "");  // no site set: nothing to send
+    EXPECT_TRUE(capture->contains("no site key"));
 }
 
 TEST(Calendar, SlotKeys)
@@ -91,16 +120,16 @@ TEST(Calendar_parser_numbers, SettingsSectionAloneFillsEverySlotWithTheDefault)
     EXPECT_EQ(countSlotsEqualTo(calendar, 1), 7 * 96);
 }
 
-TEST(Calendar_parser_numbers, IniTextRoundTrip)
+TEST_F(CalendarText_numbers, IniTextRoundTrip)
 {
     TCalendar source;
     readSlots(source, "0015=5\r\n2345=7\r\n");
     source.setValue(6, 95, 9);
     source.setEnabled(true);
-    const std::string plain = crypto::decrypt(source.getCalendarIniText());
-    EXPECT_EQ(plain.substr(0, 38), "[Settings]\r\nEnabled=-1\r\n[Monday]\r\n0000");
-    EXPECT_NE(plain.find("[Monday]\r\n0000=1\r\n0015=5\r\n0030=1\r\n"), std::string::npos);
-    EXPECT_NE(plain.find("2345=9\r\n"), std::string::npos);
+    const std::string text = plain(source.getCalendarIniText());
+    EXPECT_EQ(text.substr(0, 38), "[Settings]\r\nEnabled=-1\r\n[Monday]\r\n0000");
+    EXPECT_NE(text.find("[Monday]\r\n0000=1\r\n0015=5\r\n0030=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("2345=9\r\n"), std::string::npos);
 
     TCalendar copy;
     copy.setCalendarIniText(source.getCalendarIniText());
@@ -109,7 +138,7 @@ TEST(Calendar_parser_numbers, IniTextRoundTrip)
     EXPECT_EQ(copy.getValue(0, 95), 7);
     EXPECT_EQ(copy.getValue(6, 95), 9);
     EXPECT_EQ(countSlotsEqualTo(copy, 1), 7 * 96 - 3);
-    EXPECT_EQ(crypto::decrypt(copy.getCalendarIniText()), plain);
+    EXPECT_EQ(plain(copy.getCalendarIniText()), text);
 }
 
 TEST(Calendar_parser_numbers, UnknownProfilesAndBadNumbersBecomeTheDefault)
@@ -142,15 +171,15 @@ TEST(Calendar_parser_numbers, ProfileColoursComeFromTheText)
     EXPECT_EQ((*list)[2]->color(), 12);
 }
 
-TEST(Calendar_numbers, ProfilesAreWrittenAfterTheDays)
+TEST_F(CalendarText_numbers, ProfilesAreWrittenAfterTheDays)
 {
     auto list = profiles({{5, 255}});
     (*list)[0]->setName("Night");
     TCalendar calendar;
     calendar.setProfiles(list);
-    const std::string plain = crypto::decrypt(calendar.getCalendarIniText());
-    EXPECT_NE(plain.find("[Sunday]\r\n[profile5]\r\ncolor=255\r\nid=5\r\nname=Night\r\n"), std::string::npos)
-        << plain;
+    const std::string text = plain(calendar.getCalendarIniText());
+    EXPECT_NE(text.find("[Sunday]\r\n[profile5]\r\ncolor=255\r\nid=5\r\nname=Night\r\n"), std::string::npos)
+        << text;
 }
 
 TEST(Calendar, SlotAccessOutsideTheDay)

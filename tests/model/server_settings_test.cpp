@@ -11,6 +11,7 @@
 #include "common/system/os/os_utilities.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 using vms_common::kova_core::TKovaSettings;
 
@@ -228,6 +229,8 @@ TEST(ServerSettings, LoadAndSaveReportFailure)
 
 TEST(ServerSettings_numbers, AssignAndCopyTakeValuesAndIniDocument)
 {
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
     TKovaSettings source;
     source.setDescription("src");
     source.ClipsRetentionSize->setValue(5);
@@ -235,8 +238,13 @@ TEST(ServerSettings_numbers, AssignAndCopyTakeValuesAndIniDocument)
     TKovaSettings copy(source);
     EXPECT_EQ(copy.KovaDescription->getText(), "src");
     EXPECT_EQ(copy.ClipsRetentionSize->getValue(), 5);
-    EXPECT_EQ(crypto::decrypt(copy.getIniText()), crypto::decrypt(source.getIniText()));
-    EXPECT_NE(crypto::decrypt(copy.getIniText()).find("key=value"), std::string::npos);
+    const std::string text = crypto::decrypt(copy.getIniText(), crypto::KeySet::site);
+    EXPECT_NE(text.find("[Extra]\r\nkey=value\r\n"), std::string::npos);
+    EXPECT_EQ(text, crypto::decrypt(source.getIniText(), crypto::KeySet::site));
+    // The server's text comes enciphered the same way.
+    TKovaSettings fromServer;
+    fromServer.setIniText(*crypto::encrypt("[Other]\r\nx=1\r\n", crypto::KeySet::site));
+    EXPECT_NE(crypto::decrypt(fromServer.getIniText(), crypto::KeySet::site).find("x=1"), std::string::npos);
 
     TKovaSettings target;
     target.assign(source);

@@ -7,7 +7,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
-#include "common/system/crypto/crypto_settings.h"
+#include "common/model/functions/peer_text_cipher.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
@@ -368,12 +368,7 @@ std::string TCalendar::plainIniText() const
 std::string TCalendar::getCalendarIniText() const
 {
     std::shared_lock<boost::shared_mutex> reader(lock);
-    auto stored = crypto::encrypt(plainIniText());
-    if (!stored) {
-        log().errorf("getCalendarIniText: the calendar could not be enciphered");
-        return std::string();
-    }
-    return *stored;
+    return encipherForPeer(plainIniText(), "getCalendarIniText");
 }
 
 void TCalendar::readIni(const kova::TIniFile& ini)
@@ -386,10 +381,14 @@ void TCalendar::readIni(const kova::TIniFile& ini)
 
 void TCalendar::setCalendarIniText(const std::string& text)
 {
+    const std::optional<std::string> plain = decipherFromPeer(text, "setCalendarIniText");
+    if (!plain) {
+        return;
+    }
     std::unique_lock<boost::shared_mutex> writer(lock);
     try {
-        kova::TIniFile ini(true, false);
-        ini.setText(text);
+        kova::TIniFile ini(false, false);
+        ini.setText(*plain);
         readIni(ini);
         if (!profiles) {
             return;

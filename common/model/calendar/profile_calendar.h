@@ -5,7 +5,7 @@
 //   calendar.setProfiles(serverProfiles);
 //   calendar.setCalendarIniText(textFromServer);     // enciphered or plain ini text
 //   int profile = calendar.profileAt(now);           // Monday 00:14 -> day 0, slot 0
-//   server.send(calendar.getCalendarIniText());      // enciphered
+//   server.send(calendar.getCalendarIniText());      // enciphered with the site key set
 //
 // Ini text: "[Settings]\r\nEnabled=0\r\n" then "[Monday]" ... "[Sunday]" with keys "0000" ... "2345",
 // then one "profile<id>" section per profile (id, name, color).
@@ -109,10 +109,11 @@ public:
     std::string getExtraText() const;
     void setExtraText(const std::string& value);
 
-    // The calendar as ini text, enciphered as a settings value; empty (logged) when it cannot be
-    // enciphered.
+    // The calendar as ini text, enciphered for the server (site key set, peer_text_cipher.h); empty
+    // (logged) when it cannot be enciphered.
     std::string getCalendarIniText() const;
-    // Reads an enciphered (or plain) calendar ini text; profile colours are taken from it.
+    // Reads an enciphered (or plain) calendar ini text; profile colours are taken from it. A text that
+    // does not decipher changes nothing.
     void setCalendarIniText(const std::string& text);
     // The same document as an encrypted ini file; profiles are neither read nor written.
     void loadFromFile(const std::string& path);

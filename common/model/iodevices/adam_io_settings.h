@@ -67,7 +67,8 @@ public:
     // Section "IODevice". A null ini does nothing. Failures of the ini are logged, not thrown.
     void loadFromIni(kova::TIniFile* ini);
     void saveToIni(kova::TIniFile* ini);
-    // The enciphered ini text of the module, and back (each reads what the other writes).
+    // The ini text of the module enciphered for the server (site key set; empty without one), and back
+    // (a text that does not decipher changes nothing).
     std::string toIniText();
     void fromIniText(const std::string& text);
     // Writes the module into its file (encrypted) when that changes it.

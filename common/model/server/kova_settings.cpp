@@ -6,6 +6,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/strings/string_list.h"
+#include "common/model/functions/peer_text_cipher.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 #include "common/system/threads/thread_locks.h"
@@ -77,7 +78,7 @@ TKovaSettings::TKovaSettings()
       EdgeTempPath(make<param::TKVParamText>(*this, "EdgeTempPath", "D:\\EdgeTemp")),
       VideoTagMaxStorage(make<param::TKVParamInteger>(*this, "VideoTagMaxStorage", 99999, 0, kMax)),
       PostEventVideoTag(make<param::TKVParamInteger>(*this, "PostEventVideoTag", 0, 0, kMax)),
-      iniFile(true, false)
+      iniFile(false, false)
 {
 }
 
@@ -106,9 +107,14 @@ TKovaSettings& TKovaSettings::assign(const TKovaSettings& other)
     return *this;
 }
 
-std::string TKovaSettings::getIniText() const { return iniFile.getText(); }
+std::string TKovaSettings::getIniText() const { return encipherForPeer(iniFile.getText(), "getIniText"); }
 
-void TKovaSettings::setIniText(const std::string& text) { iniFile.setText(text); }
+void TKovaSettings::setIniText(const std::string& text)
+{
+    if (const std::optional<std::string> plain = decipherFromPeer(text, "setIniText")) {
+        iniFile.setText(*plain);
+    }
+}
 
 void TKovaSettings::setDescription(const std::string& description) { KovaDescription->setText(description); }
 

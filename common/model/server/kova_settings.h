@@ -48,7 +48,8 @@ public:
 
     // Under this object's write lock only: the other's ini document and the text of every parameter.
     TKovaSettings& assign(const TKovaSettings& other);
-    // The embedded ini document, enciphered, and back. No lock.
+    // The extra ini document enciphered as it travels to the server (site key set; empty without one),
+    // and back from a server's text (one that does not decipher changes nothing). No lock.
     std::string getIniText() const;
     void setIniText(const std::string& text);
     void setDescription(const std::string& description);
@@ -113,7 +114,7 @@ private:
     // The parameters Save and Load keep in the file.
     std::vector<param::TKVParam*> storedParams() const;
 
-    // An extra ini document the server sends with its settings; stored and copied, not interpreted.
+    // An extra ini document the server sends with its settings; stored plain and copied, not interpreted.
     kova::TIniFile iniFile;
 };
 
