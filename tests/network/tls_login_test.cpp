@@ -163,7 +163,9 @@ TEST(TlsSwitch, OnlyExactlyTrueMakesConnectionsPlain)
     ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
     EXPECT_FALSE(tls::nvPacketTlsEnabled());
     EXPECT_FALSE(tls::nvPacketTlsEnabled());
-    EXPECT_EQ(capture.count("VEXOR_DISABLE_TLS is \"true\""), 1u);
+    // Once per process: the first run of this test logs it, a repeated run in the same process not.
+    static int runs = 0;
+    EXPECT_EQ(capture.count("VEXOR_DISABLE_TLS is \"true\""), runs++ == 0 ? 1u : 0u);
 }
 
 }  // namespace
