@@ -527,7 +527,7 @@ TEST(TextProcessData, PacketConditionsPerKind)
 {
     struct Case {
         const char* name;
-        std::unique_ptr<SvgProcessData> record;
+        std::unique_ptr<details::TextProcessData> record;
         bool showAlarms;
         bool forced;
         bool added;
@@ -559,6 +559,16 @@ TEST(TextProcessData, PacketConditionsPerKind)
     }
 }
 
+TEST(TextProcessData, BlobsAreNoSvgRecords)
+{
+    VcaBlobProcessData blob;
+    TProcessData* record = &blob;
+    EXPECT_EQ(dynamic_cast<SvgProcessData*>(record), nullptr);
+    BlurProcessData blur;
+    record = &blur;
+    EXPECT_NE(dynamic_cast<SvgProcessData*>(record), nullptr);
+}
+
 TEST(TextProcessData, EmptyTextTravelsAsOneZeroByte)
 {
     BlurProcessData blur;
@@ -586,7 +596,7 @@ TEST(TextProcessData_parser, ReceivedTextEndsAtItsZeroOrTheBytes)
 TEST(TextProcessData, StoredTypeTimeAndTheValidRule)
 {
     struct Case {
-        std::unique_ptr<SvgProcessData> record;
+        std::unique_ptr<details::TextProcessData> record;
         const char* typeName;
         bool writtenWhenValid;
     };

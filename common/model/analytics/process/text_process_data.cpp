@@ -7,11 +7,11 @@
 
 namespace vms_common::kova_core {
 
-SvgProcessData::SvgProcessData() : SvgProcessData(kindSvgProcessData, "Svg") {}
+namespace details {
 
-SvgProcessData::SvgProcessData(int32_t kind, const char* typeName) : TProcessData(kind), typeName_(typeName) {}
+TextProcessData::TextProcessData(int32_t kind, const char* typeName) : TProcessData(kind), typeName_(typeName) {}
 
-void SvgProcessData::setData(const char* bytes, int32_t length)
+void TextProcessData::setData(const char* bytes, int32_t length)
 {
     if (!bytes || length <= 0) {
         text_.clear();
@@ -21,25 +21,18 @@ void SvgProcessData::setData(const char* bytes, int32_t length)
     text_.assign(bytes, zero ? static_cast<const char*>(zero) : bytes + length);
 }
 
-void SvgProcessData::addTextField(network::TNVPacket& packet) const
+void TextProcessData::addTextField(network::TNVPacket& packet) const
 {
     packet.addField(static_cast<uint32_t>(kind()), text_.c_str(), static_cast<int32_t>(text_.size() + 1),
                     processDataItemKind);
 }
 
-void SvgProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings& device, TProcessSettings&, int)
-{
-    if (device.VcaShowAlarms->getValue() || forced_) {
-        addTextField(packet);
-    }
-}
-
-bool SvgProcessData::writeText(IProcessDataWriter& writer)
+bool TextProcessData::writeText(IProcessDataWriter& writer)
 {
     return writer.write(typeName_, 1, time(), data(), size());
 }
 
-bool SvgProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer)
+bool TextProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer)
 {
     // A valid record counts as stored without being written (the kind's own rule; the loader never sets
     // valid on these records).
@@ -49,10 +42,23 @@ bool SvgProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer)
     return writeText(writer);
 }
 
-void SvgProcessData::reset()
+void TextProcessData::reset()
 {
     forced_ = false;
     TProcessData::reset();
+}
+
+}  // namespace details
+
+SvgProcessData::SvgProcessData() : SvgProcessData(kindSvgProcessData, "Svg") {}
+
+SvgProcessData::SvgProcessData(int32_t kind, const char* typeName) : TextProcessData(kind, typeName) {}
+
+void SvgProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings& device, TProcessSettings&, int)
+{
+    if (device.VcaShowAlarms->getValue() || isForced()) {
+        addTextField(packet);
+    }
 }
 
 OSMProcessData::OSMProcessData() : SvgProcessData(kindOsmProcessData, "OSM") {}
@@ -68,7 +74,7 @@ void BlurProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings&, TPr
 
 bool BlurProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer) { return writeText(writer); }
 
-VcaBlobProcessData::VcaBlobProcessData() : SvgProcessData(kindVcaBlobProcessData, "VcaBlob") {}
+VcaBlobProcessData::VcaBlobProcessData() : TextProcessData(kindVcaBlobProcessData, "VcaBlob") {}
 
 void VcaBlobProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings&, TProcessSettings&, int)
 {
