@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace kc = vms_common::kova_core;
 
@@ -67,22 +69,24 @@ const std::string kTwoPlates = BufferBuilder()
 
 TEST(PlateBuffer_parser, LoadsEntriesIntoTheRecordOrder)
 {
+    // The buffer holds left, top, right, bottom; the record top, left, bottom, right.
+    kc::PlavikPlate first;
+    first.text = "AB123";
+    first.confidence = 905;
+    first.left = 10;
+    first.top = 20;
+    first.right = 110;
+    first.bottom = 60;
+    first.value = 4200;
+    kc::PlavikPlate second;
+    std::tie(second.confidence, second.left, second.top, second.right, second.bottom, second.value) =
+        std::make_tuple(-1, -2, -3, -4, -5, -6);
+
     kc::PlavikData data;
     ASSERT_TRUE(kc::loadFromBuffer(data, kTwoPlates.data(), kTwoPlates.size()));
     ASSERT_EQ(data.plates().size(), 2u);
-    const kc::PlavikPlate& first = data.plates()[0];
-    EXPECT_EQ(first.text, "AB123");
-    EXPECT_EQ(first.secondText, "");
-    EXPECT_EQ(first.confidence, 905);
-    EXPECT_EQ(first.left, 10);
-    EXPECT_EQ(first.top, 20);
-    EXPECT_EQ(first.right, 110);
-    EXPECT_EQ(first.bottom, 60);
-    EXPECT_EQ(first.value, 4200);
-    const kc::PlavikPlate& second = data.plates()[1];
-    EXPECT_EQ(second.text, "");
-    EXPECT_EQ(std::make_tuple(second.confidence, second.left, second.top, second.right, second.bottom, second.value),
-              std::make_tuple(-1, -2, -3, -4, -5, -6));
+    EXPECT_TRUE(data.plates()[0] == first);
+    EXPECT_TRUE(data.plates()[1] == second);
 }
 
 TEST(PlateBuffer_parser, RoundTripGivesTheSameBytes)
