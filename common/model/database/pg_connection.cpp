@@ -137,6 +137,10 @@ std::string PGConnection::connectionString(const std::string& applicationName) c
 {
     const std::string certificates = certificateFolder();
     std::string text;
+    // One allocation, so no copy of the password is left behind in a freed buffer (every value may
+    // double when escaped).
+    text.reserve(512 + 2 * (host.size() + database.size() + user.size() + password.size() +
+                            2 * applicationName.size() + 2 * certificates.size()));
     appendPair(text, "host", host);
     appendPair(text, "port", std::to_string(port));
     appendPair(text, "dbname", database);
