@@ -213,3 +213,38 @@ TEST_F(ZipArchive, EntriesNamingParentOrAbsolutePathsStayBelowTheTarget)
     EXPECT_FALSE(fs::exists("/absolute.txt"));
     EXPECT_TRUE(fs::exists(target + "/escaped.txt"));
 }
+
+TEST_F(ZipArchive, ArchiverThatWarnsOrCannotStartIsAFailure)
+{
+    // Stand-ins named like the archiver: one that ends with 7-Zip's warning status, one whose interpreter
+    // does not exist, so the start itself fails.
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Warning", "#!/bin/sh\nexit 1\n", "failed with exit status 1"},
+        {"NoStart", "#!/nonexistent/interpreter\n", "failed to start child process '"},
+    };
+    for (const Case& c : cases) {
+        vexor::test::TempDir bin;
+        writeFile(bin.file("7zz"), c.script);
+        ASSERT_EQ(::chmod(bin.file("7zz").c_str(), 0755), 0);
+        vexor::test::ScopedEnv path("PATH", bin.path().c_str());
+        ASSERT_EQ(kc::archiverPath(), bin.file("7zz"));
+        vexor::test::ScopedLogCapture capture;
+
+        const std::string zip = temp_.file(std::string(c.name) + ".zip");
+        TRyxMemoryStream stream;
+        EXPECT_FALSE(kc::createZipFromFolder(zip, settings_, stream)) << c.name;
+        EXPECT_FALSE(kc::createZipFromFilesInFolder(zip, settings_, stream)) << c.name;
+        EXPECT_EQ(stream.size(), 0u) << c.name;
+        EXPECT_TRUE(capture->contains("error", c.logged)) << c.name;
+
+        writeFile(zip, "any bytes");
+        std::string target = temp_.file("target");
+        EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target)) << c.name;
+        EXPECT_FALSE(capture->contains("INFO: settings are restored")) << c.name;
+    }
+}
