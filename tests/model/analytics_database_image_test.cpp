@@ -105,10 +105,11 @@ TEST_F(DatabaseImageTest, ThumbnailWithoutUsableData)
     TDatabaseImage empty;
     EXPECT_EQ(empty.makeThumbnail(true), 0);
     TDatabaseImage broken;
-    load(broken, std::string("\xff\xd8\xff\xe0 not a picture", 20));
+    const std::string notAPicture = "\xff\xd8\xff\xe0 not a picture";
+    load(broken, notAPicture);
     broken.height = 90;
     EXPECT_EQ(broken.makeThumbnail(true), -1);
-    EXPECT_EQ(broken.jpegData().size(), 20u);
+    EXPECT_EQ(broken.jpegData().size(), notAPicture.size());
 }
 
 TEST_F(DatabaseImageTest, ScaledJpegSizes)
