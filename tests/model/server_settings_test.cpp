@@ -254,7 +254,8 @@ TEST(ServerSettings_numbers, AssignAndCopyTakeValuesAndIniDocument)
 TEST(ServerSettings, DefaultManagementPasswordIsAnInstallationSetting)
 {
     const std::string before = TKovaSettings::defaultManagementPassword();
-    EXPECT_EQ(TKovaSettings().ManagementServerPassword->getText(), before);
+    EXPECT_EQ(before, "");  // nothing built in
+    EXPECT_EQ(TKovaSettings().ManagementServerPassword->getText(), "");
     TKovaSettings::setDefaultManagementPassword("configured");
     EXPECT_EQ(TKovaSettings().ManagementServerPassword->getText(), "configured");
     TKovaSettings::setDefaultManagementPassword(before);

@@ -21,8 +21,8 @@ constexpr size_t kUnusedField = 2;
 constexpr const char* kSection = "Settings";
 
 std::mutex defaultPasswordMutex;
-// The installation's configuration replaces it at start.
-std::string defaultPassword = "!KPtorve";  // NOLINT(cert-err58-cpp)
+// Nothing is built in: the installation's configuration provides it at start.
+std::string defaultPassword;  // NOLINT(cert-err58-cpp)
 
 auto& log() { return vms_common::logger::Logger::instance(); }
 

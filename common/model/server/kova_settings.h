@@ -36,8 +36,8 @@ public:
     TKovaSettings& operator=(const TKovaSettings&) = delete;
     ~TKovaSettings() override;
 
-    // The installation's default management-server password for new settings objects (a setting of the
-    // installation, read from its configuration at start; never logged).
+    // The installation's default management-server password for new settings objects: a setting of the
+    // installation, read from its configuration at start (empty until then; never built in, never logged).
     static void setDefaultManagementPassword(const std::string& password);
     static std::string defaultManagementPassword();
 
