@@ -107,13 +107,18 @@ bool PlavikData::saveTo(const kova::TDateTime& frameTime, IProcessDataWriter& wr
 
 namespace {
 
-bool readBaseFields(ProcessByteReader& reader, int32_t& id, double& day, int32_t& device)
-{
-    return reader.read(id) && reader.read(day) && reader.read(device);
-}
+// The fields every match starts with, read from the start of its stream.
+struct MatchHead {
+    int32_t id = 0;
+    double day = 0;
+    int32_t device = 0;
+
+    bool read(ProcessByteReader& reader) { return reader.read(id) && reader.read(day) && reader.read(device); }
+};
 
 ProcessByteReader streamReader(TRyxMemoryStream& stream)
 {
+    stream.seek(0);
     return ProcessByteReader(stream.memory(), static_cast<int64_t>(stream.size()));
 }
 
@@ -125,18 +130,20 @@ TKovaMatch::~TKovaMatch() = default;
 
 bool TKovaMatch::decode()
 {
-    stream_->seek(0);
     ProcessByteReader reader = streamReader(*stream_);
-    int32_t id = 0;
-    double day = 0;
-    int32_t device = 0;
-    if (!readBaseFields(reader, id, day, device)) {
+    MatchHead head;
+    if (!head.read(reader)) {
         return false;
     }
+    setHead(head.id, head.day, head.device);
+    return true;
+}
+
+void TKovaMatch::setHead(int32_t id, double day, int32_t deviceId)
+{
     id_ = id;
     time_.setValue(day);
-    deviceId_ = device;
-    return true;
+    deviceId_ = deviceId;
 }
 
 void TKovaMatch::encode()
@@ -203,19 +210,14 @@ TPlavikMatch::TPlavikMatch()
 
 bool TPlavikMatch::decode()
 {
-    stream_->seek(0);
     ProcessByteReader reader = streamReader(*stream_);
-    int32_t id = 0;
-    double day = 0;
-    int32_t device = 0;
+    MatchHead head;
     std::string plate;
     int32_t person = 0;
-    if (!readBaseFields(reader, id, day, device) || !reader.readZeroTerminated(plate) || !reader.read(person)) {
+    if (!head.read(reader) || !reader.readZeroTerminated(plate) || !reader.read(person)) {
         return false;
     }
-    id_ = id;
-    time_.setValue(day);
-    deviceId_ = device;
+    setHead(head.id, head.day, head.device);
     plateText_ = std::move(plate);
     personId_ = person;
     return true;

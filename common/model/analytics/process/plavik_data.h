@@ -107,6 +107,9 @@ public:
     TRyxMemoryStream& stream() { return *stream_; }
 
 protected:
+    // Id, time and device id as decoded.
+    void setHead(int32_t id, double day, int32_t deviceId);
+
     std::unique_ptr<TRyxMemoryStream> stream_;
     std::string extension_ = ".match";
     int32_t id_ = 0;
