@@ -213,8 +213,11 @@ TEST(DdJson_parser_numbers, MemberTypeRulesAndLogs)
         EdgeServers server;
         JsonDeserializer().fromText(c.body, server);
         EXPECT_EQ(server.port, c.port) << c.body;
-        if (c.log)
+        if (c.log) {
             EXPECT_TRUE(capture->contains("normalDebug", c.log)) << c.body;
+        } else {
+            EXPECT_FALSE(capture->contains("Read json value exception")) << c.body;
+        }
     }
     capture->clear();
     EdgeServers named;
