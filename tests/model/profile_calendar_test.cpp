@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/base/files/file_functions.h"
 #include "common/model/analytics/profiles/profile.h"
@@ -328,4 +331,53 @@ TEST(Calendar, MovedFromDayIsEmpty)
     EXPECT_TRUE(day.name.empty());  // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(day.slotIds.empty());
     EXPECT_EQ(moved.iniText().substr(0, 29), "[Wednesday]\r\n0000=3\r\n0015=3\r\n");
+}
+
+// Readers on several threads while the server link replaces the calendar: every day a reader sees is
+// whole (no or 96 slots) and holds only ids of one of the two texts.
+TEST(Calendar, ReadersSeeWholeDaysWhileTheCalendarIsReplaced)
+{
+    TCalendar calendar;
+    const std::string allFive = [] {
+        std::string text = "[Settings]\r\nEnabled=-1\r\n";
+        for (const char* day : {"[Monday]", "[Tuesday]", "[Wednesday]", "[Thursday]", "[Friday]", "[Saturday]",
+                                "[Sunday]"}) {
+            text += std::string(day) + "\r\n";
+            for (int slot = 0; slot < 96; ++slot) {
+                text += TCalendarDay::slotKey(slot) + "=5\r\n";
+            }
+        }
+        return text;
+    }();
+    std::atomic<bool> done{false};
+    std::atomic<int> badReads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&calendar, &done, &badReads, r] {
+            while (!done) {
+                const TCalendarDay day = calendar.day(r);
+                if (!day.slotIds.empty() && day.slotIds.size() != 96) {
+                    ++badReads;
+                }
+                for (int32_t id : day.slotIds) {
+                    if (id != 1 && id != 5) {
+                        ++badReads;
+                    }
+                }
+                const int32_t value = calendar.getValue(r + 3, 50);
+                if (value != -1 && value != 1 && value != 5) {
+                    ++badReads;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) {
+        calendar.setCalendarIniText(i % 2 == 0 ? allFive : "[Settings]\r\nEnabled=0\r\n");
+        calendar.setValue(i % 7, i % 96, i % 2 == 0 ? 1 : 5);
+    }
+    done = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(badReads.load(), 0);
 }
