@@ -71,7 +71,8 @@ public:
     // Section "intercom". A null ini does nothing.
     void saveToIni(kova::TIniFile* ini);
     void loadFromIni(kova::TIniFile* ini);
-    // The enciphered ini text, and back.
+    // The ini text enciphered for the server (site key set; empty without one), and back (a text that
+    // does not decipher changes nothing).
     std::string toIniText();
     void fromIniText(const std::string& text);
     // fileName := path, then the encrypted file (when it exists) is read.
