@@ -189,8 +189,9 @@ TEST(DdJson_parser, CollectionsAndSingleBodies)
     for (const auto& c : cases) {
         auto result = readDevices(c.body);
         ASSERT_EQ(result.has_value(), c.hasValue) << c.body;
-        if (result)
+        if (result) {
             EXPECT_EQ(deviceNames(*result), c.names) << c.body;
+        }
     }
 }
 
