@@ -301,6 +301,10 @@ void NVMessageClient::sendLoginRequest(TNVPacket& packet)
     if (command_.isSocketConnected()) {
         command_.sendDirect(packet);
     }
+    // The authentication carries the hashed password: its bytes do not outlive the request.
+    if (TRyxMemoryStream* stream = packet.stream()) {
+        std::fill_n(stream->memory(), stream->size(), '\0');
+    }
 }
 
 // ---- answers
