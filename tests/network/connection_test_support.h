@@ -90,7 +90,8 @@ inline std::vector<uint8_t> readBytes(int fd, size_t count, std::chrono::millise
     return bytes;
 }
 
-// A port on 127.0.0.1 that was free a moment ago (for programs that need a port on their command line).
+// A port on 127.0.0.1 that was free a moment ago: for programs that need a port on their command line,
+// and as a port without listener.
 inline uint16_t freeLoopbackPort()
 {
     RawListener probe;

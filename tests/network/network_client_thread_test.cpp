@@ -189,11 +189,7 @@ TEST(NetworkClientThread_peer, LossEmptiesTheQueueAndReconnects)
 
 TEST(NetworkClientThread_peer, UnreachableServerIsRetriedAfterThePause)
 {
-    uint16_t port = 0;
-    {
-        RawListener closed;
-        port = closed.port();
-    }
+    const uint16_t port = vexor::test::freeLoopbackPort();  // nothing listens there
     TNetworkClientThread thread(true, false);
     Waiter waiter;
     std::vector<std::chrono::steady_clock::time_point> failures;
@@ -293,11 +289,7 @@ TEST(NetworkClientThread, DirectWriteNeverSplitsAQueuedPacket)
 
 TEST(NetworkClientThread_numbers, BandwidthLineHasTwoDecimalsInEveryLocale)
 {
-    uint16_t port = 0;
-    {
-        RawListener closed;
-        port = closed.port();
-    }
+    const uint16_t port = vexor::test::freeLoopbackPort();  // nothing listens there
     WaitingLogCapture capture;
     TNetworkClientThread thread(true, false);
     thread.setPort(port);

@@ -153,11 +153,7 @@ TEST(MessageClient_peer, ConnectedWaitFailsAgainstClosedPortAndKeepsTrying)
     const uint16_t port = server.commandPort();
     NVMessageClient client(false, false);
     client.setReconnectPause(50);
-    uint16_t closedPort = 0;
-    {
-        vexor::test::RawListener closed;
-        closedPort = closed.port();
-    }
+    const uint16_t closedPort = vexor::test::freeLoopbackPort();  // nothing listens there
     Waiter waiter;
     std::vector<int> codes;
     client.networkErrorHandler = [&](int code) {

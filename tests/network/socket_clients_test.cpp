@@ -76,11 +76,7 @@ TEST(SocketClient, EmptyHostLogsAndOpensNothing)
 
 TEST(SocketClient, RefusedPortIsReportedOnceWithItsCode)
 {
-    uint16_t port = 0;
-    {
-        RawListener closed;
-        port = closed.port();
-    }
+    const uint16_t port = vexor::test::freeLoopbackPort();  // nothing listens there
     ScopedLogCapture capture;
     TRyxTcpClient client;
     HandlerLog log;
