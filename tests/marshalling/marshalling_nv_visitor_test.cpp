@@ -125,43 +125,42 @@ TEST(NvVisitor, EveryScalarKindRoundTripsAndNestedValuesTakeNoItem)
     EXPECT_TRUE(copy.items.empty());
 }
 
-TEST(NvVisitor_parser, FieldTakesFirstMatchingItemAtOrAfterItsPosition)
+struct TwoInts {
+    int32_t first = 1;
+    int32_t second = 2;
+    void accept(IVisitor& visitor)
+    {
+        visitor.visitInt32("first", first, Attributes<int32_t>(0, 0, 0, 0));
+        visitor.visitInt32("second", second, Attributes<int32_t>(0, 0, 0, 0));
+    }
+};
+
+// A record of two int fields read from a packet holding one int item of the given bytes.
+TwoInts readFromOneItem(const void* data, int32_t length)
 {
-    struct TwoInts {
-        int32_t first = 1;
-        int32_t second = 2;
-        void accept(IVisitor& visitor)
-        {
-            visitor.visitInt32("first", first, Attributes<int32_t>(0, 0, 0, 0));
-            visitor.visitInt32("second", second, Attributes<int32_t>(0, 0, 0, 0));
-        }
-    };
-    // The packet holds only the second field's item: the first field takes it, the second finds none
-    // at or after its own position.
     TNVPacket packet(0x400302DC);
-    int32_t value = 42;
-    packet.addField(mn::kFieldInt, &value, 4, vms_common::network::Field);
+    packet.addField(mn::kFieldInt, data, length, vms_common::network::Field);
     packet.finish();
     TNVPacket parsed(packet);
     TwoInts record;
     mn::Deserializer reader(parsed);
     ObjectWrapper<TwoInts> wrapper(record);
     reader.visit(wrapper);
+    return record;
+}
+
+TEST(NvVisitor_parser, FieldTakesFirstMatchingItemAtOrAfterItsPosition)
+{
+    // The packet holds only the second field's item: the first field takes it, the second finds none
+    // at or after its own position.
+    const int32_t value = 42;
+    TwoInts record = readFromOneItem(&value, 4);
     EXPECT_EQ(record.first, 42);
     EXPECT_EQ(record.second, 2);
 
-    // A short item from a peer is never read past: a 32-bit field keeps its value on a 2-byte item.
-    TNVPacket shortPacket(0x400302DC);
-    uint16_t small = 7;
-    shortPacket.addField(mn::kFieldInt, &small, 2, vms_common::network::Field);
-    shortPacket.finish();
-    TNVPacket shortParsed(shortPacket);
-    // The item carries 4 bytes of data (padding included) on the wire; a 2-byte value then reads as 7.
-    TwoInts other;
-    mn::Deserializer shortReader(shortParsed);
-    ObjectWrapper<TwoInts> otherWrapper(other);
-    shortReader.visit(otherWrapper);
-    EXPECT_EQ(other.first, 7);
+    // A 2-byte item is padded to 4 data bytes on the wire; the padding is zero, so it reads as 7.
+    const uint16_t small = 7;
+    EXPECT_EQ(readFromOneItem(&small, 2).first, 7);
 }
 
 }  // namespace
