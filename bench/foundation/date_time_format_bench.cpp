@@ -28,7 +28,7 @@ BENCHMARK(BM_TDateTimeFormat);
 void BM_GmtimeSnprintf(benchmark::State& state)
 {
     int step = 0;
-    char buffer[32];
+    char buffer[64];
     for (auto _ : state) {
         const time_t t = kStartSeconds + (step++ % kSteps) * 86409;
         std::tm fields{};
