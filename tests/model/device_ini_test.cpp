@@ -11,6 +11,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 using vms_common::kova_core::TDeviceSettings;
 
@@ -196,6 +197,8 @@ TEST(DeviceIni, SaveWithoutConnectionData)
 
 TEST(DeviceIni_parser_numbers, IniTextRoundTrip)
 {
+    vexor::test::TempDir keyDir;
+    vexor::test::ScopedTestKeyFile keys(keyDir);
     TDeviceSettings source;
     source.CameraName->setText("Gate");
     source.CameraType->setText("Hikvision");
@@ -218,4 +221,41 @@ TEST(DeviceIni_parser_numbers, IniTextRoundTrip)
     plain.fromIniText(source.toIniText(false));
     EXPECT_EQ(plain.PlavikArea1X2->getText(), "0.750000");
     EXPECT_EQ(plain.Longitude->getText(), "-122.25000000000000");
+}
+
+// The encrypted text is exchanged with recording servers, so it uses the site key set; a "Device.ini"
+// this client wrote (local set) is read as well; a text that opens with neither changes nothing.
+TEST(DeviceIni_parser, IniTextKeySets)
+{
+    vexor::test::TempDir keyDir;
+    TDeviceSettings source;
+    source.CameraName->setText("Gate");
+    {
+        vexor::test::ScopedTestKeyFile localOnly(keyDir, true, false);
+        vexor::test::ScopedLogCapture capture;
+        EXPECT_EQ(source.toIniText(true), "");  // never the plain text
+        EXPECT_TRUE(capture->contains("no site key"));
+    }
+    vexor::test::ScopedTestKeyFile keys(keyDir);
+    const std::string forServer = source.toIniText(true);
+    ASSERT_TRUE(crypto::hasEncryptedPrefix(forServer));
+    EXPECT_FALSE(crypto::tryDecrypt(forServer, crypto::KeySet::local).has_value());
+    const std::optional<std::string> plain = crypto::tryDecrypt(forServer, crypto::KeySet::site);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_NE(plain->find("CameraName=Gate"), std::string::npos);
+
+    const std::optional<std::string> localFile = crypto::encrypt(*plain, crypto::KeySet::local);
+    ASSERT_TRUE(localFile.has_value());
+    TDeviceSettings fromFile;
+    fromFile.fromIniText(*localFile);
+    EXPECT_EQ(fromFile.CameraName->getText(), "Gate");
+
+    std::string tampered = forServer;
+    tampered[tampered.size() - 3] ^= 0x20;
+    TDeviceSettings target;
+    target.CameraName->setText("Kept");
+    vexor::test::ScopedLogCapture capture;
+    target.fromIniText(tampered);
+    EXPECT_EQ(target.CameraName->getText(), "Kept");
+    EXPECT_TRUE(capture->contains("error", "does not decipher"));
 }

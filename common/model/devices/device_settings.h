@@ -249,9 +249,11 @@ public:
     // Reads deviceFolder + "Device.ini", upgrades older versions and writes the file back when the upgrade
     // changed something. A file that exists but cannot be read is reported and left alone.
     void loadDeviceIni();
-    // The whole device ini text, encrypted when asked.
+    // The whole device ini text; encrypted when asked, with the site key set the recording servers
+    // share ("" without one).
     std::string toIniText(bool encrypted);
-    // Reads a device ini text (encrypted or not).
+    // Reads a device ini text: plain, from a server (site set) or from this client's "Device.ini"
+    // (local set); a text that deciphers with neither is logged and changes nothing.
     void fromIniText(const std::string& text);
 
     // ---- Members besides the parameters

@@ -7,6 +7,8 @@
 #include "common/base/ini/ini_file.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
+#include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
 
@@ -154,17 +156,34 @@ void TDeviceSettings::loadDeviceIni()
     loadPrivacyMask(unused);
 }
 
+// The encrypted text goes to a recording server, so it is enciphered with the site key set the server
+// shares; without one nothing is given (never the plain text).
 std::string TDeviceSettings::toIniText(bool encrypted)
 {
-    kova::TIniFile ini(encrypted, false);
+    kova::TIniFile ini(false, false);
     writeToIni(ini);
-    return ini.getText();
+    return encrypted ? encipherForPeer(ini.getText(), "toIniText") : ini.getText();
 }
 
+// Texts come from a recording server (site key set) or from a "Device.ini" this client wrote (local
+// set). A text with the encrypted prefix that opens with neither is logged and changes nothing.
 void TDeviceSettings::fromIniText(const std::string& text)
 {
-    kova::TIniFile ini(true, false);
-    ini.setText(text);
+    std::optional<std::string> plain;
+    if (crypto::hasEncryptedPrefix(text)) {
+        plain = crypto::tryDecrypt(text, crypto::KeySet::site);
+        if (!plain) {
+            plain = crypto::tryDecrypt(text, crypto::KeySet::local);
+        }
+        if (!plain) {
+            vms_common::logger::Logger::instance().errorf("fromIniText: the text does not decipher; it is ignored");
+            return;
+        }
+    } else {
+        plain = text;
+    }
+    kova::TIniFile ini(false, false);
+    ini.setText(*plain);
     readFromIni(ini);
 }
 
