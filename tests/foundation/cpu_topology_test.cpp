@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace vms_common::core;
 
@@ -27,8 +28,11 @@ cpu_set_t threadAffinity()
 TEST(CpuTopology, CountsAgreeWithTheKernel)
 {
     ASSERT_GE(cpuPackageCount(), 1u);
+    // The topology holds every processor the process's cgroup allows; the thread's own affinity may be
+    // narrower (taskset), and the machine may have more.
     const cpu_set_t allowed = threadAffinity();
-    EXPECT_EQ(cpuLogicalProcessorCount(), static_cast<uint32_t>(CPU_COUNT(&allowed)));
+    EXPECT_GE(cpuLogicalProcessorCount(), static_cast<uint32_t>(CPU_COUNT(&allowed)));
+    EXPECT_LE(cpuLogicalProcessorCount(), static_cast<uint32_t>(sysconf(_SC_NPROCESSORS_CONF)));
     uint32_t inPackages = 0;
     for (uint32_t i = 0; i < cpuPackageCount(); ++i) {
         const uint32_t n = cpuLogicalProcessorsInPackage(i);
