@@ -311,15 +311,21 @@ bool NVMessageClient::connect(int32_t waitMode, int32_t timeoutMs)
     command_.SetActive(true);
     switch (waitMode) {
     case Connected:
-        return waitUntil(commandConnected_, timeoutMs);
+        return waitUntilConnected(timeoutMs);
     case LoginDone:
-        return waitUntil(loginDone_, timeoutMs);
+        return waitUntilLoginDone(timeoutMs);
     case LoggedIn:
-        return waitUntil(loggedIn_, timeoutMs);
+        return waitUntilLoggedIn(timeoutMs);
     default:
         return true;
     }
 }
+
+bool NVMessageClient::waitUntilConnected(int32_t timeoutMs) { return waitUntil(commandConnected_, timeoutMs); }
+
+bool NVMessageClient::waitUntilLoginDone(int32_t timeoutMs) { return waitUntil(loginDone_, timeoutMs); }
+
+bool NVMessageClient::waitUntilLoggedIn(int32_t timeoutMs) { return waitUntil(loggedIn_, timeoutMs); }
 
 bool NVMessageClient::waitUntil(const bool& flag, int32_t timeoutMs)
 {

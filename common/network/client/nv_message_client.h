@@ -142,6 +142,11 @@ private:
     std::string prefixLocked(bool stream) const;
     std::string commandPrefix() const;
 
+    // The waits of connect's modes: true as soon as the state is reached, false at the deadline (a
+    // type-4 connection's login is then decided by the connection alone).
+    bool waitUntilConnected(int32_t timeoutMs);
+    bool waitUntilLoginDone(int32_t timeoutMs);
+    bool waitUntilLoggedIn(int32_t timeoutMs);
     bool waitUntil(const bool& flag, int32_t timeoutMs);
     void waitUntilDisconnected();
     bool bothThreadsDownLocked() const;
