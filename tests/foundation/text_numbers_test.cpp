@@ -234,6 +234,7 @@ TEST(TextConversions_numbers, FixedFormsHaveThePrintfDigits)
     for (const double v : values) {
         EXPECT_EQ(kova::doubleToStr(v), referencePrintf("%.14f", v)) << v;
         EXPECT_EQ(kova::floatToStr(static_cast<float>(v)), referencePrintf("%f", static_cast<float>(v))) << v;
+        EXPECT_EQ(kova::fixedToStr(v, 2), referencePrintf("%.2f", v)) << v;
     }
     EXPECT_EQ(kova::doubleToStr(1.5), "1.50000000000000");
     EXPECT_EQ(kova::doubleToStr(0.1), "0.10000000000000");

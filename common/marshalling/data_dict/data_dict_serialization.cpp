@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/system/logger/logger.h"
+#include "common/system/text/text_conversions.h"
 
 namespace vms_common::data_dict {
 
@@ -62,12 +63,7 @@ std::string decimal(uint64_t value)
 }
 
 // Six decimals with "." whatever the locale.
-std::string fixedText(double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("0.000000");
-}
+std::string fixedText(double value) { return kova::fixedToStr(value, 6); }
 
 // A number or truth value as a whole number: floats truncated toward zero (and held to 64 bits), true 1.
 bool wholeNumberText(const json& value, bool asUnsigned, std::string& text)

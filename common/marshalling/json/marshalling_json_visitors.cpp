@@ -7,19 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/system/text/text_conversions.h"
+
 namespace vms_common::marshalling::json {
 
 namespace {
 
 // Six decimals, whatever the locale ("%f" would follow LC_NUMERIC).
-std::string fixedText(double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    if (result.ec != std::errc())
-        return std::string();
-    return std::string(buffer, result.ptr);
-}
+std::string fixedText(double value) { return kova::fixedToStr(value, 6); }
 
 template <typename T>
 std::string integerText(T value)

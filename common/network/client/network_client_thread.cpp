@@ -5,8 +5,8 @@
 #include "common/network/sockets/socket_ssl_client.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
+#include "common/system/text/text_conversions.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstring>
 
@@ -19,14 +19,6 @@ using vms_common::logger::Logger;
 constexpr int kSendBufferBytes = 65536;
 constexpr int kReceiveBufferBytes = 131072;
 constexpr int kIdleReceiveTimeoutMs = 10;
-
-// "12.34": two decimals whatever the locale.
-std::string twoDecimals(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 2);
-    return std::string(buffer, result.ec == std::errc() ? result.ptr : buffer);
-}
 
 }  // namespace
 
@@ -402,7 +394,7 @@ void TNetworkClientThread::countBandwidth(int bytes)
     bandwidth_.store(megabits);
     bandwidthBytes_ = 0;
     Logger::instance().debugf("%s:%d Bandwidth: %s MBit", serverHost().c_str(), serverPort(),
-                              twoDecimals(megabits).c_str());
+                              kova::fixedToStr(megabits, 2).c_str());
 }
 
 }  // namespace vms_common::network

@@ -107,6 +107,9 @@ std::string doubleToStr(double value);
 // Fixed notation with 6 decimals, as "%f" of the value widened to double ("0.500000").
 std::string floatToStr(float value);
 
+// Fixed notation with the given number of decimals and '.' whatever the locale ("12.34" for 2).
+std::string fixedToStr(double value, int decimals);
+
 // "true"/"false" with asText, otherwise "-1"/"0".
 std::string boolToStr(bool value, bool asText);
 

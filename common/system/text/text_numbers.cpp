@@ -388,6 +388,11 @@ std::string floatToStr(float value)
     return fixedText(static_cast<double>(value), 6);
 }
 
+std::string fixedToStr(double value, int decimals)
+{
+    return fixedText(value, decimals);
+}
+
 std::string boolToStr(bool value, bool asText)
 {
     if (asText)

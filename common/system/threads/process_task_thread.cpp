@@ -1,8 +1,8 @@
 #include "common/system/threads/process_task_thread.h"
 
 #include "common/system/logger/logger.h"
+#include "common/system/text/text_conversions.h"
 
-#include <charconv>
 #include <mutex>
 #include <string>
 
@@ -11,14 +11,6 @@ namespace {
 constexpr uint32_t kStatisticsEvery = 10000;
 // Tasks at this level and above are never dropped.
 constexpr int32_t kNeverDropped = 2;
-
-// Two decimals with a '.' whatever the locale, like "%.02f" in the C locale.
-std::string twoDecimals(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    return std::string(buffer, result.ptr);
-}
 
 }  // namespace
 
@@ -71,7 +63,7 @@ void ProcessTaskThread::addTask(ProcessTask* task)
     if (length > largestLength_)
         largestLength_ = length;
     if (++addedCount_ == kStatisticsEvery) {
-        const std::string average = twoDecimals(static_cast<double>(lengthSum_) / 10000.0);
+        const std::string average = kova::fixedToStr(static_cast<double>(lengthSum_) / 10000.0, 2);
         vms_common::logger::Logger::instance().debugf("%s average queue size: %s, max: %zu, drops: %d/10000",
                                                       name().c_str(), average.c_str(),
                                                       static_cast<size_t>(largestLength_), static_cast<int>(drops_));
