@@ -1,6 +1,7 @@
 // Shared precompiled header: the standard library and QtCore. Only stable third-party headers go here.
 #pragma once
 #ifdef __cplusplus
+#include <QtCore>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -20,5 +21,4 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <QtCore>
 #endif

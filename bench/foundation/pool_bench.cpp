@@ -41,15 +41,15 @@ struct SmallRecord {
     double values[6] = {};
 };
 
-using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                             ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
-                             ryx::MutexLockPolicy>;
-using FunctionStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                                     std::function<void(TRyxMemoryStream*)>, RyxMemoryStreamResetPolicy,
-                                     ryx::MutexLockPolicy>;
-using UnlockedStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                                     ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
-                                     ryx::NoLockPolicy>;
+using StreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, ryx::DefaultPoolDeleter<TRyxMemoryStream>,
+              RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
+using FunctionStreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+              RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
+using UnlockedStreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, ryx::DefaultPoolDeleter<TRyxMemoryStream>,
+              RyxMemoryStreamResetPolicy, ryx::NoLockPolicy>;
 using RecordPool = ryx::Pool<SmallRecord, ryx::DefaultInitPolicy<SmallRecord>, ryx::DefaultPoolDeleter<SmallRecord>,
                              ryx::NoOpResetPolicy<SmallRecord>, ryx::MutexLockPolicy>;
 

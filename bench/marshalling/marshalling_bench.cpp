@@ -20,10 +20,7 @@ constexpr int kRecords = 10000;
 
 struct ServerList {
     std::vector<MonitoredServer> items;
-    void accept(IVisitor& visitor)
-    {
-        visitVector(visitor, "items", items, Attributes<std::string>(kContextAll, 0));
-    }
+    void accept(IVisitor& visitor) { visitVector(visitor, "items", items, Attributes<std::string>(kContextAll, 0)); }
 };
 
 ServerList makeList()
@@ -124,7 +121,8 @@ void BM_DataDictReadCollection(benchmark::State& state)
     const std::string text = edgeCollection();
     const SecureBuffer body(text.begin(), text.end());
     for (auto _ : state) {
-        auto list = serialization::JsonDeserializer().read(body, [] { return std::make_shared<resources::EdgeServers>(); });
+        auto list =
+            serialization::JsonDeserializer().read(body, [] { return std::make_shared<resources::EdgeServers>(); });
         benchmark::DoNotOptimize(list);
     }
     state.SetItemsProcessed(state.iterations() * kRecords);

@@ -43,7 +43,10 @@ public:
 
 private:
     struct Session : std::enable_shared_from_this<Session> {
-        explicit Session(asio::ip::tcp::socket s) : socket(std::move(s)) { socket.set_option(asio::ip::tcp::no_delay(true)); }
+        explicit Session(asio::ip::tcp::socket s) : socket(std::move(s))
+        {
+            socket.set_option(asio::ip::tcp::no_delay(true));
+        }
         void read()
         {
             auto self = shared_from_this();

@@ -166,7 +166,8 @@ void BM_ReassembleTraffic(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes.size()));
     state.counters["packets/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * t.packets), benchmark::Counter::kIsRate);
-    state.counters["allocs/packet"] = static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
+    state.counters["allocs/packet"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
     benchmark::DoNotOptimize(delivered);
 }
 BENCHMARK(BM_ReassembleTraffic);
@@ -197,7 +198,8 @@ void BM_ReassembleTrafficOnParserThread(benchmark::State& state)
     }
     const size_t allocations = gAllocations.load() - before;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes.size()));
-    state.counters["allocs/packet"] = static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
+    state.counters["allocs/packet"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
 }
 BENCHMARK(BM_ReassembleTrafficOnParserThread)->UseRealTime();
 

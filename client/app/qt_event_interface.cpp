@@ -18,11 +18,21 @@ QtEventInterface::QtEventInterface(QObject* watched) : QObject(watched), watched
 QtEventInterface::~QtEventInterface()
 {
     // Moved out and destroyed one by one: a callback's own teardown cannot reach a half-cleared hook.
-    { auto callback = std::move(onPaint); }
-    { auto callback = std::move(onMove); }
-    { auto callback = std::move(onResize); }
-    { auto callback = std::move(onShow); }
-    { auto callback = std::move(onHide); }
+    {
+        auto callback = std::move(onPaint);
+    }
+    {
+        auto callback = std::move(onMove);
+    }
+    {
+        auto callback = std::move(onResize);
+    }
+    {
+        auto callback = std::move(onShow);
+    }
+    {
+        auto callback = std::move(onHide);
+    }
     if (watched_)
         watched_->removeEventFilter(this);
 }

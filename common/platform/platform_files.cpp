@@ -277,8 +277,8 @@ int FileLock::acquire(const std::string& path, Open open, mode_t createMode)
             ::close(fd);
             return fail(err);
         }
-        const bool same = stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
-                          named.st_ino == locked.st_ino;
+        const bool same =
+            stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev && named.st_ino == locked.st_ino;
         if (same) {
             fd_ = fd;
             return 0;

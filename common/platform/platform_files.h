@@ -64,7 +64,7 @@ int unlockFile(int fd);
 class FileLock {
 public:
     enum class Open {
-        ExistingOnly,     // readers: a missing file is ENOENT
+        ExistingOnly,  // readers: a missing file is ENOENT
         CreateIfMissing,  // writers: a missing file is created empty, so there is something to lock
     };
 
@@ -161,7 +161,7 @@ bool isSymbolicLink(const std::string& path);
 
 struct DiskSpace {
     uint64_t totalBytes = 0;
-    uint64_t freeBytes = 0;       // every free block, the ones kept for root included
+    uint64_t freeBytes = 0;  // every free block, the ones kept for root included
     uint64_t availableBytes = 0;  // what an unprivileged process can still write
 };
 

@@ -92,10 +92,9 @@ std::string homeFolder()
     if (home && home[0] == '/')
         return stripTrailingSlashes(home);
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-        result->pw_dir)
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
         return stripTrailingSlashes(result->pw_dir);
     return "/";
 }

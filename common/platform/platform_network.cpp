@@ -87,8 +87,8 @@ std::vector<uint8_t> neighbourHardwareAddress(const std::string& ipv4)
             return {};
         }
         unsigned bytes[6];
-        if (std::sscanf(hardware.c_str(), "%x:%x:%x:%x:%x:%x", &bytes[0], &bytes[1], &bytes[2], &bytes[3],
-                        &bytes[4], &bytes[5]) != 6) {
+        if (std::sscanf(hardware.c_str(), "%x:%x:%x:%x:%x:%x", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
+                        &bytes[5]) != 6) {
             return {};
         }
         return std::vector<uint8_t>(bytes, bytes + 6);

@@ -25,7 +25,8 @@ void readRecord(const nlohmann::json& value)
     gSink += mj::dumpText(mj::serialize(fresh, 4)).size();
     for (int mask : {0, 4, 16}) {
         T record;
-        mj::deserialize(value, 1, [](const std::string& report) { gSink += report.size(); }, mask, record);
+        mj::deserialize(
+            value, 1, [](const std::string& report) { gSink += report.size(); }, mask, record);
         gSink += mj::dumpText(mj::serialize(record, 16)).size();
     }
 }

@@ -3,11 +3,11 @@
 #include "tests/common/recording_log_sink.h"
 
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
-#include <QHideEvent>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ protected:
     {
         hook.onPaint = [this] { calls_.push_back("paint"); };
         hook.onMove = [this](int x, int y) { calls_.push_back("move " + std::to_string(x) + "," + std::to_string(y)); };
-        hook.onResize = [this](int w, int h) { calls_.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); };
+        hook.onResize = [this](int w, int h) {
+            calls_.push_back("resize " + std::to_string(w) + "x" + std::to_string(h));
+        };
         hook.onShow = [this] { calls_.push_back("show"); };
         hook.onHide = [this] { calls_.push_back("hide"); };
     }
@@ -87,20 +89,17 @@ TEST_F(QtEventInterfaceTest, DisableAndEnableWithAndWithoutArgument)
         std::function<void()> change;
         bool callsExpected;
     } steps[] = {
-        {[&] { hook->disable(); }, false},
-        {[&] { hook->enable(); }, true},
-        {[&] { hook->disable(false); }, true},
-        {[&] { hook->enable(false); }, false},
-        {[&] { hook->disable(true); }, false},
-        {[&] { hook->enable(true); }, true},
+        {[&] { hook->disable(); }, false},     {[&] { hook->enable(); }, true},
+        {[&] { hook->disable(false); }, true}, {[&] { hook->enable(false); }, false},
+        {[&] { hook->disable(true); }, false}, {[&] { hook->enable(true); }, true},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i].change();
         calls_.clear();
         QResizeEvent resize(QSize(800, 600), QSize(640, 480));
         QCoreApplication::sendEvent(&watched, &resize);
-        EXPECT_EQ(calls_, steps[i].callsExpected ? std::vector<std::string>{"resize 800x600"}
-                                                 : std::vector<std::string>{})
+        EXPECT_EQ(calls_,
+                  steps[i].callsExpected ? std::vector<std::string>{"resize 800x600"} : std::vector<std::string>{})
             << "step " << i;
     }
 }

@@ -102,8 +102,7 @@ TEST_F(QtMessagePosterTest, PostsFromWorkersArriveOnTheUiThreadInOrder)
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([t, &refused] {
             for (int i = 0; i < kPostsEach; ++i) {
-                const bool ok = i % 2 == 0 ? postMessage(40 + t, t, i)
-                                           : postObject(100 + t, std::make_shared<int>(i));
+                const bool ok = i % 2 == 0 ? postMessage(40 + t, t, i) : postObject(100 + t, std::make_shared<int>(i));
                 refused += !ok;
             }
         });
@@ -137,9 +136,7 @@ TEST_F(QtMessagePosterTest, PostedObjectLivesUntilItsEventIsHandled)
     object.reset();  // the sender lets go right after posting
     EXPECT_FALSE(watch.expired());
     std::string seen;
-    recorder_.onReceived = [&](const Received& r) {
-        seen = *std::static_pointer_cast<std::string>(r.object);
-    };
+    recorder_.onReceived = [&](const Received& r) { seen = *std::static_pointer_cast<std::string>(r.object); };
     ASSERT_TRUE(deliver(1));
     EXPECT_EQ(seen, "layout text");
     EXPECT_EQ(recorder_.received[0].type, 1112);

@@ -44,9 +44,8 @@ public:
     bool contains(const std::string& kind, const std::string& part) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) {
-            return l.kind == kind && l.text.find(part) != std::string::npos;
-        });
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const Line& l) { return l.kind == kind && l.text.find(part) != std::string::npos; });
     }
     void clear()
     {

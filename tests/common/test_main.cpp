@@ -23,7 +23,7 @@ void isolateUserFolders()
     g_home = std::make_unique<vexor::test::TempDir>();
     const std::string home = g_home->path();
     const std::pair<const char*, const char*> folders[] = {
-        {"XDG_CONFIG_HOME", "/config"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CACHE_HOME", "/cache"},
+        {"XDG_CONFIG_HOME", "/config"},  {"XDG_DATA_HOME", "/data"},   {"XDG_CACHE_HOME", "/cache"},
         {"XDG_RUNTIME_DIR", "/runtime"}, {"XDG_STATE_HOME", "/state"}, {"TMPDIR", "/tmp"}};
     for (const auto& [var, sub] : folders) {
         const std::string dir = home + sub;

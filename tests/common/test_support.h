@@ -39,11 +39,11 @@ void writeFile(const std::string& path, const std::string& content);
 }  // namespace vexor::test
 
 // Skips the test when the program is missing, or fails it under CI. Gives the program's full path.
-#define VEXOR_REQUIRE_PROGRAM(var, name)                                             \
-    std::string var = ::vexor::test::findProgram(name);                              \
-    if (var.empty()) {                                                               \
-        if (::vexor::test::runningInCi()) {                                          \
-            FAIL() << "required program missing: " << (name);                        \
-        }                                                                            \
-        GTEST_SKIP() << "program not installed: " << (name);                          \
+#define VEXOR_REQUIRE_PROGRAM(var, name)                                                                               \
+    std::string var = ::vexor::test::findProgram(name);                                                                \
+    if (var.empty()) {                                                                                                 \
+        if (::vexor::test::runningInCi()) {                                                                            \
+            FAIL() << "required program missing: " << (name);                                                          \
+        }                                                                                                              \
+        GTEST_SKIP() << "program not installed: " << (name);                                                           \
     }

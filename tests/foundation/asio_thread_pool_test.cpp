@@ -58,7 +58,9 @@ TEST(AsioThreadPool, ThreadsAreNamedAfterThePool)
     };
     for (const Case& c : cases) {
         vexor::test::ScopedLogCapture capture;
-        { AsioThreadPool pool(c.count, c.name); }
+        {
+            AsioThreadPool pool(c.count, c.name);
+        }
         for (const std::string& threadName : c.threadNames) {
             EXPECT_EQ(countLines(capture, "normalDebug", "Thread created: '" + threadName + "'"), 1u);
             EXPECT_EQ(countLines(capture, "normalDebug", "Thread " + threadName + " finished"), 1u);

@@ -64,9 +64,10 @@ std::string report(const kova::CrashHandler& handler, const CrashInfo& info)
     return text;
 }
 
-const char* const kLabels[] = {"Major: ",    "Minor: ",    "Release: ",          "Build: ",      "Hash: ",
-                               "Tag: ",      "git_describe: ", "JOB_NAME: ", "JOB_BUILD_NUMBER: ",
-                               "Executable: ", "Exception: ", "ProcessAddress: ", "Stack_trace: "};
+const char* const kLabels[] = {
+    "Major: ",        "Minor: ",    "Release: ",          "Build: ",      "Hash: ",      "Tag: ",
+    "git_describe: ", "JOB_NAME: ", "JOB_BUILD_NUMBER: ", "Executable: ", "Exception: ", "ProcessAddress: ",
+    "Stack_trace: "};
 
 }  // namespace
 
@@ -85,18 +86,17 @@ TEST_P(CrashSignals, MapToTheWindowsExceptionCodes)
     EXPECT_EQ(vexor::platform::exceptionCodeForSignal(c.signo, c.code, c.stackGuard), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CrashSignals,
-    ::testing::Values(SignalCase{SIGSEGV, SEGV_MAPERR, false, 0xC0000005u},
-                      SignalCase{SIGSEGV, SEGV_ACCERR, true, 0xC00000FDu},
-                      SignalCase{SIGBUS, BUS_ADRERR, false, 0xC0000006u},
-                      SignalCase{SIGILL, ILL_ILLOPN, false, 0xC000001Du},
-                      SignalCase{SIGTRAP, TRAP_BRKPT, false, 0x80000003u},
-                      SignalCase{SIGFPE, FPE_INTDIV, false, 0xC0000094u},
-                      SignalCase{SIGFPE, FPE_INTOVF, false, 0xC0000095u},
-                      SignalCase{SIGFPE, FPE_FLTDIV, false, 0xC000008Eu},
-                      SignalCase{SIGFPE, FPE_FLTINV, false, 0xC0000090u},
-                      SignalCase{SIGABRT, SI_TKILL, false, 0x40000015u}));
+INSTANTIATE_TEST_SUITE_P(Table, CrashSignals,
+                         ::testing::Values(SignalCase{SIGSEGV, SEGV_MAPERR, false, 0xC0000005u},
+                                           SignalCase{SIGSEGV, SEGV_ACCERR, true, 0xC00000FDu},
+                                           SignalCase{SIGBUS, BUS_ADRERR, false, 0xC0000006u},
+                                           SignalCase{SIGILL, ILL_ILLOPN, false, 0xC000001Du},
+                                           SignalCase{SIGTRAP, TRAP_BRKPT, false, 0x80000003u},
+                                           SignalCase{SIGFPE, FPE_INTDIV, false, 0xC0000094u},
+                                           SignalCase{SIGFPE, FPE_INTOVF, false, 0xC0000095u},
+                                           SignalCase{SIGFPE, FPE_FLTDIV, false, 0xC000008Eu},
+                                           SignalCase{SIGFPE, FPE_FLTINV, false, 0xC0000090u},
+                                           SignalCase{SIGABRT, SI_TKILL, false, 0x40000015u}));
 
 struct DescriptionCase {
     uint32_t code;
@@ -134,25 +134,28 @@ TEST_P(CrashReport_numbers, DescribesTheException)
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, CrashReport_numbers,
-    ::testing::Values(
-        DescriptionCase{0xC0000005, 1, 0, "EXCEPTION_ACCESS_VIOLATION at address 0x401a2b, attempting to write to "
-                                          "address 0x0"},
-        DescriptionCase{0xC0000005, 0, 0x10, "EXCEPTION_ACCESS_VIOLATION at address 0x401a2b, attempting to read "
-                                             "from address 0x10"},
-        DescriptionCase{0xC0000006, 0, 0x7f0000001000, "3221225478 at address 0x401a2b, attempting to read from "
-                                                       "address 0x7f0000001000"},
-        DescriptionCase{0xC0000094, -1, 0, "EXCEPTION_INT_DIVIDE_BY_ZERO at address 0x401a2b"},
-        DescriptionCase{0xC00000FD, 1, 0x7ffc0000, "EXCEPTION_STACK_OVERFLOW at address 0x401a2b"},
-        DescriptionCase{0x80000003, -1, 0, "EXCEPTION_BREAKPOINT at address 0x401a2b"},
-        DescriptionCase{0x40000015, -1, 0, "1073741845 at address 0x401a2b"},
-        DescriptionCase{0xC0000005, 8, 0x10, "EXCEPTION_ACCESS_VIOLATION at address 0x401a2b"}));
+    ::testing::Values(DescriptionCase{0xC0000005, 1, 0,
+                                      "EXCEPTION_ACCESS_VIOLATION at address 0x401a2b, attempting to write to "
+                                      "address 0x0"},
+                      DescriptionCase{0xC0000005, 0, 0x10,
+                                      "EXCEPTION_ACCESS_VIOLATION at address 0x401a2b, attempting to read "
+                                      "from address 0x10"},
+                      DescriptionCase{0xC0000006, 0, 0x7f0000001000,
+                                      "3221225478 at address 0x401a2b, attempting to read from "
+                                      "address 0x7f0000001000"},
+                      DescriptionCase{0xC0000094, -1, 0, "EXCEPTION_INT_DIVIDE_BY_ZERO at address 0x401a2b"},
+                      DescriptionCase{0xC00000FD, 1, 0x7ffc0000, "EXCEPTION_STACK_OVERFLOW at address 0x401a2b"},
+                      DescriptionCase{0x80000003, -1, 0, "EXCEPTION_BREAKPOINT at address 0x401a2b"},
+                      DescriptionCase{0x40000015, -1, 0, "1073741845 at address 0x401a2b"},
+                      DescriptionCase{0xC0000005, 8, 0x10, "EXCEPTION_ACCESS_VIOLATION at address 0x401a2b"}));
 
 TEST(CrashReport, ExecutableIsTheTextAfterTheLastSeparator)
 {
     vexor::test::TempDir dir;
-    const std::pair<const char*, const char*> cases[] = {{"C:\\Program Files\\Vexor\\VexorClient.exe", "VexorClient.exe"},
-                                                         {"./VexorPlayer", "VexorPlayer"},
-                                                         {"VexorClient", "VexorClient"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\Program Files\\Vexor\\VexorClient.exe", "VexorClient.exe"},
+        {"./VexorPlayer", "VexorPlayer"},
+        {"VexorClient", "VexorClient"}};
     for (const auto& [path, name] : cases) {
         const kova::CrashHandler handler(dir.path(), path, "Client");
         EXPECT_EQ(lines(report(handler, CrashInfo{}))[9], std::string("Executable: ") + name);
@@ -341,7 +344,8 @@ TEST(CrashReportChildOptions, NoCrashDumpWritesNothingAndPrunesNothing)
     EXPECT_EQ(status, 128 + SIGSEGV);
     const auto names = namesIn(dir.path());
     EXPECT_EQ(names.size(), 25u);
-    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".rpt") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.find(".rpt") != std::string::npos; }),
               0);
 }
 
@@ -364,7 +368,8 @@ TEST(CrashReportChildOptions, InstallPrunesOldReportsToTwentyPerPattern)
     ASSERT_EQ(kova::executeProcessAndWait(helperPath(), {dir.path(), "none"}), 0);
     const auto names = namesIn(dir.path());
     auto count = [&](const std::regex& pattern) {
-        return std::count_if(names.begin(), names.end(), [&](const std::string& n) { return std::regex_match(n, pattern); });
+        return std::count_if(names.begin(), names.end(),
+                             [&](const std::string& n) { return std::regex_match(n, pattern); });
     };
     EXPECT_EQ(count(std::regex("CrashReportClient .*\\.txt")), 20);
     EXPECT_EQ(count(std::regex("CrashReportClient .*\\.dmp")), 20);

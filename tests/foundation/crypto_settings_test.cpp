@@ -30,8 +30,13 @@ protected:
 
 TEST_F(CryptoSettings, StoredFormHasPrefixVersionSaltTagAndCipherOfValueLength)
 {
-    const std::string values[] = {"x", "ab", std::string(15, 'q'), std::string(16, 'q'), std::string(17, 'q'),
-                                  std::string("nul\0inside", 10), std::string(5000, '\xff')};
+    const std::string values[] = {"x",
+                                  "ab",
+                                  std::string(15, 'q'),
+                                  std::string(16, 'q'),
+                                  std::string(17, 'q'),
+                                  std::string("nul\0inside", 10),
+                                  std::string(5000, '\xff')};
     for (const std::string& value : values) {
         SCOPED_TRACE(value.size());
         const std::string stored = mustEncrypt(value);
@@ -67,8 +72,8 @@ TEST_F(CryptoSettings, TamperedStoredFormIsRefusedAndReadsAsEmpty)
     const struct {
         const char* what;
         size_t offset;
-    } cases[] = {{"salt", 8}, {"salt end", 15}, {"tag", 16}, {"tag end", 31}, {"cipher", 32},
-                 {"cipher end", stored.size() - 1}};
+    } cases[] = {{"salt", 8},     {"salt end", 15}, {"tag", 16},
+                 {"tag end", 31}, {"cipher", 32},   {"cipher end", stored.size() - 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string changed = stored;
@@ -96,11 +101,11 @@ TEST_F(CryptoSettings, PlainValuesPassDecryptUnchanged)
     const std::string values[] = {
         "password",
         "abc",
-        std::string("abcdefg\x02", 8),                               // too short for version 2
-        std::string("abcdefg\x02") + std::string(40, 'z'),           // no prefix: "wrong ryx header"
-        std::string("abcdefg\x01", 8),                               // too short for version 1
-        std::string("abcdefg\x01") + std::string(40, 'z'),           // version 1 without prefix
-        std::string("RYXENC_"),                                      // prefix alone, no version byte
+        std::string("abcdefg\x02", 8),  // too short for version 2
+        std::string("abcdefg\x02") + std::string(40, 'z'),  // no prefix: "wrong ryx header"
+        std::string("abcdefg\x01", 8),  // too short for version 1
+        std::string("abcdefg\x01") + std::string(40, 'z'),  // version 1 without prefix
+        std::string("RYXENC_"),  // prefix alone, no version byte
     };
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
@@ -159,7 +164,8 @@ TEST_F(CryptoSettings, OneBitOfCipherChangedIsRefusedByCipherStep)
 
 TEST_F(CryptoSettings, CbcWithoutPaddingNeedsWholeBlocks)
 {
-    const crypto::Result r = crypto::aesCbcDecrypt(std::string(32, 'k'), std::string(16, 'i'), std::string(20, 'd'), true);
+    const crypto::Result r =
+        crypto::aesCbcDecrypt(std::string(32, 'k'), std::string(16, 'i'), std::string(20, 'd'), true);
     EXPECT_EQ(r.code, -1);
     EXPECT_EQ(r.error,
               "Invalid data length. Without padding data must be a multiple of 16 bytes but length is 20 bytes.");
@@ -259,12 +265,10 @@ TEST(CryptoKeys, DefaultKeyFileLiesInTheConfigurationFolder)
 // and python3: hashlib.sha512(hashlib.sha512(b"abc").digest()).hexdigest()
 TEST(CryptoDigests, HashPasswordIsSha512OfTheRawSha512Digest)
 {
-    EXPECT_EQ(crypto::hashPassword("abc"),
-              "373a9f3a902cf561003b513c94c5164ba4af135cbc4eb4d856b89ea5609523f1"
-              "30bbe5e453e6c645b2765a265aaeb1390c82c913130870636cd0c8ecf980d851");
-    EXPECT_EQ(crypto::hashPassword(""),
-              "826df068457df5dd195b437ab7e7739ff75d2672183f02bb8e1089fabcf97bd9"
-              "dc80110cf42dbc7cff41c78ecb68d8ba78abe6b5178dea3984df8c55541bf949");
+    EXPECT_EQ(crypto::hashPassword("abc"), "373a9f3a902cf561003b513c94c5164ba4af135cbc4eb4d856b89ea5609523f1"
+                                           "30bbe5e453e6c645b2765a265aaeb1390c82c913130870636cd0c8ecf980d851");
+    EXPECT_EQ(crypto::hashPassword(""), "826df068457df5dd195b437ab7e7739ff75d2672183f02bb8e1089fabcf97bd9"
+                                        "dc80110cf42dbc7cff41c78ecb68d8ba78abe6b5178dea3984df8c55541bf949");
 }
 
 // md5sum of "abc" (printf abc | md5sum).

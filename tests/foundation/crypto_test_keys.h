@@ -32,8 +32,7 @@ inline crypto::Secrets testSecrets(unsigned seed)
 // the object goes.
 class ScopedTestKeyFile {
 public:
-    ScopedTestKeyFile(const TempDir& dir, bool withLocal = true, bool withSite = true)
-        : path_(dir.file("test.keys"))
+    ScopedTestKeyFile(const TempDir& dir, bool withLocal = true, bool withSite = true) : path_(dir.file("test.keys"))
     {
         crypto::KeyFileContent content;
         if (withLocal)

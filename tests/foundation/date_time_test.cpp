@@ -71,8 +71,7 @@ bool sameAsWalk(const LiteralWalk& walk, int dayNumber, int weekday, TDateTime& 
         ADD_FAILURE() << "day " << dayNumber << ": decoded " << value.year() << "-" << value.month() << "-"
                       << value.day() << " doy " << value.dayOfYear() << " dow " << value.dayOfWeek() << " dim "
                       << value.daysInMonth() << ", walk " << walk.year << "-" << walk.month << "-" << walk.day
-                      << " doy " << walk.dayOfYear << " dow " << weekday << " dim "
-                      << walk.daysInMonth[walk.month];
+                      << " doy " << walk.dayOfYear << " dow " << weekday << " dim " << walk.daysInMonth[walk.month];
         return false;
     }
     return true;
@@ -128,18 +127,18 @@ TEST_P(TDateTimeFormat_numbers, DecodesValueToCalendarText)
     EXPECT_EQ(full(GetParam().value), GetParam().text) << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TDateTimeFormat_numbers,
-    ::testing::Values(FullTextCase{0.0, "1899-12-30 00:00:00.000"}, FullTextCase{1.5, "1899-12-31 12:00:00.000"},
-                      FullTextCase{-1.25, "1899-12-29 06:00:00.000"},
-                      // Nearest millisecond: 0.6 ms rounds up, 0.4 ms down.
-                      FullTextCase{0.6 / 86400000.0, "1899-12-30 00:00:00.001"},
-                      FullTextCase{0.4 / 86400000.0, "1899-12-30 00:00:00.000"},
-                      // A fraction that rounds up to a whole day stays on its day as hour 24.
-                      FullTextCase{0.99999999999, "1899-12-30 24:00:00.000"},
-                      FullTextCase{45000.0 + 0.5 / 86400.0, "2023-03-15 00:00:00.500"},
-                      FullTextCase{2958465.999988426, "9999-12-31 23:59:59.000"},
-                      FullTextCase{-657434.0, "0100-01-01 00:00:00.000"}));
+INSTANTIATE_TEST_SUITE_P(Values, TDateTimeFormat_numbers,
+                         ::testing::Values(FullTextCase{0.0, "1899-12-30 00:00:00.000"},
+                                           FullTextCase{1.5, "1899-12-31 12:00:00.000"},
+                                           FullTextCase{-1.25, "1899-12-29 06:00:00.000"},
+                                           // Nearest millisecond: 0.6 ms rounds up, 0.4 ms down.
+                                           FullTextCase{0.6 / 86400000.0, "1899-12-30 00:00:00.001"},
+                                           FullTextCase{0.4 / 86400000.0, "1899-12-30 00:00:00.000"},
+                                           // A fraction that rounds up to a whole day stays on its day as hour 24.
+                                           FullTextCase{0.99999999999, "1899-12-30 24:00:00.000"},
+                                           FullTextCase{45000.0 + 0.5 / 86400.0, "2023-03-15 00:00:00.500"},
+                                           FullTextCase{2958465.999988426, "9999-12-31 23:59:59.000"},
+                                           FullTextCase{-657434.0, "0100-01-01 00:00:00.000"}));
 
 TEST(TDateTimeFields, WeekdayNamesAndLeapYears)
 {
@@ -203,17 +202,18 @@ TEST_P(TDateTimeEncode_numbers, ComposesFromCalendarFields)
         EXPECT_EQ(t.value(), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, TDateTimeEncode_numbers,
-    ::testing::Values(EncodeCase{{2023, 7, 4, 9, 5, 3, 7}, "2023-07-04 09:05:03.007"},
-                      EncodeCase{{2023, 12, 31, 24, 0, 0, 0}, "2024-01-01 00:00:00.000"},
-                      EncodeCase{{2023, 1, 1, 25, 75, 61, 0}, "2023-01-02 02:16:01.000"},
-                      EncodeCase{{2024, 2, 29, 0, 0, 0, 999}, "2024-02-29 00:00:00.999"},
-                      EncodeCase{{1400, 1, 1, 0, 0, 0, 0}, "1400-01-01 00:00:00.000"},
-                      EncodeCase{{9999, 12, 31, 23, 59, 59, 999}, "9999-12-31 23:59:59.999"},
-                      EncodeCase{{2023, 2, 29, 0, 0, 0, 0}, nullptr}, EncodeCase{{2023, 4, 31, 0, 0, 0, 0}, nullptr},
-                      EncodeCase{{2023, 13, 1, 0, 0, 0, 0}, nullptr}, EncodeCase{{1399, 12, 31, 0, 0, 0, 0}, nullptr},
-                      EncodeCase{{2023, 1, 0, 0, 0, 0, 0}, nullptr}));
+INSTANTIATE_TEST_SUITE_P(Fields, TDateTimeEncode_numbers,
+                         ::testing::Values(EncodeCase{{2023, 7, 4, 9, 5, 3, 7}, "2023-07-04 09:05:03.007"},
+                                           EncodeCase{{2023, 12, 31, 24, 0, 0, 0}, "2024-01-01 00:00:00.000"},
+                                           EncodeCase{{2023, 1, 1, 25, 75, 61, 0}, "2023-01-02 02:16:01.000"},
+                                           EncodeCase{{2024, 2, 29, 0, 0, 0, 999}, "2024-02-29 00:00:00.999"},
+                                           EncodeCase{{1400, 1, 1, 0, 0, 0, 0}, "1400-01-01 00:00:00.000"},
+                                           EncodeCase{{9999, 12, 31, 23, 59, 59, 999}, "9999-12-31 23:59:59.999"},
+                                           EncodeCase{{2023, 2, 29, 0, 0, 0, 0}, nullptr},
+                                           EncodeCase{{2023, 4, 31, 0, 0, 0, 0}, nullptr},
+                                           EncodeCase{{2023, 13, 1, 0, 0, 0, 0}, nullptr},
+                                           EncodeCase{{1399, 12, 31, 0, 0, 0, 0}, nullptr},
+                                           EncodeCase{{2023, 1, 0, 0, 0, 0, 0}, nullptr}));
 
 TEST(TDateTimeEncode_numbers, DateAndTimeAlone)
 {
@@ -254,15 +254,15 @@ TEST_P(TDateTimePattern_numbers, FormatsByProgramPatternLetters)
     EXPECT_EQ(t.format(GetParam().pattern), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, TDateTimePattern_numbers,
-    ::testing::Values(PatternCase{"yyyy-mm-dd hh:nn:ss.zzz", "2023-07-04 09:05:03.007"},
-                      PatternCase{"yyyymmdd_hhnnss", "20230704_090503"},
-                      PatternCase{"yyyymmdd - hh:nn:ss:zzz", "20230704 - 09:05:03:007"},
-                      PatternCase{"", "2023-07-04 09:05:03"}, PatternCase{"yy", "23"}, PatternCase{"y", "2023"},
-                      PatternCase{"yyyyyy", "002023"}, PatternCase{"z", "7"}, PatternCase{"zz", "07"},
-                      PatternCase{"HH--  MM", "H- M"}, PatternCase{"d.m", "4.7"},
-                      PatternCase{"hhhhhhhhhhhh", "000000000009"}));
+INSTANTIATE_TEST_SUITE_P(Patterns, TDateTimePattern_numbers,
+                         ::testing::Values(PatternCase{"yyyy-mm-dd hh:nn:ss.zzz", "2023-07-04 09:05:03.007"},
+                                           PatternCase{"yyyymmdd_hhnnss", "20230704_090503"},
+                                           PatternCase{"yyyymmdd - hh:nn:ss:zzz", "20230704 - 09:05:03:007"},
+                                           PatternCase{"", "2023-07-04 09:05:03"}, PatternCase{"yy", "23"},
+                                           PatternCase{"y", "2023"}, PatternCase{"yyyyyy", "002023"},
+                                           PatternCase{"z", "7"}, PatternCase{"zz", "07"},
+                                           PatternCase{"HH--  MM", "H- M"}, PatternCase{"d.m", "4.7"},
+                                           PatternCase{"hhhhhhhhhhhh", "000000000009"}));
 
 TEST(TDateTimePattern_numbers, EmptyPatternLeavesTheYearUnpaddedAndAtMost64RunsAreUsed)
 {
@@ -299,18 +299,17 @@ TEST_P(TDateTimeLocalePattern_numbers, FormatsByLocalePatternLetters)
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, TDateTimeLocalePattern_numbers,
-    ::testing::Values(LocalePatternCase{"h:mm tt", 0, 30, "12:30 vorm."},
-                      LocalePatternCase{"h:mm t", 12, 30, "12:30 n"},
-                      LocalePatternCase{"hh:mm tt", 13, 5, "01:05 nachmitt"},
-                      LocalePatternCase{"HH:mm:ss.zzz", 13, 5, "13:05:03.007"},
-                      LocalePatternCase{"d/M/yy", 9, 0, "4/7/23"},
-                      LocalePatternCase{"dd.MMM.yyyy", 9, 0, "04.07.2023"},
-                      LocalePatternCase{"ddd MMMM", 9, 0, "004 0007"},
-                      LocalePatternCase{"'Uhr' H 'h'", 9, 0, "Uhr 9 h"},
-                      LocalePatternCase{"yyyy'-'MM", 9, 0, "2023-07"},
-                      LocalePatternCase{"H\xE2\x80\xAFtt", 9, 0, "9\xE2\x80\xAFvorm."}));
+INSTANTIATE_TEST_SUITE_P(Patterns, TDateTimeLocalePattern_numbers,
+                         ::testing::Values(LocalePatternCase{"h:mm tt", 0, 30, "12:30 vorm."},
+                                           LocalePatternCase{"h:mm t", 12, 30, "12:30 n"},
+                                           LocalePatternCase{"hh:mm tt", 13, 5, "01:05 nachmitt"},
+                                           LocalePatternCase{"HH:mm:ss.zzz", 13, 5, "13:05:03.007"},
+                                           LocalePatternCase{"d/M/yy", 9, 0, "4/7/23"},
+                                           LocalePatternCase{"dd.MMM.yyyy", 9, 0, "04.07.2023"},
+                                           LocalePatternCase{"ddd MMMM", 9, 0, "004 0007"},
+                                           LocalePatternCase{"'Uhr' H 'h'", 9, 0, "Uhr 9 h"},
+                                           LocalePatternCase{"yyyy'-'MM", 9, 0, "2023-07"},
+                                           LocalePatternCase{"H\xE2\x80\xAFtt", 9, 0, "9\xE2\x80\xAFvorm."}));
 
 TEST(TDateTimeLocalePattern_numbers, UnknownKindIsEmptyAndLocaleItemsAreRead)
 {
@@ -343,12 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, TDateTimeText_parser_numbers,
     ::testing::Values(TextCase{"2023-01-05", true}, TextCase{"2023-01-05 10:11:12", true},
                       TextCase{"2023-01-05 10:11:12.123", true}, TextCase{"2023-02-31", true},
-                      TextCase{"2023-01-00", true}, TextCase{"2023-1-5", false},
-                      TextCase{"2023-01-05T10:11:12", false}, TextCase{"2023-01-05 24:00:00", false},
-                      TextCase{"2023-01-05 10:11:12.", false}, TextCase{"2023-01-05 10:60:00", false},
-                      TextCase{"1399-01-05", false}, TextCase{"2023-13-05", false}, TextCase{"2023-01-32", false},
-                      TextCase{"2023-01-05 10:11:12,123", false}, TextCase{"", false},
-                      TextCase{"+023-01-05", false}));
+                      TextCase{"2023-01-00", true}, TextCase{"2023-1-5", false}, TextCase{"2023-01-05T10:11:12", false},
+                      TextCase{"2023-01-05 24:00:00", false}, TextCase{"2023-01-05 10:11:12.", false},
+                      TextCase{"2023-01-05 10:60:00", false}, TextCase{"1399-01-05", false},
+                      TextCase{"2023-13-05", false}, TextCase{"2023-01-32", false},
+                      TextCase{"2023-01-05 10:11:12,123", false}, TextCase{"", false}, TextCase{"+023-01-05", false}));
 
 struct ReadCase {
     const char* text;
@@ -375,10 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"2023-05-01T10:20:30.123456Z", "2023-05-01 10:20:30.123"},
                       ReadCase{"2023-05-01T10:20:30.999999Z", "2023-05-01 10:20:30.999"},
                       ReadCase{"2023-05-01 10:20:30.999", "2023-05-01 10:20:30.999"},
-                      ReadCase{"2023-05-01", "2023-05-01 00:00:00.000"},
-                      ReadCase{"2023-02-30 10:00:00", nullptr}, ReadCase{"2023-02-30T10:00:00Z", nullptr},
-                      ReadCase{"1899-12-30 00:00:00", nullptr}, ReadCase{"2023-05-01T10:20:30.12Z", nullptr},
-                      ReadCase{"2023-05-01T10:20:30+01:00", nullptr}, ReadCase{"yesterday", nullptr}));
+                      ReadCase{"2023-05-01", "2023-05-01 00:00:00.000"}, ReadCase{"2023-02-30 10:00:00", nullptr},
+                      ReadCase{"2023-02-30T10:00:00Z", nullptr}, ReadCase{"1899-12-30 00:00:00", nullptr},
+                      ReadCase{"2023-05-01T10:20:30.12Z", nullptr}, ReadCase{"2023-05-01T10:20:30+01:00", nullptr},
+                      ReadCase{"yesterday", nullptr}));
 
 TEST(TDateTimeRead_parser_numbers, TextConstructorsAndFallbacks)
 {

@@ -35,8 +35,10 @@ TEST(FileFunctions, ExistenceQueries)
         std::string path;
         bool file;
         bool folder;
-    } cases[] = {{dir.file("f"), true, false},       {dir.path(), false, true},
-                 {dir.file("missing"), false, false}, {dir.file("dirlink"), false, true},
+    } cases[] = {{dir.file("f"), true, false},
+                 {dir.path(), false, true},
+                 {dir.file("missing"), false, false},
+                 {dir.file("dirlink"), false, true},
                  {"", false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(kova::FileExists(c.path), c.file) << c.path;
@@ -283,7 +285,7 @@ TEST_F(FileTrees, CopyWithFilterKeepsStructureAndCaseOfExtensions)
     EXPECT_EQ(readFile(dir.file("backup/sub/c.xml")), "c");
     EXPECT_FALSE(fs::exists(dir.file("backup/b.log")));
     EXPECT_FALSE(fs::exists(dir.file("backup/sub/deeper/d.INI")));  // case-sensitive
-    EXPECT_FALSE(fs::exists(dir.file("backup/sub/out")));          // a link out of the tree is not walked
+    EXPECT_FALSE(fs::exists(dir.file("backup/sub/out")));  // a link out of the tree is not walked
 }
 
 TEST_F(FileTrees, CopyWithFilterLogsAMissingSource)
@@ -389,18 +391,9 @@ TEST(FileFunctions, SpecialFoldersMapToXdgFoldersAndEndInASlash)
     ScopedEnv data("XDG_DATA_HOME", "/dat");
     vexor::platform::setAllUsersDataFolder("/var/lib/shared");
     const std::pair<int, std::string> cases[] = {
-        {0, ""},
-        {1, "/var/lib/shared/"},
-        {2, "/cfg/"},
-        {3, "/dat/"},
-        {4, "/opt/"},
-        {5, "/home/op/Documents/"},
-        {6, "/opt/"},
-        {7, "/var/lib/shared/"},
-        {8, "/home/op/"},
-        {9, "/var/lib/shared/"},
-        {10, ""},
-        {-1, ""},
+        {0, ""},          {1, "/var/lib/shared/"},    {2, "/cfg/"}, {3, "/dat/"},
+        {4, "/opt/"},     {5, "/home/op/Documents/"}, {6, "/opt/"}, {7, "/var/lib/shared/"},
+        {8, "/home/op/"}, {9, "/var/lib/shared/"},    {10, ""},     {-1, ""},
     };
     for (const auto& [kind, expected] : cases)
         EXPECT_EQ(kova::GetSpecialFolder(kind), expected) << "kind " << kind;

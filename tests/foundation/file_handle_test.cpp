@@ -28,7 +28,7 @@ struct ModeCase {
     bool canRead;
     bool canWrite;
     const char* contentAfterOpen;  // nullptr: file must not exist
-    int64_t position;              // position right after opening
+    int64_t position;  // position right after opening
 };
 
 class FileHandle_Modes : public ::testing::TestWithParam<ModeCase> {};
@@ -58,22 +58,22 @@ TEST_P(FileHandle_Modes, FollowTheModeLetters)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FileHandle_Modes,
-    ::testing::Values(
-        ModeCase{"rb", false, false, false, false, nullptr, 0},
-        ModeCase{"rb", true, true, true, false, "0123456789", 0},
-        ModeCase{"wb", false, true, false, true, "", 0},
-        ModeCase{"wb", true, true, false, true, "", 0},  // emptied
-        ModeCase{"ab", true, true, false, true, "0123456789", 10},
-        ModeCase{"ab", false, true, false, true, "", 0},
-        ModeCase{"r+b", true, true, true, true, "0123456789", 0},
-        ModeCase{"r+b", false, false, false, false, nullptr, 0},
-        ModeCase{"w+", true, true, false, true, "", 0},   // "+" adds write access only
-        ModeCase{"a+", true, true, false, true, "0123456789", 10},
-        ModeCase{"b", true, false, false, false, nullptr, 0},   // no creation rule
-        ModeCase{"", true, false, false, false, nullptr, 0},
-        ModeCase{"wr", true, true, true, true, "0123456789", 0}));  // last rule wins: existing, no truncation
+INSTANTIATE_TEST_SUITE_P(Table, FileHandle_Modes,
+                         ::testing::Values(ModeCase{"rb", false, false, false, false, nullptr, 0},
+                                           ModeCase{"rb", true, true, true, false, "0123456789", 0},
+                                           ModeCase{"wb", false, true, false, true, "", 0},
+                                           ModeCase{"wb", true, true, false, true, "", 0},  // emptied
+                                           ModeCase{"ab", true, true, false, true, "0123456789", 10},
+                                           ModeCase{"ab", false, true, false, true, "", 0},
+                                           ModeCase{"r+b", true, true, true, true, "0123456789", 0},
+                                           ModeCase{"r+b", false, false, false, false, nullptr, 0},
+                                           ModeCase{"w+", true, true, false, true, "",
+                                                    0},  // "+" adds write access only
+                                           ModeCase{"a+", true, true, false, true, "0123456789", 10},
+                                           ModeCase{"b", true, false, false, false, nullptr, 0},  // no creation rule
+                                           ModeCase{"", true, false, false, false, nullptr, 0},
+                                           ModeCase{"wr", true, true, true, true, "0123456789",
+                                                    0}));  // last rule wins: existing, no truncation
 
 TEST(FileHandle, AppendWritesAtTheEnd)
 {
@@ -113,7 +113,7 @@ TEST(FileHandle, ReadCountsWholeItemsOnly)
     char buffer[12] = {};
     EXPECT_EQ(kova::fileRead(buffer, 4, 3, h), 2u);
     EXPECT_EQ(std::string(buffer, 10), "ABCDEFGHIJ");  // the partial item is in the buffer
-    EXPECT_EQ(kova::fileRead(buffer, 1, 1, h), 0u);    // at the end
+    EXPECT_EQ(kova::fileRead(buffer, 1, 1, h), 0u);  // at the end
     kova::fileClose(h);
 }
 
@@ -151,14 +151,16 @@ TEST(FileHandle, CloseAndClearOfNullIsFalse)
 TEST(FileHandle, Utf8PathOpensTheFileOfThatName)
 {
     TempDir dir;
-    const std::string path = dir.file("Kamera \xC3\x9C" "bersicht \xE6\x97\xA5.txt");  // "Kamera Übersicht 日.txt"
+    const std::string path = dir.file("Kamera \xC3\x9C"
+                                      "bersicht \xE6\x97\xA5.txt");  // "Kamera Übersicht 日.txt"
     kova::FileHandle h = kova::fileOpen(path, "wb", 0);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(kova::fileWrite("x", 1, 1, h), 1u);
     kova::fileClose(h);
     bool found = false;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        found = found || e.path().filename().string() == "Kamera \xC3\x9C" "bersicht \xE6\x97\xA5.txt";
+        found = found || e.path().filename().string() == "Kamera \xC3\x9C"
+                                                         "bersicht \xE6\x97\xA5.txt";
     EXPECT_TRUE(found);
 }
 

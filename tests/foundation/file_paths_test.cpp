@@ -25,23 +25,20 @@ TEST_P(FilePaths_Parts, SplitAsWindowsAndLinuxPathsNeed)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilePaths_Parts,
-    ::testing::Values(
-        PathCase{"/var/log/vexor.txt", "/var/log", "vexor.txt", ".txt", ""},
-        PathCase{"C:\\Data\\cam.jpg", "C:\\Data", "cam.jpg", ".jpg", "C:"},
-        PathCase{"C:/Data/cam.jpg", "C:/Data", "cam.jpg", ".jpg", "C:"},
-        PathCase{"/tmp/cam:1.jpg", "/tmp", "cam:1.jpg", ".jpg", ""},    // ":" is a name character
-        PathCase{"/tmp/a:b", "/tmp", "a:b", "", ""},
-        PathCase{"C:x.txt", "C", "", ".txt", "C:"},                    // drive-relative
-        PathCase{"file.txt", "", "", ".txt", ""},                      // a bare name has no file name part
-        PathCase{"/file.txt", "", "file.txt", ".txt", ""},             // only separator in front
-        PathCase{"dir/sub/", "dir/sub", "", "", ""},
-        PathCase{"dir.d/file", "dir.d", "file", "", ""},               // the dot of a folder is no extension
-        PathCase{"dir.d\\file", "dir.d", "file", "", ""},              // nor before a backslash
-        PathCase{"name.", "", "", ".", ""},
-        PathCase{"archive.tar.gz", "", "", ".gz", ""},
-        PathCase{"//server/share/f.ini", "//server/share", "f.ini", ".ini", "//"},
-        PathCase{"\\\\server\\share", "\\\\server", "share", "", "\\\\"},
-        PathCase{"", "", "", "", ""}));
+    ::testing::Values(PathCase{"/var/log/vexor.txt", "/var/log", "vexor.txt", ".txt", ""},
+                      PathCase{"C:\\Data\\cam.jpg", "C:\\Data", "cam.jpg", ".jpg", "C:"},
+                      PathCase{"C:/Data/cam.jpg", "C:/Data", "cam.jpg", ".jpg", "C:"},
+                      PathCase{"/tmp/cam:1.jpg", "/tmp", "cam:1.jpg", ".jpg", ""},  // ":" is a name character
+                      PathCase{"/tmp/a:b", "/tmp", "a:b", "", ""},
+                      PathCase{"C:x.txt", "C", "", ".txt", "C:"},  // drive-relative
+                      PathCase{"file.txt", "", "", ".txt", ""},  // a bare name has no file name part
+                      PathCase{"/file.txt", "", "file.txt", ".txt", ""},  // only separator in front
+                      PathCase{"dir/sub/", "dir/sub", "", "", ""},
+                      PathCase{"dir.d/file", "dir.d", "file", "", ""},  // the dot of a folder is no extension
+                      PathCase{"dir.d\\file", "dir.d", "file", "", ""},  // nor before a backslash
+                      PathCase{"name.", "", "", ".", ""}, PathCase{"archive.tar.gz", "", "", ".gz", ""},
+                      PathCase{"//server/share/f.ini", "//server/share", "f.ini", ".ini", "//"},
+                      PathCase{"\\\\server\\share", "\\\\server", "share", "", "\\\\"}, PathCase{"", "", "", "", ""}));
 
 TEST(FilePaths, TrailingDelimiters)
 {

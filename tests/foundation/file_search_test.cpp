@@ -33,24 +33,18 @@ TEST_P(FileSearch_Pattern, MatchesAsWindowsDoes)
 INSTANTIATE_TEST_SUITE_P(
     Table, FileSearch_Pattern,
     ::testing::Values(PatternCase{"README", "*.*", true},  // no dot, still matched
-                      PatternCase{"a.txt", "*.*", true},
-                      PatternCase{".", "*.*", true},
-                      PatternCase{"..", "*.*", true},
+                      PatternCase{"a.txt", "*.*", true}, PatternCase{".", "*.*", true}, PatternCase{"..", "*.*", true},
                       PatternCase{"a.txt", "*.txt", true},
                       PatternCase{"A.TXT", "*.txt", true},  // without regard to case
-                      PatternCase{"a.txt.bak", "*.txt", false},
-                      PatternCase{"atxt", "*.txt", false},
+                      PatternCase{"a.txt.bak", "*.txt", false}, PatternCase{"atxt", "*.txt", false},
                       PatternCase{"vexorclient 20240101-120000.txt", "vexorclient *.txt", true},
                       PatternCase{"vexorclient-DEBUG 20240101-120000.txt", "vexorclient *.txt", false},
                       PatternCase{"CrashReportClient_2024.rpt", "CrashReport*_*.rpt", true},
-                      PatternCase{"logfile", "log*.*", true},
-                      PatternCase{"log.1", "log?1", true},
-                      PatternCase{"log1", "log?1", false},
-                      PatternCase{"abc", "a*b*c", true},
+                      PatternCase{"logfile", "log*.*", true}, PatternCase{"log.1", "log?1", true},
+                      PatternCase{"log1", "log?1", false}, PatternCase{"abc", "a*b*c", true},
                       PatternCase{"abxbc", "a*bc", true},
                       PatternCase{"\xC3\x9C.txt", "\xC3\xBC.txt", false},  // only ASCII letters fold
-                      PatternCase{"", "*", true},
-                      PatternCase{"x", "", false}));
+                      PatternCase{"", "*", true}, PatternCase{"x", "", false}));
 
 class FileSearch : public ::testing::Test {
 protected:

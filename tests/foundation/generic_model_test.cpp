@@ -56,7 +56,7 @@ TEST_F(GenericModelTest, AddingTwiceRegistersOnceAndOneRemoveUnregisters)
     model.addView(&a);
     model.addView(&a);
     EXPECT_EQ(model.registeredViews().size(), 1u);
-    model.removeView(&b);       // not registered
+    model.removeView(&b);  // not registered
     model.removeView(nullptr);  // ignored
     EXPECT_EQ(model.registeredViews().size(), 1u);
     model.removeView(&a);

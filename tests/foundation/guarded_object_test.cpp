@@ -25,7 +25,8 @@ void addThroughBase(ProtectedObjectBase<long>& guarded, int times)
 }
 
 template <typename Guarded>
-struct ProtectedObjectKinds : ::testing::Test {};
+struct ProtectedObjectKinds : ::testing::Test {
+};
 
 using GuardedKinds = ::testing::Types<ProtectedObject<long>, ProtectedSharedObject<long>>;
 TYPED_TEST_SUITE(ProtectedObjectKinds, GuardedKinds);
@@ -122,9 +123,9 @@ TEST(ProtectedObject, SharedObjectLetsReadersShare)
 // pool when the queue goes.
 TEST(ProtectedObject, QueueOfPooledStreamsGivesThemBack)
 {
-    using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                                 ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
-                                 ryx::MutexLockPolicy>;
+    using StreamPool =
+        ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, ryx::DefaultPoolDeleter<TRyxMemoryStream>,
+                  RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
     StreamPool pool;
     {
         ProtectedObject<std::deque<StreamPool::Pointer>> queue;

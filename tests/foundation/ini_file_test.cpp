@@ -59,12 +59,10 @@ TEST_P(IniText_parser, Parses)
 INSTANTIATE_TEST_SUITE_P(
     Texts, IniText_parser,
     ::testing::Values(
-        ParseCase{"empty", "", {}},
-        ParseCase{"break only", "\r\n", {}},
+        ParseCase{"empty", "", {}}, ParseCase{"break only", "\r\n", {}},
         ParseCase{"no final break", "[A]\r\nk=v", {{"A", {{"k", "v"}}}}},
         ParseCase{"key before any section", "k=v\r\n[A]\r\nx=1", {{"A", {{"x", "1"}}}}},
-        ParseCase{"section without keys", "[A]", {}},
-        ParseCase{"empty section name", "[]\r\nk=v", {}},
+        ParseCase{"section without keys", "[A]", {}}, ParseCase{"empty section name", "[]\r\nk=v", {}},
         ParseCase{"first key wins", "[A]\r\nKey=1\r\nKEY=2", {{"A", {{"Key", "1"}}}}},
         ParseCase{"empty key and value", "[A]\r\n=v\r\nk=", {{"A", {{"", "v"}, {"k", ""}}}}},
         ParseCase{"nothing trimmed", "[ A ]\r\n k = v ", {{" A ", {{" k ", " v "}}}}},
@@ -73,12 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"trailing blank is a key line", "[A]\r\n[B] \r\nk=v", {{"A", {{"k", "v"}}}}},
         ParseCase{"value keeps further =", "[A]\r\nurl=a=b=c", {{"A", {{"url", "a=b=c"}}}}},
         ParseCase{"line without = ignored", "[A]\r\njunk\r\nk=v", {{"A", {{"k", "v"}}}}},
-        ParseCase{"section twice collects both", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[A]\r\nz=3",
+        ParseCase{"section twice collects both",
+                  "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[A]\r\nz=3",
                   {{"A", {{"x", "1"}, {"z", "3"}}}, {"B", {{"y", "2"}}}}},
         ParseCase{"LF, LF CR, CR CR breaks", "[A]\nx=1\n\ry=2\r\rz=3", {{"A", {{"x", "1"}, {"y", "2"}, {"z", "3"}}}}},
         ParseCase{"double break ends one line", "[A]\r\n\r\nx=1\n\n\ny=2", {{"A", {{"x", "1"}, {"y", "2"}}}}},
         ParseCase{"stops at NUL", std::string("[A]\r\nx=1\0\r\ny=2", 14), {{"A", {{"x", "1"}}}}},
-        ParseCase{"UTF-8 passes", "[Kamera \xc3\xa4]\r\nName=\xe2\x82\xac", {{"Kamera \xc3\xa4", {{"Name", "\xe2\x82\xac"}}}}}));
+        ParseCase{"UTF-8 passes",
+                  "[Kamera \xc3\xa4]\r\nName=\xe2\x82\xac",
+                  {{"Kamera \xc3\xa4", {{"Name", "\xe2\x82\xac"}}}}}));
 
 TEST(IniText, WritesSectionsKeysAndBreaks)
 {
@@ -260,9 +261,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, IniInteger_parser_numbers,
                                            IntCase{"-2147483648", -2147483647 - 1, false},
                                            IntCase{"2147483647", 2147483647, false}, IntCase{"2147483648", 77, true},
                                            IntCase{"-2147483649", 77, true}, IntCase{"1.5", 77, true},
-                                           IntCase{" 5", 77, true}, IntCase{"--5", 77, true},
-                                           IntCase{"+-5", 77, true}, IntCase{"0x10", 77, true},
-                                           IntCase{"99999999999999999999999", 77, true}, IntCase{"", 77, false}));
+                                           IntCase{" 5", 77, true}, IntCase{"--5", 77, true}, IntCase{"+-5", 77, true},
+                                           IntCase{"0x10", 77, true}, IntCase{"99999999999999999999999", 77, true},
+                                           IntCase{"", 77, false}));
 
 TEST(IniFile_numbers, TypedReadsAndWrites)
 {
@@ -295,9 +296,9 @@ TEST(IniFile, ReadBoolTexts)
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"0", false},    {"false", false}, {"FALSE", false}, {" False ", false}, {" 0", false},
-                 {"1", true},     {"-1", true},     {"true", true},   {"no", true},       {"00", true},
-                 {"yes", true},   {"anything", true}};
+    } cases[] = {{"0", false},  {"false", false}, {"FALSE", false}, {" False ", false},
+                 {" 0", false}, {"1", true},      {"-1", true},     {"true", true},
+                 {"no", true},  {"00", true},     {"yes", true},    {"anything", true}};
     for (const auto& c : cases) {
         TIniFile ini(false, false);
         ini.writeString("B", "v", c.text);
@@ -333,8 +334,10 @@ TEST(IniFile, CopiesAndMoves)
 TEST(IniFile, Latin1TextIsConvertedAndMarkedForRewrite)
 {
     TIniFile ini(false, true);
-    ini.setText("[Kamera]\r\nName=Stra\xdf" "e \xe4");
-    EXPECT_EQ(ini.readString("Kamera", "Name", ""), "Stra\xc3\x9f" "e \xc3\xa4");
+    ini.setText("[Kamera]\r\nName=Stra\xdf"
+                "e \xe4");
+    EXPECT_EQ(ini.readString("Kamera", "Name", ""), "Stra\xc3\x9f"
+                                                    "e \xc3\xa4");
     EXPECT_TRUE(ini.isModified());
 }
 

@@ -35,23 +35,22 @@ TEST_P(LayoutScaler_numbers, FitsKeepingProportions)
     EXPECT_DOUBLE_EQ(scaler.scaleY, c.scaleY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Areas, LayoutScaler_numbers,
-    ::testing::Values(
-        // Same proportions, other height: the whole target.
-        ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1080}, false, {0, 0, 1920, 1080}, 1.2, 1.2},
-        // Relatively taller target: full width, at the top.
-        ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1200}, false, {0, 0, 1920, 1080}, 1.2, 1.2},
-        // Relatively wider target: full height, centred.
-        ScaleCase{{0, 0, 1600, 900}, {0, 0, 2560, 1080}, false, {320, 0, 2240, 1080}, 1.2, 1.2},
-        // The shortcut switched off gives the same place by the fitting rule.
-        ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1080}, true, {0, 0, 1920, 1080}, 1.2, 1.2},
-        // Equal sizes: no shortcut (same height), scale 1.
-        ScaleCase{{0, 0, 800, 600}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, 1.0, 1.0},
-        // Odd leftover width: the offset is rounded down.
-        ScaleCase{{0, 0, 100, 100}, {0, 0, 301, 100}, false, {100, 0, 200, 100}, 1.0, 1.0},
-        // A source with an offset uses only its size.
-        ScaleCase{{50, 50, 150, 100}, {0, 0, 400, 300}, false, {0, 0, 400, 200}, 4.0, 4.0}));
+INSTANTIATE_TEST_SUITE_P(Areas, LayoutScaler_numbers,
+                         ::testing::Values(
+                             // Same proportions, other height: the whole target.
+                             ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1080}, false, {0, 0, 1920, 1080}, 1.2, 1.2},
+                             // Relatively taller target: full width, at the top.
+                             ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1200}, false, {0, 0, 1920, 1080}, 1.2, 1.2},
+                             // Relatively wider target: full height, centred.
+                             ScaleCase{{0, 0, 1600, 900}, {0, 0, 2560, 1080}, false, {320, 0, 2240, 1080}, 1.2, 1.2},
+                             // The shortcut switched off gives the same place by the fitting rule.
+                             ScaleCase{{0, 0, 1600, 900}, {0, 0, 1920, 1080}, true, {0, 0, 1920, 1080}, 1.2, 1.2},
+                             // Equal sizes: no shortcut (same height), scale 1.
+                             ScaleCase{{0, 0, 800, 600}, {0, 0, 800, 600}, false, {0, 0, 800, 600}, 1.0, 1.0},
+                             // Odd leftover width: the offset is rounded down.
+                             ScaleCase{{0, 0, 100, 100}, {0, 0, 301, 100}, false, {100, 0, 200, 100}, 1.0, 1.0},
+                             // A source with an offset uses only its size.
+                             ScaleCase{{50, 50, 150, 100}, {0, 0, 400, 300}, false, {0, 0, 400, 200}, 4.0, 4.0}));
 
 TEST(LayoutScaler, EmptySourceIsNotValidAndMapsNothing)
 {

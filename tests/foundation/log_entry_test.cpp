@@ -56,12 +56,16 @@ TEST_F(LogEntryTest, EachSubclassWritesAtItsLevel)
         Info i(0);
         i.add("value", true).add("screen index", 2);
     }
-    { Debug d(0); }
+    {
+        Debug d(0);
+    }
     {
         Warning w(7);
         w.cmd("SetupFailover").add("host", std::string("10.0.0.1")).add("port", 443u).message("connected");
     }
-    { LogEntry plain(2, 0); }  // a plain entry writes nothing
+    {
+        LogEntry plain(2, 0);
+    }  // a plain entry writes nothing
     EXPECT_EQ(lines(), (Lines{"error|id:0 cmd: ExportVideoTag, count: 3", "info|id:0 value: true, screen index: 2",
                               "debug|id:0 ", "warning|id:7 cmd: SetupFailover, host: 10.0.0.1, port: 443, connected"}));
 }

@@ -170,8 +170,8 @@ TEST_F(LogFilesTest, RestartContinuesTheNewestFileAndWritesTheHeaderOnlyIntoNewF
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "newest");
     lines.erase(lines.begin());
-    EXPECT_EQ(bodies(lines), (Texts{"====", "(INFO) Vexor 1.0 startup", "(INFO) run 0", "====", "====",
-                                    "(INFO) Vexor 1.0 startup", "(INFO) run 1", "===="}));
+    EXPECT_EQ(bodies(lines), (Texts{"====", "(INFO) Vexor 1.0 startup", "(INFO) run 0",
+                                    "====", "====", "(INFO) Vexor 1.0 startup", "(INFO) run 1", "===="}));
     // A channel without files gets a new one, which starts with the header.
     const auto user = fileLines(path(sortedFiles(dir.path(), "app-USER").at(0)));
     ASSERT_GE(user.size(), 2u);
@@ -407,14 +407,30 @@ TEST(LogThreadSink, MapsKindsToLevelsAndChannelsInOrder)
         sink.write("INFO", "x", "OTHER");
         sink.flush();
     }
-    EXPECT_EQ(writer.calls,
-              (Texts{"dir /logs", "add vexorplayer-DEBUG [hdr] default", "add vexorplayer [hdr] default",
-                     "add vexorplayer-USER [hdr] default", "vexorplayer-DEBUG INFO hdr startup",
-                     "vexorplayer INFO hdr startup", "vexorplayer-USER INFO hdr startup", "vexorplayer-DEBUG DEBUG d",
-                     "vexorplayer DEBUG nd", "vexorplayer-DEBUG DEBUG nd", "vexorplayer INFO i",
-                     "vexorplayer-DEBUG INFO i", "vexorplayer WARNING w", "vexorplayer-DEBUG WARNING w",
-                     "vexorplayer ERROR e", "vexorplayer-DEBUG ERROR e", "vexorplayer CRITICAL c",
-                     "vexorplayer-DEBUG CRITICAL c", "vexorplayer-USER INFO u", "vexorplayer-DEBUG INFO u",
-                     "vexorplayer-DEBUG TRACE t", "log INFO x", "wait", "remove vexorplayer-DEBUG",
-                     "remove vexorplayer", "remove vexorplayer-USER"}));
+    EXPECT_EQ(writer.calls, (Texts{"dir /logs",
+                                   "add vexorplayer-DEBUG [hdr] default",
+                                   "add vexorplayer [hdr] default",
+                                   "add vexorplayer-USER [hdr] default",
+                                   "vexorplayer-DEBUG INFO hdr startup",
+                                   "vexorplayer INFO hdr startup",
+                                   "vexorplayer-USER INFO hdr startup",
+                                   "vexorplayer-DEBUG DEBUG d",
+                                   "vexorplayer DEBUG nd",
+                                   "vexorplayer-DEBUG DEBUG nd",
+                                   "vexorplayer INFO i",
+                                   "vexorplayer-DEBUG INFO i",
+                                   "vexorplayer WARNING w",
+                                   "vexorplayer-DEBUG WARNING w",
+                                   "vexorplayer ERROR e",
+                                   "vexorplayer-DEBUG ERROR e",
+                                   "vexorplayer CRITICAL c",
+                                   "vexorplayer-DEBUG CRITICAL c",
+                                   "vexorplayer-USER INFO u",
+                                   "vexorplayer-DEBUG INFO u",
+                                   "vexorplayer-DEBUG TRACE t",
+                                   "log INFO x",
+                                   "wait",
+                                   "remove vexorplayer-DEBUG",
+                                   "remove vexorplayer",
+                                   "remove vexorplayer-USER"}));
 }

@@ -5,8 +5,8 @@
 
 #include <cinttypes>
 
-using vms_common::logger::Logger;
 using vexor::test::RecordingLogSink;
+using vms_common::logger::Logger;
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST_F(LoggerTest, FormatsWithC99RulesAndNoLengthLimit)
 {
     logger.addSink(first);
     logger.addSink(second);
-    logger.warningf("Not enough space available. free space: %llu, Space needed: %llu",
-                    18446744073709551615ULL, 4294967296ULL);
+    logger.warningf("Not enough space available. free space: %llu, Space needed: %llu", 18446744073709551615ULL,
+                    4294967296ULL);
     logger.infof("100%% done");
     logger.debugf("%zu %.04x", size_t{42}, 0xab);
     const std::string big(300 * 1024, 'x');
@@ -77,8 +77,7 @@ TEST_F(LoggerTest, FormatsWithC99RulesAndNoLengthLimit)
 
     const auto a = first->lines();
     ASSERT_EQ(a.size(), 4u);
-    EXPECT_EQ(a[0].text,
-              "Not enough space available. free space: 18446744073709551615, Space needed: 4294967296");
+    EXPECT_EQ(a[0].text, "Not enough space available. free space: 18446744073709551615, Space needed: 4294967296");
     EXPECT_EQ(a[1].text, "100% done");
     EXPECT_EQ(a[2].text, "42 00ab");
     EXPECT_EQ(a[3].text.size(), big.size() + 2);

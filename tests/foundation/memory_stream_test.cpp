@@ -342,8 +342,8 @@ TEST(MemoryStream, FixedWidthValuesAreLittleEndian)
     stream.writeInt16(0x0102);
     stream.writeInt32(0x01020304);
     stream.writeInt64(0x0102030405060708LL);
-    EXPECT_EQ(contentOf(stream), bytes({0xFE, 0x02, 0x01, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05,
-                                        0x04, 0x03, 0x02, 0x01}));
+    EXPECT_EQ(contentOf(stream),
+              bytes({0xFE, 0x02, 0x01, 0x04, 0x03, 0x02, 0x01, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}));
 }
 
 TEST(MemoryStream, FixedWidthValuesRoundTrip)
@@ -435,8 +435,7 @@ TEST(MemoryStream, AgreesWithAPlainVectorUnderRandomOperations)
         } else if (op == 1) {
             std::vector<char> out(300, '#');
             const int got = stream.read(out.data(), count);
-            const int expected =
-                count <= 0 ? 0 : static_cast<int>(std::min<uint64_t>(count, model.size() - position));
+            const int expected = count <= 0 ? 0 : static_cast<int>(std::min<uint64_t>(count, model.size() - position));
             ASSERT_EQ(got, expected);
             ASSERT_EQ(std::string(out.data(), got), std::string(model.data() + position, got));
             ASSERT_EQ(out[got], '#');
@@ -635,8 +634,8 @@ TEST_P(MemoryStreamStartCodes_parser, FindsTheCodes)
 {
     const FindCase& c = GetParam();
     std::vector<int> positions{-7};  // results are appended
-    const int found = TRyxMemoryStream::findStartCodes(c.from, c.data.data(), static_cast<int>(c.data.size()),
-                                                       positions, c.maximum);
+    const int found =
+        TRyxMemoryStream::findStartCodes(c.from, c.data.data(), static_cast<int>(c.data.size()), positions, c.maximum);
     std::vector<int> expected{-7};
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(positions, expected);
@@ -645,30 +644,33 @@ TEST_P(MemoryStreamStartCodes_parser, FindsTheCodes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoryStreamStartCodes_parser,
-    ::testing::Values(
-        FindCase{"ThreeAndFourByte", bytes({0, 0, 1, 0x65, 0, 0, 0, 1, 0x41}), 0, 10, {0, 4}},
-        FindCase{"ZerosOnly", bytes({0, 0, 0}), 0, 10, {}},
-        FindCase{"FourByteCodeNeedsItsLastByte", bytes({0xAA, 0, 0, 0}), 0, 10, {}},
-        FindCase{"CodeAtTheVeryEnd", bytes({0xAA, 0, 0, 1}), 0, 10, {1}},
-        FindCase{"FourByteCodeAtTheVeryEnd", bytes({0xAA, 0, 0, 0, 1}), 0, 10, {1}},
-        FindCase{"TooShort", bytes({0, 0}), 0, 10, {}},
-        FindCase{"Empty", std::string(), 0, 10, {}},
-        FindCase{"MaximumStopsTheScan", bytes({0, 0, 1, 9, 0, 0, 1, 9, 0, 0, 1}), 0, 2, {0, 4}},
-        FindCase{"ZeroMaximum", bytes({0, 0, 1}), 0, 0, {}},
-        FindCase{"FromSkipsEarlierCodes", bytes({0, 0, 1, 9, 0, 0, 1, 9, 0, 0, 1}), 1, 10, {4, 8}},
-        FindCase{"NegativeFromStartsAtZero", bytes({0, 0, 1}), -5, 10, {0}},
-        FindCase{"FromBeyondTheEnd", bytes({0, 0, 1}), 50, 10, {}},
-        FindCase{"LongZeroRunIsOneCode", bytes({0, 0, 0, 0, 0, 1, 7}), 0, 10, {2}},
-        FindCase{"ScanResumesBehindTheCode", bytes({0, 0, 1, 0, 0, 1}), 0, 10, {0, 3}},
-        FindCase{"ManyCodes", [] {
-                     std::string s;
-                     for (int i = 0; i < 100; ++i) s += bytes({0, 0, 1, 0x41});
-                     return s;
-                 }(), 0, 1000, [] {
-                     std::vector<int> v;
-                     for (int i = 0; i < 100; ++i) v.push_back(i * 4);
-                     return v;
-                 }()}),
+    ::testing::Values(FindCase{"ThreeAndFourByte", bytes({0, 0, 1, 0x65, 0, 0, 0, 1, 0x41}), 0, 10, {0, 4}},
+                      FindCase{"ZerosOnly", bytes({0, 0, 0}), 0, 10, {}},
+                      FindCase{"FourByteCodeNeedsItsLastByte", bytes({0xAA, 0, 0, 0}), 0, 10, {}},
+                      FindCase{"CodeAtTheVeryEnd", bytes({0xAA, 0, 0, 1}), 0, 10, {1}},
+                      FindCase{"FourByteCodeAtTheVeryEnd", bytes({0xAA, 0, 0, 0, 1}), 0, 10, {1}},
+                      FindCase{"TooShort", bytes({0, 0}), 0, 10, {}}, FindCase{"Empty", std::string(), 0, 10, {}},
+                      FindCase{"MaximumStopsTheScan", bytes({0, 0, 1, 9, 0, 0, 1, 9, 0, 0, 1}), 0, 2, {0, 4}},
+                      FindCase{"ZeroMaximum", bytes({0, 0, 1}), 0, 0, {}},
+                      FindCase{"FromSkipsEarlierCodes", bytes({0, 0, 1, 9, 0, 0, 1, 9, 0, 0, 1}), 1, 10, {4, 8}},
+                      FindCase{"NegativeFromStartsAtZero", bytes({0, 0, 1}), -5, 10, {0}},
+                      FindCase{"FromBeyondTheEnd", bytes({0, 0, 1}), 50, 10, {}},
+                      FindCase{"LongZeroRunIsOneCode", bytes({0, 0, 0, 0, 0, 1, 7}), 0, 10, {2}},
+                      FindCase{"ScanResumesBehindTheCode", bytes({0, 0, 1, 0, 0, 1}), 0, 10, {0, 3}},
+                      FindCase{"ManyCodes",
+                               [] {
+                                   std::string s;
+                                   for (int i = 0; i < 100; ++i)
+                                       s += bytes({0, 0, 1, 0x41});
+                                   return s;
+                               }(),
+                               0, 1000,
+                               [] {
+                                   std::vector<int> v;
+                                   for (int i = 0; i < 100; ++i)
+                                       v.push_back(i * 4);
+                                   return v;
+                               }()}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 // The scan jumps ahead where it can; it must find exactly what a byte-by-byte walk finds.

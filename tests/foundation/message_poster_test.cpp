@@ -14,8 +14,8 @@ public:
     explicit RecordingPoster(bool result) : result_(result) {}
     bool postMessage(int code, uint64_t first, uint64_t second, bool flag) override
     {
-        posts.push_back("message " + std::to_string(code) + " " + std::to_string(first) + " " +
-                        std::to_string(second) + (flag ? " flag" : ""));
+        posts.push_back("message " + std::to_string(code) + " " + std::to_string(first) + " " + std::to_string(second) +
+                        (flag ? " flag" : ""));
         return result_;
     }
     bool postObject(int code, const std::shared_ptr<void>& object, bool flag) override
@@ -56,8 +56,8 @@ TEST(MessagePoster, InstalledPosterGetsTheArgumentsAndGivesTheResult)
         EXPECT_EQ(postMessage(20, 0xFFFFFFFFFFFFFFFFull, 7, false), result);
         EXPECT_EQ(postMessage(3, 1, 2, true), result);
         EXPECT_EQ(postObject(112, object, false), result);
-        EXPECT_EQ(poster.posts, (std::vector<std::string>{"message 20 18446744073709551615 7",
-                                                          "message 3 1 2 flag", "object 112"}));
+        EXPECT_EQ(poster.posts,
+                  (std::vector<std::string>{"message 20 18446744073709551615 7", "message 3 1 2 flag", "object 112"}));
         EXPECT_EQ(poster.kept.get(), object.get());
     }
     EXPECT_FALSE(postMessage(2, 0, 0));

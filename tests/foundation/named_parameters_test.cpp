@@ -71,8 +71,8 @@ TEST(NamedParameters, GetBoolFollowsTheProjectBoolTexts)
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {{"1", true},  {"-1", true},     {"true", true},   {"TRUE", true},  {" True ", true}, {"t", true},
-                 {"on", true}, {"0", false},     {"false", false}, {"yes", false},  {"", false},      {"2", false}};
+    } cases[] = {{"1", true},  {"-1", true}, {"true", true},   {"TRUE", true}, {" True ", true}, {"t", true},
+                 {"on", true}, {"0", false}, {"false", false}, {"yes", false}, {"", false},      {"2", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         NamedParameters p;
@@ -110,8 +110,8 @@ TEST(NamedParameters_parser, ValuesSurviveTheXmlRoundTrip)
     NamedParameters p;
     p.name = "action";
     p.text = "a & <b>";
-    const std::string values[] = {"<", "&amp;", "line\nbreak", "crlf\r\nbreak", "end ]]> of cdata", "\"quoted\"",
-                                  "\xc3\xa4\xe2\x82\xac", ""};
+    const std::string values[] = {
+        "<", "&amp;", "line\nbreak", "crlf\r\nbreak", "end ]]> of cdata", "\"quoted\"", "\xc3\xa4\xe2\x82\xac", ""};
     int n = 0;
     for (const std::string& v : values)
         p.setString("v" + std::to_string(n++), v);

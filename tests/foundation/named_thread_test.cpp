@@ -30,11 +30,11 @@ public:
 
     void setCpuMaskForTest(std::string mask) { setCpuMask(std::move(mask)); }
 
-    EventRecorder events;              // hooks that run on the thread
-    std::atomic<int> activeChanges{0}; // onActiveChanged, on whichever thread called SetActive
+    EventRecorder events;  // hooks that run on the thread
+    std::atomic<int> activeChanges{0};  // onActiveChanged, on whichever thread called SetActive
     std::atomic<int> executes{0};
     std::atomic<bool> keepRunning{false};
-    std::function<void()> step;        // set before the first activation
+    std::function<void()> step;  // set before the first activation
 
 protected:
     void Execute() override
@@ -154,8 +154,8 @@ TEST(NamedThread, ResumeComesBeforeTheFirstStepAndAfterEveryPause)
     thread.SetActive(true);
     ASSERT_TRUE(thread.events.waitFor("pause", 3));
     thread.Terminate();
-    EXPECT_EQ(thread.events.events(), (Events{"resume", "execute", "pause", "resume", "execute", "pause",
-                                              "resume", "execute", "pause"}));
+    EXPECT_EQ(thread.events.events(),
+              (Events{"resume", "execute", "pause", "resume", "execute", "pause", "resume", "execute", "pause"}));
 }
 
 // A paused thread wakes by its pause wait and beats, without reporting the pause again or resuming.

@@ -43,12 +43,13 @@ struct PoolFixture : ::testing::Test {
 
 // The behaviour every combination of deleter and lock shares.
 template <typename PoolType>
-struct PoolKinds : PoolFixture {};
+struct PoolKinds : PoolFixture {
+};
 
-using Kinds = ::testing::Types<ItemPool<ryx::DefaultPoolDeleter<Item>, ryx::MutexLockPolicy>,
-                               ItemPool<ryx::DefaultPoolDeleter<Item>, ryx::NoLockPolicy>,
-                               ItemPool<FunctionDeleter, ryx::MutexLockPolicy>,
-                               ItemPool<FunctionDeleter, ryx::NoLockPolicy>>;
+using Kinds =
+    ::testing::Types<ItemPool<ryx::DefaultPoolDeleter<Item>, ryx::MutexLockPolicy>,
+                     ItemPool<ryx::DefaultPoolDeleter<Item>, ryx::NoLockPolicy>,
+                     ItemPool<FunctionDeleter, ryx::MutexLockPolicy>, ItemPool<FunctionDeleter, ryx::NoLockPolicy>>;
 TYPED_TEST_SUITE(PoolKinds, Kinds);
 
 TYPED_TEST(PoolKinds, FirstAcquireCreatesAndTheReturnedObjectIsReused)
@@ -231,9 +232,9 @@ TEST_F(PoolCreatePtr, EmptyDeleterDoesNothing)
 
 // Stream pools as the network code builds them.
 
-using ResettingStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                                      std::function<void(TRyxMemoryStream*)>, RyxMemoryStreamResetPolicy,
-                                      ryx::MutexLockPolicy>;
+using ResettingStreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+              RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
 using PlainStreamPool =
     ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, ryx::DefaultPoolDeleter<TRyxMemoryStream>,
               ryx::NoOpResetPolicy<TRyxMemoryStream>, ryx::NoLockPolicy>;

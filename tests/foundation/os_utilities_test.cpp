@@ -11,8 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pthread.h>
 #include <regex>
@@ -165,8 +165,8 @@ TEST_F(OsUtilitiesProcess, ArgumentsReachTheChildUnchanged)
     const std::string out = dir_.file("argv.bin");
     // The child writes each argument it got followed by a NUL byte.
     const std::string script = "out=$0; for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$out\"";
-    const std::vector<std::string> arguments = {"with  two spaces", "q\"uote", "'single'", "$HOME", "; touch pwned",
-                                                "", "back\\slash", "-rf", "\xC3\xA4 utf8"};
+    const std::vector<std::string> arguments = {
+        "with  two spaces", "q\"uote", "'single'", "$HOME", "; touch pwned", "", "back\\slash", "-rf", "\xC3\xA4 utf8"};
     std::vector<std::string> all = {"-c", script, out};
     all.insert(all.end(), arguments.begin(), arguments.end());
     const uint32_t pid = kova::executeProcess("/bin/sh", true, all);
@@ -325,11 +325,25 @@ TEST(OsUtilities_parser_numbers, IsValidIpAddress)
     const struct {
         const char* text;
         bool valid;
-    } cases[] = {{"192.168.1.10", true}, {"10.0.0.256", false}, {"1.2.3", false},       {"1.2.3.4.5", false},
-                 {"1.2.3.4x", true},     {"0x10.1.1.1", true},  {" 1.2.3.4", true},     {"1..2.3", false},
-                 {"255.255.255.255", false}, {"255.255.255.254", true}, {"0.0.0.0", false}, {"0.0.0.1", true},
-                 {"", false},            {"-1.2.3.4", false},   {"1.2.3.4.", true},     {"a.b.c.d", false},
-                 {"...", false},         {"1.2.3.99999999999", false}, {"1. 2.3.4", true}};
+    } cases[] = {{"192.168.1.10", true},
+                 {"10.0.0.256", false},
+                 {"1.2.3", false},
+                 {"1.2.3.4.5", false},
+                 {"1.2.3.4x", true},
+                 {"0x10.1.1.1", true},
+                 {" 1.2.3.4", true},
+                 {"1..2.3", false},
+                 {"255.255.255.255", false},
+                 {"255.255.255.254", true},
+                 {"0.0.0.0", false},
+                 {"0.0.0.1", true},
+                 {"", false},
+                 {"-1.2.3.4", false},
+                 {"1.2.3.4.", true},
+                 {"a.b.c.d", false},
+                 {"...", false},
+                 {"1.2.3.99999999999", false},
+                 {"1. 2.3.4", true}};
     for (const auto& c : cases)
         EXPECT_EQ(kova::isValidIpAddress(c.text), c.valid) << "'" << c.text << "'";
 }
@@ -391,12 +405,13 @@ TEST(OsUtilities_numbers, SignedLinkAgreesWithPythonHashlib)
         int64_t expires;
     } cases[] = {{"k", "/a", 0}, {"", "/", -5}, {"s p a c e", "/x/y.mp4", 9223372036854775807LL}};
     // One interpreter start for all cases: arguments are (expires, path, secret) triples, one link a line.
-    std::string command = "import hashlib,base64,sys\n"
-                          "a=sys.argv[1:]\n"
-                          "for i in range(0,len(a),3):\n"
-                          "  e,p,s=a[i:i+3]\n"
-                          "  d=base64.b64encode(hashlib.md5((e+p+\" \"+s).encode()).digest()).decode()\n"
-                          "  print(p+\"?md5=\"+d.replace(\"=\",\"\").replace(\"+\",\"-\").replace(\"/\",\"_\")+\"&expires=\"+e)'";
+    std::string command =
+        "import hashlib,base64,sys\n"
+        "a=sys.argv[1:]\n"
+        "for i in range(0,len(a),3):\n"
+        "  e,p,s=a[i:i+3]\n"
+        "  d=base64.b64encode(hashlib.md5((e+p+\" \"+s).encode()).digest()).decode()\n"
+        "  print(p+\"?md5=\"+d.replace(\"=\",\"\").replace(\"+\",\"-\").replace(\"/\",\"_\")+\"&expires=\"+e)'";
     for (const auto& c : cases)
         command += " '" + std::to_string(c.expires) + "' '" + c.path + "' '" + c.secret + "'";
     const auto expected = kova::splitString(runPython(command), "\n", false);

@@ -18,11 +18,13 @@ TEST(PasswordRules, BrokenRulesInOrderJoinedBySeparator)
         std::string expected;  // "" = keeps every rule
     } cases[] = {
         {"", std::string(kLength) + "\n" + kUpper + "\n" + kDigit + "\n" + kSymbol},
-        {"Abcdefgh1!x", kLength},                                    // 11 bytes
-        {"abcdefgh1234", std::string(kUpper) + "\n" + kSymbol},     // 12 lower-case letters and digits
+        {"Abcdefgh1!x", kLength},  // 11 bytes
+        {"abcdefgh1234", std::string(kUpper) + "\n" + kSymbol},  // 12 lower-case letters and digits
         {"Abcdefgh1234", kSymbol},
-        {"Abcdefgh 234", ""},                                        // a blank is a symbol
-        {"Abcdefgh\xc3\xa4" "234", ""},                              // so is an accented letter
+        {"Abcdefgh 234", ""},  // a blank is a symbol
+        {"Abcdefgh\xc3\xa4"
+         "234",
+         ""},  // so is an accented letter
         {"ABCDEFGH!!!!", kDigit},
         {"Abcdefgh!234", ""},
     };

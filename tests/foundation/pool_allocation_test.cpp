@@ -96,12 +96,12 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 
 namespace {
 
-using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                             ryx::DefaultPoolDeleter<TRyxMemoryStream>, RyxMemoryStreamResetPolicy,
-                             ryx::MutexLockPolicy>;
-using FunctionStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                                     std::function<void(TRyxMemoryStream*)>, RyxMemoryStreamResetPolicy,
-                                     ryx::MutexLockPolicy>;
+using StreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, ryx::DefaultPoolDeleter<TRyxMemoryStream>,
+              RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
+using FunctionStreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+              RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
 
 struct PacketOnStream {
     explicit PacketOnStream(FunctionStreamPool::Pointer buffer) : stream(std::move(buffer)) {}
@@ -114,8 +114,8 @@ struct PacketInit {
 struct PacketReset {
     void reset(PacketOnStream* packet) const { packet->stream->setSize(0, true); }
 };
-using PacketPool = ryx::Pool<PacketOnStream, PacketInit, ryx::DefaultPoolDeleter<PacketOnStream>, PacketReset,
-                             ryx::MutexLockPolicy>;
+using PacketPool =
+    ryx::Pool<PacketOnStream, PacketInit, ryx::DefaultPoolDeleter<PacketOnStream>, PacketReset, ryx::MutexLockPolicy>;
 
 TEST(PoolAllocations, TheCounterSeesAllocations)
 {

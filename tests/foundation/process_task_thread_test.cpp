@@ -21,8 +21,8 @@ namespace {
 class NamedTask : public ProcessTask {
 public:
     NamedTask(std::string name, int32_t level, EventRecorder& events, std::function<void()> work = {})
-        : ProcessTask(nullptr, &parentOf_, level), parentOf_(name, events), name_(std::move(name)),
-          events_(events), work_(std::move(work))
+        : ProcessTask(nullptr, &parentOf_, level), parentOf_(name, events), name_(std::move(name)), events_(events),
+          work_(std::move(work))
     {
     }
 
@@ -79,7 +79,7 @@ TEST(ProcessTaskThread, RunsTasksInOrderAndPausesWhenEmpty)
 struct DropCase {
     const char* name;
     uint64_t bound;
-    std::vector<int32_t> queuedLevels;        // queued behind the running blocker, oldest first
+    std::vector<int32_t> queuedLevels;  // queued behind the running blocker, oldest first
     std::vector<std::string> expectedEvents;  // the drop, then the queue as clear() discards it
 };
 
@@ -114,12 +114,13 @@ TEST_P(ProcessTaskThreadDrop, DropsTheOldestTaskOfTheLowestLevel)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, ProcessTaskThreadDrop,
-    ::testing::Values(
-        DropCase{"LevelZeroGoesFirst", 2, {1, 0}, {"notify q1", "notify new", "notify q0"}},
-        DropCase{"NeverDroppedGrowsPastTheBound", 2, {2, 2}, {"notify new", "notify q1", "notify q0"}},
-        DropCase{"OlderOfTwoLevelOnes", 2, {1, 1}, {"notify q0", "notify new", "notify q1"}},
-        DropCase{"OldestLevelZeroAmongMany", 5, {2, 1, 0, 1, 0},
-                 {"notify q2", "notify new", "notify q4", "notify q3", "notify q1", "notify q0"}}),
+    ::testing::Values(DropCase{"LevelZeroGoesFirst", 2, {1, 0}, {"notify q1", "notify new", "notify q0"}},
+                      DropCase{"NeverDroppedGrowsPastTheBound", 2, {2, 2}, {"notify new", "notify q1", "notify q0"}},
+                      DropCase{"OlderOfTwoLevelOnes", 2, {1, 1}, {"notify q0", "notify new", "notify q1"}},
+                      DropCase{"OldestLevelZeroAmongMany",
+                               5,
+                               {2, 1, 0, 1, 0},
+                               {"notify q2", "notify new", "notify q4", "notify q3", "notify q1", "notify q0"}}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
 
 // The statistics line is written on the 10000th add; its average has two decimals with a '.' whatever

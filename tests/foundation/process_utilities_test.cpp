@@ -1,9 +1,9 @@
+#include "common/base/process/details/build_info.h"
 #include "common/base/process/encryptable_settings.h"
 #include "common/base/process/random_generator.h"
 #include "common/base/process/single_instance_guard.h"
 #include "common/base/process/version_info.h"
 #include "common/base/process/waitable_event.h"
-#include "common/base/process/details/build_info.h"
 #include "common/system/os/os_utilities.h"
 
 #include "tests/common/test_support.h"
@@ -13,9 +13,9 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <poll.h>
 #include <regex>
 #include <set>
-#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -184,8 +184,8 @@ TEST(VersionInfo, RunningProgramCarriesTheBuildVersionAndRevision)
 {
     VersionInfo running;
     EXPECT_TRUE(std::regex_match(running.version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
-    EXPECT_EQ(running.version, std::to_string(running.versionMajor) + "." + std::to_string(running.versionMinor) +
-                                   "." + std::to_string(running.versionPatch));
+    EXPECT_EQ(running.version, std::to_string(running.versionMajor) + "." + std::to_string(running.versionMinor) + "." +
+                                   std::to_string(running.versionPatch));
     EXPECT_NE(running.version, "0.0.0");
     EXPECT_TRUE(std::regex_match(running.sourceRevision, std::regex("[0-9a-f]{40}")));
     EXPECT_EQ(running.sourceRevision, vexor::details::sourceRevision());

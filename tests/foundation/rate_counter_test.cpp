@@ -43,9 +43,9 @@ TEST_F(RateCounterTest, SecondsWithoutAddReadZero)
     addTimes(9, 1);  // second 100
     now = 101500;
     addTimes(6, 1);  // second 101
-    now = 103100;    // second 102 passed without add
+    now = 103100;  // second 102 passed without add
     EXPECT_FLOAT_EQ(counter.average(), 5.0f);  // (9 + 6 + 0) / 3
-    now = 110000;    // a long pause: everything old is gone
+    now = 110000;  // a long pause: everything old is gone
     EXPECT_FLOAT_EQ(counter.average(), 0.0f);
     EXPECT_EQ(counter.total(), 0);
 }
@@ -55,7 +55,7 @@ TEST_F(RateCounterTest, SecondsWithoutAddReadZero)
 TEST_F(RateCounterTest, SameBucketOfALaterSecondStartsAfresh)
 {
     addTimes(7, 1);  // second 100, bucket 0
-    now = 104000;    // second 104, bucket 0 again
+    now = 104000;  // second 104, bucket 0 again
     counter.add(2);
     EXPECT_EQ(counter.buckets()[0], 2);
     EXPECT_EQ(counter.total(), 0);  // seconds 101..103 are zero

@@ -35,23 +35,17 @@ TEST_P(StringList_parser_Lines, SplitAtAnyBreakOrPairOfBreaks)
     EXPECT_EQ(list.lines, GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, StringList_parser_Lines,
-    ::testing::Values(SplitCase{"x\r\ny", {"x", "y"}},
-                      SplitCase{"x\ny", {"x", "y"}},
-                      SplitCase{"x\ry", {"x", "y"}},
-                      SplitCase{"x\r\n\r\ny", {"x", "", "y"}},
-                      SplitCase{"x\n\ny", {"x", "y"}},  // any pair is one break
-                      SplitCase{"x\n\n\ny", {"x", "", "y"}},
-                      SplitCase{"x\n\ry", {"x", "y"}},
-                      SplitCase{"x\r\ry", {"x", "y"}},
-                      SplitCase{"\r\ny", {"", "y"}},
-                      SplitCase{"x\r\n", {"x"}},  // a break at the end adds no line
-                      SplitCase{"\n", {""}},
-                      SplitCase{"", {}},
-                      SplitCase{"x", {"x"}},
-                      SplitCase{" x \t", {" x \t"}},  // nothing trimmed
-                      SplitCase{std::string("a\nb\0c\nd", 7), {"a", "b"}}));  // the text ends at NUL
+INSTANTIATE_TEST_SUITE_P(Table, StringList_parser_Lines,
+                         ::testing::Values(SplitCase{"x\r\ny", {"x", "y"}}, SplitCase{"x\ny", {"x", "y"}},
+                                           SplitCase{"x\ry", {"x", "y"}}, SplitCase{"x\r\n\r\ny", {"x", "", "y"}},
+                                           SplitCase{"x\n\ny", {"x", "y"}},  // any pair is one break
+                                           SplitCase{"x\n\n\ny", {"x", "", "y"}}, SplitCase{"x\n\ry", {"x", "y"}},
+                                           SplitCase{"x\r\ry", {"x", "y"}}, SplitCase{"\r\ny", {"", "y"}},
+                                           SplitCase{"x\r\n", {"x"}},  // a break at the end adds no line
+                                           SplitCase{"\n", {""}}, SplitCase{"", {}}, SplitCase{"x", {"x"}},
+                                           SplitCase{" x \t", {" x \t"}},  // nothing trimmed
+                                           SplitCase{std::string("a\nb\0c\nd", 7),
+                                                     {"a", "b"}}));  // the text ends at NUL
 
 TEST(StringList, GetTextTerminatesEveryLine)
 {
@@ -93,18 +87,14 @@ TEST_P(StringList_parser_Delimited, KeepsEmptyPiecesButNotAnEmptyRest)
     EXPECT_EQ(list.lines, c.pieces);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StringList_parser_Delimited,
-                         ::testing::Values(DelimitedCase{",a,,b,", ",", {"", "a", "", "b"}},
-                                           DelimitedCase{" x ", ",", {"x"}},
-                                           DelimitedCase{"a---b", "--", {"a", "-b"}},  // no overlaps
-                                           DelimitedCase{" a , b ", ",", {"a", "b"}},
-                                           DelimitedCase{"a, ,b", ",", {"a", "", "b"}},
-                                           DelimitedCase{",", ",", {""}},
-                                           DelimitedCase{"a,  ", ",", {"a"}},
-                                           DelimitedCase{"", ",", {}},
-                                           DelimitedCase{" a;b ", "", {"a;b"}},  // no separator: whole text
-                                           DelimitedCase{"   ", "", {}},
-                                           DelimitedCase{"\ta\t", ",", {"\ta\t"}}));  // only blanks trimmed
+INSTANTIATE_TEST_SUITE_P(
+    Table, StringList_parser_Delimited,
+    ::testing::Values(DelimitedCase{",a,,b,", ",", {"", "a", "", "b"}}, DelimitedCase{" x ", ",", {"x"}},
+                      DelimitedCase{"a---b", "--", {"a", "-b"}},  // no overlaps
+                      DelimitedCase{" a , b ", ",", {"a", "b"}}, DelimitedCase{"a, ,b", ",", {"a", "", "b"}},
+                      DelimitedCase{",", ",", {""}}, DelimitedCase{"a,  ", ",", {"a"}}, DelimitedCase{"", ",", {}},
+                      DelimitedCase{" a;b ", "", {"a;b"}},  // no separator: whole text
+                      DelimitedCase{"   ", "", {}}, DelimitedCase{"\ta\t", ",", {"\ta\t"}}));  // only blanks trimmed
 
 TEST(StringList, ConstructorsFillFromText)
 {
@@ -231,18 +221,15 @@ TEST_P(StringList_parser_Lookup, FindsTheFirstMatchingName)
 INSTANTIATE_TEST_SUITE_P(
     Table, StringList_parser_Lookup,
     ::testing::Values(LookupCase{0, {"a =1"}, "a", "1", -1},  // lookup trims, indexOfName does not
-                      LookupCase{0, {"A=1"}, "a", "", -1},
-                      LookupCase{0, {"k=a=b"}, "k", "a=b", 0},
+                      LookupCase{0, {"A=1"}, "a", "", -1}, LookupCase{0, {"k=a=b"}, "k", "a=b", 0},
                       LookupCase{0, {"k", "k=v"}, "k", "v", 0},  // a line without "=" is skipped by lookup
                       LookupCase{0, {" k = v "}, "k", " v ", -1},  // the value is not trimmed
-                      LookupCase{0, {"k=v"}, " k", "", -1},      // the requested name is not trimmed
-                      LookupCase{0, {"k=1", "k=2"}, "k", "1", 0},
-                      LookupCase{1, {"Port=Com1"}, "PORT", "Com1", -1},
+                      LookupCase{0, {"k=v"}, " k", "", -1},  // the requested name is not trimmed
+                      LookupCase{0, {"k=1", "k=2"}, "k", "1", 0}, LookupCase{1, {"Port=Com1"}, "PORT", "Com1", -1},
                       LookupCase{1, {"Port=Com1"}, "port", "Com1", 0},
                       LookupCase{1, {" Port =Com1"}, "port", "Com1", -1},
                       // a line without "=" is stored as it is, but getName folds it
-                      LookupCase{1, {"KEY"}, "key", "", 0},
-                      LookupCase{1, {"KEY"}, "KEY", "", -1}));
+                      LookupCase{1, {"KEY"}, "key", "", 0}, LookupCase{1, {"KEY"}, "KEY", "", -1}));
 
 TEST(StringList, FoldingStoresLowerCaseNamesOnly)
 {
@@ -449,8 +436,8 @@ TEST(StringList, SaveOnAFullDiskKeepsTheOldFile)
         if (readFile(path) != old)
             return 3;
         // Only the old file and the filler are left: no temporary file.
-        const auto entries = std::distance(std::filesystem::directory_iterator(mountPoint),
-                                           std::filesystem::directory_iterator());
+        const auto entries =
+            std::distance(std::filesystem::directory_iterator(mountPoint), std::filesystem::directory_iterator());
         return entries == 2 ? 0 : 4;
     });
     if (code == 90 && !vexor::test::runningInCi())

@@ -46,13 +46,13 @@ TEST(TextEncodings_parser, InvalidUtf8BecomesReplacementCharacters)
         std::string text;
         std::wstring expected;
     } cases[] = {
-        {bytes({0x80}), {R}},                             // lone continuation byte
-        {bytes({0xC3}), {R}},                             // truncated at the end
-        {bytes({0xE2, 0x82}), {R}},                       // truncated 3-byte form: one replacement
-        {bytes({0xC3, 'a'}), {R, L'a'}},                  // the next character survives
-        {bytes({0xC0, 0x80}), {R, R}},                    // overlong NUL
-        {bytes({0xE0, 0x80, 0x80}), {R, R, R}},           // overlong 3-byte form
-        {bytes({0xED, 0xA0, 0x80}), {R, R, R}},           // UTF-16 surrogate D800
+        {bytes({0x80}), {R}},  // lone continuation byte
+        {bytes({0xC3}), {R}},  // truncated at the end
+        {bytes({0xE2, 0x82}), {R}},  // truncated 3-byte form: one replacement
+        {bytes({0xC3, 'a'}), {R, L'a'}},  // the next character survives
+        {bytes({0xC0, 0x80}), {R, R}},  // overlong NUL
+        {bytes({0xE0, 0x80, 0x80}), {R, R, R}},  // overlong 3-byte form
+        {bytes({0xED, 0xA0, 0x80}), {R, R, R}},  // UTF-16 surrogate D800
         {bytes({0xF4, 0x90, 0x80, 0x80}), {R, R, R, R}},  // above U+10FFFF
         {bytes({0xF5}), {R}},
         {bytes({0xFF, 'x'}), {R, L'x'}},
@@ -67,7 +67,8 @@ TEST(TextEncodings_parser, WideToUtf8ReplacesNonScalarValues)
 {
     const std::wstring text = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000),
                                static_cast<wchar_t>(-1), L'b'};
-    EXPECT_EQ(kova::wideToUtf8(text), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    EXPECT_EQ(kova::wideToUtf8(text), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                      "b");
     EXPECT_EQ(kova::wideToUtf8(L""), "");
 }
 

@@ -77,8 +77,7 @@ struct IntCase {
     int32_t value;
 };
 
-class TextConversions_parser_numbers_ParseInt32 : public ::testing::TestWithParam<IntCase> {
-};
+class TextConversions_parser_numbers_ParseInt32 : public ::testing::TestWithParam<IntCase> {};
 
 TEST_P(TextConversions_parser_numbers_ParseInt32, FollowsTheRules)
 {
@@ -129,9 +128,9 @@ TEST(TextConversions_parser_numbers, StrToIntDefReadsLeadingNumbers)
     const struct {
         const char* text;
         int expected;
-    } cases[] = {{" 42abc", 42}, {"0x1F", 31}, {"0b101", 5}, {"010", 10}, {"-2147483648", INT32_MIN},
-                 {"2147483648", -1}, {"abc", -1}, {"+7", 7}, {"-", -1}, {"0x", -1}, {" 12 ", 12}, {"1e3", 1},
-                 {"", -1}, {"\n-3", -3}};
+    } cases[] = {{" 42abc", 42},     {"0x1F", 31}, {"0b101", 5}, {"010", 10}, {"-2147483648", INT32_MIN},
+                 {"2147483648", -1}, {"abc", -1},  {"+7", 7},    {"-", -1},   {"0x", -1},
+                 {" 12 ", 12},       {"1e3", 1},   {"", -1},     {"\n-3", -3}};
     for (const auto& c : cases)
         EXPECT_EQ(kova::strToIntDef(c.text, -1), c.expected) << "'" << c.text << "'";
 }
@@ -171,11 +170,32 @@ TEST(TextConversions_parser_numbers, UInt64FamiliesDifferInTheirChecks)
 
 TEST(TextConversions_parser_numbers, DoublesMatchTheCLibraryInTheClassicLocale)
 {
-    const char* texts[] = {"0.5",       "  -1.25xyz", "+3",       "1e3",     "1E-3",    ".5",
-                           "5.",        "abc",        "",         "-",       "0x1A",    "0x1.8p1",
-                           "0x",        "0xg",        "inf",      "-Infinity", "1e400",  "-1e400",
-                           "1e-400",    "4.9e-324",   "1,5",      "\t\n2.5", "0.1",     "123456789012345678901234567890",
-                           "2.2250738585072014e-308", "1.7976931348623157e308"};
+    const char* texts[] = {"0.5",
+                           "  -1.25xyz",
+                           "+3",
+                           "1e3",
+                           "1E-3",
+                           ".5",
+                           "5.",
+                           "abc",
+                           "",
+                           "-",
+                           "0x1A",
+                           "0x1.8p1",
+                           "0x",
+                           "0xg",
+                           "inf",
+                           "-Infinity",
+                           "1e400",
+                           "-1e400",
+                           "1e-400",
+                           "4.9e-324",
+                           "1,5",
+                           "\t\n2.5",
+                           "0.1",
+                           "123456789012345678901234567890",
+                           "2.2250738585072014e-308",
+                           "1.7976931348623157e308"};
     for (const char* text : texts) {
         const double expected = referenceStrtod(text);
         const double actual = kova::strToDouble(text);
@@ -229,8 +249,18 @@ TEST(TextConversions_parser_numbers, FirstNumberAndDigitValue)
 
 TEST(TextConversions_numbers, FixedFormsHaveThePrintfDigits)
 {
-    const double values[] = {0.0, 0.1, 1.5, -1.5, 2.0 / 3.0, 1e-20, 123456789.123456789, -0.0, 1e300, 0.5,
-                             1.0000000000000051, 999999.9999999999};
+    const double values[] = {0.0,
+                             0.1,
+                             1.5,
+                             -1.5,
+                             2.0 / 3.0,
+                             1e-20,
+                             123456789.123456789,
+                             -0.0,
+                             1e300,
+                             0.5,
+                             1.0000000000000051,
+                             999999.9999999999};
     for (const double v : values) {
         EXPECT_EQ(kova::doubleToStr(v), referencePrintf("%.14f", v)) << v;
         EXPECT_EQ(kova::floatToStr(static_cast<float>(v)), referencePrintf("%f", static_cast<float>(v))) << v;

@@ -17,15 +17,32 @@ TEST(TextConversions_parser, StrToBoolAcceptsTheSharedTrueWords)
     const struct {
         const char* text;
         bool expected;
-    } cases[] = {
-        // "1", "-1" and "true" in any case and with blanks around are true.
-        {"1", true}, {"-1", true}, {"true", true}, {"True", true}, {"TRUE", true}, {" true", true},
-        {"tRuE  ", true}, {" 1 ", true}, {" -1", true},
-        // "t" and "on" keep their byte-exact rule.
-        {"t", true}, {"on", true}, {"T", false}, {"ON", false}, {" on", false},
-        // everything else is false
-        {"", false}, {"yes", false}, {"0", false}, {"false", false}, {"2", false}, {"-", false},
-        {"true1", false}, {"1.0", false}, {"\ttrue", false}};
+    } cases[] = {// "1", "-1" and "true" in any case and with blanks around are true.
+                 {"1", true},
+                 {"-1", true},
+                 {"true", true},
+                 {"True", true},
+                 {"TRUE", true},
+                 {" true", true},
+                 {"tRuE  ", true},
+                 {" 1 ", true},
+                 {" -1", true},
+                 // "t" and "on" keep their byte-exact rule.
+                 {"t", true},
+                 {"on", true},
+                 {"T", false},
+                 {"ON", false},
+                 {" on", false},
+                 // everything else is false
+                 {"", false},
+                 {"yes", false},
+                 {"0", false},
+                 {"false", false},
+                 {"2", false},
+                 {"-", false},
+                 {"true1", false},
+                 {"1.0", false},
+                 {"\ttrue", false}};
     for (const auto& c : cases)
         EXPECT_EQ(kova::strToBool(c.text), c.expected) << "'" << c.text << "'";
 }
@@ -50,14 +67,27 @@ TEST(TextStrings, NaturalLessOrdersNumbersByValue)
         const char* b;
         bool less;
     } cases[] = {
-        {"item2", "item10", true},   {"item10", "item2", false}, {"Item2", "item10", true},
-        {"a1", "A01", false},        {"A01", "a1", false},       {"9z", "a", true},
-        {"a", "9z", false},          {"", "a", true},            {"a", "", false},
-        {"", "", false},             {"abc", "abc", false},      {"x007", "x7", false},
-        {"x7", "x007", false},       {"x7a", "x007b", true},     {"B", "a", false},
-        {"a", "B", true},            {"_", "a", false},  // '_' against 'A' after upper-casing
+        {"item2", "item10", true},
+        {"item10", "item2", false},
+        {"Item2", "item10", true},
+        {"a1", "A01", false},
+        {"A01", "a1", false},
+        {"9z", "a", true},
+        {"a", "9z", false},
+        {"", "a", true},
+        {"a", "", false},
+        {"", "", false},
+        {"abc", "abc", false},
+        {"x007", "x7", false},
+        {"x7", "x007", false},
+        {"x7a", "x007b", true},
+        {"B", "a", false},
+        {"a", "B", true},
+        {"_", "a", false},  // '_' against 'A' after upper-casing
         {"\xC3\xA4", "a", true},
-        {"a", "\xC3\xA4", false},    {"v1.10", "v1.9", false},   {"v1.9", "v1.10", true},
+        {"a", "\xC3\xA4", false},
+        {"v1.10", "v1.9", false},
+        {"v1.9", "v1.10", true},
         {"99999999999999999999", "99999999999999999998x", true},  // both beyond 64 bits: equal runs
         {"18446744073709551615", "99999999999999999999a", true},
         {"file 2", "file10", false},  // a digit sorts before a blank
@@ -105,8 +135,7 @@ struct SplitCase {
     Pieces expected;
 };
 
-class TextStrings_Split : public ::testing::TestWithParam<SplitCase> {
-};
+class TextStrings_Split : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(TextStrings_Split, OwnedAndViewFormsAgree)
 {
@@ -126,9 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SplitCase{"a,,b,", ",", false, {"a", "b"}}, SplitCase{"a,,b,", ",", true, {"a", "", "b", ""}},
                       SplitCase{"", ",", false, {}}, SplitCase{"", ",", true, {""}},
                       SplitCase{"abc", ",", true, {"abc"}}, SplitCase{" a , b ", ",", false, {" a ", " b "}},
-                      SplitCase{"a::b:::c", "::", true, {"a", "b", ":c"}},
-                      SplitCase{"::", "::", true, {"", ""}}, SplitCase{"x", "", true, {"x"}},
-                      SplitCase{"", "", false, {}}));
+                      SplitCase{"a::b:::c", "::", true, {"a", "b", ":c"}}, SplitCase{"::", "::", true, {"", ""}},
+                      SplitCase{"x", "", true, {"x"}}, SplitCase{"", "", false, {}}));
 
 TEST(TextStrings, SplitByCharAppendsAndCountFieldsCountsLikeALineReader)
 {
@@ -173,10 +201,10 @@ TEST(TextStrings, ReplaceNeverRescansTheReplacement)
         const char* replacement;
         bool all;
         const char* expected;
-    } cases[] = {{"aaa", "a", "aa", true, "aaaaaa"}, {"aaa", "a", "aa", false, "aaaa"},
-                 {"abc", "", "x", true, "abc"},      {"abab", "ab", "", true, ""},
+    } cases[] = {{"aaa", "a", "aa", true, "aaaaaa"},    {"aaa", "a", "aa", false, "aaaa"},
+                 {"abc", "", "x", true, "abc"},         {"abab", "ab", "", true, ""},
                  {"aXbXc", "X", "--", true, "a--b--c"}, {"aaaa", "aa", "a", true, "aa"},
-                 {"none", "z", "y", true, "none"},   {"", "a", "b", true, ""}};
+                 {"none", "z", "y", true, "none"},      {"", "a", "b", true, ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(kova::stringReplace(c.text, c.search, c.replacement, c.all), c.expected) << c.text;
         std::string inPlace = c.text;

@@ -38,7 +38,9 @@ TEST(ThreadLocks, MutexLockerExcludesOtherThreads)
 TEST(ThreadLocks, MutexLockerReleasesAtScopeEnd)
 {
     kova::TMutex mutex;
-    { kova::TMutexLocker locker(mutex); }
+    {
+        kova::TMutexLocker locker(mutex);
+    }
     EXPECT_TRUE(finishesWithin([&] {
         mutex.lock();
         mutex.unlock();
@@ -116,42 +118,39 @@ TEST_P(ThreadLocksRelock, ReleasesEarlyAndRetakes)
 {
     kova::TReadWriteLock lock;
     bool writerGotThrough = false;
-    GetParam().run(lock, [&] {
-        writerGotThrough = finishesWithin([&] { kova::TWriteLocker writer(lock); });
-    });
+    GetParam().run(lock, [&] { writerGotThrough = finishesWithin([&] { kova::TWriteLocker writer(lock); }); });
     EXPECT_TRUE(writerGotThrough);
     EXPECT_TRUE(finishesWithin([&] { kova::TWriteLocker writer(lock); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lockers, ThreadLocksRelock,
-    ::testing::Values(
-        RelockCase{"ReadLocker",
-                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
-                       kova::TReadLocker reader(lock);
-                       reader.unlock();
-                       whileReleased();
-                       reader.lock();
-                   }},
-        RelockCase{"ReadLockerLeftReleased",
-                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
-                       kova::TReadLocker reader(lock);
-                       reader.unlock();
-                       whileReleased();
-                   }},
-        RelockCase{"RelockableWriteLocker",
-                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
-                       kova::TRelockableWriteLocker writer(lock);
-                       writer.unlock();
-                       whileReleased();
-                       writer.lock();
-                   }},
-        RelockCase{"RelockableWriteLockerLeftReleased",
-                   [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
-                       kova::TRelockableWriteLocker writer(lock);
-                       writer.unlock();
-                       whileReleased();
-                   }}),
+    ::testing::Values(RelockCase{"ReadLocker",
+                                 [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                                     kova::TReadLocker reader(lock);
+                                     reader.unlock();
+                                     whileReleased();
+                                     reader.lock();
+                                 }},
+                      RelockCase{"ReadLockerLeftReleased",
+                                 [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                                     kova::TReadLocker reader(lock);
+                                     reader.unlock();
+                                     whileReleased();
+                                 }},
+                      RelockCase{"RelockableWriteLocker",
+                                 [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                                     kova::TRelockableWriteLocker writer(lock);
+                                     writer.unlock();
+                                     whileReleased();
+                                     writer.lock();
+                                 }},
+                      RelockCase{"RelockableWriteLockerLeftReleased",
+                                 [](kova::TReadWriteLock& lock, std::function<void()> whileReleased) {
+                                     kova::TRelockableWriteLocker writer(lock);
+                                     writer.unlock();
+                                     whileReleased();
+                                 }}),
     [](const ::testing::TestParamInfo<RelockCase>& info) { return std::string(info.param.name); });
 
 // A reader that needs to write: release the read lock, write, read again.

@@ -58,9 +58,8 @@ public:
     bool waitFor(const std::string& event, size_t n = 1, std::chrono::milliseconds timeout = kEventTimeout)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] {
-            return static_cast<size_t>(std::count(events_.begin(), events_.end(), event)) >= n;
-        });
+        return changed_.wait_for(
+            lock, timeout, [&] { return static_cast<size_t>(std::count(events_.begin(), events_.end(), event)) >= n; });
     }
 
     // Waits until at least n events have been recorded; false after the time-out.

@@ -154,15 +154,14 @@ TEST_P(TypedListIndexes, InsertAndDeleteKeepWithinTheList)
     EXPECT_EQ(ids(deleted), c.afterDelete);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TypedListIndexes,
-    ::testing::Values(IndexCase{"First", 0, {9, 1, 2, 3}, {2, 3}},
-                      IndexCase{"Middle", 1, {1, 9, 2, 3}, {1, 3}},
-                      IndexCase{"Last", 2, {1, 2, 9, 3}, {1, 2}},
-                      IndexCase{"Count", 3, {1, 2, 3, 9}, {1, 2, 3}},
-                      IndexCase{"BeyondCount", 4, {1, 2, 3}, {1, 2, 3}},
-                      IndexCase{"Negative", -1, {1, 2, 3}, {1, 2, 3}}),
-    [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TypedListIndexes,
+                         ::testing::Values(IndexCase{"First", 0, {9, 1, 2, 3}, {2, 3}},
+                                           IndexCase{"Middle", 1, {1, 9, 2, 3}, {1, 3}},
+                                           IndexCase{"Last", 2, {1, 2, 9, 3}, {1, 2}},
+                                           IndexCase{"Count", 3, {1, 2, 3, 9}, {1, 2, 3}},
+                                           IndexCase{"BeyondCount", 4, {1, 2, 3}, {1, 2, 3}},
+                                           IndexCase{"Negative", -1, {1, 2, 3}, {1, 2, 3}}),
+                         [](const ::testing::TestParamInfo<IndexCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TypedListTest, DeleteLastOnAnEmptyListDoesNothing)
 {

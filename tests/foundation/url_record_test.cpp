@@ -45,8 +45,8 @@ TEST_P(Url_parser_numbers, SplitsAndPrints)
 INSTANTIATE_TEST_SUITE_P(
     Texts, Url_parser_numbers,
     ::testing::Values(
-        UrlCase{"HTTPS://Host1:8443/a/b?x=1&y=two%20words", "https", "", "", "Host1", 8443, "/a/b",
-                "x=1&y=two%20words", "https://Host1:8443/a/b?x=1&y=two%20words"},
+        UrlCase{"HTTPS://Host1:8443/a/b?x=1&y=two%20words", "https", "", "", "Host1", 8443, "/a/b", "x=1&y=two%20words",
+                "https://Host1:8443/a/b?x=1&y=two%20words"},
         UrlCase{"wss://op:s3cret@ws.example/events", "wss", "op", "s3cret", "ws.example", 0, "/events", "",
                 "wss://op:s3cret@ws.example/events"},
         UrlCase{"rtsp://viewer@camera1/stream", "rtsp", "viewer", "", "camera1", 0, "/stream", "",

@@ -16,7 +16,12 @@ TEST(MemberText_numbers, IntAndUint64)
         const char* text;
         int32_t before;
         int32_t after;
-    } ints[] = {{"-7", 0, -7}, {" 12", 0, 12}, {"42abc", 0, 42}, {"abc", 5, 5}, {"", 5, 5}, {"2147483648", 5, 5},
+    } ints[] = {{"-7", 0, -7},
+                {" 12", 0, 12},
+                {"42abc", 0, 42},
+                {"abc", 5, 5},
+                {"", 5, 5},
+                {"2147483648", 5, 5},
                 {"-2147483648", 0, INT32_MIN}};
     for (const auto& c : ints) {
         number.value = c.before;
@@ -31,7 +36,10 @@ TEST(MemberText_numbers, IntAndUint64)
     const struct {
         const char* text;
         uint64_t after;
-    } uints[] = {{"42", 42}, {"12ab", 12}, {"", 0}, {"99999999999999999999999", UINT64_MAX},
+    } uints[] = {{"42", 42},
+                 {"12ab", 12},
+                 {"", 0},
+                 {"99999999999999999999999", UINT64_MAX},
                  {"18446744073709551615", UINT64_MAX}};
     for (const auto& c : uints) {
         big.value = 7;
@@ -46,7 +54,9 @@ TEST(MemberText_numbers, DoubleIsLocaleFree)
     const struct {
         double value;
         const char* text;
-    } cases[] = {{12.3456789, "12.345679"}, {1e20, "100000000000000000000.000000"}, {-0.25, "-0.250000"},
+    } cases[] = {{12.3456789, "12.345679"},
+                 {1e20, "100000000000000000000.000000"},
+                 {-0.25, "-0.250000"},
                  {45000.5, "45000.500000"}};
     for (const auto& c : cases) {
         d.value = c.value;
@@ -71,9 +81,9 @@ TEST(MemberText, BoolReadsItsOwnWrittenForm)
         const char* text;
         bool before;
         bool after;
-    } cases[] = {{"1", false, true}, {"0", true, false}, {"-1", false, true}, {"TRUE", false, true},
-                 {"trueish", false, true}, {"false", true, false}, {"", false, true}, {"   ", false, true},
-                 {"yes", true, false}, {" 1 ", false, true}};
+    } cases[] = {{"1", false, true},       {"0", true, false},     {"-1", false, true}, {"TRUE", false, true},
+                 {"trueish", false, true}, {"false", true, false}, {"", false, true},   {"   ", false, true},
+                 {"yes", true, false},     {" 1 ", false, true}};
     for (const auto& c : cases) {
         flag.value = c.before;
         flag.fromString(c.text);

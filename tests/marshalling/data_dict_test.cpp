@@ -34,7 +34,8 @@ std::string names(Object& resource, bool withFlags = false)
 TEST(DataDict, MemberMapsInByteOrderWithFlags)
 {
     EdgeDevices devices;
-    EXPECT_EQ(names(devices), "autoSync cloudDevice cloudDeviceId cloudServerId edgeDeviceId enabled href id name server type ");
+    EXPECT_EQ(names(devices),
+              "autoSync cloudDevice cloudDeviceId cloudServerId edgeDeviceId enabled href id name server type ");
     EdgeServers servers;
     EXPECT_EQ(names(servers, true), "authorised:1 bandwidth:0 host:0 href:1 id:1 name:1 password:16 port:0 retention:0 "
                                     "threshold:0 type:1 username:16 ");
@@ -91,7 +92,8 @@ TEST(DataDict_parser_numbers, TypeMemberTexts)
     const struct {
         const char* text;
         bool value;
-    } bools[] = {{"true", true}, {"false", false}, {"1", true}, {" TRUE ", true}, {"-1", true}, {"", false}, {"yes", false}};
+    } bools[] = {{"true", true}, {"false", false}, {"1", true},   {" TRUE ", true},
+                 {"-1", true},   {"", false},      {"yes", false}};
     for (const auto& c : bools) {
         boolMember.fromString(c.text);
         EXPECT_EQ(flag, c.value) << c.text;
@@ -129,8 +131,9 @@ TEST(DdJson_numbers, RequestBodyAndDragForm)
     auto request = createRequestContext("application/json");
     ASSERT_NE(request, nullptr);
     request->serialize(server);
-    EXPECT_EQ(std::string(request->body.begin(), request->body.end()),
-              R"({"bandwidth":10000000,"host":"","password":"","port":443,"retention":168,"threshold":120,"username":""})");
+    EXPECT_EQ(
+        std::string(request->body.begin(), request->body.end()),
+        R"({"bandwidth":10000000,"host":"","password":"","port":443,"retention":168,"threshold":120,"username":""})");
     server.username = "admin";
     server.password = "hunter2";
     EXPECT_EQ(written(server, kFilterDragData),
@@ -149,7 +152,8 @@ TEST(DdJson_numbers, RequestBodyAndDragForm)
     EXPECT_TRUE(value["device"].contains("id"));
     std::string text;
     JsonSerializer(0).toText(ErrorResponse(), text);
-    EXPECT_EQ(text, "{\n  \"code\": 0,\n  \"message\": \"\",\n  \"name\": \"\",\n  \"severity\": 0,\n  \"status\": 0\n}");
+    EXPECT_EQ(text,
+              "{\n  \"code\": 0,\n  \"message\": \"\",\n  \"name\": \"\",\n  \"severity\": 0,\n  \"status\": 0\n}");
 }
 
 std::optional<ResourceList> readDevices(const std::string& text)
@@ -203,7 +207,9 @@ TEST(DdJson_parser_numbers, MemberTypeRulesAndLogs)
         int port;
         const char* log;
     } cases[] = {
-        {R"({"port":"80"})", 443, "Read json value exception: [json.exception.type_error.302] type must be number, but is string, when reading key: port"},
+        {R"({"port":"80"})", 443,
+         "Read json value exception: [json.exception.type_error.302] type must be number, but is string, when reading "
+         "key: port"},
         {R"({"port":80.9})", 80, nullptr},
         {R"({"port":true})", 1, nullptr},
         {R"({"port":null})", 443, nullptr},
@@ -226,7 +232,8 @@ TEST(DdJson_parser_numbers, MemberTypeRulesAndLogs)
     JsonDeserializer().fromText(R"({"name":5,"host":"h"})", named);
     EXPECT_EQ(named.name, "keep");
     EXPECT_EQ(named.host, "h");
-    EXPECT_TRUE(capture->contains("normalDebug", "Read json value exception: [json.exception.type_error.302] type must be string, but is number, when reading key: name"));
+    EXPECT_TRUE(capture->contains("normalDebug", "Read json value exception: [json.exception.type_error.302] type must "
+                                                 "be string, but is number, when reading key: name"));
     EdgeDevices device;
     JsonDeserializer().fromText(R"({"enabled":1,"autoSync":true})", device);
     EXPECT_FALSE(device.enabled);
@@ -296,7 +303,8 @@ TEST(DataDict, UserSchemeDefaultsAndVisitOrder)
     struct Order : vms_common::marshalling::IVisitor {
         std::vector<std::string> names;
         int ends = 0;
-        void visitString(const std::string& n, std::string&, const vms_common::marshalling::Attributes<std::string>&) override
+        void visitString(const std::string& n, std::string&,
+                         const vms_common::marshalling::Attributes<std::string>&) override
         {
             names.push_back(n);
         }
@@ -320,8 +328,8 @@ TEST(DataDict, UserSchemeDefaultsAndVisitOrder)
               R"("temperature":"#BBBBBB","videotag":"#BBBBBB"})");
     std::vector<std::string> reports;
     UserScheme read;
-    vms_common::marshalling::json::deserialize(nlohmann::json::parse(R"({"name":""})"), 1,
-                                               [&](const std::string& t) { reports.push_back(t); }, 0, read);
+    vms_common::marshalling::json::deserialize(
+        nlohmann::json::parse(R"({"name":""})"), 1, [&](const std::string& t) { reports.push_back(t); }, 0, read);
     EXPECT_EQ(reports, std::vector<std::string>{"key 'name' empty field not allowed"});
 }
 

@@ -41,11 +41,10 @@ TEST(Geometry, SegmentCrossings)
         RectFloat segment;
         bool crosses;
     } cases[] = {
-        {{5, 5, 20, 5}, true},    // from the centre out
-        {{2, 2, 8, 8}, false},    // wholly inside
-        {{5, 5, 10, 5}, true},    // ends on an edge
-        {{-5, 20, 20, 20}, false},
-        {{2, 0, 8, 0}, false},    // along an edge: parallel, no crossing point
+        {{5, 5, 20, 5}, true},  // from the centre out
+        {{2, 2, 8, 8}, false},  // wholly inside
+        {{5, 5, 10, 5}, true},  // ends on an edge
+        {{-5, 20, 20, 20}, false}, {{2, 0, 8, 0}, false},  // along an edge: parallel, no crossing point
     };
     for (const auto& c : cases)
         EXPECT_EQ(RectFloat::intersectsBorder(c.segment, box), c.crosses)

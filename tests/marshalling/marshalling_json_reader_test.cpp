@@ -28,12 +28,14 @@ TEST_P(JsonReader_parser_numbers, ReportsAndValues)
     const ReadCase& c = GetParam();
     AllKinds record;
     std::vector<std::string> reports;
-    mj::deserialize(nlohmann::json::parse(c.json), c.mode, [&](const std::string& text) { reports.push_back(text); },
-                    c.mask, record);
+    mj::deserialize(
+        nlohmann::json::parse(c.json), c.mode, [&](const std::string& text) { reports.push_back(text); }, c.mask,
+        record);
     EXPECT_EQ(reports, c.reports);
     EXPECT_TRUE(c.check(record));
 }
 
+// clang-format off
 const ReadCase kReadCases[] = {
     {"PortAboveRange", R"({"port":70000})", 0, 0, {"value out of bounds (1 - 65535) : port"},
      [](const AllKinds& r) { return r.port == 80; }},
@@ -86,6 +88,7 @@ const ReadCase kReadCases[] = {
     {"StringWrongType", R"({"text":1})", 0, 0, {"key 'text' must be of type string"},
      [](const AllKinds& r) { return r.text == "t"; }},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, JsonReader_parser_numbers, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -111,8 +114,9 @@ TEST(JsonReader_parser, ArrayElementsAreNotRefusedByTheParentMask)
     AllKinds record;
     std::vector<std::string> reports;
     // Mask 16 refuses "id" at the top level, but elements found under a member are read with mask 0.
-    mj::deserialize(nlohmann::json::parse(R"({"id":"top","items":[{"id":"e"}]})"), 0,
-                    [&](const std::string& t) { reports.push_back(t); }, 16, record);
+    mj::deserialize(
+        nlohmann::json::parse(R"({"id":"top","items":[{"id":"e"}]})"), 0,
+        [&](const std::string& t) { reports.push_back(t); }, 16, record);
     EXPECT_EQ(reports, std::vector<std::string>{"key 'id' is not allowed"});
     ASSERT_EQ(record.items.size(), 1u);
     EXPECT_EQ(record.items[0].id, "e");
@@ -139,8 +143,8 @@ TEST(JsonReader_parser, BinaryCopiesBytesAndSubtype)
     mj::deserialize(value, 0, nullptr, 0, record);
     EXPECT_EQ(record.blob.subtype, 7u);
     std::vector<std::string> reports;
-    mj::deserialize(nlohmann::json::parse(R"({"blob":[1]})"), 0, [&](const std::string& t) { reports.push_back(t); }, 0,
-                    record);
+    mj::deserialize(
+        nlohmann::json::parse(R"({"blob":[1]})"), 0, [&](const std::string& t) { reports.push_back(t); }, 0, record);
     EXPECT_EQ(reports, std::vector<std::string>{"key 'blob' must be of type binary"});
 }
 
@@ -150,7 +154,8 @@ TEST(JsonReader_parser, RangeReportOfFloatIsLocaleFree)
     nlohmann::json value = nlohmann::json::parse(R"({"ratio":-0.25,"text":"a","port":1})");
     AllKinds record;
     std::vector<std::string> reports;
-    mj::deserialize(value, 1, [&](const std::string& t) { reports.push_back(t); }, 0, record);
+    mj::deserialize(
+        value, 1, [&](const std::string& t) { reports.push_back(t); }, 0, record);
     EXPECT_EQ(reports, std::vector<std::string>{"value out of bounds (0.000000 - 100.000000) : ratio"});
 }
 

@@ -39,8 +39,7 @@ TEST_P(JsonWriterMask, WritesOnlySelectedFields)
 INSTANTIATE_TEST_SUITE_P(Masks, JsonWriterMask,
                          ::testing::Values(MaskCase{0, "null"}, MaskCase{4, R"({"count":3,"name":"inner"})"},
                                            MaskCase{16, R"({"count":3,"name":"inner"})"},
-                                           MaskCase{2, R"({"count":3,"id":"7","name":"inner"})"},
-                                           MaskCase{8, "null"}));
+                                           MaskCase{2, R"({"count":3,"id":"7","name":"inner"})"}, MaskCase{8, "null"}));
 
 TEST(JsonWriter_numbers, ExtremeValuesKeepTheirRangeAndFloatIsWidenedExactly)
 {

@@ -17,7 +17,12 @@ TEST(NvApiReflection_parser_numbers, MemberTextConversions)
         const char* text;
         int before;
         int after;
-    } ints[] = {{"12abc", 0, 12}, {"  -7", 0, -7}, {"+3", 0, 3}, {"abc", 5, 5}, {"", 5, 5}, {"99999999999", 5, 5},
+    } ints[] = {{"12abc", 0, 12},
+                {"  -7", 0, -7},
+                {"+3", 0, 3},
+                {"abc", 5, 5},
+                {"", 5, 5},
+                {"99999999999", 5, 5},
                 {"-2147483648", 0, INT32_MIN}};
     for (const auto& c : ints) {
         Typed<int> member("limit", c.before);
@@ -28,9 +33,9 @@ TEST(NvApiReflection_parser_numbers, MemberTextConversions)
         const char* text;
         bool before;
         bool after;
-    } bools[] = {{"true", false, true}, {" TRUE ", false, true}, {"1", false, true}, {"-1", false, true},
-                 {"0", true, false}, {"false", true, false}, {"2", false, true}, {"word", true, true},
-                 {"word", false, false}};
+    } bools[] = {{"true", false, true}, {" TRUE ", false, true}, {"1", false, true},
+                 {"-1", false, true},   {"0", true, false},      {"false", true, false},
+                 {"2", false, true},    {"word", true, true},    {"word", false, false}};
     for (const auto& c : bools) {
         Typed<bool> member("flag", c.before);
         member.fromString(c.text);
@@ -90,10 +95,11 @@ TEST(CounterXml, SourceKinds)
     const struct {
         const char* kind;
         const char* tail;
-    } cases[] = {{"", "<uid><![CDATA[]]></uid></datasourceconfig>"},
-                 {"norvo", "<uid><![CDATA[]]></uid><norvo/></datasourceconfig>"},
-                 {"sensit", "<uid><![CDATA[]]></uid><sensit><parkinglot><![CDATA[]]></parkinglot></sensit></datasourceconfig>"},
-                 {"Database", "<uid><![CDATA[]]></uid></datasourceconfig>"}};
+    } cases[] = {
+        {"", "<uid><![CDATA[]]></uid></datasourceconfig>"},
+        {"norvo", "<uid><![CDATA[]]></uid><norvo/></datasourceconfig>"},
+        {"sensit", "<uid><![CDATA[]]></uid><sensit><parkinglot><![CDATA[]]></parkinglot></sensit></datasourceconfig>"},
+        {"Database", "<uid><![CDATA[]]></uid></datasourceconfig>"}};
     for (const auto& c : cases) {
         CounterConfig config;
         config.kind.value = c.kind;
@@ -193,7 +199,10 @@ struct MapArchive : vms_common::ryx_object::IArchive {
         return true;
     }
     void text(const std::string& field, std::string& value) override { log.push_back(field + "=" + value); }
-    void number(const std::string& field, uint32_t& value) override { log.push_back(field + "=" + std::to_string(value)); }
+    void number(const std::string& field, uint32_t& value) override
+    {
+        log.push_back(field + "=" + std::to_string(value));
+    }
 };
 
 TEST(NvApiReflection, NotificationFieldsInOrderAndWriteAllIgnoresBegin)

@@ -110,8 +110,8 @@ TEST(FailoverRecords_parser_numbers, ReaderReportsAndKeepsDefaults)
     for (const auto& c : cases) {
         FailoverTimeouts timeouts;
         std::vector<std::string> reports;
-        mj::deserialize(nlohmann::json::parse(c.json), 0, [&](const std::string& t) { reports.push_back(t); }, 16,
-                        timeouts);
+        mj::deserialize(
+            nlohmann::json::parse(c.json), 0, [&](const std::string& t) { reports.push_back(t); }, 16, timeouts);
         EXPECT_EQ(reports, c.reports) << c.json;
         EXPECT_EQ(timeouts.keepalive, c.keepalive) << c.json;
         EXPECT_EQ(timeouts.id, "691ff20d3b6d4f61b4906e5f028c669e");
@@ -122,15 +122,16 @@ TEST(FailoverRecords_parser_numbers, ReaderReportsAndKeepsDefaults)
         nlohmann::json body;
         body["port"] = port;
         body["httpPort"] = port;
-        mj::deserialize(body, 0, [&](const std::string& t) { reports.push_back(t); }, 0, server);
+        mj::deserialize(
+            body, 0, [&](const std::string& t) { reports.push_back(t); }, 0, server);
         const bool inRange = port >= 1 && port <= 65535;
         EXPECT_EQ(reports.empty(), inRange) << port;
         EXPECT_EQ(server.port, inRange ? port : 51410) << port;
     }
     std::vector<std::string> reports;
     MonitoredServer server;
-    mj::deserialize(nlohmann::json::parse(R"({"port":5.0})"), 0, [&](const std::string& t) { reports.push_back(t); }, 0,
-                    server);
+    mj::deserialize(
+        nlohmann::json::parse(R"({"port":5.0})"), 0, [&](const std::string& t) { reports.push_back(t); }, 0, server);
     EXPECT_EQ(reports, std::vector<std::string>{"key 'port' must be of type integer"});
 }
 
@@ -193,9 +194,9 @@ TEST(NvRecords, ClientInformationItemsAsTypedInByHand)
     TNVPacket packet(0);
     vms_common::network::nv::writePayload(info, packet);
     packet.finish();
-    const std::vector<uint8_t> expected = {0x03, 0x00, 0x00, 0x20, 0x12, 0x00, 0x11, 0x40, 0x05, 0x00, 0x00, 0x00,
-                                           0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x20, 0x0F, 0x00, 0x11, 0x40,
-                                           0x61, 0x62, 0x00, 0x00};
+    const std::vector<uint8_t> expected = {0x03, 0x00, 0x00, 0x20, 0x12, 0x00, 0x11, 0x40, 0x05, 0x00,
+                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x20,
+                                           0x0F, 0x00, 0x11, 0x40, 0x61, 0x62, 0x00, 0x00};
     EXPECT_EQ(bytesAfterCommand(packet, expected.size()), expected);
 }
 

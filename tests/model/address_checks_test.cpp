@@ -8,9 +8,9 @@ namespace kc = vms_common::kova_core;
 TEST(AddressChecks_numbers, IpAddressCodeAcceptsUsableIpv4Only)
 {
     const std::pair<const char*, int32_t> rows[] = {
-        {"192.168.1.10", 0}, {"10.0.0.1", 0},     {"224.0.0.1", 0},  {"1.2.3.4", 0},
-        {"0.0.0.0", 4},      {"255.255.255.255", 4},                 {"10.0.0.999", 4},
-        {"abc", 4},          {"192.168.x.1", 4},  {"", 4},           {"1.2.3.4.5", 4},
+        {"192.168.1.10", 0},    {"10.0.0.1", 0},   {"224.0.0.1", 0}, {"1.2.3.4", 0},     {"0.0.0.0", 4},
+        {"255.255.255.255", 4}, {"10.0.0.999", 4}, {"abc", 4},       {"192.168.x.1", 4}, {"", 4},
+        {"1.2.3.4.5", 4},
     };
     for (const auto& [text, code] : rows) {
         EXPECT_EQ(kc::ipAddressCode(text), code) << '"' << text << '"';
@@ -22,9 +22,9 @@ TEST(AddressChecks_numbers, IpAddressCodeAcceptsUsableIpv4Only)
 TEST(AddressChecks_numbers, MulticastRangeStartsAfter224_0_0_0AndEndsAt239)
 {
     const std::pair<const char*, bool> rows[] = {
-        {"224.0.0.0", false},       {"224.0.0.1", true},        {"230.10.20.30", true},
-        {"239.255.255.255", true},  {"240.0.0.1", false},       {"223.255.255.255", false},
-        {"10.0.0.1", false},        {"255.255.255.255", false}, {"not an address", false},
+        {"224.0.0.0", false},      {"224.0.0.1", true},        {"230.10.20.30", true},
+        {"239.255.255.255", true}, {"240.0.0.1", false},       {"223.255.255.255", false},
+        {"10.0.0.1", false},       {"255.255.255.255", false}, {"not an address", false},
     };
     for (const auto& [text, multicast] : rows)
         EXPECT_EQ(kc::isMulticastAddress(text), multicast) << text;
@@ -62,23 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
         NewAddressCase{"BadNumber", {}, "10.0.0.999", kc::AddressCheckIpMode, kc::AddressInvalid},
         NewAddressCase{"AllZeros", {}, "0.0.0.0", kc::AddressCheckIpMode, kc::AddressInvalid},
         NewAddressCase{"HostNameInIpMode", {}, "localhost", kc::AddressCheckIpMode, kc::AddressInvalid},
-        NewAddressCase{"AlreadyListed", {"192.0.2.5", "192.0.2.7"}, "192.0.2.7", kc::AddressCheckIpMode,
+        NewAddressCase{"AlreadyListed",
+                       {"192.0.2.5", "192.0.2.7"},
+                       "192.0.2.7",
+                       kc::AddressCheckIpMode,
                        kc::AddressAlreadyPresent},
-        NewAddressCase{"SecondLocalAddress", {"192.0.2.5", "localhost"}, "127.0.0.1", kc::AddressCheckIpMode,
+        NewAddressCase{"SecondLocalAddress",
+                       {"192.0.2.5", "localhost"},
+                       "127.0.0.1",
+                       kc::AddressCheckIpMode,
                        kc::AddressAlreadyPresent},
-        NewAddressCase{"OtherLoopbackForm", {"127.0.0.1"}, "127.0.0.2", kc::AddressCheckIpMode,
-                       kc::AddressAlreadyPresent},
-        NewAddressCase{"FirstLocalAddress", {"192.0.2.5"}, "127.0.0.1", kc::AddressCheckIpMode,
-                       kc::AddressAccepted},
-        NewAddressCase{"NewRemoteAddress", {"192.0.2.5"}, "192.0.2.6", kc::AddressCheckIpMode,
-                       kc::AddressAccepted},
+        NewAddressCase{
+            "OtherLoopbackForm", {"127.0.0.1"}, "127.0.0.2", kc::AddressCheckIpMode, kc::AddressAlreadyPresent},
+        NewAddressCase{"FirstLocalAddress", {"192.0.2.5"}, "127.0.0.1", kc::AddressCheckIpMode, kc::AddressAccepted},
+        NewAddressCase{"NewRemoteAddress", {"192.0.2.5"}, "192.0.2.6", kc::AddressCheckIpMode, kc::AddressAccepted},
         NewAddressCase{"NotMulticast", {}, "10.0.0.1", kc::AddressCheckMulticastMode, kc::AddressNotMulticast},
-        NewAddressCase{"MulticastBase", {}, "224.0.0.0", kc::AddressCheckMulticastMode,
-                       kc::AddressNotMulticast},
-        NewAddressCase{"Multicast", {"239.1.1.1"}, "239.1.1.2", kc::AddressCheckMulticastMode,
-                       kc::AddressAccepted},
-        NewAddressCase{"MulticastListed", {"239.1.1.1"}, "239.1.1.1", kc::AddressCheckMulticastMode,
-                       kc::AddressAlreadyPresent},
+        NewAddressCase{"MulticastBase", {}, "224.0.0.0", kc::AddressCheckMulticastMode, kc::AddressNotMulticast},
+        NewAddressCase{"Multicast", {"239.1.1.1"}, "239.1.1.2", kc::AddressCheckMulticastMode, kc::AddressAccepted},
+        NewAddressCase{
+            "MulticastListed", {"239.1.1.1"}, "239.1.1.1", kc::AddressCheckMulticastMode, kc::AddressAlreadyPresent},
         NewAddressCase{"OtherModeSkipsFormat", {}, "not an address", 7, kc::AddressAccepted},
         NewAddressCase{"OtherModeStillFindsDuplicates", {"x"}, "x", 7, kc::AddressAlreadyPresent}),
     [](const ::testing::TestParamInfo<NewAddressCase>& info) { return std::string(info.param.name); });

@@ -120,8 +120,8 @@ TEST_F(DatabaseImageTest, ScaledJpegSizes)
         int expectedWidth;
         int expectedHeight;
     };
-    const Case cases[] = {{0, 0, 1920, 1080}, {0, 540, 960, 540}, {320, 0, 320, 180},
-                          {100, 100, 100, 100}, {-1, 50, 0, 0},   {50, -3, 0, 0}};
+    const Case cases[] = {{0, 0, 1920, 1080},   {0, 540, 960, 540}, {320, 0, 320, 180},
+                          {100, 100, 100, 100}, {-1, 50, 0, 0},     {50, -3, 0, 0}};
     for (const Case& c : cases) {
         TDatabaseImage image;
         load(image, *wide);

@@ -18,19 +18,18 @@ namespace {
 using namespace vms_common::kova_core;
 using Points = std::vector<std::pair<int32_t, int32_t>>;
 
-const char* const kDefaultFile =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<PrivacyMask>\n"
-    "\t<enabled>false</enabled>\n"
-    "\t<privacymasktype>server</privacymasktype>\n"
-    "\t<howToBlur>color</howToBlur>\n"
-    "\t<blurRadius>0</blurRadius>\n"
-    "\t<normalizedScreenSize>\n"
-    "\t\t<normalizedScreenWidth>10000</normalizedScreenWidth>\n"
-    "\t\t<normalizedScreenHeight>10000</normalizedScreenHeight>\n"
-    "\t</normalizedScreenSize>\n"
-    "\t<PrivacyMaskRegionList size=\"64\" />\n"
-    "</PrivacyMask>\n";
+const char* const kDefaultFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<PrivacyMask>\n"
+                                 "\t<enabled>false</enabled>\n"
+                                 "\t<privacymasktype>server</privacymasktype>\n"
+                                 "\t<howToBlur>color</howToBlur>\n"
+                                 "\t<blurRadius>0</blurRadius>\n"
+                                 "\t<normalizedScreenSize>\n"
+                                 "\t\t<normalizedScreenWidth>10000</normalizedScreenWidth>\n"
+                                 "\t\t<normalizedScreenHeight>10000</normalizedScreenHeight>\n"
+                                 "\t</normalizedScreenSize>\n"
+                                 "\t<PrivacyMaskRegionList size=\"64\" />\n"
+                                 "</PrivacyMask>\n";
 
 std::string regionsFixture()
 {
@@ -101,8 +100,8 @@ TEST_F(PrivacyMaskFolder, ReadsRegionsByTheFileRules)
     EXPECT_EQ(mask.regions[1].name, "Window");
     EXPECT_EQ(mask.regions[1].zoomLimit, "-2");
     EXPECT_TRUE(mask.regions[1].points.empty());
-    EXPECT_FALSE(mask.regions[1].enabled);   // no "enabled" element
-    EXPECT_EQ(mask.regions[1].color, "");    // no "color" element
+    EXPECT_FALSE(mask.regions[1].enabled);  // no "enabled" element
+    EXPECT_EQ(mask.regions[1].color, "");  // no "color" element
     EXPECT_EQ(mask.regions[2].zoomLimit, "0");
     EXPECT_FALSE(mask.regions[2].enabled);
     EXPECT_NE(text.find("<privacymaskName>Door</privacymaskName>"), std::string::npos);
@@ -114,11 +113,11 @@ TEST_F(PrivacyMaskFolder, MissingElementsFollowTheirOwnRules)
     mask.setXml("", "<PrivacyMask><enabled>1</enabled><blurRadius>4x</blurRadius></PrivacyMask>");
     EXPECT_FALSE(mask.failed);
     EXPECT_TRUE(mask.enabled);
-    EXPECT_EQ(mask.howToBlur, "");          // not restored to "color"
+    EXPECT_EQ(mask.howToBlur, "");  // not restored to "color"
     EXPECT_EQ(mask.privacyMaskType, "");
     EXPECT_EQ(mask.blurRadius, 4);
     EXPECT_EQ(mask.normalizedScreenWidth, 10000);  // no screen size: kept
-    EXPECT_EQ(mask.regionListSize, 64);            // no region list: kept
+    EXPECT_EQ(mask.regionListSize, 64);  // no region list: kept
     // An empty folder text changes the settings in memory only.
     EXPECT_FALSE(std::filesystem::exists(file()));
 }

@@ -18,20 +18,19 @@
 namespace {
 
 using namespace vms_common::kova_core;
-using vms_common::network::TNVPacket;
 using vexor::test::analytics::bytesOf;
 using vexor::test::analytics::fieldsOf;
 using vexor::test::analytics::hexBytes;
 using vexor::test::analytics::RecordingWriter;
+using vms_common::network::TNVPacket;
 
 // One plate "ABC", confidence 987, box left 10, top 20, right 110, bottom 60, value 250.
-const std::string kPlateABC = hexBytes(
-    "01000000"                  // count 1
-    "04000000 41424300"         // L = 4, "ABC" and its zero
-    "db030000"                  // confidence 987
-    "0a000000 14000000"         // left 10, top 20
-    "6e000000 3c000000"         // right 110, bottom 60
-    "fa000000");                // value 250
+const std::string kPlateABC = hexBytes("01000000"  // count 1
+                                       "04000000 41424300"  // L = 4, "ABC" and its zero
+                                       "db030000"  // confidence 987
+                                       "0a000000 14000000"  // left 10, top 20
+                                       "6e000000 3c000000"  // right 110, bottom 60
+                                       "fa000000");  // value 250
 
 // ---- Plates
 
@@ -243,7 +242,7 @@ TEST(PlavikMatch_parser, ReplyFieldsGiveMatchesWithTheirServerIds)
     reply.addField(fieldPlavikMatch, kMatch.data(), static_cast<int32_t>(kMatch.size()), processDataItemKind);
     reply.addField(fieldMatchServerId, &server, 8, processDataItemKind);
     reply.addField(fieldPlavikMatch, kMatch.data(), 10, processDataItemKind);  // does not decode
-    reply.addField(fieldMatchServerId, &early, 8, processDataItemKind);         // belongs to the bad one
+    reply.addField(fieldMatchServerId, &early, 8, processDataItemKind);  // belongs to the bad one
     reply.addField(fieldPlavikMatch, kMatch.data(), static_cast<int32_t>(kMatch.size()), processDataItemKind);
     reply.finish();
     TNVPacket received{vms_common::network::NVStreamHandle()};
@@ -486,12 +485,10 @@ TEST(QuiroData_parser, KeptDataStatesTheCountItKeeps)
         int32_t kept;
     };
     const Case cases[] = {
-        {27, 27, true, 25},   // more than 25: the first 25 are kept, and the count says 25
-        {27, 25, true, 25},   // the records beyond 25 are not needed
-        {25, 25, true, 25},
-        {3, 2, false, 0},     // a stated record is missing
-        {-4, 0, true, 0},
-        {0, 3, true, 0},
+        {27, 27, true, 25},  // more than 25: the first 25 are kept, and the count says 25
+        {27, 25, true, 25},  // the records beyond 25 are not needed
+        {25, 25, true, 25}, {3, 2, false, 0},  // a stated record is missing
+        {-4, 0, true, 0},   {0, 3, true, 0},
     };
     for (const Case& c : cases) {
         QuiroData data;
@@ -686,7 +683,7 @@ TEST(TimelineData, StartsAsAnEmptyDay)
 
 TEST(ProcessData, DeviceTypeNames)
 {
-    const std::pair<int32_t, const char*> cases[] = {{0, "None"}, {1, "Camera"}, {2, "IntercomServer"}, {3, "IO"},
+    const std::pair<int32_t, const char*> cases[] = {{0, "None"},    {1, "Camera"},  {2, "IntercomServer"}, {3, "IO"},
                                                      {4, "Decoder"}, {5, "Unknown"}, {-1, "Unknown"}};
     for (const auto& [type, name] : cases) {
         EXPECT_EQ(deviceTypeName(type), name) << type;

@@ -19,7 +19,10 @@ namespace {
 using namespace vms_common::kova_core;
 using vms_common::param::TKVParam;
 
-std::string textOf(TProcessSettings& settings, const char* name) { return settings.findByName(name)->getText(); }
+std::string textOf(TProcessSettings& settings, const char* name)
+{
+    return settings.findByName(name)->getText();
+}
 
 std::vector<std::string> choicesOf(const TProcessSettings& settings)
 {
@@ -32,7 +35,8 @@ TEST(ProcessSettings_numbers, NewSetIsTheCatalogueInOrderWithItsDefaults)
     ASSERT_EQ(settings.size(), processParameterCount);
     EXPECT_EQ(settings.item(0)->getName(), "SarnelActive");
     EXPECT_EQ(settings.item(71)->getName(), "ThermalPollingType");
-    const std::string golden = vexor::test::readFile(vexor::test::dataDir() + "/model/analytics/process_settings_defaults.txt");
+    const std::string golden =
+        vexor::test::readFile(vexor::test::dataDir() + "/model/analytics/process_settings_defaults.txt");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(settings.toText("", false), golden);
 }
@@ -72,13 +76,12 @@ TEST(ProcessSettings, FrameRateChoicesFollowTheCameraType)
         const char* selected;
     };
     const Case cases[] = {
-        {3, 1, "25", "25", "25"},     {1, 9, "1", "25", "25"},    {24, 9, "1", "25", "25"},
-        {2, 25, "1", "25", "25"},     {45, 25, "1", "25", "24"},  {10, 30, "1", "30", "25"},
-        {21, 60, "1", "60", "25"},    {74, 8, "1", "8", "8"},     {6, 1, "Max", "Max", "Max"},
-        {18, 9, "1", "30", "25"},     {27, 6, "3", "25", "25"},   {34, 8, "1", "25", "25"},
-        {35, 14, "1", "30", "25"},    {38, 11, "1", "25", "25"},  {39, 13, "1", "25", "25"},
-        {47, 2, "1", "25", "25"},     {67, 15, "1", "45", "25"},  {70, 5, "8", "35", "35"},
-        {73, 10, "1", "60", "20"},    {76, 1, "25", "25", "25"},  {1000, 1, "25", "25", "25"},
+        {3, 1, "25", "25", "25"},    {1, 9, "1", "25", "25"},   {24, 9, "1", "25", "25"},  {2, 25, "1", "25", "25"},
+        {45, 25, "1", "25", "24"},   {10, 30, "1", "30", "25"}, {21, 60, "1", "60", "25"}, {74, 8, "1", "8", "8"},
+        {6, 1, "Max", "Max", "Max"}, {18, 9, "1", "30", "25"},  {27, 6, "3", "25", "25"},  {34, 8, "1", "25", "25"},
+        {35, 14, "1", "30", "25"},   {38, 11, "1", "25", "25"}, {39, 13, "1", "25", "25"}, {47, 2, "1", "25", "25"},
+        {67, 15, "1", "45", "25"},   {70, 5, "8", "35", "35"},  {73, 10, "1", "60", "20"}, {76, 1, "25", "25", "25"},
+        {1000, 1, "25", "25", "25"},
     };
     for (const Case& c : cases) {
         TProcessSettings settings;
@@ -96,7 +99,7 @@ TEST(ProcessSettings, FrameRateChoicesFollowTheCameraType)
     marked.cameraFramerate()->setModified(false);
     marked.setCameraType(24);  // the same choices and default
     EXPECT_FALSE(marked.cameraFramerate()->isModified());
-    marked.setCameraType(3);   // "25" is now the first choice
+    marked.setCameraType(3);  // "25" is now the first choice
     EXPECT_TRUE(marked.cameraFramerate()->isModified());
 
     TProcessSettings panasonic;

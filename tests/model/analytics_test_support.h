@@ -26,7 +26,10 @@ inline std::string hexBytes(const std::string& hex)
     return bytes;
 }
 
-inline std::string bytesOf(const char* data, int32_t size) { return std::string(data, data + size); }
+inline std::string bytesOf(const char* data, int32_t size)
+{
+    return std::string(data, data + size);
+}
 
 // The fields a packet carries, read back from its finished bytes.
 struct PacketField {
@@ -44,7 +47,8 @@ inline std::vector<PacketField> fieldsOf(vms_common::network::TNVPacket& packet)
         return fields;
     }
     for (const NVItem& item : received.items()) {
-        fields.push_back({item.id, std::string(reinterpret_cast<const char*>(item.data), static_cast<size_t>(item.size))});
+        fields.push_back(
+            {item.id, std::string(reinterpret_cast<const char*>(item.data), static_cast<size_t>(item.size))});
     }
     return fields;
 }

@@ -26,7 +26,10 @@ TDeviceSettings* device(int id, const std::string& name, const std::string& addr
     return record;
 }
 
-std::vector<std::string> namesOf(TDeviceSettingsList& list) { return list.getNames().lines; }
+std::vector<std::string> namesOf(TDeviceSettingsList& list)
+{
+    return list.getNames().lines;
+}
 
 std::vector<int> idsOf(const TDeviceSettingsList& list)
 {

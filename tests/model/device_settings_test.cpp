@@ -28,7 +28,10 @@ std::string golden(const std::string& name)
     return text;
 }
 
-int countOf(const std::string& text, char ch) { return static_cast<int>(std::count(text.begin(), text.end(), ch)); }
+int countOf(const std::string& text, char ch)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), ch));
+}
 
 }  // namespace
 
@@ -268,9 +271,10 @@ TEST(DeviceSettingsOps, DomeRtspAndBaudCodes)
 {
     TDeviceSettings camera;
     EXPECT_EQ(camera.getDomeType(), 0);
-    const std::pair<const char*, int> domes[] = {{"onvif", 40},         {"VCL", 3},        {"Pelco", 8},
-                                                 {"IP Samsung NetI", 46}, {"Vexor Series 1", 40},
-                                                 {"Vexor Series 2", 49}, {"Ostrel Moldrin", 53}, {"IP Ximea", 31}};
+    const std::pair<const char*, int> domes[] = {{"onvif", 40},          {"VCL", 3},
+                                                 {"Pelco", 8},           {"IP Samsung NetI", 46},
+                                                 {"Vexor Series 1", 40}, {"Vexor Series 2", 49},
+                                                 {"Ostrel Moldrin", 53}, {"IP Ximea", 31}};
     for (const auto& [text, code] : domes) {
         camera.MatrixType->setText(text);
         EXPECT_EQ(camera.getDomeType(), code) << text;

@@ -61,8 +61,8 @@ struct CountCase {
 };
 
 const CountCase kCounts[] = {
-    {"6050", 12, 6}, {"6051", 12, 2}, {"6052", 8, 8},  {"6060", 6, 6},   {"6250", 8, 7},  {"6251", 16, 0},
-    {"6256", 0, 16}, {"6260", 0, 6},  {"6266", 4, 4},  {"Wago", 16, 16}, {"wago", 0, 0},  {"WAGO", 0, 0},
+    {"6050", 12, 6}, {"6051", 12, 2}, {"6052", 8, 8},  {"6060", 6, 6},   {"6250", 8, 7}, {"6251", 16, 0},
+    {"6256", 0, 16}, {"6260", 0, 6},  {"6266", 4, 4},  {"Wago", 16, 16}, {"wago", 0, 0}, {"WAGO", 0, 0},
     {"", 0, 0},      {"6060 ", 0, 0}, {"06060", 0, 0}, {"6061", 0, 0},
 };
 
@@ -117,8 +117,12 @@ TEST(IoModule_parser_numbers, ReadsValuesThroughTheBoundedSetters)
         bool polling;
     };
     const Case cases[] = {
-        {"Id=-5", 0, true},       {"Id=12", 12, true},          {"Id=abc", 0, true},
-        {"PollingActive=0", 0, false}, {"PollingActive=no", 0, true}, {"PollingActive=", 0, true},
+        {"Id=-5", 0, true},
+        {"Id=12", 12, true},
+        {"Id=abc", 0, true},
+        {"PollingActive=0", 0, false},
+        {"PollingActive=no", 0, true},
+        {"PollingActive=", 0, true},
     };
     for (const Case& c : cases) {
         AdamIOSettings m;
@@ -133,9 +137,8 @@ TEST(IoModule_numbers, WritesTheIniLayout)
     AdamIOSettings m;
     kova::TIniFile ini(false, false);
     m.saveToIni(&ini);
-    EXPECT_EQ(ini.getText(),
-              "[IODevice]\r\nDeviceName=\r\nDeviceType=\r\nId=0\r\nIpAddress=\r\nLocationName=\r\n"
-              "PollingActive=1\r\nServerId=0\r\nVersion=1.0\r\n\r\n");
+    EXPECT_EQ(ini.getText(), "[IODevice]\r\nDeviceName=\r\nDeviceType=\r\nId=0\r\nIpAddress=\r\nLocationName=\r\n"
+                             "PollingActive=1\r\nServerId=0\r\nVersion=1.0\r\n\r\n");
 }
 
 TEST(IoModule_parser_numbers, IniTextRoundTrip)

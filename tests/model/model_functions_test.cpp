@@ -92,11 +92,10 @@ TEST(SmallFunctions, DisplayTypeGroups)
 TEST(SmallFunctions, AudioCodeTableBothWays)
 {
     // Payload type -> audio code, as the recording server numbers its audio types.
-    const int table[][2] = {{1, 2},   {2, 18},  {3, 3},   {4, 4},   {5, 5},   {6, 6},   {7, 7},
-                            {8, 8},   {9, 20},  {10, 9},  {11, 10}, {12, 11}, {13, 12}, {14, 13},
-                            {15, 14}, {16, 15}, {17, 16}, {18, 21}, {19, 22}, {20, 23}, {21, 24},
-                            {22, 25}, {23, 26}, {24, 27}, {25, 28}, {26, 29}, {27, 30}, {28, 31},
-                            {29, 32}, {30, 17}, {31, 19}, {32, 33}, {33, 34}, {34, 35}};
+    const int table[][2] = {{1, 2},   {2, 18},  {3, 3},   {4, 4},   {5, 5},   {6, 6},   {7, 7},   {8, 8},   {9, 20},
+                            {10, 9},  {11, 10}, {12, 11}, {13, 12}, {14, 13}, {15, 14}, {16, 15}, {17, 16}, {18, 21},
+                            {19, 22}, {20, 23}, {21, 24}, {22, 25}, {23, 26}, {24, 27}, {25, 28}, {26, 29}, {27, 30},
+                            {28, 31}, {29, 32}, {30, 17}, {31, 19}, {32, 33}, {33, 34}, {34, 35}};
     for (const auto& row : table) {
         EXPECT_EQ(audioCode(row[0]), row[1]) << "payload " << row[0];
         EXPECT_EQ(audioPayloadType(row[1]), row[0]) << "code " << row[1];
@@ -120,8 +119,8 @@ TEST(SmallFunctions, AudioCodesOutsideTheTable)
 TEST(SmallFunctions, QtTimeFormat)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"hh:mm:ss tt", "hh:mm:ss AP"}, {"ttt", "APt"}, {"tttt", "APAP"},
-        {"t", "t"},                     {"", ""},       {"tt hh tt", "AP hh AP"}};
+        {"hh:mm:ss tt", "hh:mm:ss AP"}, {"ttt", "APt"}, {"tttt", "APAP"}, {"t", "t"}, {"", ""},
+        {"tt hh tt", "AP hh AP"}};
     for (const auto& [input, expected] : cases) {
         std::string format = input;
         toQtTimeFormat(format);

@@ -28,11 +28,10 @@ std::unique_ptr<TKVSettings> sampleSet()
     return set;
 }
 
-const char* const sampleText =
-    "name=Width;type=2;id=0;flags=0;value=640\n"
-    "name=Stream1.Codec;type=5;id=0;flags=0;value=H264\n"
-    "name=Stream1.Mode;type=6;id=0;flags=0;list=cbr,vbr;value=vbr\n"
-    "name=Enabled;type=0;id=0;flags=0;value=-1\n";
+const char* const sampleText = "name=Width;type=2;id=0;flags=0;value=640\n"
+                               "name=Stream1.Codec;type=5;id=0;flags=0;value=H264\n"
+                               "name=Stream1.Mode;type=6;id=0;flags=0;list=cbr,vbr;value=vbr\n"
+                               "name=Enabled;type=0;id=0;flags=0;value=-1\n";
 
 }  // namespace
 

@@ -42,10 +42,22 @@ struct FlagCase {
     bool marked;
 };
 
-TKVParamInteger* port() { return new TKVParamInteger("CameraPort", 80, 1, 65536); }
-TKVParamFloat* distortion() { return new TKVParamFloat("DistortionCoefficient", 0.0f, -0.0001f, 0.0f); }
-TKVParamFloat* fraction() { return new TKVParamFloat("X", 0.1f, 0.0f, 1.0f); }
-TKVParamDouble* latitude() { return new TKVParamDouble("Latitude", 52.5, -90, 90); }
+TKVParamInteger* port()
+{
+    return new TKVParamInteger("CameraPort", 80, 1, 65536);
+}
+TKVParamFloat* distortion()
+{
+    return new TKVParamFloat("DistortionCoefficient", 0.0f, -0.0001f, 0.0f);
+}
+TKVParamFloat* fraction()
+{
+    return new TKVParamFloat("X", 0.1f, 0.0f, 1.0f);
+}
+TKVParamDouble* latitude()
+{
+    return new TKVParamDouble("Latitude", 52.5, -90, 90);
+}
 
 const FlagCase flagCases[] = {
     // Integer: bounded setter.
@@ -84,8 +96,7 @@ const FlagCase flagCases[] = {
      },
      "80", false},
     // Float.
-    {"float reset at default still marks", [] { return fraction(); }, [](TKVParam& p) { p.reset(); }, "0.100000",
-     true},
+    {"float reset at default still marks", [] { return fraction(); }, [](TKVParam& p) { p.reset(); }, "0.100000", true},
     {"float empty text gives default",
      [] {
          auto* p = fraction();
@@ -95,8 +106,7 @@ const FlagCase flagCases[] = {
      [](TKVParam& p) { p.setText(""); }, "0.100000", true},
     {"float above max", [] { return distortion(); }, [](TKVParam& p) { p.setText("0.5"); }, "0.000000", true},
     {"float below min", [] { return distortion(); }, [](TKVParam& p) { p.setFloat(-1.0f); }, "-0.000100", true},
-    {"float no number gives 0", [] { return fraction(); }, [](TKVParam& p) { p.setText("abc"); }, "0.000000",
-     true},
+    {"float no number gives 0", [] { return fraction(); }, [](TKVParam& p) { p.setText("abc"); }, "0.000000", true},
     {"float equal value", [] { return fraction(); }, [](TKVParam& p) { p.setFloat(0.1f); }, "0.100000", false},
     // Double.
     {"double reset at default still marks", [] { return latitude(); }, [](TKVParam& p) { p.reset(); },
@@ -105,13 +115,12 @@ const FlagCase flagCases[] = {
      "0.00000000000000", true},
     {"double trailing text ignored", [] { return latitude(); }, [](TKVParam& p) { p.setText(" 12.25deg"); },
      "12.25000000000000", true},
-    {"double above max", [] { return latitude(); }, [](TKVParam& p) { p.setDouble(100); }, "90.00000000000000",
-     true},
+    {"double above max", [] { return latitude(); }, [](TKVParam& p) { p.setDouble(100); }, "90.00000000000000", true},
     // Boolean.
     {"boolean TRUE", [] { return new TKVParamBoolean("B", false); }, [](TKVParam& p) { p.setText("TRUE"); }, "-1",
      true},
-    {"boolean 1 with blanks", [] { return new TKVParamBoolean("B", false); },
-     [](TKVParam& p) { p.setText(" 1 "); }, "-1", true},
+    {"boolean 1 with blanks", [] { return new TKVParamBoolean("B", false); }, [](TKVParam& p) { p.setText(" 1 "); },
+     "-1", true},
     {"boolean unknown word gives default", [] { return new TKVParamBoolean("B", true); },
      [](TKVParam& p) {
          p.setBool(false);
@@ -121,8 +130,8 @@ const FlagCase flagCases[] = {
      "-1", true},
     {"boolean empty text gives false", [] { return new TKVParamBoolean("B", true); },
      [](TKVParam& p) { p.setText(""); }, "0", true},
-    {"boolean equal value", [] { return new TKVParamBoolean("B", true); }, [](TKVParam& p) { p.setText("-1"); },
-     "-1", false},
+    {"boolean equal value", [] { return new TKVParamBoolean("B", true); }, [](TKVParam& p) { p.setText("-1"); }, "-1",
+     false},
     {"boolean setDefault never marks", [] { return new TKVParamBoolean("B", false); },
      [](TKVParam& p) { static_cast<TKVParamBoolean&>(p).setDefault(true); }, "0", false},
     // Text.
@@ -130,8 +139,8 @@ const FlagCase flagCases[] = {
      false},
     {"text other text", [] { return new TKVParamText("T", "abc"); }, [](TKVParam& p) { p.setText("abd"); }, "abd",
      true},
-    {"text setInteger never marks", [] { return new TKVParamText("T", ""); },
-     [](TKVParam& p) { p.setInteger(5); }, "5", false},
+    {"text setInteger never marks", [] { return new TKVParamText("T", ""); }, [](TKVParam& p) { p.setInteger(5); }, "5",
+     false},
     {"text setBool", [] { return new TKVParamText("T", ""); }, [](TKVParam& p) { p.setBool(true); }, "-1", true},
     {"text setValueAndDefault never marks", [] { return new TKVParamText("T", ""); },
      [](TKVParam& p) { static_cast<TKVParamText&>(p).setValueAndDefault("x"); }, "x", false},
@@ -145,18 +154,33 @@ const FlagCase flagCases[] = {
     // Colour.
     {"colour no number gives default", [] { return new TKVParamColor("C", 255); },
      [](TKVParam& p) { p.setText("abc"); }, "255", false},
-    {"colour written signed", [] { return new TKVParamColor("C", 0); },
-     [](TKVParam& p) { p.setColor(0xFFFFFFFFu); }, "-1", true},
+    {"colour written signed", [] { return new TKVParamColor("C", 0); }, [](TKVParam& p) { p.setColor(0xFFFFFFFFu); },
+     "-1", true},
     // Array.
-    {"array choice without regard to case", [] { return makeArray({"dome", "cam", "Cam"}); },
+    {"array choice without regard to case",
+     [] {
+         return makeArray({"dome", "cam", "Cam"});
+     },
      [](TKVParam& p) { p.setText("CAM"); }, "cam", true},
-    {"array no such choice keeps index", [] { return makeArray({"cam", "Cam"}); },
+    {"array no such choice keeps index",
+     [] {
+         return makeArray({"cam", "Cam"});
+     },
      [](TKVParam& p) { p.setText("dome"); }, "cam", false},
-    {"array setIndexSilently never marks", [] { return makeArray({"a", "b"}); },
+    {"array setIndexSilently never marks",
+     [] {
+         return makeArray({"a", "b"});
+     },
      [](TKVParam& p) { static_cast<TKVParamArray&>(p).setIndexSilently(1); }, "b", false},
-    {"array index outside the list", [] { return makeArray({"a", "b"}); }, [](TKVParam& p) { p.setInteger(5); },
-     "", true},
-    {"array reset with empty default text keeps index", [] { return makeArray({"a", "b"}); },
+    {"array index outside the list",
+     [] {
+         return makeArray({"a", "b"});
+     },
+     [](TKVParam& p) { p.setInteger(5); }, "", true},
+    {"array reset with empty default text keeps index",
+     [] {
+         return makeArray({"a", "b"});
+     },
      [](TKVParam& p) {
          p.setInteger(1);
          p.setModified(false);
@@ -248,7 +272,7 @@ TEST(TypedParams, EveryConstructorMarksAndSetsBaseFields)
 
 TEST(TypedParams, TextGetBoolAcceptsTheBoolTexts)
 {
-    const std::pair<const char*, bool> rows[] = {{"-1", true}, {"1", true},   {" TRUE ", true}, {"true", true},
+    const std::pair<const char*, bool> rows[] = {{"-1", true}, {"1", true},    {" TRUE ", true}, {"true", true},
                                                  {"0", false}, {"yes", false}, {"t", false},     {"", false}};
     for (const auto& [text, expected] : rows) {
         TKVParamText param("T", text);

@@ -14,10 +14,10 @@
 #include <chrono>
 #include <filesystem>
 
-using vms_common::Postgres::PGConnection;
-using vms_common::Postgres::PGQuery;
 using vexor::test::ScopedEnv;
 using vexor::test::ScopedLogCapture;
+using vms_common::Postgres::PGConnection;
+using vms_common::Postgres::PGQuery;
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST(PGConnectionString_numbers, DefaultsGiveTheDocumentedString)
     EXPECT_EQ(connection.connectionString("DatabaseConfigDlg"),
               "host='localhost' port='5432' dbname='postgres' user='root' password='' connect_timeout='3' "
               "application_name='DatabaseConfigDlg' fallback_application_name='DatabaseConfigDlg' "
-              "sslmode='require' sslcert='" + certificates + "fullchain.crt' sslkey='" + certificates +
-                  "private.key'");
+              "sslmode='require' sslcert='" +
+                  certificates + "fullchain.crt' sslkey='" + certificates + "private.key'");
 }
 
 TEST(PGConnectionString_numbers, QuotesAndBackslashesCannotEndAValue)
@@ -68,11 +68,19 @@ TEST(PGConnectionString_numbers, QuotesAndBackslashesCannotEndAValue)
 TEST(PGConnectionString_numbers, SslModeComesFromTheEnvironmentOnlyWhenExact)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {nullptr, "require"},        {"disable", "disable"}, {"allow", "allow"},
-        {"prefer", "prefer"},        {"require", "require"}, {"verify-ca", "verify-ca"},
-        {"verify-full", "verify-full"},                      {"Disable", "require"},
-        {"VERIFY-FULL", "require"},  {"verify-full ", "require"},                {"", "require"},
-        {"none", "require"},         {"disable' sslmode='disable", "require"},
+        {nullptr, "require"},
+        {"disable", "disable"},
+        {"allow", "allow"},
+        {"prefer", "prefer"},
+        {"require", "require"},
+        {"verify-ca", "verify-ca"},
+        {"verify-full", "verify-full"},
+        {"Disable", "require"},
+        {"VERIFY-FULL", "require"},
+        {"verify-full ", "require"},
+        {"", "require"},
+        {"none", "require"},
+        {"disable' sslmode='disable", "require"},
     };
     for (const auto& [value, mode] : rows) {
         ScopedEnv env(PGConnection::kSslModeVariable, value);

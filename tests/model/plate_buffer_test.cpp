@@ -59,11 +59,8 @@ std::unique_ptr<char[]> exactCopy(const std::string& bytes, size_t length)
     return copy;
 }
 
-const std::string kTwoPlates = BufferBuilder()
-                                   .i32(2)
-                                   .entry("AB123", {905, 10, 20, 110, 60, 4200})
-                                   .entry("", {-1, -2, -3, -4, -5, -6})
-                                   .bytes();
+const std::string kTwoPlates =
+    BufferBuilder().i32(2).entry("AB123", {905, 10, 20, 110, 60, 4200}).entry("", {-1, -2, -3, -4, -5, -6}).bytes();
 
 }  // namespace
 
@@ -131,11 +128,14 @@ TEST(PlateBuffer_parser, HostileCountsAndSizesKeepOnlyCompleteEntries)
         size_t platesKept;
     };
     const Case cases[] = {
-        {"HugeCount", BufferBuilder().i32(std::numeric_limits<int32_t>::max()).entry("A", {1, 2, 3, 4, 5, 6}).bytes(), 1},
+        {"HugeCount", BufferBuilder().i32(std::numeric_limits<int32_t>::max()).entry("A", {1, 2, 3, 4, 5, 6}).bytes(),
+         1},
         {"CountAboveEntries", BufferBuilder().i32(3).entry("A", {1, 2, 3, 4, 5, 6}).bytes(), 1},
-        {"NegativeTextSize", BufferBuilder().i32(2).entry("A", {1, 2, 3, 4, 5, 6}).i32(-8).raw(std::string(40, 'x')).bytes(), 1},
+        {"NegativeTextSize",
+         BufferBuilder().i32(2).entry("A", {1, 2, 3, 4, 5, 6}).i32(-8).raw(std::string(40, 'x')).bytes(), 1},
         {"TextSizePastTheEnd", BufferBuilder().i32(1).i32(std::numeric_limits<int32_t>::max()).raw("AB").bytes(), 0},
-        {"TextWithoutZero", BufferBuilder().i32(1).i32(3).raw("ABC").i32(1).i32(2).i32(3).i32(4).i32(5).i32(6).bytes(), 1},
+        {"TextWithoutZero", BufferBuilder().i32(1).i32(3).raw("ABC").i32(1).i32(2).i32(3).i32(4).i32(5).i32(6).bytes(),
+         1},
         {"ShortCount", std::string("\x01\x00", 2), 0},
         {"Empty", std::string(), 0},
     };
@@ -155,8 +155,12 @@ TEST(PlateBuffer_parser, HostileCountsAndSizesKeepOnlyCompleteEntries)
 
 TEST(PlateBuffer_parser, CutAtEveryOffsetNeverReadsPastTheLength)
 {
-    const std::string whole =
-        BufferBuilder().i32(3).entry("AB123", {905, 10, 20, 110, 60, 4200}, "pad").entry("", {1, 2, 3, 4, 5, 6}).entry("Q", {0, 0, 0, 0, 0, 0}).bytes();
+    const std::string whole = BufferBuilder()
+                                  .i32(3)
+                                  .entry("AB123", {905, 10, 20, 110, 60, 4200}, "pad")
+                                  .entry("", {1, 2, 3, 4, 5, 6})
+                                  .entry("Q", {0, 0, 0, 0, 0, 0})
+                                  .bytes();
     // The number of whole entries that end at or before each offset.
     const size_t entryEnds[] = {4 + 4 + 9 + 24, 4 + 4 + 9 + 24 + 4 + 1 + 24, whole.size()};
     for (size_t length = 0; length <= whole.size(); ++length) {

@@ -28,7 +28,8 @@ std::string postgresBinFolder()
     for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
         const std::string bin = entry.path().string() + "/bin";
         if (access((bin + "/initdb").c_str(), X_OK) == 0 && access((bin + "/pg_ctl").c_str(), X_OK) == 0 &&
-            (best.empty() || std::stoi(entry.path().filename().string()) > std::stoi(fs::path(best).parent_path().filename().string())))
+            (best.empty() ||
+             std::stoi(entry.path().filename().string()) > std::stoi(fs::path(best).parent_path().filename().string())))
             best = bin;
     }
     return best;
@@ -123,10 +124,9 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     server->certificateFile_ = base + "/server.crt";
     writeFile(passwordFile, server->adminPassword_ + "\n");
     if (kova::executeProcessAndWait(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", keyFile,
-                                              "-out", server->certificateFile_, "-days", "2", "-subj",
-                                              "/CN=localhost", "-addext",
-                                              "subjectAltName=IP:127.0.0.1,DNS:localhost"}) != 0) {
+                                              "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", keyFile, "-out",
+                                              server->certificateFile_, "-days", "2", "-subj", "/CN=localhost",
+                                              "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"}) != 0) {
         error = "openssl could not make the server certificate";
         return nullptr;
     }
@@ -151,8 +151,8 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     // TLS connections only: a client that does not ask for TLS is turned away.
     writeFile(server->dataFolder_ + "/pg_hba.conf", "hostssl all all 127.0.0.1/32 scram-sha-256\n");
 
-    if (run({server->binFolder_ + "/pg_ctl", "-D", server->dataFolder_, "-l", base + "/server.log", "-w", "-t",
-             "60", "start"}) != 0) {
+    if (run({server->binFolder_ + "/pg_ctl", "-D", server->dataFolder_, "-l", base + "/server.log", "-w", "-t", "60",
+             "start"}) != 0) {
         error = "the server did not start: " + readFile(base + "/server.log");
         return nullptr;
     }

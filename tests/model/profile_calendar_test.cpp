@@ -104,7 +104,7 @@ TEST(Calendar_parser, TextThatDoesNotDecipherChangesNothing)
 
 TEST(Calendar, SlotKeys)
 {
-    const std::pair<int, const char*> keys[] = {{0, "0000"}, {1, "0015"}, {3, "0045"}, {4, "0100"},
+    const std::pair<int, const char*> keys[] = {{0, "0000"},  {1, "0015"},  {3, "0045"}, {4, "0100"},
                                                 {47, "1145"}, {94, "2330"}, {95, "2345"}};
     for (const auto& [slot, key] : keys) {
         EXPECT_EQ(TCalendarDay::slotKey(slot), key);
@@ -181,8 +181,7 @@ TEST_F(CalendarText_numbers, ProfilesAreWrittenAfterTheDays)
     TCalendar calendar;
     calendar.setProfiles(list);
     const std::string text = plain(calendar.getCalendarIniText());
-    EXPECT_NE(text.find("[Sunday]\r\n[profile5]\r\ncolor=255\r\nid=5\r\nname=Night\r\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("[Sunday]\r\n[profile5]\r\ncolor=255\r\nid=5\r\nname=Night\r\n"), std::string::npos) << text;
 }
 
 TEST(Calendar, SlotAccessOutsideTheDay)
@@ -210,11 +209,11 @@ TEST(Calendar, ProfileAtPicksDayAndQuarterHour)
     EXPECT_EQ(calendar.profileAt(at(2024, 6, 2, 23, 59)), 0);  // not read yet: no slots
     readSlots(calendar, "");
     calendar.setValue(6, 95, 66);  // Sunday 23:45
-    calendar.setValue(0, 0, 10);   // Monday 00:00
-    calendar.setValue(0, 1, 11);   // Monday 00:15
+    calendar.setValue(0, 0, 10);  // Monday 00:00
+    calendar.setValue(0, 1, 11);  // Monday 00:15
     calendar.setValue(5, 40, 55);  // Saturday 10:00
     EXPECT_EQ(calendar.profileAt(at(2024, 6, 2, 23, 59)), 66);  // a Sunday
-    EXPECT_EQ(calendar.profileAt(at(2024, 6, 3, 0, 14)), 10);   // a Monday
+    EXPECT_EQ(calendar.profileAt(at(2024, 6, 3, 0, 14)), 10);  // a Monday
     EXPECT_EQ(calendar.profileAt(at(2024, 6, 3, 0, 15)), 11);
     EXPECT_EQ(calendar.profileAt(at(2024, 6, 8, 10, 14)), 55);  // a Saturday
 }
@@ -327,7 +326,7 @@ TEST(Calendar, MovedFromDayIsEmpty)
     day.slotIds.assign(96, 3);
     TCalendarDay moved(std::move(day));
     EXPECT_EQ(moved.slot(95), 3);
-    EXPECT_EQ(day.index, -1);       // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(day.index, -1);  // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(day.name.empty());  // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(day.slotIds.empty());
     EXPECT_EQ(moved.iniText().substr(0, 29), "[Wednesday]\r\n0000=3\r\n0015=3\r\n");
@@ -340,8 +339,8 @@ TEST(Calendar, ReadersSeeWholeDaysWhileTheCalendarIsReplaced)
     TCalendar calendar;
     const std::string allFive = [] {
         std::string text = "[Settings]\r\nEnabled=-1\r\n";
-        for (const char* day : {"[Monday]", "[Tuesday]", "[Wednesday]", "[Thursday]", "[Friday]", "[Saturday]",
-                                "[Sunday]"}) {
+        for (const char* day :
+             {"[Monday]", "[Tuesday]", "[Wednesday]", "[Thursday]", "[Friday]", "[Saturday]", "[Sunday]"}) {
             text += std::string(day) + "\r\n";
             for (int slot = 0; slot < 96; ++slot) {
                 text += TCalendarDay::slotKey(slot) + "=5\r\n";

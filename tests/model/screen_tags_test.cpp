@@ -11,7 +11,7 @@ namespace {
 
 struct ScreenRow {
     const char* number;
-    const char* uuid;    // version-2 key
+    const char* uuid;  // version-2 key
     const char* base64;  // version-1 key: the UUID's 16 bytes in base64
 };
 
@@ -96,10 +96,10 @@ TEST(ScreenTags_numbers, VersionTwoKeysMatchExactly)
 TEST(ScreenTags_numbers, VersionOneTagsOutsideTheTableGiveTheirDecodedDigits)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"Nw==", "7"},    // the digit 7
-        {"MDc=", "07"},   // "07" comes back unchanged, not normalised
-        {"eDc=", ""},     // "x7": not all digits
-        {"", ""},         // decodes to nothing
+        {"Nw==", "7"},  // the digit 7
+        {"MDc=", "07"},  // "07" comes back unchanged, not normalised
+        {"eDc=", ""},  // "x7": not all digits
+        {"", ""},  // decodes to nothing
         {"MjE0NzQ4MzY0OA==", ""},  // "2147483648" does not fit 32 bits
         {"b6c54489-38a0-5f50-a60a-fd8d76219cae", ""},  // a version-2 key decodes to bytes, not digits
     };
@@ -115,11 +115,19 @@ TEST(ScreenTags_numbers, CheckTagNormalisesDigitTextsAndFallsBackOtherwise)
         const char* expected;
     };
     const Row rows[] = {
-        {"0000042", -1, "42"},   {"7", -1, "7"},           {"0", 5, "0"},
-        {"2147483647", -1, "2147483647"},                  {"2147483648", -1, "-1"},
-        {"99999999999999999999", 3, "3"},                  {"", -1, "-1"},
-        {"", 12, "12"},          {"-5", 4, "4"},           {"12a", -1, "-1"},
-        {" 12", -1, "-1"},       {"+12", -1, "-1"},        {"12", -2147483647 - 1, "12"},
+        {"0000042", -1, "42"},
+        {"7", -1, "7"},
+        {"0", 5, "0"},
+        {"2147483647", -1, "2147483647"},
+        {"2147483648", -1, "-1"},
+        {"99999999999999999999", 3, "3"},
+        {"", -1, "-1"},
+        {"", 12, "12"},
+        {"-5", 4, "4"},
+        {"12a", -1, "-1"},
+        {" 12", -1, "-1"},
+        {"+12", -1, "-1"},
+        {"12", -2147483647 - 1, "12"},
         {"x", -2147483647 - 1, "-2147483648"},
     };
     for (const Row& row : rows)
@@ -136,8 +144,8 @@ TEST(ScreenTags_numbers, CheckTagLogsConversionsAndOverflowOnly)
     capture->clear();
     kc::checkTag("2147483648", -1);
     EXPECT_TRUE(capture->contains("normalDebug", "Converting value: 2147483648"));
-    EXPECT_TRUE(capture->contains(
-        "normalDebug", "checkTag - convert str:\"2147483648\" to int exception: std::out_of_range: "));
+    EXPECT_TRUE(capture->contains("normalDebug",
+                                  "checkTag - convert str:\"2147483648\" to int exception: std::out_of_range: "));
     EXPECT_FALSE(capture->contains("Success"));
 
     capture->clear();

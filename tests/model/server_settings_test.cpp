@@ -17,7 +17,10 @@ using vms_common::kova_core::TKovaSettings;
 
 namespace {
 
-std::string golden(const std::string& name) { return vexor::test::readFile(vexor::test::dataDir() + "/model/" + name); }
+std::string golden(const std::string& name)
+{
+    return vexor::test::readFile(vexor::test::dataDir() + "/model/" + name);
+}
 
 int fieldCount(const std::string& text)
 {

@@ -181,13 +181,12 @@ inline bool makeTestCertificates(const std::string& openssl, const std::string& 
     const std::string request = folder + "/server.csr";
     const std::string extensions = folder + "/server.ext";
     const std::string certificate = folder + "/server.pem";
-    if (runProgram(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                             "-nodes", "-days", "2", "-subj", "/CN=Vexor test CA", "-keyout", caKey, "-out",
-                             ca}) != 0) {
+    if (runProgram(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-days", "2", "-subj", "/CN=Vexor test CA", "-keyout", caKey, "-out", ca}) != 0) {
         return false;
     }
-    if (runProgram(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                             "-nodes", "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
+    if (runProgram(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
         return false;
     }
     FILE* file = std::fopen(extensions.c_str(), "w");
@@ -196,8 +195,8 @@ inline bool makeTestCertificates(const std::string& openssl, const std::string& 
     }
     std::fprintf(file, "subjectAltName=%s\nbasicConstraints=CA:FALSE\n", subjectAltNames.c_str());
     std::fclose(file);
-    return runProgram(openssl, {"x509", "-req", "-in", request, "-CA", ca, "-CAkey", caKey, "-CAcreateserial",
-                                "-days", "2", "-extfile", extensions, "-out", certificate}) == 0;
+    return runProgram(openssl, {"x509", "-req", "-in", request, "-CA", ca, "-CAkey", caKey, "-CAcreateserial", "-days",
+                                "2", "-extfile", extensions, "-out", certificate}) == 0;
 }
 
 // Waits until the predicate holds, re-checking whenever notify() is called; false at the time-out.
@@ -277,9 +276,9 @@ private:
     };
     size_t countLocked(const std::string& part) const
     {
-        return static_cast<size_t>(std::count_if(sink_->lines.begin(), sink_->lines.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        }));
+        return static_cast<size_t>(
+            std::count_if(sink_->lines.begin(), sink_->lines.end(),
+                          [&](const std::string& line) { return line.find(part) != std::string::npos; }));
     }
     std::shared_ptr<Sink> sink_;
 };

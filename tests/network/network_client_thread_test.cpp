@@ -16,8 +16,8 @@ namespace {
 using namespace vms_common::network;
 using vexor::test::NvRecordingServer;
 using vexor::test::RawListener;
-using vexor::test::WaitingLogCapture;
 using vexor::test::Waiter;
+using vexor::test::WaitingLogCapture;
 using Channel = NvRecordingServer::Channel;
 using namespace std::chrono_literals;
 

@@ -78,8 +78,8 @@ TEST(NetUtils, OwnHost)
     const struct {
         std::string host;
         bool own;
-    } cases[] = {{"localhost", true}, {"LOCALHOST", true}, {"127.0.0.1", true}, {"127.1.2.3", true},
-                 {"127.", true},      {"127", false},      {"127a0.0.1", false}, {"10.0.0.1", false},
+    } cases[] = {{"localhost", true}, {"LOCALHOST", true},   {"127.0.0.1", true},  {"127.1.2.3", true},
+                 {"127.", true},      {"127", false},        {"127a0.0.1", false}, {"10.0.0.1", false},
                  {"", false},         {"example.org", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(isOwnHost(c.host), c.own) << c.host;
@@ -184,7 +184,7 @@ TEST(NetUtils_parser, DigitValues)
         char c;
         int base;
         int value;
-    } cases[] = {{'f', 16, 15}, {'F', 16, 15}, {'9', 16, 9}, {'g', 16, -1}, {'7', 8, 7}, {'8', 8, -1},
+    } cases[] = {{'f', 16, 15}, {'F', 16, 15}, {'9', 16, 9}, {'g', 16, -1}, {'7', 8, 7},  {'8', 8, -1},
                  {'9', 10, 9},  {'a', 10, -1}, {'5', 3, 5},  {'-', 10, -1}, {' ', 16, -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(digitValue(c.c, c.base), c.value) << c.c << " base " << c.base;
@@ -228,7 +228,9 @@ TEST(NetworkAdapterList, FindsTheLocalAddressInTheRemoteSubnet)
     TNetworkAdapterList adapters{TNetworkAdapterList::NoRead()};
     adapters.assign({
         NetworkInterface{"wlan0", {}, {}, {}},
-        NetworkInterface{"eth0", {"192.168.1.20", "192.168.1.30"}, {"255.255.255.0", "255.255.255.0"},
+        NetworkInterface{"eth0",
+                         {"192.168.1.20", "192.168.1.30"},
+                         {"255.255.255.0", "255.255.255.0"},
                          {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}},
         NetworkInterface{"eth1", {"10.1.2.3"}, {"255.255.0.0"}, {}},
     });

@@ -18,8 +18,8 @@ namespace {
 
 using namespace vms_common::network;
 using vexor::test::NvRecordingServer;
-using vexor::test::WaitingLogCapture;
 using vexor::test::Waiter;
+using vexor::test::WaitingLogCapture;
 using Channel = NvRecordingServer::Channel;
 using namespace std::chrono_literals;
 
@@ -113,9 +113,9 @@ TEST(LoginSequence, ServerVersionChoosesTheOldForm)
         const char* version;
         bool old;
     };
-    const Case cases[] = {{"2.5", true},   {"1.9", true},   {"", true},     {"abc", true},   {"2", true},
-                          {"2.6", false},  {"2.10", false}, {"3.0", false}, {"2.6.0", false}, {" 2.7", false},
-                          {"10.0", false}, {"2.05", true}};
+    const Case cases[] = {{"2.5", true},    {"1.9", true},   {"", true},      {"abc", true},
+                          {"2", true},      {"2.6", false},  {"2.10", false}, {"3.0", false},
+                          {"2.6.0", false}, {" 2.7", false}, {"10.0", false}, {"2.05", true}};
     for (const Case& c : cases) {
         EXPECT_EQ(isServerBefore26(c.version), c.old) << '"' << c.version << '"';
     }
@@ -138,7 +138,7 @@ TEST(MessageClient, SettingsWithoutServer)
     client.setHost("10.0.0.5", "");
     client.setTransport(LocalSocketTransport, false, "");
     client.setHost("10.0.0.5", "other");  // same host: nothing changes
-    client.setHost("10.0.0.6", "");       // local socket: the stream path stays
+    client.setHost("10.0.0.6", "");  // local socket: the stream path stays
     client.setTransport(TcpTransport, false, "");
     client.setHost("10.0.0.7", "");
     EXPECT_EQ(client.getHost(), "10.0.0.7");
@@ -619,7 +619,8 @@ TEST(LoginSequence_peer, LocalSocketLoginAuthorizedBySocket)
     const auto request = server.waitForPacket(kCmdAuthorizationRequest, 5s);
     ASSERT_TRUE(request);
     EXPECT_TRUE(request->local);
-    EXPECT_TRUE(capture.contains("UserServerClient " + options.commandSocketPath + " authorization ok, user: Administrator"));
+    EXPECT_TRUE(
+        capture.contains("UserServerClient " + options.commandSocketPath + " authorization ok, user: Administrator"));
     client.stop();
 }
 

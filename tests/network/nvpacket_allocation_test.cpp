@@ -200,8 +200,8 @@ TEST(NvPacketAllocation_parser, AsioParserAllocatesNothingOnItsExecutorOnceWarm)
 {
     vms_common::core::AsioWorker worker("NvPacketAlloc");
     size_t delivered = 0;
-    auto parser = std::make_shared<AsioNVPacketParser>(worker.ioContext().get_executor(),
-                                                       [&](TNVPacket*) { ++delivered; });
+    auto parser =
+        std::make_shared<AsioNVPacketParser>(worker.ioContext().get_executor(), [&](TNVPacket*) { ++delivered; });
     const auto bytes = trafficBytes();
     std::promise<size_t> allocations;
     // Fed on the worker's own thread, so every chunk is parsed inline.

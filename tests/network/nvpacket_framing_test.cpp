@@ -102,8 +102,8 @@ TEST(NvPacketFraming_parser, SamePacketsForAnyChunking)
 {
     vexor::test::ScopedLogCapture log;
     const MixedStream stream;
-    std::vector<std::vector<size_t>> chunkings = {{1}, {2}, {3}, {4}, {5}, {7}, {13}, {64}, {1000},
-                                                  {stream.bytes.size()}, {3, 1, 60, 2}};
+    std::vector<std::vector<size_t>> chunkings = {
+        {1}, {2}, {3}, {4}, {5}, {7}, {13}, {64}, {1000}, {stream.bytes.size()}, {3, 1, 60, 2}};
     std::mt19937 random(20261216);
     for (int round = 0; round < 40; ++round) {
         std::vector<size_t> sizes;
@@ -288,7 +288,7 @@ TEST(NvPacketFraming_parser, APacketOfExactlyTheLimitIsGathered)
     // The header of a packet of exactly the limit: the parser starts gathering its body instead of
     // failing, and a small packet follows normally after a reset.
     const uint32_t dataWords = (kMaxNVPacketSize - 36) / 4;
-    const uint32_t head[] = {kMaxNVPacketSize - 4, 0, 0, 0, 0, 0x20000000 | (dataWords + 3), 0x40030001,
+    const uint32_t head[] = {kMaxNVPacketSize - 4,         0,         0, 0, 0, 0x20000000 | (dataWords + 3), 0x40030001,
                              0x20000000 | (dataWords + 1), 0x40110099};
     Delivered delivered;
     int framingErrors = 0;

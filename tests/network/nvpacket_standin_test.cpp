@@ -149,17 +149,23 @@ TEST(NvStandIn_peer, AnswersTheAuthenticationByVersionAndCredentials)
         bool accepted;
     };
     const Case cases[] = {
-        {"2.6.0", false, "op", kHashed, true},   {"2.6.0", false, "op", "wrong", false},
-        {"2.6.0", false, "nobody", kHashed, false}, {"2.10", false, "op", kHashed, true},
-        {"2.5", true, "op", kHashed, true},     {"1.9", true, "op", kHashed, true},
-        {"", true, "op", kHashed, true},        {"2.5", false, "op", kHashed, false},
-        {"2.6.0", true, "op", kHashed, false},  {"2.5", true, "op", "wrong", false},
+        {"2.6.0", false, "op", kHashed, true},
+        {"2.6.0", false, "op", "wrong", false},
+        {"2.6.0", false, "nobody", kHashed, false},
+        {"2.10", false, "op", kHashed, true},
+        {"2.5", true, "op", kHashed, true},
+        {"1.9", true, "op", kHashed, true},
+        {"", true, "op", kHashed, true},
+        {"2.5", false, "op", kHashed, false},
+        {"2.6.0", true, "op", kHashed, false},
+        {"2.5", true, "op", "wrong", false},
     };
     for (const auto& c : cases) {
         NvRecordingServer server(options(c.version));
         NvTestClient client;
         connectAndGreet(client, server);
-        ASSERT_TRUE(client.send(c.oldForm ? oldAuthentication(c.user, c.hashed) : currentAuthentication(c.user, c.hashed)));
+        ASSERT_TRUE(
+            client.send(c.oldForm ? oldAuthentication(c.user, c.hashed) : currentAuthentication(c.user, c.hashed)));
         auto answer = client.receive(kWait);
         ASSERT_TRUE(answer.has_value()) << c.version;
         EXPECT_EQ(parse(*answer).commandId(), 0x400200D7u);

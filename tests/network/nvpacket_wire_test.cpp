@@ -89,8 +89,8 @@ TEST(NvPacketWire, CommandWithoutFieldsIs28Bytes)
 {
     TNVPacket packet(0x10020001);
     packet.finish();
-    const std::vector<uint8_t> expected = {0x18, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                           0x01, 0, 0, 0x20, 0x01, 0x00, 0x02, 0x10};
+    const std::vector<uint8_t> expected = {0x18, 0, 0, 0, 0, 0, 0,    0, 0, 0,    0,    0,    0,    0,
+                                           0,    0, 0, 0, 0, 0, 0x01, 0, 0, 0x20, 0x01, 0x00, 0x02, 0x10};
     EXPECT_EQ(bytesOf(packet), expected);
     bool ok = false;
     TNVPacket back = parsed(bytesOf(packet), &ok);
@@ -174,7 +174,7 @@ TEST(NvPacketWire, PacketWithoutCommandStartsItsItemsAtOffset20)
     TNVPacket back = parsed(bytes, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(back.commandId(), 0x00110005u);  // the first top-level item's id
-    EXPECT_TRUE(back.items().empty());          // a type-0 id is never a container
+    EXPECT_TRUE(back.items().empty());  // a type-0 id is never a container
 }
 
 TEST(NvPacketWire, WritesEmptyInlineAndRawItems)
@@ -303,8 +303,8 @@ TEST(NvPacketWire_parser, NestsOnlyUnderIdTypesOneAndThree)
         const uint32_t containerId = type << 28 | 0x00110001;
         // command item (7 words): id, then a field (5 words): its id, an inner field (2 words: id, value)
         // and an empty item.
-        const auto bytes = packetOfWords({0x20000007, 0x40000001, 0x20000005, containerId, 0x20000002,
-                                          0x40110005, 9, 0x00000000});
+        const auto bytes =
+            packetOfWords({0x20000007, 0x40000001, 0x20000005, containerId, 0x20000002, 0x40110005, 9, 0x00000000});
         bool ok = false;
         TNVPacket packet = parsed(bytes, &ok);
         ASSERT_TRUE(ok) << type << ": " << packet.parseError();
@@ -398,16 +398,16 @@ std::vector<Malformed> malformedCases()
     cases.push_back({"length word too large", packetOfWords({0x20000001, 0x40000001}, 4)});
     cases.push_back({"kind 4 at the top", packetOfWords({0x40000001, 0x40000001})});
     cases.push_back({"kind 15 at the top", packetOfWords({0xF0000000})});
-    cases.push_back({"kind 4 inside the command item",
-                     packetOfWords({0x20000003, 0x40000001, 0x40000000, 0x00000000})});
-    cases.push_back({"field with count 0 inside the command item", packetOfWords({0x20000002, 0x40000001, 0x20000000})});
+    cases.push_back(
+        {"kind 4 inside the command item", packetOfWords({0x20000003, 0x40000001, 0x40000000, 0x00000000})});
+    cases.push_back(
+        {"field with count 0 inside the command item", packetOfWords({0x20000002, 0x40000001, 0x20000000})});
     cases.push_back({"field with count 0 at the top", packetOfWords({0x20000000})});
     cases.push_back({"field running past the command item",
                      packetOfWords({0x20000003, 0x40000001, 0x20000005, 0x40110005, 7, 0, 0, 0})});
     cases.push_back({"command item running past the packet", packetOfWords({0x20000009, 0x40000001, 0x20000001})});
     cases.push_back({"raw item running past the packet", packetOfWords({0x20000001, 0x40000001, 0x30000004, 0})});
-    cases.push_back({"raw item running past its container",
-                     packetOfWords({0x20000003, 0x40000001, 0x30000002, 0, 0})});
+    cases.push_back({"raw item running past its container", packetOfWords({0x20000003, 0x40000001, 0x30000002, 0, 0})});
     cases.push_back({"nested field running past its container",
                      packetOfWords({0x20000005, 0x40000001, 0x20000003, 0x10110001, 0x20000004, 0x40110005})});
     cases.push_back({"nesting deeper than the limit", packetOfWords(deeplyNested(kMaxNVNestingDepth + 1))});
@@ -446,8 +446,8 @@ TEST(NvPacketWire_parser, ShortItemsReadAsNothing)
     EXPECT_EQ(value, 42);
 
     // Counted texts whose count runs past the item, and a text without a zero byte.
-    const auto counted = packetOfWords({0x20000008, 0x40000001, 0x20000003, 0x40110014, 9, 0x64636261,
-                                        0x20000002, 0x00110006, 0x64636261});
+    const auto counted = packetOfWords(
+        {0x20000008, 0x40000001, 0x20000003, 0x40110014, 9, 0x64636261, 0x20000002, 0x00110006, 0x64636261});
     TNVPacket texts = parsed(counted, &ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(texts.items().size(), 2u);

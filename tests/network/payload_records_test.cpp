@@ -1,8 +1,8 @@
+#include "common/base/process/version_info.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
-#include "common/base/process/version_info.h"
 #include "tests/network/nvpacket_golden.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +81,10 @@ TEST(NvPayload, RecordsWriteTheirFieldsInWireOrder)
         std::vector<uint32_t> ids;
     };
     std::vector<Case> cases;
-    cases.push_back({"AuthenticationRequest", std::make_unique<AuthenticationRequest>(), 0x400200C9, {T, T, I, U, T, T}});
-    cases.push_back({"AuthenticationResponse", std::make_unique<AuthenticationResponse>(), 0x400200D7,
-                     {B, T, T, T, B, B, L}});
+    cases.push_back(
+        {"AuthenticationRequest", std::make_unique<AuthenticationRequest>(), 0x400200C9, {T, T, I, U, T, T}});
+    cases.push_back(
+        {"AuthenticationResponse", std::make_unique<AuthenticationResponse>(), 0x400200D7, {B, T, T, T, B, B, L}});
     cases.push_back({"AuthorizationRequest", std::make_unique<AuthorizationRequest>(), 0x400200DB, {T, T, I, T, B}});
     cases.push_back({"AuthorizationResponse", std::make_unique<AuthorizationResponse>(), 0x400200DC, {B, T, T, T}});
     cases.push_back({"ClientInformation", std::make_unique<ClientInformation>(), 0x400200DF, {U, T}});
@@ -107,8 +108,8 @@ TEST(NvPayload, MemberNamesAreTheRecordsOwn)
     for (const auto& member : members) {
         names.push_back(member->name());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"success", "userId", "foreignKey", "username", "isAdmin",
-                                               "firstLogin", "oldPasswords"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"success", "userId", "foreignKey", "username", "isAdmin", "firstLogin",
+                                               "oldPasswords"}));
 }
 
 TEST(NvPayload, AuthenticationRequestCarriesThisProgramsVersion)
@@ -151,7 +152,7 @@ TEST(NvPayload_parser, RecordsComeBackEqual)
     EXPECT_EQ(request2.version, request.version);
     EXPECT_EQ(request2.description, "desk 4");
     EXPECT_EQ(request2.password, "");  // not sent
-    EXPECT_EQ(request2.host, "");      // not sent
+    EXPECT_EQ(request2.host, "");  // not sent
 
     AuthenticationResponse response;
     response.success = true;
@@ -227,11 +228,7 @@ TEST(NvPayload_parser, TextListsLoseATrailingEmptyElement)
         std::vector<std::string> read;
     };
     const Case cases[] = {
-        {{"one", ""}, {"one"}},
-        {{""}, {}},
-        {{}, {}},
-        {{"", "x"}, {"", "x"}},
-        {{"a", "b"}, {"a", "b"}},
+        {{"one", ""}, {"one"}}, {{""}, {}}, {{}, {}}, {{"", "x"}, {"", "x"}}, {{"a", "b"}, {"a", "b"}},
     };
     for (const auto& c : cases) {
         AuthenticationResponse response;
@@ -341,7 +338,8 @@ TEST(NvPayload_parser, ShortOrOverlongFieldsCountAsMissing)
     // A flag whose field has no data.
     AuthorizationResponse answer;
     answer.success = true;
-    nv::readPayload(answer, packetOf(0x400200DC, [](TNVPacket& p) { p.addField(nv::kFieldIdBool, nullptr, 0, NVKind::Field); }));
+    nv::readPayload(
+        answer, packetOf(0x400200DC, [](TNVPacket& p) { p.addField(nv::kFieldIdBool, nullptr, 0, NVKind::Field); }));
     EXPECT_TRUE(answer.success);
 
     // A counted text whose count runs past its field.
@@ -375,7 +373,7 @@ TEST(NvPayload_numbers, MemberTextForms)
         const char* text;
         bool start;
         bool expected;
-    } flags[] = {{"1", false, true}, {"-1", false, true}, {"true", false, true}, {" TRUE ", false, true},
+    } flags[] = {{"1", false, true}, {"-1", false, true},    {"true", false, true},  {" TRUE ", false, true},
                  {"0", true, false}, {"false", true, false}, {"False", true, false}, {"abc", true, false}};
     for (const auto& c : flags) {
         flag = c.start;

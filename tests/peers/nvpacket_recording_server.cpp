@@ -130,11 +130,7 @@ struct NvRecordingServer::Impl {
 
 struct NvRecordingServer::Impl::Session : std::enable_shared_from_this<Session> {
     Session(Impl* owner, generic_stream::socket socket, Channel channel, bool local, int ordinal)
-        : owner(owner),
-          socket(std::move(socket)),
-          channel(channel),
-          local(local),
-          ordinal(ordinal),
+        : owner(owner), socket(std::move(socket)), channel(channel), local(local), ordinal(ordinal),
           parser(TNVPacketParser::kDefaultReuseThreshold)
     {
     }
@@ -233,13 +229,13 @@ void NvRecordingServer::Impl::start()
     const generic_stream unix(AF_UNIX, 0);
     if (!options.commandSocketPath.empty()) {
         ::unlink(options.commandSocketPath.c_str());
-        listen(Channel::Command, generic_stream::endpoint(asio::local::stream_protocol::endpoint(options.commandSocketPath)),
-               unix);
+        listen(Channel::Command,
+               generic_stream::endpoint(asio::local::stream_protocol::endpoint(options.commandSocketPath)), unix);
     }
     if (!options.streamSocketPath.empty()) {
         ::unlink(options.streamSocketPath.c_str());
-        listen(Channel::Stream, generic_stream::endpoint(asio::local::stream_protocol::endpoint(options.streamSocketPath)),
-               unix);
+        listen(Channel::Stream,
+               generic_stream::endpoint(asio::local::stream_protocol::endpoint(options.streamSocketPath)), unix);
     }
     work = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(io.get_executor());
     thread = std::thread([this] { io.run(); });
@@ -263,33 +259,32 @@ uint16_t NvRecordingServer::Impl::listen(Channel channel, const generic_stream::
     return port;
 }
 
-void NvRecordingServer::Impl::accept(asio::basic_socket_acceptor<generic_stream>* acceptor, Channel channel,
-                                     bool local)
+void NvRecordingServer::Impl::accept(asio::basic_socket_acceptor<generic_stream>* acceptor, Channel channel, bool local)
 {
-    acceptor->async_accept([this, acceptor, channel, local](boost::system::error_code error,
-                                                             generic_stream::socket socket) {
-        if (error) {
-            return;  // the acceptor was closed
-        }
-        int ordinal = 0;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            ordinal = ++accepted[static_cast<int>(channel)];
-        }
-        changed.notify_all();
-        auto session = std::make_shared<Session>(this, std::move(socket), channel, local, ordinal);
-        sessions.push_back(session);
-        session->start();
-        bool quiet = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            quiet = silent;
-        }
-        if (channel == Channel::Command && options.greet && !quiet) {
-            session->send(greeting());
-        }
-        accept(acceptor, channel, local);
-    });
+    acceptor->async_accept(
+        [this, acceptor, channel, local](boost::system::error_code error, generic_stream::socket socket) {
+            if (error) {
+                return;  // the acceptor was closed
+            }
+            int ordinal = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ordinal = ++accepted[static_cast<int>(channel)];
+            }
+            changed.notify_all();
+            auto session = std::make_shared<Session>(this, std::move(socket), channel, local, ordinal);
+            sessions.push_back(session);
+            session->start();
+            bool quiet = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                quiet = silent;
+            }
+            if (channel == Channel::Command && options.greet && !quiet) {
+                session->send(greeting());
+            }
+            accept(acceptor, channel, local);
+        });
 }
 
 std::vector<uint8_t> NvRecordingServer::Impl::greeting() const
@@ -353,7 +348,7 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
 }
 
 const NvRecordingServer::Account* NvRecordingServer::Impl::findAccount(const std::string& username,
-                                                                        const std::string& hashedPassword) const
+                                                                       const std::string& hashedPassword) const
 {
     for (const auto& account : options.accounts) {
         if (account.username == username && !account.hashedPassword.empty() &&
@@ -504,7 +499,9 @@ void NvRecordingServer::Impl::stop()
 
 // ---------------------------------------------------------------------------------------------------------
 
-NvRecordingServer::NvRecordingServer() : NvRecordingServer(Options()) {}
+NvRecordingServer::NvRecordingServer() : NvRecordingServer(Options())
+{
+}
 
 NvRecordingServer::NvRecordingServer(Options options) : impl_(std::make_shared<Impl>(std::move(options)))
 {
@@ -608,8 +605,8 @@ std::vector<NvRecordingServer::ReceivedPacket> NvRecordingServer::received(uint3
     return matching;
 }
 
-std::optional<NvRecordingServer::ReceivedPacket> NvRecordingServer::waitForPacket(
-    uint32_t command, std::chrono::milliseconds timeout) const
+std::optional<NvRecordingServer::ReceivedPacket>
+NvRecordingServer::waitForPacket(uint32_t command, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
     std::optional<ReceivedPacket> found;
@@ -652,8 +649,7 @@ int NvRecordingServer::closedCount(Channel channel) const
 bool NvRecordingServer::waitForAccepted(Channel channel, int count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    return impl_->changed.wait_for(lock, timeout,
-                                   [&] { return impl_->accepted[static_cast<int>(channel)] >= count; });
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->accepted[static_cast<int>(channel)] >= count; });
 }
 
 bool NvRecordingServer::waitForClosed(Channel channel, int count, std::chrono::milliseconds timeout) const

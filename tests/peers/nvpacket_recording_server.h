@@ -49,7 +49,7 @@ public:
     struct Account {
         std::string username;
         std::string hashedPassword;  // accepted in authentications
-        std::string token;           // accepted in logins of another kind (0x400200DA)
+        std::string token;  // accepted in logins of another kind (0x400200DA)
         std::string userId;
         bool isAdmin = false;
     };

@@ -45,17 +45,17 @@ TEST_P(PlatformFolders_Xdg, FollowsTheBaseDirectoryRules)
     EXPECT_EQ(c.folder(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlatformFolders_Xdg,
-    ::testing::Values(XdgCase{"XDG_CONFIG_HOME", "/etc/cfg", vp::userConfigFolder, "/etc/cfg"},
-                      XdgCase{"XDG_CONFIG_HOME", "/etc/cfg/", vp::userConfigFolder, "/etc/cfg"},
-                      XdgCase{"XDG_CONFIG_HOME", nullptr, vp::userConfigFolder, "~/.config"},
-                      XdgCase{"XDG_CONFIG_HOME", "", vp::userConfigFolder, "~/.config"},
-                      XdgCase{"XDG_CONFIG_HOME", "relative/cfg", vp::userConfigFolder, "~/.config"},
-                      XdgCase{"XDG_DATA_HOME", "/data", vp::userDataFolder, "/data"},
-                      XdgCase{"XDG_DATA_HOME", nullptr, vp::userDataFolder, "~/.local/share"},
-                      XdgCase{"XDG_CACHE_HOME", nullptr, vp::userCacheFolder, "~/.cache"},
-                      XdgCase{"XDG_CACHE_HOME", "/c", vp::userCacheFolder, "/c"}));
+INSTANTIATE_TEST_SUITE_P(Table, PlatformFolders_Xdg,
+                         ::testing::Values(XdgCase{"XDG_CONFIG_HOME", "/etc/cfg", vp::userConfigFolder, "/etc/cfg"},
+                                           XdgCase{"XDG_CONFIG_HOME", "/etc/cfg/", vp::userConfigFolder, "/etc/cfg"},
+                                           XdgCase{"XDG_CONFIG_HOME", nullptr, vp::userConfigFolder, "~/.config"},
+                                           XdgCase{"XDG_CONFIG_HOME", "", vp::userConfigFolder, "~/.config"},
+                                           XdgCase{"XDG_CONFIG_HOME", "relative/cfg", vp::userConfigFolder,
+                                                   "~/.config"},
+                                           XdgCase{"XDG_DATA_HOME", "/data", vp::userDataFolder, "/data"},
+                                           XdgCase{"XDG_DATA_HOME", nullptr, vp::userDataFolder, "~/.local/share"},
+                                           XdgCase{"XDG_CACHE_HOME", nullptr, vp::userCacheFolder, "~/.cache"},
+                                           XdgCase{"XDG_CACHE_HOME", "/c", vp::userCacheFolder, "/c"}));
 
 TEST(PlatformFolders, HomeFallsBackToThePasswdEntry)
 {

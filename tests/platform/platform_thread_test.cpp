@@ -1,5 +1,5 @@
-#include "common/platform/platform_thread.h"
 #include "common/platform/platform_system.h"
+#include "common/platform/platform_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -79,8 +79,8 @@ std::vector<EventTypeInfo> buildTypes()
     addRow(t, {"QuiroRule1", "QuiroRule2", "QuiroRule3", "QuiroRule4", "QuiroRule5"}, 3, {4}, {6, 7, 8, 9, 10}, 0);
     addRow(t, {"ObservisionEvent"}, 3, {13}, {71}, 0);
     addRow(t, {"PelmarVCA"}, 3, {1}, {81}, 0);
-    addRow(t, {"PavroCameraAngleChange", "PavroSceneLoss", "PavroCameraAngleChangeRef", "PavroSceneLossRef"}, 4,
-           {3}, {11, 12, 13, 14}, 0);
+    addRow(t, {"PavroCameraAngleChange", "PavroSceneLoss", "PavroCameraAngleChangeRef", "PavroSceneLossRef"}, 4, {3},
+           {11, 12, 13, 14}, 0);
     addRow(t, {"Sarneletected"}, 5, {2}, {92}, 0);
     addRow(t, {"MivelFaceFound"}, 6, {5}, {91}, 0);
     addRow(t, {"FaceFound"}, 6, {1}, {91}, 0);

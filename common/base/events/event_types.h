@@ -16,11 +16,11 @@ struct EventCategoryInfo {
 };
 
 struct EventTypeInfo {
-    std::string name;              // unique in the table
-    int category;                  // id of the type's category
+    std::string name;  // unique in the table
+    int category;  // id of the type's category
     std::vector<int> sourceKinds;  // kinds of source that raise it
-    int code;                      // numeric event code, -1 when none
-    int flags;                     // bit 1 (value 2): left out of eventTypesForSourceKind
+    int code;  // numeric event code, -1 when none
+    int flags;  // bit 1 (value 2): left out of eventTypesForSourceKind
 };
 
 // The two tables, in table order.

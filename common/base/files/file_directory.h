@@ -15,8 +15,8 @@
 
 // What an iterator gives for the current entry.
 struct DirEntry {
-    std::string name;          // the entry's name
-    std::string path;          // the reader's folder followed by the name
+    std::string name;  // the entry's name
+    std::string path;  // the reader's folder followed by the name
     bool isDirectory = false;  // the path is a folder (links followed)
 };
 

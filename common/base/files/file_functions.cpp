@@ -193,8 +193,8 @@ std::string readFileToString(const std::string& path)
 
 bool writeBufferToFile(const std::string& path, const void* data, size_t length)
 {
-    return details::reportLockedIo(details::saveLockedFile(path, data, length), "writeBufferToFile",
-                                   "write to file", &path);
+    return details::reportLockedIo(details::saveLockedFile(path, data, length), "writeBufferToFile", "write to file",
+                                   &path);
 }
 
 bool writeDataToFile(const std::string& path, std::string_view data)
@@ -277,8 +277,7 @@ void doCopyFile(const fs::path& from, const fs::path& to, fs::copy_options optio
     fs::copy_file(from, to, options, error);
 }
 
-void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_options options,
-                            std::error_code& error)
+void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_options options, std::error_code& error)
 {
     const fs::file_status fromStatus = fs::status(from, error);
     if (error)

@@ -93,20 +93,20 @@ std::string canonicalPath(const std::string& name, const std::string& folder);
 
 // Kinds of GetSpecialFolder.
 enum SpecialFolderKind : int {
-    SpecialFolderSystemAppData = 1,      // data of system services: the all-users folder
-    SpecialFolderAppData = 2,            // per-user configuration ($XDG_CONFIG_HOME)
-    SpecialFolderLocalAppData = 3,       // per-user data ($XDG_DATA_HOME)
-    SpecialFolderProgramFilesX86 = 4,    // installed programs
-    SpecialFolderDocuments = 5,          // the user's documents
-    SpecialFolderProgramFiles = 6,       // installed programs
-    SpecialFolderCommonAppData = 7,      // data shared by all users (a setting, see platform)
-    SpecialFolderProfile = 8,            // the user's home folder
-    SpecialFolderCommonAppDataAlt = 9,   // same as 7
+    SpecialFolderSystemAppData = 1,  // data of system services: the all-users folder
+    SpecialFolderAppData = 2,  // per-user configuration ($XDG_CONFIG_HOME)
+    SpecialFolderLocalAppData = 3,  // per-user data ($XDG_DATA_HOME)
+    SpecialFolderProgramFilesX86 = 4,  // installed programs
+    SpecialFolderDocuments = 5,  // the user's documents
+    SpecialFolderProgramFiles = 6,  // installed programs
+    SpecialFolderCommonAppData = 7,  // data shared by all users (a setting, see platform)
+    SpecialFolderProfile = 8,  // the user's home folder
+    SpecialFolderCommonAppDataAlt = 9,  // same as 7
 };
 
 // The folder of a kind 1..9, ending in "/"; empty for any other kind.
 std::string GetSpecialFolder(int kind);
-std::string GetAppDataFolder();        // kind 2
+std::string GetAppDataFolder();  // kind 2
 std::string GetCommonAppDataFolder();  // kind 7
 
 // Full path of the running executable.

@@ -36,8 +36,7 @@ bool matchFrom(const std::string& name, const std::string& pattern)
         if (p < pattern.size() && pattern[p] == '*') {
             starPattern = p++;
             starName = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || toAsciiLower(pattern[p]) == toAsciiLower(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || toAsciiLower(pattern[p]) == toAsciiLower(name[n]))) {
             ++p;
             ++n;
         } else if (starPattern != std::string::npos) {
@@ -59,8 +58,7 @@ bool matchFilePattern(const std::string& name, const std::string& pattern)
     if (matchFrom(name, pattern))
         return true;
     const size_t size = pattern.size();
-    return size >= 2 && pattern.compare(size - 2, 2, ".*") == 0 &&
-           matchFrom(name, pattern.substr(0, size - 2));
+    return size >= 2 && pattern.compare(size - 2, 2, ".*") == 0 && matchFrom(name, pattern.substr(0, size - 2));
 }
 
 }  // namespace details

@@ -19,7 +19,7 @@
 namespace kova {
 
 constexpr uint32_t faDirectory = 16;  // attribute bit of a folder; as a search attribute: folders only
-constexpr uint32_t faAnyFile = 63;    // search attribute for every entry
+constexpr uint32_t faAnyFile = 63;  // search attribute for every entry
 
 namespace details {
 struct SearchState;
@@ -34,9 +34,9 @@ public:
     TSearchRec(const TSearchRec&) = delete;
     TSearchRec& operator=(const TSearchRec&) = delete;
 
-    std::string name;         // file name of the current entry, without folder
+    std::string name;  // file name of the current entry, without folder
     uint32_t attributes = 0;  // faDirectory for a folder (also one reached through a link), else 0
-    int64_t size = 0;         // bytes of the current entry; 0 for folders
+    int64_t size = 0;  // bytes of the current entry; 0 for folders
 
 private:
     friend int FindFirst(const std::string& pattern, uint32_t attribute, TSearchRec& rec);

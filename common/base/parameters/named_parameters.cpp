@@ -41,8 +41,7 @@ void NamedParameters::clear()
     parameters.clear();
 }
 
-void NamedParameters::setParameter(const std::string& parameterName, const std::string& type,
-                                   const std::string& value)
+void NamedParameters::setParameter(const std::string& parameterName, const std::string& type, const std::string& value)
 {
     Parameter& p = parameters[parameterName];
     p.value = value;
@@ -161,8 +160,7 @@ bool NamedParameters::loadFromXmlText(const std::string& xmlText)
     if (!result) {
         vms_common::logger::Logger::instance().warningf("%s: rejected XML text (%zu bytes): %s at offset %lld",
                                                         "NamedParameters::loadFromXmlText", xmlText.size(),
-                                                        result.description(),
-                                                        static_cast<long long>(result.offset));
+                                                        result.description(), static_cast<long long>(result.offset));
         return false;
     }
     loadFromXml(doc.first_child());

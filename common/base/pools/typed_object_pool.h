@@ -86,7 +86,7 @@ private:
     int32_t growBy_;
     int32_t initialCount_;
     TypedList<T*> allObjects_;  // Every object made, waiting or out; deleted by deleteAll.
-    TypedList<T*> freeList_;    // The objects waiting; the last is handed out first.
+    TypedList<T*> freeList_;  // The objects waiting; the last is handed out first.
 };
 
 }  // namespace details

@@ -73,10 +73,7 @@ TRyxMemoryStream& TRyxMemoryStream::operator=(const TRyxMemoryStream& other)
 }
 
 TRyxMemoryStream::TRyxMemoryStream(TRyxMemoryStream&& other) noexcept
-    : capacity_(other.capacity_),
-      buffer_(other.buffer_),
-      memoryDelta_(other.memoryDelta_),
-      size_(other.size_),
+    : capacity_(other.capacity_), buffer_(other.buffer_), memoryDelta_(other.memoryDelta_), size_(other.size_),
       position_(other.position_)
 {
     other.capacity_ = 0;
@@ -376,8 +373,8 @@ bool TRyxMemoryStream::readString(std::string& text)
     }
     const char* begin = memory() + start;
     const void* zero = std::memchr(begin, 0, static_cast<size_t>(end - start));
-    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin)
-                               : static_cast<size_t>(end - start);
+    const size_t length =
+        zero ? static_cast<size_t>(static_cast<const char*>(zero) - begin) : static_cast<size_t>(end - start);
     text.assign(begin, length);
     seek(start + length + 1);
     return true;
@@ -516,12 +513,9 @@ struct StartCodes {
 
 }  // namespace
 
-int TRyxMemoryStream::findStartCodes(int from, const void* data, int length, std::vector<int>& positions,
-                                     int maximum)
+int TRyxMemoryStream::findStartCodes(int from, const void* data, int length, std::vector<int>& positions, int maximum)
 {
-    return scanStartCodes(from, data, length, maximum, [&positions](int position) {
-        positions.push_back(position);
-    });
+    return scanStartCodes(from, data, length, maximum, [&positions](int position) { positions.push_back(position); });
 }
 
 int TRyxMemoryStream::secondStartCode(const void* data, int length)
@@ -542,8 +536,7 @@ namespace {
 // code up to the second and `second` those from the second up to the third (N = 3) or to the end of
 // the data (N = 2).
 template <int N>
-StartCodes<N> splitUnits(TRyxMemoryStream& first, TRyxMemoryStream& second, const void* data, int length,
-                         int from)
+StartCodes<N> splitUnits(TRyxMemoryStream& first, TRyxMemoryStream& second, const void* data, int length, int from)
 {
     first.clear();
     second.clear();

@@ -116,8 +116,7 @@ public:
     //
     // Appends to positions the start codes found from offset from, at most maximum of them, and returns
     // how many it appended. After a code the scan goes on behind it.
-    static int findStartCodes(int from, const void* data, int length, std::vector<int>& positions,
-                              int maximum);
+    static int findStartCodes(int from, const void* data, int length, std::vector<int>& positions, int maximum);
     // Position of the second start code from offset 0, or 0 when there are fewer than two.
     static int secondStartCode(const void* data, int length);
     // Position of the second start code found from offset from (the first may be at from), or from.

@@ -12,8 +12,7 @@ bool isPlainField(std::string_view field, char separator)
     return true;
 }
 
-std::optional<std::string> joinPlainFields(const std::vector<std::string>& fields, char separator,
-                                           int* refusedIndex)
+std::optional<std::string> joinPlainFields(const std::vector<std::string>& fields, char separator, int* refusedIndex)
 {
     if (refusedIndex != nullptr) {
         *refusedIndex = -1;

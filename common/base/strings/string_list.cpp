@@ -23,9 +23,13 @@ std::string_view namePart(std::string_view line, char separator)
 
 }  // namespace
 
-StringList::StringList(int32_t flags) : flags(flags) {}
+StringList::StringList(int32_t flags) : flags(flags)
+{
+}
 
-StringList::StringList(std::vector<std::string> lines) : lines(std::move(lines)) {}
+StringList::StringList(std::vector<std::string> lines) : lines(std::move(lines))
+{
+}
 
 StringList::StringList(std::string_view text, std::string delimiter, int32_t flags)
     : delimiter(std::move(delimiter)), flags(flags)
@@ -37,11 +41,8 @@ StringList::StringList(std::string_view text, std::string delimiter, int32_t fla
 }
 
 StringList::StringList(StringList&& other) noexcept
-    : lines(std::move(other.lines)),
-      delimiter(std::move(other.delimiter)),
-      lineBreak(std::move(other.lineBreak)),
-      nameValueSeparator(other.nameValueSeparator),
-      flags(other.flags)
+    : lines(std::move(other.lines)), delimiter(std::move(other.delimiter)), lineBreak(std::move(other.lineBreak)),
+      nameValueSeparator(other.nameValueSeparator), flags(other.flags)
 {
     other.lines.clear();
     other.delimiter.clear();
@@ -115,9 +116,8 @@ std::string StringList::findContaining(const std::string& text) const
 
 void StringList::sort()
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
-        return std::strcmp(a.c_str(), b.c_str()) < 0;
-    });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; });
 }
 
 void StringList::naturalSort()
@@ -320,8 +320,8 @@ bool StringList::loadFromFile(const std::string& path)
     addText(text);
     // Keep the file's own breaks when it is saved again: judged by its first break, before splitting.
     const size_t firstBreak = text.find_first_of("\r\n");
-    const bool crlf = firstBreak != std::string::npos && text[firstBreak] == '\r' &&
-                      firstBreak + 1 < text.size() && text[firstBreak + 1] == '\n';
+    const bool crlf = firstBreak != std::string::npos && text[firstBreak] == '\r' && firstBreak + 1 < text.size() &&
+                      text[firstBreak + 1] == '\n';
     if (!lines.empty())
         lineBreak = crlf ? "\r\n" : "\n";
     return true;
@@ -346,8 +346,7 @@ void splitToStringList(std::string_view text, StringList& list, const std::strin
         return;
     }
     size_t start = 0;
-    for (size_t hit = text.find(separator); hit != std::string_view::npos;
-         hit = text.find(separator, start)) {
+    for (size_t hit = text.find(separator); hit != std::string_view::npos; hit = text.find(separator, start)) {
         list.add(std::string(trim(text.substr(start, hit - start))));
         start = hit + separator.size();
     }

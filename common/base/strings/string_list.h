@@ -27,7 +27,7 @@ public:
     static constexpr int32_t LowerCaseNames = 1;
 
     std::vector<std::string> lines;
-    std::string delimiter;           // used by setDelimitedText and join when given none
+    std::string delimiter;  // used by setDelimitedText and join when given none
     std::string lineBreak = "\r\n";  // written between lines and after the last one by getText
     char nameValueSeparator = '=';
     int32_t flags = 0;
@@ -102,7 +102,7 @@ public:
     void setValue(const std::string& name, const char* value);
     void setValue(const std::string& name, int32_t value);
     void setValue(const std::string& name, uint64_t value);
-    void setValue(const std::string& name, bool value);   // "true" / "false"
+    void setValue(const std::string& name, bool value);  // "true" / "false"
     void setValue(const std::string& name, float value);  // six decimals
 
     // ---- Files

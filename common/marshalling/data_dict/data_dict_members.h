@@ -22,9 +22,9 @@ class Object;
 namespace vms_common::data_dict::reflect {
 
 // Member flags.
-constexpr uint32_t kFlagReadOnly = 0x1;   // left out of request bodies; not editable in tables
-constexpr uint32_t kFlagSelected = 0x2;   // written alone under the writer's filter bit 2
-constexpr uint32_t kFlagSecret = 0x10;    // a credential: left out of drag data and logs
+constexpr uint32_t kFlagReadOnly = 0x1;  // left out of request bodies; not editable in tables
+constexpr uint32_t kFlagSelected = 0x2;  // written alone under the writer's filter bit 2
+constexpr uint32_t kFlagSecret = 0x10;  // a credential: left out of drag data and logs
 
 class IMember {
 public:

@@ -150,22 +150,41 @@ void UserScheme::accept(marshalling::IVisitor& visitor)
 {
     using marshalling::Attributes;
     const Attributes<std::string> identity(marshalling::kContextIdentity, 0);
-    const Attributes<std::string> required(marshalling::kContextAll, marshalling::kCheckRequired | marshalling::kCheckNonEmpty);
+    const Attributes<std::string> required(marshalling::kContextAll,
+                                           marshalling::kCheckRequired | marshalling::kCheckNonEmpty);
     const Attributes<std::string> colour(marshalling::kContextAll, 0);
     visitor.beginObject("userscheme");
     visitor.visitString("id", id, identity);
     visitor.visitString("type", type, identity);
     visitor.visitString("href", href, identity);
     visitor.visitString("name", name, required);
-    std::pair<const char*, std::string*> colours[] = {
-        {"connection", &connection}, {"motion", &motion}, {"alarm", &alarm}, {"quirogeneral", &quirogeneral},
-        {"pavro", &pavro}, {"sarnel", &sarnel}, {"facefound", &facefound}, {"facematch", &facematch},
-        {"plaviklicenseplatefound", &plaviklicenseplatefound}, {"plavikmatch", &plavikmatch},
-        {"licenseplatenotread", &licenseplatenotread}, {"licenseplatenotfound", &licenseplatenotfound},
-        {"aid", &aid}, {"pos", &pos}, {"system", &system}, {"plugins", &plugins}, {"bookmarks", &bookmarks},
-        {"temperature", &temperature}, {"preset", &preset}, {"dorsk", &dorsk}, {"edge", &edge},
-        {"storage", &storage}, {"videotag", &videotag}, {"database", &database}, {"citilog", &citilog},
-        {"exportpath", &exportpath}, {"licenseplatespeed", &licenseplatespeed}};
+    std::pair<const char*, std::string*> colours[] = {{"connection", &connection},
+                                                      {"motion", &motion},
+                                                      {"alarm", &alarm},
+                                                      {"quirogeneral", &quirogeneral},
+                                                      {"pavro", &pavro},
+                                                      {"sarnel", &sarnel},
+                                                      {"facefound", &facefound},
+                                                      {"facematch", &facematch},
+                                                      {"plaviklicenseplatefound", &plaviklicenseplatefound},
+                                                      {"plavikmatch", &plavikmatch},
+                                                      {"licenseplatenotread", &licenseplatenotread},
+                                                      {"licenseplatenotfound", &licenseplatenotfound},
+                                                      {"aid", &aid},
+                                                      {"pos", &pos},
+                                                      {"system", &system},
+                                                      {"plugins", &plugins},
+                                                      {"bookmarks", &bookmarks},
+                                                      {"temperature", &temperature},
+                                                      {"preset", &preset},
+                                                      {"dorsk", &dorsk},
+                                                      {"edge", &edge},
+                                                      {"storage", &storage},
+                                                      {"videotag", &videotag},
+                                                      {"database", &database},
+                                                      {"citilog", &citilog},
+                                                      {"exportpath", &exportpath},
+                                                      {"licenseplatespeed", &licenseplatespeed}};
     for (auto& [fieldName, field] : colours)
         visitor.visitString(fieldName, *field, colour);
 }

@@ -63,7 +63,10 @@ std::string decimal(uint64_t value)
 }
 
 // Six decimals with "." whatever the locale.
-std::string fixedText(double value) { return kova::fixedToStr(value, 6); }
+std::string fixedText(double value)
+{
+    return kova::fixedToStr(value, 6);
+}
 
 // A number or truth value as a whole number: floats truncated toward zero (and held to 64 bits), true 1.
 bool wholeNumberText(const json& value, bool asUnsigned, std::string& text)
@@ -230,7 +233,9 @@ void JsonSerializer::writeArray(IArrayMember& array, json& target) const
 
 // ---- reader
 
-JsonDeserializer::JsonDeserializer() : root_(std::make_unique<json>()), items_(std::make_unique<json>()) {}
+JsonDeserializer::JsonDeserializer() : root_(std::make_unique<json>()), items_(std::make_unique<json>())
+{
+}
 
 JsonDeserializer::~JsonDeserializer() = default;
 
@@ -270,7 +275,8 @@ bool JsonDeserializer::setData(const std::string& text)
     }
     int64_t count = 0;
     std::from_chars(countText.data(), countText.data() + countText.size(), count);
-    count = std::max<int64_t>(std::min<int64_t>(count, std::numeric_limits<int>::max()), std::numeric_limits<int>::min());
+    count =
+        std::max<int64_t>(std::min<int64_t>(count, std::numeric_limits<int>::max()), std::numeric_limits<int>::min());
     count_ = static_cast<int>(count);
     auto itemsIt = root_->find("items");
     if (itemsIt != root_->end())
@@ -383,7 +389,8 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
                 logReadValue(typeError302("number", *source), name);
                 continue;
             }
-            scalar->fromString(fixedText(source->is_boolean() ? (source->get<bool>() ? 1.0 : 0.0) : source->get<double>()));
+            scalar->fromString(
+                fixedText(source->is_boolean() ? (source->get<bool>() ? 1.0 : 0.0) : source->get<double>()));
         } else {
             std::string number;
             if (!wholeNumberText(*source, scalar->isUnsigned(), number)) {

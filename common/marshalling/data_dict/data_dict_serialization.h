@@ -52,9 +52,9 @@ public:
 namespace serialization {
 
 // Filter bits of the JSON writer.
-constexpr int kFilterReadOnly = 0x1;   // top-level read-only members left out (request bodies)
-constexpr int kFilterSelected = 0x2;   // only members flagged 2 written (top level)
-constexpr int kFilterSecrets = 0x4;    // secret members left out at every depth
+constexpr int kFilterReadOnly = 0x1;  // top-level read-only members left out (request bodies)
+constexpr int kFilterSelected = 0x2;  // only members flagged 2 written (top level)
+constexpr int kFilterSecrets = 0x4;  // secret members left out at every depth
 // Drag data of table rows leaves every credential out.
 constexpr int kFilterDragData = kFilterSecrets;
 
@@ -168,9 +168,9 @@ std::shared_ptr<ResponseDataContext> createResponseContext(const std::string& co
 
 // Pieces of a multipart form body (RFC 7578) with the fixed boundary.
 namespace multipart {
-extern const std::string kLineBreak;       // "\r\n"
-extern const std::string kPartOpener;      // "--" boundary "\r\n"
-extern const std::string kClosing;         // "--" boundary "--\r\n"
+extern const std::string kLineBreak;  // "\r\n"
+extern const std::string kPartOpener;  // "--" boundary "\r\n"
+extern const std::string kClosing;  // "--" boundary "--\r\n"
 std::string dispositionLine(const std::string& fieldName);
 std::string dispositionLine(const std::string& fieldName, const std::string& fileName);
 std::string contentTypeLine(const std::string& type);

@@ -25,8 +25,8 @@ cv::Mat darkMask(const FisheyeBitmap& bitmap)
         cv::inRange(cv::Mat(h, w, CV_8UC1, data, step), cv::Scalar(0), cv::Scalar(kDarkLimit), mask);
         break;
     case FisheyeBitmap::Bgr24:
-        cv::inRange(cv::Mat(h, w, CV_8UC3, data, step), cv::Scalar(0, 0, 0), cv::Scalar(kDarkLimit, kDarkLimit, kDarkLimit),
-                    mask);
+        cv::inRange(cv::Mat(h, w, CV_8UC3, data, step), cv::Scalar(0, 0, 0),
+                    cv::Scalar(kDarkLimit, kDarkLimit, kDarkLimit), mask);
         break;
     default:
         cv::inRange(cv::Mat(h, w, CV_8UC4, data, step), cv::Scalar(0, 0, 0, 0),
@@ -98,8 +98,10 @@ bool FisheyeCircleDetector::detect(const FisheyeBitmap& bitmap)
     auto darkAt = [&](int x, int y) { return mask.at<uint8_t>(y, x) != 0; };
 
     // Columns give the vertical centre, rows the horizontal one.
-    meanMidpoint(w, h, [&](int column, int row) { return darkAt(column, row); }, centerY);
-    meanMidpoint(h, w, [&](int row, int column) { return darkAt(column, row); }, centerX);
+    meanMidpoint(
+        w, h, [&](int column, int row) { return darkAt(column, row); }, centerY);
+    meanMidpoint(
+        h, w, [&](int row, int column) { return darkAt(column, row); }, centerX);
 
     if (rootRadius <= minRadius) {
         radius = rootRadius;

@@ -19,9 +19,18 @@ constexpr uint8_t kTagText = 12;
 constexpr uint8_t kTagFixedArray = 13;
 constexpr uint8_t kTagCompound = 14;
 
-inline uint8_t valueTag(int32_t) { return kTagInt32; }
-inline uint8_t valueTag(int64_t) { return kTagInt64; }
-inline uint8_t valueTag(const std::string&) { return kTagText; }
+inline uint8_t valueTag(int32_t)
+{
+    return kTagInt32;
+}
+inline uint8_t valueTag(int64_t)
+{
+    return kTagInt64;
+}
+inline uint8_t valueTag(const std::string&)
+{
+    return kTagText;
+}
 
 class ValueTagWriter {
 public:
@@ -63,7 +72,8 @@ private:
 constexpr uint32_t kIndexNameSize = 32;
 
 void writeIndexHeader(ValueTagWriter& out);
-void writeIndexEntry(ValueTagWriter& out, int32_t number, int64_t time, const std::array<uint8_t, kIndexNameSize>& name);
+void writeIndexEntry(ValueTagWriter& out, int32_t number, int64_t time,
+                     const std::array<uint8_t, kIndexNameSize>& name);
 // False when the header is not version "1.0" in its compound of one.
 bool readIndexHeader(ValueTagReader& in, std::string& version);
 bool readIndexEntry(ValueTagReader& in, int32_t& number, int64_t& time, std::array<uint8_t, kIndexNameSize>& name);

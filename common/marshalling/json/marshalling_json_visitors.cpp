@@ -14,7 +14,10 @@ namespace vms_common::marshalling::json {
 namespace {
 
 // Six decimals, whatever the locale ("%f" would follow LC_NUMERIC).
-std::string fixedText(double value) { return kova::fixedToStr(value, 6); }
+std::string fixedText(double value)
+{
+    return kova::fixedToStr(value, 6);
+}
 
 template <typename T>
 std::string integerText(T value)
@@ -105,9 +108,13 @@ std::string boundText(T bound)
 
 // ---- Serializer
 
-Serializer::Serializer(nlohmann::json& target) : target_(target) {}
+Serializer::Serializer(nlohmann::json& target) : target_(target)
+{
+}
 
-Serializer::Serializer(nlohmann::json& target, std::shared_ptr<IDto> dto) : target_(target), dto_(std::move(dto)) {}
+Serializer::Serializer(nlohmann::json& target, std::shared_ptr<IDto> dto) : target_(target), dto_(std::move(dto))
+{
+}
 
 bool Serializer::selected(uint32_t contexts, uint32_t checks) const
 {

@@ -9,9 +9,13 @@ namespace vms_common::marshalling::nvpacket {
 
 using network::TNVPacket;
 
-Serializer::Serializer(TNVPacket& packet) : packet_(packet) {}
+Serializer::Serializer(TNVPacket& packet) : packet_(packet)
+{
+}
 
-Serializer::Serializer(TNVPacket& packet, std::shared_ptr<IDto> dto) : packet_(packet), dto_(std::move(dto)) {}
+Serializer::Serializer(TNVPacket& packet, std::shared_ptr<IDto> dto) : packet_(packet), dto_(std::move(dto))
+{
+}
 
 template <typename T>
 void Serializer::writeNumber(uint32_t id, T value, uint32_t contexts, int placeholderBytes)
@@ -81,7 +85,9 @@ void Serializer::visitUInt64(const std::string& name, uint64_t& value, const Att
 
 // ---- Deserializer
 
-Deserializer::Deserializer(const TNVPacket& packet) : packet_(packet) {}
+Deserializer::Deserializer(const TNVPacket& packet) : packet_(packet)
+{
+}
 
 void Deserializer::visit(IObject& object)
 {

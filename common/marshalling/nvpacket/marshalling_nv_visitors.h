@@ -18,7 +18,7 @@
 namespace vms_common::network {
 class TNVPacket;
 struct NVItem;
-}
+}  // namespace vms_common::network
 
 namespace vms_common::marshalling::nvpacket {
 

@@ -20,8 +20,9 @@ void Options::accept(marshalling::IVisitor& visitor)
     visitor.visitString("host", host, Attributes<std::string>(kOptionContexts, 0));
     visitor.visitUInt16("port", port, Attributes<uint16_t>(kOptionContexts, 0, 1, 65535));
     visitor.visitString("username", username, Attributes<std::string>(kOptionContexts, 0));
-    visitor.visitString("password", password,
-                        Attributes<std::string>(kContextIdentity | kContextCreate, kCheckRequired | kCheckNonEmpty | kSecret));
+    visitor.visitString(
+        "password", password,
+        Attributes<std::string>(kContextIdentity | kContextCreate, kCheckRequired | kCheckNonEmpty | kSecret));
     visitor.endObject("options");
 }
 

@@ -79,7 +79,9 @@ bool DatabaseConnection::isValid(const std::string& serverName) const
 
 // ---- MonitoredServer
 
-MonitoredServer::MonitoredServer() : httpPort(network::httpsPort()) {}
+MonitoredServer::MonitoredServer() : httpPort(network::httpsPort())
+{
+}
 
 void MonitoredServer::accept(IVisitor& visitor)
 {
@@ -125,7 +127,9 @@ void FailoverClient::setIdentity(const std::string& newId, const std::string& ne
 
 // ---- FailoverOptions
 
-FailoverOptions::FailoverOptions() : id(kOptionsId), href(std::string("/failover/v1/options/") + kOptionsId) {}
+FailoverOptions::FailoverOptions() : id(kOptionsId), href(std::string("/failover/v1/options/") + kOptionsId)
+{
+}
 
 void FailoverOptions::accept(IVisitor& visitor)
 {
@@ -148,7 +152,9 @@ void FailoverOptions::accept(IVisitor& visitor)
 
 // ---- FailoverTimeouts
 
-FailoverTimeouts::FailoverTimeouts() : id(kTimeoutsId), href(std::string("/failover/v1/timeouts/") + kTimeoutsId) {}
+FailoverTimeouts::FailoverTimeouts() : id(kTimeoutsId), href(std::string("/failover/v1/timeouts/") + kTimeoutsId)
+{
+}
 
 void FailoverTimeouts::accept(IVisitor& visitor)
 {

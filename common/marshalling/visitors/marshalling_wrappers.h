@@ -19,17 +19,23 @@ namespace vms_common::marshalling {
 
 namespace details {
 template <typename T, typename = void>
-struct HasIdMember : std::false_type {};
+struct HasIdMember : std::false_type {
+};
 template <typename T>
-struct HasIdMember<T, std::void_t<decltype(std::declval<const T&>().id)>> : std::true_type {};
+struct HasIdMember<T, std::void_t<decltype(std::declval<const T&>().id)>> : std::true_type {
+};
 template <typename T, typename = void>
-struct HasHrefMember : std::false_type {};
+struct HasHrefMember : std::false_type {
+};
 template <typename T>
-struct HasHrefMember<T, std::void_t<decltype(std::declval<const T&>().href)>> : std::true_type {};
+struct HasHrefMember<T, std::void_t<decltype(std::declval<const T&>().href)>> : std::true_type {
+};
 template <typename T, typename = void>
-struct HasTypeMember : std::false_type {};
+struct HasTypeMember : std::false_type {
+};
 template <typename T>
-struct HasTypeMember<T, std::void_t<decltype(std::declval<const T&>().type)>> : std::true_type {};
+struct HasTypeMember<T, std::void_t<decltype(std::declval<const T&>().type)>> : std::true_type {
+};
 }  // namespace details
 
 template <typename T>

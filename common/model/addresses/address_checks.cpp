@@ -78,8 +78,9 @@ int32_t checkNewAddress(const kova::StringList& addresses, const std::string& ad
     // Only one address of this machine may be in the list.
     const vms_common::network::TNetworkAdapterList adapters;
     if (vms_common::network::isLocalAddress(&adapters, address)) {
-        const bool localListed = std::any_of(addresses.lines.begin(), addresses.lines.end(),
-            [&](const std::string& line) { return vms_common::network::isLocalAddress(&adapters, line); });
+        const bool localListed =
+            std::any_of(addresses.lines.begin(), addresses.lines.end(),
+                        [&](const std::string& line) { return vms_common::network::isLocalAddress(&adapters, line); });
         if (localListed)
             return AddressAlreadyPresent;
     }

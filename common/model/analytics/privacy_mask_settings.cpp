@@ -15,7 +15,10 @@ namespace {
 constexpr const char* settingsFile = "blur/settings.xml";
 constexpr const char* rootName = "PrivacyMask";
 
-std::string childText(const pugi::xml_node& node, const char* name) { return node.child(name).text().get(); }
+std::string childText(const pugi::xml_node& node, const char* name)
+{
+    return node.child(name).text().get();
+}
 
 // Writes the text through a temporary file beside the target, so a failed write never leaves a
 // truncated settings file.
@@ -64,8 +67,8 @@ void PrivacyMaskSettings::setXml(const std::string& folder, const std::string& x
         document.loadString(xmlText, pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute);
     if (!parsedWithRoot(result, document)) {
         logger::Logger::instance().errorf(
-            "Privacy-mask settings received for \"%s\" cannot be read (%s); the camera stays masked.",
-            folder.c_str(), result ? "no PrivacyMask element" : result.description());
+            "Privacy-mask settings received for \"%s\" cannot be read (%s); the camera stays masked.", folder.c_str(),
+            result ? "no PrivacyMask element" : result.description());
         failed = true;
         return;
     }
@@ -132,7 +135,9 @@ bool PrivacyMaskSettings::writeDefaultFile(const std::string& path) const
     pugi::xml_node size = root.append_child("normalizedScreenSize");
     size.append_child("normalizedScreenWidth").text().set(kova::intToStr(normalizedScreenWidth).c_str());
     size.append_child("normalizedScreenHeight").text().set(kova::intToStr(normalizedScreenHeight).c_str());
-    root.append_child("PrivacyMaskRegionList").append_attribute("size").set_value(kova::intToStr(regionListSize).c_str());
+    root.append_child("PrivacyMaskRegionList")
+        .append_attribute("size")
+        .set_value(kova::intToStr(regionListSize).c_str());
     if (!saveText(path, document.toString())) {
         logger::Logger::instance().infof("Unable to save configuration file \"%s\".", path.c_str());
         return false;

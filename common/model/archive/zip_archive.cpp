@@ -19,8 +19,8 @@ vms_common::logger::Logger& log()
 }
 
 struct ArchiverRun {
-    int processId = 0;    // 0 when the start failed
-    int startError = 0;   // errno of a failed start
+    int processId = 0;  // 0 when the start failed
+    int startError = 0;  // errno of a failed start
     int exitStatus = -1;  // the archiver's exit status; -1 when it did not run
 };
 
@@ -60,8 +60,8 @@ bool createZip(const char* caller, const std::string& zipFile, const std::string
     const ArchiverRun run = runArchiver(program, arguments);
     if (run.processId == 0)
         log().errorf("failed to start child process '%s %s'", program.c_str(), line.c_str());
-    log().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(), line.c_str(),
-                       run.processId, run.startError);
+    log().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(), line.c_str(), run.processId,
+                       run.startError);
     if (run.processId == 0)
         return false;
     if (run.exitStatus != 0) {

@@ -20,7 +20,10 @@ constexpr int32_t kDefaultProfile = 1;
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
-auto& log() { return vms_common::logger::Logger::instance(); }
+auto& log()
+{
+    return vms_common::logger::Logger::instance();
+}
 
 // Holds the profile list's read lock (when there is a list) for a scope.
 class ProfilesReader {
@@ -45,14 +48,19 @@ private:
 };
 
 // The slot of the quarter hour holding the time.
-int32_t slotOf(const kova::TDateTime& time) { return time.hour() * 4 + time.minute() / 15; }
+int32_t slotOf(const kova::TDateTime& time)
+{
+    return time.hour() * 4 + time.minute() / 15;
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // TCalendarDay
 
-TCalendarDay::TCalendarDay(int32_t index, std::string name) : name(std::move(name)), index(index) {}
+TCalendarDay::TCalendarDay(int32_t index, std::string name) : name(std::move(name)), index(index)
+{
+}
 
 TCalendarDay::TCalendarDay(TCalendarDay&& other) noexcept
     : name(std::move(other.name)), index(other.index), slotIds(std::move(other.slotIds))
@@ -75,7 +83,10 @@ TCalendarDay& TCalendarDay::operator=(TCalendarDay&& other) noexcept
     return *this;
 }
 
-std::string TCalendarDay::slotKey(int32_t slot) { return kova::format("%02d%02d", slot / 4, (slot % 4) * 15); }
+std::string TCalendarDay::slotKey(int32_t slot)
+{
+    return kova::format("%02d%02d", slot / 4, (slot % 4) * 15);
+}
 
 void TCalendarDay::fill(int32_t profileId)
 {
@@ -313,7 +324,10 @@ void TCalendar::setProfiles(std::shared_ptr<TProfileList> list)
     }
 }
 
-std::shared_ptr<TProfileList> TCalendar::getProfiles() const { return readField(profiles); }
+std::shared_ptr<TProfileList> TCalendar::getProfiles() const
+{
+    return readField(profiles);
+}
 
 void TCalendar::setActive(bool value)
 {
@@ -321,25 +335,55 @@ void TCalendar::setActive(bool value)
     active = value && enabled;
 }
 
-bool TCalendar::isActive() const { return readField(active); }
+bool TCalendar::isActive() const
+{
+    return readField(active);
+}
 
-bool TCalendar::isEnabled() const { return readField(enabled); }
+bool TCalendar::isEnabled() const
+{
+    return readField(enabled);
+}
 
-void TCalendar::setEnabled(bool value) { writeField(enabled, value); }
+void TCalendar::setEnabled(bool value)
+{
+    writeField(enabled, value);
+}
 
-int32_t TCalendar::getSelectedProfile() const { return readField(selectedProfile); }
+int32_t TCalendar::getSelectedProfile() const
+{
+    return readField(selectedProfile);
+}
 
-void TCalendar::setSelectedProfile(int32_t profileId) { writeField(selectedProfile, profileId); }
+void TCalendar::setSelectedProfile(int32_t profileId)
+{
+    writeField(selectedProfile, profileId);
+}
 
-std::string TCalendar::getFileName() const { return readField(fileName); }
+std::string TCalendar::getFileName() const
+{
+    return readField(fileName);
+}
 
-float TCalendar::getExtraNumber() const { return readField(extraNumber); }
+float TCalendar::getExtraNumber() const
+{
+    return readField(extraNumber);
+}
 
-void TCalendar::setExtraNumber(float value) { writeField(extraNumber, value); }
+void TCalendar::setExtraNumber(float value)
+{
+    writeField(extraNumber, value);
+}
 
-std::string TCalendar::getExtraText() const { return readField(extraText); }
+std::string TCalendar::getExtraText() const
+{
+    return readField(extraText);
+}
 
-void TCalendar::setExtraText(const std::string& value) { writeField(extraText, value); }
+void TCalendar::setExtraText(const std::string& value)
+{
+    writeField(extraText, value);
+}
 
 std::string TCalendar::plainIniText() const
 {

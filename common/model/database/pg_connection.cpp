@@ -33,7 +33,7 @@ void wipe(std::string& secret)
 struct DefaultCredentials {
     std::mutex mutex;
     std::string user = "root";  // Guarded by mutex.
-    std::string password;       // Guarded by mutex.
+    std::string password;  // Guarded by mutex.
 };
 
 DefaultCredentials& defaults()
@@ -122,7 +122,7 @@ std::string PGConnection::certificateFolder()
 
 std::string PGConnection::sslMode()
 {
-    static constexpr std::array<const char*, 6> kModes = {"disable", "allow", "prefer",
+    static constexpr std::array<const char*, 6> kModes = {"disable", "allow",     "prefer",
                                                           "require", "verify-ca", "verify-full"};
     if (const char* value = std::getenv(kSslModeVariable)) {
         for (const char* mode : kModes) {
@@ -139,8 +139,8 @@ std::string PGConnection::connectionString(const std::string& applicationName) c
     std::string text;
     // One allocation, so no copy of the password is left behind in a freed buffer (every value may
     // double when escaped).
-    text.reserve(512 + 2 * (host.size() + database.size() + user.size() + password.size() +
-                            2 * applicationName.size() + 2 * certificates.size()));
+    text.reserve(512 + 2 * (host.size() + database.size() + user.size() + password.size() + 2 * applicationName.size() +
+                            2 * certificates.size()));
     appendPair(text, "host", host);
     appendPair(text, "port", std::to_string(port));
     appendPair(text, "dbname", database);
@@ -184,8 +184,10 @@ bool PGConnection::connect(const std::string& applicationName)
     }
     {
         Info entry(0);
-        entry.cmd("DB connected").add("databaseName", database).add("host", host).add("connection name",
-                                                                                        applicationName);
+        entry.cmd("DB connected")
+            .add("databaseName", database)
+            .add("host", host)
+            .add("connection name", applicationName);
     }
     PQsetnonblocking(handle_, nonBlocking ? 1 : 0);
     return true;
@@ -269,8 +271,7 @@ bool PGConnection::prepare(PGQuery& query, int32_t parameterCount)
 {
     if (handle_ == nullptr)
         return false;
-    query.result.reset(
-        PQprepare(handle_, query.statement().c_str(), query.sqlText().c_str(), parameterCount, nullptr));
+    query.result.reset(PQprepare(handle_, query.statement().c_str(), query.sqlText().c_str(), parameterCount, nullptr));
     if (succeeded(query.result.get()))
         return true;
     query.error = PQerrorMessage(handle_);

@@ -97,7 +97,10 @@ TDeviceSettings::TDeviceSettings()
     createParameters();
 }
 
-TDeviceSettings::TDeviceSettings(const TDeviceSettings& other) : TDeviceSettings() { copyFrom(other); }
+TDeviceSettings::TDeviceSettings(const TDeviceSettings& other) : TDeviceSettings()
+{
+    copyFrom(other);
+}
 
 TDeviceSettings::~TDeviceSettings() = default;
 
@@ -176,8 +179,7 @@ void TDeviceSettings::updateStreamInfo()
     struct StreamParams {
         TKVParamBoolean *enabled, *record, *multicastEnabled;
         TKVParamInteger* multicastPort;
-        TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList,
-            *path;
+        TKVParamText *multicastAddress, *multicastType, *resolution, *resolutionList, *framerate, *framerateList, *path;
         TKVParamInteger *bandwidth, *bandwidthMin, *bandwidthMax, *gov, *bitrate;
         TKVParamText* streamProfile;
         TKVParamInteger* maximumPanelWidth;
@@ -185,8 +187,8 @@ void TDeviceSettings::updateStreamInfo()
     const StreamParams params[3] = {
         {Stream1Enabled, Stream1Record, Stream1MulticastEnabled, Stream1MulticastPort, Stream1MulticastAddress,
          Stream1MulticastType, Stream1Resolution, Stream1ResolutionList, Stream1Framerate, Stream1FramerateList,
-         Stream1Path, Stream1Bandwidth, Stream1BandwidthMin, Stream1BandwidthMax, Stream1GOV, Stream1Bitrate,
-         nullptr, nullptr},
+         Stream1Path, Stream1Bandwidth, Stream1BandwidthMin, Stream1BandwidthMax, Stream1GOV, Stream1Bitrate, nullptr,
+         nullptr},
         {Stream2Enabled, Stream2Record, Stream2MulticastEnabled, Stream2MulticastPort, Stream2MulticastAddress,
          Stream2MulticastType, Stream2Resolution, Stream2ResolutionList, Stream2Framerate, Stream2FramerateList,
          Stream2Path, Stream2Bandwidth, Stream2BandwidthMin, Stream2BandwidthMax, Stream2GOV, Stream2Bitrate,
@@ -287,52 +289,52 @@ int32_t TDeviceSettings::recordingStream() const
 
 // The record fields take the parameter's value after its setter, so a clamped value never leaves the two
 // disagreeing.
-#define VEXOR_STREAM_SETTER(n, Name, Type, field, getter)          \
-    void TDeviceSettings::setStream##n##Name(Type value)             \
-    {                                                                \
-        Stream##n##Name->setValue(value);                            \
-        stream(n - 1).field = Stream##n##Name->getter();             \
+#define VEXOR_STREAM_SETTER(n, Name, Type, field, getter)                                                              \
+    void TDeviceSettings::setStream##n##Name(Type value)                                                               \
+    {                                                                                                                  \
+        Stream##n##Name->setValue(value);                                                                              \
+        stream(n - 1).field = Stream##n##Name->getter();                                                               \
     }
-#define VEXOR_STREAM_TEXT_SETTER(n, Name, field)                     \
-    void TDeviceSettings::setStream##n##Name(const std::string& value) \
-    {                                                                \
-        Stream##n##Name->setText(value);                             \
-        stream(n - 1).field = Stream##n##Name->getText();            \
+#define VEXOR_STREAM_TEXT_SETTER(n, Name, field)                                                                       \
+    void TDeviceSettings::setStream##n##Name(const std::string& value)                                                 \
+    {                                                                                                                  \
+        Stream##n##Name->setText(value);                                                                               \
+        stream(n - 1).field = Stream##n##Name->getText();                                                              \
     }
-#define VEXOR_STREAM_SETTERS(n)                                                  \
-    VEXOR_STREAM_SETTER(n, Enabled, bool, enabled, getValue)                     \
-    VEXOR_STREAM_SETTER(n, MulticastEnabled, bool, multicastEnabled, getValue)   \
-    VEXOR_STREAM_TEXT_SETTER(n, MulticastAddress, multicastAddress)              \
-    VEXOR_STREAM_TEXT_SETTER(n, Resolution, resolution)                          \
-    VEXOR_STREAM_TEXT_SETTER(n, ResolutionList, resolutionList)                  \
-    VEXOR_STREAM_SETTER(n, Bandwidth, int32_t, bandwidth, getValue)              \
-    VEXOR_STREAM_SETTER(n, BandwidthMin, int32_t, bandwidthMin, getValue)        \
-    VEXOR_STREAM_SETTER(n, BandwidthMax, int32_t, bandwidthMax, getValue)        \
-    VEXOR_STREAM_TEXT_SETTER(n, Framerate, framerate)                            \
-    VEXOR_STREAM_TEXT_SETTER(n, FramerateList, framerateList)                    \
-    VEXOR_STREAM_TEXT_SETTER(n, Path, path)                                      \
-    void TDeviceSettings::setStream##n##MulticastPort(uint16_t value)            \
-    {                                                                            \
-        Stream##n##MulticastPort->setValue(value);                               \
-        stream(n - 1).multicastPort = portValue(Stream##n##MulticastPort);       \
-    }                                                                            \
-    void TDeviceSettings::setStream##n##Gov(int32_t minValue, int32_t maxValue, int32_t value) \
-    {                                                                            \
-        Stream##n##GOVMin->setValue(minValue);                                   \
-        Stream##n##GOVMax->setValue(maxValue);                                   \
-        Stream##n##GOV->setValue(value);                                         \
-        stream(n - 1).govMin = Stream##n##GOVMin->getValue();                    \
-        stream(n - 1).govMax = Stream##n##GOVMax->getValue();                    \
-        stream(n - 1).gov = Stream##n##GOV->getValue();                          \
-    }                                                                            \
-    void TDeviceSettings::setStream##n##Bitrate(int32_t minValue, int32_t maxValue, int32_t value) \
-    {                                                                            \
-        Stream##n##BitrateMin->setValue(minValue);                               \
-        Stream##n##BitrateMax->setValue(maxValue);                               \
-        Stream##n##Bitrate->setValue(value);                                     \
-        stream(n - 1).bitrateMin = Stream##n##BitrateMin->getValue();            \
-        stream(n - 1).bitrateMax = Stream##n##BitrateMax->getValue();            \
-        stream(n - 1).bitrate = Stream##n##Bitrate->getValue();                  \
+#define VEXOR_STREAM_SETTERS(n)                                                                                        \
+    VEXOR_STREAM_SETTER(n, Enabled, bool, enabled, getValue)                                                           \
+    VEXOR_STREAM_SETTER(n, MulticastEnabled, bool, multicastEnabled, getValue)                                         \
+    VEXOR_STREAM_TEXT_SETTER(n, MulticastAddress, multicastAddress)                                                    \
+    VEXOR_STREAM_TEXT_SETTER(n, Resolution, resolution)                                                                \
+    VEXOR_STREAM_TEXT_SETTER(n, ResolutionList, resolutionList)                                                        \
+    VEXOR_STREAM_SETTER(n, Bandwidth, int32_t, bandwidth, getValue)                                                    \
+    VEXOR_STREAM_SETTER(n, BandwidthMin, int32_t, bandwidthMin, getValue)                                              \
+    VEXOR_STREAM_SETTER(n, BandwidthMax, int32_t, bandwidthMax, getValue)                                              \
+    VEXOR_STREAM_TEXT_SETTER(n, Framerate, framerate)                                                                  \
+    VEXOR_STREAM_TEXT_SETTER(n, FramerateList, framerateList)                                                          \
+    VEXOR_STREAM_TEXT_SETTER(n, Path, path)                                                                            \
+    void TDeviceSettings::setStream##n##MulticastPort(uint16_t value)                                                  \
+    {                                                                                                                  \
+        Stream##n##MulticastPort->setValue(value);                                                                     \
+        stream(n - 1).multicastPort = portValue(Stream##n##MulticastPort);                                             \
+    }                                                                                                                  \
+    void TDeviceSettings::setStream##n##Gov(int32_t minValue, int32_t maxValue, int32_t value)                         \
+    {                                                                                                                  \
+        Stream##n##GOVMin->setValue(minValue);                                                                         \
+        Stream##n##GOVMax->setValue(maxValue);                                                                         \
+        Stream##n##GOV->setValue(value);                                                                               \
+        stream(n - 1).govMin = Stream##n##GOVMin->getValue();                                                          \
+        stream(n - 1).govMax = Stream##n##GOVMax->getValue();                                                          \
+        stream(n - 1).gov = Stream##n##GOV->getValue();                                                                \
+    }                                                                                                                  \
+    void TDeviceSettings::setStream##n##Bitrate(int32_t minValue, int32_t maxValue, int32_t value)                     \
+    {                                                                                                                  \
+        Stream##n##BitrateMin->setValue(minValue);                                                                     \
+        Stream##n##BitrateMax->setValue(maxValue);                                                                     \
+        Stream##n##Bitrate->setValue(value);                                                                           \
+        stream(n - 1).bitrateMin = Stream##n##BitrateMin->getValue();                                                  \
+        stream(n - 1).bitrateMax = Stream##n##BitrateMax->getValue();                                                  \
+        stream(n - 1).bitrate = Stream##n##Bitrate->getValue();                                                        \
     }
 
 VEXOR_STREAM_SETTERS(1)
@@ -359,9 +361,15 @@ std::string TDeviceSettings::getDisplayName() const
     return kova::format("%s:%s", CameraAddress->getText().c_str(), CameraStream->getText().c_str());
 }
 
-kova::StringList TDeviceSettings::getDomePresetList() const { return splitAtComma(DomePresetList->getText()); }
+kova::StringList TDeviceSettings::getDomePresetList() const
+{
+    return splitAtComma(DomePresetList->getText());
+}
 
-void TDeviceSettings::setDomePresetList(const kova::StringList& presets) { DomePresetList->setText(presets.join(",")); }
+void TDeviceSettings::setDomePresetList(const kova::StringList& presets)
+{
+    DomePresetList->setText(presets.join(","));
+}
 
 int32_t TDeviceSettings::getDomeType() const
 {
@@ -463,7 +471,10 @@ void TDeviceSettings::limitStoreMaxDiskUse(int32_t limit)
     StoreMaxDiskUse->setMax(limit);
 }
 
-bool TDeviceSettings::isStream1MulticastEnabled() const { return Stream1MulticastEnabled->getValue(); }
+bool TDeviceSettings::isStream1MulticastEnabled() const
+{
+    return Stream1MulticastEnabled->getValue();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Texts and identifiers
@@ -556,26 +567,59 @@ void TDeviceSettings::deleteFolder()
 // ---------------------------------------------------------------------------------------------------------
 // Privacy mask
 
-void TDeviceSettings::loadPrivacyMask(std::string& xmlText) { privacyMask_.load(deviceFolder, xmlText); }
+void TDeviceSettings::loadPrivacyMask(std::string& xmlText)
+{
+    privacyMask_.load(deviceFolder, xmlText);
+}
 
-void TDeviceSettings::savePrivacyMask(const std::string& xmlText) { privacyMask_.setXml(deviceFolder, xmlText); }
+void TDeviceSettings::savePrivacyMask(const std::string& xmlText)
+{
+    privacyMask_.setXml(deviceFolder, xmlText);
+}
 
-bool TDeviceSettings::isPrivacyMaskEnabled() const { return privacyMask_.isMasked(); }
+bool TDeviceSettings::isPrivacyMaskEnabled() const
+{
+    return privacyMask_.isMasked();
+}
 
-bool TDeviceSettings::isPrivacyMaskFailed() const { return privacyMask_.failed; }
+bool TDeviceSettings::isPrivacyMaskFailed() const
+{
+    return privacyMask_.failed;
+}
 
-void TDeviceSettings::setPrivacyMaskEnabled(bool enabled) { privacyMask_.enabled = enabled; }
+void TDeviceSettings::setPrivacyMaskEnabled(bool enabled)
+{
+    privacyMask_.enabled = enabled;
+}
 
-std::string TDeviceSettings::privacyMaskType() const { return privacyMask_.privacyMaskType; }
+std::string TDeviceSettings::privacyMaskType() const
+{
+    return privacyMask_.privacyMaskType;
+}
 
-std::string TDeviceSettings::howToBlur() const { return privacyMask_.howToBlur; }
+std::string TDeviceSettings::howToBlur() const
+{
+    return privacyMask_.howToBlur;
+}
 
-int32_t TDeviceSettings::blurRadius() const { return privacyMask_.blurRadius; }
+int32_t TDeviceSettings::blurRadius() const
+{
+    return privacyMask_.blurRadius;
+}
 
-int32_t TDeviceSettings::normalizedScreenWidth() const { return privacyMask_.normalizedScreenWidth; }
+int32_t TDeviceSettings::normalizedScreenWidth() const
+{
+    return privacyMask_.normalizedScreenWidth;
+}
 
-int32_t TDeviceSettings::normalizedScreenHeight() const { return privacyMask_.normalizedScreenHeight; }
+int32_t TDeviceSettings::normalizedScreenHeight() const
+{
+    return privacyMask_.normalizedScreenHeight;
+}
 
-std::vector<VcaShapeRecord> TDeviceSettings::privacyMaskRegions() const { return privacyMask_.regions; }
+std::vector<VcaShapeRecord> TDeviceSettings::privacyMaskRegions() const
+{
+    return privacyMask_.regions;
+}
 
 }  // namespace vms_common::kova_core

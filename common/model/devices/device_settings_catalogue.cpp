@@ -45,6 +45,7 @@ const CatalogueConstants& constants()
 std::mutex lensMutex;
 std::vector<std::string> pendingLensDescriptions;
 
+// clang-format off
 const char* const cameraTypeChoices[] = {
     "Unknown", "Acti", "Arecont", "Arlotto", "Axis", "Bosch", "Canon", "Commend", "Kova2", "KovaAnalog",
     "Ryx", "FLIR", "GeoVision", "Grundig", "Hikvision", "IQEye", "HTTP", "JVC", "JVC HD", "Mango DSP",
@@ -65,6 +66,8 @@ const char* const matrixTypeChoices[] = {
     ownSeriesTwoName, "IP Brickcom", "PSIA", "PSIA Timed", "ONVIF", "Bosch OSRD", "Flir", "Orlaco",
     ownSeriesOneName, "Elbex", "IP Samsung NetI", "Grundig 1", "Ostrel Tarvel", "Dahua", "DomeDummy",
     "IP Hanwha Techwin", "Ostrel Moldrin"};
+
+// clang-format on
 
 static_assert(std::size(cameraTypeChoices) == 82);
 static_assert(std::size(matrixTypeChoices) == 48);
@@ -219,8 +222,7 @@ void TDeviceSettings::createParameters()
     EventHost = text("EventHost", "");
     EventPort = text("EventPort", "");
     PresetType = array("PresetType", {"Device Presets", "Server Presets"});
-    TimeoutAction =
-        array("TimeoutAction", {"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"});
+    TimeoutAction = array("TimeoutAction", {"Home Preset", "Tour 1", "Tour 2", "Tour 3", "Tour 4", "Tour 5", "Tour 6"});
     ContinuousPTZPolling = boolean("ContinuousPTZPolling", false);
     PTZPollingInterval = integer("PTZPollingInterval", 1, 1, 99);
     DorskActive = boolean("DorskActive", false);

@@ -97,8 +97,8 @@ void TDeviceSettings::loadDeviceIni()
     // keys, permissions). Upgrading it would replace the stored device by a default one, so it is left
     // as it is and reported.
     if (existed && (!fileReadable(path) || !ini.sectionExists(deviceSection))) {
-        vms_common::logger::Logger::instance().errorf("%s: cannot read %s, the file is left unchanged",
-                                                      "loadDeviceIni", path.c_str());
+        vms_common::logger::Logger::instance().errorf("%s: cannot read %s, the file is left unchanged", "loadDeviceIni",
+                                                      path.c_str());
         std::string unused;
         loadPrivacyMask(unused);
         return;

@@ -87,9 +87,15 @@ void TDeviceSettingsList::unlock()
 // ---------------------------------------------------------------------------------------------------------
 // Contents
 
-int32_t TDeviceSettingsList::count() const { return static_cast<int32_t>(items_.size()); }
+int32_t TDeviceSettingsList::count() const
+{
+    return static_cast<int32_t>(items_.size());
+}
 
-bool TDeviceSettingsList::isEmpty() const { return items_.empty(); }
+bool TDeviceSettingsList::isEmpty() const
+{
+    return items_.empty();
+}
 
 TDeviceSettings* TDeviceSettingsList::get(int32_t index) const
 {
@@ -252,9 +258,15 @@ int32_t TDeviceSettingsList::indexOfItem(const TDeviceSettings* record) const
 // ---------------------------------------------------------------------------------------------------------
 // Current item
 
-int32_t TDeviceSettingsList::currentId() const { return current_ ? current_->id->getValue() : -1; }
+int32_t TDeviceSettingsList::currentId() const
+{
+    return current_ ? current_->id->getValue() : -1;
+}
 
-uint64_t TDeviceSettingsList::currentServerId() const { return current_ ? current_->serverId : 0; }
+uint64_t TDeviceSettingsList::currentServerId() const
+{
+    return current_ ? current_->serverId : 0;
+}
 
 std::string TDeviceSettingsList::currentUid() const
 {
@@ -266,7 +278,10 @@ int32_t TDeviceSettingsList::currentIndex() const
     return current_ == nullptr ? -1 : indexOfItem(current_);
 }
 
-void TDeviceSettingsList::setCurrentIndex(int32_t index) { current_ = get(index); }
+void TDeviceSettingsList::setCurrentIndex(int32_t index)
+{
+    current_ = get(index);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Derived lists
@@ -307,16 +322,15 @@ TDeviceSettings* TDeviceSettingsList::filteredItem(int32_t index, int32_t locati
     return filtered_[static_cast<std::size_t>(index)];
 }
 
-int32_t TDeviceSettingsList::filteredIndexOf(const TDeviceSettings* record, int32_t locationIndex,
-                                             int32_t brandId)
+int32_t TDeviceSettingsList::filteredIndexOf(const TDeviceSettings* record, int32_t locationIndex, int32_t brandId)
 {
     applyFilter(locationIndex, brandId);
     const auto found = std::find(filtered_.begin(), filtered_.end(), record);
     return found == filtered_.end() ? -1 : static_cast<int32_t>(found - filtered_.begin());
 }
 
-int32_t TDeviceSettingsList::mapFilteredIndex(int32_t index, int32_t firstLocationIndex,
-                                              int32_t secondLocationIndex, int32_t brandId)
+int32_t TDeviceSettingsList::mapFilteredIndex(int32_t index, int32_t firstLocationIndex, int32_t secondLocationIndex,
+                                              int32_t brandId)
 {
     const TDeviceSettings* record = filteredItem(index, firstLocationIndex, brandId);
     if (record == nullptr) {
@@ -347,8 +361,8 @@ std::string TDeviceSettingsList::filterLocation(int32_t locationIndex) const
     return locations_.lines[static_cast<std::size_t>(locationIndex)];
 }
 
-bool TDeviceSettingsList::passesFilter(const TDeviceSettings& record, const std::string& location,
-                                       bool anyLocation, int32_t brandId) const
+bool TDeviceSettingsList::passesFilter(const TDeviceSettings& record, const std::string& location, bool anyLocation,
+                                       int32_t brandId) const
 {
     if (!anyLocation && record.LocationName->getText() != location) {
         return false;

@@ -110,8 +110,7 @@ public:
     TDeviceSettings* filteredItem(int32_t index, int32_t locationIndex, int32_t brandId);
     int32_t filteredIndexOf(const TDeviceSettings* record, int32_t locationIndex, int32_t brandId);
     // The index, under the second location, of the record found at the index under the first location.
-    int32_t mapFilteredIndex(int32_t index, int32_t firstLocationIndex, int32_t secondLocationIndex,
-                             int32_t brandId);
+    int32_t mapFilteredIndex(int32_t index, int32_t firstLocationIndex, int32_t secondLocationIndex, int32_t brandId);
 
     // ---- Sorting (unstable: records with equal keys end in no defined order)
     void sortByName(bool ascending);

@@ -20,6 +20,8 @@ TDevice::~TDevice()
     delete processSettings;
 }
 
-void TDevice::settingsChanged() {}
+void TDevice::settingsChanged()
+{
+}
 
 }  // namespace vms_common::kova_core

@@ -5,7 +5,9 @@
 
 namespace vms_common::kova_core {
 
-TDeviceDescription::TDeviceDescription() : children(std::make_unique<TDeviceDescriptionList>(true)) {}
+TDeviceDescription::TDeviceDescription() : children(std::make_unique<TDeviceDescriptionList>(true))
+{
+}
 
 TDeviceDescription::TDeviceDescription(std::string name, std::string ipAddress)
     : name(std::move(name)), ipAddress(std::move(ipAddress)), children(std::make_unique<TDeviceDescriptionList>(true))
@@ -13,18 +15,10 @@ TDeviceDescription::TDeviceDescription(std::string name, std::string ipAddress)
 }
 
 TDeviceDescription::TDeviceDescription(const TDeviceDescription& other)
-    : name(other.name),
-      kind(other.kind),
-      type(other.type),
-      driver(other.driver),
-      ipAddress(other.ipAddress),
-      macAddress(other.macAddress),
-      version(other.version),
-      displayText(other.displayText),
-      deviceBrand(other.deviceBrand),
-      peerInfo(other.peerInfo),
-      children(std::make_unique<TDeviceDescriptionList>(true)),
-      peerFlag(other.peerFlag)
+    : name(other.name), kind(other.kind), type(other.type), driver(other.driver), ipAddress(other.ipAddress),
+      macAddress(other.macAddress), version(other.version), displayText(other.displayText),
+      deviceBrand(other.deviceBrand), peerInfo(other.peerInfo),
+      children(std::make_unique<TDeviceDescriptionList>(true)), peerFlag(other.peerFlag)
 {
     for (const TDeviceDescription* child : *other.children) {
         if (child != nullptr) {

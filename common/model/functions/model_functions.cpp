@@ -57,7 +57,10 @@ std::string fileNamePart(const std::string& path)
     return path;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -133,7 +136,10 @@ int audioCode(int payloadType)
     return kAudioCodeOfPayload[static_cast<size_t>(payloadType - 1)];
 }
 
-void toQtTimeFormat(std::string& format) { kova::stringReplaceInPlace(format, "tt", "AP", true); }
+void toQtTimeFormat(std::string& format)
+{
+    kova::stringReplaceInPlace(format, "tt", "AP", true);
+}
 
 std::string joinKeyValues(const std::map<std::string, std::string>& values)
 {
@@ -193,8 +199,8 @@ void appendFormFilePart(TRyxMemoryStream& stream, const std::string& fieldName, 
 {
     std::string header = "--";
     header += kFormBoundary;
-    header += "\r\nContent-Disposition: form-data; name=\"" + fieldName + "\"; filename=\"" +
-              fileNamePart(filePath) + "\"\r\n";
+    header += "\r\nContent-Disposition: form-data; name=\"" + fieldName + "\"; filename=\"" + fileNamePart(filePath) +
+              "\"\r\n";
     header += "Content-Type: " + contentType + "\r\n\r\n";
     stream.seek(stream.size());
     stream.write(header.data(), static_cast<int>(header.size()));

@@ -21,7 +21,10 @@ constexpr const char* kSection = "intercom";
 constexpr const char* kStationKeys[] = {"macAddress",     "callNumber",    "name",   "cameraServerId",
                                         "cameraDeviceId", "cameraAddress", "rtpPort"};
 
-std::string stationKey(int32_t index, const char* name) { return kova::format("station.%d.%s", index, name); }
+std::string stationKey(int32_t index, const char* name)
+{
+    return kova::format("station.%d.%s", index, name);
+}
 
 bool stationPresent(const kova::TIniFile& ini, int32_t index)
 {
@@ -33,7 +36,10 @@ bool stationPresent(const kova::TIniFile& ini, int32_t index)
     return false;
 }
 
-auto& log() { return vms_common::logger::Logger::instance(); }
+auto& log()
+{
+    return vms_common::logger::Logger::instance();
+}
 
 // The header fields compared by equals, in order.
 bool sameHeader(const IntercomSettings& a, const IntercomSettings& b)
@@ -49,15 +55,23 @@ bool sameStation(const IntercomStation& a, const IntercomStation& b)
            a.cameraDeviceId == b.cameraDeviceId && a.cameraServerId == b.cameraServerId && a.rtpPort == b.rtpPort;
 }
 
-int32_t idNumber(const IntercomSettings* record) { return kova::strToIntDef(record->id, 0); }
+int32_t idNumber(const IntercomSettings* record)
+{
+    return kova::strToIntDef(record->id, 0);
+}
 
 }  // namespace
 
 std::atomic<bool> IntercomSettingsList::sortAscending{true};
 
-IntercomSettings::IntercomSettings() : stations(std::make_unique<IntercomStationList>(true)) {}
+IntercomSettings::IntercomSettings() : stations(std::make_unique<IntercomStationList>(true))
+{
+}
 
-IntercomSettings::IntercomSettings(const IntercomSettings& other) : IntercomSettings() { assign(other); }
+IntercomSettings::IntercomSettings(const IntercomSettings& other) : IntercomSettings()
+{
+    assign(other);
+}
 
 IntercomSettings::~IntercomSettings() = default;
 
@@ -88,11 +102,20 @@ void IntercomSettings::setStations(const IntercomStationList& list)
     }
 }
 
-void IntercomSettings::clearStations() { stations->Clear(); }
+void IntercomSettings::clearStations()
+{
+    stations->Clear();
+}
 
-int32_t IntercomSettings::stationCount() const { return stations->Count(); }
+int32_t IntercomSettings::stationCount() const
+{
+    return stations->Count();
+}
 
-IntercomStation* IntercomSettings::stationAt(int32_t index) const { return details::itemAt(*stations, index); }
+IntercomStation* IntercomSettings::stationAt(int32_t index) const
+{
+    return details::itemAt(*stations, index);
+}
 
 IntercomStation* IntercomSettings::findStationByMac(const std::string& macAddress) const
 {
@@ -104,7 +127,10 @@ IntercomStation* IntercomSettings::findStationByMac(const std::string& macAddres
     return nullptr;
 }
 
-void IntercomSettings::addStation(IntercomStation* station) { stations->Add(station); }
+void IntercomSettings::addStation(IntercomStation* station)
+{
+    stations->Add(station);
+}
 
 void IntercomSettings::saveToIni(kova::TIniFile* ini)
 {
@@ -176,9 +202,15 @@ void IntercomSettings::loadFromIni(kova::TIniFile* ini)
     }
 }
 
-std::string IntercomSettings::toIniText() { return details::recordIniText(*this); }
+std::string IntercomSettings::toIniText()
+{
+    return details::recordIniText(*this);
+}
 
-void IntercomSettings::fromIniText(const std::string& text) { details::readRecordIniText(*this, text); }
+void IntercomSettings::fromIniText(const std::string& text)
+{
+    details::readRecordIniText(*this, text);
+}
 
 void IntercomSettings::loadFromFile(const std::string& path)
 {
@@ -187,7 +219,10 @@ void IntercomSettings::loadFromFile(const std::string& path)
     loadFromIni(&ini);
 }
 
-void IntercomSettings::save() { details::saveRecordFile(*this, fileName); }
+void IntercomSettings::save()
+{
+    details::saveRecordFile(*this, fileName);
+}
 
 bool IntercomSettings::deleteFile()
 {
@@ -228,11 +263,20 @@ void IntercomSettingsList::clear()
     current = nullptr;
 }
 
-void IntercomSettingsList::remove(IntercomSettings* record) { details::removeAndMoveCurrent(*items, current, record); }
+void IntercomSettingsList::remove(IntercomSettings* record)
+{
+    details::removeAndMoveCurrent(*items, current, record);
+}
 
-int32_t IntercomSettingsList::currentIndex() const { return details::indexOfCurrent(*items, current); }
+int32_t IntercomSettingsList::currentIndex() const
+{
+    return details::indexOfCurrent(*items, current);
+}
 
-void IntercomSettingsList::setCurrentIndex(int32_t index) { current = details::itemAt(*items, index); }
+void IntercomSettingsList::setCurrentIndex(int32_t index)
+{
+    current = details::itemAt(*items, index);
+}
 
 IntercomSettings* IntercomSettingsList::findById(int32_t id) const
 {
@@ -270,11 +314,20 @@ void sortRecords(IntercomSettingsList& list, int32_t column, bool ascending)
 
 }  // namespace
 
-void IntercomSettingsList::sortByName(bool ascending) { sortRecords(*this, 0, ascending); }
+void IntercomSettingsList::sortByName(bool ascending)
+{
+    sortRecords(*this, 0, ascending);
+}
 
-void IntercomSettingsList::sortByIpAddress(bool ascending) { sortRecords(*this, 1, ascending); }
+void IntercomSettingsList::sortByIpAddress(bool ascending)
+{
+    sortRecords(*this, 1, ascending);
+}
 
-void IntercomSettingsList::sortByType(bool ascending) { sortRecords(*this, 2, ascending); }
+void IntercomSettingsList::sortByType(bool ascending)
+{
+    sortRecords(*this, 2, ascending);
+}
 
 void IntercomSettingsList::assign(const IntercomSettingsList& other)
 {

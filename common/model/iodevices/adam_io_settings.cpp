@@ -25,7 +25,7 @@ struct IoCounts {
 };
 
 constexpr IoCounts kIoCounts[] = {
-    {"6050", 12, 6}, {"6051", 12, 2}, {"6052", 8, 8}, {"6060", 6, 6},  {"6250", 8, 7},
+    {"6050", 12, 6}, {"6051", 12, 2}, {"6052", 8, 8}, {"6060", 6, 6}, {"6250", 8, 7},
     {"6251", 16, 0}, {"6256", 0, 16}, {"6260", 0, 6}, {"6266", 4, 4}, {"Wago", 16, 16},
 };
 
@@ -39,7 +39,10 @@ const IoCounts* countsOf(const std::string& type)
     return nullptr;
 }
 
-auto& log() { return vms_common::logger::Logger::instance(); }
+auto& log()
+{
+    return vms_common::logger::Logger::instance();
+}
 
 }  // namespace
 
@@ -70,9 +73,15 @@ AdamIOSettings::AdamIOSettings(const AdamIOSettings& other) : AdamIOSettings()
 
 AdamIOSettings::~AdamIOSettings() = default;
 
-void AdamIOSettings::lock() { mutex->lock(); }
+void AdamIOSettings::lock()
+{
+    mutex->lock();
+}
 
-void AdamIOSettings::unlock() { mutex->unlock(); }
+void AdamIOSettings::unlock()
+{
+    mutex->unlock();
+}
 
 uint64_t AdamIOSettings::getServerId() const
 {
@@ -88,31 +97,70 @@ uint64_t AdamIOSettings::getServerId() const
     return *value;
 }
 
-void AdamIOSettings::setServerId(uint64_t serverId) { ServerId->setText(std::to_string(serverId)); }
+void AdamIOSettings::setServerId(uint64_t serverId)
+{
+    ServerId->setText(std::to_string(serverId));
+}
 
-int32_t AdamIOSettings::getId() const { return Id->getValue(); }
+int32_t AdamIOSettings::getId() const
+{
+    return Id->getValue();
+}
 
-void AdamIOSettings::setId(int32_t id) { Id->setValue(id); }
+void AdamIOSettings::setId(int32_t id)
+{
+    Id->setValue(id);
+}
 
-std::string AdamIOSettings::getLocationName() const { return LocationName->getText(); }
+std::string AdamIOSettings::getLocationName() const
+{
+    return LocationName->getText();
+}
 
-void AdamIOSettings::setLocationName(const std::string& name) { LocationName->setText(name); }
+void AdamIOSettings::setLocationName(const std::string& name)
+{
+    LocationName->setText(name);
+}
 
-std::string AdamIOSettings::getDeviceName() const { return DeviceName->getText(); }
+std::string AdamIOSettings::getDeviceName() const
+{
+    return DeviceName->getText();
+}
 
-void AdamIOSettings::setDeviceName(const std::string& name) { DeviceName->setText(name); }
+void AdamIOSettings::setDeviceName(const std::string& name)
+{
+    DeviceName->setText(name);
+}
 
-std::string AdamIOSettings::getIpAddress() const { return IpAddress->getText(); }
+std::string AdamIOSettings::getIpAddress() const
+{
+    return IpAddress->getText();
+}
 
-void AdamIOSettings::setIpAddress(const std::string& address) { IpAddress->setText(address); }
+void AdamIOSettings::setIpAddress(const std::string& address)
+{
+    IpAddress->setText(address);
+}
 
-std::string AdamIOSettings::getDeviceType() const { return DeviceType->getText(); }
+std::string AdamIOSettings::getDeviceType() const
+{
+    return DeviceType->getText();
+}
 
-void AdamIOSettings::setDeviceType(const std::string& type) { DeviceType->setText(type); }
+void AdamIOSettings::setDeviceType(const std::string& type)
+{
+    DeviceType->setText(type);
+}
 
-bool AdamIOSettings::getPollingActive() const { return PollingActive->getValue(); }
+bool AdamIOSettings::getPollingActive() const
+{
+    return PollingActive->getValue();
+}
 
-void AdamIOSettings::setPollingActive(bool active) { PollingActive->setValue(active); }
+void AdamIOSettings::setPollingActive(bool active)
+{
+    PollingActive->setValue(active);
+}
 
 int32_t AdamIOSettings::inputCount() const
 {
@@ -167,11 +215,20 @@ void AdamIOSettings::saveToIni(kova::TIniFile* ini)
     }
 }
 
-std::string AdamIOSettings::toIniText() { return details::recordIniText(*this); }
+std::string AdamIOSettings::toIniText()
+{
+    return details::recordIniText(*this);
+}
 
-void AdamIOSettings::fromIniText(const std::string& text) { details::readRecordIniText(*this, text); }
+void AdamIOSettings::fromIniText(const std::string& text)
+{
+    details::readRecordIniText(*this, text);
+}
 
-void AdamIOSettings::save() { details::saveRecordFile(*this, fileName); }
+void AdamIOSettings::save()
+{
+    details::saveRecordFile(*this, fileName);
+}
 
 void AdamIOSettings::deleteSettings()
 {
@@ -249,9 +306,15 @@ std::string AdamIOSettingsList::deviceNameById(int32_t id) const
     return std::string();
 }
 
-int32_t AdamIOSettingsList::currentIndex() const { return details::indexOfCurrent(*items, current); }
+int32_t AdamIOSettingsList::currentIndex() const
+{
+    return details::indexOfCurrent(*items, current);
+}
 
-void AdamIOSettingsList::setCurrentIndex(int32_t index) { current = details::itemAt(*items, index); }
+void AdamIOSettingsList::setCurrentIndex(int32_t index)
+{
+    current = details::itemAt(*items, index);
+}
 
 bool AdamIOSettingsList::isIpAddressUsedByOther(const std::string& address) const
 {
@@ -270,7 +333,10 @@ void AdamIOSettingsList::clear()
     current = nullptr;
 }
 
-void AdamIOSettingsList::remove(AdamIOSettings* module) { details::removeAndMoveCurrent(*items, current, module); }
+void AdamIOSettingsList::remove(AdamIOSettings* module)
+{
+    details::removeAndMoveCurrent(*items, current, module);
+}
 
 namespace {
 
@@ -286,11 +352,20 @@ void sortModules(AdamIOSettingsList& list, int32_t column, bool ascending)
 
 }  // namespace
 
-void AdamIOSettingsList::sortByName(bool ascending) { sortModules(*this, 0, ascending); }
+void AdamIOSettingsList::sortByName(bool ascending)
+{
+    sortModules(*this, 0, ascending);
+}
 
-void AdamIOSettingsList::sortByIpAddress(bool ascending) { sortModules(*this, 1, ascending); }
+void AdamIOSettingsList::sortByIpAddress(bool ascending)
+{
+    sortModules(*this, 1, ascending);
+}
 
-void AdamIOSettingsList::sortByType(bool ascending) { sortModules(*this, 2, ascending); }
+void AdamIOSettingsList::sortByType(bool ascending)
+{
+    sortModules(*this, 2, ascending);
+}
 
 void AdamIOSettingsList::assign(const AdamIOSettingsList& other)
 {

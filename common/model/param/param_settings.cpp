@@ -4,8 +4,7 @@
 
 namespace vms_common::param {
 
-TKVSettings::TKVSettings()
-    : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
+TKVSettings::TKVSettings() : TKVParam(kvpSettings), nullParam_(std::make_unique<TKVParamNull>("NULL")), params_(true)
 {
 }
 
@@ -33,7 +32,10 @@ TKVSettings& TKVSettings::operator=(const TKVSettings& other)
 
 TKVSettings::~TKVSettings() = default;
 
-TKVParam* TKVSettings::clone() const { return new TKVSettings(*this); }
+TKVParam* TKVSettings::clone() const
+{
+    return new TKVSettings(*this);
+}
 
 void TKVSettings::reset()
 {
@@ -126,7 +128,10 @@ TKVParam* TKVSettings::item(int32_t index) const
     return params_[static_cast<std::size_t>(index)];
 }
 
-int32_t TKVSettings::size() const { return static_cast<int32_t>(params_.size()); }
+int32_t TKVSettings::size() const
+{
+    return static_cast<int32_t>(params_.size());
+}
 
 TKVParam* TKVSettings::add(TKVParam* param)
 {
@@ -141,7 +146,10 @@ void TKVSettings::removeAt(int32_t index)
     }
 }
 
-void TKVSettings::clear() { params_.Clear(); }
+void TKVSettings::clear()
+{
+    params_.Clear();
+}
 
 void TKVSettings::parseLine(const std::string& line)
 {

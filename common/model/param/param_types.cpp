@@ -48,10 +48,11 @@ T clampToRange(T value, T minValue, T maxValue)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParam
 
-TKVParam::TKVParam(int32_t type) : type_(type) {}
+TKVParam::TKVParam(int32_t type) : type_(type)
+{
+}
 
-TKVParam::TKVParam(int32_t type, const std::string& name)
-    : name_(kova::trim(name)), alias_(name_), type_(type)
+TKVParam::TKVParam(int32_t type, const std::string& name) : name_(kova::trim(name)), alias_(name_), type_(type)
 {
 }
 
@@ -64,7 +65,9 @@ TKVParam::TKVParam(const TKVParam& other) = default;
 
 TKVParam::~TKVParam() = default;
 
-void TKVParam::reset() {}
+void TKVParam::reset()
+{
+}
 
 void TKVParam::fromText(const std::string& line)
 {
@@ -82,33 +85,86 @@ std::string TKVParam::toText(const std::string& prefix, bool onlyModified) const
                         static_cast<int>(id_), static_cast<int>(flags_), getText().c_str());
 }
 
-bool TKVParam::getBool() const { return false; }
-void TKVParam::setBool(bool) {}
-std::string TKVParam::getText() const { return std::string(); }
-void TKVParam::setText(const std::string&) {}
-kova::TDateTime TKVParam::getDateTime() const { return kova::TDateTime(); }
-void TKVParam::setDateTime(const kova::TDateTime&) {}
-int32_t TKVParam::getInteger() const { return 0; }
-void TKVParam::setInteger(int32_t) {}
-float TKVParam::getFloat() const { return 0; }
-void TKVParam::setFloat(float) {}
-double TKVParam::getDouble() const { return 0; }
-void TKVParam::setDouble(double) {}
-TKVSettings* TKVParam::asSettings() { return nullptr; }
-void TKVParam::assign(const TKVSettings&) {}
-TRyxMemoryStream* TKVParam::getMask() const { return nullptr; }
-void TKVParam::setMask(TRyxMemoryStream*) {}
-kova::StringList* TKVParam::getList() const { return nullptr; }
-void TKVParam::setList(const kova::StringList*) {}
-uint32_t TKVParam::getColor() const { return 0; }
-void TKVParam::setColor(uint32_t) {}
+bool TKVParam::getBool() const
+{
+    return false;
+}
+void TKVParam::setBool(bool)
+{
+}
+std::string TKVParam::getText() const
+{
+    return std::string();
+}
+void TKVParam::setText(const std::string&)
+{
+}
+kova::TDateTime TKVParam::getDateTime() const
+{
+    return kova::TDateTime();
+}
+void TKVParam::setDateTime(const kova::TDateTime&)
+{
+}
+int32_t TKVParam::getInteger() const
+{
+    return 0;
+}
+void TKVParam::setInteger(int32_t)
+{
+}
+float TKVParam::getFloat() const
+{
+    return 0;
+}
+void TKVParam::setFloat(float)
+{
+}
+double TKVParam::getDouble() const
+{
+    return 0;
+}
+void TKVParam::setDouble(double)
+{
+}
+TKVSettings* TKVParam::asSettings()
+{
+    return nullptr;
+}
+void TKVParam::assign(const TKVSettings&)
+{
+}
+TRyxMemoryStream* TKVParam::getMask() const
+{
+    return nullptr;
+}
+void TKVParam::setMask(TRyxMemoryStream*)
+{
+}
+kova::StringList* TKVParam::getList() const
+{
+    return nullptr;
+}
+void TKVParam::setList(const kova::StringList*)
+{
+}
+uint32_t TKVParam::getColor() const
+{
+    return 0;
+}
+void TKVParam::setColor(uint32_t)
+{
+}
 
 TKVParam* TKVParam::findByName(const std::string& name)
 {
     return kova::sameText(name_, kova::trim(name)) ? this : nullptr;
 }
 
-TKVParam* TKVParam::findById(uint32_t id) { return id_ == id ? this : nullptr; }
+TKVParam* TKVParam::findById(uint32_t id)
+{
+    return id_ == id ? this : nullptr;
+}
 
 void TKVParam::copyBase(const TKVParam& other)
 {
@@ -120,9 +176,15 @@ void TKVParam::copyBase(const TKVParam& other)
     flags_ = other.flags_;
 }
 
-void TKVParam::setName(const std::string& name) { name_ = kova::trim(name); }
+void TKVParam::setName(const std::string& name)
+{
+    name_ = kova::trim(name);
+}
 
-kova::StringList TKVParam::splitLine(const std::string& line) { return kova::StringList(line, ";"); }
+kova::StringList TKVParam::splitLine(const std::string& line)
+{
+    return kova::StringList(line, ";");
+}
 
 std::string TKVParam::fieldValue(const kova::StringList& fields, const std::string& key)
 {
@@ -144,7 +206,9 @@ std::string TKVParam::writtenName(const std::string& prefix) const
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamBoolean
 
-TKVParamBoolean::TKVParamBoolean() : TKVParam(kvpBoolean) {}
+TKVParamBoolean::TKVParamBoolean() : TKVParam(kvpBoolean)
+{
+}
 
 TKVParamBoolean::TKVParamBoolean(const std::string& name, bool defaultValue)
     : TKVParam(kvpBoolean, name), value_(defaultValue), default_(defaultValue)
@@ -166,9 +230,15 @@ TKVParamBoolean& TKVParamBoolean::operator=(const TKVParamBoolean& other)
     return *this;
 }
 
-TKVParam* TKVParamBoolean::clone() const { return new TKVParamBoolean(*this); }
+TKVParam* TKVParamBoolean::clone() const
+{
+    return new TKVParamBoolean(*this);
+}
 
-void TKVParamBoolean::reset() { setBool(default_); }
+void TKVParamBoolean::reset()
+{
+    setBool(default_);
+}
 
 void TKVParamBoolean::setBool(bool value)
 {
@@ -178,7 +248,10 @@ void TKVParamBoolean::setBool(bool value)
     }
 }
 
-std::string TKVParamBoolean::getText() const { return value_ ? "-1" : "0"; }
+std::string TKVParamBoolean::getText() const
+{
+    return value_ ? "-1" : "0";
+}
 
 void TKVParamBoolean::setText(const std::string& text)
 {
@@ -192,21 +265,18 @@ void TKVParamBoolean::setText(const std::string& text)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamInteger
 
-TKVParamInteger::TKVParamInteger() : TKVParam(kvpInteger) {}
+TKVParamInteger::TKVParamInteger() : TKVParam(kvpInteger)
+{
+}
 
-TKVParamInteger::TKVParamInteger(const std::string& name, int32_t defaultValue, int32_t minValue,
-                                 int32_t maxValue)
+TKVParamInteger::TKVParamInteger(const std::string& name, int32_t defaultValue, int32_t minValue, int32_t maxValue)
     : TKVParam(kvpInteger, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
 {
 }
 
 TKVParamInteger::TKVParamInteger(const std::string& name, const std::string& alias, int32_t defaultValue,
                                  int32_t minValue, int32_t maxValue)
-    : TKVParam(kvpInteger, name, alias),
-      value_(defaultValue),
-      default_(defaultValue),
-      min_(minValue),
-      max_(maxValue)
+    : TKVParam(kvpInteger, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
 {
 }
 
@@ -222,7 +292,10 @@ TKVParamInteger& TKVParamInteger::operator=(const TKVParamInteger& other)
     return *this;
 }
 
-TKVParam* TKVParamInteger::clone() const { return new TKVParamInteger(*this); }
+TKVParam* TKVParamInteger::clone() const
+{
+    return new TKVParamInteger(*this);
+}
 
 void TKVParamInteger::reset()
 {
@@ -232,9 +305,15 @@ void TKVParamInteger::reset()
     }
 }
 
-std::string TKVParamInteger::getText() const { return kova::intToStr(value_); }
+std::string TKVParamInteger::getText() const
+{
+    return kova::intToStr(value_);
+}
 
-void TKVParamInteger::setText(const std::string& text) { setValue(integerFromText(text, default_)); }
+void TKVParamInteger::setText(const std::string& text)
+{
+    setValue(integerFromText(text, default_));
+}
 
 void TKVParamInteger::setValue(int32_t value)
 {
@@ -248,20 +327,18 @@ void TKVParamInteger::setValue(int32_t value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamFloat
 
-TKVParamFloat::TKVParamFloat() : TKVParam(kvpFloat) {}
+TKVParamFloat::TKVParamFloat() : TKVParam(kvpFloat)
+{
+}
 
 TKVParamFloat::TKVParamFloat(const std::string& name, float defaultValue, float minValue, float maxValue)
     : TKVParam(kvpFloat, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
 {
 }
 
-TKVParamFloat::TKVParamFloat(const std::string& name, const std::string& alias, float defaultValue,
-                             float minValue, float maxValue)
-    : TKVParam(kvpFloat, name, alias),
-      value_(defaultValue),
-      default_(defaultValue),
-      min_(minValue),
-      max_(maxValue)
+TKVParamFloat::TKVParamFloat(const std::string& name, const std::string& alias, float defaultValue, float minValue,
+                             float maxValue)
+    : TKVParam(kvpFloat, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
 {
 }
 
@@ -277,7 +354,10 @@ TKVParamFloat& TKVParamFloat::operator=(const TKVParamFloat& other)
     return *this;
 }
 
-TKVParam* TKVParamFloat::clone() const { return new TKVParamFloat(*this); }
+TKVParam* TKVParamFloat::clone() const
+{
+    return new TKVParamFloat(*this);
+}
 
 void TKVParamFloat::reset()
 {
@@ -285,7 +365,10 @@ void TKVParamFloat::reset()
     markModified();
 }
 
-std::string TKVParamFloat::getText() const { return kova::floatToStr(value_); }
+std::string TKVParamFloat::getText() const
+{
+    return kova::floatToStr(value_);
+}
 
 void TKVParamFloat::setText(const std::string& text)
 {
@@ -304,20 +387,18 @@ void TKVParamFloat::setValue(float value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamDouble
 
-TKVParamDouble::TKVParamDouble() : TKVParam(kvpDouble) {}
+TKVParamDouble::TKVParamDouble() : TKVParam(kvpDouble)
+{
+}
 
 TKVParamDouble::TKVParamDouble(const std::string& name, double defaultValue, double minValue, double maxValue)
     : TKVParam(kvpDouble, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
 {
 }
 
-TKVParamDouble::TKVParamDouble(const std::string& name, const std::string& alias, double defaultValue,
-                               double minValue, double maxValue)
-    : TKVParam(kvpDouble, name, alias),
-      value_(defaultValue),
-      default_(defaultValue),
-      min_(minValue),
-      max_(maxValue)
+TKVParamDouble::TKVParamDouble(const std::string& name, const std::string& alias, double defaultValue, double minValue,
+                               double maxValue)
+    : TKVParam(kvpDouble, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
 {
 }
 
@@ -333,7 +414,10 @@ TKVParamDouble& TKVParamDouble::operator=(const TKVParamDouble& other)
     return *this;
 }
 
-TKVParam* TKVParamDouble::clone() const { return new TKVParamDouble(*this); }
+TKVParam* TKVParamDouble::clone() const
+{
+    return new TKVParamDouble(*this);
+}
 
 void TKVParamDouble::reset()
 {
@@ -341,9 +425,15 @@ void TKVParamDouble::reset()
     markModified();
 }
 
-std::string TKVParamDouble::getText() const { return kova::doubleToStr(value_); }
+std::string TKVParamDouble::getText() const
+{
+    return kova::doubleToStr(value_);
+}
 
-void TKVParamDouble::setText(const std::string& text) { setValue(kova::strToDouble(text)); }
+void TKVParamDouble::setText(const std::string& text)
+{
+    setValue(kova::strToDouble(text));
+}
 
 void TKVParamDouble::setValue(double value)
 {
@@ -357,7 +447,9 @@ void TKVParamDouble::setValue(double value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamColor
 
-TKVParamColor::TKVParamColor() : TKVParam(kvpColor) {}
+TKVParamColor::TKVParamColor() : TKVParam(kvpColor)
+{
+}
 
 TKVParamColor::TKVParamColor(const std::string& name, uint32_t defaultValue)
     : TKVParam(kvpColor, name), value_(defaultValue), default_(defaultValue)
@@ -379,11 +471,20 @@ TKVParamColor& TKVParamColor::operator=(const TKVParamColor& other)
     return *this;
 }
 
-TKVParam* TKVParamColor::clone() const { return new TKVParamColor(*this); }
+TKVParam* TKVParamColor::clone() const
+{
+    return new TKVParamColor(*this);
+}
 
-void TKVParamColor::reset() { setColor(default_); }
+void TKVParamColor::reset()
+{
+    setColor(default_);
+}
 
-std::string TKVParamColor::getText() const { return kova::intToStr(static_cast<int32_t>(value_)); }
+std::string TKVParamColor::getText() const
+{
+    return kova::intToStr(static_cast<int32_t>(value_));
+}
 
 void TKVParamColor::setText(const std::string& text)
 {
@@ -401,7 +502,10 @@ void TKVParamColor::setColor(uint32_t value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamText
 
-TKVParamText::TKVParamText() : TKVParam(kvpText) { setAttribute(-1); }
+TKVParamText::TKVParamText() : TKVParam(kvpText)
+{
+    setAttribute(-1);
+}
 
 TKVParamText::TKVParamText(const std::string& name, const std::string& defaultValue)
     : TKVParamText(name, name, defaultValue, -1)
@@ -435,13 +539,25 @@ TKVParamText& TKVParamText::operator=(const TKVParamText& other)
     return *this;
 }
 
-TKVParam* TKVParamText::clone() const { return new TKVParamText(*this); }
+TKVParam* TKVParamText::clone() const
+{
+    return new TKVParamText(*this);
+}
 
-void TKVParamText::reset() { setText(default_); }
+void TKVParamText::reset()
+{
+    setText(default_);
+}
 
-bool TKVParamText::getBool() const { return boolFromText(value_).value_or(false); }
+bool TKVParamText::getBool() const
+{
+    return boolFromText(value_).value_or(false);
+}
 
-void TKVParamText::setBool(bool value) { setText(value ? "-1" : "0"); }
+void TKVParamText::setBool(bool value)
+{
+    setText(value ? "-1" : "0");
+}
 
 void TKVParamText::setText(const std::string& text)
 {
@@ -451,9 +567,15 @@ void TKVParamText::setText(const std::string& text)
     }
 }
 
-int32_t TKVParamText::getInteger() const { return integerFromText(value_, 0); }
+int32_t TKVParamText::getInteger() const
+{
+    return integerFromText(value_, 0);
+}
 
-void TKVParamText::setInteger(int32_t value) { value_ = kova::intToStr(value); }
+void TKVParamText::setInteger(int32_t value)
+{
+    value_ = kova::intToStr(value);
+}
 
 void TKVParamText::setValueAndDefault(const std::string& text)
 {
@@ -464,7 +586,9 @@ void TKVParamText::setValueAndDefault(const std::string& text)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamArray
 
-TKVParamArray::TKVParamArray() : TKVParam(kvpArray), choices_(std::make_unique<kova::StringList>()) {}
+TKVParamArray::TKVParamArray() : TKVParam(kvpArray), choices_(std::make_unique<kova::StringList>())
+{
+}
 
 TKVParamArray::TKVParamArray(const std::string& name)
     : TKVParam(kvpArray, name), choices_(std::make_unique<kova::StringList>())
@@ -477,9 +601,7 @@ TKVParamArray::TKVParamArray(const std::string& name, const std::string& alias)
 }
 
 TKVParamArray::TKVParamArray(const TKVParamArray& other)
-    : TKVParam(other),
-      index_(other.index_),
-      defaultText_(other.defaultText_),
+    : TKVParam(other), index_(other.index_), defaultText_(other.defaultText_),
       choices_(std::make_unique<kova::StringList>(*other.choices_))
 {
 }
@@ -497,9 +619,15 @@ TKVParamArray& TKVParamArray::operator=(const TKVParamArray& other)
 
 TKVParamArray::~TKVParamArray() = default;
 
-TKVParam* TKVParamArray::clone() const { return new TKVParamArray(*this); }
+TKVParam* TKVParamArray::clone() const
+{
+    return new TKVParamArray(*this);
+}
 
-void TKVParamArray::reset() { setText(defaultText_); }
+void TKVParamArray::reset()
+{
+    setText(defaultText_);
+}
 
 void TKVParamArray::fromText(const std::string& line)
 {
@@ -517,9 +645,9 @@ std::string TKVParamArray::toText(const std::string& prefix, bool onlyModified) 
     if (onlyModified && !isModified()) {
         return std::string();
     }
-    return kova::format("name=%s;type=%d;id=%d;flags=%d;list=%s;value=%s\n", writtenName(prefix).c_str(),
-                        getType(), static_cast<int>(getId()), static_cast<int>(getFlags()),
-                        choices_->join(",").c_str(), getText().c_str());
+    return kova::format("name=%s;type=%d;id=%d;flags=%d;list=%s;value=%s\n", writtenName(prefix).c_str(), getType(),
+                        static_cast<int>(getId()), static_cast<int>(getFlags()), choices_->join(",").c_str(),
+                        getText().c_str());
 }
 
 std::string TKVParamArray::getText() const
@@ -556,16 +684,27 @@ void TKVParamArray::setList(const kova::StringList* list)
     }
 }
 
-void TKVParamArray::addChoice(const std::string& text) { choices_->lines.push_back(text); }
+void TKVParamArray::addChoice(const std::string& text)
+{
+    choices_->lines.push_back(text);
+}
 
-void TKVParamArray::clearChoices() { choices_->lines.clear(); }
+void TKVParamArray::clearChoices()
+{
+    choices_->lines.clear();
+}
 
-int32_t TKVParamArray::choiceCount() const { return static_cast<int32_t>(choices_->lines.size()); }
+int32_t TKVParamArray::choiceCount() const
+{
+    return static_cast<int32_t>(choices_->lines.size());
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamDateTime
 
-TKVParamDateTime::TKVParamDateTime() : TKVParam(kvpDateTime) {}
+TKVParamDateTime::TKVParamDateTime() : TKVParam(kvpDateTime)
+{
+}
 
 TKVParamDateTime::TKVParamDateTime(const std::string& name, const kova::TDateTime& defaultValue)
     : TKVParam(kvpDateTime, name), value_(defaultValue), default_(defaultValue)
@@ -588,11 +727,20 @@ TKVParamDateTime& TKVParamDateTime::operator=(const TKVParamDateTime& other)
     return *this;
 }
 
-TKVParam* TKVParamDateTime::clone() const { return new TKVParamDateTime(*this); }
+TKVParam* TKVParamDateTime::clone() const
+{
+    return new TKVParamDateTime(*this);
+}
 
-void TKVParamDateTime::reset() { value_ = default_; }
+void TKVParamDateTime::reset()
+{
+    value_ = default_;
+}
 
-std::string TKVParamDateTime::getText() const { return kova::format("%.15f", value_.value()); }
+std::string TKVParamDateTime::getText() const
+{
+    return kova::format("%.15f", value_.value());
+}
 
 void TKVParamDateTime::setText(const std::string& text)
 {
@@ -610,7 +758,9 @@ void TKVParamDateTime::setDateTime(const kova::TDateTime& value)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamMask
 
-TKVParamMask::TKVParamMask() : TKVParam(kvpMask), stream_(std::make_unique<TRyxMemoryStream>()) {}
+TKVParamMask::TKVParamMask() : TKVParam(kvpMask), stream_(std::make_unique<TRyxMemoryStream>())
+{
+}
 
 TKVParamMask::TKVParamMask(const std::string& name, int32_t length)
     : TKVParam(kvpMask, name), stream_(std::make_unique<TRyxMemoryStream>()), length_(length)
@@ -641,7 +791,10 @@ TKVParamMask& TKVParamMask::operator=(const TKVParamMask& other)
 
 TKVParamMask::~TKVParamMask() = default;
 
-TKVParam* TKVParamMask::clone() const { return new TKVParamMask(*this); }
+TKVParam* TKVParamMask::clone() const
+{
+    return new TKVParamMask(*this);
+}
 
 std::string TKVParamMask::getText() const
 {
@@ -712,9 +865,13 @@ void TKVParamMask::assignMask(const TRyxMemoryStream* stream)
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamNull
 
-TKVParamNull::TKVParamNull() : TKVParam(kvpNull) {}
+TKVParamNull::TKVParamNull() : TKVParam(kvpNull)
+{
+}
 
-TKVParamNull::TKVParamNull(const std::string& name) : TKVParam(kvpNull, name) {}
+TKVParamNull::TKVParamNull(const std::string& name) : TKVParam(kvpNull, name)
+{
+}
 
 TKVParamNull::TKVParamNull(const std::string& name, const std::string& alias) : TKVParam(kvpNull, name, alias)
 {
@@ -722,6 +879,9 @@ TKVParamNull::TKVParamNull(const std::string& name, const std::string& alias) : 
 
 TKVParamNull::TKVParamNull(const TKVParamNull& other) = default;
 
-TKVParam* TKVParamNull::clone() const { return new TKVParamNull(*this); }
+TKVParam* TKVParamNull::clone() const
+{
+    return new TKVParamNull(*this);
+}
 
 }  // namespace vms_common::param

@@ -297,8 +297,7 @@ public:
     TKVParamText(const std::string& name, const std::string& defaultValue);
     TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue);
     TKVParamText(const std::string& name, const std::string& defaultValue, int32_t attribute);
-    TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue,
-                 int32_t attribute);
+    TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const TKVParamText& other);
     TKVParamText& operator=(const TKVParamText& other);
 

@@ -9,8 +9,8 @@ constexpr uint16_t kClearedMulticastPort = 2;
 
 auto comparedFields(const DeviceStreamEntry& e)
 {
-    return std::tie(e.enabled, e.recordStream, e.multicastEnabled, e.multicastAddress, e.multicastPort,
-                    e.streamProfile, e.maxPanelWidth, e.multicastType, e.vcaStream, e.path);
+    return std::tie(e.enabled, e.recordStream, e.multicastEnabled, e.multicastAddress, e.multicastPort, e.streamProfile,
+                    e.maxPanelWidth, e.multicastType, e.vcaStream, e.path);
 }
 }  // namespace
 

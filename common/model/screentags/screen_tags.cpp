@@ -77,7 +77,8 @@ TagMap buildTagMap(KeyOf keyOf)
 
 const TagMap& version1Tags()
 {
-    static const TagMap map = buildTagMap([](const char* uuid) { return vms_common::core::base64Encode(uuidBytes(uuid)); });
+    static const TagMap map =
+        buildTagMap([](const char* uuid) { return vms_common::core::base64Encode(uuidBytes(uuid)); });
     return map;
 }
 
@@ -120,8 +121,8 @@ std::string checkTag(const std::string& tag, int32_t fallback)
             log.normalDebugf("checkTag - convert str:\"%s\" to int exception: std::out_of_range: %s", tag.c_str(),
                              e.what());
         } catch (const std::invalid_argument& e) {
-            log.normalDebugf("checkTag - convert str:\"%s\" to int exception: std::invalid_argument: %s",
-                             tag.c_str(), e.what());
+            log.normalDebugf("checkTag - convert str:\"%s\" to int exception: std::invalid_argument: %s", tag.c_str(),
+                             e.what());
         }
     }
     return std::to_string(fallback);

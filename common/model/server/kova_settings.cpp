@@ -24,7 +24,10 @@ std::mutex defaultPasswordMutex;
 // Nothing is built in: the installation's configuration provides it at start.
 std::string defaultPassword;  // NOLINT(cert-err58-cpp)
 
-auto& log() { return vms_common::logger::Logger::instance(); }
+auto& log()
+{
+    return vms_common::logger::Logger::instance();
+}
 
 template <typename Param, typename... Args>
 Param* make(param::TKVSettings& set, Args&&... args)
@@ -77,22 +80,36 @@ TKovaSettings::TKovaSettings()
       DorskSupport(make<param::TKVParamBoolean>(*this, "DorskSupport", false)),
       EdgeTempPath(make<param::TKVParamText>(*this, "EdgeTempPath", "D:\\EdgeTemp")),
       VideoTagMaxStorage(make<param::TKVParamInteger>(*this, "VideoTagMaxStorage", 99999, 0, kMax)),
-      PostEventVideoTag(make<param::TKVParamInteger>(*this, "PostEventVideoTag", 0, 0, kMax)),
-      iniFile(false, false)
+      PostEventVideoTag(make<param::TKVParamInteger>(*this, "PostEventVideoTag", 0, 0, kMax)), iniFile(false, false)
 {
 }
 
-TKovaSettings::TKovaSettings(const TKovaSettings& other) : TKovaSettings() { assign(other); }
+TKovaSettings::TKovaSettings(const TKovaSettings& other) : TKovaSettings()
+{
+    assign(other);
+}
 
 TKovaSettings::~TKovaSettings() = default;
 
-void TKovaSettings::lockRead() { lock->lockRead(); }
+void TKovaSettings::lockRead()
+{
+    lock->lockRead();
+}
 
-void TKovaSettings::unlockRead() { lock->unlockRead(); }
+void TKovaSettings::unlockRead()
+{
+    lock->unlockRead();
+}
 
-void TKovaSettings::lockWrite() { lock->lockWrite(); }
+void TKovaSettings::lockWrite()
+{
+    lock->lockWrite();
+}
 
-void TKovaSettings::unlockWrite() { lock->unlockWrite(); }
+void TKovaSettings::unlockWrite()
+{
+    lock->unlockWrite();
+}
 
 TKovaSettings& TKovaSettings::assign(const TKovaSettings& other)
 {
@@ -107,7 +124,10 @@ TKovaSettings& TKovaSettings::assign(const TKovaSettings& other)
     return *this;
 }
 
-std::string TKovaSettings::getIniText() const { return encipherForPeer(iniFile.getText(), "getIniText"); }
+std::string TKovaSettings::getIniText() const
+{
+    return encipherForPeer(iniFile.getText(), "getIniText");
+}
 
 void TKovaSettings::setIniText(const std::string& text)
 {
@@ -116,18 +136,37 @@ void TKovaSettings::setIniText(const std::string& text)
     }
 }
 
-void TKovaSettings::setDescription(const std::string& description) { KovaDescription->setText(description); }
+void TKovaSettings::setDescription(const std::string& description)
+{
+    KovaDescription->setText(description);
+}
 
 std::vector<param::TKVParam*> TKovaSettings::valueFields() const
 {
-    return {KovaDescription,         DaysToStoreMatches,      nullptr,
-            TranscodingQuality,      ManagementServerAddress, ManagementServerPort,
-            DaysToStorePOSMessages,  PersonExpirationDate,    PlaybackLimit,
-            MinimumStorageEnabled,   MinimumStorage,          MinimumStorageThreshold,
-            VideoTagStartOffset,     ClipsRetentionTime,      ClipsRetentionSize,
-            FailoverStorePath,       FailoverOsUsername,      FailoverOsPassword,
-            PlavikAvailableCountries, ExternalDBRetentionTime, DorskSupport,
-            EdgeTempPath,            ManagementServerUsername, PostEventVideoTag,
+    return {KovaDescription,
+            DaysToStoreMatches,
+            nullptr,
+            TranscodingQuality,
+            ManagementServerAddress,
+            ManagementServerPort,
+            DaysToStorePOSMessages,
+            PersonExpirationDate,
+            PlaybackLimit,
+            MinimumStorageEnabled,
+            MinimumStorage,
+            MinimumStorageThreshold,
+            VideoTagStartOffset,
+            ClipsRetentionTime,
+            ClipsRetentionSize,
+            FailoverStorePath,
+            FailoverOsUsername,
+            FailoverOsPassword,
+            PlavikAvailableCountries,
+            ExternalDBRetentionTime,
+            DorskSupport,
+            EdgeTempPath,
+            ManagementServerUsername,
+            PostEventVideoTag,
             VideoTagMaxStorage};
 }
 
@@ -175,13 +214,16 @@ std::string joinValueFields(const std::vector<param::TKVParam*>& fields, const c
 
 }  // namespace
 
-std::string TKovaSettings::toValueText() const { return joinValueFields(valueFields(), "toValueText"); }
+std::string TKovaSettings::toValueText() const
+{
+    return joinValueFields(valueFields(), "toValueText");
+}
 
 std::string TKovaSettings::toShortValueText() const
 {
     std::vector<param::TKVParam*> fields = valueFields();
-    fields[17] = nullptr;                  // the failover password stays out
-    fields.erase(fields.begin() + 22);     // and so does the management user name
+    fields[17] = nullptr;  // the failover password stays out
+    fields.erase(fields.begin() + 22);  // and so does the management user name
     return joinValueFields(fields, "toShortValueText");
 }
 
@@ -190,8 +232,7 @@ void TKovaSettings::fromValueText(const std::string& text)
     kova::StringList pieces;
     kova::splitToStringList(text, pieces, ";");
     if (static_cast<size_t>(pieces.count()) > kValueFieldCount) {
-        log().errorf("fromValueText: %d fields instead of %zu; the text is ignored", pieces.count(),
-                     kValueFieldCount);
+        log().errorf("fromValueText: %d fields instead of %zu; the text is ignored", pieces.count(), kValueFieldCount);
         return;
     }
     const std::vector<param::TKVParam*> fields = valueFields();

@@ -24,9 +24,7 @@ constexpr int kIdleReceiveTimeoutMs = 10;
 
 TNetworkClientThread::TNetworkClientThread(bool parseInThread, bool useTls)
     : client_(useTls ? std::make_unique<TRyxSslClient>() : std::make_unique<GenericSocketClient>()),
-      parseInThread_(parseInThread),
-      streamPool_(10),
-      keepAlivePacket_(kKeepAliveCommand)
+      parseInThread_(parseInThread), streamPool_(10), keepAlivePacket_(kKeepAliveCommand)
 {
     setName("NetworkClientThread");
     keepAlivePacket_.finish();

@@ -105,9 +105,9 @@ private:
         NVStreamHandle stream;
         bool started = false;  // some of its bytes are on the wire
     };
-    using StreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                                 std::function<void(TRyxMemoryStream*)>, ryx::NoOpResetPolicy<TRyxMemoryStream>,
-                                 ryx::MutexLockPolicy>;
+    using StreamPool =
+        ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+                  ryx::NoOpResetPolicy<TRyxMemoryStream>, ryx::MutexLockPolicy>;
 
     bool connectToServer();
     void sendNext();

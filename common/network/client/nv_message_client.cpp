@@ -53,7 +53,9 @@ NVMessageClient::NVMessageClient(bool withStream, bool useTls) : command_(false,
     authenticationRequest_.version = programVersion();
 }
 
-NVMessageClient::NVMessageClient(bool withStream) : NVMessageClient(withStream, tls::nvPacketTlsEnabled()) {}
+NVMessageClient::NVMessageClient(bool withStream) : NVMessageClient(withStream, tls::nvPacketTlsEnabled())
+{
+}
 
 NVMessageClient::~NVMessageClient()
 {
@@ -321,11 +323,20 @@ bool NVMessageClient::connect(int32_t waitMode, int32_t timeoutMs)
     }
 }
 
-bool NVMessageClient::waitUntilConnected(int32_t timeoutMs) { return waitUntil(commandConnected_, timeoutMs); }
+bool NVMessageClient::waitUntilConnected(int32_t timeoutMs)
+{
+    return waitUntil(commandConnected_, timeoutMs);
+}
 
-bool NVMessageClient::waitUntilLoginDone(int32_t timeoutMs) { return waitUntil(loginDone_, timeoutMs); }
+bool NVMessageClient::waitUntilLoginDone(int32_t timeoutMs)
+{
+    return waitUntil(loginDone_, timeoutMs);
+}
 
-bool NVMessageClient::waitUntilLoggedIn(int32_t timeoutMs) { return waitUntil(loggedIn_, timeoutMs); }
+bool NVMessageClient::waitUntilLoggedIn(int32_t timeoutMs)
+{
+    return waitUntil(loggedIn_, timeoutMs);
+}
 
 bool NVMessageClient::waitUntil(const bool& flag, int32_t timeoutMs)
 {
@@ -486,7 +497,8 @@ void NVMessageClient::onStreamConnectionState(bool up)
     stateChanged_.notify_all();
     Logger::instance().debugf("%s%sconnected", prefix.c_str(), up ? "" : "dis");
     if (streamConnectionStateHandler) {
-        details::guardedCall("NVMessageClient::streamConnectionStateHandler", [&] { streamConnectionStateHandler(up); });
+        details::guardedCall("NVMessageClient::streamConnectionStateHandler",
+                             [&] { streamConnectionStateHandler(up); });
     }
     if (up) {
         registerStreamConnection();

@@ -49,8 +49,8 @@ enum TransportKind : int32_t { LocalSocketTransport = 0, TcpTransport = 1 };
 
 // Names of the local sockets in the per-user temporary folder (kova::GetTempDirectory()).
 extern const char* const kCommandSocketName;  // "vexorcommand"
-extern const char* const kStreamSocketName;   // "vexorstream"
-extern const char* const kClientSocketName;   // "vexorclient"
+extern const char* const kStreamSocketName;  // "vexorstream"
+extern const char* const kClientSocketName;  // "vexorclient"
 
 constexpr uint32_t kCmdGreeting = 0x20020001;
 constexpr uint32_t kCmdType4Authentication = 0x20020002;
@@ -210,7 +210,7 @@ private:
 
     std::atomic<int32_t> loginSteps_{Authentication | Authorization};
     std::unique_ptr<kova::TRyxTimer> connectionTimer_;  // made on the first type-4 connection
-    std::mutex timerLock_;                              // guards connectionTimer_; taken after lock_
+    std::mutex timerLock_;  // guards connectionTimer_; taken after lock_
 };
 
 // The server's version below 2.6 (each of "major.minor" read as a number, 0 when unreadable).

@@ -392,9 +392,8 @@ void NVMessageClient::createConnectionTimer()
     connectionTimer_ = std::make_unique<kova::TRyxTimer>();
     connectionTimer_->setEnabled(false);
     connectionTimer_->setInterval(kType4TimerIntervalMs);
-    connectionTimer_->setHandler([this] {
-        details::guardedCall("NVMessageClient::onConnectionTimer", [this] { onConnectionTimer(); });
-    });
+    connectionTimer_->setHandler(
+        [this] { details::guardedCall("NVMessageClient::onConnectionTimer", [this] { onConnectionTimer(); }); });
 }
 
 void NVMessageClient::handleType4LoginAccepted()

@@ -13,8 +13,8 @@ constexpr uint32_t kIdCountedTextOld = 0x4011000E;
 
 uint32_t loadWord(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 void storeWord(uint8_t* p, uint32_t word)
@@ -117,7 +117,9 @@ TNVPacket::TNVPacket(uint32_t command) : stream_(makeOwnedNVStream())
     setCommand(command);
 }
 
-TNVPacket::TNVPacket(NVStreamHandle stream) : stream_(std::move(stream)) {}
+TNVPacket::TNVPacket(NVStreamHandle stream) : stream_(std::move(stream))
+{
+}
 
 TNVPacket::TNVPacket(const TNVPacket& other) : command_(other.command_), stream_(makeOwnedNVStream())
 {
@@ -129,10 +131,8 @@ TNVPacket::TNVPacket(const TNVPacket& other) : command_(other.command_), stream_
 }
 
 TNVPacket::TNVPacket(TNVPacket&& other) noexcept
-    : command_(std::exchange(other.command_, 0u)),
-      items_(std::move(other.items_)),
-      spareChildren_(std::move(other.spareChildren_)),
-      stream_(std::move(other.stream_)),
+    : command_(std::exchange(other.command_, 0u)), items_(std::move(other.items_)),
+      spareChildren_(std::move(other.spareChildren_)), stream_(std::move(other.stream_)),
       parseError_(std::exchange(other.parseError_, ""))
 {
     std::memcpy(header_, other.header_, sizeof(header_));
@@ -418,8 +418,8 @@ std::string textUpToZero(const NVItem& item)
     }
     const char* data = reinterpret_cast<const char*>(item.data);
     const void* zero = std::memchr(data, 0, static_cast<size_t>(item.size));
-    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - data)
-                               : static_cast<size_t>(item.size);
+    const size_t length =
+        zero ? static_cast<size_t>(static_cast<const char*>(zero) - data) : static_cast<size_t>(item.size);
     return std::string(data, length);
 }
 

@@ -90,10 +90,7 @@ struct NVItem {
     std::vector<NVItem> children;
 
     NVItem() = default;
-    NVItem(int32_t kind, uint32_t id, int32_t size, const uint8_t* data)
-        : kind(kind), id(id), size(size), data(data)
-    {
-    }
+    NVItem(int32_t kind, uint32_t id, int32_t size, const uint8_t* data) : kind(kind), id(id), size(size), data(data) {}
     NVItem(const NVItem&) = delete;
     NVItem& operator=(const NVItem&) = delete;
     // Moves leave the source empty.

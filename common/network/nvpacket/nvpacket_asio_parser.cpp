@@ -4,8 +4,7 @@
 
 namespace vms_common::network {
 
-AsioNVPacketParser::AsioNVPacketParser(boost::asio::any_io_executor executor,
-                                       std::function<void(TNVPacket*)> handler)
+AsioNVPacketParser::AsioNVPacketParser(boost::asio::any_io_executor executor, std::function<void(TNVPacket*)> handler)
     : TNVPacketParser(std::move(handler), kDefaultReuseThreshold), executor_(std::move(executor))
 {
 }

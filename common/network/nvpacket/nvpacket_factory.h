@@ -20,9 +20,9 @@
 
 namespace vms_common::network {
 
-using NVStreamPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                               std::function<void(TRyxMemoryStream*)>, RyxMemoryStreamResetPolicy,
-                               ryx::MutexLockPolicy>;
+using NVStreamPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+              RyxMemoryStreamResetPolicy, ryx::MutexLockPolicy>;
 
 // Makes each new pooled packet on a stream of the stream pool, which goes back there emptied when the
 // packet lets it go. The packet holds no stream when the stream pool is exhausted.
@@ -48,8 +48,8 @@ public:
     }
 };
 
-using NVPacketPool = ryx::Pool<TNVPacket, NVPacketInitPolicy, ryx::DefaultPoolDeleter<TNVPacket>,
-                               NVPacketResetPolicy, ryx::MutexLockPolicy>;
+using NVPacketPool = ryx::Pool<TNVPacket, NVPacketInitPolicy, ryx::DefaultPoolDeleter<TNVPacket>, NVPacketResetPolicy,
+                               ryx::MutexLockPolicy>;
 using NVPacketHandle = NVPacketPool::Pointer;
 
 class NVPacketFactory {

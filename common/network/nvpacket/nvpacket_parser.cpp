@@ -15,9 +15,7 @@ TNVPacketParser::TNVPacketParser(uint32_t reuseThreshold)
 }
 
 TNVPacketParser::TNVPacketParser(std::function<void(TNVPacket*)> handler, uint32_t reuseThreshold)
-    : OnReceivepacket(std::move(handler)),
-      reuseThreshold_(reuseThreshold),
-      packet_(NVStreamHandle()),
+    : OnReceivepacket(std::move(handler)), reuseThreshold_(reuseThreshold), packet_(NVStreamHandle()),
       spare_(makeOwnedNVStream())
 {
 }
@@ -89,8 +87,8 @@ uint32_t TNVPacketParser::step(const uint8_t* bytes, uint32_t count)
     }
 
     const uint64_t position = receive_->position();
-    const uint32_t take = static_cast<uint32_t>(
-        std::min<uint64_t>(count - used, static_cast<uint64_t>(expectedSize_) - position));
+    const uint32_t take =
+        static_cast<uint32_t>(std::min<uint64_t>(count - used, static_cast<uint64_t>(expectedSize_) - position));
     if (take > 0) {
         receive_->write(bytes + used, static_cast<int>(take));
         used += take;
@@ -112,8 +110,7 @@ void TNVPacketParser::startPacket()
     receive_->setSize(expectedSize_, true);
     receive_->seek(0);
     const uint8_t lengthBytes[4] = {static_cast<uint8_t>(lengthWord_), static_cast<uint8_t>(lengthWord_ >> 8),
-                                    static_cast<uint8_t>(lengthWord_ >> 16),
-                                    static_cast<uint8_t>(lengthWord_ >> 24)};
+                                    static_cast<uint8_t>(lengthWord_ >> 16), static_cast<uint8_t>(lengthWord_ >> 24)};
     receive_->write(lengthBytes, 4);
 }
 
@@ -124,8 +121,7 @@ void TNVPacketParser::completePacket()
             if (packet_.setStream(std::move(receive_))) {
                 OnReceivepacket(&packet_);
             } else {
-                Logger::instance().warningf("NVPacket rejected (%u bytes): %s", expectedSize_,
-                                            packet_.parseError());
+                Logger::instance().warningf("NVPacket rejected (%u bytes): %s", expectedSize_, packet_.parseError());
             }
         }
     } catch (const std::exception& e) {

@@ -21,9 +21,9 @@
 namespace vms_common::network {
 
 // Copies of received chunks; they come back as their last user left them.
-using NVChunkPool = ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>,
-                              std::function<void(TRyxMemoryStream*)>, ryx::NoOpResetPolicy<TRyxMemoryStream>,
-                              ryx::MutexLockPolicy>;
+using NVChunkPool =
+    ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+              ryx::NoOpResetPolicy<TRyxMemoryStream>, ryx::MutexLockPolicy>;
 
 class TNVPacketParserThread : public kova::TThread, public TNVPacketParser {
 public:

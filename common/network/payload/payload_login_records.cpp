@@ -38,16 +38,14 @@ const std::string& programVersionText()
 
 // ---- AuthenticationRequest
 
-AuthenticationRequest::AuthenticationRequest() : version(programVersionText()) {}
+AuthenticationRequest::AuthenticationRequest() : version(programVersionText())
+{
+}
 
 AuthenticationRequest::AuthenticationRequest(std::string host, std::string username, std::string password,
                                              int connectionType, int loginKind)
-    : loginKind(loginKind),
-      host(std::move(host)),
-      username(std::move(username)),
-      password(std::move(password)),
-      connectionType(connectionType),
-      version(programVersionText())
+    : loginKind(loginKind), host(std::move(host)), username(std::move(username)), password(std::move(password)),
+      connectionType(connectionType), version(programVersionText())
 {
 }
 

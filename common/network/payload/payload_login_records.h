@@ -43,15 +43,15 @@ public:
     uint32_t messageId() const override;
     void describeMembers(nv::MemberList& members) override;
 
-    int loginKind = 1;               // not sent
-    std::string host;                // not sent
-    std::string username;            // field 0
-    std::string password;            // not sent; as typed
-    std::string hashedPassword;      // field 1; also the token of the token login
-    int connectionType = 0;          // field 2
-    unsigned long long uniqueId = 0; // field 3
-    std::string version;             // field 4; this program's "major.minor.build"
-    std::string description;         // field 5
+    int loginKind = 1;  // not sent
+    std::string host;  // not sent
+    std::string username;  // field 0
+    std::string password;  // not sent; as typed
+    std::string hashedPassword;  // field 1; also the token of the token login
+    int connectionType = 0;  // field 2
+    unsigned long long uniqueId = 0;  // field 3
+    std::string version;  // field 4; this program's "major.minor.build"
+    std::string description;  // field 5
 };
 
 // The result of every server login method, and the answer 0x400200D7.
@@ -65,17 +65,17 @@ public:
     uint32_t messageId() const override { return kCmdAuthenticationResponse; }
     void describeMembers(nv::MemberList& members) override;
 
-    bool success = false;                   // field 0
-    std::string userId;                     // field 1
-    std::string foreignKey;                 // field 2
-    std::string username;                   // field 3
-    std::string password;                   // not sent; the password of the login, when it had one
-    bool isAdmin = false;                   // field 4
-    bool firstLogin = false;                // field 5
+    bool success = false;  // field 0
+    std::string userId;  // field 1
+    std::string foreignKey;  // field 2
+    std::string username;  // field 3
+    std::string password;  // not sent; the password of the login, when it had one
+    bool isAdmin = false;  // field 4
+    bool firstLogin = false;  // field 5
     std::vector<std::string> oldPasswords;  // field 6
-    std::string token;                      // not sent; the login token, when the method obtained one
-    std::string host;                       // not sent; the server that answered
-    uint16_t port = 0;                      // not sent
+    std::string token;  // not sent; the login token, when the method obtained one
+    std::string host;  // not sent; the server that answered
+    uint16_t port = 0;  // not sent
 };
 
 // Sent instead of an authentication on connections that log in through a login method.
@@ -84,10 +84,10 @@ public:
     uint32_t messageId() const override { return kCmdAuthorizationRequest; }
     void describeMembers(nv::MemberList& members) override;
 
-    std::string userId;                    // field 0
-    std::string username;                  // field 1
-    int connectionType = -1;               // field 2
-    std::string description;               // field 3
+    std::string userId;  // field 0
+    std::string username;  // field 1
+    int connectionType = -1;  // field 2
+    std::string description;  // field 3
     bool unixSocketAuthorization = false;  // field 4
 };
 
@@ -97,9 +97,9 @@ public:
     void describeMembers(nv::MemberList& members) override;
 
     bool success = false;  // field 0
-    std::string error;     // field 1
+    std::string error;  // field 1
     std::string username;  // field 2
-    std::string userId;    // field 3
+    std::string userId;  // field 3
 };
 
 class ClientInformation : public nv::Payload {
@@ -108,7 +108,7 @@ public:
     void describeMembers(nv::MemberList& members) override;
 
     unsigned long long uniqueId = 0;  // field 0
-    std::string description;          // field 1
+    std::string description;  // field 1
 };
 
 class ClientConnections : public nv::Payload {
@@ -117,7 +117,7 @@ public:
     void describeMembers(nv::MemberList& members) override;
 
     unsigned long long serverId = 0;  // field 0
-    std::string connections;          // field 1
+    std::string connections;  // field 1
 };
 
 // A remote login order to the client's command API.
@@ -131,8 +131,8 @@ public:
     uint32_t messageId() const override { return kCmdLoginCommand; }
     void describeMembers(nv::MemberList& members) override;
 
-    std::string host;   // field 0
-    int port = 0;       // field 1
+    std::string host;  // field 0
+    int port = 0;  // field 1
     std::string token;  // field 2, counted text
 };
 
@@ -150,8 +150,8 @@ public:
     void describeMembers(nv::MemberList& members) override;
 
     unsigned long long serverId = 0;  // field 0
-    int code = 0;                     // field 1
-    std::string message;              // field 2
+    int code = 0;  // field 1
+    std::string message;  // field 2
 };
 
 }  // namespace vms_common::network

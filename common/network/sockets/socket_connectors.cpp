@@ -51,7 +51,9 @@ bool InetSocketConnecter::verify(int socket)
     return !(local.sin_addr.s_addr == address_.sin_addr.s_addr && local.sin_port == address_.sin_port);
 }
 
-UnixSocketConnecter::UnixSocketConnecter() : expectedPeerUser_(::getuid()) {}
+UnixSocketConnecter::UnixSocketConnecter() : expectedPeerUser_(::getuid())
+{
+}
 
 int UnixSocketConnecter::createSocket()
 {

@@ -32,7 +32,9 @@ TNetworkAdapterList::TNetworkAdapterList(bool ownsEntries) : kova::TypedList<TNe
     refresh();
 }
 
-TNetworkAdapterList::TNetworkAdapterList(NoRead) : kova::TypedList<TNetworkAdapterInfo*>(true) {}
+TNetworkAdapterList::TNetworkAdapterList(NoRead) : kova::TypedList<TNetworkAdapterInfo*>(true)
+{
+}
 
 TNetworkAdapterList::~TNetworkAdapterList() = default;
 

@@ -23,7 +23,7 @@ namespace vms_common::network {
 
 struct TNetworkAdapterInfo {
     kova::StringList addresses;  // dotted IPv4 addresses in the system's order; "0.0.0.0" when none
-    kova::StringList masks;      // the mask of each address
+    kova::StringList masks;  // the mask of each address
     std::string dhcpServer;
     std::string adapterName;
     std::string description;

@@ -46,8 +46,8 @@ uint16_t readUInt16BE(const void* data)
 uint32_t readUInt32BE(const void* data)
 {
     const auto* p = static_cast<const uint8_t*>(data);
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-           static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 uint64_t readUInt64BE(const void* data)
@@ -267,8 +267,8 @@ void macAddressOf(const std::string& host, std::string& text)
         return;
     }
     char buffer[18];
-    std::snprintf(buffer, sizeof(buffer), "%.02X:%.02X:%.02X:%.02X:%.02X:%.02X", bytes[0], bytes[1], bytes[2],
-                  bytes[3], bytes[4], bytes[5]);
+    std::snprintf(buffer, sizeof(buffer), "%.02X:%.02X:%.02X:%.02X:%.02X:%.02X", bytes[0], bytes[1], bytes[2], bytes[3],
+                  bytes[4], bytes[5]);
     text = buffer;
 }
 

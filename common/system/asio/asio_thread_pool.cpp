@@ -17,8 +17,7 @@ namespace vms_common::core {
 
 struct AsioThreadPool::Private {
     explicit Private(uint64_t count, std::string poolName)
-        : workGuard(boost::asio::make_work_guard(context)),
-          threadIds(static_cast<size_t>(count)),
+        : workGuard(boost::asio::make_work_guard(context)), threadIds(static_cast<size_t>(count)),
           name(std::move(poolName))
     {
     }
@@ -32,8 +31,7 @@ struct AsioThreadPool::Private {
     std::string name;
 };
 
-AsioThreadPool::AsioThreadPool(uint64_t count, std::string name)
-    : d_(std::make_unique<Private>(count, std::move(name)))
+AsioThreadPool::AsioThreadPool(uint64_t count, std::string name) : d_(std::make_unique<Private>(count, std::move(name)))
 {
     d_->threads.reserve(static_cast<size_t>(count));
     try {
@@ -48,7 +46,9 @@ AsioThreadPool::AsioThreadPool(uint64_t count, std::string name)
     }
 }
 
-AsioThreadPool::AsioThreadPool(std::string name) : AsioThreadPool(defaultThreadCount(), std::move(name)) {}
+AsioThreadPool::AsioThreadPool(std::string name) : AsioThreadPool(defaultThreadCount(), std::move(name))
+{
+}
 
 AsioThreadPool::~AsioThreadPool()
 {
@@ -78,8 +78,7 @@ boost::asio::io_context& AsioThreadPool::ioContext()
 void AsioThreadPool::runThread(size_t index)
 {
     d_->threadIds[index].exchange(static_cast<int32_t>(kova::currentThreadId()));
-    const std::string name =
-        d_->threadIds.size() == 1 ? d_->name : d_->name + " " + std::to_string(index);
+    const std::string name = d_->threadIds.size() == 1 ? d_->name : d_->name + " " + std::to_string(index);
     kova::setCurrentThreadName(name);
     auto& logger = logger::Logger::instance();
     logger.normalDebugf("Thread created: '%s'", name.c_str());
@@ -96,7 +95,9 @@ void AsioThreadPool::runThread(size_t index)
     logger.normalDebugf("Thread %s finished", name.c_str());
 }
 
-AsioWorker::AsioWorker(std::string name) : AsioThreadPool(1, std::move(name)) {}
+AsioWorker::AsioWorker(std::string name) : AsioThreadPool(1, std::move(name))
+{
+}
 
 AsioWorker::~AsioWorker() = default;
 

@@ -28,10 +28,8 @@ AsioTimer::TimePoint saturatingAdd(AsioTimer::TimePoint time, AsioTimer::Interva
 
 // Everything here is touched only by functions running on the executor.
 struct AsioTimer::Private {
-    Private(boost::asio::any_io_executor executor, std::function<void()> callback, Interval interval,
-            bool periodic)
-        : executor(executor), callback(std::move(callback)), timer(executor), interval(interval),
-          periodic(periodic)
+    Private(boost::asio::any_io_executor executor, std::function<void()> callback, Interval interval, bool periodic)
+        : executor(executor), callback(std::move(callback)), timer(executor), interval(interval), periodic(periodic)
     {
     }
 
@@ -61,9 +59,8 @@ template <typename Function>
 void AsioTimer::onExecutor(Function&& function)
 {
     // The reference keeps the timer alive until the function has run.
-    boost::asio::dispatch(d_->executor, [self = shared_from_this(), function = std::forward<Function>(function)]() mutable {
-        function(*self->d_);
-    });
+    boost::asio::dispatch(d_->executor, [self = shared_from_this(), function = std::forward<Function>(
+                                                                        function)]() mutable { function(*self->d_); });
 }
 
 void AsioTimer::setPeriodic(bool periodic)
@@ -140,8 +137,7 @@ bool AsioTimer::isActive()
 
 void AsioTimer::startWait()
 {
-    d_->timer.async_wait(
-        [self = shared_from_this()](const boost::system::error_code& error) { self->onTimer(error); });
+    d_->timer.async_wait([self = shared_from_this()](const boost::system::error_code& error) { self->onTimer(error); });
 }
 
 void AsioTimer::onTimer(const boost::system::error_code& error)
@@ -173,9 +169,8 @@ AsioTask::AsioTask(std::shared_ptr<AsioWorker> worker, std::function<void()> cal
 
 AsioTask::AsioTask(std::shared_ptr<AsioWorker> worker, AsioTimer::Interval interval, bool periodic,
                    std::function<void()> callback)
-    : worker_(std::move(worker)),
-      timer_(boost::asio::any_io_executor(worker_->ioContext().get_executor()), interval, periodic,
-             std::move(callback)),
+    : worker_(std::move(worker)), timer_(boost::asio::any_io_executor(worker_->ioContext().get_executor()), interval,
+                                         periodic, std::move(callback)),
       timerObject_(timer_.resource().get())
 {
 }

@@ -43,8 +43,7 @@ public:
 
     // Interval 0, one-shot, no end time, nothing armed.
     AsioTimer(boost::asio::any_io_executor executor, std::function<void()> callback);
-    AsioTimer(boost::asio::any_io_executor executor, Interval interval, bool periodic,
-              std::function<void()> callback);
+    AsioTimer(boost::asio::any_io_executor executor, Interval interval, bool periodic, std::function<void()> callback);
     virtual ~AsioTimer();
 
     AsioTimer(const AsioTimer&) = delete;

@@ -154,16 +154,12 @@ CrashHandler::CrashHandler(std::string folder, const char* executable, std::stri
     const std::string revision = vexor::details::sourceRevision();
     const std::string job = vexor::details::buildJobName();
     const std::string number = vexor::details::buildNumber();
-    fixedLines_ = "Major: " + std::to_string(version.versionMajor) + "\n" +
-                  "Minor: " + std::to_string(version.versionMinor) + "\n" +
-                  "Release: " + std::to_string(version.versionPatch) + "\n" +
-                  "Build: " + std::to_string(version.versionBuild) + "\n" +
-                  "Hash: " + revision + "\n" +
-                  "Tag: " + job + "-" + number + "\n" +
-                  "git_describe: " + version.version + "-g" + revision.substr(0, 7) + "\n" +
-                  "JOB_NAME: " + job + "\n" +
-                  "JOB_BUILD_NUMBER: " + number + "\n" +
-                  "Executable: " + executableName(executable_) + "\n";
+    fixedLines_ =
+        "Major: " + std::to_string(version.versionMajor) + "\n" + "Minor: " + std::to_string(version.versionMinor) +
+        "\n" + "Release: " + std::to_string(version.versionPatch) + "\n" +
+        "Build: " + std::to_string(version.versionBuild) + "\n" + "Hash: " + revision + "\n" + "Tag: " + job + "-" +
+        number + "\n" + "git_describe: " + version.version + "-g" + revision.substr(0, 7) + "\n" + "JOB_NAME: " + job +
+        "\n" + "JOB_BUILD_NUMBER: " + number + "\n" + "Executable: " + executableName(executable_) + "\n";
     processAddress_ = vexor::platform::executableLoadAddress();
     prepareLocalOffsets();
     g_current.store(this);
@@ -312,9 +308,7 @@ int32_t CrashHandler::crashExceptionFilter(const vexor::platform::CrashInfo& inf
 
 void CrashHandler::install()
 {
-    vexor::platform::installCrashHandlers([](const vexor::platform::CrashInfo& info) {
-        crashExceptionFilter(info);
-    });
+    vexor::platform::installCrashHandlers([](const vexor::platform::CrashInfo& info) { crashExceptionFilter(info); });
     pruneReports("CrashReport *.txt");
     pruneReports("CrashReport" + name_ + " *.txt");
     pruneReports("CrashReport" + name_ + " *.dmp");

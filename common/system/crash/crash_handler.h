@@ -60,7 +60,7 @@ public:
 
 private:
     struct LocalOffset {
-        int64_t from;    // seconds since 1970 from which the offset holds
+        int64_t from;  // seconds since 1970 from which the offset holds
         int32_t offset;  // seconds east of UTC
     };
     static constexpr size_t kMaxOffsets = 16;

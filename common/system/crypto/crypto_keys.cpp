@@ -175,8 +175,7 @@ Secrets::~Secrets()
 
 bool Secrets::complete() const
 {
-    return block.size() == kPassPhraseSize && key.size() == kKeySize && iv.size() == kIvSize &&
-           aad.size() == kAadSize;
+    return block.size() == kPassPhraseSize && key.size() == kKeySize && iv.size() == kIvSize && aad.size() == kAadSize;
 }
 
 std::string defaultKeyFilePath()

@@ -31,9 +31,9 @@ enum class KeySet { local, site };
 // One set of installation secrets. The bytes are wiped when the object goes.
 struct Secrets {
     std::string block;  // 48 bytes, reverse byte order
-    std::string key;    // 32 bytes
-    std::string iv;     // 16 bytes
-    std::string aad;    // 128 bytes
+    std::string key;  // 32 bytes
+    std::string iv;  // 16 bytes
+    std::string aad;  // 128 bytes
 
     Secrets() = default;
     Secrets(const Secrets&) = default;

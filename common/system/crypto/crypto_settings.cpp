@@ -172,8 +172,8 @@ bool deriveKeyIv(const std::string& passPhrase, std::string_view salt, std::stri
     return true;
 }
 
-Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::string& aad,
-                     std::string_view plain, std::string& tag)
+Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::string& aad, std::string_view plain,
+                     std::string& tag)
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx)
@@ -182,8 +182,7 @@ Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::s
         return openSslFailure("setup aes_256_gcm failed");
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1)
         return openSslFailure("set iv length failed");
-    if (key.size() != kKeySize ||
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+    if (key.size() != kKeySize || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
         return openSslFailure("initializing key and iv failed");
     int length = 0;
     if (EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) != 1)
@@ -207,8 +206,8 @@ Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::s
     return r;
 }
 
-Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::string& aad,
-                     std::string_view cipher, std::string_view tag)
+Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::string& aad, std::string_view cipher,
+                     std::string_view tag)
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx)
@@ -217,8 +216,7 @@ Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::s
         return openSslFailure("EVP_DecryptInit_ex failed");
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1)
         return openSslFailure("initializing iv length failed");
-    if (key.size() != kKeySize ||
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+    if (key.size() != kKeySize || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
         return openSslFailure("initializing key and iv failed");
     int length = 0;
     if (EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) != 1)
@@ -232,8 +230,8 @@ Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::s
     int total = length;
     if (!tag.empty()) {
         std::string tagCopy(tag);
-        if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCopy.size()),
-                                tagCopy.data()) != 1) {
+        if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagCopy.size()), tagCopy.data()) !=
+            1) {
             wipe(r.data);
             return openSslFailure("Decrypt set tag failed");
         }

@@ -16,7 +16,7 @@ struct Secrets;
 
 struct Result {
     std::string data;
-    int32_t code = 0;   // 0 success, -1 failure
+    int32_t code = 0;  // 0 success, -1 failure
     std::string error;  // empty on success
 };
 
@@ -43,11 +43,11 @@ Result decryptV2(const std::string& passPhrase, const std::string& aad, std::str
 // Input without "RYXENC_" and 0x01 comes back unchanged with code 0.
 Result decryptV1(const std::string& passPhrase, std::string_view stored);
 
-Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::string& aad,
-                     std::string_view plain, std::string& tag);
+Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::string& aad, std::string_view plain,
+                     std::string& tag);
 // An empty tag skips the tag check.
-Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::string& aad,
-                     std::string_view cipher, std::string_view tag);
+Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::string& aad, std::string_view cipher,
+                     std::string_view tag);
 Result aesCbcDecrypt(const std::string& key, const std::string& iv, std::string_view data, bool noPadding);
 
 // Writes every queued OpenSSL error as an error line (command "crypto", pair "error") and empties the

@@ -132,7 +132,9 @@ constexpr int kMaxPatternRuns = 64;
 
 TDateTime::TDateTime() = default;
 
-TDateTime::TDateTime(double value) : value_(value) {}
+TDateTime::TDateTime(double value) : value_(value)
+{
+}
 
 TDateTime::TDateTime(const TDateTime& other)
 {
@@ -531,7 +533,7 @@ int32_t TDateTime::unitDifference(const TDateTime& other, int unit) const
     ensureDecoded();
     other.ensureDecoded();
     const int32_t mine[7] = {year_, month_, day_, hour_, minute_, second_, millisecond_};
-    const int32_t theirs[7] = {other.year_, other.month_, other.day_, other.hour_,
+    const int32_t theirs[7] = {other.year_,   other.month_,  other.day_,        other.hour_,
                                other.minute_, other.second_, other.millisecond_};
     for (int i = 0; i < unit; ++i) {
         if (mine[i] != theirs[i])
@@ -628,8 +630,8 @@ bool isDateTimeText(const std::string& text)
     if (n == 10)
         return true;
     int hour = 0, minute = 0, second = 0;
-    if (text[10] != ' ' || !digits(11, 2, hour) || text[13] != ':' || !digits(14, 2, minute) ||
-        text[16] != ':' || !digits(17, 2, second))
+    if (text[10] != ' ' || !digits(11, 2, hour) || text[13] != ':' || !digits(14, 2, minute) || text[16] != ':' ||
+        !digits(17, 2, second))
         return false;
     if (hour >= 24 || minute >= 60 || second >= 60)
         return false;

@@ -52,8 +52,8 @@ public:
 
     // Compose from calendar fields. Out-of-range hours, minutes and seconds carry into the next unit
     // (hour 25 is 01:00 of the next day); an impossible date (31 April, year 1399) gives 0.
-    void encodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
-                        uint16_t second, uint16_t millisecond);
+    void encodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second,
+                        uint16_t millisecond);
     // The day at 00:00:00.000; 0 unless the fields form a valid date text.
     void encodeDate(uint16_t year, uint16_t month, uint16_t day);
     // The time of day on day 0 (fraction only); hours 0-23, minutes and seconds 0-59, ms 0-999, else 0.
@@ -230,9 +230,9 @@ std::string withMilliseconds(const std::string& pattern);
 
 // Items of the user's locale, with the numbers of the Windows locale items they stand for.
 enum LocaleItem : uint32_t {
-    LOCALE_ITEM_SHORT_DATE = 0x1F,    // short date pattern
-    LOCALE_ITEM_AM = 0x28,            // AM designator
-    LOCALE_ITEM_PM = 0x29,            // PM designator
+    LOCALE_ITEM_SHORT_DATE = 0x1F,  // short date pattern
+    LOCALE_ITEM_AM = 0x28,  // AM designator
+    LOCALE_ITEM_PM = 0x29,  // PM designator
     LOCALE_ITEM_TIME_FORMAT = 0x1003  // time pattern
 };
 // One item of the user's locale (UTF-8, patterns in the letters toString reads); "----" when the item

@@ -377,8 +377,7 @@ TDateTime TDateTime::fromUnixMicroseconds(uint64_t microseconds)
 {
     const uint64_t seconds = microseconds / 1000000;
     const uint64_t milliseconds = (microseconds % 1000000) / 1000;
-    return TDateTime(static_cast<double>(seconds) / 86400.0 + 25569.0 +
-                     static_cast<double>(milliseconds) / 86400000.0);
+    return TDateTime(static_cast<double>(seconds) / 86400.0 + 25569.0 + static_cast<double>(milliseconds) / 86400000.0);
 }
 
 int64_t TDateTime::toUnixSeconds() const

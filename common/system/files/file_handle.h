@@ -28,7 +28,7 @@ using FileHandle = FileHandleData*;
 // Flags of fileOpen.
 enum FileOpenFlags : uint32_t {
     FileOpenWriteThrough = 1u << 0,  // each write reaches the device before it returns
-    FileOpenNoCache = 1u << 1,       // accepted; the kernel's page cache stays in use
+    FileOpenNoCache = 1u << 1,  // accepted; the kernel's page cache stays in use
 };
 
 // Opens by mode letters: "r" read an existing file; "w" write a new empty file (replacing one); "a"

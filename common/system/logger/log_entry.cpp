@@ -161,8 +161,9 @@ LogEntry& LogEntry::step()
         reset(messagesPart_);
         char thread[16];
         std::snprintf(thread, sizeof thread, "%04x", kova::currentThreadId());
-        output_ << '\n' << std::flush << kova::TDateTime::now().format("yyyymmdd - hh:nn:ss:zzz") << " ("
-                << thread << ")" << levelTag(kind_);
+        output_ << '\n'
+                << std::flush << kova::TDateTime::now().format("yyyymmdd - hh:nn:ss:zzz") << " (" << thread << ")"
+                << levelTag(kind_);
         pairCount_ = 0;
     }
     ++stepCount_;

@@ -84,8 +84,7 @@ std::vector<std::string> LogThread::listFiles(const Channel& channel) const
     return std::move(files.lines);
 }
 
-void LogThread::addChannel(LogChannelHandle handle, const std::string& name, const std::string& header,
-                           bool isDefault)
+void LogThread::addChannel(LogChannelHandle handle, const std::string& name, const std::string& header, bool isDefault)
 {
     {
         std::lock_guard<std::mutex> lock(channelsMutex_);

@@ -13,7 +13,9 @@ const std::string kNormalChannel = "NORMAL";
 const std::string kUserChannel = "USER";
 }  // namespace
 
-LogThreadSink::LogThreadSink(ILogThread& writer) : writer_(writer) {}
+LogThreadSink::LogThreadSink(ILogThread& writer) : writer_(writer)
+{
+}
 
 LogThreadSink::~LogThreadSink()
 {

@@ -2,7 +2,9 @@
 
 namespace ryx {
 
-LogThreadWrapper::LogThreadWrapper() : sink_(std::make_shared<vms_common::logger::LogThreadSink>(thread_)) {}
+LogThreadWrapper::LogThreadWrapper() : sink_(std::make_shared<vms_common::logger::LogThreadSink>(thread_))
+{
+}
 
 LogThreadWrapper::~LogThreadWrapper()
 {

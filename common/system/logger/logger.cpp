@@ -44,16 +44,14 @@ void Logger::addSink(const std::shared_ptr<ILogSink>& sink)
 {
     if (!sink)
         return;
-    const bool known = std::any_of(sinks_.begin(), sinks_.end(),
-                                   [&](const auto& s) { return s.get() == sink.get(); });
+    const bool known = std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.get() == sink.get(); });
     if (!known)
         sinks_.push_back(sink);
 }
 
 void Logger::removeSink(const std::shared_ptr<ILogSink>& sink)
 {
-    auto it = std::find_if(sinks_.begin(), sinks_.end(),
-                           [&](const auto& s) { return s.get() == sink.get(); });
+    auto it = std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.get() == sink.get(); });
     if (it != sinks_.end())
         sinks_.erase(it);
 }
@@ -68,20 +66,20 @@ std::string Logger::format(const char* fmt, va_list args)
     return formatString(fmt, args);
 }
 
-#define VEXOR_LOGGER_PRINTF_ENTRY(name, sinkCall)          \
-    void Logger::name(const char* fmt, ...)                \
-    {                                                      \
-        va_list args;                                      \
-        va_start(args, fmt);                               \
-        const std::string text = format(fmt, args);        \
-        va_end(args);                                      \
-        for (const auto& sink : sinks_)                    \
-            sink->sinkCall(text);                          \
-    }                                                      \
-    void Logger::sinkCall(const std::string& text)         \
-    {                                                      \
-        for (const auto& sink : sinks_)                    \
-            sink->sinkCall(text);                          \
+#define VEXOR_LOGGER_PRINTF_ENTRY(name, sinkCall)                                                                      \
+    void Logger::name(const char* fmt, ...)                                                                            \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, fmt);                                                                                           \
+        const std::string text = format(fmt, args);                                                                    \
+        va_end(args);                                                                                                  \
+        for (const auto& sink : sinks_)                                                                                \
+            sink->sinkCall(text);                                                                                      \
+    }                                                                                                                  \
+    void Logger::sinkCall(const std::string& text)                                                                     \
+    {                                                                                                                  \
+        for (const auto& sink : sinks_)                                                                                \
+            sink->sinkCall(text);                                                                                      \
     }
 
 VEXOR_LOGGER_PRINTF_ENTRY(debugf, debug)

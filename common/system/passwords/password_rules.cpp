@@ -7,11 +7,10 @@ namespace kova {
 
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "abcdefghijklmnopqrstuvwxyz"
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-    "1234567890"
-    "!@#$%^&*()`~-_=+[{]}\\|;:'\",<.>/?";
+constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz"
+                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                       "1234567890"
+                                       "!@#$%^&*()`~-_=+[{]}\\|;:'\",<.>/?";
 constexpr int kUpperStart = 26;
 constexpr int kDigitStart = 52;
 constexpr int kSymbolStart = 62;

@@ -44,7 +44,7 @@ public:
 private:
     std::vector<int32_t> buckets_;
     uint32_t lastTick_ = 2147483647;  // tick of the last add
-    int32_t currentIndex_ = -1;       // bucket of the last add; -1: no current second
+    int32_t currentIndex_ = -1;  // bucket of the last add; -1: no current second
     float average_ = 0;
     Clock clock_;
 };

@@ -37,8 +37,8 @@ namespace kova {
 // How parseInt32 reads its text.
 struct IntParseOptions {
     bool skipLeadingSpace = false;  // skip space, \t, \n, \v, \f, \r before the number
-    bool octalPrefix = false;       // a leading '0' followed by more characters selects base 8
-    bool allowTrailing = false;     // characters after the number are allowed
+    bool octalPrefix = false;  // a leading '0' followed by more characters selects base 8
+    bool allowTrailing = false;  // characters after the number are allowed
 };
 
 // Signed 32-bit value of the text; "0x"/"0X" (hex) and "0b"/"0B" (binary) prefixes always recognised;
@@ -91,8 +91,7 @@ int digitValue(char ch, int base);
 // allocates once. Throws std::length_error only when the format cannot be encoded.
 std::string format(const char* fmt, ...) KOVA_PRINTF_FORMAT(1, 2);
 // The same with the format held in a std::string.
-template <typename Text, typename... Args,
-          typename = std::enable_if_t<std::is_same_v<Text, std::string>>>
+template <typename Text, typename... Args, typename = std::enable_if_t<std::is_same_v<Text, std::string>>>
 std::string format(const Text& fmt, Args... args)
 {
     return format(fmt.c_str(), args...);
@@ -152,8 +151,7 @@ std::string spacesToUnderscores(std::string text);
 std::vector<std::string> splitString(const std::string& text, const std::string& separator, bool keepEmpty);
 
 // As splitString, but the pieces are views into text (valid only as long as text is).
-std::vector<std::string_view> splitStringView(std::string_view text, std::string_view separator,
-                                              bool keepEmpty);
+std::vector<std::string_view> splitStringView(std::string_view text, std::string_view separator, bool keepEmpty);
 
 // Appends to out (not cleared) the pieces between single separator characters, empty ones included;
 // the rest after the last separator only when it is not empty.
@@ -167,10 +165,8 @@ std::string joinStrings(const std::vector<std::string>& items, const std::string
 
 // Copy with the first (or, with all, every) occurrence of search replaced; a replacement is never
 // searched again; an empty search text changes nothing.
-std::string stringReplace(const std::string& text, const std::string& search, const std::string& replacement,
-                          bool all);
-void stringReplaceInPlace(std::string& text, const std::string& search, const std::string& replacement,
-                          bool all);
+std::string stringReplace(const std::string& text, const std::string& search, const std::string& replacement, bool all);
+void stringReplaceInPlace(std::string& text, const std::string& search, const std::string& replacement, bool all);
 
 // Every match of the ECMAScript pattern replaced by its second capture group; an invalid pattern throws
 // std::regex_error.

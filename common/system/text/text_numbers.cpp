@@ -98,8 +98,8 @@ FloatParse parseLeadingFloat(const char* begin, const char* end, T& value)
     bool hex = false;
     if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const char next = p[2];
-        const bool digitFollows = details::hexDigitValue(next) >= 0
-            || (next == '.' && end - p > 3 && details::hexDigitValue(p[3]) >= 0);
+        const bool digitFollows =
+            details::hexDigitValue(next) >= 0 || (next == '.' && end - p > 3 && details::hexDigitValue(p[3]) >= 0);
         if (digitFollows) {
             hex = true;
             p += 2;
@@ -151,10 +151,7 @@ locale_t classicLocale()
 // Switches the calling thread to the "C" locale for its lifetime, so printf-family calls use '.'.
 class ScopedClassicLocale {
 public:
-    ScopedClassicLocale()
-        : previous_(classicLocale() ? uselocale(classicLocale()) : static_cast<locale_t>(nullptr))
-    {
-    }
+    ScopedClassicLocale() : previous_(classicLocale() ? uselocale(classicLocale()) : static_cast<locale_t>(nullptr)) {}
     ~ScopedClassicLocale()
     {
         if (previous_)
@@ -412,9 +409,9 @@ int scaleValue(int value, int inMin, int inMax, int outMin, int outMax)
     if (inMin == inMax)
         return outMin;
     const int clamped = std::min(std::max(value, inMin), inMax);
-    const double scaled = (static_cast<double>(outMax) - outMin) / (static_cast<double>(inMax) - inMin)
-            * (static_cast<double>(clamped) - inMin)
-        + outMin;
+    const double scaled = (static_cast<double>(outMax) - outMin) / (static_cast<double>(inMax) - inMin) *
+                              (static_cast<double>(clamped) - inMin) +
+                          outMin;
     return static_cast<int>(scaled);
 }
 

@@ -32,9 +32,8 @@ namespace {
 
 bool sameTextViews(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return toAsciiLower(x) == toAsciiLower(y); });
 }
 
 // Reads the digit run at text[pos] as an unsigned 64-bit number (a run beyond 64 bits is the largest
@@ -136,9 +135,9 @@ std::string trimLineBreaks(const std::string& text)
 
 std::string removeChars(std::string text, const std::string& chars)
 {
-    text.erase(std::remove_if(text.begin(), text.end(),
-                              [&chars](char c) { return chars.find(c) != std::string::npos; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [&chars](char c) { return chars.find(c) != std::string::npos; }),
+        text.end());
     return text;
 }
 
@@ -237,8 +236,7 @@ void stringReplaceInPlace(std::string& text, const std::string& search, const st
     text.swap(result);
 }
 
-std::string stringReplace(const std::string& text, const std::string& search, const std::string& replacement,
-                          bool all)
+std::string stringReplace(const std::string& text, const std::string& search, const std::string& replacement, bool all)
 {
     std::string result(text);
     stringReplaceInPlace(result, search, replacement, all);

@@ -4,7 +4,9 @@
 
 namespace kova {
 
-TMutex::TMutex() : mutex_(std::make_unique<std::mutex>()) {}
+TMutex::TMutex() : mutex_(std::make_unique<std::mutex>())
+{
+}
 TMutex::~TMutex() = default;
 
 void TMutex::lock()
@@ -27,7 +29,9 @@ TMutexLocker::~TMutexLocker()
     mutex_.unlock();
 }
 
-TReadWriteLock::TReadWriteLock() : lock_(std::make_unique<boost::shared_mutex>()) {}
+TReadWriteLock::TReadWriteLock() : lock_(std::make_unique<boost::shared_mutex>())
+{
+}
 TReadWriteLock::~TReadWriteLock() = default;
 
 void TReadWriteLock::lockRead()

@@ -84,8 +84,7 @@ void TWatchdogThread::check(uint32_t now)
                 continue;
             const std::string extra = item->watchdogText();
             if (extra.empty())
-                report += vms_common::logger::formatString(" %s(%x)", item->watchdogName().c_str(),
-                                                           item->watchdogId());
+                report += vms_common::logger::formatString(" %s(%x)", item->watchdogName().c_str(), item->watchdogId());
             else
                 report += vms_common::logger::formatString(" %s(%x, %s)", item->watchdogName().c_str(),
                                                            item->watchdogId(), extra.c_str());

@@ -61,15 +61,15 @@ private:
     // The watched threads, read under the shared lock and changed under the exclusive one; owns none.
     kova::TSharedSafeTypedList<WatchdogItem*> items_{false};
 
-    int32_t status_ = 0;                // Guarded by statusMutex_.
+    int32_t status_ = 0;  // Guarded by statusMutex_.
     kova::TMutex statusMutex_;
-    std::string statusText_;            // Guarded by statusMutex_.
-    StatusCallback statusCallback_;     // Guarded by statusMutex_.
+    std::string statusText_;  // Guarded by statusMutex_.
+    StatusCallback statusCallback_;  // Guarded by statusMutex_.
 
     std::atomic<uint32_t> checkIntervalMs_{kDefaultCheckIntervalMs};
     std::mutex pauseMutex_;
     std::condition_variable pauseWake_;
-    bool stopping_ = false;             // Guarded by pauseMutex_.
+    bool stopping_ = false;  // Guarded by pauseMutex_.
 };
 
 // The process-wide watchdog that named threads register with; null when none is installed. Install it

@@ -8,7 +8,9 @@ WorkerThread::WorkerThread(const char* name, bool watchdogParticipation)
     setWatchdogParticipation(watchdogParticipation);
 }
 
-WorkerThread::WorkerThread(bool watchdogParticipation) : WorkerThread("WorkerThread", watchdogParticipation) {}
+WorkerThread::WorkerThread(bool watchdogParticipation) : WorkerThread("WorkerThread", watchdogParticipation)
+{
+}
 
 WorkerThread::~WorkerThread()
 {

@@ -22,8 +22,24 @@ bool keptInQuery(unsigned char c)
     if (c >= '0' && c <= '9')
         return true;
     switch (c) {
-    case '-': case '.': case '_': case '~': case '%': case '!': case '$': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case ':': case '@': case '/': case '?':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '%':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case ';':
+    case ':':
+    case '@':
+    case '/':
+    case '?':
         return true;
     default:
         return false;

@@ -42,10 +42,10 @@ public:
     std::string pathAndQuery() const;
 
     std::string scheme;  // lower case, without "://"
-    std::string host;    // as written ("[...]" kept for IPv6 literals)
-    uint16_t port = 0;   // 0 when the text has none
-    std::string path;    // from the first "/" of the path on
-    std::string query;   // after the first "?", without it
+    std::string host;  // as written ("[...]" kept for IPv6 literals)
+    uint16_t port = 0;  // 0 when the text has none
+    std::string path;  // from the first "/" of the path on
+    std::string query;  // after the first "?", without it
     std::string user;
     std::string password;
     std::map<std::string, std::string> parameters;

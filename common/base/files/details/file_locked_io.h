@@ -9,8 +9,8 @@ namespace kova::details {
 
 enum class LockedIoStep {
     Done,
-    Open,   // the file (or its temporary sibling) could not be opened or created
-    Lock,   // the lock was refused
+    Open,  // the file (or its temporary sibling) could not be opened or created
+    Lock,  // the lock was refused
     Transfer,  // reading or writing failed, or moved fewer bytes than the file holds
 };
 

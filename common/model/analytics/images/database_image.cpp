@@ -120,7 +120,8 @@ void scaleArea(const DatabasePicture& source, DatabasePicture& target)
             }
             const uint64_t count = uint64_t(sy1 - sy0) * uint64_t(sx1 - sx0);
             for (int c = 0; c < bytesPerPixel; ++c) {
-                target.pixels[pixelOffset(x, y, target.width) + c] = static_cast<uint8_t>((sums[c] + count / 2) / count);
+                target.pixels[pixelOffset(x, y, target.width) + c] =
+                    static_cast<uint8_t>((sums[c] + count / 2) / count);
             }
         }
     }
@@ -188,7 +189,10 @@ bool TDatabaseImage::loadFromFile(const std::string& path)
     return true;
 }
 
-bool TDatabaseImage::saveToFile(const std::string& path) { return jpegData_.saveToFile(path); }
+bool TDatabaseImage::saveToFile(const std::string& path)
+{
+    return jpegData_.saveToFile(path);
+}
 
 void TDatabaseImage::setDecodedPicture(const DatabasePicture& picture)
 {
@@ -245,8 +249,8 @@ bool TDatabaseImage::encode(const DatabasePicture& picture, int32_t quality, TRy
     }
     unsigned char* jpeg = nullptr;
     unsigned long jpegSize = 0;
-    const int result = tjCompress2(compressor.handle, picture.pixels.data(), picture.width, 0, picture.height,
-                                   TJPF_BGR, &jpeg, &jpegSize, TJSAMP_420, std::clamp(quality, 1, 100), 0);
+    const int result = tjCompress2(compressor.handle, picture.pixels.data(), picture.width, 0, picture.height, TJPF_BGR,
+                                   &jpeg, &jpegSize, TJSAMP_420, std::clamp(quality, 1, 100), 0);
     if (result == 0) {
         out.clear();
         out.write(jpeg, static_cast<int>(jpegSize));
@@ -336,13 +340,27 @@ void TDatabaseImage::makeScaledJpeg(int32_t targetWidth, int32_t targetHeight, i
     releasePictures();
 }
 
-TtsDatabaseImage::TtsDatabaseImage() : lock_(std::make_unique<kova::TReadWriteLock>()) {}
+TtsDatabaseImage::TtsDatabaseImage() : lock_(std::make_unique<kova::TReadWriteLock>())
+{
+}
 
 TtsDatabaseImage::~TtsDatabaseImage() = default;
 
-void TtsDatabaseImage::lockRead() { lock_->lockRead(); }
-void TtsDatabaseImage::unlockRead() { lock_->unlockRead(); }
-void TtsDatabaseImage::lockWrite() { lock_->lockWrite(); }
-void TtsDatabaseImage::unlockWrite() { lock_->unlockWrite(); }
+void TtsDatabaseImage::lockRead()
+{
+    lock_->lockRead();
+}
+void TtsDatabaseImage::unlockRead()
+{
+    lock_->unlockRead();
+}
+void TtsDatabaseImage::lockWrite()
+{
+    lock_->lockWrite();
+}
+void TtsDatabaseImage::unlockWrite()
+{
+    lock_->unlockWrite();
+}
 
 }  // namespace vms_common::kova_core

@@ -12,7 +12,9 @@ using details::ProcessByteReader;
 
 // ---- TMotionData
 
-TMotionData::TMotionData() : TProcessData(kindMotionData) {}
+TMotionData::TMotionData() : TProcessData(kindMotionData)
+{
+}
 
 void TMotionData::setGridSize(int32_t analysisColumns, int32_t analysisRows, int32_t columns, int32_t rows)
 {
@@ -105,7 +107,10 @@ void TMotionData::toPacket(network::TNVPacket& packet)
     packet.addField(fieldMotionForm, &form, 4, processDataItemKind);
 }
 
-int32_t TMotionData::size() const { return static_cast<int32_t>(stream_.size()); }
+int32_t TMotionData::size() const
+{
+    return static_cast<int32_t>(stream_.size());
+}
 
 bool TMotionData::saveTo(const kova::TDateTime& frameTime, IProcessDataWriter& writer)
 {
@@ -120,7 +125,9 @@ void TMotionData::reset()
 
 // ---- GPSData
 
-GPSData::GPSData() : TProcessData(kindGpsData) {}
+GPSData::GPSData() : TProcessData(kindGpsData)
+{
+}
 
 bool GPSData::setData(const char* bytes, int32_t length)
 {
@@ -162,9 +169,15 @@ void GPSData::toPacket(network::TNVPacket& packet)
                     processDataItemKind);
 }
 
-const char* GPSData::data() const { return stream_.memory(); }
+const char* GPSData::data() const
+{
+    return stream_.memory();
+}
 
-int32_t GPSData::size() const { return static_cast<int32_t>(stream_.size()); }
+int32_t GPSData::size() const
+{
+    return static_cast<int32_t>(stream_.size());
+}
 
 bool GPSData::saveTo(const kova::TDateTime& frameTime, IProcessDataWriter& writer)
 {

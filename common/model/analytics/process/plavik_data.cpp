@@ -15,14 +15,15 @@ using details::ProcessByteReader;
 
 bool PlavikPlate::operator==(const PlavikPlate& other) const
 {
-    return text == other.text && secondText == other.secondText && confidence == other.confidence &&
-           top == other.top && left == other.left && bottom == other.bottom && right == other.right &&
-           value == other.value;
+    return text == other.text && secondText == other.secondText && confidence == other.confidence && top == other.top &&
+           left == other.left && bottom == other.bottom && right == other.right && value == other.value;
 }
 
 // ---- PlavikData
 
-PlavikData::PlavikData() : TProcessData(kindPlavikData), plates_(1) {}
+PlavikData::PlavikData() : TProcessData(kindPlavikData), plates_(1)
+{
+}
 
 namespace {
 
@@ -94,9 +95,15 @@ void PlavikData::toPacket(network::TNVPacket& packet, TDeviceSettings& device, T
     }
 }
 
-const char* PlavikData::data() const { return stream_.memory(); }
+const char* PlavikData::data() const
+{
+    return stream_.memory();
+}
 
-int32_t PlavikData::size() const { return static_cast<int32_t>(stream_.size()); }
+int32_t PlavikData::size() const
+{
+    return static_cast<int32_t>(stream_.size());
+}
 
 bool PlavikData::saveTo(const kova::TDateTime& frameTime, IProcessDataWriter& writer)
 {
@@ -124,7 +131,9 @@ ProcessByteReader streamReader(TRyxMemoryStream& stream)
 
 }  // namespace
 
-TKovaMatch::TKovaMatch() : stream_(std::make_unique<TRyxMemoryStream>()) {}
+TKovaMatch::TKovaMatch() : stream_(std::make_unique<TRyxMemoryStream>())
+{
+}
 
 TKovaMatch::~TKovaMatch() = default;
 
@@ -241,8 +250,7 @@ void TPlavikMatch::reset()
 void TPlavikMatch::toPacket(network::TNVPacket& packet)
 {
     encode();
-    packet.addField(fieldPlavikMatch, stream_->memory(), static_cast<int32_t>(stream_->size()),
-                    processDataItemKind);
+    packet.addField(fieldPlavikMatch, stream_->memory(), static_cast<int32_t>(stream_->size()), processDataItemKind);
     const uint64_t server = serverId_;
     packet.addField(fieldMatchServerId, &server, 8, processDataItemKind);
 }

@@ -6,17 +6,29 @@ namespace vms_common::kova_core {
 
 IProcessDataWriter::~IProcessDataWriter() = default;
 
-TProcessData::TProcessData(int32_t kind) : kind_(kind) {}
+TProcessData::TProcessData(int32_t kind) : kind_(kind)
+{
+}
 
 TProcessData::~TProcessData() = default;
 
-void TProcessData::toPacket(network::TNVPacket&) {}
+void TProcessData::toPacket(network::TNVPacket&)
+{
+}
 
-void TProcessData::toPacket(network::TNVPacket&, TDeviceSettings&, TProcessSettings&, int) {}
+void TProcessData::toPacket(network::TNVPacket&, TDeviceSettings&, TProcessSettings&, int)
+{
+}
 
-const char* TProcessData::data() const { return nullptr; }
+const char* TProcessData::data() const
+{
+    return nullptr;
+}
 
-int32_t TProcessData::size() const { return 0; }
+int32_t TProcessData::size() const
+{
+    return 0;
+}
 
 void TProcessData::reset()
 {
@@ -24,7 +36,9 @@ void TProcessData::reset()
     valid_ = false;
 }
 
-void TProcessData::encode() {}
+void TProcessData::encode()
+{
+}
 
 kova::TDateTime TProcessData::ownTimeWhenSet(const kova::TDateTime& frameTime) const
 {

@@ -9,11 +9,16 @@ namespace vms_common::kova_core {
 
 namespace {
 
-float normalised(uint32_t value) { return static_cast<float>(static_cast<double>(value) / 4294967295.0); }
+float normalised(uint32_t value)
+{
+    return static_cast<float>(static_cast<double>(value) / 4294967295.0);
+}
 
 }  // namespace
 
-QuiroData::QuiroData() : TProcessData(kindQuiroData) {}
+QuiroData::QuiroData() : TProcessData(kindQuiroData)
+{
+}
 
 bool QuiroData::setData(const char* bytes, int32_t length)
 {

@@ -9,7 +9,9 @@ namespace vms_common::kova_core {
 
 namespace details {
 
-TextProcessData::TextProcessData(int32_t kind, const char* typeName) : TProcessData(kind), typeName_(typeName) {}
+TextProcessData::TextProcessData(int32_t kind, const char* typeName) : TProcessData(kind), typeName_(typeName)
+{
+}
 
 void TextProcessData::setData(const char* bytes, int32_t length)
 {
@@ -50,9 +52,13 @@ void TextProcessData::reset()
 
 }  // namespace details
 
-SvgProcessData::SvgProcessData() : SvgProcessData(kindSvgProcessData, "Svg") {}
+SvgProcessData::SvgProcessData() : SvgProcessData(kindSvgProcessData, "Svg")
+{
+}
 
-SvgProcessData::SvgProcessData(int32_t kind, const char* typeName) : TextProcessData(kind, typeName) {}
+SvgProcessData::SvgProcessData(int32_t kind, const char* typeName) : TextProcessData(kind, typeName)
+{
+}
 
 void SvgProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings& device, TProcessSettings&, int)
 {
@@ -61,20 +67,32 @@ void SvgProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings& devic
     }
 }
 
-OSMProcessData::OSMProcessData() : SvgProcessData(kindOsmProcessData, "OSM") {}
+OSMProcessData::OSMProcessData() : SvgProcessData(kindOsmProcessData, "OSM")
+{
+}
 
-bool OSMProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer) { return writeText(writer); }
+bool OSMProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer)
+{
+    return writeText(writer);
+}
 
-BlurProcessData::BlurProcessData() : SvgProcessData(kindBlurProcessData, "Blur") {}
+BlurProcessData::BlurProcessData() : SvgProcessData(kindBlurProcessData, "Blur")
+{
+}
 
 void BlurProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings&, TProcessSettings&, int)
 {
     addTextField(packet);
 }
 
-bool BlurProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer) { return writeText(writer); }
+bool BlurProcessData::saveTo(const kova::TDateTime&, IProcessDataWriter& writer)
+{
+    return writeText(writer);
+}
 
-VcaBlobProcessData::VcaBlobProcessData() : TextProcessData(kindVcaBlobProcessData, "VcaBlob") {}
+VcaBlobProcessData::VcaBlobProcessData() : TextProcessData(kindVcaBlobProcessData, "VcaBlob")
+{
+}
 
 void VcaBlobProcessData::toPacket(network::TNVPacket& packet, TDeviceSettings&, TProcessSettings&, int)
 {

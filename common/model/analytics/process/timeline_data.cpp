@@ -2,8 +2,7 @@
 
 namespace vms_common::kova_core {
 
-TimelineData::TimelineData()
-    : wordsPerSecond(timelineSecondsPerDay, 0), bytesPerSecond(timelineSecondsPerDay, 0)
+TimelineData::TimelineData() : wordsPerSecond(timelineSecondsPerDay, 0), bytesPerSecond(timelineSecondsPerDay, 0)
 {
 }
 

@@ -21,7 +21,10 @@ uint32_t brandOf(const TDevice& device)
     return static_cast<uint32_t>(getCameraBrandId(device.settings->CameraType->getText()));
 }
 
-int32_t idOf(const TDevice& device) { return device.settings->id->getValue(); }
+int32_t idOf(const TDevice& device)
+{
+    return device.settings->id->getValue();
+}
 
 }  // namespace
 
@@ -83,7 +86,10 @@ void TProfile::setActive(bool active)
     }
 }
 
-bool TProfile::isDefault() const { return kova::sameText(name_, "Default Profile"); }
+bool TProfile::isDefault() const
+{
+    return kova::sameText(name_, "Default Profile");
+}
 
 void TProfile::setDeviceList(TDeviceList* list)
 {
@@ -185,7 +191,10 @@ std::string TProfile::settingsFileName(int32_t deviceId) const
     return kova::format("%s%.3d.ProfileSettings.ini", folder_.c_str(), deviceId);
 }
 
-std::string TProfile::profileIniPath() const { return folder_ + profileIniName; }
+std::string TProfile::profileIniPath() const
+{
+    return folder_ + profileIniName;
+}
 
 void TProfile::Load()
 {

@@ -125,9 +125,21 @@ void TProfileList::moveDefaultProfileFirst()
     std::rotate(begin(), it, it + 1);
 }
 
-void TProfileList::lockRead() const { lock->lockRead(); }
-void TProfileList::unlockRead() const { lock->unlockRead(); }
-void TProfileList::lockWrite() const { lock->lockWrite(); }
-void TProfileList::unlockWrite() const { lock->unlockWrite(); }
+void TProfileList::lockRead() const
+{
+    lock->lockRead();
+}
+void TProfileList::unlockRead() const
+{
+    lock->unlockRead();
+}
+void TProfileList::lockWrite() const
+{
+    lock->lockWrite();
+}
+void TProfileList::unlockWrite() const
+{
+    lock->unlockWrite();
+}
 
 }  // namespace vms_common::kova_core

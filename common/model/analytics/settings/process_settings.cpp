@@ -30,8 +30,7 @@ std::vector<std::string> wholeNumbers(int last)
     return texts;
 }
 
-TKVParamArray* makeChoice(const std::string& name, std::initializer_list<const char*> choices,
-                          const char* defaultText)
+TKVParamArray* makeChoice(const std::string& name, std::initializer_list<const char*> choices, const char* defaultText)
 {
     auto* param = new TKVParamArray(name);
     for (const char* choice : choices) {
@@ -115,7 +114,10 @@ FrameRateChoices frameRateChoices(uint32_t cameraType)
     }
 }
 
-TProcessSettings::TProcessSettings() : lock_(std::make_unique<kova::TReadWriteLock>()) { createParameters(); }
+TProcessSettings::TProcessSettings() : lock_(std::make_unique<kova::TReadWriteLock>())
+{
+    createParameters();
+}
 
 TProcessSettings::~TProcessSettings() = default;
 
@@ -134,9 +136,15 @@ void TProcessSettings::createParameters()
     CameraFramerate_ = addParam(new TKVParamArray("CameraFramerate"));
     CameraFramerateStoreFactor_ = addParam(new TKVParamInteger("CameraFramerateStoreFactor", 1, 1, 125));
     CameraResolution_ = addParam(makeChoice("CameraResolution", {"Half", "Full"}, "Half"));
-    CroppedCameraResolution_ = addParam(makeChoice("CroppedCameraResolution", {"NoCropping", "2560x1600", "2048x1536", "1920x1200", "1920x1080", "1600x1200", "1280x1024", "1280x720", "1024x768", "800x600", "704x570", "704x480", "352x288", "320x240"}, "NoCropping"));
+    CroppedCameraResolution_ =
+        addParam(makeChoice("CroppedCameraResolution",
+                            {"NoCropping", "2560x1600", "2048x1536", "1920x1200", "1920x1080", "1600x1200", "1280x1024",
+                             "1280x720", "1024x768", "800x600", "704x570", "704x480", "352x288", "320x240"},
+                            "NoCropping"));
     CameraJpegQuality_ = addParam(makeChoice("CameraJpegQuality", {"Medium", "High", "Very high"}, "Very high"));
-    CameraExposureMode_ = addParam(makeChoice("CameraExposureMode", {"Auto exposure", "Auto with window", "Auto exposure off", "Auto exposure full"}, "Auto exposure"));
+    CameraExposureMode_ = addParam(
+        makeChoice("CameraExposureMode",
+                   {"Auto exposure", "Auto with window", "Auto exposure off", "Auto exposure full"}, "Auto exposure"));
     SettingCameraExposureWindowLeft_ = addParam(new TKVParamFloat("SettingCameraExposureWindowLeft", 0.1f, 0, 1));
     SettingCameraExposureWindowTop_ = addParam(new TKVParamFloat("SettingCameraExposureWindowTop", 0.1f, 0, 1));
     SettingCameraExposureWindowRight_ = addParam(new TKVParamFloat("SettingCameraExposureWindowRight", 0.2f, 0, 1));
@@ -148,11 +156,13 @@ void TProcessSettings::createParameters()
     MotionMask_ = addParam(new TKVParamMask("MotionMask", 1200));
     SendMotionGrid_ = addParam(new TKVParamBoolean("SendMotionGrid", false));
     SkipFramesWithoutMotion_ = addParam(new TKVParamBoolean("SkipFramesWithoutMotion", true));
-    MotionDetectionType_ = addParam(makeChoice("MotionDetectionType", {"Server Motion", "Device Motion"}, "Server Motion"));
+    MotionDetectionType_ =
+        addParam(makeChoice("MotionDetectionType", {"Server Motion", "Device Motion"}, "Server Motion"));
     StorageActive_ = addParam(new TKVParamBoolean("StorageActive", true));
     StorageContinuous_ = addParam(new TKVParamBoolean("StorageContinuous", true));
     StorageMotion_ = addParam(new TKVParamBoolean("StorageMotion", false));
-    StoragePreEvent_ = addParam(makeChoice("StoragePreEvent", {"0", "30", "60", "90", "120", "150", "180", "210", "240", "270", "300"}, "0"));
+    StoragePreEvent_ = addParam(
+        makeChoice("StoragePreEvent", {"0", "30", "60", "90", "120", "150", "180", "210", "240", "270", "300"}, "0"));
     StoragePostEvent_ = addParam(new TKVParamInteger("StoragePostEvent", 0, 0, 300));
     StorageInterval_ = addParam(new TKVParamInteger("StorageInterval", 3600, 0, 2147483647));
     AlarmOutputTimeout_ = addParam(new TKVParamInteger("AlarmOutputTimeout", 5000, 500, 3600000));
@@ -163,7 +173,8 @@ void TProcessSettings::createParameters()
     PavroMask_ = addParam(new TKVParamMask("PavroMask", 1200));
     PavroUseReferenceImage_ = addParam(new TKVParamBoolean("PavroUseReferenceImage", false));
     PlavikActive_ = addParam(new TKVParamBoolean("PlavikActive", false));
-    PlavikLicensePlateFoundDistance_ = addParam(new TKVParamInteger("PlavikLicensePlateFoundDistance", 60, 0, 99999999));
+    PlavikLicensePlateFoundDistance_ =
+        addParam(new TKVParamInteger("PlavikLicensePlateFoundDistance", 60, 0, 99999999));
     PlavikMatchDistance_ = addParam(new TKVParamInteger("PlavikMatchDistance", 60, 0, 99999999));
     PlavikMinimumConfidenceLevel_ = addParam(new TKVParamInteger("PlavikMinimumConfidenceLevel", 60, 0, 100));
     PlavikMinCharacterSize_ = addParam(new TKVParamInteger("PlavikMinCharacterSize", 12, 1, 1000));
@@ -192,7 +203,8 @@ void TProcessSettings::createParameters()
     TempHigh_ = addParam(new TKVParamInteger("TempHigh", 10, INT32_MIN, INT32_MAX));
     TempLow_ = addParam(new TKVParamInteger("TempLow", -30, INT32_MIN, INT32_MAX));
     TempInterval_ = addParam(new TKVParamInteger("TempInterval", 1, 1, 2147483647));
-    ThermalPollingType_ = addParam(makeChoice("ThermalPollingType", {"Continuous Polling", "Macro"}, "Continuous Polling"));
+    ThermalPollingType_ =
+        addParam(makeChoice("ThermalPollingType", {"Continuous Polling", "Macro"}, "Continuous Polling"));
 }
 
 void TProcessSettings::setCameraType(uint32_t type)
@@ -217,12 +229,27 @@ void TProcessSettings::rebuildFrameRates()
     CameraFramerate_->setText(rates.defaultText);
 }
 
-bool TProcessSettings::deleteFile() { return kova::DeleteFile(fileName_); }
+bool TProcessSettings::deleteFile()
+{
+    return kova::DeleteFile(fileName_);
+}
 
-void TProcessSettings::lockRead() { lock_->lockRead(); }
-void TProcessSettings::unlockRead() { lock_->unlockRead(); }
-void TProcessSettings::lockWrite() { lock_->lockWrite(); }
-void TProcessSettings::unlockWrite() { lock_->unlockWrite(); }
+void TProcessSettings::lockRead()
+{
+    lock_->lockRead();
+}
+void TProcessSettings::unlockRead()
+{
+    lock_->unlockRead();
+}
+void TProcessSettings::lockWrite()
+{
+    lock_->lockWrite();
+}
+void TProcessSettings::unlockWrite()
+{
+    lock_->unlockWrite();
+}
 
 void TProcessSettings::fromText(const std::string& text)
 {

@@ -8,8 +8,8 @@
 
 namespace vms_common::kova_core {
 
-using network::NVKind;
 using network::NVItem;
+using network::NVKind;
 
 bool readProcessSettingsFields(const network::TNVPacket& packet, ProcessSettingsFields& fields)
 {

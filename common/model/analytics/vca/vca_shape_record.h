@@ -28,8 +28,8 @@ struct VcaShapeRecord {
     bool operator==(const VcaShapeRecord& other) const
     {
         return points == other.points && name == other.name && maskType == other.maskType &&
-               zoomLimit == other.zoomLimit && id == other.id && extraText == other.extraText &&
-               color == other.color && flag == other.flag && enabled == other.enabled;
+               zoomLimit == other.zoomLimit && id == other.id && extraText == other.extraText && color == other.color &&
+               flag == other.flag && enabled == other.enabled;
     }
     bool operator!=(const VcaShapeRecord& other) const { return !(*this == other); }
 };

@@ -53,8 +53,7 @@ bool addressUsedByOther(const kova::TypedList<T*>& items, const T* current, cons
 
 // Holding otherLock shared (when there is one): the same count and equal items (T::equals) in order.
 template <typename T>
-bool sameItems(const kova::TypedList<T*>& items, const kova::TypedList<T*>& otherItems,
-               kova::TReadWriteLock* otherLock)
+bool sameItems(const kova::TypedList<T*>& items, const kova::TypedList<T*>& otherItems, kova::TReadWriteLock* otherLock)
 {
     if (otherLock != nullptr) {
         otherLock->lockRead();
@@ -81,8 +80,7 @@ int32_t indexOfCurrent(const kova::TypedList<T*>& items, const T* current)
 // Sorts by column (0 name, 1 address in numeric order with unparsable ones last, 2 type); descending
 // swaps the operands. Equal items end in no defined order.
 template <typename T, typename Name, typename Address, typename Type>
-void sortByColumn(kova::TypedList<T*>& items, int32_t column, bool ascending, Name name, Address address,
-                  Type type)
+void sortByColumn(kova::TypedList<T*>& items, int32_t column, bool ascending, Name name, Address address, Type type)
 {
     const auto ordered = [ascending](const auto& less) {
         return [ascending, less](const T* a, const T* b) { return ascending ? less(a, b) : less(b, a); };
@@ -94,12 +92,10 @@ void sortByColumn(kova::TypedList<T*>& items, int32_t column, bool ascending, Na
                   }));
         break;
     case 2:
-        std::sort(items.begin(), items.end(),
-                  ordered([&type](const T* a, const T* b) { return type(a) < type(b); }));
+        std::sort(items.begin(), items.end(), ordered([&type](const T* a, const T* b) { return type(a) < type(b); }));
         break;
     default:
-        std::sort(items.begin(), items.end(),
-                  ordered([&name](const T* a, const T* b) { return name(a) < name(b); }));
+        std::sort(items.begin(), items.end(), ordered([&name](const T* a, const T* b) { return name(a) < name(b); }));
         break;
     }
 }

@@ -16,7 +16,7 @@ constexpr int64_t kMillisecondsPerDay = 86400000;
 struct CivilDate {
     int64_t year;
     int month;  // 1-12
-    int day;    // 1-31
+    int day;  // 1-31
 };
 
 constexpr bool isLeapYear(int64_t year)

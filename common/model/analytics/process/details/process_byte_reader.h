@@ -40,8 +40,8 @@ public:
     // A zero-terminated text; false when no zero byte follows within the bytes.
     bool readZeroTerminated(std::string& text)
     {
-        const void* zero = remaining() > 0 ? std::memchr(bytes_ + position_, 0, static_cast<size_t>(remaining()))
-                                           : nullptr;
+        const void* zero =
+            remaining() > 0 ? std::memchr(bytes_ + position_, 0, static_cast<size_t>(remaining())) : nullptr;
         if (!zero) {
             return false;
         }
