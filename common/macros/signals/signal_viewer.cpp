@@ -1,0 +1,228 @@
+#include "common/macros/signals/signal_viewer.h"
+
+#include <utility>
+
+#include "common/system/datetime/date_time.h"
+
+namespace vms_common::kova_core_client {
+
+namespace {
+
+std::string viewerDisplayText(const kova::StringList& texts, int32_t index)
+{
+    if (index < 0 || index >= texts.count()) {
+        return "_";
+    }
+    return texts.lines[static_cast<size_t>(index)];
+}
+
+std::string viewerTimeText(double timestamp, bool withMilliseconds)
+{
+    return kova::TDateTime(timestamp).utcToLocal().toString(withMilliseconds ? 1 : 0);
+}
+
+std::string viewerDescribe(const kova::NamedParameters& record)
+{
+    std::string text = record.text + " with parameters";
+    bool first = true;
+    for (const auto& [parameterName, parameter] : record.parameters) {
+        if (!first) {
+            text += ",";
+        }
+        first = false;
+        text += " '" + parameterName + "' = '" + parameter.value + "'";
+    }
+    return text;
+}
+
+}  // namespace
+
+// ---- SignalViewer
+
+SignalViewer::SignalViewer() = default;
+
+SignalViewer::SignalViewer(const std::string& signalName) : TSignal(signalName)
+{
+}
+
+SignalViewer::SignalViewer(const SignalViewer& other)
+    : TSignal(other), displayTexts(other.displayTexts), timeWithMilliseconds(other.timeWithMilliseconds),
+      displayTextCount(other.displayTextCount), deviceName(other.deviceName), serverName(other.serverName)
+{
+}
+
+SignalViewer& SignalViewer::operator=(const SignalViewer& other)
+{
+    TSignal::operator=(other);
+    if (this != &other) {
+        displayTexts = other.displayTexts;
+        timeWithMilliseconds = other.timeWithMilliseconds;
+        displayTextCount = other.displayTextCount;
+        deviceName = other.deviceName;
+        serverName = other.serverName;
+    }
+    return *this;
+}
+
+SignalViewer::~SignalViewer() = default;
+
+void SignalViewer::clear()
+{
+    TSignal::clear();
+    clearDisplay();
+}
+
+void SignalViewer::resetAt(const kova::TDateTime& time)
+{
+    TSignal::resetAt(time);
+    clearDisplay();
+}
+
+void SignalViewer::reset()
+{
+    TSignal::reset();
+    clearDisplay();
+}
+
+void SignalViewer::clearDisplay()
+{
+    displayTexts.lines.clear();
+    timeWithMilliseconds = false;
+    displayTextCount = 0;
+    deviceName.clear();
+    serverName.clear();
+}
+
+std::string SignalViewer::displayText(int32_t index) const
+{
+    return viewerDisplayText(displayTexts, index);
+}
+
+std::string SignalViewer::timeText() const
+{
+    return viewerTimeText(timestamp, timeWithMilliseconds);
+}
+
+std::string SignalViewer::describe() const
+{
+    return viewerDescribe(*this);
+}
+
+void SignalViewer::addDisplayText(const std::string& displayText)
+{
+    displayTexts.add(displayText);
+    displayTextCount = static_cast<uint32_t>(displayTexts.count());
+}
+
+uint32_t SignalViewer::updateDisplayTexts()
+{
+    displayTexts.lines.clear();
+    displayTexts.add(timeText());
+    if (!serverName.empty()) {
+        displayTexts.add(serverName);
+    } else if (text == "GenericEvent") {
+        displayTexts.add(getServerIdText());
+    } else {
+        displayTexts.add(getString("ServerName"));
+    }
+    displayTexts.add(!deviceName.empty() ? deviceName : getString("DeviceName"));
+    displayTexts.add(text.rfind("plugin.velt", 0) == 0 ? eventDisplayName(text) : text);
+    displayTexts.add(getValue());
+    displayTextCount = static_cast<uint32_t>(displayTexts.count());
+    return displayTextCount;
+}
+
+std::string SignalViewer::eventDisplayName(const std::string& signalName)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"plugin.velt3.UserData", "VELT3 User Data"},
+        {"plugin.velt3.SimpleStatus", "VELT3 Status (simple)"},
+        {"plugin.velt3.AdvancedStatus", "VELT3 Status (advanced)"},
+        {"plugin.velt3.SimpleAlarm", "VELT3 Alarm (simple)"},
+        {"plugin.velt3.AdvancedAlarm", "VELT3 Alarm (advanced)"},
+        {"plugin.velt4.UserData", "VELT4 User Data"},
+        {"plugin.velt4.SimpleStatus", "VELT4 Status (simple)"},
+        {"plugin.velt4.AdvancedStatus", "VELT4 Status (advanced)"},
+        {"plugin.velt4.SimpleAlarm", "VELT4 Alarm (simple)"},
+        {"plugin.velt4.AdvancedAlarm", "VELT4 Alarm (advanced)"},
+    };
+    for (const auto& [from, to] : names) {
+        if (signalName == from) {
+            return to;
+        }
+    }
+    return signalName;
+}
+
+void SignalViewer::clearSignal(vms_common::kova_core::TSignal* signal)
+{
+    signal->clear();
+}
+
+// ---- ActionViewer
+
+ActionViewer::ActionViewer() = default;
+
+ActionViewer::ActionViewer(const std::string& actionName) : TAction(actionName, false)
+{
+}
+
+ActionViewer::ActionViewer(const ActionViewer& other)
+    : TAction(), displayTexts(other.displayTexts), timeWithMilliseconds(other.timeWithMilliseconds),
+      displayTextCount(other.displayTextCount), deviceName(other.deviceName), serverName(other.serverName)
+{
+    copyFrom(other);
+}
+
+ActionViewer& ActionViewer::operator=(const ActionViewer& other)
+{
+    if (this != &other) {
+        copyFrom(other);
+        displayTexts = other.displayTexts;
+        timeWithMilliseconds = other.timeWithMilliseconds;
+        displayTextCount = other.displayTextCount;
+        deviceName = other.deviceName;
+        serverName = other.serverName;
+    }
+    return *this;
+}
+
+ActionViewer::~ActionViewer() = default;
+
+void ActionViewer::resetAt(const kova::TDateTime& time)
+{
+    TAction::resetAt(time);
+    clearDisplay();
+}
+
+void ActionViewer::reset()
+{
+    TAction::reset();
+    clearDisplay();
+}
+
+void ActionViewer::clearDisplay()
+{
+    displayTexts.lines.clear();
+    timeWithMilliseconds = false;
+    displayTextCount = 0;
+    deviceName.clear();
+    serverName.clear();
+}
+
+std::string ActionViewer::displayText(int32_t index) const
+{
+    return viewerDisplayText(displayTexts, index);
+}
+
+std::string ActionViewer::timeText() const
+{
+    return viewerTimeText(timestamp, timeWithMilliseconds);
+}
+
+std::string ActionViewer::describe() const
+{
+    return viewerDescribe(*this);
+}
+
+}  // namespace vms_common::kova_core_client
