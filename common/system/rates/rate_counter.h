@@ -38,6 +38,8 @@ public:
     void reset();
 
     float lastAverage() const { return average_; }
+    // Replaces the kept average (an accumulator of several counters' averages sets its sum).
+    void setLastAverage(float value) { average_ = value; }
     const std::vector<int32_t>& buckets() const { return buckets_; }
     int32_t currentIndex() const { return currentIndex_; }
 
