@@ -256,6 +256,12 @@ bool NVMessageClient::isLoginDone() const
     return loginDone_;
 }
 
+std::string NVMessageClient::loginUserId() const
+{
+    std::lock_guard<std::mutex> lock(lock_);
+    return loginUserId_;
+}
+
 uint32_t NVMessageClient::connectionNumber() const
 {
     std::lock_guard<std::mutex> lock(lock_);
@@ -390,6 +396,7 @@ void NVMessageClient::disconnect(bool wait)
         authenticated_ = false;
         loggedIn_ = false;
         loginDone_ = false;
+        loginUserId_.clear();
         serverVersion_.clear();
     }
     stateChanged_.notify_all();
@@ -462,6 +469,7 @@ void NVMessageClient::onCommandConnectionState(bool up)
             }
             loggedIn_ = false;
             loginDone_ = false;
+            loginUserId_.clear();
             serverVersion_.clear();
             command_.setSendingEnabled(false);
             greetingReceived_ = false;

@@ -117,6 +117,9 @@ public:
     bool isConnected() const;
     bool isLoggedIn() const;
     bool isLoginDone() const;
+    // The user id the server gave the current login (empty before a successful answer and after the
+    // connection was lost).
+    std::string loginUserId() const;
     uint32_t connectionNumber() const;
     double getBandwidth() const;
     void setBandwidthStatistics(bool on);
@@ -191,6 +194,7 @@ private:
     bool authenticated_ = false;
     bool loggedIn_ = false;
     bool loginDone_ = false;
+    std::string loginUserId_;
     uint32_t connectionNumber_ = 0;
     bool greetingReceived_ = false;
     AuthorizationRequest authorizationRequest_;

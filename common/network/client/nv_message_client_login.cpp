@@ -341,6 +341,9 @@ void NVMessageClient::handleAuthenticationResponse(TNVPacket* packet)
         authenticated_ = response.success;
         loginDone_ = true;
         loggedIn_ = response.success;
+        if (response.success) {
+            loginUserId_ = response.userId;
+        }
     }
     stateChanged_.notify_all();
 }
@@ -362,6 +365,9 @@ void NVMessageClient::handleAuthorizationResponse(TNVPacket* packet)
         std::lock_guard<std::mutex> lock(lock_);
         loginDone_ = true;
         loggedIn_ = response.success;
+        if (response.success) {
+            loginUserId_ = response.userId;
+        }
         information.uniqueId = authenticationRequest_.uniqueId;
         information.description = authenticationRequest_.description;
     }
