@@ -30,6 +30,11 @@ struct MatchCase {
     bool matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* out)
+{
+    *out << c.name << " " << c.type << " '" << c.expected << "' / '" << c.incoming << "'";
+}
+
 class SignalMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(SignalMatch, ParameterRule)
