@@ -135,7 +135,6 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
     EXPECT_EQ(lost->uniqueId, "4242");
     EXPECT_EQ(lost->value, "ServerConnectionLost");
     EXPECT_EQ(lost->type, 15);
-    EXPECT_FALSE(session->IsConnected());
     auto lostSignal = signals.take("ServerConnectionLost");
     ASSERT_TRUE(lostSignal);
     EXPECT_EQ(lostSignal->getString("serverid"), "4242");

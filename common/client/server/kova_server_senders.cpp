@@ -1,6 +1,8 @@
 // The requests a recording-server session sends. Each takes a packet from the session's pools, sets the
 // command and its fields in the order the server reads them, and queues it on the connection (or writes
 // it at once where the request must not wait behind the queue).
+#include <optional>
+
 #include "common/client/engine/stream_requests.h"
 #include "common/client/http/http_request_payload.h"
 #include "common/client/server/kova_server.h"
@@ -352,11 +354,25 @@ void TKovaServer::SendDeviceData(int32_t deviceId, const void* bytes, int32_t le
 
 void TKovaServer::ExecuteServerAction(kova_core::TAction& action)
 {
+    // The action is handed back exactly as it came: its two id parameters are put back as they were
+    // (or removed again when it had none).
+    const auto remember = [&action](const char* name) {
+        const auto found = action.parameters.find(name);
+        return found == action.parameters.end() ? std::optional<kova::NamedParameters::Parameter>()
+                                                : std::optional<kova::NamedParameters::Parameter>(found->second);
+    };
+    const auto putBack = [&action](const char* name, const std::optional<kova::NamedParameters::Parameter>& value) {
+        if (value) {
+            action.parameters[name] = *value;
+        } else {
+            action.parameters.erase(name);
+        }
+    };
     devices->lockShared();
-    const uint64_t rememberedServer = action.getServerId();
-    const int32_t rememberedDevice = action.getDeviceId();
+    const std::optional<kova::NamedParameters::Parameter> rememberedServer = remember("serverid");
+    const std::optional<kova::NamedParameters::Parameter> rememberedDevice = remember("deviceid");
     const uint64_t ownId = serverId.load();
-    const bool everyDevice = rememberedDevice == -1 && action.text != "SwitchProfile" &&
+    const bool everyDevice = action.getDeviceId() == -1 && action.text != "SwitchProfile" &&
                              action.text != "TagVideoStart" && action.text != "TagVideoStop";
     if (everyDevice) {
         for (int32_t i = 0; i < devices->count(); ++i) {
@@ -372,8 +388,8 @@ void TKovaServer::ExecuteServerAction(kova_core::TAction& action)
         action.writeTo(*packet);
         sendPooled(std::move(packet));
     }
-    action.setServerId(rememberedServer);
-    action.setDeviceId(rememberedDevice);
+    putBack("serverid", rememberedServer);
+    putBack("deviceid", rememberedDevice);
     devices->unlockShared();
 }
 
