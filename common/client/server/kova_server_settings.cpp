@@ -128,7 +128,7 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
 
     settings->lockRead();
     const std::string managementAddress = settings->ManagementServerAddress->getText();
-    const uint64_t newId = kova::strToUInt64(settings->UniqueId->getText());
+    const uint64_t newId = kova::strToUInt64Def(settings->UniqueId->getText(), 0);
     const std::string version = settings->KovaVersion->getText();
     settings->unlockRead();
 
