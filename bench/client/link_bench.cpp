@@ -18,6 +18,7 @@
 #include <new>
 #include <vector>
 
+#include "common/base/ini/ini_file.h"
 #include "common/client/messages/server_message_handler.h"
 #include "common/client/messages/server_ptr_message_handler.h"
 #include "common/client/server/kova_server.h"
@@ -277,6 +278,67 @@ void BM_PictureThroughStreamStepToFourSubscribers(benchmark::State& state)
     benchmark::DoNotOptimize(subscribers[0]->seen);
 }
 BENCHMARK(BM_PictureThroughStreamStepToFourSubscribers);
+
+// The device-list reply of 1,000 cameras parsed into records, inline on the packet thread and on an
+// executor, against reading the same texts into plain ini objects one after another.
+TNVPacket deviceListBenchPacket()
+{
+    linkBenchOptions();
+    const std::vector<uint8_t> bytes = RecordingServerLink::deviceListReply(RecordingServerLink::makeCameras(1000));
+    auto stream = vms_common::network::makeOwnedNVStream();
+    stream->write(bytes.data(), static_cast<int>(bytes.size()));
+    TNVPacket packet{vms_common::network::NVStreamHandle()};
+    packet.setStream(std::move(stream));
+    return packet;
+}
+
+void runDeviceListReply(benchmark::State& state, bool onExecutor)
+{
+    TNVPacket packet = deviceListBenchPacket();
+    DeviceListCounter lists;
+    TKovaServer session;
+    session.versionOk = true;
+    if (onExecutor) {
+        session.SetTaskExecutor(std::make_shared<vms_common::core::AsioThreadPool>(std::string("ListBenchTasks")));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.devices->lock();
+        session.devices->clear();
+        session.devices->unlock();
+        state.ResumeTiming();
+        session.DispatchPacket(packet);
+    }
+}
+
+void BM_DeviceListReplyInline(benchmark::State& state)
+{
+    runDeviceListReply(state, false);
+}
+BENCHMARK(BM_DeviceListReplyInline)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceListReplyOnExecutor(benchmark::State& state)
+{
+    runDeviceListReply(state, true);
+}
+BENCHMARK(BM_DeviceListReplyOnExecutor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeviceIniTextsReference(benchmark::State& state)
+{
+    linkBenchOptions();
+    std::vector<std::string> texts;
+    for (const auto& camera : RecordingServerLink::makeCameras(1000)) {
+        texts.push_back(RecordingServerLink::deviceText(camera));
+    }
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            kova::TIniFile ini(false, false);
+            ini.setText(text);
+            benchmark::DoNotOptimize(ini.readString("Device", "CameraName", ""));
+        }
+    }
+}
+BENCHMARK(BM_DeviceIniTextsReference)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy64KiB(benchmark::State& state)
 {

@@ -253,6 +253,8 @@ inline std::unique_ptr<vms_common::kova_core_client::TKovaServer> makeLinkSessio
     session->SetPorts(server.commandPort(), server.streamPort());
     session->SetClientIdentity(77, "Test desk");
     session->Connection().setReconnectPause(50);
+    // Generous, for sanitizer builds: a login that works is not slowed down by it.
+    session->Connection().setConnectTimeoutMs(15000);
     return session;
 }
 

@@ -111,6 +111,8 @@ protected:
         return packets.empty() ? NvRecordingServer::ReceivedPacket() : packets.back();
     }
 
+    // Registered before the session's threads start, as the logger asks.
+    ScopedLogCapture capture;
     PostRecorder posts;
     NvRecordingServer server{linkServerOptions()};
     Link link{server};
@@ -126,7 +128,6 @@ TEST_F(Senders_peer, StartupRequestsAndTheirCommands)
         session->SendStartupRequest(index);
         expectFields(last(commands[index], before + 1), {});
     }
-    ScopedLogCapture capture;
     session->SendStartupRequest(8);
     session->SendStartupRequest(40);
     EXPECT_TRUE(capture->contains("no start-up request 40"));
@@ -261,7 +262,6 @@ TEST_F(Senders_peer, LayoutStatusOnlyWhileLoggedIn)
     EXPECT_TRUE(session->SendLayoutStatus(99, "Main", true));
     expectFields(last(0x4003010A), {{0x40110012, eightBytes(99)}, {0x4011000F, textBytes("Main")}});
     session->Disconnect(1);
-    ScopedLogCapture capture;
     EXPECT_FALSE(session->SendLayoutStatus(100, "Other", false));
     EXPECT_TRUE(capture->contains("cmd: TKovaServer::SendLayoutStatus, connected: 0"));
     EXPECT_EQ(server.received(0x4003010A).size(), 1u);

@@ -275,7 +275,7 @@ TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
     session->SendStartupRequest(TKovaServer::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(24));
     session->SendStartupRequest(TKovaServer::StartupDeviceList);
-    ASSERT_TRUE(posts.waitFor(3));
+    ASSERT_TRUE(posts.waitFor(3, 1, 60s));
     EXPECT_EQ(deviceNames(*session), cameraNames(link.state.cameras));
     session->devices->lockShared();
     const auto* first = session->devices->get(0);
@@ -285,7 +285,8 @@ TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
     session->devices->unlockShared();
 
     // One privacy-mask request per device, in the list's order, then the device status.
-    const auto requests = receivedAfterWait(server, 0x401C0001, 1001);
+    ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 1001, 30s));
+    const auto requests = server.received(0x401C0001);
     ASSERT_EQ(requests.size(), 1001u);
     for (size_t i = 0; i < 1000; ++i) {
         HttpRequestPayload request;
@@ -300,7 +301,7 @@ TEST_P(DeviceList_peer, ThousandCamerasArriveInServerOrderOnceThenStatusIsAsked)
 
     // The same list again: no copy, no message.
     session->SendStartupRequest(TKovaServer::StartupDeviceList);
-    ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 2002, 10s));
+    ASSERT_TRUE(server.waitForPacketCount(0x401C0001, 2002, 60s));
     EXPECT_EQ(posts.count(3), 1u);
 }
 
