@@ -178,6 +178,8 @@ public:
                 command, [this, command](const TNVPacket&) { events.add(kova::format("subscription %08X", command)); });
         }
         ok = loginLinkSession(*session);
+        // The stream connection registers after the login; pictures pushed before would find none.
+        ok = ok && server.waitForPacket(0x20020001, 5s).has_value();
         session->SendStartupRequest(TKovaServer::StartupServerSettings);
         ok = ok && !events.waitFor("post 24").empty();
         if (withDevices) {

@@ -211,7 +211,7 @@ TEST(ServerSettings_parser, EveryFieldSetsItsParameter)
         {0x40010032, "10.0.0.2", [](S& s) { return s.ManagementServerAddress->getText(); }},
         {0x400102DA, "51499", [](S& s) { return s.ManagementServerPort->getText(); }},
         {0x400102DB, "admin", [](S& s) { return s.ManagementServerUsername->getText(); }},
-        {0x400102DC, "pw", [](S& s) { return s.ManagementServerPassword->getText(); }},
+        {0x400102DC, "management-secret", [](S& s) { return s.ManagementServerPassword->getText(); }},
         {0x4001003E, "12", [](S& s) { return s.DaysToStorePOSMessages->getText(); }},
         {0x4011000B, "987", [](S& s) { return s.UniqueId->getText(); }},
         {0x400102AB, "90", [](S& s) { return s.PersonExpirationDate->getText(); }},
@@ -226,11 +226,12 @@ TEST(ServerSettings_parser, EveryFieldSetsItsParameter)
         {0x400102D1, "50", [](S& s) { return s.ClipsRetentionTime->getText(); }},
         {0x400102D4, "/store", [](S& s) { return s.FailoverStorePath->getText(); }},
         {0x400102D5, "os", [](S& s) { return s.FailoverOsUsername->getText(); }},
-        {0x400102D6, "ospw", [](S& s) { return s.FailoverOsPassword->getText(); }},
+        {0x400102D6, "failover-secret", [](S& s) { return s.FailoverOsPassword->getText(); }},
         {0x400102D7, "60", [](S& s) { return s.ExternalDBRetentionTime->getText(); }},
         {0x400102D8, "1", [](S& s) { return s.DorskSupport->getBool() ? "1" : "0"; }},
         {0x400102D9, "/edge", [](S& s) { return s.EdgeTempPath->getText(); }},
     };
+    ScopedLogCapture capture;
     PostRecorder posts;
     TKovaServer session;
     TNVPacket packet(0x40010012);
@@ -249,6 +250,8 @@ TEST(ServerSettings_parser, EveryFieldSetsItsParameter)
     EXPECT_EQ(session.GetVideoTagStartOffset(), 15);
     EXPECT_EQ(session.GetEdgeTempPath(), "/edge");
     EXPECT_TRUE(session.IsDorskSupported());
+    EXPECT_FALSE(capture->contains("management-secret"));
+    EXPECT_FALSE(capture->contains("failover-secret"));
 }
 
 TEST(ServerSettings_parser, IdentityAndManagementServer)

@@ -257,6 +257,29 @@ TEST_F(Senders_peer, HttpRequestsAndSignals)
     EXPECT_EQ(received.getValue(), "op");
 }
 
+TEST_F(Senders_peer, FieldlessCommandsAndPacketsOfTheCaller)
+{
+    for (uint32_t command :
+         {0x400300CAu, 0x400300EBu, 0x400300F3u, 0x400300F4u, 0x400300F5u, 0x40030107u, 0x40110131u, 0x401100E3u}) {
+        session->SendCommand(command);
+        expectFields(last(command), {});
+    }
+    TNVPacket thumbnail(0x400300E6);
+    Link::addInt(thumbnail, 0x00110003, 5);
+    Link::addInt(thumbnail, 0x40010029, 0);
+    session->SendPacket(&thumbnail);
+    expectFields(last(0x400300E6), {i32(0x00110003, 5), i32(0x40010029, 0)});
+    EXPECT_EQ(thumbnail.commandId(), 0x400300E6u);  // the packet stays the caller's
+    // The statistics request is dropped while the connection is down; other commands wait for it.
+    session->Disconnect(1);
+    ASSERT_TRUE(posts.waitFor(2));  // the session has heard of the loss
+    session->SendCommand(0x401100E3);
+    session->SendCommand(0x400300EB);
+    ASSERT_TRUE(loginLinkSession(*session));
+    ASSERT_TRUE(server.waitForPacketCount(0x400300EB, 2, 5s));
+    EXPECT_EQ(server.received(0x401100E3).size(), 1u);
+}
+
 TEST_F(Senders_peer, LayoutStatusOnlyWhileLoggedIn)
 {
     EXPECT_TRUE(session->SendLayoutStatus(99, "Main", true));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "common/client/messages/server_message_handler.h"
@@ -24,10 +26,23 @@ public:
     void handleImage(uint64_t, const vms_common::network::TNVPacket& picture, int) override
     {
         if (!picture.items().empty()) {
-            pictures.fetch_add(1);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                pictures.fetch_add(1);
+            }
+            changed_.notify_all();
         }
     }
+    bool waitForPictures(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return pictures.load() >= count; });
+    }
     std::atomic<int> pictures{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
 };
 
 TEST(LinkConcurrency_peer, SessionsDeliverWhileListsAreReadAndSubscriptionsChange)
@@ -112,6 +127,36 @@ TEST(LinkConcurrency_peer, SessionsDeliverWhileListsAreReadAndSubscriptionsChang
     }
     EXPECT_EQ(list.MergedDevices()->count(), expected);
     steadySubscription.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The list stops and deletes its sessions before the fan-out they report to, so a session still
+// delivering pictures never calls into a deleted fan-out.
+TEST(ServerListTeardown_peer, DestroyedWhileItsSessionsDeliver)
+{
+    PostRecorder posts;
+    NvRecordingServer server(linkServerOptions());
+    auto subscriber = std::make_shared<CountingSubscriber>();
+    auto list = std::make_unique<TKovaServerList>(std::make_unique<ClientServerMessageHandler>());
+    auto subscription = list->SubscribeServerMessages(subscriber);
+    for (int i = 0; i < 3; ++i) {
+        auto session = makeLinkSession(server);
+        list->AddServer(session.release());
+    }
+    for (TKovaServer* session : *list) {
+        ASSERT_TRUE(loginLinkSession(*session));
+    }
+    ASSERT_TRUE(server.waitForPacketCount(0x20020001, 3, 5s));  // the three stream connections registered
+    server.pushEvery(NvRecordingServer::Channel::Stream, RecordingServerLink::pictureMessage(0x400D012D, 1024),
+                     std::chrono::milliseconds(1), 2000);
+    ASSERT_TRUE(subscriber->waitForPictures(30));
+    subscription.reset();
+    list.reset();
+    server.stopPushing();
+    SUCCEED();
 }
 
 }  // namespace

@@ -135,8 +135,13 @@ TEST(FanOut, SubscriptionsChangeWhileMessagesAreDelivered)
             }
         });
     }
+    // Changes start once every deliverer is walking the list, and go on while they deliver.
+    while (steady->calls.load() < 1000) {
+        std::this_thread::yield();
+    }
+    const int deliveredBefore = steady->calls.load();
     int lateTotal = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 200 || steady->calls.load() < deliveredBefore + 10000; ++round) {
         auto handler = std::make_shared<Guarded>();
         auto subscription = fanOut.subscribe(handler);
         subscription.reset();
@@ -148,7 +153,6 @@ TEST(FanOut, SubscriptionsChangeWhileMessagesAreDelivered)
         thread.join();
     }
     EXPECT_EQ(lateTotal, 0);
-    EXPECT_GT(steady->calls.load(), 0);
 }
 
 TEST(ServerAdapter, EachSessionPassesItsOwnId)

@@ -25,6 +25,8 @@ auto& sendersLog()
     return vms_common::logger::Logger::instance();
 }
 
+constexpr uint32_t kCmdRequestStatistics = 0x401100E3;
+
 struct StartupEntry {
     uint32_t command;
     const char* text;
@@ -85,6 +87,10 @@ void TKovaServer::SendStartupRequest(unsigned index)
 
 void TKovaServer::SendCommand(uint32_t command)
 {
+    // The statistics request is not kept for a later connection: its answer is only wanted now.
+    if (command == kCmdRequestStatistics && !connected.load()) {
+        return;
+    }
     sendPooled(packetFactory.create(command));
 }
 
