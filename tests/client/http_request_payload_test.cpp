@@ -12,7 +12,7 @@ using vms_common::network::HttpRequestPayload;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
-TNVPacket reparsed(TNVPacket& packet)
+TNVPacket httpReparsed(TNVPacket& packet)
 {
     packet.finish();
     return TNVPacket(packet);
@@ -35,7 +35,7 @@ TEST(HttpPayload, TextBodyTravelsWithItsZero)
     EXPECT_EQ(request.getBody(), "abc");
     TNVPacket packet(0);
     request.writeTo(packet);
-    TNVPacket parsed = reparsed(packet);
+    TNVPacket parsed = httpReparsed(packet);
     EXPECT_EQ(parsed.commandId(), 0x401C0001u);
     std::string text;
     ASSERT_TRUE(parsed.hasString(0x401C0002, text));
@@ -61,10 +61,10 @@ TEST(HttpPayload_parser, BodiesWithZeros)
     replyWithoutBody.addField(0x401C0002, head.c_str(), static_cast<int32_t>(head.size() + 1), NVKind::Field);
     HttpRequestPayload reply;
     reply.setBody("old", "text/plain");
-    ASSERT_TRUE(reply.readFrom(reparsed(replyWithoutBody)));
+    ASSERT_TRUE(reply.readFrom(httpReparsed(replyWithoutBody)));
     EXPECT_EQ(reply.getBody(), "old");  // a reply without body field leaves the body as it was
     HttpRequestPayload fresh;
-    ASSERT_TRUE(fresh.readFrom(reparsed(replyWithoutBody)));
+    ASSERT_TRUE(fresh.readFrom(httpReparsed(replyWithoutBody)));
     EXPECT_EQ(fresh.getBody(), "");
 
     // A counted body claiming more than its item holds reads as empty.
@@ -73,7 +73,7 @@ TEST(HttpPayload_parser, BodiesWithZeros)
     const uint32_t words[] = {1000, 0x41414141};
     lying.addField(0x40110014, words, 8, NVKind::Field);
     HttpRequestPayload lied;
-    lied.readFrom(reparsed(lying));
+    lied.readFrom(httpReparsed(lying));
     EXPECT_EQ(lied.rawBody(), "");
 }
 

@@ -33,7 +33,7 @@ using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
 
-TNVPacket parsed(TNVPacket& packet)
+TNVPacket recordsParsed(TNVPacket& packet)
 {
     packet.finish();
     return TNVPacket(packet);
@@ -239,7 +239,7 @@ TEST(ServerSettings_parser, EveryFieldSetsItsParameter)
         Link::addText(packet, field.id, field.value);
     }
     Link::addByte(packet, 0x400102C8, 1);
-    TNVPacket reply = parsed(packet);
+    TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
     for (const Field& field : fields) {
         EXPECT_EQ(field.read(*session.settings), field.value) << std::hex << field.id;
@@ -276,7 +276,7 @@ TEST(ServerSettings_parser, IdentityAndManagementServer)
             Link::addText(packet, 0x40010015, "2.0");
             Link::addText(packet, 0x4011000B, c.uniqueId);
             Link::addText(packet, 0x40010032, c.management);
-            TNVPacket reply = parsed(packet);
+            TNVPacket reply = recordsParsed(packet);
             session.DispatchPacket(reply);
         }
         EXPECT_EQ(session.isMaster.load(), c.master) << c.management;
@@ -301,7 +301,7 @@ TEST(ListReplies_parser, IoModulesCarryValuesOver)
     Link::addInt(packet, 0x00110003, 2);
     Link::addText(packet, 0x40010001, "Second");
     Link::addByte(packet, 0x40010043, 1);
-    TNVPacket reply = parsed(packet);
+    TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
     EXPECT_EQ(posts.count(41), 1u);
     kova::TReadLocker reader(*session.ioDevices->lock);
@@ -324,7 +324,7 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     Link::addByte(packet, 0x4001000B, 1);
     Link::addText(packet, 0x4001000A, "Night");
     Link::addText(packet, 0x4001000A, "");  // an empty name without a text adds nothing
-    TNVPacket reply = parsed(packet);
+    TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
     {
         kova::TReadLocker reader(*session.profiles->lock);
@@ -334,7 +334,7 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     TNVPacket texts(0x40010138);
     Link::addCounted(texts, "[profile]\r\nid=9\r\nname=Day\r\nactive=1\r\n");
     Link::addText(texts, 0x4001000A, "ignored");
-    TNVPacket textReply = parsed(texts);
+    TNVPacket textReply = recordsParsed(texts);
     session.DispatchPacket(textReply);
     kova::TReadLocker reader(*session.profiles->lock);
     ASSERT_EQ(session.profiles->Count(), 1);
@@ -362,7 +362,7 @@ TEST(ListReplies_parser, ProcessSettingsForAnUnknownProfileOnlyMoveTheActiveId)
         Link::addInt(packet, 0x00110003, 5);
         Link::addText(packet, 0x00110006, "MotionActive=1");
         Link::addInt(packet, 0x40110001, profileId);
-        TNVPacket reply = parsed(packet);
+        TNVPacket reply = recordsParsed(packet);
         session.DispatchPacket(reply);
     }
     EXPECT_EQ(handler->calls("process").size(), 3u);
@@ -378,7 +378,7 @@ TEST(ListReplies_parser, IntercomStationsAreLoaded)
     TNVPacket packet(0x400102C4);
     Link::addText(packet, 0x00110006, "[intercom]\r\nId=1\r\nDeviceName=Door 1\r\n");
     Link::addCounted(packet, "[intercom]\r\nId=2\r\nDeviceName=Door 2\r\n");
-    TNVPacket reply = parsed(packet);
+    TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
     EXPECT_EQ(session.GetIntercomCount(), 2);
     EXPECT_EQ(posts.count(66), 1u);
@@ -423,7 +423,7 @@ TEST(ClientConnections_parser, RemoteConnectionsOfAType)
                   "<connection><type>Native Vexor Client</type><address>10.0.0.2</address></connection>"
                   "<connection><type>Web</type><address>10.0.0.3</address></connection>"
                   "</kovaconnections></systemstatus>");
-    TNVPacket reply = parsed(packet);
+    TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
     EXPECT_EQ(session.CountRemoteConnections("Native Vexor Client"), 1);
     EXPECT_EQ(session.CountRemoteConnections("Web"), 1);

@@ -15,7 +15,7 @@ using vms_common::kova_core::StreamRequest;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
-TNVPacket reparsed(TNVPacket& packet)
+TNVPacket streamReparsed(TNVPacket& packet)
 {
     packet.finish();
     return TNVPacket(packet);
@@ -26,7 +26,7 @@ TEST(StreamRequest_parser, DefaultRecordWritesTenFieldsInWireOrder)
     StreamRequest request;
     TNVPacket packet(0);
     request.writeTo(packet);
-    TNVPacket parsed = reparsed(packet);
+    TNVPacket parsed = streamReparsed(packet);
     EXPECT_EQ(parsed.commandId(), 0x4003011Eu);
     const uint32_t ids[] = {0x40110005, 0x40110005, 0x40110005, 0x40110005, 0x40110002,
                             0x40110002, 0x40110005, 0x40110005, 0x40110002, 0x40110005};
@@ -59,7 +59,7 @@ TEST(StreamRequest_parser, ReadingByPosition)
     TNVPacket full(0);
     written.writeTo(full);
     StreamRequest read;
-    ASSERT_TRUE(read.readFrom(reparsed(full)));
+    ASSERT_TRUE(read.readFrom(streamReparsed(full)));
     EXPECT_EQ(read.deviceId, 9);
     EXPECT_EQ(read.transcoding.quality, 5);
     EXPECT_EQ(read.stream, 2);
@@ -78,7 +78,7 @@ TEST(StreamRequest_parser, ReadingByPosition)
     nine.addField(0x40110002, &no, 1, NVKind::Field);
     StreamRequest partial;
     partial.stream = 7;
-    ASSERT_TRUE(partial.readFrom(reparsed(nine)));
+    ASSERT_TRUE(partial.readFrom(streamReparsed(nine)));
     EXPECT_EQ(partial.stream, 7);
     EXPECT_EQ(partial.height, 4);
 
@@ -88,7 +88,7 @@ TEST(StreamRequest_parser, ReadingByPosition)
         noBool.addField(0x40110005, &value, 4, NVKind::Field);
     }
     StreamRequest failed;
-    EXPECT_FALSE(failed.readFrom(reparsed(noBool)));
+    EXPECT_FALSE(failed.readFrom(streamReparsed(noBool)));
     EXPECT_EQ(failed.height, 4);  // filled before the failure
 }
 
@@ -110,7 +110,7 @@ TEST(StreamRequest, StopRequestMembers)
     stop.deviceId = 8;
     TNVPacket packet(0);
     vms_common::network::nv::writePayload(stop, packet);
-    TNVPacket parsed = reparsed(packet);
+    TNVPacket parsed = streamReparsed(packet);
     EXPECT_EQ(parsed.commandId(), 0x4003011Fu);
     ASSERT_EQ(parsed.items().size(), 2u);
     EXPECT_EQ(vms_common::network::nvItemUInt(parsed.items()[1]), 8u);

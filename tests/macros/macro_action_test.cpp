@@ -13,7 +13,7 @@ using vms_common::kova_core::TAction;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
-TNVPacket finished(TNVPacket& packet)
+TNVPacket actionFinished(TNVPacket& packet)
 {
     packet.finish();
     return TNVPacket(packet);
@@ -24,7 +24,7 @@ TEST(Action, DefaultActionSentCarriesFlagsButNoTime)
     TAction action;
     TNVPacket packet(0);
     action.writeTo(packet);
-    TNVPacket parsed = finished(packet);
+    TNVPacket parsed = actionFinished(packet);
     EXPECT_EQ(parsed.commandId(), 0x401100F5u);
     ASSERT_EQ(parsed.items().size(), 2u);
     EXPECT_EQ(parsed.items()[0].id, 0x4011000Du);
@@ -77,7 +77,7 @@ TEST(Action_parser, TimeFieldWinsOverTheTimestampParameter)
     TNVPacket withoutTime(0x401100F5);
     withoutTime.addField(0x4011000D, text.c_str(), static_cast<int32_t>(text.size() + 1), NVKind::Field);
     TAction read;
-    read.readFrom(finished(withoutTime));
+    read.readFrom(actionFinished(withoutTime));
     EXPECT_EQ(kova::TDateTime(read.timestamp).format("yyyy-mm-dd hh:nn:ss.zzz"), "2024-01-02 03:04:05.006");
 
     TNVPacket withTime(0x401100F5);
@@ -85,7 +85,7 @@ TEST(Action_parser, TimeFieldWinsOverTheTimestampParameter)
     const double time = 45000.5;
     withTime.addField(0x40110004, &time, 8, NVKind::Field);
     TAction timed;
-    timed.readFrom(finished(withTime));
+    timed.readFrom(actionFinished(withTime));
     EXPECT_DOUBLE_EQ(timed.timestamp, 45000.5);
 }
 
@@ -96,7 +96,7 @@ TEST(Action_parser, PacketWithoutTextKeepsNameAndKind)
     TNVPacket packet(0x401100F5);
     const double time = 1.5;
     packet.addField(0x40110004, &time, 8, NVKind::Field);
-    action.readFrom(finished(packet));
+    action.readFrom(actionFinished(packet));
     EXPECT_TRUE(action.parameters.empty());
     EXPECT_EQ(action.text, "Kept");
     EXPECT_DOUBLE_EQ(action.timestamp, 1.5);

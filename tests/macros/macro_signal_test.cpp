@@ -16,7 +16,7 @@ using vms_common::kova_core::TSignal;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
-TNVPacket reparsed(TNVPacket& packet)
+TNVPacket signalReparsed(TNVPacket& packet)
 {
     packet.finish();
     return TNVPacket(packet);
@@ -156,7 +156,7 @@ TEST(Signal, StateParametersAreWrittenOnlyForSetState)
     EXPECT_FALSE(signal.parameters.count("timestamp"));
     EXPECT_FALSE(signal.parameters.count("handled"));
     EXPECT_FALSE(signal.parameters.count("triggered"));
-    TNVPacket parsed = reparsed(packet);
+    TNVPacket parsed = signalReparsed(packet);
     EXPECT_EQ(parsed.commandId(), 0x40110065u);
     const auto* time = parsed.findItem(0x40110004);
     ASSERT_NE(time, nullptr);
@@ -181,7 +181,7 @@ TEST(Signal, RoundTripThroughThePacket)
     signal.markTriggered(45000.25);
     TNVPacket packet(0);
     signal.writeTo(packet, vms_common::kova_core::kCmdSignalToUserServer);
-    TNVPacket parsed = reparsed(packet);
+    TNVPacket parsed = signalReparsed(packet);
     EXPECT_EQ(parsed.commandId(), 0x4011006Fu);
     TSignal read;
     read.readFrom(parsed);
@@ -211,14 +211,14 @@ TEST(Signal_parser, MalformedStateAndTimeFields)
     packet.addField(0x4011000D, text.c_str(), static_cast<int32_t>(text.size() + 1), NVKind::Field);
     const uint32_t shortTime = 7;
     packet.addField(0x40110004, &shortTime, 4, NVKind::Field);
-    TNVPacket parsed = reparsed(packet);
+    TNVPacket parsed = signalReparsed(packet);
     TSignal read;
     read.timestamp = 3;
     read.readFrom(parsed);
     EXPECT_EQ(read.timestamp, 3.0);  // neither the parameters (none) nor the 4-byte field change it
 
     TNVPacket bare(0x40110065);
-    TNVPacket bareParsed = reparsed(bare);
+    TNVPacket bareParsed = signalReparsed(bare);
     TSignal empty("Kept");
     empty.readFrom(bareParsed);
     EXPECT_TRUE(empty.parameters.empty());
