@@ -1,0 +1,286 @@
+#include "common/model/options/options_store.h"
+
+#include "common/base/files/file_functions.h"
+#include "common/base/ini/ini_file.h"
+#include "common/platform/platform_files.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
+#include "common/system/logger/logger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+namespace vms_common::kova_core {
+
+namespace {
+
+const char* const optionsValueKey = "Value";
+const char* const optionsDescriptionKey = "Description";
+
+logger::Logger& optionsLog()
+{
+    return logger::Logger::instance();
+}
+
+template <typename T>
+T clampOption(T value, T minimum, T maximum)
+{
+    if (value < minimum) {
+        return minimum;
+    }
+    return std::min(value, maximum);
+}
+
+template <typename T>
+const IniOptions::Option<T>* findOption(const std::map<int, IniOptions::Option<T>>& options, int id)
+{
+    auto it = options.find(id);
+    return it == options.end() ? nullptr : &it->second;
+}
+
+template <typename T>
+IniOptions::Option<T>* findOption(std::map<int, IniOptions::Option<T>>& options, int id)
+{
+    auto it = options.find(id);
+    return it == options.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+IniOptions::IniOptions() = default;
+
+IniOptions::~IniOptions() = default;
+
+bool IniOptions::loadAndSave()
+{
+    load();
+    return save();
+}
+
+void IniOptions::load()
+{
+    kova::TIniFile ini(false, false);
+    std::string text;
+    const int error = vexor::platform::readFileLocked(fileName_, text);
+    if (error != 0) {
+        optionsLog().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
+        text.clear();
+    }
+    saveRefused_ = false;
+    if (crypto::hasEncryptedPrefix(text)) {
+        std::optional<std::string> plain = crypto::tryDecrypt(text);
+        if (plain) {
+            text = std::move(*plain);
+        } else {
+            text.clear();
+            saveRefused_ = !keepAside();
+        }
+    }
+    ini.setText(text);
+    readOptions(ini);
+}
+
+bool IniOptions::keepAside()
+{
+    const std::string stamp = kova::TDateTime::nowUtc().format("yyyymmdd-hhnnss");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string aside = fileName_ + "." + stamp;
+        if (attempt > 0) {
+            aside += "-" + std::to_string(attempt);
+        }
+        aside += ".undecryptable";
+        const int error = vexor::platform::moveNoReplace(fileName_, aside);
+        if (error == 0) {
+            optionsLog().errorf("%s: %s is stored encrypted and does not decrypt with this installation's keys; "
+                                "kept as %s, the options start from their defaults",
+                                "IniOptions::load", fileName_.c_str(), aside.c_str());
+            return true;
+        }
+        if (error != EEXIST) {
+            optionsLog().errorf("%s: %s does not decrypt and could not be kept aside (%s); it is not overwritten",
+                                "IniOptions::load", fileName_.c_str(), std::strerror(error));
+            return false;
+        }
+    }
+    optionsLog().errorf("%s: %s does not decrypt and no free name was found to keep it aside; it is not overwritten",
+                        "IniOptions::load", fileName_.c_str());
+    return false;
+}
+
+bool IniOptions::save()
+{
+    if (saveRefused_) {
+        optionsLog().errorf("%s: %s not written: the file there does not decrypt and was not kept aside",
+                            "IniOptions::save", fileName_.c_str());
+        return false;
+    }
+    if (fileName_.empty()) {
+        optionsLog().errorf("%s: no file name", "IniOptions::save");
+        return false;
+    }
+    const std::string folder = kova::ExtractFileDir(fileName_);
+    if (!folder.empty() && !kova::DirectoryExists(folder)) {
+        kova::ForceDirectories(folder);
+    }
+    const std::string text = toText();
+    if (const int error = vexor::platform::saveFileLocked(fileName_, text)) {
+        optionsLog().errorf("%s: could not save %s: %s", "IniOptions::save", fileName_.c_str(), std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+void IniOptions::loadFromText(const std::string& text)
+{
+    kova::TIniFile ini(false, false);
+    ini.setText(text);
+    readOptions(ini);
+}
+
+std::string IniOptions::toText() const
+{
+    kova::TIniFile ini(false, false);
+    writeOptions(ini);
+    return ini.getText();
+}
+
+bool IniOptions::getBool(int id) const
+{
+    const Option<bool>* option = findOption(boolOptions_, id);
+    return option && option->value;
+}
+
+double IniOptions::getDouble(int id) const
+{
+    const Option<double>* option = findOption(doubleOptions_, id);
+    return option ? option->value : 0.0;
+}
+
+int IniOptions::getInt(int id) const
+{
+    const Option<int>* option = findOption(intOptions_, id);
+    return option ? option->value : 0;
+}
+
+std::string IniOptions::getString(int id) const
+{
+    const Option<std::string>* option = findOption(textOptions_, id);
+    if (!option) {
+        return {};
+    }
+    return option->value.empty() ? option->defaultValue : option->value;
+}
+
+void IniOptions::setBool(int id, bool value)
+{
+    if (Option<bool>* option = findOption(boolOptions_, id)) {
+        option->value = value;
+    }
+}
+
+void IniOptions::setDouble(int id, double value)
+{
+    Option<double>* option = findOption(doubleOptions_, id);
+    if (option && !std::isnan(value)) {
+        option->value = clampOption(value, option->minimum, option->maximum);
+    }
+}
+
+void IniOptions::setInt(int id, int value)
+{
+    if (Option<int>* option = findOption(intOptions_, id)) {
+        option->value = clampOption(value, option->minimum, option->maximum);
+    }
+}
+
+void IniOptions::setString(int id, const std::string& value)
+{
+    Option<std::string>* option = findOption(textOptions_, id);
+    if (!option) {
+        return;
+    }
+    if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+        optionsLog().warningf("%s: refused a line break or NUL in the value of %s", "IniOptions::setString",
+                              option->key.c_str());
+        return;
+    }
+    option->value = value;
+}
+
+void IniOptions::addOption(int id, const std::string& key, const std::string& description, bool defaultValue)
+{
+    boolOptions_[id] = Option<bool>{key, description, defaultValue, defaultValue, false, false};
+}
+
+void IniOptions::addOption(int id, const std::string& key, const std::string& description, double defaultValue,
+                           double minimum, double maximum)
+{
+    doubleOptions_[id] = Option<double>{key, description, defaultValue, defaultValue, minimum, maximum};
+}
+
+void IniOptions::addOption(int id, const std::string& key, const std::string& description, int defaultValue,
+                           int minimum, int maximum)
+{
+    intOptions_[id] = Option<int>{key, description, defaultValue, defaultValue, minimum, maximum};
+}
+
+void IniOptions::addOption(int id, const std::string& key, const std::string& description,
+                           const std::string& defaultValue)
+{
+    textOptions_[id] = Option<std::string>{key, description, defaultValue, defaultValue, {}, {}};
+}
+
+void IniOptions::readOptions(const kova::TIniFile& ini)
+{
+    for (auto& [id, option] : boolOptions_) {
+        option.value = ini.readBool(option.key, optionsValueKey, option.defaultValue);
+    }
+    for (auto& [id, option] : doubleOptions_) {
+        double value = ini.readFloat(option.key, optionsValueKey, option.defaultValue);
+        if (std::isnan(value)) {
+            value = option.defaultValue;
+        }
+        option.value = clampOption(value, option.minimum, option.maximum);
+    }
+    for (auto& [id, option] : intOptions_) {
+        option.value = clampOption(ini.readInteger(option.key, optionsValueKey, option.defaultValue), option.minimum,
+                                   option.maximum);
+    }
+    for (auto& [id, option] : textOptions_) {
+        option.value = ini.readString(option.key, optionsValueKey, option.defaultValue);
+    }
+}
+
+void IniOptions::writeOptions(kova::TIniFile& ini) const
+{
+    for (const auto& [id, option] : boolOptions_) {
+        ini.writeBool(option.key, optionsValueKey, option.value);
+        ini.writeString(option.key, optionsDescriptionKey, option.description);
+    }
+    for (const auto& [id, option] : doubleOptions_) {
+        ini.writeFloat(option.key, optionsValueKey, option.value);
+        ini.writeString(option.key, optionsDescriptionKey, option.description);
+    }
+    for (const auto& [id, option] : intOptions_) {
+        ini.writeInteger(option.key, optionsValueKey, option.value);
+        ini.writeString(option.key, optionsDescriptionKey, option.description);
+    }
+    for (const auto& [id, option] : textOptions_) {
+        ini.writeString(option.key, optionsValueKey, option.value);
+        ini.writeString(option.key, optionsDescriptionKey, option.description);
+    }
+}
+
+uint16_t toPort(int value)
+{
+    return static_cast<uint16_t>(clampOption(value, 0, 65535));
+}
+
+uint16_t getPortOption(const OptionsInterface& options, int id)
+{
+    return toPort(options.getInt(id));
+}
+
+}  // namespace vms_common::kova_core

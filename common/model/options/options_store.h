@@ -1,0 +1,140 @@
+// The options store: a program's tunable settings as typed options addressed by a small integer id, each
+// with a key, a description, a default, a value and, for numbers, a range; kept in an ini file with one
+// section per option, so the file always documents every option with its description and value.
+//
+//   class MyOptions : public IniOptions {
+//   public:
+//       MyOptions() { addOption(7, "Retries", "How often to retry", 3, 1, 10); fileName_ = "/x/My.ini"; }
+//   };
+//   MyOptions options;
+//   options.loadAndSave();                 // values from the file, then the file rewritten complete
+//   int retries = options.getInt(7);       // 1..10 whatever the file held
+//
+// Ini form of an option: the section named by the key holds "Description" and "Value" (bool "1"/"0",
+// double "%.14f", int "%d", text as stored), written locale-free. Sections that name no declared option
+// are dropped by the next save; descriptions always come from the declarations.
+//
+// A file stored encrypted as a whole (as an older version's migration could leave it) is decrypted with
+// the local key set when read and written plain again by save. A file that is stored encrypted but does
+// not decrypt is renamed aside to "<file>.<yyyymmdd-hhnnss>.undecryptable" and reported; while it cannot
+// be put aside, save refuses to write, so it is never replaced by defaults.
+//
+// No lock: options are declared and loaded before worker threads start and afterwards set on one thread
+// only; a reader on another thread of an option that can change must bring its own guard.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace kova {
+class TIniFile;
+}
+
+namespace vms_common::kova_core {
+
+class OptionsInterface {
+public:
+    // load, then save; true when the save worked.
+    virtual bool loadAndSave() = 0;
+    // Reads the file; a missing, unreadable or empty file gives every option its default.
+    virtual void load() = 0;
+    // Writes every declared option to the file (atomically), creating its folder; false when nothing
+    // was written (logged).
+    virtual bool save() = 0;
+    // As load, from ini text instead of the file.
+    virtual void loadFromText(const std::string& text) = 0;
+    // The text save would write.
+    virtual std::string toText() const = 0;
+    // Undeclared ids give false, 0.0, 0 and "".
+    virtual bool getBool(int id) const = 0;
+    virtual double getDouble(int id) const = 0;
+    virtual int getInt(int id) const = 0;
+    // The value, or the option's default when the value is empty.
+    virtual std::string getString(int id) const = 0;
+    // Setters change memory only and ignore undeclared ids; numbers are clamped into their range.
+    virtual void setBool(int id, bool value) = 0;
+    virtual void setDouble(int id, double value) = 0;
+    virtual void setInt(int id, int value) = 0;
+    virtual void setString(int id, const std::string& value) = 0;
+    virtual ~OptionsInterface() = default;
+};
+
+class IniOptions : public OptionsInterface {
+public:
+    template <typename T>
+    struct Option {
+        std::string key;  // the ini section
+        std::string description;
+        T defaultValue;
+        T value;
+        T minimum;  // numbers only
+        T maximum;
+    };
+
+    IniOptions();
+    ~IniOptions() override;
+
+    bool loadAndSave() override;
+    void load() override;
+    bool save() override;
+    void loadFromText(const std::string& text) override;
+    std::string toText() const override;
+    bool getBool(int id) const override;
+    double getDouble(int id) const override;
+    int getInt(int id) const override;
+    std::string getString(int id) const override;
+    void setBool(int id, bool value) override;
+    // NaN is ignored.
+    void setDouble(int id, double value) override;
+    void setInt(int id, int value) override;
+    // A text holding CR, LF or NUL is refused (logged): it could not be written as one ini value.
+    void setString(int id, const std::string& value) override;
+
+    // Declares an option (value = default), replacing one of the same id and type.
+    void addOption(int id, const std::string& key, const std::string& description, bool defaultValue);
+    void addOption(int id, const std::string& key, const std::string& description, double defaultValue, double minimum,
+                   double maximum);
+    void addOption(int id, const std::string& key, const std::string& description, int defaultValue, int minimum,
+                   int maximum);
+    void addOption(int id, const std::string& key, const std::string& description, const std::string& defaultValue);
+    // So that a text literal declares a text option, not a bool one.
+    void addOption(int id, const std::string& key, const std::string& description, const char* defaultValue)
+    {
+        addOption(id, key, description, std::string(defaultValue));
+    }
+
+    // Sets every option from the ini: the "Value" of its section, the declared default when absent
+    // (bool and number also when empty), numbers clamped into their range.
+    void readOptions(const kova::TIniFile& ini);
+    // Writes "Value" and "Description" of every option: bools, doubles, ints, then texts, each by id.
+    void writeOptions(kova::TIniFile& ini) const;
+
+    const std::string& fileName() const { return fileName_; }
+    const std::map<int, Option<bool>>& boolOptions() const { return boolOptions_; }
+    const std::map<int, Option<double>>& doubleOptions() const { return doubleOptions_; }
+    const std::map<int, Option<int>>& intOptions() const { return intOptions_; }
+    const std::map<int, Option<std::string>>& textOptions() const { return textOptions_; }
+
+protected:
+    std::string fileName_;  // full path of the ini file; set by the option set
+
+private:
+    // Renames an undecryptable file aside; false when it is still in place.
+    bool keepAside();
+
+    std::map<int, Option<bool>> boolOptions_;
+    std::map<int, Option<double>> doubleOptions_;
+    std::map<int, Option<int>> intOptions_;
+    std::map<int, Option<std::string>> textOptions_;
+    // The file on disk did not decrypt and could not be put aside: saving would replace it.
+    bool saveRefused_ = false;
+};
+
+// Port options keep 65536 as their declared maximum (that is what their files hold), but a port is 16
+// bits: this is the port an option gives, clamped to 0..65535. Every user of a port option goes through
+// it.
+uint16_t toPort(int value);
+uint16_t getPortOption(const OptionsInterface& options, int id);
+
+}  // namespace vms_common::kova_core
