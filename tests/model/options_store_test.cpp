@@ -333,3 +333,30 @@ TEST(OptionsStore, ReadFallsBackToTheDeclaredDefaultNotThePreviousValue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsStore, CopiesAreIndependentAndAnyIdWorks)
+{
+    TestOptions options;
+    options.addOption(5000, "Far", "", 1, 0, 10);
+    options.addOption(-3, "Negative", "", "minus");
+    TestOptions copy = options;
+    copy.setInt(optMinutes, 99);
+    copy.setInt(5000, 7);
+    EXPECT_EQ(options.getInt(optMinutes), 5);
+    EXPECT_EQ(copy.getInt(optMinutes), 99);
+    EXPECT_EQ(options.getInt(5000), 1);
+    EXPECT_EQ(copy.getInt(5000), 7);
+    EXPECT_EQ(copy.getString(-3), "minus");
+    EXPECT_EQ(copy.getInt(4999), 0);
+    EXPECT_EQ(copy.getInt(-1), 0);
+    options = copy;
+    copy.setInt(optMinutes, 3);
+    EXPECT_EQ(options.getInt(optMinutes), 99);
+    // Declaring again replaces the option and its value.
+    options.addOption(optMinutes, "Minutes", "Interval in minutes", 20, 1, 1440);
+    EXPECT_EQ(options.getInt(optMinutes), 20);
+}
+
+}  // namespace

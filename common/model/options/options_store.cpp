@@ -33,20 +33,6 @@ T clampOption(T value, T minimum, T maximum)
     return std::min(value, maximum);
 }
 
-template <typename T>
-const IniOptions::Option<T>* findOption(const std::map<int, IniOptions::Option<T>>& options, int id)
-{
-    auto it = options.find(id);
-    return it == options.end() ? nullptr : &it->second;
-}
-
-template <typename T>
-IniOptions::Option<T>* findOption(std::map<int, IniOptions::Option<T>>& options, int id)
-{
-    auto it = options.find(id);
-    return it == options.end() ? nullptr : &it->second;
-}
-
 }  // namespace
 
 IniOptions::IniOptions() = default;
@@ -148,25 +134,25 @@ std::string IniOptions::toText() const
 
 bool IniOptions::getBool(int id) const
 {
-    const Option<bool>* option = findOption(boolOptions_, id);
+    const Option<bool>* option = boolOptions_.find(id);
     return option && option->value;
 }
 
 double IniOptions::getDouble(int id) const
 {
-    const Option<double>* option = findOption(doubleOptions_, id);
+    const Option<double>* option = doubleOptions_.find(id);
     return option ? option->value : 0.0;
 }
 
 int IniOptions::getInt(int id) const
 {
-    const Option<int>* option = findOption(intOptions_, id);
+    const Option<int>* option = intOptions_.find(id);
     return option ? option->value : 0;
 }
 
 std::string IniOptions::getString(int id) const
 {
-    const Option<std::string>* option = findOption(textOptions_, id);
+    const Option<std::string>* option = textOptions_.find(id);
     if (!option) {
         return {};
     }
@@ -175,14 +161,14 @@ std::string IniOptions::getString(int id) const
 
 void IniOptions::setBool(int id, bool value)
 {
-    if (Option<bool>* option = findOption(boolOptions_, id)) {
+    if (Option<bool>* option = boolOptions_.find(id)) {
         option->value = value;
     }
 }
 
 void IniOptions::setDouble(int id, double value)
 {
-    Option<double>* option = findOption(doubleOptions_, id);
+    Option<double>* option = doubleOptions_.find(id);
     if (option && !std::isnan(value)) {
         option->value = clampOption(value, option->minimum, option->maximum);
     }
@@ -190,14 +176,14 @@ void IniOptions::setDouble(int id, double value)
 
 void IniOptions::setInt(int id, int value)
 {
-    if (Option<int>* option = findOption(intOptions_, id)) {
+    if (Option<int>* option = intOptions_.find(id)) {
         option->value = clampOption(value, option->minimum, option->maximum);
     }
 }
 
 void IniOptions::setString(int id, const std::string& value)
 {
-    Option<std::string>* option = findOption(textOptions_, id);
+    Option<std::string>* option = textOptions_.find(id);
     if (!option) {
         return;
     }
@@ -211,63 +197,63 @@ void IniOptions::setString(int id, const std::string& value)
 
 void IniOptions::addOption(int id, const std::string& key, const std::string& description, bool defaultValue)
 {
-    boolOptions_[id] = Option<bool>{key, description, defaultValue, defaultValue, false, false};
+    boolOptions_.declare(id, Option<bool>{key, description, defaultValue, defaultValue, false, false});
 }
 
 void IniOptions::addOption(int id, const std::string& key, const std::string& description, double defaultValue,
                            double minimum, double maximum)
 {
-    doubleOptions_[id] = Option<double>{key, description, defaultValue, defaultValue, minimum, maximum};
+    doubleOptions_.declare(id, Option<double>{key, description, defaultValue, defaultValue, minimum, maximum});
 }
 
 void IniOptions::addOption(int id, const std::string& key, const std::string& description, int defaultValue,
                            int minimum, int maximum)
 {
-    intOptions_[id] = Option<int>{key, description, defaultValue, defaultValue, minimum, maximum};
+    intOptions_.declare(id, Option<int>{key, description, defaultValue, defaultValue, minimum, maximum});
 }
 
 void IniOptions::addOption(int id, const std::string& key, const std::string& description,
                            const std::string& defaultValue)
 {
-    textOptions_[id] = Option<std::string>{key, description, defaultValue, defaultValue, {}, {}};
+    textOptions_.declare(id, Option<std::string>{key, description, defaultValue, defaultValue, {}, {}});
 }
 
 void IniOptions::readOptions(const kova::TIniFile& ini)
 {
-    for (auto& [id, option] : boolOptions_) {
+    for (auto& [id, option] : boolOptions_.all()) {
         option.value = ini.readBool(option.key, optionsValueKey, option.defaultValue);
     }
-    for (auto& [id, option] : doubleOptions_) {
+    for (auto& [id, option] : doubleOptions_.all()) {
         double value = ini.readFloat(option.key, optionsValueKey, option.defaultValue);
         if (std::isnan(value)) {
             value = option.defaultValue;
         }
         option.value = clampOption(value, option.minimum, option.maximum);
     }
-    for (auto& [id, option] : intOptions_) {
+    for (auto& [id, option] : intOptions_.all()) {
         option.value = clampOption(ini.readInteger(option.key, optionsValueKey, option.defaultValue), option.minimum,
                                    option.maximum);
     }
-    for (auto& [id, option] : textOptions_) {
+    for (auto& [id, option] : textOptions_.all()) {
         option.value = ini.readString(option.key, optionsValueKey, option.defaultValue);
     }
 }
 
 void IniOptions::writeOptions(kova::TIniFile& ini) const
 {
-    for (const auto& [id, option] : boolOptions_) {
+    for (const auto& [id, option] : boolOptions_.all()) {
         ini.writeBool(option.key, optionsValueKey, option.value);
         ini.writeString(option.key, optionsDescriptionKey, option.description);
     }
-    for (const auto& [id, option] : doubleOptions_) {
+    for (const auto& [id, option] : doubleOptions_.all()) {
         ini.writeFloat(option.key, optionsValueKey, option.value);
         ini.writeString(option.key, optionsDescriptionKey, option.description);
     }
-    for (const auto& [id, option] : intOptions_) {
+    for (const auto& [id, option] : intOptions_.all()) {
         ini.writeInteger(option.key, optionsValueKey, option.value);
         ini.writeString(option.key, optionsDescriptionKey, option.description);
     }
-    for (const auto& [id, option] : textOptions_) {
+    for (const auto& [id, option] : textOptions_.all()) {
         ini.writeString(option.key, optionsValueKey, option.value);
         ini.writeString(option.key, optionsDescriptionKey, option.description);
     }

@@ -23,9 +23,11 @@
 // only; a reader on another thread of an option that can change must bring its own guard.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kova {
 class TIniFile;
@@ -111,22 +113,71 @@ public:
     void writeOptions(kova::TIniFile& ini) const;
 
     const std::string& fileName() const { return fileName_; }
-    const std::map<int, Option<bool>>& boolOptions() const { return boolOptions_; }
-    const std::map<int, Option<double>>& doubleOptions() const { return doubleOptions_; }
-    const std::map<int, Option<int>>& intOptions() const { return intOptions_; }
-    const std::map<int, Option<std::string>>& textOptions() const { return textOptions_; }
+    const std::map<int, Option<bool>>& boolOptions() const { return boolOptions_.all(); }
+    const std::map<int, Option<double>>& doubleOptions() const { return doubleOptions_.all(); }
+    const std::map<int, Option<int>>& intOptions() const { return intOptions_.all(); }
+    const std::map<int, Option<std::string>>& textOptions() const { return textOptions_.all(); }
 
 protected:
     std::string fileName_;  // full path of the ini file; set by the option set
 
 private:
+    // The options of one type by id, with a direct index for the small ids option sets use, so that a
+    // getter called on every use costs an array access instead of a tree walk.
+    template <typename T>
+    class OptionMap {
+    public:
+        OptionMap() = default;
+        OptionMap(const OptionMap& other) : options_(other.options_) { reindex(); }
+        OptionMap& operator=(const OptionMap& other)
+        {
+            options_ = other.options_;
+            reindex();
+            return *this;
+        }
+
+        const Option<T>* find(int id) const
+        {
+            if (id >= 0 && id < indexLimit) {
+                return static_cast<size_t>(id) < index_.size() ? index_[static_cast<size_t>(id)] : nullptr;
+            }
+            auto it = options_.find(id);
+            return it == options_.end() ? nullptr : &it->second;
+        }
+        Option<T>* find(int id) { return const_cast<Option<T>*>(static_cast<const OptionMap&>(*this).find(id)); }
+        void declare(int id, Option<T> option)
+        {
+            options_[id] = std::move(option);
+            reindex();
+        }
+        std::map<int, Option<T>>& all() { return options_; }
+        const std::map<int, Option<T>>& all() const { return options_; }
+
+    private:
+        static constexpr int indexLimit = 1024;
+
+        void reindex()
+        {
+            index_.clear();
+            for (auto& [id, option] : options_) {
+                if (id >= 0 && id < indexLimit) {
+                    index_.resize(std::max(index_.size(), static_cast<size_t>(id) + 1), nullptr);
+                    index_[static_cast<size_t>(id)] = &option;
+                }
+            }
+        }
+
+        std::map<int, Option<T>> options_;
+        std::vector<Option<T>*> index_;  // points into options_, whose nodes never move
+    };
+
     // Renames an undecryptable file aside; false when it is still in place.
     bool keepAside();
 
-    std::map<int, Option<bool>> boolOptions_;
-    std::map<int, Option<double>> doubleOptions_;
-    std::map<int, Option<int>> intOptions_;
-    std::map<int, Option<std::string>> textOptions_;
+    OptionMap<bool> boolOptions_;
+    OptionMap<double> doubleOptions_;
+    OptionMap<int> intOptions_;
+    OptionMap<std::string> textOptions_;
     // The file on disk did not decrypt and could not be put aside: saving would replace it.
     bool saveRefused_ = false;
 };

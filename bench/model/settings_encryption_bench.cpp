@@ -1,0 +1,98 @@
+// The migration to encrypted settings files over a tree of 2,000 settings files (40 folders of 50 ini
+// and xml files of about 2 KiB), next to crypto::encrypt of the same contents in memory: what reading,
+// the atomic replacement of every file (write, fsync, rename, folder fsync) and the walk add to the
+// encryption itself. The tree is written plain again, untimed, before each run.
+#include "common/model/directories/directory_sets.h"
+#include "common/model/migration/migration_encrypt_settings.h"
+#include "common/platform/platform_files.h"
+#include "common/platform/platform_folders.h"
+#include "common/system/crypto/crypto_settings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using vms_common::kova_core::VersionNumber;
+using vms_common::kova_core_client::ClientDirectories;
+using vms_common::migration::MigrateEncryptSettings;
+
+namespace {
+
+constexpr int kFolders = 40;
+constexpr int kFilesPerFolder = 50;
+
+struct SettingsFile {
+    std::string path;
+    std::string content;
+};
+
+std::vector<SettingsFile> makeTree(const std::string& settings)
+{
+    std::vector<SettingsFile> files;
+    for (int f = 0; f < kFolders; ++f) {
+        const std::string folder = settings + "devices" + std::to_string(f) + "/";
+        for (int i = 0; i < kFilesPerFolder; ++i) {
+            std::string content = "[Device]\r\n";
+            for (int k = 0; content.size() < 2048; ++k) {
+                content += "Key" + std::to_string(k) + "=value of device " + std::to_string(f * 100 + i) + "\r\n";
+            }
+            files.push_back({folder + "device" + std::to_string(i) + (i % 2 ? ".xml" : ".ini"), content});
+        }
+    }
+    return files;
+}
+
+void writePlain(const std::vector<SettingsFile>& files)
+{
+    for (const SettingsFile& file : files) {
+        std::filesystem::create_directories(std::filesystem::path(file.path).parent_path());
+        vexor::platform::saveFileAtomically(file.path, file.content);
+    }
+}
+
+void BM_EncryptSettingsTree(benchmark::State& state)
+{
+    std::string root;
+    if (vexor::platform::makeTempFolder("settings-bench-", root) != 0) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const ClientDirectories dirs(root);
+    const std::vector<SettingsFile> files = makeTree(dirs.settingsDirectory);
+    std::ostringstream log;
+    for (auto _ : state) {
+        state.PauseTiming();
+        writePlain(files);
+        state.ResumeTiming();
+        MigrateEncryptSettings task(log, VersionNumber(2, 6, 1), dirs);
+        if (task.execute() != 0) {
+            state.SkipWithError("the migration failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
+    vexor::platform::removeTree(root);
+}
+BENCHMARK(BM_EncryptSettingsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_EncryptSameBytesInMemory(benchmark::State& state)
+{
+    std::vector<std::string> contents;
+    for (const SettingsFile& file : makeTree("/nowhere/")) {
+        contents.push_back(file.content);
+    }
+    for (auto _ : state) {
+        for (const std::string& content : contents) {
+            benchmark::DoNotOptimize(crypto::encrypt(content));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(contents.size()));
+}
+BENCHMARK(BM_EncryptSameBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
