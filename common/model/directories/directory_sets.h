@@ -31,8 +31,8 @@ public:
     // folder, is empty or missing. A folder that cannot be listed counts as not empty.
     virtual bool isEmpty() const;
 
-    // Recomputes the folders from rootDirectory's program and the data root (see the .cpp for the log
-    // folder rule) and refills directoriesToCreate.
+    // Recomputes every folder from the program's folder and the company folder, the log folder by the
+    // rule of setLogPath (empty: dataDirectory + "log/"), and refills directoriesToCreate.
     void update();
     // Replaces the log folder and recomputes, unless it is the same text. A relative path is taken below
     // dataDirectory as it is ("log" gives "<data>log"); an absolute one is used unchanged.

@@ -162,7 +162,8 @@ bool FileHelper::renameDirectory(const std::string& from, const std::string& to)
 ConfigurationBackup::ConfigurationBackup(std::shared_ptr<IFileHelper> fileHelper, const std::string& name,
                                          const std::string& backupRoot, const std::string& source,
                                          const std::string& stamp)
-    : name_(name), backupRoot_(backupRoot), source_(source), fileHelper_(std::move(fileHelper)), stamp_(stamp)
+    : name_(name), backupRoot_(kova::IncludeTrailingPathDelimiter(backupRoot)), source_(source),
+      fileHelper_(std::move(fileHelper)), stamp_(stamp)
 {
     fileHelper_->createDirectories(backupRoot_);
     listBackups();
