@@ -1,0 +1,761 @@
+#include "common/http/client/http_curl_client.h"
+
+#include "common/network/client/details/client_guarded_call.h"
+#include "common/network/tls/tls_trust.h"
+#include "common/system/logger/logger.h"
+#include "common/system/text/text_conversions.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vms_common::http::client {
+
+namespace {
+
+using vms_common::logger::Logger;
+
+// ---- Per-transfer state -------------------------------------------------------------------------------
+
+// What the callbacks of one transfer share: the response they fill and why the transfer was refused.
+struct TransferState {
+    Response* response = nullptr;
+    bool headRequest = false;
+    std::size_t headerBytes = 0;
+    bool refused = false;  // a bound was exceeded: the transfer was aborted and counts as failed
+};
+
+// A libcurl easy handle with the header list given to it; both owned.
+struct EasyHandle {
+    EasyHandle() = default;
+    EasyHandle(const EasyHandle&) = delete;
+    EasyHandle& operator=(const EasyHandle&) = delete;
+    ~EasyHandle() { release(); }
+
+    void freeHeaders()
+    {
+        if (headers != nullptr) {
+            curl_slist_free_all(headers);
+            headers = nullptr;
+        }
+    }
+    void release()
+    {
+        freeHeaders();
+        if (easy != nullptr) {
+            curl_easy_cleanup(easy);
+            easy = nullptr;
+        }
+    }
+
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    TransferState state;
+};
+
+// The multi handle of the worker, shared with the items that may need to wake it.
+struct MultiHandle {
+    MultiHandle() : multi(curl_multi_init()) {}
+    MultiHandle(const MultiHandle&) = delete;
+    MultiHandle& operator=(const MultiHandle&) = delete;
+    ~MultiHandle()
+    {
+        if (multi != nullptr) {
+            curl_multi_cleanup(multi);
+        }
+    }
+
+    CURLM* multi;
+};
+
+// One queued asynchronous request. Its easy handle is released by whoever owns the item's place in the
+// client (the worker for active items, the client's destructor for pending ones), never by a cancel
+// function that happens to hold the last reference, so libcurl is only called from the right thread.
+struct RequestItem {
+    std::unique_ptr<Request> request;
+    Response response;
+    ResponseCallback callback;
+    std::shared_ptr<MultiHandle> multiOwner;
+    bool added = false;  // worker only
+    EasyHandle handle;
+    std::atomic<bool> cancelled{false};
+};
+
+// ---- Text helpers ----------------------------------------------------------------------------------------
+
+bool curlHasLineBreak(const std::string& text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+}
+
+bool curlStartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const auto a = static_cast<unsigned char>(text[i]);
+        const auto b = static_cast<unsigned char>(prefix[i]);
+        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != (b >= 'A' && b <= 'Z' ? b + 32 : b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A decimal number of at most 18 digits and nothing else; empty otherwise.
+bool curlParseDecimal(std::string_view text, uint64_t& value)
+{
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return true;
+}
+
+// Plain channels: credentials only after a challenge.
+bool curlIsPlainHttp(const std::string& url)
+{
+    return !curlStartsWithNoCase(url, "https://");
+}
+
+// ---- libcurl callbacks -----------------------------------------------------------------------------------
+
+size_t curlReadCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    return static_cast<Request*>(data)->readBody(buffer, size * count);
+}
+
+int curlSeekCallback(void* data, curl_off_t offset, int origin)
+{
+    auto* request = static_cast<Request*>(data);
+    if (origin == SEEK_SET && offset >= 0) {
+        request->bodyOffset = static_cast<std::size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+    if (origin == SEEK_CUR) {
+        request->bodyOffset = static_cast<std::size_t>(static_cast<curl_off_t>(request->bodyOffset) + offset);
+        return CURL_SEEKFUNC_OK;
+    }
+    return CURL_SEEKFUNC_FAIL;
+}
+
+size_t curlWriteCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    auto* state = static_cast<TransferState*>(data);
+    Response& response = *state->response;
+    const std::size_t length = size * count;
+    if (response.consumer) {
+        std::size_t taken = 0;
+        vms_common::network::details::guardedCall("HTTP stream consumer",
+                                                  [&] { taken = response.consumer->write(buffer, length); });
+        return taken;
+    }
+    if (response.writeOffset + length > Response::kMaxBodySize) {
+        state->refused = true;
+        Logger::instance().debugf("HTTP body refused: more than %zu bytes", Response::kMaxBodySize);
+        return 0;
+    }
+    return response.write(buffer, length);
+}
+
+// One header line: a status line sets the status, any other line adds a (name, value) pair.
+size_t curlHeaderCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    auto* state = static_cast<TransferState*>(data);
+    Response& response = *state->response;
+    const std::size_t length = size * count;
+    state->headerBytes += length;
+    if (state->headerBytes > Response::kMaxHeaderBytes) {
+        state->refused = true;
+        Logger::instance().debugf("HTTP header refused: more than %zu bytes", Response::kMaxHeaderBytes);
+        return 0;
+    }
+
+    std::string_view line(buffer, length);
+    if (!line.empty() && line.back() == '\n') {
+        line.remove_suffix(1);
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+
+    if (curlStartsWithNoCase(line, "HTTP/1.") || curlStartsWithNoCase(line, "HTTP/2")) {
+        const std::size_t first = line.find(' ');
+        std::string_view code;
+        if (first != std::string_view::npos) {
+            const std::size_t second = line.find(' ', first + 1);
+            code = second == std::string_view::npos ? std::string_view() : line.substr(first + 1, second - first - 1);
+            if (second == std::string_view::npos && line.size() - first - 1 == 3) {
+                code = line.substr(first + 1);  // "HTTP/1.1 200" without a reason
+            }
+        }
+        uint64_t value = 0;
+        // A code that is no number counts as no reply; a later status line of the transfer may set one.
+        response.status = curlParseDecimal(code, value) && value <= 999 ? static_cast<int32_t>(value) : 0;
+        return length;
+    }
+
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+        response.addHeader(HeaderPair(std::string(), std::string(line)));
+        return length;
+    }
+    const std::string_view name = line.substr(0, colon);
+    std::size_t valueStart = colon + 1;
+    while (valueStart < line.size() && line[valueStart] == ' ') {
+        ++valueStart;
+    }
+    const std::string_view value = line.substr(valueStart);
+    response.addHeader(HeaderPair(std::string(name), std::string(value)));
+
+    // The body's size is checked before anything is sized for it.
+    if (!response.consumer && !state->headRequest && name.size() == 14 &&
+        curlStartsWithNoCase(name, "Content-Length")) {
+        uint64_t announced = 0;
+        if (curlParseDecimal(kova::trim(value), announced)) {
+            if (announced > Response::kMaxBodySize) {
+                state->refused = true;
+                Logger::instance().debugf("HTTP body refused: Content-Length %llu",
+                                          static_cast<unsigned long long>(announced));
+                return 0;
+            }
+            response.body.reserve(static_cast<std::size_t>(announced));
+        }
+    }
+    return length;
+}
+
+// Secrets of the four named headers are never logged.
+std::string curlMaskedHeaders(std::string_view text)
+{
+    static constexpr std::string_view kSecretHeaders[] = {
+        "Authorization:", "Proxy-Authorization:", "Cookie:", "Set-Cookie:"};
+    std::string result;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = text.substr(start, end - start);
+        bool masked = false;
+        for (const std::string_view name : kSecretHeaders) {
+            if (curlStartsWithNoCase(line, name)) {
+                result.append(name);
+                result.append(" *****");
+                if (line.back() == '\n') {
+                    result.append(line.size() >= 2 && line[line.size() - 2] == '\r' ? "\r\n" : "\n");
+                }
+                masked = true;
+                break;
+            }
+        }
+        if (!masked) {
+            result.append(line);
+        }
+        start = end;
+    }
+    return result;
+}
+
+int curlDebugCallback(CURL*, curl_infotype type, char* data, size_t size, void*)
+{
+    switch (type) {
+    case CURLINFO_TEXT: {
+        // libcurl's notes on its cookie engine quote the cookies.
+        std::string text(data, size);
+        if (kova::lowerCase(text).find("cookie") != std::string::npos) {
+            text = "(a note on cookies, not logged)";
+        }
+        Logger::instance().debug(text);
+        break;
+    }
+    case CURLINFO_HEADER_IN:
+    case CURLINFO_HEADER_OUT:
+        Logger::instance().debug(curlMaskedHeaders(std::string_view(data, size)));
+        break;
+    default:
+        break;  // bodies and TLS bytes are never logged
+    }
+    return 0;
+}
+
+// Adds the trust files beyond libcurl's own bundle ($SSL_CERT_FILE, the configuration's CA file).
+CURLcode curlSslContextCallback(CURL*, void* context, void*)
+{
+    auto* sslContext = static_cast<SSL_CTX*>(context);
+    const std::string systemFile = X509_get_default_cert_file();
+    for (const std::string& file : vms_common::network::tls::caFiles()) {
+        if (file == systemFile) {
+            continue;
+        }
+        ERR_clear_error();
+        if (SSL_CTX_load_verify_locations(sslContext, file.c_str(), nullptr) != 1) {
+            ERR_clear_error();
+            Logger::instance().errorf("cannot load trusted certificates from %s", file.c_str());
+            return CURLE_SSL_CACERT_BADFILE;
+        }
+    }
+    if (SSL_CTX_set_min_proto_version(sslContext, TLS1_2_VERSION) != 1) {
+        return CURLE_SSL_CONNECT_ERROR;
+    }
+    return CURLE_OK;
+}
+
+void curlLockShare(CURL*, curl_lock_data, curl_lock_access, void* mutex)
+{
+    static_cast<std::mutex*>(mutex)->lock();
+}
+
+void curlUnlockShare(CURL*, curl_lock_data, void* mutex)
+{
+    static_cast<std::mutex*>(mutex)->unlock();
+}
+
+// libcurl's global state lives as long as some client does.
+class CurlGlobal {
+public:
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_ALL); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+}  // namespace
+
+// ---- CurlClient::Impl ------------------------------------------------------------------------------------
+
+class CurlClient::Impl {
+public:
+    explicit Impl(bool reuseHandle);
+    ~Impl();
+
+    void executeNow(Request& request, Response& response);
+    std::function<void()> queue(std::unique_ptr<Request> request, ResponseCallback callback,
+                                std::shared_ptr<stream::IConsumer> consumer);
+    void setLogLevel(int level) { logLevel_.store(level); }
+
+private:
+    void prepareHandle(EasyHandle& handle, Request& request, Response& response);
+    void run(std::shared_ptr<MultiHandle> multi);
+    // Takes the item's easy handle out of the multi handle and frees it; worker or owner only.
+    static void releaseItem(RequestItem& item);
+    void finishTransfer(TransferState& state, CURLcode result);
+
+    // Kept first so that libcurl's global state outlives every handle below.
+    std::shared_ptr<CurlGlobal> global_;
+    const bool reuseHandle_;
+    EasyHandle handle_;
+    std::mutex shareMutex_;
+    CURLSH* share_ = nullptr;
+    std::atomic<int> logLevel_{0};
+
+    std::mutex mutex_;
+    // Guarded by mutex_.
+    bool stopping_ = false;
+    std::shared_ptr<MultiHandle> multi_;
+    std::thread worker_;
+    std::vector<std::shared_ptr<RequestItem>> pending_;
+};
+
+namespace {
+
+std::shared_ptr<CurlGlobal> curlGlobal()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<CurlGlobal> current;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<CurlGlobal> global = current.lock();
+    if (!global) {
+        global = std::make_shared<CurlGlobal>();
+        current = global;
+    }
+    return global;
+}
+
+}  // namespace
+
+CurlClient::Impl::Impl(bool reuseHandle) : global_(curlGlobal()), reuseHandle_(reuseHandle)
+{
+    if (!reuseHandle_) {
+        return;
+    }
+    handle_.easy = curl_easy_init();
+    share_ = curl_share_init();
+    if (share_ != nullptr) {
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, curlLockShare);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, curlUnlockShare);
+        curl_share_setopt(share_, CURLSHOPT_USERDATA, &shareMutex_);
+    }
+}
+
+CurlClient::Impl::~Impl()
+{
+    std::shared_ptr<MultiHandle> multi;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        multi = multi_;
+    }
+    if (multi && multi->multi != nullptr) {
+        curl_multi_wakeup(multi->multi);
+    }
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    // Every easy handle that used the share goes before the share.
+    for (const auto& item : pending_) {
+        releaseItem(*item);
+    }
+    pending_.clear();
+    handle_.release();
+    if (share_ != nullptr) {
+        curl_share_cleanup(share_);
+    }
+}
+
+void CurlClient::Impl::releaseItem(RequestItem& item)
+{
+    if (item.added && item.handle.easy != nullptr && item.multiOwner) {
+        curl_multi_remove_handle(item.multiOwner->multi, item.handle.easy);
+    }
+    item.added = false;
+    item.handle.release();
+}
+
+void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Response& response)
+{
+    handle.freeHeaders();
+    CURL* easy = handle.easy;
+    if (easy == nullptr) {
+        return;
+    }
+    // A reused handle forgets the options of the previous request (method, socket path, credentials,
+    // verification); its connections and TLS sessions stay.
+    curl_easy_reset(easy);
+    handle.state = TransferState();
+    handle.state.response = &response;
+    handle.state.headRequest = request.method == Request::Head;
+
+    for (const HeaderPair& header : request.headers) {
+        if (curlHasLineBreak(header.first) || curlHasLineBreak(header.second)) {
+            // A line break would let a value add header lines of its own.
+            Logger::instance().debugf("HTTP header %s dropped: line break in name or value", header.first.c_str());
+            continue;
+        }
+        handle.headers = curl_slist_append(handle.headers, (header.first + ": " + header.second).c_str());
+    }
+    handle.headers = curl_slist_append(handle.headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
+
+    if (reuseHandle_ && share_ != nullptr) {
+        curl_easy_setopt(easy, CURLOPT_SHARE, share_);
+    }
+
+    const bool plain = curlIsPlainHttp(request.url);
+    const bool hasCredentials = !request.userName.empty() && !request.password.empty();
+    switch (request.authType) {
+    case Request::None:
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
+        break;
+    case Request::Basic:
+        // Over a plain channel the first request goes without credentials: libcurl picks Digest when the
+        // server offers it, Basic only when that is all it offers.
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, plain ? (CURLAUTH_BASIC | CURLAUTH_DIGEST) : CURLAUTH_BASIC);
+        break;
+    case Request::Digest:
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_DIGEST);
+        break;
+    case Request::Negotiate:
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_NEGOTIATE);
+        break;
+    case Request::Any:
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        break;
+    default:
+        break;
+    }
+    if (request.authType == Request::Negotiate) {
+        // The user's own Kerberos ticket; no name or password.
+        curl_easy_setopt(easy, CURLOPT_USERPWD, ":");
+    } else if (request.authType != Request::None && hasCredentials) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.userName.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.password.c_str());
+    } else if (!request.token.empty()) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
+        curl_easy_setopt(easy, CURLOPT_XOAUTH2_BEARER, request.token.c_str());
+    }
+
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl_easy_setopt(easy, CURLOPT_READDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, curlReadCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &handle.state);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, curlWriteCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &handle.state);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, curlHeaderCallback);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, curlSeekCallback);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    // No signals from a resolver time-out: several threads run transfers.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Header names are looked up by their exact case, which HTTP/2 would lower.
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (logLevel_.load() > 1) {
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
+    }
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int32_t>(request.timeoutMs, 0)));
+    if (!request.unixSocketPath.empty()) {
+        curl_easy_setopt(easy, CURLOPT_UNIX_SOCKET_PATH, request.unixSocketPath.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+
+    if (request.insecure) {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, curlSslContextCallback);
+    }
+
+    const auto bodySize = static_cast<curl_off_t>(request.body.size());
+    switch (request.method) {
+    case Request::Get:
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        break;
+    case Request::Post:
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        break;
+    case Request::Put:
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, bodySize);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        break;
+    case Request::Patch:
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodySize);
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PATCH");
+        break;
+    case Request::Delete:
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
+    case Request::Head:
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        break;
+    case Request::Options:
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "OPTIONS");
+        break;
+    default:
+        break;
+    }
+}
+
+void CurlClient::Impl::finishTransfer(TransferState& state, CURLcode result)
+{
+    if (logLevel_.load() > 0) {
+        Logger::instance().debugf("curl_multi_info_read code: %d", static_cast<int>(result));
+    }
+    // A refused or broken transfer (time-out, reset, refused body) leaves no reply to rely on.
+    if (state.refused || result != CURLE_OK) {
+        state.response->status = 0;
+    }
+}
+
+void CurlClient::Impl::executeNow(Request& request, Response& response)
+{
+    request.bodyOffset = 0;
+    response.reset();
+    EasyHandle temporary;
+    EasyHandle* handle = &handle_;
+    if (!reuseHandle_) {
+        temporary.easy = curl_easy_init();
+        handle = &temporary;
+    }
+    prepareHandle(*handle, request, response);
+    if (handle->easy == nullptr) {
+        return;
+    }
+    const CURLcode result = curl_easy_perform(handle->easy);
+    if (result != CURLE_OK || handle->state.refused) {
+        response.status = 0;
+    }
+    handle->freeHeaders();
+}
+
+std::function<void()> CurlClient::Impl::queue(std::unique_ptr<Request> request, ResponseCallback callback,
+                                              std::shared_ptr<stream::IConsumer> consumer)
+{
+    if (!request) {
+        return {};
+    }
+    auto item = std::make_shared<RequestItem>();
+    item->request = std::move(request);
+    item->callback = std::move(callback);
+    item->response.consumer = std::move(consumer);
+    item->request->bodyOffset = 0;
+    item->handle.easy = curl_easy_init();
+    prepareHandle(item->handle, *item->request, item->response);
+
+    std::shared_ptr<MultiHandle> multi;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!multi_) {
+            multi_ = std::make_shared<MultiHandle>();
+            if (multi_->multi == nullptr) {
+                Logger::instance().error("curl_multi_init failed: asynchronous HTTP requests are not run");
+            }
+        }
+        multi = multi_;
+        item->multiOwner = multi;
+        pending_.push_back(item);
+        if (!worker_.joinable()) {
+            worker_ = std::thread([this, multi] { run(multi); });
+        }
+    }
+    if (multi->multi != nullptr) {
+        curl_multi_wakeup(multi->multi);
+    }
+
+    std::weak_ptr<RequestItem> weak = item;
+    return [weak] {
+        if (std::shared_ptr<RequestItem> held = weak.lock()) {
+            held->cancelled.exchange(true);
+            if (held->multiOwner && held->multiOwner->multi != nullptr) {
+                curl_multi_wakeup(held->multiOwner->multi);
+            }
+        }
+    };
+}
+
+void CurlClient::Impl::run(std::shared_ptr<MultiHandle> multiOwner)
+{
+    CURLM* multi = multiOwner->multi;
+    if (multi == nullptr) {
+        return;
+    }
+    std::vector<std::shared_ptr<RequestItem>> active;
+    const auto releaseAll = [&active] {
+        for (const auto& item : active) {
+            releaseItem(*item);
+        }
+        active.clear();
+    };
+    bool stop = false;
+    while (!stop) {
+        // One pass per call, so that an exception ends only that pass, never the worker.
+        vms_common::network::details::guardedCall("CurlClient worker", [&] {
+            active.erase(std::remove_if(active.begin(), active.end(),
+                                        [](const std::shared_ptr<RequestItem>& item) {
+                                            if (!item->cancelled.load()) {
+                                                return false;
+                                            }
+                                            releaseItem(*item);
+                                            return true;
+                                        }),
+                         active.end());
+
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (stopping_) {
+                    stop = true;
+                    return;
+                }
+                for (const auto& item : pending_) {
+                    if (item->handle.easy != nullptr && curl_multi_add_handle(multi, item->handle.easy) == CURLM_OK) {
+                        item->added = true;
+                        active.push_back(item);
+                    } else {
+                        releaseItem(*item);
+                    }
+                }
+                pending_.clear();
+            }
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                const auto found = std::find_if(active.begin(), active.end(), [message](const auto& item) {
+                    return item->handle.easy == message->easy_handle;
+                });
+                if (found == active.end()) {
+                    continue;
+                }
+                std::shared_ptr<RequestItem> item = *found;
+                finishTransfer(item->handle.state, message->data.result);
+                if (item->callback && !item->cancelled.load()) {
+                    vms_common::network::details::guardedCall("HTTP response callback",
+                                                              [&] { item->callback(item->response); });
+                }
+                if (!item->request->keepAlive) {
+                    releaseItem(*item);
+                    active.erase(std::find(active.begin(), active.end(), item));
+                }
+            }
+
+            // Woken by a new request, a cancel or the stop through curl_multi_wakeup; otherwise by the
+            // sockets of running transfers or libcurl's own timers. Idle clients sleep here.
+            const int timeoutMs = running > 0 ? 1000 : 60000;
+            const CURLMcode code = curl_multi_poll(multi, nullptr, 0, timeoutMs, nullptr);
+            if (code != CURLM_OK && logLevel_.load() > 0) {
+                Logger::instance().debugf("curl_multi_wait: %d", static_cast<int>(code));
+            }
+        });
+    }
+    releaseAll();
+}
+
+// ---- CurlClient --------------------------------------------------------------------------------------------
+
+CurlClient::CurlClient(bool reuseHandle) : impl_(std::make_unique<Impl>(reuseHandle))
+{
+}
+
+CurlClient::~CurlClient() = default;
+
+int CurlClient::execute(Request& request, Response& response)
+{
+    impl_->executeNow(request, response);
+    return response.status != 0 ? 0 : -1;
+}
+
+std::function<void()> CurlClient::execute(std::unique_ptr<Request> request, ResponseCallback callback)
+{
+    return impl_->queue(std::move(request), std::move(callback), nullptr);
+}
+
+std::function<void()> CurlClient::execute(std::unique_ptr<Request> request, std::shared_ptr<stream::IConsumer> consumer)
+{
+    return impl_->queue(std::move(request), nullptr, std::move(consumer));
+}
+
+void CurlClient::setLogLevel(int level)
+{
+    impl_->setLogLevel(level);
+}
+
+}  // namespace vms_common::http::client

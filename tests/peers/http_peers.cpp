@@ -1,0 +1,327 @@
+#include "tests/peers/http_peers.h"
+
+#include "tests/common/test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+namespace vexor::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void peersWriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string peersBase64Decode(const std::string& text)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned value = 0;
+    int bits = 0;
+    for (const char c : text) {
+        const std::size_t digit = alphabet.find(c);
+        if (digit == std::string::npos) {
+            break;
+        }
+        value = (value << 6) | static_cast<unsigned>(digit);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((value >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// The port an "openssl s_server" prints on its "ACCEPT [::]:44355" line.
+uint16_t peersAcceptPort(const std::string& line)
+{
+    const std::size_t colon = line.rfind(':');
+    return colon == std::string::npos ? 0 : static_cast<uint16_t>(std::atoi(line.c_str() + colon + 1));
+}
+
+}  // namespace
+
+std::string peersDir()
+{
+    return dataDir() + "/../peers";
+}
+
+bool plainHttpExchange(uint16_t port, const std::string& method, const std::string& path, const std::string& body,
+                       int& status, std::string& replyBody)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const std::string request = method + " " + path +
+                                " HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+                                "\r\n\r\n" + body;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string reply;
+    char buffer[16384];
+    while (true) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) <= 0) {
+            break;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n <= 0) {
+            break;
+        }
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    if (reply.compare(0, 5, "HTTP/") != 0 || headEnd == std::string::npos || reply.size() < 12) {
+        return false;
+    }
+    status = std::atoi(reply.c_str() + 9);
+    replyBody = reply.substr(headEnd + 4);
+    return true;
+}
+
+// ---- HttpStandin ------------------------------------------------------------------------------------------
+
+HttpStandin::HttpStandin(const Options& options)
+{
+    std::vector<std::string> arguments{peersDir() + "/http_standin.py"};
+    if (!options.unixPath.empty()) {
+        arguments.insert(arguments.end(), {"--unix", options.unixPath});
+    }
+    if (!options.keytab.empty()) {
+        arguments.insert(arguments.end(), {"--keytab", options.keytab});
+    }
+    if (!options.keyfile.empty()) {
+        arguments.insert(arguments.end(), {"--keyfile", options.keyfile});
+    }
+    process_ = std::make_unique<PeerProcess>("/usr/bin/python3", arguments, options.environment);
+    const std::string line = process_->waitForLine("PORT ", 20s);
+    if (!line.empty()) {
+        port_ = static_cast<uint16_t>(std::atoi(line.c_str() + 5));
+    }
+}
+
+std::string HttpStandin::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+bool HttpStandin::script(const std::string& path, int status, const std::string& body, const std::string& headers)
+{
+    nlohmann::json entry;
+    entry["path"] = path;
+    entry["status"] = status;
+    entry["body"] = body;
+    entry["headers"] = nlohmann::json::parse(headers);
+    int replyStatus = 0;
+    std::string reply;
+    return plainHttpExchange(port_, "POST", "/_script", entry.dump(), replyStatus, reply) && replyStatus == 200;
+}
+
+std::string HttpStandin::Recorded::header(const std::string& name) const
+{
+    for (const auto& pair : headers) {
+        if (pair.first == name) {
+            return pair.second;
+        }
+    }
+    return std::string();
+}
+
+std::vector<HttpStandin::Recorded> HttpStandin::requests()
+{
+    std::vector<Recorded> result;
+    int status = 0;
+    std::string reply;
+    if (!plainHttpExchange(port_, "GET", "/_requests", "", status, reply) || status != 200) {
+        return result;
+    }
+    for (const auto& item : nlohmann::json::parse(reply)) {
+        Recorded recorded;
+        recorded.method = item.at("method").get<std::string>();
+        recorded.path = item.at("path").get<std::string>();
+        for (const auto& pair : item.at("headers")) {
+            recorded.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
+        }
+        recorded.body = peersBase64Decode(item.at("body").get<std::string>());
+        result.push_back(std::move(recorded));
+    }
+    return result;
+}
+
+// ---- TLS ---------------------------------------------------------------------------------------------------
+
+bool makeTestCertificates(const std::string& folder, const std::string& subjectAltNames)
+{
+    const std::string openssl = findProgram("openssl");
+    if (openssl.empty()) {
+        return false;
+    }
+    const std::string ca = folder + "/ca.pem";
+    const std::string caKey = folder + "/ca.key";
+    const std::string key = folder + "/server.key";
+    const std::string request = folder + "/server.csr";
+    const std::string extensions = folder + "/server.ext";
+    const std::string certificate = folder + "/server.pem";
+    if (runQuietly(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-days", "2", "-subj", "/CN=Vexor test CA", "-keyout", caKey, "-out", ca}) != 0) {
+        return false;
+    }
+    if (runQuietly(openssl, {"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-subj", "/CN=vexor-test-server", "-keyout", key, "-out", request}) != 0) {
+        return false;
+    }
+    peersWriteFile(extensions, "subjectAltName=" + subjectAltNames + "\nbasicConstraints=CA:FALSE\n");
+    return runQuietly(openssl, {"x509", "-req", "-in", request, "-CA", ca, "-CAkey", caKey, "-CAcreateserial", "-days",
+                                "2", "-extfile", extensions, "-out", certificate}) == 0;
+}
+
+OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& key)
+{
+    const std::string openssl = findProgram("openssl");
+    if (openssl.empty()) {
+        return;
+    }
+    process_ =
+        std::make_unique<PeerProcess>(openssl, std::vector<std::string>{"s_server", "-accept", "127.0.0.1:0", "-cert",
+                                                                        certificate, "-key", key, "-www", "-quiet"});
+    port_ = peersAcceptPort(process_->waitForLine("ACCEPT", 20s));
+}
+
+// ---- lighttpd ----------------------------------------------------------------------------------------------
+
+LighttpdPeer::LighttpdPeer(const std::string& folder)
+{
+    const std::string lighttpd = findProgram("lighttpd");
+    const std::string md5sum = findProgram("md5sum");
+    if (lighttpd.empty()) {
+        return;
+    }
+    ::mkdir((folder + "/www").c_str(), 0700);
+    ::mkdir((folder + "/www/files").c_str(), 0700);
+    ::mkdir((folder + "/www/protected").c_str(), 0700);
+    peersWriteFile(folder + "/www/files/1k.bin", std::string(1024, 'k'));
+    peersWriteFile(folder + "/www/files/hello.txt", "hello");
+    peersWriteFile(folder + "/www/protected/secret.txt", kSecret);
+    // htdigest lines are user:realm:MD5(user:realm:password); the digest comes from the system's md5sum
+    // rather than the code under test.
+    peersWriteFile(folder + "/pair.txt", std::string(kUser) + ":" + kRealm + ":" + kPassword);
+    PeerProcess digest(md5sum, {folder + "/pair.txt"});
+    const std::string line = digest.waitForLine("", 10s);
+    peersWriteFile(folder + "/htdigest", std::string(kUser) + ":" + kRealm + ":" + line.substr(0, 32) + "\n");
+
+    const uint16_t port = freeLoopbackPort();
+    peersWriteFile(folder + "/lighttpd.conf",
+                   "server.document-root = \"" + folder +
+                       "/www\"\n"
+                       "server.bind = \"127.0.0.1\"\n"
+                       "server.port = " +
+                       std::to_string(port) +
+                       "\n"
+                       "server.modules = (\"mod_auth\", \"mod_authn_file\")\n"
+                       "server.errorlog = \"" +
+                       folder +
+                       "/error.log\"\n"
+                       "server.max-keep-alive-requests = 100000\n"
+                       "server.max-connections = 1024\n"
+                       "mimetype.assign = (\".txt\" => \"text/plain\", \".bin\" => \"application/octet-stream\")\n"
+                       "auth.backend = \"htdigest\"\n"
+                       "auth.backend.htdigest.userfile = \"" +
+                       folder +
+                       "/htdigest\"\n"
+                       "auth.require = ( \"/protected/\" => ( \"method\" => \"digest\", \"realm\" => \"" +
+                       kRealm + "\", \"require\" => \"valid-user\" ) )\n");
+    process_ = std::make_unique<PeerProcess>(lighttpd, std::vector<std::string>{"-D", "-f", folder + "/lighttpd.conf"});
+    if (waitForLoopbackPort(port, 20s)) {
+        port_ = port;
+    }
+}
+
+// ---- Kerberos ----------------------------------------------------------------------------------------------
+
+KerberosRealm::KerberosRealm(const std::string& folder)
+{
+    const std::string kdb5Util = findProgram("kdb5_util");
+    const std::string kadmin = findProgram("kadmin.local");
+    const std::string krb5kdc = findProgram("krb5kdc");
+    const std::string kinit = findProgram("kinit");
+    if (kdb5Util.empty() || kadmin.empty() || krb5kdc.empty() || kinit.empty()) {
+        fail("Kerberos programs missing");
+        return;
+    }
+    const std::string port = std::to_string(freeLoopbackPort());
+    config_ = folder + "/krb5.conf";
+    cache_ = folder + "/ticket.cache";
+    serviceKeytab_ = folder + "/service.keytab";
+    const std::string userKeytab = folder + "/user.keytab";
+    const std::string kdcConfig = folder + "/kdc.conf";
+    peersWriteFile(config_, std::string("[libdefaults]\n  default_realm = ") + kRealm +
+                                "\n  dns_lookup_realm = false\n  dns_lookup_kdc = false\n  rdns = false\n"
+                                "  dns_canonicalize_hostname = false\n  udp_preference_limit = 1\n"
+                                "[realms]\n  " +
+                                kRealm + " = {\n    kdc = 127.0.0.1:" + port +
+                                "\n  }\n[domain_realm]\n  localhost = " + kRealm + "\n");
+    peersWriteFile(kdcConfig, "[kdcdefaults]\n  kdc_ports = " + port + "\n  kdc_tcp_ports = " + port +
+                                  "\n[realms]\n  " + kRealm + " = {\n    database_name = " + folder +
+                                  "/principal\n    key_stash_file = " + folder + "/stash\n    acl_file = " + folder +
+                                  "/kadm5.acl\n    kdc_listen = 127.0.0.1:" + port +
+                                  "\n    kdc_tcp_listen = 127.0.0.1:" + port + "\n  }\n");
+    const std::vector<std::string> environment{"KRB5_CONFIG=" + config_, "KRB5_KDC_PROFILE=" + kdcConfig,
+                                               "KRB5CCNAME=FILE:" + cache_};
+    if (runQuietly(kdb5Util, {"create", "-s", "-r", kRealm, "-P", "throwaway-master"}, environment) != 0) {
+        fail("kdb5_util create failed");
+        return;
+    }
+    for (const std::string& query :
+         {std::string("addprinc -randkey HTTP/localhost"), std::string("addprinc -randkey ") + kUser,
+          "ktadd -k " + serviceKeytab_ + " HTTP/localhost", "ktadd -k " + userKeytab + " " + kUser}) {
+        if (runQuietly(kadmin, {"-q", query}, environment) != 0) {
+            fail("kadmin.local " + query + " failed");
+            return;
+        }
+    }
+    kdc_ = std::make_unique<PeerProcess>(krb5kdc, std::vector<std::string>{"-n"}, environment);
+    if (!waitForLoopbackPort(static_cast<uint16_t>(std::atoi(port.c_str())), 20s)) {
+        fail("the KDC does not listen");
+        return;
+    }
+    if (runQuietly(kinit, {"-k", "-t", userKeytab, kUser}, environment) != 0) {
+        fail("kinit failed");
+        return;
+    }
+    ok_ = true;
+}
+
+bool KerberosRealm::fail(const std::string& text)
+{
+    error_ = text;
+    ok_ = false;
+    return false;
+}
+
+std::vector<std::pair<std::string, std::string>> KerberosRealm::clientEnvironment() const
+{
+    return {{"KRB5_CONFIG", config_}, {"KRB5CCNAME", "FILE:" + cache_}};
+}
+
+}  // namespace vexor::test

@@ -1,0 +1,118 @@
+// The HTTP peers of the client's tests, each a real program run on 127.0.0.1 for one test:
+// - HttpStandin: our aiohttp stand-in of the authentication service and of plain routes
+//   (tests/peers/http_standin.py), optionally on a local socket and with Negotiate through GSS-API;
+// - LighttpdPeer: lighttpd with a Digest-protected folder and plain files;
+// - OpenSslServer: "openssl s_server -www" with a certificate from makeTestCertificates;
+// - KerberosRealm: an MIT Kerberos KDC with a test realm, a service key for HTTP/localhost and a user
+//   whose ticket sits in a cache of its own.
+// Each writes only below the folder it is given and stops its programs when it goes.
+#pragma once
+
+#include "tests/peers/peer_process.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vexor::test {
+
+// tests/peers of the source tree (found through VEXOR_TEST_DATA).
+std::string peersDir();
+
+// One request over a fresh connection to 127.0.0.1:port, written and read here without any of the
+// project's clients (for driving peers). False when no reply came.
+bool plainHttpExchange(uint16_t port, const std::string& method, const std::string& path, const std::string& body,
+                       int& status, std::string& replyBody);
+
+class HttpStandin {
+public:
+    struct Options {
+        std::string unixPath;  // also listen on this local socket
+        std::string keytab;  // Negotiate on /authentication/v1/sso with this service key
+        std::string keyfile;  // the key file whose site set decrypts the single sign-on body
+        std::vector<std::string> environment;
+    };
+    struct Recorded {
+        std::string method;
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::string body;
+        // The value of the first header of that name (exact case); "" when absent.
+        std::string header(const std::string& name) const;
+    };
+
+    HttpStandin() : HttpStandin(Options()) {}
+    explicit HttpStandin(const Options& options);
+
+    bool ok() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+    std::string url(const std::string& path) const;
+    // From now on the path answers with this status, body and headers (a JSON object of names to values).
+    bool script(const std::string& path, int status, const std::string& body, const std::string& headers = "{}");
+    std::vector<Recorded> requests();
+
+private:
+    std::unique_ptr<PeerProcess> process_;
+    uint16_t port_ = 0;
+};
+
+// In folder: ca.pem (a throw-away authority), server.pem and server.key (signed by it) with the given
+// subjectAltName ("IP:127.0.0.1,DNS:localhost").
+bool makeTestCertificates(const std::string& folder, const std::string& subjectAltNames);
+
+class OpenSslServer {
+public:
+    OpenSslServer(const std::string& certificate, const std::string& key);
+    bool ok() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+
+private:
+    std::unique_ptr<PeerProcess> process_;
+    uint16_t port_ = 0;
+};
+
+class LighttpdPeer {
+public:
+    static constexpr const char* kUser = "admin";
+    static constexpr const char* kPassword = "secret";
+    static constexpr const char* kRealm = "vexor";
+    static constexpr const char* kSecret = "top secret";  // the content of /protected/secret.txt
+
+    // Serves folder/www: /files/1k.bin (1024 bytes), /files/hello.txt ("hello"), and /protected/secret.txt
+    // behind Digest (kUser, kPassword).
+    explicit LighttpdPeer(const std::string& folder);
+    bool ok() const { return port_ != 0; }
+    uint16_t port() const { return port_; }
+
+private:
+    std::unique_ptr<PeerProcess> process_;
+    uint16_t port_ = 0;
+};
+
+class KerberosRealm {
+public:
+    static constexpr const char* kRealm = "VEXOR.TEST";
+    static constexpr const char* kUser = "alice";
+
+    explicit KerberosRealm(const std::string& folder);
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    // KRB5_CONFIG and KRB5CCNAME with the user's ticket.
+    std::vector<std::pair<std::string, std::string>> clientEnvironment() const;
+    const std::string& config() const { return config_; }
+    const std::string& serviceKeytab() const { return serviceKeytab_; }
+
+private:
+    bool fail(const std::string& text);
+
+    std::unique_ptr<PeerProcess> kdc_;
+    std::string config_;
+    std::string cache_;
+    std::string serviceKeytab_;
+    bool ok_ = false;
+    std::string error_;
+};
+
+}  // namespace vexor::test

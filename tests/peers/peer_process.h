@@ -1,0 +1,52 @@
+// A peer program run for a test: started from an argument list with extra environment entries, its
+// standard output read line by line, stopped (SIGTERM, then SIGKILL after a grace time) and reaped when
+// the object goes.
+//
+//   PeerProcess peer("/usr/bin/python3", {script, "--port", "0"}, {"KRB5_KTNAME=/tmp/x/service.keytab"});
+//   std::string line = peer.waitForLine("PORT ", std::chrono::seconds(10));   // "PORT 43511"
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace vexor::test {
+
+class PeerProcess {
+public:
+    PeerProcess(const std::string& program, const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = {});
+    ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // The first output line that begins with prefix (earlier lines are skipped); "" when the program
+    // ends or the time runs out first.
+    std::string waitForLine(const std::string& prefix, std::chrono::milliseconds timeout);
+    // Everything read from the program's output so far.
+    const std::string& output() const { return output_; }
+    // Stops the program now (as the destructor does); its exit status or -1.
+    int stop();
+
+private:
+    pid_t pid_ = -1;
+    int outputFd_ = -1;
+    std::string output_;
+    std::size_t scanned_ = 0;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call, for peers that cannot take
+// port 0.
+unsigned short freeLoopbackPort();
+
+// True once a TCP connection to 127.0.0.1:port succeeds, false after the time-out.
+bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout);
+
+// Runs a program to its end with its output discarded; its exit status, or -1.
+int runQuietly(const std::string& program, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment = {});
+
+}  // namespace vexor::test
