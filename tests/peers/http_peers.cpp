@@ -47,13 +47,6 @@ std::string peersBase64Decode(const std::string& text)
     return out;
 }
 
-// The port an "openssl s_server" prints on its "ACCEPT [::]:44355" line.
-uint16_t peersAcceptPort(const std::string& line)
-{
-    const std::size_t colon = line.rfind(':');
-    return colon == std::string::npos ? 0 : static_cast<uint16_t>(std::atoi(line.c_str() + colon + 1));
-}
-
 }  // namespace
 
 std::string peersDir()
@@ -202,10 +195,14 @@ OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& 
     if (openssl.empty()) {
         return;
     }
-    process_ =
-        std::make_unique<PeerProcess>(openssl, std::vector<std::string>{"s_server", "-accept", "127.0.0.1:0", "-cert",
-                                                                        certificate, "-key", key, "-www", "-quiet"});
-    port_ = peersAcceptPort(process_->waitForLine("ACCEPT", 20s));
+    // s_server buffers what it prints when its output is a pipe, so the port is chosen here.
+    const uint16_t port = freeLoopbackPort();
+    process_ = std::make_unique<PeerProcess>(
+        openssl, std::vector<std::string>{"s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                                          certificate, "-key", key, "-www", "-quiet"});
+    if (waitForLoopbackPort(port, 20s)) {
+        port_ = port;
+    }
 }
 
 // ---- lighttpd ----------------------------------------------------------------------------------------------

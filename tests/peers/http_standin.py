@@ -29,7 +29,14 @@ import json
 import os
 import sys
 
-from aiohttp import web
+# The authentication service takes the single sign-on request with its two Content-Type lines; Debian's
+# aiohttp refuses repeated singleton headers in requests. The pure-Python parser is used so that the
+# check can be narrowed to the headers whose repetition is a real hazard.
+os.environ["AIOHTTP_NO_EXTENSIONS"] = "1"
+import aiohttp.http_parser  # noqa: E402
+from aiohttp import web  # noqa: E402
+
+aiohttp.http_parser.SINGLETON_HEADERS = frozenset({"content-length", "host", "transfer-encoding"})
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "data", "foundation"))
