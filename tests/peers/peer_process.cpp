@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -190,6 +193,32 @@ bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout)
             return true;
         }
         // A program that has not bound yet gives nothing to wait on: look again shortly.
+        pollfd none{-1, 0, 0};
+        ::poll(&none, 0, 20);
+    }
+    return false;
+}
+
+bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout)
+{
+    char wanted[16];
+    std::snprintf(wanted, sizeof(wanted), ":%04X ", static_cast<unsigned>(port));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+            std::ifstream file(table);
+            std::string line;
+            while (std::getline(file, line)) {
+                // "  0: 0100007F:9C40 00000000:0000 0A ..." - local address, remote address, state 0A (listen)
+                std::istringstream fields(line);
+                std::string slot, local, remote, state;
+                fields >> slot >> local >> remote >> state;
+                if (state == "0A" && (local + " ").find(wanted) != std::string::npos) {
+                    return true;
+                }
+            }
+        }
+        // The kernel offers no event for another process starting to listen: look again shortly.
         pollfd none{-1, 0, 0};
         ::poll(&none, 0, 20);
     }

@@ -45,6 +45,10 @@ unsigned short freeLoopbackPort();
 // True once a TCP connection to 127.0.0.1:port succeeds, false after the time-out.
 bool waitForLoopbackPort(unsigned short port, std::chrono::milliseconds timeout);
 
+// True once some socket listens on the TCP port (seen in /proc/net/tcp, without connecting: for peers
+// that serve a single connection), false after the time-out.
+bool waitForListeningPort(unsigned short port, std::chrono::milliseconds timeout);
+
 // Runs a program to its end with its output discarded; its exit status, or -1.
 int runQuietly(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment = {});
