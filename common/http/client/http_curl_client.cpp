@@ -1,5 +1,6 @@
 #include "common/http/client/http_curl_client.h"
 
+#include "common/http/client/details/http_header_line.h"
 #include "common/network/client/details/client_guarded_call.h"
 #include "common/network/tls/tls_trust.h"
 #include "common/system/logger/logger.h"
@@ -98,148 +99,10 @@ bool curlHasLineBreak(const std::string& text)
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
-bool curlStartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(prefix[i]);
-        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != (b >= 'A' && b <= 'Z' ? b + 32 : b)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A decimal number of at most 18 digits and nothing else; empty otherwise.
-bool curlParseDecimal(std::string_view text, uint64_t& value)
-{
-    if (text.empty() || text.size() > 18) {
-        return false;
-    }
-    value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    return true;
-}
-
 // Plain channels: credentials only after a challenge.
 bool curlIsPlainHttp(const std::string& url)
 {
-    return !curlStartsWithNoCase(url, "https://");
-}
-
-// ---- libcurl callbacks -----------------------------------------------------------------------------------
-
-size_t curlReadCallback(char* buffer, size_t size, size_t count, void* data)
-{
-    return static_cast<Request*>(data)->readBody(buffer, size * count);
-}
-
-int curlSeekCallback(void* data, curl_off_t offset, int origin)
-{
-    auto* request = static_cast<Request*>(data);
-    if (origin == SEEK_SET && offset >= 0) {
-        request->bodyOffset = static_cast<std::size_t>(offset);
-        return CURL_SEEKFUNC_OK;
-    }
-    if (origin == SEEK_CUR) {
-        request->bodyOffset = static_cast<std::size_t>(static_cast<curl_off_t>(request->bodyOffset) + offset);
-        return CURL_SEEKFUNC_OK;
-    }
-    return CURL_SEEKFUNC_FAIL;
-}
-
-size_t curlWriteCallback(char* buffer, size_t size, size_t count, void* data)
-{
-    auto* state = static_cast<TransferState*>(data);
-    Response& response = *state->response;
-    const std::size_t length = size * count;
-    if (response.consumer) {
-        std::size_t taken = 0;
-        vms_common::network::details::guardedCall("HTTP stream consumer",
-                                                  [&] { taken = response.consumer->write(buffer, length); });
-        return taken;
-    }
-    if (response.writeOffset + length > Response::kMaxBodySize) {
-        state->refused = true;
-        Logger::instance().debugf("HTTP body refused: more than %zu bytes", Response::kMaxBodySize);
-        return 0;
-    }
-    return response.write(buffer, length);
-}
-
-// One header line: a status line sets the status, any other line adds a (name, value) pair.
-size_t curlHeaderCallback(char* buffer, size_t size, size_t count, void* data)
-{
-    auto* state = static_cast<TransferState*>(data);
-    Response& response = *state->response;
-    const std::size_t length = size * count;
-    state->headerBytes += length;
-    if (state->headerBytes > Response::kMaxHeaderBytes) {
-        state->refused = true;
-        Logger::instance().debugf("HTTP header refused: more than %zu bytes", Response::kMaxHeaderBytes);
-        return 0;
-    }
-
-    std::string_view line(buffer, length);
-    if (!line.empty() && line.back() == '\n') {
-        line.remove_suffix(1);
-    }
-    if (!line.empty() && line.back() == '\r') {
-        line.remove_suffix(1);
-    }
-
-    if (curlStartsWithNoCase(line, "HTTP/1.") || curlStartsWithNoCase(line, "HTTP/2")) {
-        const std::size_t first = line.find(' ');
-        std::string_view code;
-        if (first != std::string_view::npos) {
-            const std::size_t second = line.find(' ', first + 1);
-            code = second == std::string_view::npos ? std::string_view() : line.substr(first + 1, second - first - 1);
-            if (second == std::string_view::npos && line.size() - first - 1 == 3) {
-                code = line.substr(first + 1);  // "HTTP/1.1 200" without a reason
-            }
-        }
-        uint64_t value = 0;
-        // A code that is no number counts as no reply; a later status line of the transfer may set one.
-        response.status = curlParseDecimal(code, value) && value <= 999 ? static_cast<int32_t>(value) : 0;
-        return length;
-    }
-
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) {
-        response.addHeader(HeaderPair(std::string(), std::string(line)));
-        return length;
-    }
-    const std::string_view name = line.substr(0, colon);
-    std::size_t valueStart = colon + 1;
-    while (valueStart < line.size() && line[valueStart] == ' ') {
-        ++valueStart;
-    }
-    const std::string_view value = line.substr(valueStart);
-    response.addHeader(HeaderPair(std::string(name), std::string(value)));
-
-    // The body's size is checked before anything is sized for it.
-    if (!response.consumer && !state->headRequest && name.size() == 14 &&
-        curlStartsWithNoCase(name, "Content-Length")) {
-        uint64_t announced = 0;
-        if (curlParseDecimal(kova::trim(value), announced)) {
-            if (announced > Response::kMaxBodySize) {
-                state->refused = true;
-                Logger::instance().debugf("HTTP body refused: Content-Length %llu",
-                                          static_cast<unsigned long long>(announced));
-                return 0;
-            }
-            response.body.reserve(static_cast<std::size_t>(announced));
-        }
-    }
-    return length;
+    return !details::startsWithNoCase(url, "https://");
 }
 
 // Secrets of the four named headers are never logged.
@@ -255,7 +118,7 @@ std::string curlMaskedHeaders(std::string_view text)
         const std::string_view line = text.substr(start, end - start);
         bool masked = false;
         for (const std::string_view name : kSecretHeaders) {
-            if (curlStartsWithNoCase(line, name)) {
+            if (details::startsWithNoCase(line, name)) {
                 result.append(name);
                 result.append(" *****");
                 if (line.back() == '\n') {
@@ -271,28 +134,6 @@ std::string curlMaskedHeaders(std::string_view text)
         start = end;
     }
     return result;
-}
-
-int curlDebugCallback(CURL*, curl_infotype type, char* data, size_t size, void*)
-{
-    switch (type) {
-    case CURLINFO_TEXT: {
-        // libcurl's notes on its cookie engine quote the cookies.
-        std::string text(data, size);
-        if (kova::lowerCase(text).find("cookie") != std::string::npos) {
-            text = "(a note on cookies, not logged)";
-        }
-        Logger::instance().debug(text);
-        break;
-    }
-    case CURLINFO_HEADER_IN:
-    case CURLINFO_HEADER_OUT:
-        Logger::instance().debug(curlMaskedHeaders(std::string_view(data, size)));
-        break;
-    default:
-        break;  // bodies and TLS bytes are never logged
-    }
-    return 0;
 }
 
 // Adds the trust files beyond libcurl's own bundle ($SSL_CERT_FILE, the configuration's CA file).
@@ -317,16 +158,6 @@ CURLcode curlSslContextCallback(CURL*, void* context, void*)
     return CURLE_OK;
 }
 
-void curlLockShare(CURL*, curl_lock_data, curl_lock_access, void* mutex)
-{
-    static_cast<std::mutex*>(mutex)->lock();
-}
-
-void curlUnlockShare(CURL*, curl_lock_data, void* mutex)
-{
-    static_cast<std::mutex*>(mutex)->unlock();
-}
-
 // libcurl's global state lives as long as some client does.
 class CurlGlobal {
 public:
@@ -349,6 +180,15 @@ public:
     void setLogLevel(int level) { logLevel_.store(level); }
 
 private:
+    // libcurl's callbacks; their user data is the request, the transfer state or the share mutex.
+    static size_t readCallback(char* buffer, size_t size, size_t count, void* data);
+    static int seekCallback(void* data, curl_off_t offset, int origin);
+    static size_t writeCallback(char* buffer, size_t size, size_t count, void* data);
+    static size_t headerCallback(char* buffer, size_t size, size_t count, void* data);
+    static int debugCallback(CURL* handle, curl_infotype type, char* data, size_t size, void* user);
+    static void lockShare(CURL* handle, curl_lock_data data, curl_lock_access access, void* mutex);
+    static void unlockShare(CURL* handle, curl_lock_data data, void* mutex);
+
     void prepareHandle(EasyHandle& handle, Request& request, Response& response);
     void run(std::shared_ptr<MultiHandle> multi);
     // Takes the item's easy handle out of the multi handle and frees it; worker or owner only.
@@ -388,6 +228,116 @@ std::shared_ptr<CurlGlobal> curlGlobal()
 
 }  // namespace
 
+// ---- libcurl callbacks -----------------------------------------------------------------------------------
+
+size_t CurlClient::Impl::readCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    return static_cast<Request*>(data)->readBody(buffer, size * count);
+}
+
+int CurlClient::Impl::seekCallback(void* data, curl_off_t offset, int origin)
+{
+    auto* request = static_cast<Request*>(data);
+    if (origin == SEEK_SET && offset >= 0) {
+        request->bodyOffset = static_cast<std::size_t>(offset);
+        return CURL_SEEKFUNC_OK;
+    }
+    if (origin == SEEK_CUR) {
+        request->bodyOffset = static_cast<std::size_t>(static_cast<curl_off_t>(request->bodyOffset) + offset);
+        return CURL_SEEKFUNC_OK;
+    }
+    return CURL_SEEKFUNC_FAIL;
+}
+
+size_t CurlClient::Impl::writeCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    auto* state = static_cast<TransferState*>(data);
+    Response& response = *state->response;
+    const std::size_t length = size * count;
+    if (response.consumer) {
+        std::size_t taken = 0;
+        vms_common::network::details::guardedCall("HTTP stream consumer",
+                                                  [&] { taken = response.consumer->write(buffer, length); });
+        return taken;
+    }
+    if (response.writeOffset + length > Response::kMaxBodySize) {
+        state->refused = true;
+        Logger::instance().debugf("HTTP body refused: more than %zu bytes", Response::kMaxBodySize);
+        return 0;
+    }
+    return response.write(buffer, length);
+}
+
+// One header line: a status line sets the status, any other line adds a (name, value) pair.
+size_t CurlClient::Impl::headerCallback(char* buffer, size_t size, size_t count, void* data)
+{
+    auto* state = static_cast<TransferState*>(data);
+    Response& response = *state->response;
+    const std::size_t length = size * count;
+    state->headerBytes += length;
+    if (state->headerBytes > Response::kMaxHeaderBytes) {
+        state->refused = true;
+        Logger::instance().debugf("HTTP header refused: more than %zu bytes", Response::kMaxHeaderBytes);
+        return 0;
+    }
+
+    details::HeaderLine line = details::parseHeaderLine(std::string_view(buffer, length));
+    if (line.isStatusLine) {
+        // A code that is no number counts as no reply; a later status line of the transfer may set one.
+        response.status = line.status;
+        return length;
+    }
+    const std::string& name = line.pair.first;
+    // The body's size is checked before anything is sized for it.
+    if (!response.consumer && !state->headRequest && name.size() == 14 &&
+        details::startsWithNoCase(name, "Content-Length")) {
+        uint64_t announced = 0;
+        if (details::parseDecimal(kova::trim(std::string_view(line.pair.second)), announced)) {
+            if (announced > Response::kMaxBodySize) {
+                state->refused = true;
+                Logger::instance().debugf("HTTP body refused: Content-Length %llu",
+                                          static_cast<unsigned long long>(announced));
+                return 0;
+            }
+            response.body.reserve(static_cast<std::size_t>(announced));
+        }
+    }
+    response.addHeader(std::move(line.pair));
+    return length;
+}
+
+int CurlClient::Impl::debugCallback(CURL*, curl_infotype type, char* data, size_t size, void*)
+{
+    switch (type) {
+    case CURLINFO_TEXT: {
+        // libcurl's notes on its cookie engine quote the cookies.
+        std::string text(data, size);
+        if (kova::lowerCase(text).find("cookie") != std::string::npos) {
+            text = "(a note on cookies, not logged)";
+        }
+        Logger::instance().debug(text);
+        break;
+    }
+    case CURLINFO_HEADER_IN:
+    case CURLINFO_HEADER_OUT:
+        Logger::instance().debug(curlMaskedHeaders(std::string_view(data, size)));
+        break;
+    default:
+        break;  // bodies and TLS bytes are never logged
+    }
+    return 0;
+}
+
+void CurlClient::Impl::lockShare(CURL*, curl_lock_data, curl_lock_access, void* mutex)
+{
+    static_cast<std::mutex*>(mutex)->lock();
+}
+
+void CurlClient::Impl::unlockShare(CURL*, curl_lock_data, void* mutex)
+{
+    static_cast<std::mutex*>(mutex)->unlock();
+}
+
 CurlClient::Impl::Impl(bool reuseHandle) : global_(curlGlobal()), reuseHandle_(reuseHandle)
 {
     if (!reuseHandle_) {
@@ -398,8 +348,8 @@ CurlClient::Impl::Impl(bool reuseHandle) : global_(curlGlobal()), reuseHandle_(r
     if (share_ != nullptr) {
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
         curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, curlLockShare);
-        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, curlUnlockShare);
+        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lockShare);
+        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlockShare);
         curl_share_setopt(share_, CURLSHOPT_USERDATA, &shareMutex_);
     }
 }
@@ -503,13 +453,13 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
 
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(easy, CURLOPT_READDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, curlReadCallback);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &handle.state);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, curlWriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeCallback);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &handle.state);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, curlHeaderCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, headerCallback);
     curl_easy_setopt(easy, CURLOPT_SEEKDATA, &request);
-    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, curlSeekCallback);
+    curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekCallback);
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
     // No signals from a resolver time-out: several threads run transfers.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -518,7 +468,7 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     if (logLevel_.load() > 1) {
         curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, curlDebugCallback);
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, debugCallback);
     }
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int32_t>(request.timeoutMs, 0)));
     if (!request.unixSocketPath.empty()) {

@@ -91,6 +91,7 @@ public:
     // consumer stays.
     void reset();
     void addHeader(const HeaderPair& header) { headers.push_back(header); }
+    void addHeader(HeaderPair&& header) { headers.push_back(std::move(header)); }
     // The sink of received body bytes: to the consumer when set, else into body at writeOffset.
     std::size_t write(const void* data, std::size_t length);
 

@@ -189,8 +189,11 @@ void MultipartHttp::dechunkAll()
 
 bool MultipartHttp::dechunk(std::size_t& start)
 {
-    const char* begin = chunkInput_.data() + start;
     const std::size_t available = chunkInput_.size() - start;
+    if (available == 0) {
+        return false;
+    }
+    const char* begin = chunkInput_.data() + start;
     const char* lineEnd =
         static_cast<const char*>(std::memchr(begin, '\r', std::min(available, kMultipartMaxChunkLine + 1)));
     if (lineEnd == nullptr) {

@@ -1,0 +1,272 @@
+// 1,000 GETs of a 1 KiB file from lighttpd on 127.0.0.1, with 1 or 32 requests in flight: through the
+// asynchronous CurlClient (a request object, a callback and an easy handle per request, one worker)
+// against a plain loop over libcurl's own multi interface that reuses its easy handles. Both keep
+// connections alive. Counters: requests per second and the latency of a request (queued to completed),
+// p50 and p99, in microseconds.
+//
+// Needs /usr/sbin/lighttpd; run: build/bench/curl_client_bench
+#include "common/http/client/http_curl_client.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRequests = 1000;
+
+// lighttpd serving one 1 KiB file, for the whole program.
+class Lighttpd {
+public:
+    Lighttpd()
+    {
+        char folder[] = "/tmp/vexor-curl-bench-XXXXXX";
+        if (::mkdtemp(folder) == nullptr) {
+            return;
+        }
+        folder_ = folder;
+        ::mkdir((folder_ + "/www").c_str(), 0700);
+        std::ofstream(folder_ + "/www/1k.bin") << std::string(1024, 'k');
+        port_ = freePort();
+        std::ofstream(folder_ + "/lighttpd.conf")
+            << "server.document-root = \"" << folder_ << "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " << port_
+            << "\nserver.max-keep-alive-requests = 1000000\nserver.max-connections = 1024\n"
+               "server.errorlog = \""
+            << folder_ << "/error.log\"\n";
+        const std::string conf = folder_ + "/lighttpd.conf";
+        char* argv[] = {const_cast<char*>("lighttpd"), const_cast<char*>("-D"), const_cast<char*>("-f"),
+                        const_cast<char*>(conf.c_str()), nullptr};
+        if (::posix_spawn(&pid_, "/usr/sbin/lighttpd", nullptr, nullptr, argv, environ) != 0) {
+            pid_ = -1;
+            return;
+        }
+        for (int i = 0; i < 500 && !listening(); ++i) {
+            pollfd none{-1, 0, 0};
+            ::poll(&none, 0, 10);
+        }
+    }
+    ~Lighttpd()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!folder_.empty()) {
+            for (const char* name : {"/www/1k.bin", "/lighttpd.conf", "/error.log"}) {
+                ::unlink((folder_ + name).c_str());
+            }
+            ::rmdir((folder_ + "/www").c_str());
+            ::rmdir(folder_.c_str());
+        }
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/1k.bin"; }
+    bool ok() const { return pid_ > 0; }
+
+private:
+    static uint16_t freePort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+    bool listening() const
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port_);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    std::string folder_;
+    uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+Lighttpd& server()
+{
+    static Lighttpd instance;
+    return instance;
+}
+
+void report(benchmark::State& state, std::vector<double>& latencies, double seconds)
+{
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["req_per_s"] = kRequests / seconds;
+    state.counters["p50_us"] = latencies[latencies.size() / 2];
+    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+}
+
+void BM_CurlClient(benchmark::State& state)
+{
+    if (!server().ok()) {
+        state.SkipWithError("lighttpd did not start");
+        return;
+    }
+    const int inFlight = static_cast<int>(state.range(0));
+    const std::string url = server().url();
+    vms_common::http::client::CurlClient client;
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::vector<double> latencies;
+        latencies.reserve(kRequests);
+        int started = 0;
+        int done = 0;
+        int failures = 0;
+        std::function<void()> startOne;
+        startOne = [&] {
+            // Called with the mutex held.
+            ++started;
+            const Clock::time_point queued = Clock::now();
+            client.execute(std::make_unique<vms_common::http::client::Request>(url),
+                           [&, queued](const vms_common::http::client::Response& response) {
+                               std::lock_guard<std::mutex> lock(mutex);
+                               latencies.push_back(
+                                   std::chrono::duration<double, std::micro>(Clock::now() - queued).count());
+                               failures += response.status != 200 || response.body.size() != 1024;
+                               ++done;
+                               if (started < kRequests) {
+                                   startOne();
+                               }
+                               finished.notify_all();
+                           });
+        };
+        const Clock::time_point begin = Clock::now();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            for (int i = 0; i < inFlight; ++i) {
+                startOne();
+            }
+            finished.wait(lock, [&] { return done == kRequests; });
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (failures > 0) {
+            state.SkipWithError("failed requests");
+            return;
+        }
+        report(state, latencies, seconds);
+    }
+}
+
+size_t referenceWrite(char*, size_t size, size_t count, void* data)
+{
+    *static_cast<size_t*>(data) += size * count;
+    return size * count;
+}
+
+void BM_CurlMultiLoop(benchmark::State& state)
+{
+    if (!server().ok()) {
+        state.SkipWithError("lighttpd did not start");
+        return;
+    }
+    const int inFlight = static_cast<int>(state.range(0));
+    const std::string url = server().url();
+    curl_global_init(CURL_GLOBAL_ALL);
+    CURLM* multi = curl_multi_init();
+    struct Slot {
+        CURL* easy = nullptr;
+        Clock::time_point queued;
+        size_t bytes = 0;
+    };
+    std::vector<Slot> slots(static_cast<size_t>(inFlight));
+    for (Slot& slot : slots) {
+        slot.easy = curl_easy_init();
+        curl_easy_setopt(slot.easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(slot.easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+        curl_easy_setopt(slot.easy, CURLOPT_WRITEFUNCTION, referenceWrite);
+        curl_easy_setopt(slot.easy, CURLOPT_WRITEDATA, &slot.bytes);
+        curl_easy_setopt(slot.easy, CURLOPT_PRIVATE, &slot);
+        curl_easy_setopt(slot.easy, CURLOPT_NOSIGNAL, 1L);
+    }
+    for (auto _ : state) {
+        std::vector<double> latencies;
+        latencies.reserve(kRequests);
+        int started = 0;
+        int done = 0;
+        int failures = 0;
+        const auto startSlot = [&](Slot& slot) {
+            slot.bytes = 0;
+            slot.queued = Clock::now();
+            curl_multi_add_handle(multi, slot.easy);
+            ++started;
+        };
+        const Clock::time_point begin = Clock::now();
+        for (Slot& slot : slots) {
+            startSlot(slot);
+        }
+        while (done < kRequests) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                Slot* slot = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &slot);
+                long code = 0;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &code);
+                failures += message->data.result != CURLE_OK || code != 200 || slot->bytes != 1024;
+                latencies.push_back(std::chrono::duration<double, std::micro>(Clock::now() - slot->queued).count());
+                ++done;
+                curl_multi_remove_handle(multi, slot->easy);
+                if (started < kRequests) {
+                    startSlot(*slot);
+                }
+            }
+            if (done < kRequests) {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (failures > 0) {
+            state.SkipWithError("failed requests");
+            break;
+        }
+        report(state, latencies, seconds);
+    }
+    for (Slot& slot : slots) {
+        curl_easy_cleanup(slot.easy);
+    }
+    curl_multi_cleanup(multi);
+    curl_global_cleanup();
+}
+
+BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
