@@ -225,6 +225,19 @@ TEST(THttpClient, PlainTcpSendsCredentialsOnlyAfterAChallenge)
     }
 }
 
+TEST(THttpClient, PlainGetWithoutChallengeFeedsTheDataCallback)
+{
+    ScriptedSocket socket;
+    socket.replies.push_back({{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nab", "cdef"}});
+    THttpClient client(false, &socket);
+    client.setConnection("cam", "u", "p", 80);
+    std::string seen;
+    client.setDataCallback([&](const char* data, int length) { seen.append(data, static_cast<std::size_t>(length)); });
+    EXPECT_EQ(client.get("/a", nullptr, false, false, ""), 6);
+    EXPECT_EQ(socket.requests.size(), 1u);
+    EXPECT_EQ(seen, "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nabcdef");
+}
+
 TEST(THttpClient, TlsDigestRetryOfAuthenticatedRequests)
 {
     ScriptedSocket socket;

@@ -165,7 +165,7 @@ int THttpClient::get(const std::string& target, TRyxMemoryStream* output, bool k
                      const std::string& extraHeaders)
 {
     if (!tls_) {
-        return authenticatedRequest("GET", target, output, keepOpen, keepAlive, extraHeaders, nullptr);
+        return challengedRequest("GET", target, output, keepOpen, keepAlive, extraHeaders, nullptr);
     }
     return sendRequest("GET", target, output, keepOpen, keepAlive, extraHeaders, nullptr);
 }
@@ -174,7 +174,7 @@ int THttpClient::post(const std::string& target, TRyxMemoryStream* output, bool 
                       const std::string& extraHeaders, TRyxMemoryStream* body)
 {
     if (!tls_) {
-        return authenticatedRequest("POST", target, output, keepOpen, keepAlive, extraHeaders, body);
+        return challengedRequest("POST", target, output, keepOpen, keepAlive, extraHeaders, body);
     }
     return sendRequest("POST", target, output, keepOpen, keepAlive, extraHeaders, body);
 }
@@ -183,7 +183,7 @@ int THttpClient::put(const std::string& target, TRyxMemoryStream* output, bool k
                      const std::string& extraHeaders, TRyxMemoryStream* body)
 {
     if (!tls_) {
-        return authenticatedRequest("PUT", target, output, keepOpen, keepAlive, extraHeaders, body);
+        return challengedRequest("PUT", target, output, keepOpen, keepAlive, extraHeaders, body);
     }
     return sendRequest("PUT", target, output, keepOpen, keepAlive, extraHeaders, body);
 }
@@ -192,7 +192,7 @@ int THttpClient::remove(const std::string& target, TRyxMemoryStream* output, boo
                         const std::string& extraHeaders, TRyxMemoryStream* body)
 {
     if (!tls_) {
-        return authenticatedRequest("DELETE", target, output, keepOpen, keepAlive, extraHeaders, body);
+        return challengedRequest("DELETE", target, output, keepOpen, keepAlive, extraHeaders, body);
     }
     return sendRequest("DELETE", target, output, keepOpen, keepAlive, extraHeaders, body);
 }
@@ -236,6 +236,23 @@ int THttpClient::authenticatedRequest(const std::string& method, const std::stri
         throw;
     }
     dataCallback_ = std::move(saved);
+    if (statusCode_ == 401 && answerChallenge(method, target)) {
+        if (output != nullptr) {
+            output->setSize(0, false);
+        }
+        received = sendRequest(method, target, output, keepOpen, keepAlive, extraHeaders, body);
+    }
+    return received;
+}
+
+int THttpClient::challengedRequest(const std::string& method, const std::string& target, TRyxMemoryStream* output,
+                                   bool keepOpen, bool keepAlive, const std::string& extraHeaders,
+                                   TRyxMemoryStream* body)
+{
+    // Unlike the authenticated forms the data callback stays on: a reply that needs no credentials is
+    // the only exchange.
+    prepareCredentials();
+    int received = sendRequest(method, target, output, keepOpen, keepAlive, extraHeaders, body);
     if (statusCode_ == 401 && answerChallenge(method, target)) {
         if (output != nullptr) {
             output->setSize(0, false);

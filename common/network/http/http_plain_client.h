@@ -116,6 +116,10 @@ private:
                     bool keepAlive, const std::string& extraHeaders, TRyxMemoryStream* body);
     int authenticatedRequest(const std::string& method, const std::string& target, TRyxMemoryStream* output,
                              bool keepOpen, bool keepAlive, const std::string& extraHeaders, TRyxMemoryStream* body);
+    // The plain-TCP form of get, post, put and remove: first without credentials, then once more answering
+    // the challenge of a 401.
+    int challengedRequest(const std::string& method, const std::string& target, TRyxMemoryStream* output, bool keepOpen,
+                          bool keepAlive, const std::string& extraHeaders, TRyxMemoryStream* body);
     // After a 401: the line answering the challenge; false when there is nothing to answer with.
     bool answerChallenge(const std::string& method, const std::string& target);
     // Before the first exchange of a request: the Basic line over TLS, none over plain TCP.
