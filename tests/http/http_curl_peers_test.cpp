@@ -77,7 +77,7 @@ TEST(CurlClientTls_peer, AsynchronousFormVerifiesToo)
 
 TEST(CurlClientDigest_peer, LighttpdDigest)
 {
-    VEXOR_REQUIRE_PROGRAM(lighttpd, "lighttpd");
+    VEXOR_REQUIRE_PROGRAM(lighttpd, "/usr/sbin/lighttpd");
     vexor::test::TempDir dir;
     vexor::test::LighttpdPeer server(dir.path());
     ASSERT_TRUE(server.ok());

@@ -22,7 +22,7 @@ using vms_common::network::JwtAuthenticator;
 using vms_common::network::SsoAuthenticator;
 
 #define REQUIRE_STANDIN(standin)                                                                                       \
-    VEXOR_REQUIRE_PROGRAM(python_, "python3");                                                                         \
+    VEXOR_REQUIRE_PROGRAM(python_, "/usr/bin/python3");                                                                         \
     ASSERT_TRUE((standin).ok()) << "the aiohttp stand-in did not start"
 
 // Random secrets for both key sets in a key file of the test's own; the previous key file comes back
@@ -259,7 +259,9 @@ TEST(SsoAuthenticator_peer, WithoutSiteKeyNothingIsSent)
 
 TEST(SsoAuthenticator_peer, KerberosNegotiate)
 {
-    VEXOR_REQUIRE_PROGRAM(krb5kdc, "krb5kdc");
+    VEXOR_REQUIRE_PROGRAM(krb5kdc, "/usr/sbin/krb5kdc");
+    VEXOR_REQUIRE_PROGRAM(kdb5Util, "/usr/sbin/kdb5_util");
+    VEXOR_REQUIRE_PROGRAM(kadmin, "/usr/sbin/kadmin.local");
     VEXOR_REQUIRE_PROGRAM(kinit, "kinit");
     vexor::test::TempDir dir;
     vexor::test::KerberosRealm realm(dir.path());

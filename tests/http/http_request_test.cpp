@@ -90,7 +90,7 @@ TEST(HttpRequest, CopyDuplicatesEverything)
     EXPECT_EQ(copy.bodyOffset, 2u);
 }
 
-struct CountingConsumer : stream::IConsumer {
+struct ResponseTestConsumer : stream::IConsumer {
     std::size_t write(const void*, std::size_t length) override
     {
         total += length;
@@ -114,7 +114,7 @@ TEST(HttpResponse, WriteAndReset)
     EXPECT_TRUE(response.body.empty());
     EXPECT_EQ(response.writeOffset, 0u);
 
-    auto consumer = std::make_shared<CountingConsumer>();
+    auto consumer = std::make_shared<ResponseTestConsumer>();
     response.consumer = consumer;
     EXPECT_EQ(response.write("xyz", 3), 3u);
     EXPECT_EQ(consumer->total, 3u);

@@ -444,7 +444,7 @@ TEST(THttpClient, Addresses)
 
 TEST(THttpClient_peer, LighttpdDigest)
 {
-    VEXOR_REQUIRE_PROGRAM(lighttpd, "lighttpd");
+    VEXOR_REQUIRE_PROGRAM(lighttpd, "/usr/sbin/lighttpd");
     vexor::test::TempDir dir;
     vexor::test::LighttpdPeer server(dir.path());
     ASSERT_TRUE(server.ok());

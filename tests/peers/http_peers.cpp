@@ -209,7 +209,7 @@ OpenSslServer::OpenSslServer(const std::string& certificate, const std::string& 
 
 LighttpdPeer::LighttpdPeer(const std::string& folder)
 {
-    const std::string lighttpd = findProgram("lighttpd");
+    const std::string lighttpd = findProgram("/usr/sbin/lighttpd");
     const std::string md5sum = findProgram("md5sum");
     if (lighttpd.empty()) {
         return;
@@ -258,9 +258,9 @@ LighttpdPeer::LighttpdPeer(const std::string& folder)
 
 KerberosRealm::KerberosRealm(const std::string& folder)
 {
-    const std::string kdb5Util = findProgram("kdb5_util");
-    const std::string kadmin = findProgram("kadmin.local");
-    const std::string krb5kdc = findProgram("krb5kdc");
+    const std::string kdb5Util = findProgram("/usr/sbin/kdb5_util");
+    const std::string kadmin = findProgram("/usr/sbin/kadmin.local");
+    const std::string krb5kdc = findProgram("/usr/sbin/krb5kdc");
     const std::string kinit = findProgram("kinit");
     if (kdb5Util.empty() || kadmin.empty() || krb5kdc.empty() || kinit.empty()) {
         fail("Kerberos programs missing");
