@@ -121,13 +121,29 @@ Lighttpd& server()
     return instance;
 }
 
-void report(benchmark::State& state, std::vector<double>& latencies, double seconds)
-{
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["req_per_s"] = kRequests / seconds;
-    state.counters["p50_us"] = latencies[latencies.size() / 2];
-    state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
-}
+// Over every measured round: requests per second, and the latency percentiles of all requests.
+struct Figures {
+    std::vector<double> latencies;
+    double seconds = 0;
+    int rounds = 0;
+
+    void add(const std::vector<double>& round, double roundSeconds)
+    {
+        latencies.insert(latencies.end(), round.begin(), round.end());
+        seconds += roundSeconds;
+        ++rounds;
+    }
+    void report(benchmark::State& state)
+    {
+        if (rounds == 0) {
+            return;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        state.counters["req_per_s"] = rounds * kRequests / seconds;
+        state.counters["p50_us"] = latencies[latencies.size() / 2];
+        state.counters["p99_us"] = latencies[latencies.size() * 99 / 100];
+    }
+};
 
 void BM_CurlClient(benchmark::State& state)
 {
@@ -138,7 +154,9 @@ void BM_CurlClient(benchmark::State& state)
     const int inFlight = static_cast<int>(state.range(0));
     const std::string url = server().url();
     vms_common::http::client::CurlClient client;
-    for (auto _ : state) {
+    Figures figures;
+    // The first round opens the connections and is not counted.
+    for (int round = -1; round < static_cast<int>(state.max_iterations); ++round) {
         std::mutex mutex;
         std::condition_variable finished;
         std::vector<double> latencies;
@@ -161,7 +179,9 @@ void BM_CurlClient(benchmark::State& state)
                                if (started < kRequests) {
                                    startOne();
                                }
-                               finished.notify_all();
+                               if (done == kRequests) {
+                                   finished.notify_all();
+                               }
                            });
         };
         const Clock::time_point begin = Clock::now();
@@ -177,8 +197,12 @@ void BM_CurlClient(benchmark::State& state)
             state.SkipWithError("failed requests");
             return;
         }
-        report(state, latencies, seconds);
+        if (round >= 0) {
+            figures.add(latencies, seconds);
+        }
     }
+    for (auto _ : state) {}
+    figures.report(state);
 }
 
 size_t referenceWrite(char*, size_t size, size_t count, void* data)
@@ -212,7 +236,8 @@ void BM_CurlMultiLoop(benchmark::State& state)
         curl_easy_setopt(slot.easy, CURLOPT_PRIVATE, &slot);
         curl_easy_setopt(slot.easy, CURLOPT_NOSIGNAL, 1L);
     }
-    for (auto _ : state) {
+    Figures figures;
+    for (int round = -1; round < static_cast<int>(state.max_iterations); ++round) {
         std::vector<double> latencies;
         latencies.reserve(kRequests);
         int started = 0;
@@ -257,8 +282,12 @@ void BM_CurlMultiLoop(benchmark::State& state)
             state.SkipWithError("failed requests");
             break;
         }
-        report(state, latencies, seconds);
+        if (round >= 0) {
+            figures.add(latencies, seconds);
+        }
     }
+    for (auto _ : state) {}
+    figures.report(state);
     for (Slot& slot : slots) {
         curl_easy_cleanup(slot.easy);
     }
@@ -266,7 +295,9 @@ void BM_CurlMultiLoop(benchmark::State& state)
     curl_global_cleanup();
 }
 
-BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The rounds run outside the benchmark's own timing loop (a warm-up round first); the counters are the
+// figures: the reported time per iteration means nothing here.
+BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(10);
+BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(10);
 
 }  // namespace
