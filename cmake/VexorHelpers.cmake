@@ -132,8 +132,10 @@ function(vexor_add_test area)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${target}_LIST
-    PROPERTIES LABELS ${area} ENVIRONMENT "${env}")
-  # Runs inside CTest after the discovery above and adds the labels named in the suite names.
+    PROPERTIES LABELS ${area})
+  # Runs inside CTest after the discovery above: adds the labels named in the suite names and the
+  # environment. (The environment is set here because the discovery keeps only the first entry of a list
+  # property.)
   set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(WRITE ${label_script} "
 foreach(t IN LISTS ${target}_LIST)
@@ -145,7 +147,7 @@ foreach(t IN LISTS ${target}_LIST)
       list(APPEND labels \${w})
     endif()
   endforeach()
-  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\")
+  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\" ENVIRONMENT \"${env}\")
 endforeach()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
@@ -182,4 +184,26 @@ function(vexor_add_fuzzer name)
     endif()
     set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS "${ARG_LIBRARY};parser")
   endif()
+endfunction()
+
+# vexor_add_translations(target OUTPUT_DIR dir TS_FILES a.ts...)
+# Compiles translation catalogues with lrelease at build time: every <name>.ts becomes <dir>/<name>.qm, built
+# by the target (part of "all"). The program's own language catalogues and the tests' catalogues use this
+# one rule.
+function(vexor_add_translations target)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "TS_FILES" ${ARGN})
+  set(qm_files)
+  foreach(ts IN LISTS ARG_TS_FILES)
+    get_filename_component(ts_path ${ts} ABSOLUTE)
+    get_filename_component(ts_name ${ts} NAME_WE)
+    set(qm ${ARG_OUTPUT_DIR}/${ts_name}.qm)
+    add_custom_command(OUTPUT ${qm}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
+      COMMAND Qt5::lrelease -silent ${ts_path} -qm ${qm}
+      DEPENDS ${ts_path}
+      COMMENT "Compiling the catalogue ${ts_name}"
+      VERBATIM)
+    list(APPEND qm_files ${qm})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${qm_files})
 endfunction()
