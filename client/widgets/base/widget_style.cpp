@@ -1,0 +1,14 @@
+#include "client/widgets/base/widget_style.h"
+
+#include <QStyle>
+#include <QWidget>
+
+void refreshStyle(QWidget* widget)
+{
+    if (!widget) {
+        return;
+    }
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}

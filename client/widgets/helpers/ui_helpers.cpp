@@ -1,0 +1,263 @@
+#include "client/widgets/helpers/ui_helpers.h"
+
+#include "client/widgets/base/widgets_resources.h"
+#include "common/base/strings/string_list.h"
+#include "common/system/text/text_conversions.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QStyle>
+#include <QWidget>
+
+std::string panelKey(int panelIndex, const std::string& name)
+{
+    return kova::format("Panel.%d.%s", panelIndex, name.c_str());
+}
+
+std::string panelMapKey(int panelIndex, int mapIndex, const std::string& name)
+{
+    return panelKey(panelIndex, kova::format("Map.%d.%s", mapIndex, name.c_str()));
+}
+
+std::string panelMapItemKey(int panelIndex, int mapIndex, const std::string& group, int itemIndex,
+                            const std::string& name)
+{
+    return panelMapKey(panelIndex, mapIndex, kova::format("%s.%d.%s", group.c_str(), itemIndex, name.c_str()));
+}
+
+std::string panelMapPointKey(int panelIndex, int mapIndex, const std::string& group, int itemIndex, int pointIndex,
+                             const std::string& name)
+{
+    return panelMapItemKey(panelIndex, mapIndex, group, itemIndex,
+                           kova::format("Points.%d.%s", pointIndex, name.c_str()));
+}
+
+int columnIndex(const QAbstractItemModel* model, const QString& name)
+{
+    if (!model) {
+        return -1;
+    }
+    const int columns = model->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (model->headerData(column, Qt::Horizontal, Qt::EditRole).toString() == name) {
+            return column;
+        }
+    }
+    return -1;
+}
+
+int columnIndex(const QAbstractItemModel* model, const std::string& name)
+{
+    return columnIndex(model, QString::fromStdString(name));
+}
+
+QVariant columnData(const QModelIndex& index, const QString& name)
+{
+    const QAbstractItemModel* model = index.model();
+    const int column = columnIndex(model, name);
+    if (column < 0) {
+        return QVariant();
+    }
+    return model->index(index.row(), column, QModelIndex()).data(Qt::DisplayRole);
+}
+
+QVariant columnData(const QModelIndex& index, const std::string& name)
+{
+    return columnData(index, QString::fromStdString(name));
+}
+
+void setComboCurrentData(QComboBox* comboBox, const std::string& value)
+{
+    if (!comboBox) {
+        return;
+    }
+    const int found =
+        comboBox->findData(QString::fromStdString(value), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    comboBox->setCurrentIndex(found);
+}
+
+std::string comboCurrentData(const QComboBox* comboBox)
+{
+    if (!comboBox || comboBox->currentIndex() < 0) {
+        return std::string();
+    }
+    const QVariant data = comboBox->currentData(Qt::UserRole);
+    if (!data.isValid()) {
+        return std::string();
+    }
+    return data.toString().toStdString();
+}
+
+QStringList toQStringList(const kova::StringList& list)
+{
+    QStringList result;
+    result.reserve(list.count());
+    for (const std::string& line : list.lines) {
+        result.append(QString::fromStdString(line));
+    }
+    return result;
+}
+
+void fillComboBox(const kova::StringList& list, QComboBox* comboBox, bool clearFirst)
+{
+    if (!comboBox) {
+        return;
+    }
+    if (clearFirst) {
+        comboBox->clear();
+    }
+    comboBox->addItems(toQStringList(list));
+}
+
+void setStyleProperty(QWidget* widget, const char* name, const QString& value)
+{
+    if (!widget) {
+        return;
+    }
+    widget->setProperty(name, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void pushOverrideCursor(const QString& imageFile)
+{
+    QApplication::setOverrideCursor(QCursor(QPixmap(imageFile), -1, -1));
+}
+
+void restoreOverrideCursors()
+{
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool hasNoKeyboardModifier(const QKeyEvent* event)
+{
+    return event && event->modifiers() == Qt::NoModifier;
+}
+
+bool isControlDown(const QKeyEvent* event)
+{
+    return event && event->modifiers().testFlag(Qt::ControlModifier);
+}
+
+bool isAltDown(const QKeyEvent* event)
+{
+    return event && event->modifiers().testFlag(Qt::AltModifier);
+}
+
+bool isShiftDown(const QKeyEvent* event)
+{
+    return event && event->modifiers().testFlag(Qt::ShiftModifier);
+}
+
+bool isActivityEvent(const QEvent* event)
+{
+    if (!event) {
+        return false;
+    }
+    switch (static_cast<int>(event->type())) {
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case 1008:
+    case 1009:
+    case 1010:
+    case 1011:
+    case 1020:
+    case 1038:
+    case 1045:
+    case 1069:
+    case 1070:
+    case 1074:
+    case 1086:
+    case 1087:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QColor colorFromBgr(unsigned value)
+{
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+int colorToBgr(const QColor& color)
+{
+    if (!color.isValid()) {
+        return 0;
+    }
+    const QColor rgb = color.toRgb();
+    return rgb.red() + rgb.green() * 256 + rgb.blue() * 65536;
+}
+
+QString polygonToText(const QPolygonF& polygon)
+{
+    QStringList parts;
+    parts.reserve(polygon.size() * 2);
+    for (const QPointF& point : polygon) {
+        parts.append(QString::number(point.x(), 'g', 6));
+        parts.append(QString::number(point.y(), 'g', 6));
+    }
+    return parts.join(QLatin1Char(';'));
+}
+
+QPolygonF polygonFromText(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+    QPolygonF polygon;
+    polygon.reserve(parts.size() / 2);
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        polygon.append(QPointF(parts[i].toDouble(), parts[i + 1].toDouble()));
+    }
+    return polygon;
+}
+
+void toLowerUtf8(std::string& text)
+{
+    text = QString::fromStdString(text).toLower().toStdString();
+}
+
+std::string toLowerUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size())).toLower().toStdString();
+}
+
+void addClearSearchAction(QLineEdit* lineEdit)
+{
+    if (!lineEdit) {
+        return;
+    }
+    widgets::ensureResources();
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/images/clear_search.png"), QSize(16, 16));
+    QAction* action = lineEdit->addAction(icon, QLineEdit::TrailingPosition);
+    action->setObjectName(QStringLiteral("clearSearchAction"));
+    action->setVisible(false);
+    QObject::connect(action, &QAction::triggered, lineEdit, &QLineEdit::clear);
+    QObject::connect(lineEdit, &QLineEdit::textChanged, action,
+                     [action](const QString& text) { action->setVisible(!text.isEmpty()); });
+}
+
+bool isParentChainVisible(const QWidget* widget)
+{
+    if (!widget) {
+        return true;
+    }
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (!parent->testAttribute(Qt::WA_WState_Visible)) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,153 @@
+#include "client/widgets/views/resource_list_view.h"
+
+#include "client/widgets/base/drag_exec.h"
+#include "client/widgets/helpers/ui_helpers.h"
+
+#include <QDrag>
+#include <QIcon>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
+
+namespace ryx::view {
+
+namespace {
+
+constexpr int kListScrollReportMs = 300;
+constexpr int kListDragThreshold = 9;
+const QString kListThumbnailColumn = QStringLiteral("thumbnail");
+
+}  // namespace
+
+ListView::ListView(QWidget* parent) : QListView(parent)
+{
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListView::scrolled);
+}
+
+QString ListView::iconPath() const
+{
+    return QStringLiteral("%1%2%3").arg(iconFolder, iconName, iconSuffix);
+}
+
+QModelIndexList ListView::collectVisibleRows()
+{
+    visibleRows.clear();
+    if (isVisible()) {
+        const QRect area = viewport()->rect();
+        QModelIndex index = indexAt(QPoint(0, 0));
+        while (index.isValid()) {
+            const int y = visualRect(index).bottom() + 2;
+            if (!area.contains(QPoint(0, y))) {
+                break;
+            }
+            visibleRows.append(index);
+            const QModelIndex next = indexAt(QPoint(0, y));
+            if (next == index) {
+                break;
+            }
+            index = next;
+        }
+    }
+    return visibleRows;
+}
+
+void ListView::timerStopped()
+{
+    emit scrollFinished(collectVisibleRows());
+}
+
+void ListView::scrolled()
+{
+    if (scrollTimer.isActive()) {
+        scrollTimer.stop();
+    }
+    QTimer::singleShot(kListScrollReportMs, this, &ListView::timerStopped);
+}
+
+void ListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    emit scrollFinished(collectVisibleRows());
+}
+
+void ListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    emit scrollFinished(collectVisibleRows());
+}
+
+void ListView::keyPressEvent(QKeyEvent* event)
+{
+    emit keyPressed();
+    QListView::keyPressEvent(event);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressPos = event->localPos().toPoint();
+    }
+    QListView::mousePressEvent(event);
+}
+
+void ListView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() != Qt::LeftButton || dragDropMode() == NoDragDrop || dragDropMode() == DropOnly) {
+        return;
+    }
+    if ((event->localPos().toPoint() - pressPos).manhattanLength() <= kListDragThreshold) {
+        return;
+    }
+    if (selectionMode() != NoSelection) {
+        const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
+        if (!rows.isEmpty()) {
+            startThumbnailDrag(rows);
+        }
+    } else {
+        const QModelIndex row = indexAt(event->localPos().toPoint());
+        if (row.isValid()) {
+            startThumbnailDrag({row});
+        }
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void ListView::startThumbnailDrag(const QModelIndexList& rows)
+{
+    if (rows.isEmpty() || !rows.first().model()) {
+        return;
+    }
+    const int fan = 10 * (rows.size() - 1);
+    QPixmap picture(fan + 50, fan + 30);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        QIcon rowIcon;
+        rowIcon.addFile(iconPath(), QSize(50, 30));
+        QRect rect(0, 0, 50, 30);
+        for (const QModelIndex& row : rows) {
+            const QImage thumbnail = QImage::fromData(columnData(row, kListThumbnailColumn).toByteArray());
+            if (thumbnail.isNull()) {
+                rowIcon.paint(&painter, rect, Qt::AlignCenter);
+            } else {
+                painter.drawImage(rect, thumbnail);
+            }
+            rect.translate(10, 10);
+        }
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(rows.first().model()->mimeData(rows));
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(picture.width(), picture.height()));
+    emit dragStarted();
+    const Qt::DropAction action = widgets::execDrag(drag, Qt::CopyAction);
+    if (action == Qt::CopyAction || action == Qt::IgnoreAction) {
+        emit dragFinished();
+    }
+}
+
+}  // namespace ryx::view
