@@ -15,6 +15,8 @@
 class QLabel;
 
 class QCustomMessageBox : public QDialog {
+    Q_OBJECT
+
 public:
     // An empty box: no icon, text or buttons.
     explicit QCustomMessageBox(QWidget* parent = nullptr);

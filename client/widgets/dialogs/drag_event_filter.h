@@ -12,6 +12,8 @@
 class QWidget;
 
 class DragEventFilter : public QObject {
+    Q_OBJECT
+
 public:
     // Watches the handle; the window is also the filter's parent, so the filter goes with it.
     DragEventFilter(QWidget* handle, QWidget* window);

@@ -6,6 +6,8 @@
 #include <QString>
 
 class CustomCheckableButton : public QPushButton {
+    Q_OBJECT
+
 public:
     explicit CustomCheckableButton(QWidget* parent = nullptr);
 
