@@ -442,6 +442,11 @@ void TRyxMemoryStream::writeInt16(int16_t value)
     write(&value, sizeof value);
 }
 
+void TRyxMemoryStream::writeUInt16(uint16_t value)
+{
+    write(&value, sizeof value);
+}
+
 void TRyxMemoryStream::writeInt32(int32_t value)
 {
     write(&value, sizeof value);

@@ -106,6 +106,7 @@ public:
     int readUInt8(uint8_t& value);
     void writeInt8(int8_t value);
     void writeInt16(int16_t value);
+    void writeUInt16(uint16_t value);
     void writeInt32(int32_t value);
     void writeInt64(int64_t value);
     void writeFloat(float value);
