@@ -1,0 +1,126 @@
+#include "common/media/bitmap/frame_slot.h"
+
+#include "common/media/bitmap/bitmap_scale.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/system/logger/logger.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+namespace vms_common::graphics {
+
+FrameSlot::FrameSlot()
+    : back_(std::make_unique<RyxBitmap>()), ready_(std::make_unique<RyxBitmap>()), front_(std::make_unique<RyxBitmap>())
+{
+}
+
+FrameSlot::~FrameSlot()
+{
+    ScaleContextDeleter()(stretchContext_);
+}
+
+void FrameSlot::setRepaintHook(RepaintHook hook)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    hook_ = hook ? std::make_shared<RepaintHook>(std::move(hook)) : nullptr;
+    repaintPending_ = false;
+}
+
+bool FrameSlot::publish(const RyxBitmap& frame)
+{
+    if (frame.format() != BGR24 || frame.width() <= 0 || frame.height() <= 0 || !frame.plane(0)) {
+        return false;
+    }
+    std::shared_ptr<RepaintHook> hook;
+    {
+        std::lock_guard<std::mutex> publishLock(publishMutex_);
+        // The copy is made outside the shared lock; the reader never touches back_.
+        if (!back_->copyFrom(frame)) {
+            return false;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(back_, ready_);
+        hasNew_ = true;
+        ++published_;
+        if (hook_ && !repaintPending_) {
+            repaintPending_ = true;
+            hook = hook_;
+        }
+    }
+    if (hook) {
+        try {
+            (*hook)();
+        } catch (const std::exception& e) {
+            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "FrameSlot::publish",
+                                                          e.what());
+        } catch (...) {
+            vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", "FrameSlot::publish");
+        }
+    }
+    return true;
+}
+
+bool FrameSlot::read(const std::function<void(const RyxBitmap&)>& painter)
+{
+    std::lock_guard<std::mutex> readLock(readMutex_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (hasNew_) {
+            std::swap(ready_, front_);
+            hasNew_ = false;
+        }
+        repaintPending_ = false;
+    }
+    if (front_->width() <= 0 || front_->height() <= 0) {
+        return false;
+    }
+    if (painter) {
+        painter(*front_);
+    }
+    return true;
+}
+
+bool FrameSlot::copyTo(RyxBitmap& target)
+{
+    if (target.format() != BGR24 || target.width() <= 0 || target.height() <= 0 || !target.plane(0)) {
+        return false;
+    }
+    bool copied = false;
+    read([&](const RyxBitmap& frame) {
+        if (frame.width() == target.width() && frame.height() == target.height()) {
+            const size_t bytes = static_cast<size_t>(frame.width()) * 3;
+            for (int row = 0; row < frame.height(); ++row) {
+                std::memcpy(target.plane(0) + int64_t(row) * target.stride(0),
+                            frame.plane(0) + int64_t(row) * frame.stride(0), bytes);
+            }
+            copied = true;
+            return;
+        }
+        // readMutex_ is held here: the stretch context is the reader's own.
+        stretchContext_ =
+            scaleBgr24(stretchContext_, frame.plane(0), frame.stride(0), 0, 0, frame.width(), frame.height(),
+                       target.plane(0), target.stride(0), target.width(), target.height(), Nearest);
+        copied = stretchContext_ != nullptr;
+    });
+    return copied;
+}
+
+void FrameSlot::clear()
+{
+    std::lock_guard<std::mutex> publishLock(publishMutex_);
+    std::lock_guard<std::mutex> readLock(readMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    back_->resize(0, 0, false);
+    ready_->resize(0, 0, false);
+    front_->resize(0, 0, false);
+    hasNew_ = false;
+}
+
+uint64_t FrameSlot::publishedCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return published_;
+}
+
+}  // namespace vms_common::graphics

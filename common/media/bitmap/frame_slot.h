@@ -1,0 +1,76 @@
+// vms_common::graphics::FrameSlot: where an engine thread leaves the finished frame of a panel's video
+// window and the window's UI thread picks it up to paint. Qt widgets are painted on the UI thread only, so
+// the engine never draws; it publishes:
+//
+//   // engine thread, once per frame (RyxBitmap::drawToWindow)
+//   frame.drawToWindow(slot);
+//   // UI thread, in the widget's paint handler
+//   slot.read([&](const RyxBitmap& frame) { paint frame 1:1 or stretched });
+//
+// Three buffers: the publisher fills its own, then swaps it with the ready one under a short lock; the
+// reader swaps the ready one with the one it paints from, under the same lock. Neither side copies under
+// the lock or waits for the other's copy, and a frame is never seen half written.
+//
+// Repaints: the repaint hook (set by the widget: it queues one repaint on the UI thread) is called by the
+// publisher only when no repaint is pending; read() clears the pending mark. So a fast stream queues at
+// most one repaint at a time and the window always paints the newest frame.
+//
+// Thread rules: publish from one or more engine threads (serialised inside), read and copyTo from one
+// reading thread at a time (serialised inside), setRepaintHook and clear from any thread. The hook runs on
+// the publishing thread, outside the slot's locks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+struct SwsContext;
+
+namespace vms_common::graphics {
+
+class RyxBitmap;
+
+class FrameSlot {
+public:
+    using RepaintHook = std::function<void()>;
+
+    FrameSlot();
+    ~FrameSlot();
+    FrameSlot(const FrameSlot&) = delete;
+    FrameSlot& operator=(const FrameSlot&) = delete;
+
+    // An empty hook stops repaint requests.
+    void setRepaintHook(RepaintHook hook);
+
+    // Copies a BGR24 frame into the slot. False (nothing published) for another format or an empty frame.
+    bool publish(const RyxBitmap& frame);
+
+    // Runs painter on the newest frame (top-down BGR24, valid during the call only). False, painter not
+    // run, while no frame has been published since construction or clear().
+    bool read(const std::function<void(const RyxBitmap&)>& painter);
+    // Copies the newest frame into a BGR24 target (owning or view): 1:1 when the sizes agree, otherwise
+    // the whole frame stretched over the target. False when there is no frame or the target cannot take it.
+    bool copyTo(RyxBitmap& target);
+
+    // Drops the frames held (the window then shows nothing new until the next publish).
+    void clear();
+
+    // Frames published since construction.
+    uint64_t publishedCount() const;
+
+private:
+    std::mutex publishMutex_;  // One publisher at a time; guards back_.
+    std::mutex readMutex_;  // One reader at a time; guards front_ and stretchContext_.
+    mutable std::mutex mutex_;  // Guards ready_, hasNew_, repaintPending_, hook_, published_.
+    std::unique_ptr<RyxBitmap> back_;
+    std::unique_ptr<RyxBitmap> ready_;
+    std::unique_ptr<RyxBitmap> front_;
+    bool hasNew_ = false;
+    bool repaintPending_ = false;
+    std::shared_ptr<RepaintHook> hook_;
+    uint64_t published_ = 0;
+    SwsContext* stretchContext_ = nullptr;  // Owned.
+};
+
+}  // namespace vms_common::graphics

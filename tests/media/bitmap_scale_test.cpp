@@ -1,0 +1,243 @@
+#include "common/media/bitmap/bitmap_scale.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+using namespace vms_common::graphics;
+
+namespace {
+
+void fillPlane(RyxBitmap& bitmap, int plane, uint8_t value)
+{
+    for (int row = 0; row < bitmap.planeRows(plane); ++row) {
+        std::memset(bitmap.plane(plane) + row * bitmap.stride(plane), value, bitmap.rowBytes(plane));
+    }
+}
+
+// Red carries x / 8, so the column a destination pixel came from can be read back.
+void paintColumns(RyxBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            bitmap.setPixel(x, y, static_cast<uint8_t>(x / 8), 100, 200);
+        }
+    }
+}
+
+int rowValue(const RyxBitmap& bitmap, int y)
+{
+    return static_cast<int>(bitmap.pixel(bitmap.width() / 2, y));
+}
+
+}  // namespace
+
+TEST(BitmapScale, FitLetterboxesAWideSource)
+{
+    RyxBitmap source;
+    ASSERT_TRUE(source.resize(1920, 1080, false));
+    fillPlane(source, 0, 0xC0);
+    RyxBitmap destination;
+    ASSERT_TRUE(destination.resize(800, 600, false));
+    fillPlane(destination, 0, 0x33);
+    const ScaleRect rect = scaleBitmapFit(source, destination, Bilinear, true);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 75);
+    EXPECT_EQ(rect.right, 800);
+    EXPECT_EQ(rect.bottom, 525);
+    EXPECT_EQ(destination.width(), 800);
+    EXPECT_EQ(destination.height(), 600);
+    // Exactly the two bars are black; the picture fills the rest.
+    EXPECT_EQ(rowValue(destination, 0), 0);
+    EXPECT_EQ(rowValue(destination, 74), 0);
+    EXPECT_EQ(rowValue(destination, 75), 0xC0C0C0);
+    EXPECT_EQ(rowValue(destination, 524), 0xC0C0C0);
+    EXPECT_EQ(rowValue(destination, 525), 0);
+    EXPECT_EQ(rowValue(destination, 599), 0);
+    EXPECT_NE(destination.scaleContext(), nullptr);
+}
+
+TEST(BitmapScale, FitOfATallSourcePillarboxes)
+{
+    RyxBitmap source;
+    ASSERT_TRUE(source.resize(300, 600, false));
+    RyxBitmap destination;
+    ASSERT_TRUE(destination.resize(800, 600, false));
+    const ScaleRect rect = scaleBitmapFit(source, destination, Nearest, false);
+    EXPECT_EQ(rect.left, 250);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 550);
+    EXPECT_EQ(rect.bottom, 600);
+}
+
+TEST(BitmapScale, FitIntoYuvKeepsTheOldBars)
+{
+    RyxBitmap source;
+    source.setFormat(YUV420P);
+    ASSERT_TRUE(source.resize(1920, 1080, false));
+    fillPlane(source, 0, 50);
+    fillPlane(source, 1, 128);
+    fillPlane(source, 2, 128);
+    RyxBitmap destination;
+    destination.setFormat(YUV420P);
+    ASSERT_TRUE(destination.resize(800, 600, false));
+    fillPlane(destination, 0, 200);
+    scaleBitmapFit(source, destination, Bilinear, true);
+    EXPECT_EQ(destination.plane(0)[10 * destination.stride(0)], 200);
+    EXPECT_EQ(destination.plane(0)[300 * destination.stride(0) + 400], 50);
+    EXPECT_EQ(destination.plane(0)[590 * destination.stride(0)], 200);
+}
+
+TEST(BitmapScale, FitTakesTheSourceFormatButNeverItsSize)
+{
+    RyxBitmap source;
+    source.setFormat(RGB24);
+    ASSERT_TRUE(source.resize(64, 48, false));
+    RyxBitmap destination;
+    destination.setFormat(YUV420P);
+    ASSERT_TRUE(destination.resize(32, 24, false));
+    scaleBitmapFit(source, destination, Nearest, false);
+    EXPECT_EQ(destination.format(), RGB24);
+    EXPECT_EQ(destination.width(), 32);
+    EXPECT_EQ(destination.height(), 24);
+}
+
+TEST(BitmapScale, FillCropsTheCentreOntoTheWholeDestination)
+{
+    RyxBitmap source;
+    ASSERT_TRUE(source.resize(1920, 1080, false));
+    paintColumns(source);
+    RyxBitmap destination;
+    ASSERT_TRUE(destination.resize(800, 600, false));
+    const ScaleRect rect = scaleBitmapFill(source, destination, Nearest);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right, 799);
+    EXPECT_EQ(rect.bottom, 599);
+    // A 1440 x 1080 centre from x = 240: the first column comes from about 240, the last from about 1679.
+    EXPECT_NEAR(static_cast<int>(destination.pixel(0, 300) >> 16), 240 / 8, 1);
+    EXPECT_NEAR(static_cast<int>(destination.pixel(799, 300) >> 16), 1679 / 8, 1);
+}
+
+TEST(BitmapScale, GrayAndUnknownSourcesDrawNothing)
+{
+    for (int format : {static_cast<int>(GRAY8), 9}) {
+        RyxBitmap source;
+        source.setFormat(format);
+        ASSERT_TRUE(source.resize(16, 16, false));
+        RyxBitmap destination;
+        ASSERT_TRUE(destination.resize(8, 8, false));
+        fillPlane(destination, 0, 7);
+        const ScaleRect rect = scaleBitmap(source, destination, Bilinear, true, false);
+        EXPECT_EQ(rect.right, 0) << format;
+        EXPECT_EQ(destination.format(), BGR24);
+        EXPECT_EQ(destination.pixel(0, 0), 0x070707u);
+    }
+}
+
+TEST(BitmapScale, SourceOfHeightZeroScalesNothingAndDropsTheCachedContext)
+{
+    RyxBitmap source;
+    ASSERT_TRUE(source.resize(64, 48, false));
+    RyxBitmap destination;
+    ASSERT_TRUE(destination.resize(32, 32, false));
+    scaleBitmapFit(source, destination, Bilinear, false);
+    ASSERT_NE(destination.scaleContext(), nullptr);
+    RyxBitmap empty;
+    ASSERT_TRUE(empty.resize(64, 0, false));
+    scaleBitmapFit(empty, destination, Bilinear, false);
+    EXPECT_EQ(destination.scaleContext(), nullptr);
+}
+
+TEST(BitmapScale, ContextIsReusedWhileTheParametersStay)
+{
+    RyxBitmap source;
+    ASSERT_TRUE(source.resize(640, 360, false));
+    RyxBitmap destination;
+    ASSERT_TRUE(destination.resize(320, 180, false));
+    scaleBitmapFit(source, destination, Bilinear, false);
+    SwsContext* first = destination.scaleContext();
+    ASSERT_NE(first, nullptr);
+    scaleBitmapFit(source, destination, Bilinear, false);
+    EXPECT_EQ(destination.scaleContext(), first);
+}
+
+TEST(BitmapScale, ScaleFlagsOfEachMethod)
+{
+    EXPECT_EQ(scaleFlags(Nearest), SWS_POINT);
+    EXPECT_EQ(scaleFlags(Bilinear), SWS_BILINEAR);
+    EXPECT_EQ(scaleFlags(Area), SWS_AREA);
+    EXPECT_EQ(scaleFlags(Bicubic), SWS_BICUBIC);
+    EXPECT_EQ(scaleFlags(7), SWS_POINT);
+    EXPECT_EQ(avPixelFormat(9), -1);
+}
+
+TEST(BitmapScale, ScaleWithCropWritesBgr24FromBothForms)
+{
+    RyxBitmap source;
+    source.setFormat(RGB24);
+    ASSERT_TRUE(source.resize(64, 32, false));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            source.setPixel(x, y, x < 32 ? 250 : 10, 20, 30);
+        }
+    }
+    RyxBitmap destination;
+    ASSERT_TRUE(destination.resize(16, 16, false));
+    SwsContext* context = scaleWithCrop(nullptr, source.plane(0), source.stride(0), RGB24, 64, 32, 32, 0, 32, 32,
+                                        destination.plane(0), 16, 16, destination.stride(0), Nearest);
+    ASSERT_NE(context, nullptr);
+    EXPECT_NEAR(static_cast<int>(destination.pixel(8, 8) >> 16), 10, 2);
+    // Unchanged parameters reuse the context.
+    EXPECT_EQ(scaleWithCrop(context, source.plane(0), source.stride(0), RGB24, 64, 32, 32, 0, 32, 32,
+                            destination.plane(0), 16, 16, destination.stride(0), Nearest),
+              context);
+    // A crop that leaves the picture is refused and the held context dropped.
+    EXPECT_EQ(scaleWithCrop(context, source.plane(0), source.stride(0), RGB24, 64, 32, 40, 0, 32, 32,
+                            destination.plane(0), 16, 16, destination.stride(0), Nearest),
+              nullptr);
+
+    RyxBitmap yuv;
+    yuv.setFormat(YUV420P);
+    ASSERT_TRUE(yuv.resize(64, 32, false));
+    fillPlane(yuv, 0, 235);
+    fillPlane(yuv, 1, 128);
+    fillPlane(yuv, 2, 128);
+    const uint8_t* planes[3] = {yuv.plane(0), yuv.plane(1), yuv.plane(2)};
+    const int strides[3] = {yuv.stride(0), yuv.stride(1), yuv.stride(2)};
+    SwsContext* planar = scaleWithCrop(nullptr, planes, strides, 64, 32, 0, 0, 64, 32, destination.plane(0), 16, 16,
+                                       destination.stride(0));
+    ASSERT_NE(planar, nullptr);
+    for (int shift : {0, 8, 16}) {
+        EXPECT_GE((destination.pixel(3, 3) >> shift) & 0xFF, 250u);  // video white
+    }
+    ScaleContextDeleter()(planar);
+}
+
+TEST(BitmapScale, OddWidthPackedDestinationsUseFullChromaInterpolation)
+{
+    auto flagsOf = [](SwsContext* context) {
+        int64_t flags = 0;
+        av_opt_get_int(context, "sws_flags", 0, &flags);
+        return flags;
+    };
+    struct Case {
+        int width;
+        int format;
+        bool full;
+    } cases[] = {{640, RGB24, false}, {641, RGB24, true}, {641, BGR24, true}, {641, YUV420P, false}};
+    for (const Case& c : cases) {
+        ScaleContextHolder context = getScaleContext(nullptr, 640, 360, YUV420P, c.width, 360, c.format, SWS_BILINEAR);
+        ASSERT_TRUE(context);
+        EXPECT_EQ((flagsOf(context.get()) & SWS_FULL_CHR_H_INT) != 0, c.full) << c.width << " " << c.format;
+        EXPECT_NE(flagsOf(context.get()) & SWS_BILINEAR, 0);
+    }
+    // A format outside the table is refused.
+    EXPECT_FALSE(getScaleContext(nullptr, 640, 360, 9, 641, 360, RGB24, SWS_BILINEAR));
+}

@@ -1,0 +1,185 @@
+#include "common/media/bitmap/frame_slot.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+using namespace vms_common::graphics;
+
+namespace {
+
+void paintUniform(RyxBitmap& bitmap, int width, int height, uint8_t value)
+{
+    ASSERT_TRUE(bitmap.resize(width, height, false));
+    for (int row = 0; row < height; ++row) {
+        std::memset(bitmap.plane(0) + row * bitmap.stride(0), value, static_cast<size_t>(width) * 3);
+    }
+}
+
+// True when every pixel byte of the picture has the same value; that value goes to *value.
+bool uniform(const RyxBitmap& bitmap, uint8_t* value)
+{
+    const uint8_t first = bitmap.plane(0)[0];
+    for (int row = 0; row < bitmap.height(); ++row) {
+        const uint8_t* p = bitmap.plane(0) + row * bitmap.stride(0);
+        for (int i = 0; i < bitmap.width() * 3; ++i) {
+            if (p[i] != first) {
+                return false;
+            }
+        }
+    }
+    *value = first;
+    return true;
+}
+
+}  // namespace
+
+TEST(FrameSlot, ReadsNothingBeforeTheFirstFrame)
+{
+    FrameSlot slot;
+    bool painted = false;
+    EXPECT_FALSE(slot.read([&](const RyxBitmap&) { painted = true; }));
+    EXPECT_FALSE(painted);
+}
+
+TEST(FrameSlot, PublishesOnlyBgr24Pictures)
+{
+    FrameSlot slot;
+    RyxBitmap yuv;
+    yuv.setFormat(YUV420P);
+    ASSERT_TRUE(yuv.resize(16, 16, false));
+    EXPECT_FALSE(yuv.drawToWindow(slot));
+    RyxBitmap empty;
+    EXPECT_FALSE(empty.drawToWindow(slot));
+    EXPECT_EQ(slot.publishedCount(), 0u);
+}
+
+TEST(FrameSlot, ReaderSeesTheNewestFrameTopDown)
+{
+    FrameSlot slot;
+    RyxBitmap frame;
+    ASSERT_TRUE(frame.resize(640, 480, false));
+    frame.setPixel(0, 0, 1, 2, 3);
+    frame.setPixel(639, 479, 4, 5, 6);
+    ASSERT_TRUE(frame.drawToWindow(slot));
+    frame.setPixel(0, 0, 7, 8, 9);
+    ASSERT_TRUE(frame.drawToWindow(slot));
+    bool painted = false;
+    ASSERT_TRUE(slot.read([&](const RyxBitmap& shown) {
+        painted = true;
+        EXPECT_EQ(shown.width(), 640);
+        EXPECT_EQ(shown.height(), 480);
+        EXPECT_EQ(shown.pixel(0, 0), 0x070809u);
+        EXPECT_EQ(shown.pixel(639, 479), 0x040506u);
+    }));
+    EXPECT_TRUE(painted);
+    // The frame stays readable for a later repaint (an expose) until a newer one comes.
+    EXPECT_TRUE(slot.read(nullptr));
+    slot.clear();
+    EXPECT_FALSE(slot.read(nullptr));
+}
+
+TEST(FrameSlot, QueuesAtMostOneRepaintUntilTheWindowPaints)
+{
+    FrameSlot slot;
+    std::atomic<int> repaints{0};
+    slot.setRepaintHook([&] { ++repaints; });
+    RyxBitmap frame;
+    paintUniform(frame, 8, 8, 1);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(frame.drawToWindow(slot));
+    }
+    EXPECT_EQ(repaints.load(), 1);
+    slot.read(nullptr);
+    frame.drawToWindow(slot);
+    frame.drawToWindow(slot);
+    EXPECT_EQ(repaints.load(), 2);
+    EXPECT_EQ(slot.publishedCount(), 7u);
+    slot.setRepaintHook(nullptr);
+    slot.read(nullptr);
+    frame.drawToWindow(slot);
+    EXPECT_EQ(repaints.load(), 2);
+}
+
+TEST(FrameSlot, CopyToIsOneToOneOrStretched)
+{
+    FrameSlot slot;
+    RyxBitmap frame;
+    ASSERT_TRUE(frame.resize(4, 2, false));
+    for (int x = 0; x < 4; ++x) {
+        frame.setPixel(x, 0, 200, 0, 0);
+        frame.setPixel(x, 1, 0, 0, 200);
+    }
+    ASSERT_TRUE(frame.drawToWindow(slot));
+
+    RyxBitmap same;
+    ASSERT_TRUE(same.resize(4, 2, false));
+    ASSERT_TRUE(slot.copyTo(same));
+    EXPECT_EQ(same.pixel(3, 0), 0xC80000u);
+    EXPECT_EQ(same.pixel(0, 1), 0x0000C8u);
+
+    RyxBitmap larger;
+    ASSERT_TRUE(larger.resize(8, 8, false));
+    ASSERT_TRUE(slot.copyTo(larger));
+    // Upper half from the red row, lower half from the blue row.
+    EXPECT_GT(larger.pixel(4, 1) >> 16, 150u);
+    EXPECT_GT(larger.pixel(4, 6) & 0xFF, 150u);
+
+    RyxBitmap gray;
+    gray.setFormat(GRAY8);
+    ASSERT_TRUE(gray.resize(4, 2, false));
+    EXPECT_FALSE(slot.copyTo(gray));
+}
+
+TEST(FrameSlot, ThrowingRepaintHookIsContained)
+{
+    FrameSlot slot;
+    slot.setRepaintHook([] { throw std::runtime_error("window gone"); });
+    RyxBitmap frame;
+    paintUniform(frame, 2, 2, 9);
+    EXPECT_TRUE(frame.drawToWindow(slot));
+    EXPECT_TRUE(slot.read(nullptr));
+}
+
+// The engine publishes whole frames of one value each while the window reads: a frame mixing two values
+// would be a torn read. Sizes change on the way, so both 1:1 copies and stretches are exercised.
+TEST(FrameSlot, ReaderNeverSeesATornFrame)
+{
+    FrameSlot slot;
+    std::atomic<bool> done{false};
+    std::atomic<int> repaints{0};
+    slot.setRepaintHook([&] { ++repaints; });
+    std::thread engine([&] {
+        RyxBitmap frame;
+        for (int i = 1; i <= 600; ++i) {
+            const int width = (i / 50) % 2 ? 320 : 160;
+            paintUniform(frame, width, width * 3 / 4, static_cast<uint8_t>(i));
+            frame.drawToWindow(slot);
+        }
+        done = true;
+    });
+    int reads = 0;
+    int torn = 0;
+    RyxBitmap target;
+    ASSERT_TRUE(target.resize(320, 240, false));
+    while (!done || reads == 0) {
+        uint8_t value = 0;
+        slot.read([&](const RyxBitmap& shown) {
+            ++reads;
+            if (!uniform(shown, &value)) {
+                ++torn;
+            }
+        });
+        if (slot.copyTo(target) && !uniform(target, &value)) {
+            ++torn;
+        }
+    }
+    engine.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(slot.publishedCount(), 600u);
+    EXPECT_GE(repaints.load(), 1);
+}
