@@ -2,6 +2,7 @@
 
 #include "client/widgets/base/widgets_resources.h"
 #include "common/base/strings/string_list.h"
+#include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/text/text_conversions.h"
 
 #include <QAbstractItemModel>
@@ -11,11 +12,14 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QStyle>
 #include <QWidget>
+
+#include <cstring>
 
 std::string panelKey(int panelIndex, const std::string& name)
 {
@@ -199,6 +203,51 @@ int colorToBgr(const QColor& color)
     }
     const QColor rgb = color.toRgb();
     return rgb.red() + rgb.green() * 256 + rgb.blue() * 65536;
+}
+
+bool imageToBitmap(const QImage& image, vms_common::graphics::RyxBitmap& bitmap)
+{
+    using vms_common::graphics::RyxBitmap;
+    if (image.format() != QImage::Format_RGB32 || image.width() > RyxBitmap::kMaxDimension ||
+        image.height() > RyxBitmap::kMaxDimension || !bitmap.ownsMemory()) {
+        return false;
+    }
+    bitmap.setFormat(vms_common::graphics::BGR24);
+    if (!bitmap.resize(image.width(), image.height(), false)) {
+        return false;
+    }
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uint8_t* target = bitmap.plane(0) + size_t(y) * size_t(bitmap.stride(0));
+        for (int x = 0; x < width; ++x) {
+            target[3 * x] = static_cast<uint8_t>(qBlue(source[x]));
+            target[3 * x + 1] = static_cast<uint8_t>(qGreen(source[x]));
+            target[3 * x + 2] = static_cast<uint8_t>(qRed(source[x]));
+        }
+    }
+    return true;
+}
+
+QImage bitmapToImage(const vms_common::graphics::RyxBitmap& bitmap)
+{
+    // Rows of other formats are shorter than width x 3 bytes: copying them as 24-bit rows would read past
+    // the picture.
+    const int format = bitmap.format();
+    if ((format != vms_common::graphics::BGR24 && format != vms_common::graphics::RGB24) || bitmap.width() <= 0 ||
+        bitmap.height() <= 0 || !bitmap.plane(0) || bitmap.stride(0) < bitmap.width() * 3) {
+        return QImage();
+    }
+    QImage image(bitmap.width(), bitmap.height(),
+                 format == vms_common::graphics::BGR24 ? QImage::Format_BGR888 : QImage::Format_RGB888);
+    if (image.isNull()) {
+        return QImage();
+    }
+    const size_t rowBytes = size_t(bitmap.width()) * 3;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        std::memcpy(image.scanLine(y), bitmap.plane(0) + size_t(y) * size_t(bitmap.stride(0)), rowBytes);
+    }
+    return image;
 }
 
 QString polygonToText(const QPolygonF& polygon)

@@ -14,6 +14,7 @@
 
 class QAbstractItemModel;
 class QColor;
+class QImage;
 class QComboBox;
 class QEvent;
 class QKeyEvent;
@@ -23,6 +24,10 @@ class QWidget;
 
 namespace kova {
 class StringList;
+}
+
+namespace vms_common::graphics {
+class RyxBitmap;
 }
 
 // ---- Ini keys of layout panels ("Panel.3.Type", "Panel.2.Map.1.Icon.4.Points.0.X"); indexes in signed decimal.
@@ -74,6 +79,14 @@ bool isActivityEvent(const QEvent* event);
 QColor colorFromBgr(unsigned value);
 // 0 for an invalid colour.
 int colorToBgr(const QColor& color);
+
+// ---- Images and frame bitmaps
+// A 32-bit RGB image (QImage::Format_RGB32) becomes a BGR24 bitmap of its size. Any other image format, and
+// an image larger than a bitmap may be, leave the bitmap untouched (false).
+bool imageToBitmap(const QImage& image, vms_common::graphics::RyxBitmap& bitmap);
+// A copy of a 24-bit bitmap (BGR24 or RGB24) as an image of the same byte order; a null image for other
+// formats and for an empty bitmap.
+QImage bitmapToImage(const vms_common::graphics::RyxBitmap& bitmap);
 
 // ---- Polygons as text: "x1;y1;x2;y2..." with 6 significant digits, '.' whatever the locale.
 QString polygonToText(const QPolygonF& polygon);
