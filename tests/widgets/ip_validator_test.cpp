@@ -76,7 +76,8 @@ TEST(IpValidator_parser, TextGoingOnAfterANulIsNoAddress)
     EXPECT_EQ(validator.validate(text, position), QValidator::Intermediate);
 }
 
-TEST(IpValidator_parser, InputKeepsEveryKeystrokeAndReportsAcceptableOnlyForAnAddress)
+// A widget test rather than a parser test: it needs the application object.
+TEST(IpValidatorInput, InputKeepsEveryKeystrokeAndReportsAcceptableOnlyForAnAddress)
 {
     widgets_test::app();
     QLineEdit edit;

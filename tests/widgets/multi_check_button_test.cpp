@@ -162,6 +162,17 @@ TEST_F(MultiCheckButtonTest, GroupLookupsAndStateByName)
     EXPECT_EQ(buttons_[0]->state, 0);  // no longer grouped
 }
 
+TEST_F(MultiCheckButtonTest, GroupThatOwnsItsButtonsIsDestroyedCleanly)
+{
+    auto group = std::make_unique<QCustomMultiCheckButtonGroup>();
+    for (int i = 0; i < 3; ++i) {
+        group->addButton(new QCustomMultiCheckButton(group.get()), QStringLiteral("B%1").arg(i), false, true, true);
+    }
+    group->button(1)->setState(1);
+    EXPECT_EQ(group->checkedButton(), group->button(1));
+    group.reset();  // the buttons go with the group, after its list
+}
+
 TEST_F(MultiCheckButtonTest, DraggableButtonDragsItsTextsAndCodeBeyondTheStartDistanceOnly)
 {
     DraggablePushButton button;

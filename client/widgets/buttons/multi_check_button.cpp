@@ -74,6 +74,11 @@ QCustomMultiCheckButtonGroup::QCustomMultiCheckButtonGroup(QWidget* parent) : QW
 {
 }
 
+QCustomMultiCheckButtonGroup::~QCustomMultiCheckButtonGroup()
+{
+    clear();
+}
+
 void QCustomMultiCheckButtonGroup::addButton(QCustomMultiCheckButton* button, const QString& name, bool allowMultiCheck,
                                              bool uncheckOnPress, bool hoverPreview)
 {

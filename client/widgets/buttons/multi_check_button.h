@@ -44,6 +44,9 @@ class QCustomMultiCheckButtonGroup : public QWidget {
 
 public:
     explicit QCustomMultiCheckButtonGroup(QWidget* parent = nullptr);
+    // Lets go of the buttons first: buttons that are the group's children are destroyed after the group's
+    // list.
+    ~QCustomMultiCheckButtonGroup() override;
 
     // Adds the button (not owned) with its icon name and flags.
     void addButton(QCustomMultiCheckButton* button, const QString& name, bool allowMultiCheck, bool uncheckOnPress,

@@ -57,6 +57,15 @@ QCustomListWidget::QCustomListWidget(QWidget* parent) : QListWidget(parent)
     connect(this, &QListWidget::itemPressed, this, &QCustomListWidget::onItemPressed);
 }
 
+QCustomListWidget::~QCustomListWidget()
+{
+    // Also the widgets of removed rows, which wait for their deferred deletion as children of the viewport.
+    const QList<QCustomListWidgetItem*> widgets = findChildren<QCustomListWidgetItem*>();
+    for (QCustomListWidgetItem* widget : widgets) {
+        disconnect(widget, nullptr, this, nullptr);
+    }
+}
+
 QCustomListWidgetItem* QCustomListWidget::currentItemWidget() const
 {
     return itemWidget(currentItem());
@@ -122,6 +131,7 @@ void QCustomListWidget::setCurrentItemWidget(const QCustomListWidgetItem* widget
 void QCustomListWidget::removeItemWidget(QCustomListWidgetItem* widget)
 {
     if (QListWidgetItem* found = itemForWidget(widget)) {
+        disconnect(widget, nullptr, this, nullptr);
         QListWidget::removeItemWidget(found);
     }
 }
@@ -187,6 +197,9 @@ void QCustomListWidget::removeRow(int row)
     QListWidgetItem* rowItem = item(row);
     if (!rowItem) {
         return;
+    }
+    if (QWidget* widget = QListWidget::itemWidget(rowItem)) {
+        disconnect(widget, nullptr, this, nullptr);
     }
     QListWidget::removeItemWidget(rowItem);
     delete rowItem;

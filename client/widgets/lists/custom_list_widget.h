@@ -56,6 +56,8 @@ class QCustomListWidget : public QListWidget {
 
 public:
     explicit QCustomListWidget(QWidget* parent = nullptr);
+    // Stops following the row widgets first: they are hidden while the list's base classes delete them.
+    ~QCustomListWidget() override;
 
     // The row widget of the current item, of a row, of the item under a viewport position or of an item;
     // null when that row's widget is not a QCustomListWidgetItem.

@@ -28,6 +28,12 @@ ListView::ListView(QWidget* parent) : QListView(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ListView::scrolled);
 }
 
+ListView::~ListView()
+{
+    // The scroll bar outlives this class's part of the view while the base classes tear it down.
+    disconnect(verticalScrollBar(), nullptr, this, nullptr);
+}
+
 QString ListView::iconPath() const
 {
     return QStringLiteral("%1%2%3").arg(iconFolder, iconName, iconSuffix);

@@ -17,6 +17,7 @@ class ListView : public QListView {
 
 public:
     explicit ListView(QWidget* parent = nullptr);
+    ~ListView() override;
 
     // iconFolder + iconName + iconSuffix.
     QString iconPath() const;
