@@ -19,6 +19,7 @@
 #include <QColorDialog>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -90,6 +91,25 @@ TEST_F(ControlsTest, ColorButtonAnnouncesOnlyAChosenColourThatDiffersAndMouseDow
     EXPECT_EQ(button.color(), QColor(0x10, 0x20, 0x30));
     EXPECT_EQ(button.color().alpha(), 255);
     EXPECT_EQ(button.styleSheet(), QStringLiteral("border:1px solid #181818; background-color: #102030"));
+}
+
+TEST_F(ControlsTest, ColorButtonDestroyedWhileItsDialogIsOpenIsLeftAlone)
+{
+    auto* window = new QWidget;
+    auto* button = new QCustomColorButton(window);
+    button->resize(40, 20);
+    window->show();
+    QPointer<QCustomColorButton> watched(button);
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        dialogSeen = qobject_cast<QColorDialog*>(QApplication::activeModalWidget()) != nullptr;
+        window->deleteLater();  // the window goes while the dialog runs
+    });
+    QSignalSpy changed(button, &QCustomColorButton::colorChanged);
+    widgets_test::press(button, QPoint(5, 5));
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(ControlsTest, ColorButtonSettersChangeTheColourSilently)

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QMouseEvent>
+#include <QPointer>
 
 QCustomColorButton::QCustomColorButton(QWidget* parent) : QCustomPushButton(parent)
 {
@@ -39,13 +40,20 @@ void QCustomColorButton::applyStyle()
 
 void QCustomColorButton::mousePressEvent(QMouseEvent* event)
 {
-    QColorDialog dialog(color_, this);
-    dialog.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // The dialog runs its own event loop, in which the button may be destroyed; the dialog goes with it.
+    QPointer<QCustomColorButton> self(this);
+    QPointer<QColorDialog> dialog = new QColorDialog(color_, this);
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    const int result = dialog->exec();
+    if (!self) {
+        return;
+    }
     QColor chosen = color_;
-    if (dialog.exec() == QDialog::Accepted) {
-        const QColor selected = dialog.selectedColor();
+    if (dialog && result == QDialog::Accepted) {
+        const QColor selected = dialog->selectedColor();
         chosen = QColor(selected.red(), selected.green(), selected.blue());
     }
+    delete dialog.data();
     if (chosen.rgba() != color_.rgba() || !color_.isValid()) {
         color_ = chosen;
         applyStyle();

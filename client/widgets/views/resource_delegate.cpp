@@ -1,6 +1,7 @@
 #include "client/widgets/views/resource_delegate.h"
 
 #include "client/widgets/base/widgets_resources.h"
+#include "client/widgets/helpers/bounded_image.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/views/resource_list_view.h"
 
@@ -115,10 +116,11 @@ void ResourceDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QImage image;
     if (!imageColumn.isEmpty()) {
         if (highlighted) {
-            image = QImage::fromData(columnData(index, imageColumn + QStringLiteral("_hover")).toByteArray());
+            image =
+                widgets::decodeBoundedImage(columnData(index, imageColumn + QStringLiteral("_hover")).toByteArray());
         }
         if (image.isNull()) {
-            image = QImage::fromData(columnData(index, imageColumn).toByteArray());
+            image = widgets::decodeBoundedImage(columnData(index, imageColumn).toByteArray());
         }
         if (image.isNull()) {
             emit onRequestImage(index, imageArea.size());

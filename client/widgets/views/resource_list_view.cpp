@@ -1,6 +1,7 @@
 #include "client/widgets/views/resource_list_view.h"
 
 #include "client/widgets/base/drag_exec.h"
+#include "client/widgets/helpers/bounded_image.h"
 #include "client/widgets/helpers/ui_helpers.h"
 
 #include <QDrag>
@@ -136,7 +137,7 @@ void ListView::startThumbnailDrag(const QModelIndexList& rows)
         rowIcon.addFile(iconPath(), QSize(50, 30));
         QRect rect(0, 0, 50, 30);
         for (const QModelIndex& row : rows) {
-            const QImage thumbnail = QImage::fromData(columnData(row, kListThumbnailColumn).toByteArray());
+            const QImage thumbnail = widgets::decodeBoundedImage(columnData(row, kListThumbnailColumn).toByteArray());
             if (thumbnail.isNull()) {
                 rowIcon.paint(&painter, rect, Qt::AlignCenter);
             } else {
