@@ -155,17 +155,29 @@ TEST(BitmapScale, SourceOfHeightZeroScalesNothingAndDropsTheCachedContext)
     EXPECT_EQ(destination.scaleContext(), nullptr);
 }
 
+// A context is the same object, not just one at the same address, when an option set on it survives.
+// (libswscale settles some flags itself; a cache asking for others would make a new context every frame.)
 TEST(BitmapScale, ContextIsReusedWhileTheParametersStay)
 {
-    RyxBitmap source;
-    ASSERT_TRUE(source.resize(640, 360, false));
-    RyxBitmap destination;
-    ASSERT_TRUE(destination.resize(320, 180, false));
-    scaleBitmapFit(source, destination, Bilinear, false);
-    SwsContext* first = destination.scaleContext();
-    ASSERT_NE(first, nullptr);
-    scaleBitmapFit(source, destination, Bilinear, false);
-    EXPECT_EQ(destination.scaleContext(), first);
+    for (int format : {static_cast<int>(BGR24), static_cast<int>(RGB24), static_cast<int>(YUV420P)}) {
+        for (int width : {320, 321}) {
+            RyxBitmap source;
+            source.setFormat(format);
+            ASSERT_TRUE(source.resize(640, 360, false));
+            RyxBitmap destination;
+            ASSERT_TRUE(destination.resize(width, 180, false));
+            scaleBitmapFit(source, destination, Bilinear, false);
+            SwsContext* first = destination.scaleContext();
+            ASSERT_NE(first, nullptr);
+            ASSERT_GE(av_opt_set(first, "alphablend", "checkerboard", 0), 0);
+            for (int i = 0; i < 3; ++i) {
+                scaleBitmapFit(source, destination, Bilinear, false);
+            }
+            int64_t marker = 0;
+            av_opt_get_int(destination.scaleContext(), "alphablend", 0, &marker);
+            EXPECT_EQ(marker, 2) << "format " << format << " width " << width;
+        }
+    }
 }
 
 TEST(BitmapScale, ScaleFlagsOfEachMethod)

@@ -3,6 +3,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -69,6 +70,17 @@ void ScaleContextDeleter::operator()(SwsContext* context) const
     sws_freeContext(context);
 }
 
+int swsSettledFlags(int avSrcFormat, int avDstFormat, int dstWidth, int flags)
+{
+    const AVPixFmtDescriptor* from = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(avSrcFormat));
+    const AVPixFmtDescriptor* to = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(avDstFormat));
+    if (!from || !to || !(to->flags & AV_PIX_FMT_FLAG_RGB) || (flags & SWS_FULL_CHR_H_INT)) {
+        return flags;
+    }
+    const bool fullChroma = from->log2_chroma_w == 0 && from->log2_chroma_h == 0 && !(flags & SWS_FAST_BILINEAR);
+    return (dstWidth & 1) || fullChroma ? flags | SWS_FULL_CHR_H_INT : flags;
+}
+
 ScaleContextHolder getScaleContext(SwsContext* context, int srcWidth, int srcHeight, int srcFormat, int dstWidth,
                                    int dstHeight, int dstFormat, int flags)
 {
@@ -77,6 +89,7 @@ ScaleContextHolder getScaleContext(SwsContext* context, int srcWidth, int srcHei
     }
     const auto from = static_cast<AVPixelFormat>(avPixelFormat(srcFormat));
     const auto to = static_cast<AVPixelFormat>(avPixelFormat(dstFormat));
+    flags = swsSettledFlags(from, to, dstWidth, flags);
     if (from == AV_PIX_FMT_NONE || to == AV_PIX_FMT_NONE || srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 ||
         dstHeight <= 0) {
         // What sws_getCachedContext does with parameters it refuses: the old context goes.

@@ -21,6 +21,12 @@ struct ScaleContextDeleter {
 };
 using ScaleContextHolder = std::unique_ptr<SwsContext, ScaleContextDeleter>;
 
+// The flags libswscale settles on for a context of these formats (AVPixelFormat values): it adds
+// SWS_FULL_CHR_H_INT to packed RGB destinations of odd width or from sources without chroma subsampling.
+// sws_getCachedContext compares the flags a context holds with those asked for, so asking for the
+// settled flags up front is what lets it keep a context instead of making a new one every frame.
+int swsSettledFlags(int avSrcFormat, int avDstFormat, int dstWidth, int flags);
+
 // The cached context for these parameters (sws_getCachedContext: the given context when nothing changed,
 // else a new one and the given one freed); SWS_FULL_CHR_H_INT is added for an odd-width RGB24 or BGR24
 // destination. Null when libswscale refuses the parameters.

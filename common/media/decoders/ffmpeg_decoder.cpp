@@ -1,0 +1,490 @@
+#include "common/media/decoders/ffmpeg_decoder.h"
+
+#include "common/media/bitmap/bitmap_scale.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/system/logger/logger.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/mem.h>
+#include <libswscale/swscale.h>
+}
+
+namespace vms_common::graphics {
+
+namespace {
+
+// Opening and closing codec contexts of all video decoders of the process.
+std::mutex& ffmpegContextMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+vms_common::logger::Logger& ffmpegLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+constexpr int kFfmpegInputPadding = 64;
+
+AVPixelFormat ffmpegMappedFormat(int format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        return AV_PIX_FMT_YUV440P;
+    default:
+        return static_cast<AVPixelFormat>(format);
+    }
+}
+
+bool ffmpegIsHardwareName(const std::string& name)
+{
+    const std::vector<std::string> names = hardwareDecoderNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+int avCodecId(int kind)
+{
+    switch (kind) {
+    case 1:
+        return AV_CODEC_ID_MJPEG;
+    case 2:
+        return AV_CODEC_ID_MPEG2VIDEO;
+    case 3:
+        return AV_CODEC_ID_MPEG4;
+    case 4:
+        return AV_CODEC_ID_H263;
+    case 5:
+        return AV_CODEC_ID_H264;
+    case 6:
+        return AV_CODEC_ID_HEVC;
+    case 7:
+        return AV_CODEC_ID_MXPEG;
+    default:
+        return AV_CODEC_ID_NONE;
+    }
+}
+
+struct FFmpegDecoder::Callbacks {
+    // get_format: the hardware surface format when libavcodec offers it. Without it the frame fails and
+    // the decoder falls back to software (decode, step 3).
+    static AVPixelFormat getHardwareFormat(AVCodecContext* context, const AVPixelFormat* offered)
+    {
+        auto* self = static_cast<FFmpegDecoder*>(context->opaque);
+        for (const AVPixelFormat* p = offered; p && *p != AV_PIX_FMT_NONE; ++p) {
+            if (*p == self->hardwarePixelFormat_) {
+                return *p;
+            }
+        }
+        ffmpegLog().debugf("Failed to get HW surface format");
+        self->hardwareFormatFailed_ = true;
+        return AV_PIX_FMT_NONE;
+    }
+};
+
+FFmpegDecoder::FFmpegDecoder(int kind, const std::string& hardwareType, int decoderFlags)
+    : decoderFlags_(decoderFlags), kind_(kind)
+{
+    if (!hardwareType.empty()) {
+        const AVHWDeviceType type = av_hwdevice_find_type_by_name(hardwareType.c_str());
+        if (type == AV_HWDEVICE_TYPE_NONE) {
+            ffmpegLog().normalDebugf("unknown HW Decoder: %s", hardwareType.c_str());
+        } else if (!ffmpegIsHardwareName(hardwareType)) {
+            ffmpegLog().normalDebugf("unsupported HW Decoder: %s", hardwareType.c_str());
+        } else {
+            ffmpegLog().normalDebugf("using HW Decoder: %s", hardwareType.c_str());
+            useHardware_ = true;
+            hardwareDeviceType_ = type;
+        }
+    }
+    frame_ = av_frame_alloc();
+    transferFrame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    codec_ = avcodec_find_decoder(static_cast<AVCodecID>(avCodecId(kind)));
+    openContext();
+}
+
+FFmpegDecoder::~FFmpegDecoder()
+{
+    closeContext();
+    sws_freeContext(scaler_);
+    av_frame_free(&frame_);
+    av_frame_free(&transferFrame_);
+    av_packet_free(&packet_);
+}
+
+const char* FFmpegDecoder::errorText(int error)
+{
+    av_strerror(error, errorText_, sizeof errorText_);
+    return errorText_;
+}
+
+bool FFmpegDecoder::isOpen() const
+{
+    return context_ && avcodec_is_open(context_);
+}
+
+void FFmpegDecoder::openContext()
+{
+    if (!codec_) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(ffmpegContextMutex());
+    const auto type = static_cast<AVHWDeviceType>(hardwareDeviceType_);
+    if (useHardware_) {
+        const AVCodecHWConfig* found = nullptr;
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig* config = avcodec_get_hw_config(codec_, i);
+            if (!config) {
+                break;
+            }
+            if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && config->device_type == type) {
+                found = config;
+                break;
+            }
+        }
+        if (found) {
+            hardwarePixelFormat_ = found->pix_fmt;
+        } else {
+            ffmpegLog().debugf("Decoder %s does not support device type %s, falling back to software decoder",
+                               codec_->name, av_hwdevice_get_type_name(type));
+            useHardware_ = false;
+        }
+    }
+    context_ = avcodec_alloc_context3(codec_);
+    if (!context_) {
+        return;
+    }
+    context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    context_->opaque = this;
+    if (useHardware_) {
+        if (decoderFlags_ & 1) {
+            context_->hwaccel_flags |= AV_HWACCEL_FLAG_ALLOW_PROFILE_MISMATCH;
+        }
+        context_->get_format = &Callbacks::getHardwareFormat;
+        const int created = av_hwdevice_ctx_create(&hardwareDevice_, type, nullptr, nullptr, 0);
+        if (created < 0) {
+            ffmpegLog().debugf("Error in %s: %s, %s", "av_hwdevice_ctx_create", errorText(created),
+                               "falling back to software decoder");
+            context_->get_format = avcodec_default_get_format;
+        } else {
+            context_->hw_device_ctx = av_buffer_ref(hardwareDevice_);
+        }
+    }
+    const int opened = avcodec_open2(context_, codec_, nullptr);
+    if (opened < 0) {
+        ffmpegLog().debugf("Error in %s: %s", "avcodec_open2", errorText(opened));
+    }
+}
+
+void FFmpegDecoder::closeContext()
+{
+    std::lock_guard<std::mutex> lock(ffmpegContextMutex());
+    avcodec_free_context(&context_);
+    av_buffer_unref(&hardwareDevice_);
+}
+
+void FFmpegDecoder::resetContext()
+{
+    ffmpegLog().debugf("Reset AVCodecContext");
+    closeContext();
+    openContext();
+}
+
+int FFmpegDecoder::sendPacket(AVPacket* packet)
+{
+    const int answer = avcodec_send_packet(context_, packet);
+    if (answer == 0) {
+        return DecodeOk;
+    }
+    if (answer == AVERROR(EAGAIN)) {
+        return DecodeSendAgain;
+    }
+    if (answer == AVERROR_EOF) {
+        return packet ? DecodeAfterDrain : DecodeOk;
+    }
+    if (answer > 0) {
+        return DecodeUnexpected;
+    }
+    ffmpegLog().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
+    return DecodeSendFailed;
+}
+
+int FFmpegDecoder::receiveFrame()
+{
+    const int answer = avcodec_receive_frame(context_, frame_);
+    if (answer == 0) {
+        return DecodeOk;
+    }
+    if (answer == AVERROR(EAGAIN)) {
+        return DecodeNoPicture;
+    }
+    if (answer == AVERROR_EOF) {
+        return DecodeDrained;
+    }
+    if (answer > 0) {
+        return DecodeUnexpected;
+    }
+    ffmpegLog().debugf("Error in %s: %s", "avcodec_receive_frame", errorText(answer));
+    return DecodeReceiveFailed;
+}
+
+int FFmpegDecoder::decode(TRyxMemoryStream& stream, int frameType, RyxBitmap& bitmap)
+{
+    if (!context_ || !frame_ || !packet_) {
+        return DecodeSendFailed;
+    }
+    const uint64_t size = stream.size();
+    if (size == 0) {
+        return DecodeEmptyFrame;
+    }
+    if (size > static_cast<uint64_t>(INT_MAX - kFfmpegInputPadding)) {
+        return DecodeSendFailed;
+    }
+    // libavcodec reads up to 64 bytes beyond its input; they are zeroed in place, inside the stream's
+    // own buffer, instead of copying the payload.
+    const uint64_t offset = static_cast<uint64_t>(stream.memory() - stream.TRyxMemoryStream::memory());
+    if (offset + size + kFfmpegInputPadding - 1 >= stream.capacity()) {
+        stream.setSize(size + kFfmpegInputPadding, true);
+        stream.setSize(size, true);
+    }
+    std::memset(stream.memory() + size, 0, kFfmpegInputPadding);
+    packet_->data = reinterpret_cast<uint8_t*>(stream.memory());
+    packet_->size = static_cast<int>(size);
+
+    int result = sendPacket(packet_);
+    if (result > 0) {
+        av_packet_unref(packet_);
+        return result;
+    }
+    if (result == DecodeOk) {
+        result = receiveFrame();
+    }
+    if (result < 0 && hardwareFormatFailed_) {
+        // libavcodec offered no hardware surface for this stream: software from now on.
+        useHardware_ = false;
+        hardwareFormatFailed_ = false;
+        resetContext();
+        packet_->data = reinterpret_cast<uint8_t*>(stream.memory());
+        packet_->size = static_cast<int>(size);
+        result = context_ ? sendPacket(packet_) : DecodeSendFailed;
+        if (result == DecodeOk) {
+            result = receiveFrame();
+        }
+    }
+    av_packet_unref(packet_);
+    if (result != DecodeOk) {
+        return result;
+    }
+    return convertFrame(frame_, bitmap);
+}
+
+int FFmpegDecoder::decodeScaled(TRyxMemoryStream&, RyxBitmap&, int, const JpegImageInfo*, int)
+{
+    return DecodeUnsupported;
+}
+
+int FFmpegDecoder::decodeBuffer(const uint8_t*, uint64_t, RyxBitmap&, int, const JpegImageInfo*, int)
+{
+    return DecodeUnsupported;
+}
+
+JpegImageInfo FFmpegDecoder::imageInfo(const uint8_t*, uint64_t)
+{
+    return {};
+}
+
+int FFmpegDecoder::flush(RyxBitmap& bitmap)
+{
+    if (!context_ || !frame_) {
+        return DecodeSendFailed;
+    }
+    const int answer = avcodec_send_packet(context_, nullptr);
+    if (answer == 0 || answer == AVERROR_EOF) {
+        const int received = receiveFrame();
+        return received == DecodeOk ? convertFrame(frame_, bitmap) : received;
+    }
+    if (answer == AVERROR(EAGAIN)) {
+        return DecodeSendAgain;
+    }
+    if (answer > 0) {
+        return DecodeUnexpected;
+    }
+    ffmpegLog().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
+    return DecodeSendFailed;
+}
+
+void FFmpegDecoder::reset()
+{
+    if (isOpen()) {
+        avcodec_flush_buffers(context_);
+    }
+}
+
+int FFmpegDecoder::convertFrame(AVFrame* frame, RyxBitmap& bitmap)
+{
+    AVFrame* source = frame;
+    if (frame && hardwarePixelFormat_ != AV_PIX_FMT_NONE && frame->format == hardwarePixelFormat_) {
+        AVPixelFormat* formats = nullptr;
+        if (!frame->hw_frames_ctx ||
+            av_hwframe_transfer_get_formats(frame->hw_frames_ctx, AV_HWFRAME_TRANSFER_DIRECTION_FROM, &formats, 0) <
+                0 ||
+            !formats || formats[0] == AV_PIX_FMT_NONE) {
+            av_freep(&formats);
+            return DecodeHwNoFormat;
+        }
+        const AVPixelFormat target = formats[0];
+        av_freep(&formats);
+        if (transferFrame_->format != target || transferFrame_->width != frame->width ||
+            transferFrame_->height != frame->height || !transferFrame_->buf[0]) {
+            av_frame_unref(transferFrame_);
+            transferFrame_->format = target;
+            transferFrame_->width = frame->width;
+            transferFrame_->height = frame->height;
+            if (av_frame_get_buffer(transferFrame_, 0) < 0) {
+                return DecodeHwNoMemory;
+            }
+        }
+        if (av_hwframe_transfer_data(transferFrame_, frame, 0) < 0) {
+            return DecodeHwCopyFailed;
+        }
+        source = transferFrame_;
+    }
+    if (!source || source->format == AV_PIX_FMT_NONE) {
+        return DecodeNoFrame;
+    }
+    const uint8_t* data[4] = {source->data[0], source->data[1], source->data[2], source->data[3]};
+    const int linesizes[4] = {source->linesize[0], source->linesize[1], source->linesize[2], source->linesize[3]};
+    const int width = source->width;
+    int height = source->height;
+    const bool yuv420 = source->format == AV_PIX_FMT_YUV420P;
+    if (yuv420 && width == 1920 && height == 1084) {
+        // Some cameras code 1080p as 1084 rows; the top 4 are not picture.
+        data[0] += 4 * linesizes[0];
+        data[1] += 2 * linesizes[1];
+        data[2] += 2 * linesizes[2];
+        height = 1080;
+    }
+    const AVRational aspect = source->sample_aspect_ratio;
+    const bool corrected = aspect.num > 0 && aspect.den > 0 && aspect.num != aspect.den;
+    int outWidth = width;
+    if (corrected) {
+        outWidth = static_cast<int>(std::min<int64_t>(int64_t(width) * aspect.num / aspect.den, INT_MAX));
+    }
+    if (!bitmap.resize(outWidth, height, false)) {
+        return DecodeConvertFailed;
+    }
+    if (yuv420 && !corrected && bitmap.format() == YUV420P && linesizes[0] > 0 && linesizes[1] > 0 &&
+        linesizes[2] > 0) {
+        const int rows[3] = {height, (height + 1) / 2, (height + 1) / 2};
+        for (int i = 0; i < 3; ++i) {
+            uint8_t* to = bitmap.plane(i);
+            if (!to) {
+                return DecodeConvertFailed;
+            }
+            if (bitmap.stride(i) == linesizes[i]) {
+                std::memcpy(to, data[i], static_cast<size_t>(linesizes[i]) * rows[i]);
+                continue;
+            }
+            const size_t bytes = static_cast<size_t>(std::min(bitmap.stride(i), linesizes[i]));
+            for (int row = 0; row < rows[i]; ++row) {
+                std::memcpy(to + int64_t(row) * bitmap.stride(i), data[i] + int64_t(row) * linesizes[i], bytes);
+            }
+        }
+        return DecodeOk;
+    }
+    const AVPixelFormat from = ffmpegMappedFormat(source->format);
+    const auto to = static_cast<AVPixelFormat>(avPixelFormat(bitmap.format()));
+    if (to == AV_PIX_FMT_NONE || outWidth <= 0 || height <= 0) {
+        // libswscale would abort on these instead of refusing them.
+        sws_freeContext(scaler_);
+        scaler_ = nullptr;
+        return DecodeNoScaler;
+    }
+    scaler_ = sws_getCachedContext(scaler_, width, height, from, outWidth, height, to,
+                                   swsSettledFlags(from, to, outWidth, SWS_POINT), nullptr, nullptr, nullptr);
+    if (!scaler_) {
+        return DecodeNoScaler;
+    }
+    uint8_t* planes[4] = {bitmap.plane(0), bitmap.plane(1), bitmap.plane(2), nullptr};
+    const int strides[4] = {bitmap.stride(0), bitmap.stride(1), bitmap.stride(2), 0};
+    const int rowsDone = sws_scale(scaler_, data, linesizes, 0, height, planes, strides);
+    return rowsDone > 0 ? DecodeOk : DecodeConvertFailed;
+}
+
+TH264Decoder::TH264Decoder(const std::string& hardwareType, int decoderFlags)
+    : FFmpegDecoder(5, hardwareType, decoderFlags)
+{
+}
+
+int TH264Decoder::decode(TRyxMemoryStream& stream, int frameType, RyxBitmap& bitmap)
+{
+    if (errorCount_ > 1 && frameType == 7) {
+        resetContext();
+        errorCount_ = 0;
+    }
+    rebuildH264Frame(stream, parameterBuffer_);
+    const int result = FFmpegDecoder::decode(parameterBuffer_, frameType, bitmap);
+    errorCount_ = result < 0 ? errorCount_ + 1 : 0;
+    return result;
+}
+
+void rebuildH264Frame(TRyxMemoryStream& stream, TRyxMemoryStream& out)
+{
+    const uint64_t payload = stream.size();
+    out.setSize(payload + kFfmpegInputPadding, false);
+    out.seek(0);
+    stream.seek(0);
+    const char* base = stream.memory();
+    int32_t count = 0;
+    if (stream.readInt32(count) == 4) {
+        for (int i = 0; i < std::min(count, 4); ++i) {
+            int32_t length = 0;
+            if (stream.readInt32(length) != 4) {
+                break;
+            }
+            if (length <= 3) {
+                continue;  // not skipped: the next length is read from the entry's own bytes
+            }
+            const uint64_t at = stream.position();
+            if (static_cast<uint64_t>(length) > payload - at) {
+                break;
+            }
+            const auto* entry = reinterpret_cast<const uint8_t*>(base + at);
+            int header = -1;
+            if (entry[0] == 0 && entry[1] == 0 && entry[2] == 1) {
+                header = entry[3];
+            } else if (length > 4 && entry[0] == 0 && entry[1] == 0 && entry[2] == 0 && entry[3] == 1) {
+                header = entry[4];
+            }
+            if (header >= 0 && ((header & 0x1F) == 7 || (header & 0x1F) == 8)) {
+                out.write(entry, length);
+            }
+            stream.seek(at + static_cast<uint64_t>(length));
+        }
+    }
+    for (uint64_t at = stream.position(); at < payload;) {
+        const int chunk = static_cast<int>(std::min<uint64_t>(payload - at, INT_MAX));
+        out.write(base + at, chunk);
+        at += static_cast<uint64_t>(chunk);
+    }
+    out.setSize(out.position(), true);
+}
+
+}  // namespace vms_common::graphics

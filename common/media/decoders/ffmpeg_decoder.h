@@ -1,0 +1,108 @@
+// vms_common::graphics::FFmpegDecoder: the libavcodec decoder of every video codec but JPEG (MPEG-2,
+// MPEG-4 Part 2, H.263, H.265, MxPEG, and H.264 through TH264Decoder). It decodes in software, or on a
+// hardware device named by its libavutil type ("vaapi"...) with a fall-back to software when the device
+// or the stream does not allow it, and converts each picture into the caller's bitmap: YUV420P planes are
+// copied straight into a YUV420P bitmap, everything else goes through a cached libswscale context.
+//
+// One decoder is used by one thread at a time. Opening and closing codec contexts is serialised across
+// the process (libavcodec's own initialisation is not safe to run concurrently everywhere).
+#pragma once
+
+#include "common/base/streams/memory_stream.h"
+#include "common/media/decoders/video_decoder.h"
+
+#include <cstdint>
+#include <string>
+
+struct AVBufferRef;
+struct AVCodec;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace vms_common::graphics {
+
+// The AVCodecID of a decoder kind (1 MJPEG, 2 MPEG-2, 3 MPEG-4, 4 H.263, 5 H.264, 6 HEVC, 7 MxPEG);
+// 0 (no codec) outside that range.
+int avCodecId(int kind);
+
+class FFmpegDecoder : public IVideoDecoder {
+public:
+    // Bit 0 of decoderFlags lets hardware decoding accept streams whose profile the hardware does not
+    // announce. An empty hardwareType decodes in software.
+    FFmpegDecoder(int kind, const std::string& hardwareType, int decoderFlags);
+    ~FFmpegDecoder() override;
+    FFmpegDecoder(const FFmpegDecoder&) = delete;
+    FFmpegDecoder& operator=(const FFmpegDecoder&) = delete;
+
+    // One frame in, at most one picture out. An empty payload is refused (-12): libavcodec would take
+    // it as the end of the stream.
+    int decode(TRyxMemoryStream& stream, int frameType, RyxBitmap& bitmap) override;
+    int decodeScaled(TRyxMemoryStream& stream, RyxBitmap& bitmap, int scale, const JpegImageInfo* info,
+                     int format) override;
+    int decodeBuffer(const uint8_t* data, uint64_t size, RyxBitmap& bitmap, int scale, const JpegImageInfo* info,
+                     int format) override;
+    // Drains the codec: 0 with a picture it still held, 3 once it is drained.
+    int flush(RyxBitmap& bitmap) override;
+    JpegImageInfo imageInfo(const uint8_t* data, uint64_t size) override;
+    // Drops the reference pictures; the context stays open.
+    void reset() override;
+
+    int kind() const { return kind_; }
+    // A hardware device type was accepted and has not been given up.
+    bool usesHardware() const { return useHardware_; }
+    bool isOpen() const;
+    // The cached libswscale context of the conversions into bitmaps; null while none was needed.
+    const SwsContext* scalerContext() const { return scaler_; }
+
+protected:
+    void openContext();
+    void closeContext();
+    // Logs "Reset AVCodecContext", then closes and opens the context.
+    void resetContext();
+    int convertFrame(AVFrame* frame, RyxBitmap& bitmap);
+
+private:
+    struct Callbacks;
+    int sendPacket(AVPacket* packet);
+    int receiveFrame();
+    const char* errorText(int error);
+
+    SwsContext* scaler_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    bool useHardware_ = false;
+    AVFrame* transferFrame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVBufferRef* hardwareDevice_ = nullptr;
+    int hardwarePixelFormat_ = -1;
+    int hardwareDeviceType_ = 0;
+    bool hardwareFormatFailed_ = false;
+    char errorText_[256] = {};
+    int decoderFlags_ = 0;
+    const AVCodec* codec_ = nullptr;
+    AVCodecContext* context_ = nullptr;
+    int kind_ = 0;
+};
+
+// H.264: each frame's parameter-set prefix is rebuilt into one Annex B buffer before decoding, and the
+// context is reopened at the first key frame after two or more failed frames in a row.
+class TH264Decoder : public FFmpegDecoder {
+public:
+    TH264Decoder(const std::string& hardwareType, int decoderFlags);
+
+    int decode(TRyxMemoryStream& stream, int frameType, RyxBitmap& bitmap) override;
+
+    int64_t errorCount() const { return errorCount_; }
+
+private:
+    TRyxMemoryStream parameterBuffer_;
+    int64_t errorCount_ = 0;
+};
+
+// The Annex B buffer libavcodec gets for an H.264 frame: the SPS and PPS entries among the first four of
+// the parameter-set prefix, then everything after the prefix. An entry claiming more bytes than the
+// payload holds ends the walk; nothing is read beyond the payload.
+void rebuildH264Frame(TRyxMemoryStream& stream, TRyxMemoryStream& out);
+
+}  // namespace vms_common::graphics

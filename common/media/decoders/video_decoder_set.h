@@ -1,0 +1,64 @@
+// vms_common::graphics::VideoDecoderSet: the decoders of one stream. Every consumer of encoded video (a
+// device viewer, a thumbnail or snapshot path, the player's store) owns one and hands it one frame at a
+// time:
+//
+//   VideoDecoderSet decoders(hardwareName, 0);        // "" for software decoding
+//   int result = decoders.decode(&frame, frame.frameType(), bitmap, frame.rotation(), 1,
+//                                frame.isHalfHeight(), frame.isInterlaced(), sequence++, nullptr);
+//
+// The set picks the decoder of the frame type (created on first use), refuses a delta frame that does not
+// follow its predecessor when a sequence number is given (-10 until the next key frame), and finishes the
+// picture: field expansion, deinterlacing and rotation. Result codes are those of video_decoder.h.
+//
+// A set is used by one thread at a time.
+#pragma once
+
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/video_decoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace vms_common::graphics {
+
+class TVideoDataStream;
+
+class VideoDecoderSet {
+public:
+    // hardwareType: a libavutil hardware device type name, empty for software; decoderFlags bit 0 lets
+    // hardware decoding accept streams whose profile the hardware does not announce.
+    VideoDecoderSet(const std::string& hardwareType, int decoderFlags);
+    ~VideoDecoderSet();
+    VideoDecoderSet(const VideoDecoderSet&) = delete;
+    VideoDecoderSet& operator=(const VideoDecoderSet&) = delete;
+
+    // Decodes one frame into bitmap. rotation in degrees (0, 90, 180, 270); scale the JPEG divisor (1, 2, 4
+    // or 8); sequence raised by one per frame of the stream, -1 for no order check; info the JPEG header
+    // when already read.
+    int decode(TVideoDataStream* stream, int frameType, RyxBitmap& bitmap, int rotation, int scale, bool halfHeight,
+               bool interlaced, int64_t sequence, const JpegImageInfo* info);
+    // Takes a held picture out of the decoder of the frame type and finishes it like decode.
+    int flush(int frameType, RyxBitmap& bitmap, int rotation, bool halfHeight, bool interlaced);
+    // Resets the decoder of the frame type (creating it when missing) and forgets the sequence.
+    void reset(int frameType);
+    // The JPEG header of a frame's payload; all zero when no JPEG decoder can be had.
+    JpegImageInfo imageInfo(TVideoDataStream* stream);
+    // Deletes every decoder; the next frames create new ones.
+    void clear();
+    // The decoder of a kind, created on first use; null when it cannot be made.
+    IVideoDecoder* decoderFor(int kind);
+
+    int64_t lastSequence() const { return lastSequence_; }
+    const std::string& hardwareType() const { return hardwareType_; }
+
+private:
+    std::string hardwareType_;
+    int decoderFlags_ = 0;
+    RyxBitmap scratch_;  // decode target of pictures that are rotated afterwards
+    std::unordered_map<int, std::unique_ptr<IVideoDecoder>> decoders_;
+    int64_t lastSequence_ = -1;
+};
+
+}  // namespace vms_common::graphics
