@@ -14,7 +14,7 @@ using namespace vms_common::graphics;
 
 namespace {
 
-void fillPlane(RyxBitmap& bitmap, int plane, uint8_t value)
+void scaleFillPlane(RyxBitmap& bitmap, int plane, uint8_t value)
 {
     for (int row = 0; row < bitmap.planeRows(plane); ++row) {
         std::memset(bitmap.plane(plane) + row * bitmap.stride(plane), value, bitmap.rowBytes(plane));
@@ -42,10 +42,10 @@ TEST(BitmapScale, FitLetterboxesAWideSource)
 {
     RyxBitmap source;
     ASSERT_TRUE(source.resize(1920, 1080, false));
-    fillPlane(source, 0, 0xC0);
+    scaleFillPlane(source, 0, 0xC0);
     RyxBitmap destination;
     ASSERT_TRUE(destination.resize(800, 600, false));
-    fillPlane(destination, 0, 0x33);
+    scaleFillPlane(destination, 0, 0x33);
     const ScaleRect rect = scaleBitmapFit(source, destination, Bilinear, true);
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.top, 75);
@@ -81,13 +81,13 @@ TEST(BitmapScale, FitIntoYuvKeepsTheOldBars)
     RyxBitmap source;
     source.setFormat(YUV420P);
     ASSERT_TRUE(source.resize(1920, 1080, false));
-    fillPlane(source, 0, 50);
-    fillPlane(source, 1, 128);
-    fillPlane(source, 2, 128);
+    scaleFillPlane(source, 0, 50);
+    scaleFillPlane(source, 1, 128);
+    scaleFillPlane(source, 2, 128);
     RyxBitmap destination;
     destination.setFormat(YUV420P);
     ASSERT_TRUE(destination.resize(800, 600, false));
-    fillPlane(destination, 0, 200);
+    scaleFillPlane(destination, 0, 200);
     scaleBitmapFit(source, destination, Bilinear, true);
     EXPECT_EQ(destination.plane(0)[10 * destination.stride(0)], 200);
     EXPECT_EQ(destination.plane(0)[300 * destination.stride(0) + 400], 50);
@@ -133,7 +133,7 @@ TEST(BitmapScale, GrayAndUnknownSourcesDrawNothing)
         ASSERT_TRUE(source.resize(16, 16, false));
         RyxBitmap destination;
         ASSERT_TRUE(destination.resize(8, 8, false));
-        fillPlane(destination, 0, 7);
+        scaleFillPlane(destination, 0, 7);
         const ScaleRect rect = scaleBitmap(source, destination, Bilinear, true, false);
         EXPECT_EQ(rect.right, 0) << format;
         EXPECT_EQ(destination.format(), BGR24);
@@ -218,9 +218,9 @@ TEST(BitmapScale, ScaleWithCropWritesBgr24FromBothForms)
     RyxBitmap yuv;
     yuv.setFormat(YUV420P);
     ASSERT_TRUE(yuv.resize(64, 32, false));
-    fillPlane(yuv, 0, 235);
-    fillPlane(yuv, 1, 128);
-    fillPlane(yuv, 2, 128);
+    scaleFillPlane(yuv, 0, 235);
+    scaleFillPlane(yuv, 1, 128);
+    scaleFillPlane(yuv, 2, 128);
     const uint8_t* planes[3] = {yuv.plane(0), yuv.plane(1), yuv.plane(2)};
     const int strides[3] = {yuv.stride(0), yuv.stride(1), yuv.stride(2)};
     SwsContext* planar = scaleWithCrop(nullptr, planes, strides, 64, 32, 0, 0, 64, 32, destination.plane(0), 16, 16,

@@ -162,18 +162,32 @@ INSTANTIATE_TEST_SUITE_P(
                                 "scale=768:576:flags=neighbor"}),
     [](const ::testing::TestParamInfo<CodecCase>& info) { return std::string(info.param.name); });
 
-TEST(JpegDecoder_parser, EqualsDjpegAtFullAndQuarterSize)
+// Scaled sizes are rounded up as TurboJPEG rounds them (641 / 4 gives 161), so the factor asked is the one
+// decoded; a bitmap of 160 would make TurboJPEG fall back to 1/8.
+TEST(JpegDecoder_parser, EqualsDjpegAtFullAndReducedSizes)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     VEXOR_REQUIRE_PROGRAM(djpeg, "djpeg");
-    const std::string jpeg = m::ffmpegFile(
+    const std::string large = m::ffmpegFile(
         ffmpeg, "t1080.jpg",
         {"-f", "lavfi", "-i", "testsrc=size=1920x1080", "-frames:v", "1", "-q:v", "3", "-pix_fmt", "yuvj420p"});
-    ASSERT_FALSE(jpeg.empty());
+    const std::string odd = m::ffmpegFile(
+        ffmpeg, "t641.jpg",
+        {"-f", "lavfi", "-i", "testsrc=size=641x361", "-frames:v", "1", "-q:v", "3", "-pix_fmt", "yuvj420p"});
+    ASSERT_FALSE(large.empty());
+    ASSERT_FALSE(odd.empty());
+    struct Case {
+        const std::string* file;
+        int scale;
+        int width;
+        int height;
+    } cases[] = {{&large, 1, 1920, 1080}, {&large, 4, 480, 270}, {&odd, 2, 321, 181},
+                 {&odd, 4, 161, 91},      {&odd, 8, 81, 46}};
     vexor::test::TempDir dir;
-    for (int scale : {1, 4}) {
-        const std::string ppm = dir.file("ref" + std::to_string(scale) + ".ppm");
-        ASSERT_EQ(m::runProgram(djpeg, {"-scale", "1/" + std::to_string(scale), "-ppm", "-outfile", ppm, jpeg}), 0);
+    for (const Case& c : cases) {
+        const std::string ppm = dir.file("ref.ppm");
+        ASSERT_EQ(m::runProgram(djpeg, {"-scale", "1/" + std::to_string(c.scale), "-ppm", "-outfile", ppm, *c.file}),
+                  0);
         int width = 0;
         int height = 0;
         const std::string reference = pnmPixels(vexor::test::readFile(ppm), &width, &height);
@@ -181,12 +195,13 @@ TEST(JpegDecoder_parser, EqualsDjpegAtFullAndQuarterSize)
         VideoDecoderSet set("", 0);
         RyxBitmap bitmap;
         bitmap.setFormat(RGB24);
-        auto frame = frameFromFile(jpeg, 0);
-        ASSERT_EQ(set.decode(frame.get(), 0, bitmap, 0, scale, false, false, -1, nullptr), 0) << scale;
-        EXPECT_EQ(bitmap.width(), 1920 / scale);
-        EXPECT_EQ(bitmap.height(), 1080 / scale);
+        auto frame = frameFromFile(*c.file, 0);
+        ASSERT_EQ(set.decode(frame.get(), 0, bitmap, 0, c.scale, false, false, -1, nullptr), 0) << c.scale;
+        EXPECT_EQ(bitmap.width(), c.width);
+        EXPECT_EQ(bitmap.height(), c.height);
         ASSERT_EQ(width, bitmap.width());
-        EXPECT_TRUE(packedRows(bitmap) == reference) << "scale " << scale;
+        ASSERT_EQ(height, bitmap.height());
+        EXPECT_TRUE(packedRows(bitmap) == reference) << c.width << " x " << c.height;
     }
 }
 
