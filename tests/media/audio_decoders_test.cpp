@@ -1,4 +1,5 @@
 #include "common/media/audio/audio_decoders.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 
@@ -121,6 +122,28 @@ TEST(AudioDecoderSet, L16RateBlocksSetTheRateOfEachSubBlock)
     EXPECT_GT(pcm.size(), 8000u);
     EXPECT_LT(pcm.size(), 8900u);
     EXPECT_NEAR(pcm[pcm.size() / 2], 1000, 30);
+}
+
+TEST(AudioDecoderSet, AacCodecThatCannotOpenIsRetriedOnEveryBlock)
+{
+    vexor::test::ScopedLogCapture log;
+    AudioDecoderSet set;
+    std::string block;
+    put16(block, 2 + 4);
+    block += std::string("\x00\x00", 2);  // AudioSpecificConfig of object type 0: no codec opens on it
+    block += std::string("\x21\x10\x05\x00", 4);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(set.decode(30, reinterpret_cast<const uint8_t*>(block.data()), static_cast<int>(block.size())));
+        set.lock();
+        EXPECT_EQ(set.output().size(), 0u);
+        set.unlock();
+    }
+    int failures = 0;
+    for (const auto& line : log->lines()) {
+        failures += line.text.rfind("Could not open codec: ", 0) == 0;
+    }
+    EXPECT_EQ(failures, 2);
+    EXPECT_FALSE(set.decoderOf(30)->isOpen());
 }
 
 TEST(AudioDecoderSet, L16At44100MonoPassesUnchanged)

@@ -239,6 +239,11 @@ TEST(JpegDecoder_parser, OtherSubsamplingsReachYuvThroughBgr)
                       {"-f", "lavfi", "-i", "color=c=white:size=320x240", "-frames:v", "1", "-pix_fmt", "yuvj422p"});
     ASSERT_FALSE(jpeg.empty());
     auto frame = frameFromFile(jpeg, 0);
+    VideoDecoderSet set("", 0);
+    const JpegImageInfo fromSet = set.imageInfo(frame.get());
+    EXPECT_TRUE(fromSet.valid);
+    EXPECT_EQ(fromSet.width, 320);
+    EXPECT_EQ(fromSet.height, 240);
     JpegDecoder decoder;
     const JpegImageInfo info = decoder.imageInfo(reinterpret_cast<const uint8_t*>(frame->memory()), frame->size());
     EXPECT_TRUE(info.valid);
