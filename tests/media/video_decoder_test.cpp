@@ -181,8 +181,8 @@ TEST(JpegDecoder_parser, EqualsDjpegAtFullAndReducedSizes)
         int scale;
         int width;
         int height;
-    } cases[] = {{&large, 1, 1920, 1080}, {&large, 4, 480, 270}, {&odd, 2, 321, 181},
-                 {&odd, 4, 161, 91},      {&odd, 8, 81, 46}};
+    } cases[] = {
+        {&large, 1, 1920, 1080}, {&large, 4, 480, 270}, {&odd, 2, 321, 181}, {&odd, 4, 161, 91}, {&odd, 8, 81, 46}};
     vexor::test::TempDir dir;
     for (const Case& c : cases) {
         const std::string ppm = dir.file("ref.ppm");
