@@ -12,8 +12,6 @@
 #include <utility>
 #include <vector>
 
-class TRyxMemoryStream;
-
 namespace vms_common::kova_core_client {
 
 // One camera of a live or playback stream list: the device and the sizes (width, height) of the viewer
@@ -25,8 +23,9 @@ struct StreamEntry {
     bool operator==(const StreamEntry& other) const { return deviceId == other.deviceId && sizes == other.sizes; }
 };
 
-// One recorded picture asked of a server (command 0x4003011C). The requester matches the answer by
-// requestNumber.
+// One recorded picture asked of a server (command 0x4003011C, one field of these values little-endian
+// and packed, the text with its zero byte, then 1200 and the motion mask or 0). The requester matches
+// the answer by requestNumber.
 struct ImageRequest {
     static constexpr size_t kMotionMaskSize = 1200;
     using MotionMask = std::array<uint8_t, kMotionMaskSize>;
@@ -45,11 +44,6 @@ struct ImageRequest {
     // The motion mask of a motion search, or null. Not owned: it lives while the request is being sent.
     const MotionMask* motionMask = nullptr;
 };
-
-// The bytes of the one field of command 0x4003011C, little-endian and packed: marker, location, request
-// number, device id, date-time as a day count, stream type, viewer number, viewer state, the text with one
-// zero byte, then 1200 and the motion mask, or 0 when there is none. Appended at the stream's position.
-void writeImageRequestBlock(const ImageRequest& request, TRyxMemoryStream& out);
 
 // What a server reported for one device (its reply fields 0x400102CD, 0x400102CE, 0x400102CF, then the
 // first and last recorded date-time). All zero when the server or device is not known.
