@@ -161,7 +161,7 @@ const Bytes kExportDataSize = {
 
 // ---- field-level checks
 
-struct Field {
+struct RequestField {
     uint32_t id;
     Bytes value;
 };
@@ -172,27 +172,27 @@ Bytes valueBytes(const void* data, size_t size)
     return Bytes(bytes, bytes + size);
 }
 
-Field intField(uint32_t id, int32_t value)
+RequestField intField(uint32_t id, int32_t value)
 {
     return {id, valueBytes(&value, 4)};
 }
 
-Field eightField(uint32_t id, uint64_t value)
+RequestField eightField(uint32_t id, uint64_t value)
 {
     return {id, valueBytes(&value, 8)};
 }
 
-Field doubleField(uint32_t id, double value)
+RequestField doubleField(uint32_t id, double value)
 {
     return {id, valueBytes(&value, 8)};
 }
 
-Field textField(uint32_t id, const std::string& text)
+RequestField textField(uint32_t id, const std::string& text)
 {
     return {id, valueBytes(text.c_str(), text.size() + 1)};
 }
 
-void expectRequestFields(const NvRecordingServer::ReceivedPacket& received, const std::vector<Field>& expected)
+void expectRequestFields(const NvRecordingServer::ReceivedPacket& received, const std::vector<RequestField>& expected)
 {
     const TNVPacket packet = received.packet();
     const auto& items = packet.items();
