@@ -65,4 +65,18 @@ std::string deviceTypeName(int32_t deviceType)
     }
 }
 
+int32_t deviceCategory(uint32_t deviceType)
+{
+    constexpr int32_t none = 0;
+    constexpr int32_t camera = 1;
+    constexpr int32_t io = 3;
+    if (deviceType == 50 || deviceType == 55) {
+        return io;
+    }
+    if ((deviceType >= 1 && deviceType <= 52) || (deviceType >= 56 && deviceType <= 81)) {
+        return camera;
+    }
+    return none;
+}
+
 }  // namespace vms_common::kova_core

@@ -107,4 +107,9 @@ struct ProcessDataResetPolicy {
 // 4 "Decoder", any other value "Unknown".
 std::string deviceTypeName(int32_t deviceType);
 
+// The device category (the numbers deviceTypeName names) of a device type code: codes 1 to 49, 51, 52 and
+// 56 to 81 are cameras (1), 50 and 55 I/O modules (3), every other code none (0). Intercom servers and
+// decoders are never derived from a type code.
+int32_t deviceCategory(uint32_t deviceType);
+
 }  // namespace vms_common::kova_core

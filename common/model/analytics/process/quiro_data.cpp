@@ -14,6 +14,17 @@ float normalised(uint32_t value)
     return static_cast<float>(static_cast<double>(value) / 4294967295.0);
 }
 
+struct QuiroClassName {
+    int32_t number;
+    const char* name;
+};
+
+constexpr QuiroClassName quiroClassNames[] = {
+    {0, "person"},    {1, "bicycle"}, {2, "car"},         {3, "motorbike"}, {5, "bus"},
+    {6, "train"},     {7, "truck"},   {8, "boat"},        {24, "backpack"}, {26, "handbag"},
+    {28, "suitcase"}, {63, "laptop"}, {67, "cell phone"},
+};
+
 }  // namespace
 
 QuiroData::QuiroData() : TProcessData(kindQuiroData)
@@ -66,6 +77,26 @@ void QuiroData::toPacket(network::TNVPacket& packet)
 bool QuiroData::saveTo(const kova::TDateTime& frameTime, IProcessDataWriter& writer)
 {
     return writer.write("Quiro", 1, ownTimeWhenSet(frameTime), data(), size());
+}
+
+std::string classNameForNumber(int32_t number)
+{
+    for (const QuiroClassName& entry : quiroClassNames) {
+        if (entry.number == number) {
+            return entry.name;
+        }
+    }
+    return "unknown";
+}
+
+int32_t classNumberForName(const std::string& name)
+{
+    for (const QuiroClassName& entry : quiroClassNames) {
+        if (name == entry.name) {
+            return entry.number;
+        }
+    }
+    return 0;
 }
 
 }  // namespace vms_common::kova_core

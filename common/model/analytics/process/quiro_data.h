@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "common/base/lists/typed_list.h"
 #include "common/base/streams/memory_stream.h"
@@ -54,5 +55,13 @@ private:
     kova::TypedList<TQuiroTarget*> targets_{true};
     TRyxMemoryStream stream_;
 };
+
+// Object class names of the object-recognition analytics, as the VCA rule conditions name them: 0
+// "person", 1 "bicycle", 2 "car", 3 "motorbike", 5 "bus", 6 "train", 7 "truck", 8 "boat", 24
+// "backpack", 26 "handbag", 28 "suitcase", 63 "laptop", 67 "cell phone"; any other number "unknown".
+std::string classNameForNumber(int32_t number);
+// The number of a listed name (exact, case-sensitive); 0 ("person") for any other text, "unknown"
+// included.
+int32_t classNumberForName(const std::string& name);
 
 }  // namespace vms_common::kova_core
