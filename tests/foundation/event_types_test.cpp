@@ -43,6 +43,7 @@ TEST(EventTypes, RowsHoldTheirColumns)
         int code;
         int flags;
     } rows[] = {
+        {"ConnectionLost", 0, {1}, 4, 0},
         {"Reconnect", 0, {1}, 16, 0},
         {"ServerConnectionLost", 0, {9}, 48, 1},
         {"IOReconnect", 0, {12}, 90, 1},

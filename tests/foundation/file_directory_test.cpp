@@ -75,6 +75,29 @@ TEST(FileDirectory, ReaderKeepsOneSeparatorAndEqualityFollowsTheCurrentEntry)
     EXPECT_EQ(untouched.name, "keep");
 }
 
+// Iterators of two folders compare through their readers: both past their last entry are equal, an
+// iterator still on an entry differs from them and from an iterator of another folder.
+TEST(FileDirectory, IteratorsOfDifferentFoldersAreEqualOnlyPastTheirEnds)
+{
+    TempDir one;
+    TempDir two;
+    writeFile(one.file("x"), "x");
+    writeFile(two.file("y"), "y");
+    Directory first(one.path());
+    Directory second(two.path());
+    DirIterator a = first.begin();
+    DirIterator b = second.begin();
+    EXPECT_TRUE(a != b);
+    const DirIterator secondEnd = second.end();
+    EXPECT_TRUE(a != secondEnd);
+    ++a;
+    EXPECT_FALSE(a != secondEnd);  // past the end of one folder equals the end of another
+    EXPECT_TRUE(b != a);
+    ++b;
+    EXPECT_FALSE(a != b);
+    EXPECT_FALSE(b != a);
+}
+
 TEST(FileDirectory, FileOperationsReportTheirResult)
 {
     TempDir tmp;

@@ -193,4 +193,28 @@ TEST(NamedParameters, CopiesAreDeepAndClearEmptiesAll)
     EXPECT_TRUE(c.parameters.empty());
 }
 
+// Action handlers read an action's value through valueText; setValueText always leaves a string.
+TEST(NamedParameters, ValueTextIsTheParameterNamedValue)
+{
+    NamedParameters action;
+    action.name = "action";
+    action.text = "switchlayout";
+    EXPECT_EQ(action.valueText(), "");
+    action.setInteger("value", 5);
+    EXPECT_EQ(action.valueText(), "5");
+    action.setValueText("Main layout");
+    EXPECT_EQ(action.valueText(), "Main layout");
+    EXPECT_EQ(action.parameters.at("value").type, "string");
+    action.setValueText("");
+    EXPECT_EQ(action.parameters.size(), 1u);
+    EXPECT_EQ(action.valueText(), "");
+    action.setString("Value", "other");  // names are case-sensitive
+    EXPECT_EQ(action.valueText(), "");
+    const std::string xml = action.toXml();
+    NamedParameters back;
+    ASSERT_TRUE(back.loadFromXmlText(xml));
+    EXPECT_EQ(back.parameters.at("value").type, "string");
+    EXPECT_EQ(back.getString("Value"), "other");
+}
+
 }  // namespace

@@ -140,3 +140,20 @@ TEST(DeviceDescription, DeviceOwnsRecordAndProcessSettings)
     EXPECT_TRUE(destroyed.settings);
     EXPECT_TRUE(destroyed.process);
 }
+
+// The hook for changed settings does nothing yet: the camera record and process settings stay as they
+// were, objects and values alike.
+TEST(DeviceDescription, SettingsChangedLeavesTheDeviceAsItIs)
+{
+    Viewer device;
+    TDeviceSettings* settings = device.settings;
+    TProcessSettings* process = device.processSettings;
+    settings->CameraName->setText("Gate");
+    const std::string before = settings->toText("", false);
+    const std::string processBefore = process->toText("", false);
+    device.settingsChanged();
+    EXPECT_EQ(device.settings, settings);
+    EXPECT_EQ(device.processSettings, process);
+    EXPECT_EQ(settings->toText("", false), before);
+    EXPECT_EQ(process->toText("", false), processBefore);
+}

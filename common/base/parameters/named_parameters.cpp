@@ -123,6 +123,16 @@ bool NamedParameters::getDouble(const std::string& parameterName, double& value)
     return true;
 }
 
+std::string NamedParameters::valueText() const
+{
+    return getString("value");
+}
+
+void NamedParameters::setValueText(const std::string& text)
+{
+    setParameter("value", "string", text);
+}
+
 std::string NamedParameters::toXml() const
 {
     PugiXmlDocument doc(name);

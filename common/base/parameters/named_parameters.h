@@ -61,6 +61,11 @@ public:
     // The leading number of the value ('.' as decimal point); 0 when the text is no number.
     bool getDouble(const std::string& parameterName, double& value) const;
 
+    // The parameter named "value", which holds the value of an action: its text, or "" when absent.
+    std::string valueText() const;
+    // Inserts or replaces the parameter "value" with type "string" and the text.
+    void setValueText(const std::string& text);
+
     // The XML form, printed without indentation or line breaks.
     std::string toXml() const;
     // Reads the XML form from an element of a parsed document. All parameters are removed first; a null
