@@ -7,6 +7,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"

@@ -11,6 +11,7 @@
 //   shutdownPendingCalls();                               // dispatcher destructor: later calls dropped
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 

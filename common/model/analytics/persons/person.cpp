@@ -8,6 +8,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
 

@@ -16,7 +16,10 @@
 #include <string>
 
 #include "common/base/strings/string_list.h"
-#include "common/system/datetime/date_time.h"
+
+namespace kova {
+class TDateTime;
+}
 
 namespace vms_common::network {
 class TNVPacket;
