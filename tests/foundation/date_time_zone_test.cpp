@@ -16,7 +16,7 @@ using kova::TDateTime;
 
 namespace {
 
-const char kFull[] = "yyyy-mm-dd hh:nn:ss.zzz";
+const char kZoneFullPattern[] = "yyyy-mm-dd hh:nn:ss.zzz";
 
 struct Conversion {
     const char* utc;
@@ -45,7 +45,7 @@ void PrintTo(const ZoneCase& zone, std::ostream* os)
 
 std::string text(const TDateTime& t)
 {
-    return t.format(kFull);
+    return t.format(kZoneFullPattern);
 }
 
 TDateTime at(const char* s)

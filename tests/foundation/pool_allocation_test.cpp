@@ -114,7 +114,7 @@ struct PacketInit {
 struct PacketReset {
     void reset(PacketOnStream* packet) const { packet->stream->setSize(0, true); }
 };
-using PacketPool =
+using AllocationPacketPool =
     ryx::Pool<PacketOnStream, PacketInit, ryx::DefaultPoolDeleter<PacketOnStream>, PacketReset, ryx::MutexLockPolicy>;
 
 TEST(PoolAllocations, TheCounterSeesAllocations)
@@ -166,7 +166,7 @@ TEST(PoolAllocations, WarmFunctionDeleterPoolAllocatesNothing)
 TEST(PoolAllocations, WarmPacketPoolOnAStreamPoolAllocatesNothing)
 {
     FunctionStreamPool streams;
-    PacketPool packets(0, SIZE_MAX, PacketInit{&streams});
+    AllocationPacketPool packets(0, SIZE_MAX, PacketInit{&streams});
     char payload[1500] = {};
     auto write = [&payload](PacketOnStream& packet) { packet.stream->write(payload, sizeof payload); };
     cycle(packets, 3, 4, write);

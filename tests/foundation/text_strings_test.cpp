@@ -128,18 +128,18 @@ TEST(TextStrings, TrimRemovesOnlyItsOwnCharacters)
     EXPECT_EQ(kova::spacesToUnderscores(" my cam "), "_my_cam_");
 }
 
-struct SplitCase {
+struct TextSplitCase {
     const char* text;
     const char* separator;
     bool keepEmpty;
     Pieces expected;
 };
 
-class TextStrings_Split : public ::testing::TestWithParam<SplitCase> {};
+class TextStrings_Split : public ::testing::TestWithParam<TextSplitCase> {};
 
 TEST_P(TextStrings_Split, OwnedAndViewFormsAgree)
 {
-    const SplitCase& c = GetParam();
+    const TextSplitCase& c = GetParam();
     EXPECT_EQ(kova::splitString(c.text, c.separator, c.keepEmpty), c.expected);
     const std::string text = c.text;
     const auto views = kova::splitStringView(text, c.separator, c.keepEmpty);
@@ -150,13 +150,15 @@ TEST_P(TextStrings_Split, OwnedAndViewFormsAgree)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextStrings_Split,
-    ::testing::Values(SplitCase{"a,,b,", ",", false, {"a", "b"}}, SplitCase{"a,,b,", ",", true, {"a", "", "b", ""}},
-                      SplitCase{"", ",", false, {}}, SplitCase{"", ",", true, {""}},
-                      SplitCase{"abc", ",", true, {"abc"}}, SplitCase{" a , b ", ",", false, {" a ", " b "}},
-                      SplitCase{"a::b:::c", "::", true, {"a", "b", ":c"}}, SplitCase{"::", "::", true, {"", ""}},
-                      SplitCase{"x", "", true, {"x"}}, SplitCase{"", "", false, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, TextStrings_Split,
+                         ::testing::Values(TextSplitCase{"a,,b,", ",", false, {"a", "b"}},
+                                           TextSplitCase{"a,,b,", ",", true, {"a", "", "b", ""}},
+                                           TextSplitCase{"", ",", false, {}}, TextSplitCase{"", ",", true, {""}},
+                                           TextSplitCase{"abc", ",", true, {"abc"}},
+                                           TextSplitCase{" a , b ", ",", false, {" a ", " b "}},
+                                           TextSplitCase{"a::b:::c", "::", true, {"a", "b", ":c"}},
+                                           TextSplitCase{"::", "::", true, {"", ""}},
+                                           TextSplitCase{"x", "", true, {"x"}}, TextSplitCase{"", "", false, {}}));
 
 TEST(TextStrings, SplitByCharAppendsAndCountFieldsCountsLikeALineReader)
 {
@@ -186,9 +188,10 @@ TEST(TextStrings, SplitByCharAppendsAndCountFieldsCountsLikeALineReader)
 
 TEST(TextStrings, JoinIsTheInverseOfKeepEmptySplit)
 {
-    EXPECT_EQ(kova::joinStrings({}, ","), "");
-    EXPECT_EQ(kova::joinStrings({"a"}, ", "), "a");
-    EXPECT_EQ(kova::joinStrings({"a", "", "b"}, ", "), "a, , b");
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(kova::joinStrings(Texts{}, ","), "");
+    EXPECT_EQ(kova::joinStrings(Texts{"a"}, ", "), "a");
+    EXPECT_EQ(kova::joinStrings(Texts{"a", "", "b"}, ", "), "a, , b");
     for (const char* text : {"a,,b,", "", ",", "x", "1,2,3"})
         EXPECT_EQ(kova::joinStrings(kova::splitString(text, ",", true), ","), text);
 }

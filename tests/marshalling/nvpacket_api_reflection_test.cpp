@@ -65,7 +65,7 @@ TEST(NvApiReflection_parser_numbers, MemberTextConversions)
     EXPECT_FALSE(text.greaterThan(-100));
 }
 
-std::string written(Data& record)
+std::string counterXml(Data& record)
 {
     reflection::ToXml out;
     record.accept(out);
@@ -78,7 +78,7 @@ TEST(CounterXml, DatabaseSourceIsWrittenWithTwoCountersInCdata)
     CounterConfig config;
     config.kind.value = "database";
     config.uid.value = "A&B";
-    EXPECT_EQ(written(config),
+    EXPECT_EQ(counterXml(config),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><datasourceconfig><name><![CDATA[database]]></name>"
               "<uid><![CDATA[A&B]]></uid><database><refreshrate><![CDATA[0]]></refreshrate>"
               "<offset><![CDATA[0]]></offset><dynamicoffset><![CDATA[0]]></dynamicoffset>"
@@ -103,7 +103,7 @@ TEST(CounterXml, SourceKinds)
     for (const auto& c : cases) {
         CounterConfig config;
         config.kind.value = c.kind;
-        std::string text = written(config);
+        std::string text = counterXml(config);
         EXPECT_EQ(text.substr(text.find("<uid>")), c.tail) << c.kind;
     }
 }
@@ -131,7 +131,7 @@ TEST(CounterXml_parser, DatabaseRoundTripAndOneCounterReadTwice)
     db->continuous.value = true;
     db->startTime.value = 45000.25;
     db->counters[1].eventName.value = "door";
-    std::string text = written(config);
+    std::string text = counterXml(config);
 
     CounterConfig copy;
     reflection::FromXml in(text);

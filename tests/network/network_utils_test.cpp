@@ -23,9 +23,9 @@ using namespace vms_common::network;
 using vexor::platform::NetworkInterface;
 
 // Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
+class UtilsScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
+    UtilsScopedEnv(const char* name, const char* value) : name_(name)
     {
         if (const char* old = std::getenv(name)) {
             old_ = old;
@@ -37,7 +37,7 @@ public:
             unsetenv(name);
         }
     }
-    ~ScopedEnv()
+    ~UtilsScopedEnv()
     {
         if (had_) {
             setenv(name_, old_.c_str(), 1);
@@ -130,8 +130,8 @@ TEST(NetUtils, HostFromUrl)
 TEST(NetUtils, EnvironmentSwitchesTakeOnlyTheExactTrue)
 {
     for (const char* value : {static_cast<const char*>(nullptr), "TRUE", "1", "True", "yes", ""}) {
-        ScopedEnv tls("VEXOR_DISABLE_TLS", value);
-        ScopedEnv proxy("VEXOR_BYPASS_HTTP_PROXY", value);
+        UtilsScopedEnv tls("VEXOR_DISABLE_TLS", value);
+        UtilsScopedEnv proxy("VEXOR_BYPASS_HTTP_PROXY", value);
         EXPECT_TRUE(isTlsEnabled()) << (value ? value : "(unset)");
         EXPECT_EQ(httpScheme(), "https");
         EXPECT_EQ(websocketScheme(), "wss");
@@ -143,8 +143,8 @@ TEST(NetUtils, EnvironmentSwitchesTakeOnlyTheExactTrue)
         EXPECT_EQ(failoverHttpsPort(), 443);
         EXPECT_EQ(failoverWebsocketPort(), 443);
     }
-    ScopedEnv tls("VEXOR_DISABLE_TLS", "true");
-    ScopedEnv proxy("VEXOR_BYPASS_HTTP_PROXY", "true");
+    UtilsScopedEnv tls("VEXOR_DISABLE_TLS", "true");
+    UtilsScopedEnv proxy("VEXOR_BYPASS_HTTP_PROXY", "true");
     EXPECT_FALSE(isTlsEnabled());
     EXPECT_EQ(httpScheme(), "http");
     EXPECT_EQ(websocketScheme(), "ws");

@@ -23,7 +23,7 @@ using vexor::test::WaitingLogCapture;
 using Channel = NvRecordingServer::Channel;
 using namespace std::chrono_literals;
 
-constexpr uint32_t kTestCommand = 0x40030200;
+constexpr uint32_t kClientTestCommand = 0x40030200;
 constexpr uint32_t kMarkerCommand = 0x40030201;
 
 const std::string& goodHash()
@@ -130,7 +130,7 @@ TEST(MessageClient, SettingsWithoutServer)
     EXPECT_TRUE(client.connect(NVMessageClient::NoWait, 0));  // no wait, no server needed
     client.disconnect(true);
 
-    TNVPacket packet = testPacket(kTestCommand);
+    TNVPacket packet = testPacket(kClientTestCommand);
     EXPECT_FALSE(client.sendNow(packet));
     EXPECT_TRUE(client.send(packet));
     EXPECT_EQ(client.commandConnection().queuedCount(), 1u);
@@ -193,7 +193,7 @@ TEST(LoginSequence_peer, CurrentFormLogsInRegistersStreamAndReleasesQueue)
         }
         waiter.notify();
     };
-    TNVPacket held = testPacket(kTestCommand);
+    TNVPacket held = testPacket(kClientTestCommand);
     client.send(held);  // waits for the login
 
     ASSERT_TRUE(client.connect(NVMessageClient::LoggedIn, 5000));
@@ -207,9 +207,9 @@ TEST(LoginSequence_peer, CurrentFormLogsInRegistersStreamAndReleasesQueue)
     EXPECT_EQ(sent.uniqueId, 99u);
     EXPECT_EQ(sent.description, "desk 1");
 
-    ASSERT_TRUE(server.waitForPacket(kTestCommand, 5s));
+    ASSERT_TRUE(server.waitForPacket(kClientTestCommand, 5s));
     const auto all = server.received();
-    EXPECT_LT(positionOf(all, kCmdAuthenticationRequest), positionOf(all, kTestCommand));
+    EXPECT_LT(positionOf(all, kCmdAuthenticationRequest), positionOf(all, kClientTestCommand));
 
     ASSERT_TRUE(server.waitForPacket(kCmdGreeting, 5s));  // the stream registration
     EXPECT_EQ(server.registrationNumbers(), std::vector<uint32_t>{7});
@@ -272,7 +272,7 @@ TEST(LoginSequence_peer, WrongPasswordIsRefusedAndQueueStaysHeld)
         }
         waiter.notify();
     };
-    TNVPacket held = testPacket(kTestCommand);
+    TNVPacket held = testPacket(kClientTestCommand);
     client.send(held);
     EXPECT_FALSE(client.connect(NVMessageClient::LoggedIn, 1000));
     EXPECT_TRUE(client.isLoginDone());
@@ -281,7 +281,7 @@ TEST(LoginSequence_peer, WrongPasswordIsRefusedAndQueueStaysHeld)
     ASSERT_TRUE(waiter.waitFor(1s, [&] { return !answers.empty(); }));
     EXPECT_EQ(answers, std::vector<bool>{false});
     client.stop();
-    EXPECT_TRUE(server.received(kTestCommand).empty());
+    EXPECT_TRUE(server.received(kClientTestCommand).empty());
     EXPECT_EQ(server.acceptedCount(Channel::Stream), 0);
 }
 
@@ -343,14 +343,14 @@ TEST(LoginSequence_peer, RefusedAuthorizationNeverWritesClientInformation)
     NVMessageClient client(true, false);
     configure(client, server);
     client.setAuthenticator(std::make_unique<FederatedAuthenticator>("uid-9", "intruder"));
-    TNVPacket held = testPacket(kTestCommand);
+    TNVPacket held = testPacket(kClientTestCommand);
     client.send(held);
     EXPECT_TRUE(client.connect(NVMessageClient::LoginDone, 5000));
     EXPECT_FALSE(client.isLoggedIn());
     EXPECT_TRUE(capture.contains(prefixOf(server) + "authorization failed, user: intruder error: access denied"));
     client.stop();
     EXPECT_TRUE(server.received(kCmdClientInformation).empty());
-    EXPECT_TRUE(server.received(kTestCommand).empty());
+    EXPECT_TRUE(server.received(kClientTestCommand).empty());
 }
 
 TEST(LoginSequence_peer, FailingLoginMethodSendsNothing)
@@ -456,9 +456,9 @@ TEST(LoginSequence_peer, ConnectionType4LogsInOnTheServersCommand)
     const auto authentication = server.waitForPacket(kCmdType4Authentication, 5s);
     ASSERT_TRUE(authentication);
     EXPECT_TRUE(server.received(kCmdAuthenticationRequest).empty());
-    TNVPacket queued = testPacket(kTestCommand);
+    TNVPacket queued = testPacket(kClientTestCommand);
     client.send(queued);
-    EXPECT_TRUE(server.waitForPacket(kTestCommand, 5s));
+    EXPECT_TRUE(server.waitForPacket(kClientTestCommand, 5s));
     client.stop();
     EXPECT_FALSE(capture.contains(prefixOf(server) + " connection ok"));
 }
@@ -526,7 +526,7 @@ TEST(LoginSequence_peer, LostConnectionLogsInAgainAndDropsTheQueue)
     ASSERT_TRUE(server.waitForPacketCount(kCmdAuthenticationRequest, 2, 5s));
     ASSERT_TRUE(client.connect(NVMessageClient::LoginDone, 5000));
     EXPECT_FALSE(client.isLoggedIn());
-    TNVPacket held = testPacket(kTestCommand);
+    TNVPacket held = testPacket(kClientTestCommand);
     client.send(held);
     EXPECT_EQ(client.commandConnection().queuedCount(), 1u);
     server.on(kCmdAuthenticationRequest, {{NvRecordingServer::payloadBytes(tokenAnswer("uid-1", "op"))}, false});
@@ -536,7 +536,7 @@ TEST(LoginSequence_peer, LostConnectionLogsInAgainAndDropsTheQueue)
     TNVPacket marker = testPacket(kMarkerCommand);
     client.send(marker);
     ASSERT_TRUE(server.waitForPacket(kMarkerCommand, 5s));
-    EXPECT_TRUE(server.received(kTestCommand).empty());
+    EXPECT_TRUE(server.received(kClientTestCommand).empty());
     EXPECT_EQ(server.acceptedCount(Channel::Command), 3);
     // Each login announced the stream connection again with the greeting's number.
     EXPECT_TRUE(server.waitForAccepted(Channel::Stream, 2, 5s));
@@ -564,14 +564,14 @@ TEST(MessageClient_peer, PooledDirectAndOneShotSending)
     NVPacketFactory factory(2);
     ASSERT_TRUE(client.connect(NVMessageClient::LoggedIn, 5000));
 
-    NVPacketHandle pooled = factory.create(kTestCommand);
+    NVPacketHandle pooled = factory.create(kClientTestCommand);
     const int32_t value = 7;
     pooled->addField(0x40110005, &value, 4, NVKind::Field);
     EXPECT_TRUE(client.sendPooled(std::move(pooled)));
     TNVPacket direct = testPacket(kMarkerCommand);
     EXPECT_TRUE(client.sendNow(direct));
     client.sendSessionEnd();
-    const auto received = server.waitForPacket(kTestCommand, 5s);
+    const auto received = server.waitForPacket(kClientTestCommand, 5s);
     ASSERT_TRUE(received);
     int32_t echoed = 0;
     EXPECT_GE(received->packet().getValue(0x40110005, echoed), 0);

@@ -26,7 +26,7 @@ using vexor::test::TempDir;
 using vexor::test::WaitingLogCapture;
 using namespace std::chrono_literals;
 
-NvRecordingServer::Options serverOptions()
+NvRecordingServer::Options tlsServerOptions()
 {
     NvRecordingServer::Options options;
     options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", false}};
@@ -35,7 +35,7 @@ NvRecordingServer::Options serverOptions()
 
 // The stand-in and socat's TLS listener in front of it, with the certificate of `folder`.
 struct TlsFrontedServer {
-    TlsFrontedServer(const std::string& socat, const std::string& folder) : server(serverOptions())
+    TlsFrontedServer(const std::string& socat, const std::string& folder) : server(tlsServerOptions())
     {
         port = vexor::test::freeLoopbackPort();
         const std::string listen = "OPENSSL-LISTEN:" + std::to_string(port) +
@@ -137,7 +137,7 @@ TEST_F(TlsLogin_peer, CaFileOfTheConfigurationFolderIsTrusted)
 
 TEST(TlsSocket_peer, PlainServerFailsTheHandshake)
 {
-    NvRecordingServer server(serverOptions());
+    NvRecordingServer server(tlsServerOptions());
     WaitingLogCapture capture;
     NVMessageClient client(false, true);
     client.setPort(server.commandPort());

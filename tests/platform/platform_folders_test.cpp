@@ -19,7 +19,7 @@ using vexor::test::TempDir;
 
 namespace {
 
-mode_t modeOf(const std::string& path)
+mode_t folderModeOf(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -111,12 +111,12 @@ TEST(PlatformFolders, RuntimeFolderOpenToOthersIsNotUsed)
     std::string out;
     ASSERT_EQ(vp::userRuntimeFolder(out), 0);
     EXPECT_EQ(out, dir.file("cache") + "/vexor-runtime");
-    EXPECT_EQ(modeOf(out), 0700u);
+    EXPECT_EQ(folderModeOf(out), 0700u);
 
     // Opened up later by someone: closed again rather than used as it is.
     ASSERT_EQ(chmod(out.c_str(), 0755), 0);
     ASSERT_EQ(vp::userRuntimeFolder(out), 0);
-    EXPECT_EQ(modeOf(out), 0700u);
+    EXPECT_EQ(folderModeOf(out), 0700u);
 }
 
 TEST(PlatformFolders, RuntimeFallbackThatIsALinkIsRefused)
@@ -141,7 +141,7 @@ TEST(PlatformFolders, TempFoldersArePrivateAndDistinct)
         std::string folder;
         ASSERT_EQ(vp::makeTempFolder("export-", folder), 0);
         EXPECT_EQ(folder.rfind(runtime + "/export-", 0), 0u) << folder;
-        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(folderModeOf(folder), 0700u);
         made.insert(folder);
     }
     EXPECT_EQ(made.size(), 3u);

@@ -20,7 +20,7 @@ constexpr int32_t kDefaultProfile = 1;
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
-auto& log()
+auto& calendarLog()
 {
     return vms_common::logger::Logger::instance();
 }
@@ -144,7 +144,7 @@ void TCalendarDay::saveToIni(kova::TIniFile& ini) const
             ini.writeInteger(name, slotKey(static_cast<int32_t>(i)), slotIds[i]);
         }
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "saveToIni", error.what());
+        calendarLog().criticalf("%s failed with exception: %s", "saveToIni", error.what());
     }
 }
 
@@ -164,7 +164,7 @@ void TCalendarDay::loadFromIni(const kova::TIniFile& ini, const TProfileList* pr
             }
         }
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+        calendarLog().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
     }
 }
 
@@ -448,7 +448,7 @@ void TCalendar::setCalendarIniText(const std::string& text)
             }
         }
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "setCalendarIniText", error.what());
+        calendarLog().criticalf("%s failed with exception: %s", "setCalendarIniText", error.what());
     }
 }
 
@@ -460,7 +460,7 @@ void TCalendar::loadFromFile(const std::string& path)
         kova::TIniFile ini(path, true, false);
         readIni(ini);
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "loadFromFile", error.what());
+        calendarLog().criticalf("%s failed with exception: %s", "loadFromFile", error.what());
     }
 }
 
@@ -476,7 +476,7 @@ bool TCalendar::saveToFile(const std::string& path)
         // Written to a temporary file and renamed over the old one: a failure leaves the old file whole.
         return ini.saveToFile(path);
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "saveToFile", error.what());
+        calendarLog().criticalf("%s failed with exception: %s", "saveToFile", error.what());
     }
     return false;
 }

@@ -16,7 +16,7 @@ namespace vms_common::kova_core {
 
 namespace {
 
-constexpr const char* kSection = "IODevice";
+constexpr const char* kAdamSection = "IODevice";
 
 struct IoCounts {
     const char* type;
@@ -39,7 +39,7 @@ const IoCounts* countsOf(const std::string& type)
     return nullptr;
 }
 
-auto& log()
+auto& adamLog()
 {
     return vms_common::logger::Logger::instance();
 }
@@ -91,7 +91,7 @@ uint64_t AdamIOSettings::getServerId() const
     }
     const auto value = parseDecimalUInt64(text);
     if (!value) {
-        log().warningf("AdamIOSettings: ServerId '%s' is not a decimal number", text.c_str());
+        adamLog().warningf("AdamIOSettings: ServerId '%s' is not a decimal number", text.c_str());
         return 0;
     }
     return *value;
@@ -183,15 +183,15 @@ void AdamIOSettings::loadFromIni(kova::TIniFile* ini)
     }
     kova::TMutexLocker locker(*mutex);
     try {
-        ServerId->setText(ini->readString(kSection, "ServerId", ""));
-        Id->setValue(ini->readInteger(kSection, "Id", 0));
-        IpAddress->setText(ini->readString(kSection, "IpAddress", ""));
-        DeviceName->setText(ini->readString(kSection, "DeviceName", ""));
-        LocationName->setText(ini->readString(kSection, "LocationName", ""));
-        DeviceType->setText(ini->readString(kSection, "DeviceType", "6060"));
-        PollingActive->setValue(ini->readBool(kSection, "PollingActive", true));
+        ServerId->setText(ini->readString(kAdamSection, "ServerId", ""));
+        Id->setValue(ini->readInteger(kAdamSection, "Id", 0));
+        IpAddress->setText(ini->readString(kAdamSection, "IpAddress", ""));
+        DeviceName->setText(ini->readString(kAdamSection, "DeviceName", ""));
+        LocationName->setText(ini->readString(kAdamSection, "LocationName", ""));
+        DeviceType->setText(ini->readString(kAdamSection, "DeviceType", "6060"));
+        PollingActive->setValue(ini->readBool(kAdamSection, "PollingActive", true));
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+        adamLog().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
     }
 }
 
@@ -202,16 +202,16 @@ void AdamIOSettings::saveToIni(kova::TIniFile* ini)
     }
     kova::TMutexLocker locker(*mutex);
     try {
-        ini->writeString(kSection, "Version", "1.0");
-        ini->writeString(kSection, "ServerId", ServerId->getText());
-        ini->writeInteger(kSection, "Id", Id->getValue());
-        ini->writeString(kSection, "DeviceName", DeviceName->getText());
-        ini->writeString(kSection, "LocationName", LocationName->getText());
-        ini->writeString(kSection, "DeviceType", DeviceType->getText());
-        ini->writeString(kSection, "IpAddress", IpAddress->getText());
-        ini->writeBool(kSection, "PollingActive", PollingActive->getValue());
+        ini->writeString(kAdamSection, "Version", "1.0");
+        ini->writeString(kAdamSection, "ServerId", ServerId->getText());
+        ini->writeInteger(kAdamSection, "Id", Id->getValue());
+        ini->writeString(kAdamSection, "DeviceName", DeviceName->getText());
+        ini->writeString(kAdamSection, "LocationName", LocationName->getText());
+        ini->writeString(kAdamSection, "DeviceType", DeviceType->getText());
+        ini->writeString(kAdamSection, "IpAddress", IpAddress->getText());
+        ini->writeBool(kAdamSection, "PollingActive", PollingActive->getValue());
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "saveToIni", error.what());
+        adamLog().criticalf("%s failed with exception: %s", "saveToIni", error.what());
     }
 }
 
@@ -235,7 +235,7 @@ void AdamIOSettings::deleteSettings()
     if (kova::FileExists(fileName)) {
         kova::DeleteFile(fileName);
     } else {
-        log().debugf("%s Failed %s", "deleteSettings", fileName.c_str());
+        adamLog().debugf("%s Failed %s", "deleteSettings", fileName.c_str());
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 using vms_common::logger::Logger;
 
-constexpr int32_t kType4ConnectionType = 4;
+constexpr int32_t kLoginType4ConnectionType = 4;
 constexpr uint32_t kFieldExtraText = 0x400E0006;
 constexpr uint32_t kFieldPlainText = 0x00110006;
 constexpr uint32_t kFieldNoticeText = 0x4011000F;
@@ -32,7 +32,7 @@ constexpr uint32_t kOldFieldVersion = 0x4011000F;
 constexpr uint32_t kOldFieldDescription = 0x40110010;
 
 // The item's data up to its first zero byte.
-std::string textUpToZero(const NVItem& item)
+std::string loginTextUpToZero(const NVItem& item)
 {
     if (item.data == nullptr || item.size <= 0) {
         return {};
@@ -165,10 +165,10 @@ void NVMessageClient::handleGreeting(TNVPacket* packet)
     std::string extraText;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        serverVersion_ = fields.empty() ? std::string() : textUpToZero(fields[0]);
+        serverVersion_ = fields.empty() ? std::string() : loginTextUpToZero(fields[0]);
         connectionNumber_ = fields.size() > 1 ? nvItemUInt(fields[1]) : 0;
         if (fields.size() >= 6 && fields[5].id == kFieldExtraText) {
-            extraText = textUpToZero(fields[5]);
+            extraText = loginTextUpToZero(fields[5]);
         }
         greetingReceived_ = true;
         serverVersion = serverVersion_;
@@ -261,7 +261,7 @@ void NVMessageClient::sendAuthentication(std::unique_lock<std::mutex>& lock)
     Logger::instance().debug(prefixLocked(false) + "authenticating");
     const AuthenticationRequest& request = authenticationRequest_;
     TNVPacket packet(0);
-    if (request.connectionType == kType4ConnectionType) {
+    if (request.connectionType == kLoginType4ConnectionType) {
         packet.setCommand(kCmdType4Authentication);
         addTextField(packet, kFieldPlainText, request.username);
         addTextField(packet, kFieldPlainText, request.hashedPassword);
@@ -407,7 +407,7 @@ void NVMessageClient::handleType4LoginAccepted()
     std::string prefix;
     {
         std::lock_guard<std::mutex> lock(lock_);
-        if (loggedIn_ || authenticationRequest_.connectionType != kType4ConnectionType) {
+        if (loggedIn_ || authenticationRequest_.connectionType != kLoginType4ConnectionType) {
             return;
         }
         {

@@ -17,7 +17,7 @@ namespace kova {
 
 namespace {
 
-constexpr int kMaxPatternRuns = 64;
+constexpr int kLocaleMaxPatternRuns = 64;
 const char kUnreadableItem[] = "----";
 
 std::string toUtf8(const icu::UnicodeString& text)
@@ -169,7 +169,7 @@ std::string formatWithLocalePattern(const TDateTime& value, const std::string& p
     bool literal = false;
     size_t pos = 0;
     int entries = 0;
-    while (pos < pattern.size() && entries < kMaxPatternRuns) {
+    while (pos < pattern.size() && entries < kLocaleMaxPatternRuns) {
         const char c = pattern[pos];
         if (c == '\'') {
             literal = !literal;
