@@ -124,6 +124,15 @@ TEST_F(DeviceList, Lookups)
     EXPECT_EQ(list.getName(1, 7), "10.0.0.7");
     EXPECT_EQ(list.getName(5, 7), "");
     EXPECT_EQ(list.indexOfItem(list.get(1)), 1);
+
+    // displayNameOf names the first record of that server and id, even when its display name is empty.
+    EXPECT_EQ(list.displayNameOf(2, 7), "Gate");
+    EXPECT_EQ(list.displayNameOf(1, 7), "10.0.0.7");
+    EXPECT_EQ(list.displayNameOf(5, 7), "");
+    list.add(device(9, "", "", "", "Unknown", 3));
+    list.add(device(9, "Later", "", "", "Unknown", 3));
+    EXPECT_EQ(list.displayNameOf(3, 9), "");
+    EXPECT_EQ(list.getName(3, 9), "Later");
 }
 
 TEST_F(DeviceList, LocationsAndFilters)
@@ -234,12 +243,14 @@ TEST_F(DeviceList, Equality)
 TEST_F(DeviceList, LockingIsUpToTheUsers)
 {
     TDeviceSettingsList plain(true, false);
+    EXPECT_FALSE(plain.isThreadSafe());
     plain.lock();  // no lock: nothing happens
     plain.lockShared();
     plain.unlockShared();
     plain.unlock();
 
     TDeviceSettingsList shared(true, true);
+    EXPECT_TRUE(shared.isThreadSafe());
     shared.lockShared();
     shared.lockShared();
     shared.unlockShared();

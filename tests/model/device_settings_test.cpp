@@ -200,6 +200,7 @@ TEST(DeviceSettingsOps, CopyComparesEqualUntilATextChanges)
     source.isNew = true;
     source.sourceId = 4;
     source.secondaryLabel = "copy";
+    source.searchHint = "hall";
 
     TDeviceSettings copy(source);
     EXPECT_TRUE(copy.isEqual(source));
@@ -210,6 +211,7 @@ TEST(DeviceSettingsOps, CopyComparesEqualUntilATextChanges)
     EXPECT_FALSE(copy.isNew);
     EXPECT_EQ(copy.sourceId, -1);
     EXPECT_EQ(copy.secondaryLabel, "");
+    EXPECT_EQ(copy.searchHint, "");
 
     copy.Region[49]->setText("zone");
     EXPECT_FALSE(copy.isEqual(source));

@@ -272,6 +272,10 @@ public:
     int32_t sourceId = -1;
     // Extra label shown as "%s (%s)" after the display name when not empty.
     std::string secondaryLabel;
+    // The text a device list's search matched in this record (its location, address or type), shown in
+    // brackets after the name so the operator sees why the device was found. Written by that list's
+    // filter on the UI thread; neither copied nor stored.
+    std::string searchHint;
 
     // ---- The parameters, in catalogue order (owned by the set)
 

@@ -249,6 +249,12 @@ std::string TDeviceSettingsList::getName(uint64_t serverId, int32_t deviceId) co
     return std::string();
 }
 
+std::string TDeviceSettingsList::displayNameOf(uint64_t serverId, int32_t deviceId) const
+{
+    const TDeviceSettings* record = find(serverId, deviceId);
+    return record == nullptr ? std::string() : record->getDisplayName();
+}
+
 int32_t TDeviceSettingsList::indexOfItem(const TDeviceSettings* record) const
 {
     const auto found = std::find(items_.begin(), items_.end(), record);

@@ -58,6 +58,8 @@ public:
     void unlockShared();
     void lock();
     void unlock();
+    // Whether the list was built with a lock (the lock operations above do nothing otherwise).
+    bool isThreadSafe() const { return lock_ != nullptr; }
 
     // ---- Contents
     int32_t count() const;
@@ -88,6 +90,8 @@ public:
     TDeviceSettings* findByAddress(const std::string& address) const;
     // Display name of the first record of that server and id whose display name is not empty.
     std::string getName(uint64_t serverId, int32_t deviceId) const;
+    // Display name of the first record of that server and id, even when it is empty; empty when none.
+    std::string displayNameOf(uint64_t serverId, int32_t deviceId) const;
     int32_t indexOfItem(const TDeviceSettings* record) const;
 
     // ---- Current item

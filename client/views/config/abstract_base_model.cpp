@@ -1,0 +1,280 @@
+#include "client/views/config/abstract_base_model.h"
+
+#include "client/config/config_members.h"
+#include "client/widgets/helpers/ui_helpers.h"
+
+#include <QByteArray>
+#include <QMimeData>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+
+using vms_common::config::BaseConfig;
+using vms_common::config::Member;
+
+namespace {
+
+// The drag text's line separator: these four characters, not a line break. Drop targets split on it.
+constexpr char kConfigDragSeparator[] = "/n/r";
+
+// The member of the cell; null for a missing record or a column beyond the record's members.
+Member* configCellMember(const std::vector<AbstractBaseModel::Record>& items, const QModelIndex& index)
+{
+    const BaseConfig* record = items[static_cast<size_t>(index.row())].get();
+    if (record == nullptr) {
+        return nullptr;
+    }
+    const std::vector<Member*>& members = record->members();
+    if (static_cast<size_t>(index.column()) >= members.size()) {
+        return nullptr;
+    }
+    return members[static_cast<size_t>(index.column())];
+}
+
+QByteArray configBufferBytes(const TRyxMemoryStream& stream)
+{
+    if (stream.size() == 0 || stream.memory() == nullptr) {
+        return QByteArray();
+    }
+    return QByteArray(stream.memory(), static_cast<int>(stream.size()));
+}
+
+template <typename Value>
+bool configStoreIfChanged(Value& stored, const Value& value)
+{
+    if (stored == value) {
+        return false;
+    }
+    stored = value;
+    return true;
+}
+
+// Writes the value into the member by its kind; true when the member counts as changed.
+bool configWriteMember(Member& member, const QVariant& value)
+{
+    namespace config = vms_common::config;
+    if (auto* integer = dynamic_cast<config::Int*>(&member)) {
+        return configStoreIfChanged(integer->value, static_cast<int32_t>(value.toInt()));
+    }
+    if (auto* real = dynamic_cast<config::Double*>(&member)) {
+        // A NaN on either side never compares equal, so it always counts as a change.
+        return configStoreIfChanged(real->value, value.toDouble());
+    }
+    if (auto* unsigned64 = dynamic_cast<config::Uint64*>(&member)) {
+        return configStoreIfChanged(unsigned64->value, static_cast<uint64_t>(value.toULongLong()));
+    }
+    if (auto* text = dynamic_cast<config::String*>(&member)) {
+        return configStoreIfChanged(text->value, value.toString().toStdString());
+    }
+    if (auto* flag = dynamic_cast<config::Bool*>(&member)) {
+        return configStoreIfChanged(flag->value, value.toBool());
+    }
+    if (auto* buffer = dynamic_cast<config::Buffer*>(&member)) {
+        const QByteArray bytes = value.toByteArray();
+        TRyxMemoryStream& stream = buffer->value;
+        const bool same = stream.size() == static_cast<uint64_t>(bytes.size()) &&
+                          (bytes.isEmpty() || std::memcmp(stream.memory(), bytes.constData(), bytes.size()) == 0);
+        if (!same) {
+            stream.clear();
+            stream.write(bytes.constData(), bytes.size());
+        }
+        // Buffers are compared by nobody downstream: every write counts as a change.
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+AbstractBaseModel::AbstractBaseModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
+
+AbstractBaseModel::~AbstractBaseModel() = default;
+
+int AbstractBaseModel::rowCount(const QModelIndex& parent) const
+{
+    // Rows have no children, as views and proxies expect of a table.
+    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+}
+
+int AbstractBaseModel::columnCount(const QModelIndex& parent) const
+{
+    // Rows have no children, as views and proxies expect of a table.
+    return parent.isValid() ? 0 : columns_;
+}
+
+QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
+{
+    namespace config = vms_common::config;
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= rowCount()) {
+        return QVariant();
+    }
+    const Member* member = configCellMember(items_, index);
+    if (member == nullptr) {
+        return QVariant();
+    }
+    if (auto* integer = dynamic_cast<const config::Int*>(member)) {
+        return QVariant(static_cast<int>(integer->value));
+    }
+    if (auto* text = dynamic_cast<const config::String*>(member)) {
+        return QVariant(QString::fromStdString(text->value));
+    }
+    if (auto* flag = dynamic_cast<const config::Bool*>(member)) {
+        return QVariant(flag->value);
+    }
+    if (auto* unsigned64 = dynamic_cast<const config::Uint64*>(member)) {
+        return QVariant(static_cast<qulonglong>(unsigned64->value));
+    }
+    if (auto* real = dynamic_cast<const config::Double*>(member)) {
+        return QVariant(real->value);
+    }
+    if (auto* buffer = dynamic_cast<const config::Buffer*>(member)) {
+        return QVariant(configBufferBytes(buffer->value));
+    }
+    return QVariant();
+}
+
+bool AbstractBaseModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || index.row() >= rowCount()) {
+        return false;
+    }
+    Member* member = configCellMember(items_, index);
+    if (member == nullptr || !configWriteMember(*member, value)) {
+        return false;
+    }
+    if (!signalsBlocked()) {
+        emit dataChanged(index, index, {});
+    }
+    return true;
+}
+
+QVariant AbstractBaseModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == -1) {
+        return QVariant();
+    }
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= headers_.size()) {
+            return QVariant();
+        }
+        return headers_.at(section);
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool AbstractBaseModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+{
+    if (orientation == Qt::Horizontal) {
+        emit headerDataChanged(orientation, section, section);
+        headers_.append(value.toString());
+        return true;
+    }
+    // Row headers are Qt's own and do not change: nothing to announce.
+    return QAbstractTableModel::setHeaderData(section, orientation, value, role);
+}
+
+QStringList AbstractBaseModel::mimeTypes() const
+{
+    if (items_.empty()) {
+        return {QStringLiteral("model/unknown")};
+    }
+    return {QStringLiteral("model/%1").arg(typeName_)};
+}
+
+QMimeData* AbstractBaseModel::mimeData(const QModelIndexList& indexes) const
+{
+    // Several cells of one row give one line; the order of the lines is not kept.
+    QSet<QString> lines;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid()) {
+            continue;
+        }
+        const QString uid = columnData(index, QStringLiteral("Uid")).toString();
+        const QString name = columnData(index, QStringLiteral("Name")).toString();
+        const int subType = columnData(index, QStringLiteral("SubType")).toInt();
+        lines.insert(typeName_ + QLatin1Char(';') + uid + QLatin1Char(';') + name + QLatin1Char(';') +
+                     QString::number(subType));
+    }
+    auto* mime = new QMimeData;
+    mime->setText(QStringList(lines.values()).join(QLatin1String(kConfigDragSeparator)));
+    return mime;
+}
+
+Qt::ItemFlags AbstractBaseModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;
+    }
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
+}
+
+AbstractBaseModel::Record AbstractBaseModel::find(const QString& uid) const
+{
+    const std::string wanted = uid.toStdString();
+    for (const Record& record : items_) {
+        if (record && record->uid.value == wanted) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
+AbstractBaseModel::Record AbstractBaseModel::find(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return nullptr;
+    }
+    return find(columnData(index, QStringLiteral("Uid")).toString());
+}
+
+void AbstractBaseModel::remove(const QModelIndex& index)
+{
+    const int row = index.row();
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    items_.erase(items_.begin() + row);
+    endRemoveRows();
+}
+
+void AbstractBaseModel::clear()
+{
+    beginResetModel();
+    items_.clear();
+    endResetModel();
+}
+
+void AbstractBaseModel::setItems(const std::vector<Record>& items)
+{
+    // A copy first: the caller may hand in this model's own items.
+    std::vector<Record> incoming = items;
+    beginResetModel();
+    items_.clear();
+    endResetModel();
+    if (incoming.empty()) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(incoming.size()) - 1);
+    items_ = std::move(incoming);
+    endInsertRows();
+}
+
+void AbstractBaseModel::append(const Record& record)
+{
+    const int row = rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    items_.push_back(record);
+    endInsertRows();
+}
+
+void AbstractBaseModel::insert(const Record& record, int row)
+{
+    row = std::clamp(row, 0, rowCount());
+    beginInsertRows(QModelIndex(), row, row);
+    items_.insert(items_.begin() + row, record);
+    endInsertRows();
+}

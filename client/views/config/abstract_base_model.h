@@ -1,0 +1,88 @@
+// The table model behind every list of configuration records (layouts, panels, devices, device groups,
+// multi-layouts, map images, map items, event clips) and of their status records: one row per record, one
+// column per member of the record, in member order. The owning controller sets it up once from a
+// prototype record of its kind:
+//
+//   AbstractBaseModel model;
+//   for (const Member* member : prototype.members())
+//       model.setHeaderData(column++, Qt::Horizontal, QString::fromStdString(member->name()), Qt::EditRole);
+//   model.setTypeName("layout");
+//   model.setColumnCount(int(prototype.members().size()));
+//   model.setItems(records);
+//
+// Dragged rows travel as plain text, one line per row, "type;uid;name;subtype", lines joined by the four
+// characters "/n/r" (drop targets split on exactly that). Cells are read-only for views; the controllers
+// write them with setData under the edit role (blocking the model's signals when listeners must not hear).
+//
+// UI thread only.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace vms_common::config {
+class BaseConfig;
+}
+
+class AbstractBaseModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    using Record = std::shared_ptr<vms_common::config::BaseConfig>;
+
+    explicit AbstractBaseModel(QObject* parent = nullptr);
+    ~AbstractBaseModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Display and edit role only: the member's value by kind (Int int, String QString, Bool bool, Uint64
+    // quint64, Double double, Buffer QByteArray of the stream's bytes).
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Edit role only. Stores the value when it differs from the member's (a Buffer always counts as
+    // changed) and then emits dataChanged unless the model's signals are blocked.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Horizontal: the header text of the section for every role; vertical: the Qt default.
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Horizontal: announces headerDataChanged for the section, then appends the text to the headers
+    // whatever the section: the owner calls it once per member, in member order. Vertical: Qt's default.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    // "model/<type name>", or "model/unknown" while the model has no rows.
+    QStringList mimeTypes() const override;
+    // The drag text of the indexes' rows (see the top of this file); the caller owns the object.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    // Drop-enabled for the root; selectable, drag-enabled and enabled for a cell; never editable.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    QString typeName() const { return typeName_; }
+    void setTypeName(const QString& typeName) { typeName_ = typeName; }
+    // The number of columns views see; the owner sets it to the member count of its kind.
+    void setColumnCount(int columns) { columns_ = columns; }
+
+    // The first record, in row order, whose "Uid" equals the text byte for byte; null when none.
+    Record find(const QString& uid) const;
+    // The record of the index's row, found by the "Uid" column of the index's own model (the index may
+    // come from a proxy over this model); null for an invalid index.
+    Record find(const QModelIndex& index) const;
+    const std::vector<Record>& items() const { return items_; }
+
+    // Removes the record of the index's row; nothing for a row outside the model.
+    void remove(const QModelIndex& index);
+    // A reset that releases every record.
+    void clear();
+    // A reset to no rows, then one insertion of all the given rows (none for an empty vector).
+    void setItems(const std::vector<Record>& items);
+    void append(const Record& record);
+    // Inserts the record at the row, clamped into 0 ... rowCount, announced as that row's insertion.
+    void insert(const Record& record, int row);
+
+private:
+    std::vector<Record> items_;
+    int columns_ = 0;
+    QString typeName_;
+    QStringList headers_;
+};

@@ -1,0 +1,195 @@
+#include "client/views/devices/device_list_models.h"
+
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/system/text/text_conversions.h"
+
+#include <QMimeData>
+#include <QSize>
+#include <QStringList>
+
+using vms_common::kova_core::TDeviceSettings;
+
+namespace {
+
+constexpr char kDeviceDragSeparator[] = "/n/r";
+constexpr int kDeviceRowHeight = 34;
+
+bool deviceListValidRow(const QModelIndex& index, int count)
+{
+    return index.isValid() && index.row() < count;
+}
+
+std::string deviceListDisplayName(const TDeviceSettings& device)
+{
+    std::string name = device.getDisplayName();
+    if (!device.searchHint.empty()) {
+        name = kova::format("%s (%s)", name.c_str(), device.searchHint.c_str());
+    }
+    return name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// ViewerPanelDeviceListModel
+
+ViewerPanelDeviceListModel::ViewerPanelDeviceListModel(QObject* parent)
+    : QAbstractListModel(parent), devices_(true, true)
+{
+}
+
+ViewerPanelDeviceListModel::~ViewerPanelDeviceListModel() = default;
+
+int ViewerPanelDeviceListModel::rowCount(const QModelIndex& parent) const
+{
+    // Rows have no children, as views and proxies expect of a table.
+    return parent.isValid() ? 0 : devices_.count();
+}
+
+QVariant ViewerPanelDeviceListModel::data(const QModelIndex& index, int role) const
+{
+    if (!deviceListValidRow(index, devices_.count())) {
+        return QVariant();
+    }
+    if (role == Qt::SizeHintRole) {
+        return QSize(0, kDeviceRowHeight);
+    }
+    if (role == Qt::DisplayRole) {
+        const TDeviceSettings* device = devices_.get(index.row());
+        return device == nullptr ? QVariant() : QVariant(QString::fromStdString(deviceListDisplayName(*device)));
+    }
+    return QVariant();
+}
+
+QStringList ViewerPanelDeviceListModel::mimeTypes() const
+{
+    return {QStringLiteral("text/x-ryx-device")};
+}
+
+QMimeData* ViewerPanelDeviceListModel::mimeData(const QModelIndexList& indexes) const
+{
+    QStringList pieces;
+    for (const QModelIndex& index : indexes) {
+        if (!deviceListValidRow(index, devices_.count())) {
+            continue;
+        }
+        const TDeviceSettings* device = devices_.get(index.row());
+        if (device == nullptr) {
+            continue;
+        }
+        pieces.append(QStringLiteral("Device;%1;%2;0")
+                          .arg(QString::fromStdString(device->CameraUid->getText()),
+                               QString::fromStdString(device->getDisplayName())));
+    }
+    auto* mime = new QMimeData;
+    mime->setText(pieces.join(QLatin1String(kDeviceDragSeparator)));
+    return mime;
+}
+
+Qt::ItemFlags ViewerPanelDeviceListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags result = QAbstractListModel::flags(index);
+    if (deviceListValidRow(index, devices_.count())) {
+        result |= Qt::ItemIsDragEnabled;
+    }
+    return result;
+}
+
+bool ViewerPanelDeviceListModel::addDevice(std::unique_ptr<TDeviceSettings> device)
+{
+    if (!device || devices_.indexOf(device->serverId, device->id->getValue()) >= 0) {
+        return false;
+    }
+    const int row = devices_.count();
+    beginInsertRows(QModelIndex(), row, row);
+    devices_.add(device.release());
+    endInsertRows();
+    return true;
+}
+
+bool ViewerPanelDeviceListModel::removeDevice(const TDeviceSettings& device)
+{
+    const int row = devices_.indexOf(device.serverId, device.id->getValue());
+    if (row < 0) {
+        return false;
+    }
+    beginRemoveRows(QModelIndex(), row, row);
+    devices_.remove(devices_.get(row));
+    endRemoveRows();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// DeviceListPanelModel
+
+DeviceListPanelModel::DeviceListPanelModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setSourceModel(&list_);
+}
+
+DeviceListPanelModel::~DeviceListPanelModel()
+{
+    // The list goes before the base proxy: detach it while the proxy is whole.
+    setSourceModel(nullptr);
+}
+
+void DeviceListPanelModel::setSearchText(const std::string& text)
+{
+    searchText_ = toLowerUtf8(text);
+    invalidate();
+}
+
+void DeviceListPanelModel::setLocationFilter(const std::string& text)
+{
+    locationFilter_ = toLowerUtf8(text);
+    invalidate();
+}
+
+TDeviceSettings* DeviceListPanelModel::deviceAt(const QModelIndex& index) const
+{
+    const QModelIndex source = mapToSource(index);
+    if (!source.isValid() || source.row() >= list_.devices().count()) {
+        return nullptr;
+    }
+    return list_.devices().get(source.row());
+}
+
+bool DeviceListPanelModel::filterAcceptsRow(int sourceRow, const QModelIndex& /*sourceParent*/) const
+{
+    const auto& devices = list_.devices();
+    if (sourceRow >= devices.count()) {
+        return true;
+    }
+    TDeviceSettings* device = devices.get(sourceRow);
+    if (device == nullptr) {
+        return false;
+    }
+    auto contains = [](const std::string& text, const std::string& lowerNeedle) {
+        return toLowerUtf8(text).find(lowerNeedle) != std::string::npos;
+    };
+    if (!locationFilter_.empty()) {
+        if (!contains(device->LocationName->getText(), locationFilter_)) {
+            return false;
+        }
+        device->searchHint = locationFilter_;
+        return true;
+    }
+    if (searchText_.empty()) {
+        device->searchHint.clear();
+        return true;
+    }
+    if (contains(device->getDisplayName(), searchText_)) {
+        device->searchHint.clear();
+        return true;
+    }
+    // The first other text that holds the search text is shown as the reason, in its own case.
+    for (const std::string& text :
+         {device->LocationName->getText(), device->CameraAddress->getText(), device->CameraType->getText()}) {
+        if (contains(text, searchText_)) {
+            device->searchHint = text;
+            return true;
+        }
+    }
+    device->searchHint.clear();
+    return false;
+}

@@ -1,0 +1,40 @@
+// The base of table models whose rows each point at one camera (intercom stations, parking-sensor bays):
+// it keeps a private deep copy of a camera list, its subclass names the one device column that the camera
+// combo-box delegate edits, and exactly that column is editable. Rows refer to cameras by identifiers,
+// never by pointer into the copy.
+//
+//   bays.setDeviceList(&serverCameras);   // copied under the source's shared lock
+//   view.setItemDelegateForColumn(bays.deviceColumn(), new DeviceComboBoxDelegate(...));
+//
+// UI thread only; the source list may be written by other threads under its own lock.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "common/model/devices/device_settings_list.h"
+
+class MultiDeviceModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit MultiDeviceModel(QObject* parent = nullptr);
+    ~MultiDeviceModel() override;
+
+    // Null empties the camera list. Otherwise the list becomes deep copies of the source's cameras, taken
+    // under the source's shared lock (a source built without a lock is copied as it is, and that is
+    // logged). No model signal: the views show the new names when they next ask.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* source);
+    const vms_common::kova_core_client::TDeviceSettingsList& deviceList() const { return devices_; }
+
+    // The table model's flags, plus editable for a cell of the device column in an existing row.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Removes every row (a model reset).
+    virtual void clear() = 0;
+    // The column the camera delegate edits.
+    virtual int deviceColumn() const = 0;
+
+protected:
+    // Private copy: owns its cameras, no lock (only the UI thread touches it).
+    vms_common::kova_core_client::TDeviceSettingsList devices_;
+};

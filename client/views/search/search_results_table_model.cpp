@@ -1,0 +1,212 @@
+#include "client/views/search/search_results_table_model.h"
+
+#include "common/base/strings/string_list.h"
+#include "common/macros/signals/signal_viewer.h"
+
+#include <QFileDialog>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr int kSearchMaxColumns = 7;
+
+const char* const kSearchHeaders[kSearchMaxColumns] = {"Date/Time", "Server",     "Device",          "Event type",
+                                                       "Value",     "Alarm Size", "Object Life Time"};
+
+// Replaces every occurrence, scanning on behind each inserted text; nothing for an empty search text.
+void searchReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty()) {
+        return;
+    }
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// One CSV field: quoted, inner quotes doubled, followed by the separator.
+std::string searchCsvField(const QString& text)
+{
+    std::string field = "\"";
+    for (const char c : text.toStdString()) {
+        field += c;
+        if (c == '"') {
+            field += '"';
+        }
+    }
+    field += "\";";
+    return field;
+}
+
+// Built once: PCRE2 matches without recursing per character, so long server texts are safe.
+const QRegularExpression& searchCountingExpression()
+{
+    static const QRegularExpression expression(QStringLiteral("(Line|Zone|Left Object).*Type"));
+    return expression;
+}
+
+const QRegularExpression& searchObjectExpression()
+{
+    static const QRegularExpression expression(QStringLiteral("(Line|Zone|Left Object)"));
+    return expression;
+}
+
+}  // namespace
+
+KovaSearchResultsTableModel::KovaSearchResultsTableModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
+
+KovaSearchResultsTableModel::~KovaSearchResultsTableModel() = default;
+
+int KovaSearchResultsTableModel::rowCount(const QModelIndex& parent) const
+{
+    // Rows have no children, as views and proxies expect of a table.
+    return parent.isValid() ? 0 : static_cast<int>(results_.size());
+}
+
+int KovaSearchResultsTableModel::columnCount(const QModelIndex& parent) const
+{
+    // Rows have no children, as views and proxies expect of a table.
+    return parent.isValid() ? 0 : searchKind == kVcaSearchKind ? 7 : 5;
+}
+
+QVariant KovaSearchResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kSearchMaxColumns) {
+        return QVariant();
+    }
+    return QString::fromStdString(translator_.translate("KovaSearch", kSearchHeaders[section]));
+}
+
+QString KovaSearchResultsTableModel::cellText(int row, int column) const
+{
+    const Result& result = results_[static_cast<size_t>(row)];
+    if (!result) {
+        return QString();
+    }
+    switch (column) {
+    case 3:
+        return QString::fromStdString(translator_.translate("Signal", result->displayText(3)));
+    case 4:
+        return QString::fromStdString(translateValue(result->displayText(4)));
+    case 5:
+        return QString::fromStdString(result->displayText(5) + " px");
+    case 6:
+        return QString::fromStdString(result->displayText(6) + " Sec");
+    default:
+        return QString::fromStdString(result->displayText(column));
+    }
+}
+
+QVariant KovaSearchResultsTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= kSearchMaxColumns) {
+        return QVariant();
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::UserRole) {
+        return QVariant();
+    }
+    return cellText(index.row(), index.column());
+}
+
+void KovaSearchResultsTableModel::clear()
+{
+    if (results_.empty()) {
+        return;
+    }
+    beginResetModel();
+    results_.clear();
+    endResetModel();
+}
+
+void KovaSearchResultsTableModel::setResults(const std::vector<Result>* results)
+{
+    if (results == nullptr || results->empty()) {
+        return;
+    }
+    // A copy first: the caller may hand in a list that the model's listeners change.
+    std::vector<Result> incoming = *results;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(incoming.size()) - 1);
+    results_.insert(results_.end(), incoming.begin(), incoming.end());
+    endInsertRows();
+}
+
+KovaSearchResultsTableModel::Result KovaSearchResultsTableModel::resultAt(int row) const
+{
+    if (row < 0 || row >= rowCount()) {
+        return nullptr;
+    }
+    return results_[static_cast<size_t>(row)];
+}
+
+std::string KovaSearchResultsTableModel::translateDorskValue(const std::string& value) const
+{
+    std::string text = value;
+    const std::string typeKey = "Type=";
+    const size_t typeAt = text.find(typeKey);
+    if (typeAt != std::string::npos) {
+        const size_t start = typeAt + typeKey.size();
+        const size_t end = text.find(',', start);
+        const std::string type = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        searchReplaceAll(text, type, translator_.translate("Dorsk", type));
+    }
+    searchReplaceAll(text, "Text", translator_.translate("Dorsk", "Text"));
+    searchReplaceAll(text, "Type", translator_.translate("Dorsk", "Type"));
+    return text;
+}
+
+std::string KovaSearchResultsTableModel::translateValue(const std::string& value) const
+{
+    std::string text = value;
+    const QString subject = QString::fromStdString(text);
+    if (searchCountingExpression().match(subject).hasMatch()) {
+        text = translateDorskValue(text);
+    }
+    const QRegularExpressionMatch object = searchObjectExpression().match(QString::fromStdString(text));
+    if (object.hasMatch()) {
+        const std::string word = object.captured(1).toStdString();
+        searchReplaceAll(text, word, translator_.translate("Signal", word));
+    }
+    return translator_.translate("Signal", text);
+}
+
+std::vector<std::string> KovaSearchResultsTableModel::csvLines() const
+{
+    const int columns = columnCount();
+    std::vector<std::string> lines;
+    lines.reserve(results_.size() + 1);
+    std::string header;
+    for (int column = 0; column < columns; ++column) {
+        header += searchCsvField(headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    }
+    lines.push_back(std::move(header));
+    for (int row = 0; row < rowCount(); ++row) {
+        std::string line;
+        for (int column = 0; column < columns; ++column) {
+            line += searchCsvField(data(index(row, column), Qt::DisplayRole).toString());
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+bool KovaSearchResultsTableModel::writeCsv(const std::string& fileName) const
+{
+    if (fileName.empty()) {
+        return false;
+    }
+    kova::StringList list;
+    list.lines = csvLines();
+    return list.saveToFile(fileName);
+}
+
+bool KovaSearchResultsTableModel::exportToCsv()
+{
+    const QString filter = QStringLiteral("%1 CSV (*.csv);; %2 (*.*)").arg(tr("Text"), tr("All files"));
+    const QString fileName = QFileDialog::getSaveFileName(
+        nullptr, tr("Save as"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    return writeCsv(fileName.toStdString());
+}

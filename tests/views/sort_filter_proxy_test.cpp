@@ -1,0 +1,293 @@
+// The client's sort and filter proxy: six filters that must all accept a row, and natural order by the
+// view's column or by named columns.
+#include "client/views/proxies/client_sort_filter_proxy_model.h"
+#include "tests/views/views_test_support.h"
+
+#include <QAbstractTableModel>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Row {
+    QString name;  // display role of "Name"
+    QString editName;  // edit role of "Name"
+    QString id;
+    int subType;
+    QString address;
+};
+
+// Columns "Name", "Id", "SubType", "Address" (headers under the edit role, as columnIndex reads them);
+// "Name" answers the edit role with its own text so the roles the filters read can be told apart.
+class RowsModel : public QAbstractTableModel {
+public:
+    explicit RowsModel(std::vector<Row> rows) : rows_(std::move(rows)) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : headers_.size();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
+            section >= headers_.size()) {
+            return QVariant();
+        }
+        return headers_.at(section);
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+            return QVariant();
+        }
+        const Row& row = rows_[static_cast<size_t>(index.row())];
+        switch (index.column()) {
+        case 0:
+            return role == Qt::EditRole ? row.editName : row.name;
+        case 1:
+            return row.id;
+        case 2:
+            return row.subType;
+        case 3:
+            return row.address;
+        default:
+            return QVariant();
+        }
+    }
+    // Renames the headers and announces it, as a model does when its columns change meaning.
+    void renameHeaders(const QStringList& headers)
+    {
+        headers_ = headers;
+        emit headerDataChanged(Qt::Horizontal, 0, headers_.size() - 1);
+    }
+
+private:
+    std::vector<Row> rows_;
+    QStringList headers_{"Name", "Id", "SubType", "Address"};
+};
+
+constexpr int kName = 0;
+constexpr int kId = 1;
+constexpr int kAddress = 3;
+
+// Counts the row tests, to tell whether an operation filtered again.
+class CountingProxy : public ClientSortFilterProxyModel {
+public:
+    mutable int rowTests = 0;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override
+    {
+        ++rowTests;
+        return ClientSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+    }
+};
+
+QStringList shownNames(const QAbstractItemModel& proxy)
+{
+    QStringList names;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        names << proxy.index(row, kName).data().toString();
+    }
+    return names;
+}
+
+std::vector<Row> sampleRows()
+{
+    return {
+        {"Gate", "gate-edit", "1", 0, "10.0.0.1"},
+        {"Yard", "xABCy", "2", 2, "10.0.0.2"},
+        {"Hall", "hall", "3", 3, "cam-hall"},
+        {"Door", "door", "4", 2, "10.0.0.4"},
+    };
+}
+
+class SortFilterProxy : public ::testing::Test, public views_test::WithApp {
+protected:
+    SortFilterProxy() : source(sampleRows())
+    {
+        proxy.setSourceModel(&source);
+        watch = std::make_unique<views_test::ModelWatch>(&proxy);
+    }
+
+    RowsModel source;
+    CountingProxy proxy;
+    std::unique_ptr<views_test::ModelWatch> watch;
+};
+
+}  // namespace
+
+TEST_F(SortFilterProxy, ANewProxyShowsEveryRowInSourceOrder)
+{
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Gate", "Yard", "Hall", "Door"}));
+}
+
+TEST_F(SortFilterProxy, IncludedTextsReadTheEditRoleWithoutCase)
+{
+    proxy.setTextFilter(kName, "abc", false);
+    EXPECT_EQ(shownNames(proxy), QStringList{"Yard"});  // its edit text xABCy holds abc
+    proxy.removeTextFilter(kName, false);
+    proxy.setTextFilter(kName, "EDIT", false);
+    EXPECT_EQ(shownNames(proxy), QStringList{"Gate"});  // "Gate" shows, but its edit text holds "edit"
+    proxy.setTextFilter(kAddress, "10.0", false);  // both included texts must be present
+    EXPECT_EQ(shownNames(proxy), QStringList{"Gate"});
+    proxy.setTextFilter(kName, "Yard", false);  // replaces the earlier text of the column
+    EXPECT_TRUE(shownNames(proxy).isEmpty());  // Yard's edit text is xABCy
+}
+
+TEST_F(SortFilterProxy, ExcludedTextsReadTheDisplayRole)
+{
+    proxy.setTextFilter(kName, "abc", true);  // no display text holds abc
+    EXPECT_EQ(proxy.rowCount(), 4);
+    proxy.setTextFilter(kName, "OO", true);
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Gate", "Yard", "Hall"}));
+}
+
+TEST_F(SortFilterProxy, SearchColumnsNeedOneMatchingColumn)
+{
+    proxy.setBoolFilter(kName, false);
+    proxy.setBoolFilter(kAddress, false);
+    proxy.setFilterRegExp(QRegExp("hall", Qt::CaseInsensitive));
+    EXPECT_EQ(shownNames(proxy), QStringList{"Hall"});
+    proxy.setFilterRegExp(QRegExp("^10\\.0\\.0\\.[24]$"));
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Yard", "Door"}));
+    // The expression may also be set as a QRegularExpression.
+    proxy.setFilterRegularExpression(QRegularExpression("^(G|D)"));
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Gate", "Door"}));
+    proxy.setFilterRegExp(QString());
+    EXPECT_EQ(proxy.rowCount(), 4);
+    proxy.removeBoolFilter(kName);
+    proxy.removeBoolFilter(kAddress);
+    proxy.setFilterRegExp("nothing matches this");
+    EXPECT_EQ(proxy.rowCount(), 4);
+}
+
+TEST_F(SortFilterProxy, ExclusionSearchHidesOnlyRowsWhereEveryListedColumnMatches)
+{
+    proxy.setBoolFilter(kAddress, true);
+    proxy.setFilterRegExp("10\\.0");
+    EXPECT_EQ(shownNames(proxy), QStringList{"Hall"});  // one column: a plain exclusion
+    proxy.setBoolFilter(kName, true);
+    proxy.setFilterRegExp("a");  // names Gate, Yard, Hall match; addresses only cam-hall
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Gate", "Yard", "Door"}));
+}
+
+TEST_F(SortFilterProxy, IncludedSubTypesShowOnlyEnabledEntries)
+{
+    proxy.setSubTypeFilter(2, true, false);
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Yard", "Door"}));
+    proxy.setSubTypeFilter(2, false, false);
+    EXPECT_EQ(proxy.rowCount(), 0);  // only disabled entries: nothing shows
+    proxy.setFilterRegExp("ignored");
+    proxy.resetFilters();
+    EXPECT_EQ(shownNames(proxy), (QStringList{"Yard", "Door"}));
+    EXPECT_TRUE(proxy.filterRegExp().pattern().isEmpty());
+}
+
+TEST_F(SortFilterProxy, ExcludedSubTypesHideOnlyWithOneEnabledEntry)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, bool>> entries;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"{2}", {{2, true}}, {"Gate", "Hall"}},
+        {"{2, 3}", {{2, true}, {3, true}}, {"Gate", "Yard", "Hall", "Door"}},
+        {"{2, 3 disabled}", {{2, true}, {3, false}}, {"Gate", "Hall"}},
+        {"{2 disabled}", {{2, false}}, {}},
+    };
+    for (const Case& c : cases) {
+        proxy.clearFilters();
+        for (const auto& [subType, enabled] : c.entries) {
+            proxy.storeSubTypeFilter(subType, enabled, true);
+        }
+        proxy.invalidateFilter();
+        EXPECT_EQ(shownNames(proxy), c.shown) << c.what;
+    }
+}
+
+TEST_F(SortFilterProxy, ASourceWithoutSubTypeReadsZero)
+{
+    source.renameHeaders({"Name", "Id", "Kind", "Address"});
+    proxy.setSubTypeFilter(0, true, false);
+    EXPECT_EQ(proxy.rowCount(), 4);
+    proxy.setSubTypeFilter(0, false, false);
+    proxy.setSubTypeFilter(2, true, false);
+    EXPECT_EQ(proxy.rowCount(), 0);
+}
+
+TEST_F(SortFilterProxy, IgnoredArgumentsNeitherStoreNorFilter)
+{
+    const int before = proxy.rowTests;
+    proxy.setTextFilter(kName, QString(), false);
+    proxy.setTextFilter(-1, "Gate", true);
+    proxy.setSubTypeFilter(-1, true, true);
+    EXPECT_EQ(proxy.rowTests, before);
+    proxy.invalidateFilter();
+    EXPECT_EQ(proxy.rowCount(), 4);
+}
+
+TEST_F(SortFilterProxy, StoredFiltersWaitForTheNextFiltering)
+{
+    proxy.storeTextFilter(kName, "Door", false);
+    proxy.storeSubTypeFilter(2, true, false);
+    EXPECT_EQ(proxy.rowCount(), 4);
+    proxy.invalidateFilter();
+    EXPECT_EQ(shownNames(proxy), QStringList{"Door"});
+    proxy.setSortColumns({"Name"});
+    proxy.clearFilters();
+    proxy.invalidateFilter();
+    EXPECT_EQ(proxy.rowCount(), 4);
+    EXPECT_EQ(proxy.sortColumns(), QStringList{"Name"});
+}
+
+TEST_F(SortFilterProxy, SortsInNaturalOrder)
+{
+    RowsModel texts({{"item10", "", "1", 0, ""},
+                     {"item9", "", "2", 0, ""},
+                     {"a", "", "3", 0, ""},
+                     {"", "", "4", 0, ""},
+                     {"Item3", "", "5", 0, ""},
+                     {"item2", "", "6", 0, ""},
+                     {"7b", "", "7", 0, ""}});
+    ClientSortFilterProxyModel sorted;
+    views_test::ModelWatch sortedWatch(&sorted);
+    sorted.setSourceModel(&texts);
+    sorted.sort(kName, Qt::AscendingOrder);
+    // Digit runs by value and before letters; a difference in case alone goes on to the next character.
+    EXPECT_EQ(shownNames(sorted), (QStringList{"", "7b", "a", "item2", "Item3", "item9", "item10"}));
+}
+
+TEST_F(SortFilterProxy, SortColumnsOrderEqualNamesByIdWhateverTheViewSorts)
+{
+    RowsModel rows(
+        {{"Cam", "", "10", 0, "c"}, {"Alpha", "", "3", 0, "b"}, {"Cam", "", "9", 0, "a"}, {"Cam", "", "2", 0, "d"}});
+    ClientSortFilterProxyModel sorted;
+    views_test::ModelWatch sortedWatch(&sorted);
+    sorted.setSourceModel(&rows);
+    sorted.setSortColumns({"Name", "Id"});
+    sorted.sort(kAddress, Qt::AscendingOrder);
+    QStringList ids;
+    for (int row = 0; row < sorted.rowCount(); ++row) {
+        ids << sorted.index(row, kId).data().toString();
+    }
+    EXPECT_EQ(ids, (QStringList{"3", "2", "9", "10"}));
+
+    // The columns are found by header again once the headers change.
+    rows.renameHeaders({"Id", "Name", "SubType", "Address"});
+    sorted.invalidate();
+    ids.clear();
+    for (int row = 0; row < sorted.rowCount(); ++row) {
+        ids << sorted.index(row, kId).data().toString();
+    }
+    EXPECT_EQ(ids, (QStringList{"2", "3", "9", "10"}));  // now column 1 is "Name"
+}
