@@ -30,7 +30,7 @@ std::shared_ptr<TProfileList> profileList(std::initializer_list<std::pair<int32_
     return list;
 }
 
-struct CountingView : GenericView {
+struct CalendarCountingView : GenericView {
     void update(const GenericModel*) override { ++updates; }
     int updates = 0;
 };
@@ -55,7 +55,7 @@ protected:
     }
 
     CalendarModel model;
-    CountingView view;
+    CalendarCountingView view;
 };
 
 }  // namespace

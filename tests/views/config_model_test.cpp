@@ -5,6 +5,7 @@
 #include "client/views/config/data_changed_notifier.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 #include "client/widgets/helpers/config_model_hook.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/views/views_test_support.h"
 
 #include <QMimeData>
@@ -459,9 +460,11 @@ TEST_F(Notifier, IsColumnMatchesTheHeaderOfTheCellsModel)
 
 TEST_F(Notifier, AHookThatThrowsIsLoggedAndTheOtherCellsStillArrive)
 {
+    vexor::test::ScopedLogCapture log;
     RecordingNotifier notifier;
     notifier.throwOnFirst = true;
     notifier.connectConfigCtrl(11);
     emit records.dataChanged(records.index(2, 0), records.index(2, 1));
     EXPECT_EQ(notifier.calls.size(), 2u);
+    EXPECT_TRUE(log->contains("error", "BaseDataChangedNotifier::settingsChanged failed with exception: hook failed"));
 }

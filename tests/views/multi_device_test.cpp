@@ -2,6 +2,7 @@
 // filter proxy, over a private copy of the camera list.
 #include "client/views/devices/sensit_bay_model.h"
 #include "client/views/intercom/intercom_station_model.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/views/views_test_support.h"
 
 #include <QHeaderView>
@@ -151,11 +152,13 @@ TEST_F(SensitBay, TheCameraListIsAPrivateCopy)
     EXPECT_EQ(bays.deviceList().count(), 0);
     EXPECT_EQ(bays.index(0, 1).data().toString(), "");
 
-    // A list without a lock is copied as it is.
+    // A list without a lock is copied as it is, and that is logged.
+    vexor::test::ScopedLogCapture log;
     TDeviceSettingsList unlocked(true, false);
     fillCameras(unlocked);
     bays.setDeviceList(&unlocked);
     EXPECT_EQ(bays.deviceList().count(), 3);
+    EXPECT_TRUE(log->contains("warning", "has no lock"));
 }
 
 TEST(SensitBayThreads, CopyingWhileTheSourceIsWrittenUnderItsLock)

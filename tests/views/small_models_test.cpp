@@ -19,7 +19,7 @@
 
 namespace {
 
-struct CountingView : GenericView {
+struct RecordCountingView : GenericView {
     void update(const GenericModel*) override { ++updates; }
     int updates = 0;
 };
@@ -41,7 +41,7 @@ kova::StringList lines(std::initializer_list<const char*> texts)
 TEST(PlavikCountries, SelectedNamesMissingFromTheOfferAreAdded)
 {
     PlavikAvailableCountriesModel model;
-    CountingView view;
+    RecordCountingView view;
     model.addView(&view);
     model.setCountries(lines({"A", "B", "C"}), lines({"C", "D"}));
     EXPECT_EQ(model.countries.keys(), (QStringList{"A", "B", "C", "D"}));
@@ -75,7 +75,7 @@ vms_common::kova_core_client::ClientConnectionEntry entry(const std::string& use
 TEST(ClientConnections, AssignNotifiesOnlyWhenTheListChanged)
 {
     ClientConnectionStatusModel shown;
-    CountingView view;
+    RecordCountingView view;
     shown.addView(&view);
     ClientConnectionStatusModel reported;
     reported.add(entry("ann", "1"));
@@ -99,7 +99,7 @@ TEST(ClientConnections, AssignNotifiesOnlyWhenTheListChanged)
 TEST(ClientConnections, CopiesStartWithoutCountAndRemoveTakesEveryEqualEntry)
 {
     ClientConnectionStatusModel model;
-    CountingView view;
+    RecordCountingView view;
     model.addView(&view);
     model.add(entry("ann", "1"));
     model.add(entry("bob", "2"));
@@ -283,7 +283,7 @@ TEST(ProfilesAdmin, NextIdLookupsAndSelection)
     EXPECT_EQ(model.indexOfId(4), 1);
     EXPECT_EQ(model.indexOfId(9), -1);
 
-    CountingView view;
+    RecordCountingView view;
     model.addView(&view);
     model.selectByName("Night");
     EXPECT_EQ(model.current, 1);
@@ -312,7 +312,7 @@ TEST(ProfilesAdmin, RemoveMovesTheCurrentRowUp)
         ProfilesAdminModel model;
         model.profiles = {{"First", 1}, {"Second", 2}, {"Third", 3}};
         model.current = 7;
-        CountingView view;
+        RecordCountingView view;
         model.addView(&view);
         model.remove(c.removed);
         EXPECT_EQ(model.current, c.current) << c.removed.name;

@@ -2,6 +2,7 @@
 // cursor of the timeline range.
 #include "client/views/timeline/timeline_picture_cache.h"
 #include "common/base/streams/memory_stream.h"
+#include "tests/common/recording_log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -113,11 +114,14 @@ TEST_F(PictureCache, TheLoaderMayCallBackIntoTheCache)
 
 TEST_F(PictureCache, UnsetCallbacksAreSkipped)
 {
+    vexor::test::ScopedLogCapture log;
     TimelinePictureCache bare;
     TRyxMemoryStream out;
     bare.get(1, 2, 3.0, 4.0, out);  // no loader: nothing asked, nothing thrown
     EXPECT_EQ(out.size(), 0u);
+    EXPECT_TRUE(log->contains("warning", "no loader set"));
     bare.refresh();
+    EXPECT_TRUE(log->contains("warning", "no refresh callback set"));
 
     int refreshes = 0;
     bare.setRefreshCallback([&] { ++refreshes; });

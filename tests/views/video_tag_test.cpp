@@ -1,6 +1,7 @@
 // The video-tag table and its filter proxy.
 #include "client/views/tags/video_tag_model.h"
 #include "common/media/tags/video_tag.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/views/views_test_support.h"
 
 #include <QStandardItemModel>
@@ -128,8 +129,10 @@ TEST_F(VideoTags, WithoutResolverOrWhenItFailsTheDeviceTextIsEmpty)
     EXPECT_EQ(bare.index(0, 3).data().toString(), "");
     EXPECT_EQ(bare.index(1, 3).data().toString(), "Device from server ");
 
+    vexor::test::ScopedLogCapture log;
     bare.setDeviceNameResolver([](uint64_t, int32_t) -> VideoTagDeviceNames { throw std::runtime_error("gone"); });
     EXPECT_EQ(bare.index(0, 3).data().toString(), "");
+    EXPECT_TRUE(log->contains("error", "failed with exception: gone"));
 }
 
 TEST_F(VideoTags, TitleStatusAndDeviceFilters)

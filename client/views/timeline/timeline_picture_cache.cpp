@@ -42,7 +42,12 @@ void TimelinePictureCache::get(uint64_t serverId, int32_t deviceId, double time,
         return;
     }
     if (!loader_) {
-        vms_common::logger::Logger::instance().debugf("TimelinePictureCache::get: no loader; picture not requested");
+        // Once per cache: the timeline repaints often.
+        if (!loaderMissingLogged_) {
+            loaderMissingLogged_ = true;
+            vms_common::logger::Logger::instance().warningf(
+                "TimelinePictureCache::get: no loader set; missing pictures are not requested");
+        }
         return;
     }
     widgets::details::guardedCall("TimelinePictureCache loader",
@@ -86,7 +91,7 @@ void TimelinePictureCache::clear()
 void TimelinePictureCache::refresh()
 {
     if (!refresh_) {
-        vms_common::logger::Logger::instance().debugf("TimelinePictureCache::refresh: no refresh callback");
+        vms_common::logger::Logger::instance().warningf("TimelinePictureCache::refresh: no refresh callback set");
         return;
     }
     widgets::details::guardedCall("TimelinePictureCache refresh", [&] { refresh_(); });

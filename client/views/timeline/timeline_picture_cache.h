@@ -67,6 +67,7 @@ private:
     // UI thread only.
     Loader loader_;
     RefreshCallback refresh_;
+    bool loaderMissingLogged_ = false;
 };
 
 // The timeline panel's visible time range (kova::TDateTime day counts).
