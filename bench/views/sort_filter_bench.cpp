@@ -6,6 +6,7 @@
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/proxies/client_sort_filter_proxy_model.h"
 
+#include <QRegExp>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
@@ -103,6 +104,23 @@ void BM_ClientProxyFilterAndSort(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same with the expression set as a QRegExp, the form the list screens use.
+void BM_ClientProxyFilterAndSortRegExp(benchmark::State& state)
+{
+    AbstractBaseModel& model = benchModel(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        ClientSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.setBoolFilter(kBenchName, false);
+        proxy.storeTextFilter(kBenchAddress, "10.", false);
+        proxy.storeSubTypeFilter(2, true, true);
+        proxy.setFilterRegExp(QRegExp("am 1", Qt::CaseInsensitive));
+        proxy.sort(kBenchName);
+        benchmark::DoNotOptimize(proxy.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_QtProxyFilterAndSort(benchmark::State& state)
 {
     AbstractBaseModel& model = benchModel(static_cast<int>(state.range(0)));
@@ -157,6 +175,7 @@ void BM_QtProxyKeystroke(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ClientProxyFilterAndSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientProxyFilterAndSortRegExp)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtProxyFilterAndSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientProxyKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtProxyKeystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
