@@ -168,8 +168,9 @@ QVariant AbstractBaseModel::headerData(int section, Qt::Orientation orientation,
 bool AbstractBaseModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
 {
     if (orientation == Qt::Horizontal) {
-        emit headerDataChanged(orientation, section, section);
+        // Announced once the text is in place, so listeners that read the header see the new one.
         headers_.append(value.toString());
+        emit headerDataChanged(orientation, section, section);
         return true;
     }
     // Row headers are Qt's own and do not change: nothing to announce.

@@ -6,13 +6,18 @@
 #include <QRegExp>
 #include <QRegularExpression>
 
-// The proxy's filter expression for one row: the QRegExp when one is set, else the QRegularExpression.
+// The proxy's filter expression for one row: whichever of the QRegularExpression and the QRegExp is set
+// (setting one empties the other). The shared QRegularExpression is looked at first, as it costs no copy.
 struct ClientSortFilterProxyModel::FilterExpression {
-    explicit FilterExpression(const QSortFilterProxyModel& proxy)
-        : regExp(proxy.filterRegExp()), regularExpression(proxy.filterRegularExpression())
+    explicit FilterExpression(const QSortFilterProxyModel& proxy) : regularExpression(proxy.filterRegularExpression())
     {
-        useRegExp = !regExp.pattern().isEmpty();
-        empty = !useRegExp && regularExpression.pattern().isEmpty();
+        if (regularExpression.pattern().isEmpty()) {
+            regExp = proxy.filterRegExp();
+            useRegExp = !regExp.pattern().isEmpty();
+            empty = !useRegExp;
+        } else {
+            empty = false;
+        }
     }
 
     // Found anywhere in the text.
@@ -51,10 +56,10 @@ void ClientSortFilterProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
         disconnect(connection);
     }
     sourceConnections_.clear();
-    forgetSortColumnNumbers();
+    forgetColumnNumbers();
     if (sourceModel != nullptr) {
-        // Column numbers of the sort columns change with the source's headers and columns.
-        auto forget = [this] { forgetSortColumnNumbers(); };
+        // The columns found by header text change with the source's headers and columns.
+        auto forget = [this] { forgetColumnNumbers(); };
         sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::headerDataChanged, this, forget));
         sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::modelReset, this, forget));
         sourceConnections_.push_back(connect(sourceModel, &QAbstractItemModel::layoutChanged, this, forget));
@@ -156,7 +161,7 @@ void ClientSortFilterProxyModel::clearFilters()
 void ClientSortFilterProxyModel::setSortColumns(const QStringList& columns)
 {
     sortColumns_ = columns;
-    forgetSortColumnNumbers();
+    sortColumnNumbersValid_ = false;
 }
 
 void ClientSortFilterProxyModel::invalidateFilter()
@@ -167,8 +172,11 @@ void ClientSortFilterProxyModel::invalidateFilter()
 int ClientSortFilterProxyModel::rowSubType(int sourceRow, const QModelIndex& sourceParent) const
 {
     const QAbstractItemModel* source = sourceModel();
-    const int column = columnIndex(source, QStringLiteral("SubType"));
-    return source->index(sourceRow, column, sourceParent).data(Qt::DisplayRole).toInt();
+    if (!subTypeColumnValid_) {
+        subTypeColumn_ = columnIndex(source, QStringLiteral("SubType"));
+        subTypeColumnValid_ = true;
+    }
+    return source->index(sourceRow, subTypeColumn_, sourceParent).data(Qt::DisplayRole).toInt();
 }
 
 bool ClientSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const

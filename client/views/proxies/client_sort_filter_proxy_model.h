@@ -77,7 +77,11 @@ private:
     void storeSubType(int subType, bool enabled, bool exclude);
     int rowSubType(int sourceRow, const QModelIndex& sourceParent) const;
     const std::vector<int>& sortColumnNumbers() const;
-    void forgetSortColumnNumbers() { sortColumnNumbersValid_ = false; }
+    void forgetColumnNumbers()
+    {
+        sortColumnNumbersValid_ = false;
+        subTypeColumnValid_ = false;
+    }
 
     QMap<int, QString> includedTexts_;
     QMap<int, QString> excludedTexts_;
@@ -87,9 +91,11 @@ private:
     QMap<int, bool> excludedSubTypes_;
     QStringList sortColumns_;
 
-    // The source columns of sortColumns_, looked up once per change of the source's headers or columns
-    // rather than on every comparison.
+    // The source columns of sortColumns_ and of "SubType", looked up once per change of the source's
+    // headers or columns rather than on every comparison or row.
     mutable std::vector<int> sortColumnNumbers_;
     mutable bool sortColumnNumbersValid_ = false;
+    mutable int subTypeColumn_ = -1;
+    mutable bool subTypeColumnValid_ = false;
     std::vector<QMetaObject::Connection> sourceConnections_;
 };
