@@ -107,28 +107,40 @@ HttpStandin::HttpStandin(const Options& options)
     if (!options.keyfile.empty()) {
         arguments.insert(arguments.end(), {"--keyfile", options.keyfile});
     }
+    if (!options.certificate.empty()) {
+        arguments.insert(arguments.end(), {"--cert", options.certificate, "--key", options.key});
+        tls_ = true;
+    }
+    if (options.port != 0) {
+        arguments.insert(arguments.end(), {"--port", std::to_string(options.port)});
+    }
     process_ = std::make_unique<PeerProcess>("/usr/bin/python3", arguments, options.environment);
-    const std::string line = process_->waitForLine("PORT ", 20s);
+    const std::string control = process_->waitForLine("CONTROL ", 20s);
+    const std::string line = control.empty() ? std::string() : process_->waitForLine("PORT ", 20s);
     if (!line.empty()) {
+        controlPort_ = static_cast<uint16_t>(std::atoi(control.c_str() + 8));
         port_ = static_cast<uint16_t>(std::atoi(line.c_str() + 5));
     }
 }
 
 std::string HttpStandin::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-bool HttpStandin::script(const std::string& path, int status, const std::string& body, const std::string& headers)
+bool HttpStandin::script(const std::string& path, int status, const std::string& body, const std::string& headers,
+                         int delayMs)
 {
     nlohmann::json entry;
     entry["path"] = path;
     entry["status"] = status;
     entry["body"] = body;
     entry["headers"] = nlohmann::json::parse(headers);
+    entry["delay"] = delayMs;
     int replyStatus = 0;
     std::string reply;
-    return plainHttpExchange(port_, "POST", "/_script", entry.dump(), replyStatus, reply) && replyStatus == 200;
+    return plainHttpExchange(controlPort_, "POST", "/_script", entry.dump(), replyStatus, reply) &&
+           replyStatus == 200;
 }
 
 std::string HttpStandin::Recorded::header(const std::string& name) const
@@ -146,7 +158,7 @@ std::vector<HttpStandin::Recorded> HttpStandin::requests()
     std::vector<Recorded> result;
     int status = 0;
     std::string reply;
-    if (!plainHttpExchange(port_, "GET", "/_requests", "", status, reply) || status != 200) {
+    if (!plainHttpExchange(controlPort_, "GET", "/_requests", "", status, reply) || status != 200) {
         return result;
     }
     for (const auto& item : nlohmann::json::parse(reply)) {

@@ -32,6 +32,9 @@ public:
         std::string unixPath;  // also listen on this local socket
         std::string keytab;  // Negotiate on /authentication/v1/sso with this service key
         std::string keyfile;  // the key file whose site set decrypts the single sign-on body
+        std::string certificate;  // with key: HTTPS with this certificate chain (PEM)
+        std::string key;
+        uint16_t port = 0;  // 0: any free port
         std::vector<std::string> environment;
     };
     struct Recorded {
@@ -49,13 +52,17 @@ public:
     bool ok() const { return port_ != 0; }
     uint16_t port() const { return port_; }
     std::string url(const std::string& path) const;
-    // From now on the path answers with this status, body and headers (a JSON object of names to values).
-    bool script(const std::string& path, int status, const std::string& body, const std::string& headers = "{}");
+    // From now on the path answers with this status, body and headers (a JSON object of names to values),
+    // delayMs milliseconds after the request has arrived.
+    bool script(const std::string& path, int status, const std::string& body, const std::string& headers = "{}",
+                int delayMs = 0);
     std::vector<Recorded> requests();
 
 private:
     std::unique_ptr<PeerProcess> process_;
     uint16_t port_ = 0;
+    uint16_t controlPort_ = 0;  // plain HTTP; the same as port_ without TLS
+    bool tls_ = false;
 };
 
 // In folder: ca.pem (a throw-away authority), server.pem and server.key (signed by it) with the given

@@ -2,10 +2,14 @@
 """Stand-in of the authentication service and of plain HTTP routes, for the HTTP client tests.
 
 Listens on 127.0.0.1 (port 0 unless given) and, with --unix, also on a local socket; prints
-"PORT <n>" once it accepts connections.
+"PORT <n>" once it accepts connections. With --cert and --key it speaks HTTPS (TLS 1.2 or later) with
+that certificate, and serves the same routes over plain HTTP on a second port for the test's own
+control requests (/_script, /_requests); it prints that port as "CONTROL <n>" (the same as PORT
+without TLS), before PORT.
 
 Routes:
-  POST /_script                 {"path", "status", "body", "headers"}: the reply of a path from now on
+  POST /_script                 {"path", "status", "body", "headers", "delay"}: the reply of a path from
+                                now on, given after delay milliseconds (default 0)
   GET  /_requests               the requests received so far (method, path, headers in order, body base64)
   *    /delay/<ms>              answers 200 "late" after ms milliseconds
   *    /close                   closes the connection without an answer
@@ -16,6 +20,7 @@ Routes:
   *    /challenge/<kind>        401 with "WWW-Authenticate: <kind> realm=..." until an Authorization
                                 header of that kind comes, then 200 (kind Basic or Digest; Digest is not
                                 checked, only its presence: the real check is lighttpd's)
+  POST /authentication/v1/basic the scripted reply (default 401)
   POST /authentication/v1/token the scripted reply (default 401)
   POST /authentication/v1/sso   with --keytab: HTTP Negotiate through GSS-API (the service principal
                                 HTTP/localhost of the keytab); the body is decrypted with the site set of
@@ -62,10 +67,12 @@ def raw_headers_decoded(request):
 web.Request.raw_headers_decoded = raw_headers_decoded
 
 
-def scripted_reply(path, default_status=404):
+async def scripted_reply(path, default_status=404):
     entry = scripted.get(path)
     if entry is None:
         return web.Response(status=default_status, text="no script")
+    if entry.get("delay", 0) > 0:
+        await asyncio.sleep(entry["delay"] / 1000.0)
     return web.Response(status=entry.get("status", 200), body=entry.get("body", "").encode("utf-8"),
                         headers=entry.get("headers", {}))
 
@@ -116,8 +123,8 @@ async def handle(request):
     if path == "/authentication/v1/sso" and args.keytab:
         return sso(request, body)
     if path.startswith("/authentication/"):
-        return scripted_reply(path, 401)
-    return scripted_reply(path)
+        return await scripted_reply(path, 401)
+    return await scripted_reply(path)
 
 
 def sso(request, body):
@@ -156,6 +163,8 @@ async def main():
     parser.add_argument("--unix", default="")
     parser.add_argument("--keytab", default="")
     parser.add_argument("--keyfile", default="")
+    parser.add_argument("--cert", default="")
+    parser.add_argument("--key", default="")
     args = parser.parse_args()
     if args.keytab:
         os.environ["KRB5_KTNAME"] = args.keytab
@@ -164,11 +173,23 @@ async def main():
     app.router.add_route("*", "/{tail:.*}", handle)
     runner = web.AppRunner(app, access_log=None)
     await runner.setup()
-    site = web.TCPSite(runner, "127.0.0.1", args.port)
+    context = None
+    if args.cert:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.load_cert_chain(args.cert, args.key)
+    site = web.TCPSite(runner, "127.0.0.1", args.port, ssl_context=context)
     await site.start()
     if args.unix:
         await web.UnixSite(runner, args.unix).start()
     port = site._server.sockets[0].getsockname()[1]
+    control = port
+    if context is not None:
+        plain = web.TCPSite(runner, "127.0.0.1", 0)
+        await plain.start()
+        control = plain._server.sockets[0].getsockname()[1]
+    print("CONTROL %d" % control, flush=True)
     print("PORT %d" % port, flush=True)
     await asyncio.Event().wait()
 

@@ -1,0 +1,153 @@
+#include "tests/peers/netns_runner.h"
+
+#include <fcntl.h>
+#include <net/if.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <exception>
+#include <fstream>
+
+namespace vexor::test {
+
+namespace {
+
+bool netnsWriteProc(const char* path, const std::string& text)
+{
+    std::ofstream file(path);
+    file << text;
+    file.flush();
+    return static_cast<bool>(file);
+}
+
+bool netnsLoopbackUp()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    ifreq request{};
+    ::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (up) {
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP | IFF_RUNNING);
+        up = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    ::close(fd);
+    return up;
+}
+
+void netnsSend(int fd, const std::string& text)
+{
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + sent, text.size() - sent);
+        if (n <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std::chrono::seconds timeout)
+{
+    NamespaceRun run;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        run.text = "pipe";
+        return run;
+    }
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        run.text = "fork";
+        return run;
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        // The first byte says whether the namespace was made: '+' then the body's text, '-' then why not.
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+            netnsSend(report[1], std::string("-unshare: ") + ::strerror(errno));
+            ::_exit(1);
+        }
+        netnsWriteProc("/proc/self/setgroups", "deny");
+        if (!netnsWriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !netnsWriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            netnsSend(report[1], "-id maps");
+            ::_exit(1);
+        }
+        if (!netnsLoopbackUp()) {
+            netnsSend(report[1], std::string("-loopback: ") + ::strerror(errno));
+            ::_exit(1);
+        }
+        std::string text;
+        try {
+            text = "+" + body();
+        } catch (const std::exception& e) {
+            text = std::string("+exception: ") + e.what();
+        }
+        netnsSend(report[1], text);
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool timedOut = false;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd fd{report[0], POLLIN, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(report[0], buffer, sizeof(buffer));
+        if (n <= 0) {
+            break;
+        }
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    if (timedOut) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (timedOut) {
+        run.text = "the body did not finish in time";
+        return run;
+    }
+    if (received.empty()) {
+        run.text = "the child ended without a report";
+        return run;
+    }
+    run.made = received[0] == '+';
+    run.text = received.substr(1);
+    if (run.made && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        run.made = false;
+        run.text = "the child failed after its report";
+    }
+    return run;
+}
+
+}  // namespace vexor::test
