@@ -1,17 +1,7 @@
-// Entry point of the client program. Until the application shell is in place it starts Qt, runs the
-// event loop once and ends cleanly.
-#include <QApplication>
-#include <QTimer>
-
-#include <clocale>
+// Entry point of the client program (and of the player, under the name "VexorPlayer").
+#include "client/app/app_main.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    // Numbers in files and on the wire never follow the user's locale.
-    std::setlocale(LC_NUMERIC, "C");
-    app.setApplicationName(QStringLiteral("VexorClientQt"));
-    app.setQuitOnLastWindowClosed(false);
-    QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    return app.exec();
+    return runVexorClient(argc, argv);
 }

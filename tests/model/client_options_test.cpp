@@ -61,7 +61,7 @@ void expectFirstStartFileMatchesGolden()
     EXPECT_EQ(written.size(), golden.size());
     const auto writtenSections = sectionsOf(written);
     const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 48u);
+    EXPECT_EQ(writtenSections.size(), 49u);
     EXPECT_EQ(writtenSections, goldenSections);
 }
 
@@ -139,9 +139,10 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
         VEXOR_CLIENT_OPTION(MaxLogFileSize),
         VEXOR_CLIENT_OPTION(LogPath),
         VEXOR_CLIENT_OPTION(EnableEdgeRecordingView),
+        VEXOR_CLIENT_OPTION(KeyFile),
     };
 #undef VEXOR_CLIENT_OPTION
-    ASSERT_EQ(expected.size(), 48u);
+    ASSERT_EQ(expected.size(), 49u);
     VexorClientOptions options;
     std::map<int, std::string> declared;
     for (const auto& [id, option] : options.boolOptions()) {

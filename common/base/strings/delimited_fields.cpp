@@ -33,4 +33,15 @@ std::optional<std::string> joinPlainFields(const std::vector<std::string>& field
     return text;
 }
 
+std::string auditField(std::string_view text)
+{
+    std::string field(text);
+    for (char& c : field) {
+        if (c == ';' || c == '\r' || c == '\n' || c == '\0') {
+            c = ' ';
+        }
+    }
+    return field;
+}
+
 }  // namespace kova

@@ -22,4 +22,8 @@ bool isPlainField(std::string_view field, char separator);
 std::optional<std::string> joinPlainFields(const std::vector<std::string>& fields, char separator,
                                            int* refusedIndex = nullptr);
 
+// A text as one field of an operator audit line ("%s;LoggedIn;Operator;Live"): ';', CR, LF and NUL each
+// become a blank, so that a name cannot add fields or lines to the audit trail.
+std::string auditField(std::string_view text);
+
 }  // namespace kova

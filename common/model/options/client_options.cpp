@@ -92,6 +92,9 @@ const OptionRow clientOptionRows[] = {
     {46, OptionKind::text, "LogPath", 0, "log", 0, 0,
      "Log path. Default value: 'log', alternatively point to any alternative folder"},
     {47, OptionKind::boolean, "EnableEdgeRecordingView", 0, nullptr, 0, 0, "Enable or disable edge recording view"},
+    {48, OptionKind::text, "KeyFile", 0, "", 0, 0,
+     "Path of the key file that encrypts stored settings. Default value: empty, the file vexor.keys in the "
+     "configuration folder"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

@@ -1,4 +1,4 @@
-// The client's options: 48 options kept in "VexorClient.ini" in the settings folder of the active
+// The client's options: 49 options kept in "VexorClient.ini" in the settings folder of the active
 // directory set. The one instance lives in the client environment, which points it at its folder and
 // loads and rewrites the file at start-up; everyone else reads options by id:
 //
@@ -64,8 +64,11 @@ struct ClientOption {
         MaxLogFileSize = 45,
         LogPath = 46,
         EnableEdgeRecordingView = 47,
+        // Path of the key file of stored-settings encryption; empty: "vexor.keys" in the configuration
+        // folder. Start-up reads it before anything is decrypted.
+        KeyFile = 48,
     };
-    static constexpr int count = 48;
+    static constexpr int count = 49;
 };
 
 class VexorClientOptions : public kova_core::IniOptions {

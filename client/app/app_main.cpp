@@ -1,0 +1,202 @@
+#include "client/app/app_main.h"
+
+#include "client/app/app_events.h"
+#include "client/app/app_startup.h"
+#include "client/app/client_settings_migration.h"
+#include "client/app/com_registration_check.h"
+#include "client/app/ctrl_main.h"
+#include "client/app/early_log_buffer.h"
+#include "client/app/kova_event_filter.h"
+#include "client/app/qt_message_poster.h"
+#include "client/app/start_arguments.h"
+#include "client/app/win_event_filter.h"
+#include "common/base/cmdline/cmdline_parser.h"
+#include "common/base/files/file_functions.h"
+#include "common/base/process/single_instance_guard.h"
+#include "common/model/directories/directory_sets.h"
+#include "common/model/environment/client_environment.h"
+#include "common/network/sockets/socket_clients.h"
+#include "common/system/crash/crash_handler.h"
+#include "common/system/crypto/crypto_keys.h"
+#include "common/system/logger/log_thread_wrapper.h"
+#include "common/system/logger/logger.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using vms_common::kova_core_client::ClientDirectories;
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::PlayerDirectories;
+
+// The log folder a LogPath option names, as the directory set works it out: relative below the data
+// folder, absolute as it is.
+std::string mainConfiguredLogFolder(const ClientEnvironment& env)
+{
+    const std::string option = env.logPath();
+    std::string folder = option.empty() ? env.directories.dataDirectory + "log"
+                                        : (option.front() == '/' ? option : env.directories.dataDirectory + option);
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string mainWithoutTrailingSlash(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+}  // namespace
+
+int runVexorClient(int argc, char** argv)
+{
+    // 1. The header constants are built by the global constructors (or on first use).
+    const std::shared_ptr<EarlyLogBuffer> earlyLog = EarlyLogBuffer::install();
+    auto& log = vms_common::logger::Logger::instance();
+
+    // 2. The two informational switches.
+    vms_common::cmdline::handleHelpOption(argc, argv, vms_common::cmdline::clientUsageText);
+    try {
+        vms_common::cmdline::handleBuildJobOption(argc, argv);
+    } catch (const vms_common::cmdline::ExitGracefully& e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    }
+
+    // 3. The COM registration check, before any window exists.
+    if (checkComRegistrations(argc, argv, UserComRegistrations(), showComHijackMessage) != kComCheckClean) {
+        return 0;
+    }
+
+    // 4, 5. The Qt application.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication application(argc, argv);
+    // Numbers in files and on the wire never follow the user's locale; no other thread runs yet.
+    std::setlocale(LC_NUMERIC, "C");
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+
+    // 6, 7. Display adapters and the palette.
+    chooseQuickRenderer();
+    applyStartupPalette();
+
+    // 8, 9, 10. Arguments and mode.
+    StartArguments arguments =
+        scanStartArguments(argc, argv, [](const std::string& folder) { return kova::DirectoryExists(folder); });
+    for (const std::string& folder : arguments.missingConfigDirs) {
+        std::printf("Directory '%s' does not exist!\n", folder.c_str());
+    }
+    std::fflush(stdout);
+    for (const std::string& warning : arguments.warnings) {
+        log.warning(warning);
+    }
+    if (QCoreApplication::applicationName() == QLatin1String("VexorPlayer")) {
+        arguments.playerMode = true;
+    }
+    const bool player = arguments.playerMode;
+    const std::string instanceName = player ? "VexorPlayer" : "VexorClientQt";
+    const std::string modeWord = player ? "Player" : "Client";
+    const std::string crashFolder =
+        player ? PlayerDirectories("").logDirectory : ClientDirectories(arguments.configDir).logDirectory;
+
+    // 11. One instance per name, unless "-m".
+    auto instanceGuard = std::make_unique<SingleInstanceGuard>(instanceName);
+    if (!arguments.multipleInstances && !instanceGuard->isFirstInstance()) {
+        earlyLog->discard();
+        return 0;
+    }
+
+    // The settings this run reads are migrated before anything reads them: the folder in use (the
+    // player uses the default client folder), its key file first.
+    ClientDirectories migrationFolders(player ? std::string() : arguments.configDir);
+    // A first start has no folders yet; the migration needs its settings, log and backup folders.
+    migrationFolders.createDirectories();
+    crypto::setKeyFilePath(readKeyFileEntry(migrationFolders.settingsDirectory + "VexorClient.ini"));
+    migrateClientSettings(migrationFolders);
+
+    // 12. The client environment.
+    ClientEnvironment& environment = ClientEnvironment::instance();
+    environment.init(arguments.configDir, player ? 0 : 1, arguments.host);
+
+    // 13. Logging.
+    auto logWriter = std::make_unique<ryx::LogThreadWrapper>();
+    logWriter->start(environment.logDirectory(), environment.directories.name, "", environment.maxLogFileSize());
+    earlyLog->replay();
+    if (mainConfiguredLogFolder(environment) != mainWithoutTrailingSlash(environment.logDirectory())) {
+        log.infof("Alternate log directory: %s cannot be found, using default: %s", environment.logPath().c_str(),
+                  environment.logDirectory().c_str());
+    }
+    log.infof("%s %s %s", environment.displayName.c_str(), environment.versionInfo.version.c_str(),
+              environment.versionInfo.sourceRevision.c_str());
+    log.userf("%s %s %s", environment.displayName.c_str(), environment.versionInfo.version.c_str(),
+              environment.versionInfo.sourceRevision.c_str());
+    log.infof("Config dir: '%s'", arguments.configDir.c_str());
+    log.infof("Host: '%s'", environment.host.c_str());
+    routeQtMessagesToLogger();
+
+    // 14. Crash reports.
+    auto crashHandler = std::make_unique<kova::CrashHandler>(crashFolder, argv[0], modeWord);
+    if (arguments.crashReports) {
+        crashHandler->install();
+    }
+
+    // 15. Sockets, the desktop identity and the hand-over to the UI thread.
+    auto sockets = std::make_unique<vms_common::network::WinsockSession>();
+    QGuiApplication::setDesktopFileName(QStringLiteral("Vexor.VexorClient"));
+    auto poster = std::make_unique<QtMessagePoster>();
+    setMessagePoster(poster.get());
+
+    // 16, 17. Fonts, the style sheet, FFmpeg's network layer.
+    loadApplicationFonts();
+    application.setStyleSheet(styleSheetText());
+    avformat_network_init();
+
+    // 18. The main controller.
+    auto ctrlMain = std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort);
+    ctrlMain->init(arguments.videoDecoderType);
+
+    // 19, 20. The two filters, bound to the initialised main controller.
+    auto nativeFilter = std::make_unique<WinEventFilter>();
+    nativeFilter->onNativeMessage = [&ctrlMain](const NativeMessage& message, bool& handled) {
+        ctrlMain->handleWindowsMessage(message, handled);
+    };
+    nativeFilter->install();
+    auto appFilter = std::make_unique<KovaEventFilter>();
+    appFilter->onActivity = [&ctrlMain] { ctrlMain->userActivity(); };
+    appFilter->onKovaEvent = [&ctrlMain](KovaEvent& event) { return ctrlMain->handleKovaEvent(event); };
+    appFilter->onObjectEvent = [&ctrlMain](ObjectPostEvent& event) { return ctrlMain->handleObjectEvent(event); };
+    appFilter->onKeyPress = [&ctrlMain](QKeyEvent& event) { return ctrlMain->handleKeyPress(event); };
+    appFilter->isActivityWatched = [&ctrlMain] { return ctrlMain->isActivityWatched(); };
+    application.installEventFilter(appFilter.get());
+
+    // 21. The event loop; it always ends with 0.
+    const int exitCode = QApplication::exec();
+
+    // Teardown, in this order.
+    nativeFilter->onNativeMessage = nullptr;
+    appFilter->unbind();
+    ctrlMain->stop();
+    ctrlMain.reset();
+    setMessagePoster(nullptr);
+    poster.reset();
+    appFilter.reset();
+    nativeFilter.reset();
+    sockets.reset();
+    crashHandler.reset();
+    qInstallMessageHandler(nullptr);
+    logWriter.reset();
+    instanceGuard.reset();
+    return exitCode;
+}

@@ -1,0 +1,157 @@
+#include "client/app/client_settings.h"
+
+#include "common/platform/platform_files.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/crypto/crypto_wipe.h"
+#include "common/system/datetime/date_time.h"
+#include "common/system/logger/logger.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// A file that is stored encrypted but does not decrypt with this installation's keys (a lost or replaced
+// key file) is renamed aside rather than overwritten, so that it can still be recovered with the right
+// keys. False when it is still in place.
+bool settingsKeepAside(const std::string& fileName)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    const std::string stamp = kova::TDateTime::nowUtc().format("yyyymmdd-hhnnss");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside =
+            fileName + "." + stamp + (attempt > 0 ? "-" + std::to_string(attempt) : std::string()) + ".undecryptable";
+        const int error = vexor::platform::moveNoReplace(fileName, aside);
+        if (error == 0) {
+            log.errorf("%s: %s does not decrypt with this installation's keys; kept as %s", "ClientSettings::load",
+                       fileName.c_str(), aside.c_str());
+            return true;
+        }
+        if (error != EEXIST) {
+            log.errorf("%s: %s does not decrypt and could not be kept aside (%s); it is not overwritten",
+                       "ClientSettings::load", fileName.c_str(), std::strerror(error));
+            return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<uint64_t> parseClientId(const std::string& text)
+{
+    if (text.empty()) {
+        return 0;
+    }
+    uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+ClientSettings::ClientSettings(const std::string& fileName) : ini_(fileName, true, false)
+{
+    load();
+}
+
+ClientSettings::~ClientSettings()
+{
+    crypto::wipe(defaultPassword_);
+}
+
+void ClientSettings::load()
+{
+    std::string stored;
+    if (vexor::platform::readFileLocked(ini_.fileName(), stored) == 0 && !stored.empty()) {
+        if (crypto::hasEncryptedPrefix(stored) && !crypto::tryDecrypt(stored)) {
+            ini_.clear();
+            saveRefused_ = !settingsKeepAside(ini_.fileName());
+        } else {
+            ini_.setText(stored);
+        }
+    }
+    const std::string uniqueId = ini_.readString(kSection, "UniqueId", "");
+    if (const std::optional<uint64_t> id = parseClientId(uniqueId)) {
+        clientId_ = *id;
+    } else {
+        // A damaged identifier must not turn into some other machine's number: a new one is made.
+        clientId_ = 0;
+        vms_common::logger::Logger::instance().warningf(
+            "%s: UniqueId '%s' in %s is not a decimal number; a new client identifier will be made",
+            "ClientSettings::load", uniqueId.c_str(), ini_.fileName().c_str());
+    }
+    userServerAddress_ = ini_.readString(kSection, "UserServerAddress", "");
+    name_ = ini_.readString(kSection, "Name", "");
+    if (name_.empty()) {
+        name_ = uniqueId;
+    }
+    defaultUsername_ = ini_.readString(kSection, "DefaultUsername", "");
+    crypto::wipe(defaultPassword_);
+    defaultPassword_ = ini_.readString(kSection, "DefaultPassword", "");
+    defaultHost_ = ini_.readString(kSection, "DefaultHost", "");
+    defaultPort_ = ini_.readInteger(kSection, "DefaultPort", 0);
+}
+
+bool ClientSettings::save()
+{
+    if (saveRefused_) {
+        vms_common::logger::Logger::instance().errorf(
+            "%s: %s not written: the file there does not decrypt and was not kept aside", "ClientSettings::save",
+            ini_.fileName().c_str());
+        return false;
+    }
+    ini_.clear();
+    ini_.writeString(kSection, "UniqueId", std::to_string(clientId_));
+    ini_.writeString(kSection, "UserServerAddress", userServerAddress_);
+    ini_.writeString(kSection, "Name", name_);
+    ini_.writeString(kSection, "DefaultUsername", defaultUsername_);
+    ini_.writeString(kSection, "DefaultPassword", defaultPassword_);
+    ini_.writeString(kSection, "DefaultHost", defaultHost_);
+    ini_.writeInteger(kSection, "DefaultPort", defaultPort_);
+    if (!ini_.updateFile()) {
+        return false;
+    }
+    modified_ = false;
+    return true;
+}
+
+void ClientSettings::setClientId(uint64_t id)
+{
+    clientId_ = id;
+    modified_ = true;
+}
+
+void ClientSettings::setUserServerAddress(const std::string& address)
+{
+    userServerAddress_ = address;
+    modified_ = true;
+}
+
+void ClientSettings::setName(const std::string& name)
+{
+    name_ = name;
+    modified_ = true;
+}
+
+void ClientSettings::setDefaultUsername(const std::string& name)
+{
+    defaultUsername_ = name;
+    modified_ = true;
+}
+
+void ClientSettings::setDefaultPassword(const std::string& password)
+{
+    crypto::wipe(defaultPassword_);
+    defaultPassword_ = password;
+    modified_ = true;
+}
+
+void ClientSettings::setDefaultHost(const std::string& host)
+{
+    defaultHost_ = host;
+    modified_ = true;
+}

@@ -1,0 +1,134 @@
+#include "client/app/kova_event_filter.h"
+
+#include "client/app/app_events.h"
+#include "common/system/logger/logger.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+template <typename Call>
+bool filterGuarded(const char* name, bool fallback, Call&& call)
+{
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", name, e.what());
+    } catch (...) {
+        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", name);
+    }
+    return fallback;
+}
+
+}  // namespace
+
+bool isActivityEventType(int type)
+{
+    switch (type) {
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case 1008:
+    case 1009:
+    case 1010:
+    case 1011:
+    case 1020:
+    case 1038:
+    case 1045:
+    case 1069:
+    case 1070:
+    case 1074:
+    case 1086:
+    case 1087:
+        return true;
+    default:
+        return false;
+    }
+}
+
+KovaEventFilter::KovaEventFilter() = default;
+
+KovaEventFilter::~KovaEventFilter() = default;
+
+void KovaEventFilter::unbind()
+{
+    onActivity = nullptr;
+    onKovaEvent = nullptr;
+    onObjectEvent = nullptr;
+    onKeyPress = nullptr;
+    isActivityWatched = nullptr;
+}
+
+bool KovaEventFilter::activityWatched()
+{
+    return isActivityWatched && filterGuarded("KovaEventFilter::isActivityWatched", false, isActivityWatched);
+}
+
+void KovaEventFilter::trackDialog(QObject* object, QEvent::Type type)
+{
+    if (!object->isWidgetType()) {
+        return;
+    }
+    const bool tracked =
+        qobject_cast<QColorDialog*>(object) || qobject_cast<QFileDialog*>(object) || qobject_cast<QMessageBox*>(object);
+    if (!tracked) {
+        return;
+    }
+    const QString name = object->objectName();
+    if (name == QLatin1String("AutoLogoutMessageBox") || name == QLatin1String("CustomMessageBox")) {
+        return;
+    }
+    auto* dialog = static_cast<QDialog*>(object);
+    if (type == QEvent::Show) {
+        openDialogs_.push_back(dialog);
+    } else {
+        openDialogs_.erase(std::remove(openDialogs_.begin(), openDialogs_.end(), dialog), openDialogs_.end());
+    }
+}
+
+bool KovaEventFilter::eventFilter(QObject* object, QEvent* event)
+{
+    const int type = event->type();
+    if ((isActivityEventType(type) || !openDialogs_.empty() || type == QEvent::Show || type == QEvent::Hide) &&
+        activityWatched()) {
+        if (type == QEvent::Show || type == QEvent::Hide) {
+            trackDialog(object, static_cast<QEvent::Type>(type));
+        }
+        if ((!openDialogs_.empty() || isActivityEventType(type)) && onActivity && !object->signalsBlocked()) {
+            filterGuarded("KovaEventFilter::onActivity", false, [this] {
+                onActivity();
+                return true;
+            });
+        }
+    }
+    if (type == QEvent::KeyPress) {
+        if (!onKeyPress) {
+            return false;
+        }
+        return filterGuarded("KovaEventFilter::onKeyPress", false,
+                             [&] { return onKeyPress(*static_cast<QKeyEvent*>(event)); });
+    }
+    if (type >= 1002 && type <= 1094) {
+        // Another component's event that happens to use a number of this range is none of ours.
+        if (auto* posted = dynamic_cast<KovaEvent*>(event)) {
+            if (!onKovaEvent) {
+                return true;
+            }
+            return filterGuarded("KovaEventFilter::onKovaEvent", true, [&] { return onKovaEvent(*posted); });
+        }
+    }
+    if (type >= 1097 && type <= 1126) {
+        if (auto* posted = dynamic_cast<ObjectPostEvent*>(event)) {
+            if (!onObjectEvent) {
+                return true;
+            }
+            return filterGuarded("KovaEventFilter::onObjectEvent", true, [&] { return onObjectEvent(*posted); });
+        }
+    }
+    return QObject::eventFilter(object, event);
+}

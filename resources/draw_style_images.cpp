@@ -1,0 +1,520 @@
+// Draws the images of the style sheet and writes the resource collection file that compiles them, the
+// style sheet and the two application fonts into the client. Run by the build:
+//
+//   vexor_draw_style_images <output folder> <kova.css> <book font> <heavy font>
+//
+// Every image is drawn here from simple shapes, in the theme's colours (grey #999999 for idle, the accent
+// #c2cd23 for active, #505050 for disabled), so the program carries no picture it did not make itself.
+// Exit status 0 when every file was written.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QColor kGrey(0x99, 0x99, 0x99);
+const QColor kAccent(0xc2, 0xcd, 0x23);
+const QColor kGreen(0x5c, 0xb8, 0x5c);
+const QColor kDisabled(0x50, 0x50, 0x50);
+const QColor kBox(0x2b, 0x2b, 0x2b);
+const QColor kBarBackground(0x1b, 0x1b, 0x1b);
+
+using Draw = std::function<void(QPainter&, int w, int h)>;
+
+struct StyleImage {
+    QString prefix;  // resource prefix, e.g. "/Buttons"
+    QString file;  // path below the prefix, e.g. "images/add.png"
+    int width;
+    int height;
+    Draw draw;
+};
+
+QPen pen(const QColor& color, qreal width)
+{
+    QPen p(color, width);
+    p.setCapStyle(Qt::RoundCap);
+    p.setJoinStyle(Qt::RoundJoin);
+    return p;
+}
+
+Draw plus(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawEllipse(QRectF(1.5, 1.5, w - 3, h - 3));
+        p.setPen(pen(color, 2));
+        p.drawLine(QPointF(w / 2.0, h * 0.28), QPointF(w / 2.0, h * 0.72));
+        p.drawLine(QPointF(w * 0.28, h / 2.0), QPointF(w * 0.72, h / 2.0));
+    };
+}
+
+Draw minus(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawEllipse(QRectF(1.5, 1.5, w - 3, h - 3));
+        p.setPen(pen(color, 2));
+        p.drawLine(QPointF(w * 0.28, h / 2.0), QPointF(w * 0.72, h / 2.0));
+    };
+}
+
+Draw copyIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawRect(QRectF(w * 0.15, h * 0.3, w * 0.5, h * 0.55));
+        p.drawRect(QRectF(w * 0.35, h * 0.12, w * 0.5, h * 0.55));
+    };
+}
+
+Draw pencil(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 2.5));
+        p.drawLine(QPointF(w * 0.3, h * 0.7), QPointF(w * 0.82, h * 0.18));
+        p.setPen(pen(color, 1.5));
+        QPolygonF tip;
+        tip << QPointF(w * 0.3, h * 0.7) << QPointF(w * 0.15, h * 0.85) << QPointF(w * 0.22, h * 0.62);
+        p.setBrush(color);
+        p.drawPolygon(tip);
+    };
+}
+
+Draw rotateIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.8));
+        const QRectF r(w * 0.2, h * 0.2, w * 0.6, h * 0.6);
+        p.drawArc(r, 30 * 16, 280 * 16);
+        QPolygonF head;
+        head << QPointF(w * 0.78, h * 0.18) << QPointF(w * 0.82, h * 0.42) << QPointF(w * 0.6, h * 0.36);
+        p.setBrush(color);
+        p.drawPolygon(head);
+    };
+}
+
+Draw logoutIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.fillRect(QRect(0, 0, w, h), kBarBackground);
+        p.setPen(pen(color, 1.5));
+        p.drawLine(QPointF(w * 0.55, h * 0.2), QPointF(w * 0.2, h * 0.2));
+        p.drawLine(QPointF(w * 0.2, h * 0.2), QPointF(w * 0.2, h * 0.8));
+        p.drawLine(QPointF(w * 0.2, h * 0.8), QPointF(w * 0.55, h * 0.8));
+        p.drawLine(QPointF(w * 0.4, h * 0.5), QPointF(w * 0.88, h * 0.5));
+        p.drawLine(QPointF(w * 0.72, h * 0.34), QPointF(w * 0.88, h * 0.5));
+        p.drawLine(QPointF(w * 0.72, h * 0.66), QPointF(w * 0.88, h * 0.5));
+    };
+}
+
+Draw closeIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.fillRect(QRect(0, 0, w, h), kBarBackground);
+        p.setPen(pen(color, 2));
+        p.drawLine(QPointF(w * 0.25, h * 0.25), QPointF(w * 0.75, h * 0.75));
+        p.drawLine(QPointF(w * 0.75, h * 0.25), QPointF(w * 0.25, h * 0.75));
+    };
+}
+
+void monitorShape(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(w * 0.1, h * 0.15, w * 0.8, h * 0.55), 2, 2);
+    p.drawLine(QPointF(w * 0.5, h * 0.7), QPointF(w * 0.5, h * 0.82));
+    p.drawLine(QPointF(w * 0.3, h * 0.85), QPointF(w * 0.7, h * 0.85));
+}
+
+Draw monitorIcon(QColor color, bool remote)
+{
+    return [color, remote](QPainter& p, int w, int h) {
+        monitorShape(p, w, h, color);
+        if (remote) {
+            // Waves in the screen's corner: shown elsewhere.
+            p.setPen(pen(color, 1.2));
+            p.drawArc(QRectF(w * 0.55, h * 0.22, w * 0.25, h * 0.25), 0, 90 * 16);
+            p.drawArc(QRectF(w * 0.45, h * 0.14, w * 0.45, h * 0.41), 0, 90 * 16);
+        }
+    };
+}
+
+Draw videoWallIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.2));
+        const qreal cw = w * 0.38;
+        const qreal ch = h * 0.3;
+        for (int row = 0; row < 2; ++row) {
+            for (int col = 0; col < 2; ++col) {
+                p.drawRect(QRectF(w * 0.1 + col * (cw + w * 0.04), h * 0.15 + row * (ch + h * 0.05), cw, ch));
+            }
+        }
+        p.drawLine(QPointF(w * 0.5, h * 0.82), QPointF(w * 0.5, h * 0.9));
+    };
+}
+
+Draw decoderGrid(QColor color, int cells)
+{
+    return [color, cells](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.2));
+        const QRectF outer(1.5, 1.5, w - 3, h - 3);
+        p.drawRect(outer);
+        for (int i = 1; i < cells; ++i) {
+            const qreal x = outer.left() + outer.width() * i / cells;
+            const qreal y = outer.top() + outer.height() * i / cells;
+            p.drawLine(QPointF(x, outer.top()), QPointF(x, outer.bottom()));
+            p.drawLine(QPointF(outer.left(), y), QPointF(outer.right(), y));
+        }
+    };
+}
+
+Draw fullScreen(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.2));
+        p.drawRect(QRectF(1.5, 1.5, w - 3, h - 3));
+        p.setPen(pen(color, 1.8));
+        const qreal a = w * 0.25;
+        p.drawLine(QPointF(a, a), QPointF(a + w * 0.15, a));
+        p.drawLine(QPointF(a, a), QPointF(a, a + h * 0.15));
+        p.drawLine(QPointF(w - a, h - a), QPointF(w - a - w * 0.15, h - a));
+        p.drawLine(QPointF(w - a, h - a), QPointF(w - a, h - a - h * 0.15));
+    };
+}
+
+void checkMark(QPainter& p, int w, int h, const QColor& color, qreal width)
+{
+    p.setPen(pen(color, width));
+    QPainterPath path;
+    path.moveTo(w * 0.22, h * 0.52);
+    path.lineTo(w * 0.42, h * 0.72);
+    path.lineTo(w * 0.78, h * 0.28);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+Draw checkBox(QColor frame, QColor mark, bool checked)
+{
+    return [frame, mark, checked](QPainter& p, int w, int h) {
+        p.setPen(pen(frame, 1));
+        p.setBrush(kBox);
+        p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+        if (checked) {
+            checkMark(p, w, h, mark, w > 13 ? 2.0 : 1.6);
+        }
+    };
+}
+
+Draw radio(QColor frame, QColor mark, bool checked)
+{
+    return [frame, mark, checked](QPainter& p, int w, int h) {
+        p.setPen(pen(frame, 1));
+        p.setBrush(kBox);
+        p.drawEllipse(QRectF(0.5, 0.5, w - 1, h - 1));
+        if (checked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(mark);
+            p.drawEllipse(QRectF(w * 0.3, h * 0.3, w * 0.4, h * 0.4));
+        }
+    };
+}
+
+// A filled triangle pointing in a direction: 0 up, 1 down, 2 left, 3 right.
+Draw triangle(QColor color, int direction)
+{
+    return [color, direction](QPainter& p, int w, int h) {
+        QPolygonF t;
+        switch (direction) {
+        case 0:
+            t << QPointF(w / 2.0, h * 0.2) << QPointF(w * 0.9, h * 0.8) << QPointF(w * 0.1, h * 0.8);
+            break;
+        case 1:
+            t << QPointF(w * 0.1, h * 0.2) << QPointF(w * 0.9, h * 0.2) << QPointF(w / 2.0, h * 0.8);
+            break;
+        case 2:
+            t << QPointF(w * 0.8, h * 0.1) << QPointF(w * 0.8, h * 0.9) << QPointF(w * 0.2, h / 2.0);
+            break;
+        default:
+            t << QPointF(w * 0.2, h * 0.1) << QPointF(w * 0.2, h * 0.9) << QPointF(w * 0.8, h / 2.0);
+            break;
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(t);
+    };
+}
+
+Draw branchLine(bool end)
+{
+    return [end](QPainter& p, int w, int h) {
+        p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DotLine));
+        p.drawLine(QPointF(w / 2.0, 0), QPointF(w / 2.0, end ? h / 2.0 : h));
+        if (end) {
+            p.drawLine(QPointF(w / 2.0, h / 2.0), QPointF(w, h / 2.0));
+        }
+    };
+}
+
+Draw camera(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawRoundedRect(QRectF(w * 0.12, h * 0.3, w * 0.55, h * 0.4), 2, 2);
+        QPolygonF lens;
+        lens << QPointF(w * 0.67, h * 0.42) << QPointF(w * 0.9, h * 0.3) << QPointF(w * 0.9, h * 0.7)
+             << QPointF(w * 0.67, h * 0.58);
+        p.drawPolygon(lens);
+    };
+}
+
+Draw intercom(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawRoundedRect(QRectF(w * 0.25, h * 0.1, w * 0.5, h * 0.8), 3, 3);
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = h * (0.28 + 0.1 * i);
+            p.drawLine(QPointF(w * 0.38, y), QPointF(w * 0.62, y));
+        }
+        p.drawEllipse(QRectF(w * 0.43, h * 0.66, w * 0.14, h * 0.14));
+    };
+}
+
+Draw ioPlug(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawRect(QRectF(w * 0.25, h * 0.3, w * 0.5, h * 0.35));
+        p.drawLine(QPointF(w * 0.38, h * 0.3), QPointF(w * 0.38, h * 0.12));
+        p.drawLine(QPointF(w * 0.62, h * 0.3), QPointF(w * 0.62, h * 0.12));
+        p.drawLine(QPointF(w * 0.5, h * 0.65), QPointF(w * 0.5, h * 0.9));
+    };
+}
+
+Draw questionMark(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.4));
+        p.drawEllipse(QRectF(1, 1, w - 2, h - 2));
+        p.setPen(pen(color, 1.8));
+        p.drawArc(QRectF(w * 0.33, h * 0.2, w * 0.34, h * 0.3), -90 * 16, 270 * 16);
+        p.drawLine(QPointF(w * 0.5, h * 0.5), QPointF(w * 0.5, h * 0.6));
+        p.setBrush(color);
+        p.drawEllipse(QPointF(w * 0.5, h * 0.76), 0.8, 0.8);
+    };
+}
+
+Draw magnifier(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.6));
+        p.drawEllipse(QRectF(w * 0.15, h * 0.15, w * 0.45, h * 0.45));
+        p.setPen(pen(color, 2.2));
+        p.drawLine(QPointF(w * 0.55, h * 0.55), QPointF(w * 0.85, h * 0.85));
+    };
+}
+
+Draw sizeGrip()
+{
+    return [](QPainter& p, int w, int h) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 2 - row; col < 3; ++col) {
+                p.drawRect(QRectF(w * (0.2 + 0.27 * col), h * (0.2 + 0.27 * row), 2, 2));
+            }
+        }
+    };
+}
+
+Draw splitterHandle()
+{
+    return [](QPainter& p, int w, int h) {
+        p.setPen(pen(kGrey, 1));
+        p.drawLine(QPointF(w * 0.3, h * 0.3), QPointF(w * 0.7, h * 0.3));
+        p.drawLine(QPointF(w * 0.3, h * 0.7), QPointF(w * 0.7, h * 0.7));
+    };
+}
+
+Draw logo()
+{
+    return [](QPainter& p, int w, int h) {
+        p.setPen(pen(kAccent, 3));
+        QPainterPath v;
+        v.moveTo(w * 0.15, h * 0.2);
+        v.lineTo(w * 0.5, h * 0.82);
+        v.lineTo(w * 0.85, h * 0.2);
+        p.drawPath(v);
+    };
+}
+
+Draw serverOk()
+{
+    return [](QPainter& p, int w, int h) { checkMark(p, w, h, kGreen, 2.2); };
+}
+
+std::vector<StyleImage> styleImages()
+{
+    const QString buttons = "/Buttons";
+    const QString decoder = "/decoder";
+    const QString images = "/images";
+    std::vector<StyleImage> list = {
+        {buttons, "images/add.png", 20, 20, plus(kGrey)},
+        {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
+        {buttons, "images/remove.png", 20, 20, minus(kGrey)},
+        {buttons, "images/removeDisabled.png", 20, 20, minus(kDisabled)},
+        {buttons, "images/copy.png", 20, 20, copyIcon(kGrey)},
+        {buttons, "images/copyDisabled.png", 20, 20, copyIcon(kDisabled)},
+        {buttons, "images/edit.png", 20, 20, pencil(kGrey)},
+        {buttons, "images/editDisabled.png", 20, 20, pencil(kDisabled)},
+        {buttons, "images/rotate.png", 20, 20, rotateIcon(kGrey)},
+        {buttons, "images/rotateDisabled.png", 20, 20, rotateIcon(kDisabled)},
+        {buttons, "images/logout grey.bmp", 16, 16, logoutIcon(kGrey)},
+        {buttons, "images/logout active.bmp", 16, 16, logoutIcon(kAccent)},
+        {buttons, "images/close grey.bmp", 16, 16, closeIcon(kGrey)},
+        {buttons, "images/close active.bmp", 16, 16, closeIcon(kAccent)},
+        {buttons, "images/monitor_disabled.png", 32, 32, monitorIcon(kDisabled, false)},
+        {decoder, "images/decoder/2x2_green.png", 24, 24, decoderGrid(kGreen, 2)},
+        {decoder, "images/decoder/2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
+        {decoder, "images/decoder/3x3_green.png", 24, 24, decoderGrid(kGreen, 3)},
+        {decoder, "images/decoder/3x3_grey.png", 24, 24, decoderGrid(kGrey, 3)},
+        {decoder, "images/decoder/fullscreen_green.png", 24, 24, fullScreen(kGreen)},
+        {decoder, "images/decoder/fullscreen_grey.png", 24, 24, fullScreen(kGrey)},
+        {images, "checkbox/checkbox.png", 16, 16, checkBox(kGrey, kAccent, false)},
+        {images, "checkbox/checkbox_hover.png", 16, 16, checkBox(kAccent, kAccent, false)},
+        {images, "checkbox/checkbox_checked.png", 16, 16, checkBox(kGrey, kAccent, true)},
+        {images, "checkbox/checkbox_checked_hover.png", 16, 16, checkBox(kAccent, kAccent, true)},
+        {images, "checkbox/checkbox_checked_disabled.png", 16, 16, checkBox(kDisabled, kDisabled, true)},
+        {images, "checkbox/checkbox_disabled.png", 16, 16, checkBox(kDisabled, kDisabled, false)},
+        {images, "checkbox/checkbox_small.png", 12, 12, checkBox(kGrey, kAccent, false)},
+        {images, "checkbox/checkbox_small_hover.png", 12, 12, checkBox(kAccent, kAccent, false)},
+        {images, "checkbox/checkbox_small_checked.png", 12, 12, checkBox(kGrey, kAccent, true)},
+        {images, "checkbox/checkbox_small_checked_hover.png", 12, 12, checkBox(kAccent, kAccent, true)},
+        {images, "checkbox/checkbox_small_checked_disabled.png", 12, 12, checkBox(kDisabled, kDisabled, true)},
+        {images, "checkbox/checkbox_small_disabled.png", 12, 12, checkBox(kDisabled, kDisabled, false)},
+        {images, "checkbox/radio.png", 16, 16, radio(kGrey, kAccent, false)},
+        {images, "checkbox/radio_hover.png", 16, 16, radio(kAccent, kAccent, false)},
+        {images, "checkbox/radio_checked.png", 16, 16, radio(kGrey, kAccent, true)},
+        {images, "checkbox/radio_checked_hover.png", 16, 16, radio(kAccent, kAccent, true)},
+        {images, "checkbox/radio_checked_disabled.png", 16, 16, radio(kDisabled, kDisabled, true)},
+        {images, "checkbox/radio_disabled.png", 16, 16, radio(kDisabled, kDisabled, false)},
+        {images, "arrows/arrow_up.png", 8, 8, triangle(kGrey, 0)},
+        {images, "arrows/arrow_down.png", 8, 8, triangle(kGrey, 1)},
+        {images, "arrows/arrow_left.png", 8, 8, triangle(kGrey, 2)},
+        {images, "arrows/arrow_right.png", 8, 8, triangle(kGrey, 3)},
+        {images, "arrows/spin_up.png", 8, 5, triangle(kGrey, 0)},
+        {images, "arrows/spin_up_hover.png", 8, 5, triangle(kAccent, 0)},
+        {images, "arrows/spin_up_pressed.png", 8, 5, triangle(kDisabled, 0)},
+        {images, "arrows/spin_down.png", 8, 5, triangle(kGrey, 1)},
+        {images, "arrows/spin_down_hover.png", 8, 5, triangle(kAccent, 1)},
+        {images, "arrows/spin_down_pressed.png", 8, 5, triangle(kDisabled, 1)},
+        {images, "arrows/sort_up.png", 8, 6, triangle(kGrey, 0)},
+        {images, "arrows/sort_down.png", 8, 6, triangle(kGrey, 1)},
+        {images, "tree/branch_closed.png", 10, 10, triangle(kGrey, 3)},
+        {images, "tree/branch_open.png", 10, 10, triangle(kGrey, 1)},
+        {images, "tree/branch_vline.png", 10, 10, branchLine(false)},
+        {images, "tree/branch_end.png", 10, 10, branchLine(true)},
+        {images, "devices/cameras.png", 24, 24, camera(kGrey)},
+        {images, "devices/cameras_hover.png", 24, 24, camera(kAccent)},
+        {images, "devices/intercoms.png", 24, 24, intercom(kGrey)},
+        {images, "devices/intercoms_hover.png", 24, 24, intercom(kAccent)},
+        {images, "devices/io.png", 24, 24, ioPlug(kGrey)},
+        {images, "devices/io_hover.png", 24, 24, ioPlug(kAccent)},
+        {images, "monitors/videowall_grey.png", 32, 32, videoWallIcon(kGrey)},
+        {images, "monitors/videowall_green.png", 32, 32, videoWallIcon(kGreen)},
+        {images, "monitors/monitor_grey.png", 32, 32, monitorIcon(kGrey, false)},
+        {images, "monitors/monitor_green.png", 32, 32, monitorIcon(kGreen, false)},
+        {images, "monitors/monitor_remote.png", 32, 32, monitorIcon(kGrey, true)},
+        {images, "monitors/monitor_remote_green.png", 32, 32, monitorIcon(kGreen, true)},
+        {images, "info/questionmark.png", 16, 16, questionMark(kGrey)},
+        {images, "info/questionmark_active.png", 16, 16, questionMark(kAccent)},
+        {images, "info/questionmark_disabled.png", 16, 16, questionMark(kDisabled)},
+        {images, "search/search.png", 20, 20, magnifier(kGrey)},
+        {images, "search/search_small.png", 14, 14, magnifier(kGrey)},
+        {images, "sizegrip/sizegrip.png", 12, 12, sizeGrip()},
+        {images, "splitter/splitter_vertical.png", 20, 5, splitterHandle()},
+        {images, "logo/logo_small.png", 24, 24, logo()},
+        {images, "login/server_ok.png", 16, 16, serverOk()},
+    };
+    return list;
+}
+
+bool drawImage(const QString& folder, const StyleImage& image)
+{
+    const bool bitmap = image.file.endsWith(".bmp");
+    QImage canvas(image.width, image.height, bitmap ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(bitmap ? kBarBackground : QColor(Qt::transparent));
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        image.draw(painter, image.width, image.height);
+    }
+    const QString path = folder + image.prefix + "/" + image.file;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return canvas.save(path, bitmap ? "BMP" : "PNG");
+}
+
+QString xmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+bool writeCollection(const QString& folder, const std::vector<StyleImage>& images, const QString& styleSheet,
+                     const QString& bookFont, const QString& heavyFont)
+{
+    QFile file(folder + "/kova.qrc");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    QTextStream out(&file);
+    out << "<!DOCTYPE RCC><RCC version=\"1.0\">\n";
+    out << "<qresource prefix=\"/\">\n  <file alias=\"kova.css\">" << xmlEscaped(styleSheet) << "</file>\n"
+        << "</qresource>\n";
+    out << "<qresource prefix=\"/fonts\">\n"
+        << "  <file alias=\"fonts/Avenir-Book.ttf\">" << xmlEscaped(bookFont) << "</file>\n"
+        << "  <file alias=\"fonts/Avenir-Heavy.ttf\">" << xmlEscaped(heavyFont) << "</file>\n"
+        << "</qresource>\n";
+    for (const StyleImage& image : images) {
+        out << "<qresource prefix=\"" << image.prefix << "\">\n  <file alias=\"" << xmlEscaped(image.file) << "\">"
+            << xmlEscaped(folder + image.prefix + "/" + image.file) << "</file>\n</qresource>\n";
+    }
+    out << "</RCC>\n";
+    out.flush();
+    return file.error() == QFile::NoError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s <output folder> <kova.css> <book font> <heavy font>\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const std::vector<StyleImage> images = styleImages();
+    for (const StyleImage& image : images) {
+        if (!drawImage(folder, image)) {
+            std::fprintf(stderr, "cannot write %s/%s\n", qPrintable(image.prefix), qPrintable(image.file));
+            return 1;
+        }
+    }
+    if (!writeCollection(folder, images, QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
+                         QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]))) {
+        std::fprintf(stderr, "cannot write the resource collection\n");
+        return 1;
+    }
+    return 0;
+}
