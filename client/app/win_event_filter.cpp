@@ -92,6 +92,8 @@ bool WinEventFilter::install()
     }
     notifier_ = std::make_unique<QSocketNotifier>(endSignals_.readFd(), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { readSignals(); });
+    vms_common::logger::Logger::instance().debugf("%s: SIGTERM and SIGINT now go through the exit request",
+                                                  "WinEventFilter");
     return true;
 }
 

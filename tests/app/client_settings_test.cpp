@@ -1,0 +1,160 @@
+// The client's own settings file: its keys, its encrypted form and what save keeps.
+#include "client/app/client_settings.h"
+
+#include "common/base/ini/ini_file.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+std::string settingsPlain(const std::string& path)
+{
+    return crypto::decrypt(vexor::test::readFile(path));
+}
+
+// The file as an ini, whatever its stored form.
+kova::TIniFile settingsIni(const std::string& path)
+{
+    kova::TIniFile ini(true, false);
+    ini.setText(vexor::test::readFile(path));
+    return ini;
+}
+
+class ClientSettingsFile_numbers : public ::testing::Test {
+protected:
+    vexor::test::TempDir dir_;
+    std::string file_ = dir_.file("kovaclientsettings.ini");
+};
+
+TEST_F(ClientSettingsFile_numbers, MissingFileReadsEmpty)
+{
+    ClientSettings settings(file_);
+    EXPECT_EQ(settings.clientId(), 0u);
+    EXPECT_EQ(settings.name(), "");
+    EXPECT_EQ(settings.defaultPort(), 0);
+    EXPECT_FALSE(settings.isModified());
+}
+
+TEST_F(ClientSettingsFile_numbers, IdentifierAndNameFallBack)
+{
+    vexor::test::writeFile(file_, "[Settings]\r\nUniqueId=905\r\nDefaultPort=8443\r\nDefaultHost=us.local\r\n");
+    ClientSettings settings(file_);
+    EXPECT_EQ(settings.clientId(), 905u);
+    EXPECT_EQ(settings.name(), "905");
+    EXPECT_EQ(settings.defaultPort(), 8443);
+    EXPECT_EQ(settings.defaultHost(), "us.local");
+}
+
+TEST_F(ClientSettingsFile_numbers, FullSixtyFourBitIdentifier)
+{
+    vexor::test::writeFile(file_, "[Settings]\r\nUniqueId=18446744073709551615\r\nName=Desk 3\r\n");
+    ClientSettings settings(file_);
+    EXPECT_EQ(settings.clientId(), 18446744073709551615u);
+    EXPECT_EQ(settings.name(), "Desk 3");
+}
+
+// An identifier that is no decimal number must not become some other number (digit arithmetic on
+// letters, or a wrapped overflow): it reads as none, so a new one is made, and that is logged.
+TEST_F(ClientSettingsFile_numbers, DamagedIdentifierReadsAsNone)
+{
+    auto sink = std::make_shared<vexor::test::RecordingLogSink>();
+    vms_common::logger::Logger::instance().addSink(sink);
+    for (const char* text : {"12a", "-5", "18446744073709551616", " 7", "0x10"}) {
+        vexor::test::writeFile(file_, std::string("[Settings]\r\nUniqueId=") + text + "\r\n");
+        ClientSettings settings(file_);
+        EXPECT_EQ(settings.clientId(), 0u) << text;
+        EXPECT_TRUE(sink->contains("warning", std::string("UniqueId '") + text + "'")) << text;
+    }
+    vms_common::logger::Logger::instance().removeSink(sink);
+}
+
+TEST_F(ClientSettingsFile_numbers, SettersChangeMemoryOnly)
+{
+    vexor::test::writeFile(file_, "[Settings]\r\nDefaultHost=old\r\n");
+    ClientSettings settings(file_);
+    settings.setDefaultHost("new");
+    EXPECT_TRUE(settings.isModified());
+    EXPECT_EQ(vexor::test::readFile(file_), "[Settings]\r\nDefaultHost=old\r\n");
+}
+
+TEST_F(ClientSettingsFile_numbers, SaveWritesExactlyTheSevenKeysEncrypted)
+{
+    vexor::test::writeFile(file_, "[Settings]\r\nUniqueId=1\r\nExtra=x\r\n\r\n[Other]\r\nKeep=no\r\n");
+    ClientSettings settings(file_);
+    settings.setClientId(281479271743489u);  // 1 << 48 | 1 << 32 | 1
+    settings.setUserServerAddress("10.1.2.3");
+    settings.setName("Front desk");
+    settings.setDefaultUsername("operator");
+    settings.setDefaultPassword("pa ss=word");
+    settings.setDefaultHost("us.local");
+    ASSERT_TRUE(settings.save());
+    EXPECT_FALSE(settings.isModified());
+
+    const std::string stored = vexor::test::readFile(file_);
+    ASSERT_TRUE(crypto::hasEncryptedPrefix(stored));
+    EXPECT_EQ(stored.find("pa ss=word"), std::string::npos);
+    const kova::TIniFile ini = settingsIni(file_);
+    EXPECT_EQ(ini.getSections(), std::vector<std::string>{"Settings"});
+    EXPECT_EQ(ini.getKeys("Settings"),
+              (std::vector<std::string>{"DefaultHost", "DefaultPassword", "DefaultPort", "DefaultUsername", "Name",
+                                        "UniqueId", "UserServerAddress"}));
+    EXPECT_EQ(ini.readString("Settings", "UniqueId", ""), "281479271743489");
+    EXPECT_EQ(ini.readString("Settings", "DefaultPort", ""), "0");
+    EXPECT_EQ(ini.readString("Settings", "DefaultPassword", ""), "pa ss=word");
+
+    ClientSettings again(file_);
+    EXPECT_EQ(again.clientId(), 281479271743489u);
+    EXPECT_EQ(again.defaultPassword(), "pa ss=word");
+    EXPECT_EQ(again.name(), "Front desk");
+}
+
+TEST_F(ClientSettingsFile_numbers, FailedSaveKeepsTheChangeAndTheFile)
+{
+    ClientSettings settings(dir_.file("no/such/folder/kovaclientsettings.ini"));
+    settings.setDefaultHost("h");
+    EXPECT_FALSE(settings.save());
+    EXPECT_TRUE(settings.isModified());
+    EXPECT_EQ(settings.defaultHost(), "h");
+}
+
+// A file encrypted with keys this installation no longer has (a lost key file) is put aside, not
+// overwritten, so it can be recovered with the right keys.
+TEST_F(ClientSettingsFile_numbers, UndecryptableFileIsKeptAside)
+{
+    std::string stored = *crypto::encrypt("[Settings]\r\nUniqueId=77\r\n");
+    stored[stored.size() - 1] ^= 0x55;  // as if made with other keys
+    vexor::test::writeFile(file_, stored);
+    ClientSettings settings(file_);
+    EXPECT_EQ(settings.clientId(), 0u);
+    settings.setClientId(5);
+    ASSERT_TRUE(settings.save());
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("kovaclientsettings.ini.", 0) == 0 && name.size() > 13 &&
+            name.compare(name.size() - 14, 14, ".undecryptable") == 0) {
+            keptAside = vexor::test::readFile(entry.path().string()) == stored;
+        }
+    }
+    EXPECT_TRUE(keptAside);
+    EXPECT_EQ(ClientSettings(file_).clientId(), 5u);
+}
+
+TEST_F(ClientSettingsFile_numbers, PlainFileOfAnOlderVersionIsReadAndWrittenEncrypted)
+{
+    vexor::test::writeFile(file_, "[Settings]\r\nDefaultUsername=u\r\nDefaultPassword=p\r\n");
+    ClientSettings settings(file_);
+    EXPECT_EQ(settings.defaultUsername(), "u");
+    EXPECT_EQ(settings.defaultPassword(), "p");
+    settings.setName("n");
+    ASSERT_TRUE(settings.save());
+    EXPECT_NE(settingsPlain(file_).find("DefaultPassword=p\r\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// The client's command line as start-up reads it: a table of command lines and what each gives.
+#include "client/app/start_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<std::string> argv;  // argv[0] first
+    int commandPort;
+    int listenPort;
+    int httpPort;
+    std::string configDir;
+    std::string host;
+    std::string decoder;
+    bool crashReports;
+    bool multiple;
+    bool player;
+    size_t warnings;
+};
+
+const std::set<std::string> kArgumentFolders = {"/srv/cfg", "/tmp"};
+
+StartArguments argumentsScan(const std::vector<std::string>& argv)
+{
+    std::vector<const char*> pointers;
+    for (const std::string& a : argv) {
+        pointers.push_back(a.c_str());
+    }
+    return scanStartArguments(static_cast<int>(pointers.size()), pointers.data(),
+                              [](const std::string& f) { return kArgumentFolders.count(f) > 0; });
+}
+
+class StartArgumentsTable_parser_numbers : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(StartArgumentsTable_parser_numbers, Scan)
+{
+    const ArgumentCase& c = GetParam();
+    const StartArguments a = argumentsScan(c.argv);
+    EXPECT_EQ(a.commandPort, c.commandPort);
+    EXPECT_EQ(a.listenPort, c.listenPort);
+    EXPECT_EQ(a.httpPort, c.httpPort);
+    EXPECT_EQ(a.configDir, c.configDir);
+    EXPECT_EQ(a.host, c.host);
+    EXPECT_EQ(a.videoDecoderType, c.decoder);
+    EXPECT_EQ(a.crashReports, c.crashReports);
+    EXPECT_EQ(a.multipleInstances, c.multiple);
+    EXPECT_EQ(a.playerMode, c.player);
+    EXPECT_EQ(a.warnings.size(), c.warnings);
+}
+
+const std::string P = "/opt/vexor/VexorClient";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartArgumentsTable_parser_numbers,
+    ::testing::Values(
+        ArgumentCase{"Defaults", {P}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"AllValues",
+                     {P, "-commandPort", "1000", "-listenPort", "2000", "-httpPort", "3000", "-configdir", "/srv/cfg",
+                      "-videodecodertype", "vaapi", "-nocrashdump", "-m", "host=10.0.0.5"},
+                     1000,
+                     2000,
+                     3000,
+                     "/srv/cfg",
+                     "10.0.0.5",
+                     "vaapi",
+                     false,
+                     true,
+                     false,
+                     0},
+        ArgumentCase{
+            "ValueOptionLastIsIgnored", {P, "-commandPort"}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"LettersKeepTheDefault",
+                     {P, "-commandPort", "abc"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     1},
+        ArgumentCase{
+            "HexadecimalPort", {P, "-listenPort", "0x1F90"}, 51410, 8080, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"BlanksAndTrailingText",
+                     {P, "-httpPort", "  8081xyz"},
+                     51410,
+                     51413,
+                     8081,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
+        ArgumentCase{"PortValueIsNotAnOption",
+                     {P, "-commandPort", "-m"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     1},
+        // The decoder value is taken and skipped: "-m" after it is its value, not the switch.
+        ArgumentCase{"DecoderValueIsNotAnOption",
+                     {P, "-videodecodertype", "-m"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "-m",
+                     true,
+                     false,
+                     false,
+                     0},
+        ArgumentCase{
+            "DecoderLastIsIgnored", {P, "-videodecodertype"}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"ConfigValueIsNotExamined",
+                     {P, "-configdir", "/tmp", "-m"},
+                     51410,
+                     51413,
+                     51400,
+                     "/tmp",
+                     "",
+                     "",
+                     true,
+                     true,
+                     false,
+                     0},
+        ArgumentCase{"MissingFolderIsDropped",
+                     {P, "-configdir", "/no/such"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
+        ArgumentCase{"LaterFolderWins",
+                     {P, "-configdir", "/tmp", "-configdir", "/srv/cfg"},
+                     51410,
+                     51413,
+                     51400,
+                     "/srv/cfg",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
+        ArgumentCase{
+            "PlayerWordAnywhere", {P, "--vexormode=player--"}, 51410, 51413, 51400, "", "", "", true, false, true, 0},
+        ArgumentCase{"PlayerWordInTheProgramPath",
+                     {"/x/vexormode=player/VexorClient"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     true,
+                     0},
+        ArgumentCase{"HostAnywhereTakesTheTextAfterIt",
+                     {P, "xhost=cam.local"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "cam.local",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
+        ArgumentCase{"LaterHostWins", {P, "host=a", "host=b"}, 51410, 51413, 51400, "", "b", "", true, false, false, 0},
+        ArgumentCase{"MatchingIsCaseSensitive",
+                     {P, "-M", "-NoCrashDump", "VEXORMODE=PLAYER", "HOST=x"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
+        ArgumentCase{"WholeArgumentsOnly",
+                     {P, "-mx", "-nocrashdumps", "-commandPort=5"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+TEST(StartArguments_parser, EachMissingFolderIsReported)
+{
+    const StartArguments a = argumentsScan({P, "-configdir", "/no/one", "-configdir", "/tmp", "-configdir", "/no/two"});
+    EXPECT_EQ(a.configDir, "");
+    EXPECT_EQ(a.missingConfigDirs, (std::vector<std::string>{"/no/one", "/no/two"}));
+}
+
+TEST(StartArguments_parser, BadPortIsReportedWithItsValue)
+{
+    const StartArguments a = argumentsScan({P, "-listenPort", "port"});
+    ASSERT_EQ(a.warnings.size(), 1u);
+    EXPECT_NE(a.warnings[0].find("-listenPort 'port'"), std::string::npos) << a.warnings[0];
+    EXPECT_NE(a.warnings[0].find("51413"), std::string::npos) << a.warnings[0];
+}
+
+TEST(StartArguments_parser, NullArgumentsAreSkipped)
+{
+    const char* argv[] = {"VexorClient", nullptr, "-m"};
+    const StartArguments a = scanStartArguments(3, argv, nullptr);
+    EXPECT_TRUE(a.multipleInstances);
+}
+
+}  // namespace

@@ -1,0 +1,487 @@
+// The application style sheet as a resource: every variant, class and object name the widgets rely on has
+// a rule, every image it names is in the resources, and the message labels show their colours.
+#include "client/app/app_startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The selectors of every rule, comments removed.
+std::vector<QString> styleSelectors(QString css)
+{
+    css.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    std::vector<QString> selectors;
+    int pos = 0;
+    while (true) {
+        const int open = css.indexOf('{', pos);
+        if (open < 0) {
+            break;
+        }
+        const int close = css.indexOf('}', open);
+        if (close < 0) {
+            break;
+        }
+        selectors.push_back(css.mid(pos, open - pos).simplified());
+        pos = close + 1;
+    }
+    return selectors;
+}
+
+bool anySelectorMatches(const std::vector<QString>& selectors, const QString& pattern)
+{
+    const QRegularExpression re(pattern);
+    for (const QString& s : selectors) {
+        if (re.match(s).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* const kStyledObjectNames[] = {
+    "BasicLayoutPanelView",
+    "ClientComboboxCompleter",
+    "DeviceListHeader",
+    "ElementProperties",
+    "IpTitleBar1",
+    "LayoutManagerView",
+    "LayoutView",
+    "MainExitMenu",
+    "MultiLayoutView",
+    "PanelProperties",
+    "PanelView",
+    "PropertieInspector",
+    "Properties",
+    "QueryItem",
+    "ResourceList",
+    "Settings",
+    "SetupFailoverView",
+    "PelmarDecoderMainWindow",
+    "PelmarVcaView",
+    "SystemTabView",
+    "TimelineMainWindow",
+    "actionList",
+    "addStyle",
+    "btAdd",
+    "btAddBox",
+    "btAddDevice",
+    "btAddEdgeServer",
+    "btAddMultiLayout",
+    "btAddPump",
+    "btAddRefImage",
+    "btAddUser",
+    "btAddUserScheme",
+    "btAddView",
+    "btAlarm",
+    "btCloseClient",
+    "btCopy",
+    "btCopyBox",
+    "btCopyUserScheme",
+    "btDelete",
+    "btDeleteBox",
+    "btDeleteDevice",
+    "btDeleteEdgeServer",
+    "btDeleteMultiLayout",
+    "btDeletePump",
+    "btDeleteRefImage",
+    "btDeleteUser",
+    "btDeleteUserScheme",
+    "btDeleteView",
+    "btEdit",
+    "btEditMultiLayout",
+    "btInvestigate",
+    "btLive",
+    "btLogin",
+    "btLogout",
+    "btRename",
+    "btRotateRefImage",
+    "btSettings",
+    "cameraList",
+    "cameraTime",
+    "centralWidget",
+    "clientList",
+    "clock",
+    "controlDevices",
+    "copyStyle",
+    "counter",
+    "dayRibbon",
+    "deleteStyle",
+    "detailborder",
+    "device",
+    "deviceGroupAdd",
+    "deviceGroupRemove",
+    "devices",
+    "filterListWidget",
+    "foPlavikAvailableCountries",
+    "foLayoutManager",
+    "foUserGroupMonitors",
+    "foViewerPanel",
+    "foViewerPanelVideo",
+    "frButtons",
+    "frDeviceFilter",
+    "frGalleryImageParent",
+    "frGradient",
+    "frListFilter",
+    "frLiveControlsContainer",
+    "frPanelSettings",
+    "frPlaybackControlsContainer",
+    "frProfilesSearch",
+    "frTabButtons",
+    "frame",
+    "frameBorder",
+    "frame_2",
+    "frame_4",
+    "frame_5",
+    "imKovaLogo",
+    "investigateMenu",
+    "ipMonitorImage",
+    "laDate",
+    "laLayout",
+    "laLayoutManagerTitleBar",
+    "laLayouts",
+    "laMonitorNr",
+    "laMultiLayouts",
+    "laName",
+    "laPanelSettings",
+    "laPanels",
+    "laPresetImage",
+    "laQuestionmark",
+    "laTime",
+    "laTitleBar",
+    "laVideoWall",
+    "layoutType1x1",
+    "layoutType2x2",
+    "layoutType3x3",
+    "lbDevices",
+    "lbExportDevices",
+    "list",
+    "listWidgetBorder",
+    "listWidgetBorder_2",
+    "liveMenu",
+    "lvFailoverServers",
+    "lvPanels",
+    "lwMacros",
+    "lwMonitorList",
+    "lwMonitors",
+    "lwMultiLayouts",
+    "lwPersonList",
+    "lwPumpDeviceList",
+    "lwPumpList",
+    "mainFrame",
+    "monitorDetailView",
+    "monitorList",
+    "monitorListView",
+    "paDateTime",
+    "paDeviceList",
+    "paDeviceRowHeading",
+    "paDeviceSettingsHeader",
+    "paFTPActive",
+    "paFTPActiveTitle",
+    "paFTPConnectionTitle",
+    "paFTPConnectionTitleRight",
+    "paFTPHost",
+    "paFTPHostTitle",
+    "paFTPPassword",
+    "paFTPPasswordTitle",
+    "paFTPPath",
+    "paFTPPathTitle",
+    "paFTPPort",
+    "paFTPPortTitle",
+    "paFTPUsername",
+    "paFTPUsernameTitle",
+    "paFill1",
+    "paFill2",
+    "paLayout",
+    "paLayoutManager",
+    "paLayouts",
+    "paList",
+    "paMonitorName",
+    "paMultiLayouts",
+    "paPOSActive",
+    "paPOSActiveTitle",
+    "paPOSConnectionTitle",
+    "paPOSConnectionTitleRight",
+    "paPOSHost",
+    "paPOSHostTitle",
+    "paPOSPassword",
+    "paPOSPasswordTitle",
+    "paPOSPort",
+    "paPOSPortTitle",
+    "paPOSUsername",
+    "paPOSUsernameTitle",
+    "paPanelSettings",
+    "paPanels",
+    "paPlayback",
+    "paServerPicker",
+    "paSetupButtons",
+    "paSizeGrip",
+    "paTabButtons",
+    "paTabs",
+    "pbCameras",
+    "pbDevicesIO",
+    "pbFilter",
+    "pbIntercom",
+    "pbRefImage",
+    "pbSort",
+    "qt_calendar_monthbutton",
+    "qt_calendar_navigationbar",
+    "search",
+    "searchFrame",
+    "searchIcon",
+    "searchIconProfiles",
+    "searchProfiles",
+    "settingsFrame",
+    "signalList",
+    "sortListWidget",
+    "tbActive",
+    "tbGroupDetails",
+    "tbNr",
+    "tbProperties",
+    "tbSpacer",
+    "tbSpeed",
+    "tbStart",
+    "timeControls",
+    "timeFrame",
+    "timeRibbon",
+    "toolFrame",
+    "toolbar",
+    "tvMenu",
+    "twChannels",
+    "twLayout",
+    "userAdd",
+    "userGroupAdd",
+    "userGroupRemove",
+    "userRemove",
+    "widget",
+};
+
+const char* const kStyledClasses[] = {
+    "MonitorBarView",        "LiveMenuView",        "LiveMenuResourceList",
+    "LoginWindow",           "ClientListView",      "ClientComboboxView",
+    "MonitorDropDownView",   "MonitorDropDownItem", "MultiLayoutListItem",
+    "MultilayoutDetailView", "VideoWallDetailView", "VideoWallTableView",
+    "QCustomWidget",         "QCustomDialog",       "QCustomLabel",
+    "QCustomScrollArea",     "QCustomImage",        "ComboBox",
+};
+
+// Property selectors the widgets' code sets: [property="value"] with the widget class that uses it.
+const char* const kPropertyVariants[] = {
+    "QLabel\\[type=\"error\"\\]",
+    "QLabel\\[type=\"warning\"\\]",
+    "QLabel\\[type=\"info\"\\]",
+    "QLabel\\[type=\"disabled\"\\]",
+    "QLabel\\[type=\"neutral\"\\]",
+    "QLabel\\[type=\"okay\"\\]",
+    "QFrame\\[type=\"dialogborder\"\\]",
+    "QPushButton\\[type=\"add\"\\]",
+    "QPushButton\\[type=\"remove\"\\]",
+    "QLineEdit\\[type=\"search\"\\]",
+    "QFrame\\[type=\"masterview\"\\]",
+    "QListView\\[type=\"masterview\"\\]",
+    "QTreeView\\[type=\"masterview\"\\]",
+    "QPushButton\\[buttonType=\"tool\"\\]",
+    "QToolButton\\[buttonType=\"panelTypeLeft\"\\]",
+    "QToolButton\\[buttonType=\"panelTypeRight\"\\]",
+    "QToolButton\\[buttonType=\"panelTypeLeftFill\"\\]",
+    "QToolButton\\[buttonType=\"panelTypeRightFill\"\\]",
+    "QFrame\\[frameType=\"headerTop\"\\]",
+    "QFrame\\[frameType=\"headerBorderTop\"\\]",
+    "QFrame\\[frameShape=\"4\"\\]",
+    "QFrame\\[frameShape=\"5\"\\]",
+    "#laVideoWall\\[state=\"idle\"\\]",
+    "#laVideoWall\\[state=\"selected\"\\]",
+    "#ipMonitorImage\\[state=\"idle\"\\]",
+    "#ipMonitorImage\\[state=\"disabled\"\\]",
+    "#ipMonitorImage\\[state=\"selected\"\\]",
+    "#ipMonitorImage\\[state=\"remote\"\\]",
+    "#ipMonitorImage\\[state=\"remote_selected\"\\]",
+    "QCustomImage\\[selected=\"true\"\\]",
+    "QCustomImage\\[selected=\"false\"\\]",
+    "QCustomWidget\\[border=\"true\"\\]",
+    "QCustomWidget\\[border=\"false\"\\]",
+    "QLineEdit\\[zadozaruv=\"true\"\\]",
+    "QDateEdit\\[zadozaruv=\"true\"\\]",
+    "QDateTimeEdit\\[zadozaruv=\"true\"\\]",
+    "QSpinBox\\[zadozaruv=\"true\"\\]",
+    "QComboBox\\[zadozaruv=\"true\"\\]",
+    "QFrame\\[zadozaruv=\"true\"\\]",
+    "QLabel\\[zadozaruv=\"true\"\\]",
+    "QCheckBox\\[zadozaruv=\"true\"\\]",
+    "QPushButton\\[zadozaruv=\"true\"\\]",
+    "QGroupBox\\[zadozaruv=\"true\"\\]",
+    "QTableView\\[zadozaruv=\"true\"\\]",
+};
+
+class StyleSheet : public ::testing::Test {
+protected:
+    StyleSheet() : app_(argc_, argv_) {}
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+};
+
+TEST_F(StyleSheet, EveryVariantClassAndNameHasARule)
+{
+    const QString css = styleSheetText();
+    ASSERT_FALSE(css.isEmpty());
+    const std::vector<QString> selectors = styleSelectors(css);
+    ASSERT_EQ(std::size(kStyledObjectNames), 214u);
+    for (const char* name : kStyledObjectNames) {
+        EXPECT_TRUE(anySelectorMatches(selectors, QStringLiteral("#%1(?![A-Za-z0-9_])").arg(name))) << name;
+    }
+    for (const char* name : kStyledClasses) {
+        EXPECT_TRUE(anySelectorMatches(selectors, QStringLiteral("(^|[\\s,>])%1(?![A-Za-z0-9_])").arg(name))) << name;
+    }
+    for (const char* variant : kPropertyVariants) {
+        EXPECT_TRUE(anySelectorMatches(selectors, QString::fromLatin1(variant))) << variant;
+    }
+    // The global rule with the default text colour and face.
+    EXPECT_TRUE(css.contains(QRegularExpression(QStringLiteral("\\*\\s*\\{[^}]*color: #BBBBBB;[^}]*font-family: "
+                                                               "Tahoma;"))));
+}
+
+// Every image the sheet names is in the resources and loads, and every image of the resources is used.
+TEST_F(StyleSheet, ImagesAreAllInTheResources)
+{
+    const QString css = styleSheetText();
+    std::set<QString> used;
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("url\\(\"?([^\")]+)\"?\\)")).globalMatch(css);
+    while (it.hasNext()) {
+        used.insert(it.next().captured(1));
+    }
+    EXPECT_EQ(used.size(), 76u);
+    for (const QString& path : used) {
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+        EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+    }
+    std::set<QString> present;
+    for (const QString& root : {QStringLiteral(":/Buttons"), QStringLiteral(":/decoder"), QStringLiteral(":/images")}) {
+        QDirIterator files(root, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            present.insert(files.next());
+        }
+    }
+    EXPECT_EQ(present, used);
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf")));
+}
+
+QColor labelPixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+bool nearColour(const QColor& a, const QColor& b, int tolerance = 6)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool hasPixelNear(const QImage& image, const QColor& colour, const QRect& area, int tolerance)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (nearColour(image.pixelColor(x, y), colour, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct LabelLook {
+    const char* type;
+    QColor background;
+    QColor border;
+    QColor text;
+};
+
+// Each message label drawn offscreen: its box, border and text in the theme's colours. The labels are also
+// saved side by side as a picture for a person to look at.
+TEST_F(StyleSheet, MessageLabelsShowTheirColours)
+{
+    loadApplicationFonts();
+    app_.setStyleSheet(styleSheetText());
+    const std::vector<LabelLook> looks = {
+        {"error", QColor("#f1dfdf"), QColor("#a3413e"), QColor("#a3413e")},
+        {"warning", QColor("#fcf8e3"), QColor("#8a6d3b"), QColor("#8a6d3b")},
+        {"info", QColor("#e5fce3"), QColor("#16a91e"), QColor("#16a91e")},
+        {"disabled", QColor("#323232"), QColor("#161616"), QColor("#747474")},
+        {"neutral", QColor("#202020"), QColor("#101010"), QColor("#686868")},
+    };
+    QWidget sheet;
+    sheet.setObjectName(QStringLiteral("centralWidget"));
+    sheet.setAttribute(Qt::WA_StyledBackground, true);
+    auto* column = new QVBoxLayout(&sheet);
+    std::vector<QLabel*> labels;
+    for (const LabelLook& look : looks) {
+        auto* label = new QLabel(QStringLiteral("The %1 message of a form field").arg(look.type), &sheet);
+        label->setProperty("type", look.type);
+        label->setFixedSize(320, 34);
+        column->addWidget(label);
+        labels.push_back(label);
+    }
+    auto* okay = new QLabel(&sheet);
+    okay->setProperty("type", "okay");
+    okay->setFixedSize(320, 34);
+    column->addWidget(okay);
+    auto* plain = new QLabel(QStringLiteral("A label without a type"), &sheet);
+    plain->setFixedSize(320, 34);
+    column->addWidget(plain);
+    auto* field = new QLineEdit(QStringLiteral("newer form style"), &sheet);
+    field->setProperty("zadozaruv", true);
+    field->setFixedSize(320, 40);
+    column->addWidget(field);
+    sheet.resize(360, 360);
+    sheet.show();
+    QCoreApplication::processEvents();
+
+    const QImage whole = sheet.grab().toImage();
+    const char* outDir = std::getenv("VEXOR_BINARY_DIR");
+    const QString picture = QString::fromLocal8Bit(outDir ? outDir : ".") + QStringLiteral("/style_message_labels.png");
+    EXPECT_TRUE(whole.save(picture)) << picture.toStdString();
+
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const LabelLook& look = looks[i];
+        const QImage image = labels[i]->grab().toImage();
+        const int w = image.width();
+        const int h = image.height();
+        EXPECT_TRUE(nearColour(labelPixel(image, w - 8, h / 2), look.background)) << look.type;
+        EXPECT_TRUE(nearColour(labelPixel(image, w / 2, 0), look.border)) << look.type;
+        EXPECT_TRUE(nearColour(labelPixel(image, w / 2, h - 1), look.border)) << look.type;
+        // The rounded corner leaves the outermost corner pixel to the sheet below.
+        EXPECT_TRUE(nearColour(whole.pixelColor(labels[i]->geometry().topLeft()), QColor("#303030"))) << look.type;
+        EXPECT_TRUE(hasPixelNear(image, look.text, QRect(12, 4, w / 2, h - 8), 24)) << look.type;
+    }
+    // The okay label shows its check mark (green) and no text box.
+    const QImage okayImage = okay->grab().toImage();
+    EXPECT_TRUE(hasPixelNear(okayImage, QColor(0x5c, 0xb8, 0x5c), okayImage.rect(), 30));
+    // Without a type the label is transparent: the sheet's background shows through.
+    const QPoint inside = plain->geometry().topLeft() + QPoint(plain->width() - 4, plain->height() / 2);
+    EXPECT_TRUE(nearColour(whole.pixelColor(inside), QColor("#303030")));
+    // The newer form style: a #474747 border round a translucent dark field.
+    const QImage fieldImage = field->grab().toImage();
+    EXPECT_TRUE(nearColour(fieldImage.pixelColor(fieldImage.width() / 2, 0), QColor("#474747"), 10));
+}
+
+}  // namespace
