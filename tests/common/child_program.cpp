@@ -180,8 +180,18 @@ std::string readFilesInFolder(const std::string& folder, const std::string& name
     return all;
 }
 
+size_t countTextInFolder(const std::string& folder, const std::string& nameContains, const std::string& text)
+{
+    const std::string all = readFilesInFolder(folder, nameContains);
+    size_t count = 0;
+    for (size_t pos = all.find(text); !text.empty() && pos != std::string::npos; pos = all.find(text, pos + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 bool waitForTextInFolder(const std::string& folder, const std::string& nameContains, const std::string& text,
-                         std::chrono::milliseconds timeout)
+                         std::chrono::milliseconds timeout, size_t occurrences)
 {
     const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (fd < 0) {
@@ -194,7 +204,7 @@ bool waitForTextInFolder(const std::string& folder, const std::string& nameConta
         if (watch < 0) {
             watch = inotify_add_watch(fd, folder.c_str(), IN_MODIFY | IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
         }
-        if (readFilesInFolder(folder, nameContains).find(text) != std::string::npos) {
+        if (countTextInFolder(folder, nameContains, text) >= occurrences) {
             found = true;
             break;
         }

@@ -46,10 +46,14 @@ private:
     ChildEnd end_;
 };
 
-// Waits until a file in the folder whose name contains nameContains holds text; the folder need not exist
-// yet (its parent must). False after the time-out.
+// Waits until the files in the folder whose names contain nameContains hold text at least `occurrences`
+// times together; the folder should exist (a missing one is looked at again every few milliseconds).
+// False after the time-out.
 bool waitForTextInFolder(const std::string& folder, const std::string& nameContains, const std::string& text,
-                         std::chrono::milliseconds timeout);
+                         std::chrono::milliseconds timeout, size_t occurrences = 1);
+
+// How often text occurs in the files of the folder whose names contain nameContains.
+size_t countTextInFolder(const std::string& folder, const std::string& nameContains, const std::string& text);
 
 // Every file of the folder whose name contains nameContains, concatenated.
 std::string readFilesInFolder(const std::string& folder, const std::string& nameContains);

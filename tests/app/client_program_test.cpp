@@ -1,0 +1,482 @@
+// The built client program, started as a user would start it, with a home and XDG folders of its own:
+// the informational switches, one instance per user, the end of the session, crash reports, the player
+// name, and the settings migration on folders as an older client leaves them, also when the program dies
+// at any write.
+#include "common/base/ini/ini_file.h"
+#include "common/model/version/version_number.h"
+#include "common/system/crypto/crypto_keys.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/child_program.h"
+#include "tests/common/test_support.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using vexor::test::ChildEnd;
+using vexor::test::ChildProgram;
+using vms_common::kova_core::VersionNumber;
+
+// Logged once the program watches SIGTERM and SIGINT, right before its event loop runs.
+constexpr char kReadyLine[] = "SIGTERM and SIGINT now go through the exit request";
+constexpr char kSessionEndLine[] = "Exiting with error: -2, Query end session";
+
+std::string programBinary()
+{
+    const char* bin = std::getenv("VEXOR_BINARY_DIR");
+    return std::string(bin ? bin : ".") + "/bin/VexorClient";
+}
+
+const std::string kUsage =
+    "Usage: %s [options]\n\nDescription:\n\nOptions:\n     vexormode=player     start in player mode\n\n"
+    "     -commandPort         [Description missing]\n\n     -listenPort          [Description missing]\n\n"
+    "     -httpPort            [Description missing]\n\n     -m                   Allow multiple instances\n\n"
+    "     -nocrashdump         disable crash dumps (Windows only)\n\n"
+    "     -host                Client start with this host filled in\n";
+
+// "VexorClient.ini" of a 2.5 client, with the remembered login in its own sections.
+const std::string kOldOptions = "[AutoLogoutInterval]\r\nDescription=Interval in minutes to check if user is "
+                                "inactive\r\nValue=17\r\n\r\n[DefaultUsername]\r\nValue=operator\r\n\r\n"
+                                "[DefaultPassword]\r\nValue=Secret-Pass 1\r\n\r\n";
+
+std::string programLayouts(size_t size)
+{
+    std::string text = "[Layout1]\r\nName=Hall\r\nPanels=";
+    text.append(size - text.size() - 2, 'p');
+    return text + "\r\n";
+}
+
+kova::TIniFile programIni(const std::string& stored)
+{
+    kova::TIniFile ini(true, false);
+    ini.setText(stored);
+    return ini;
+}
+
+class ClientProgram : public ::testing::Test {
+protected:
+    ClientProgram()
+    {
+        for (const char* sub : {"/config", "/data", "/cache", "/run", "/tmp"}) {
+            fs::create_directories(home_.path() + sub);
+            chmod((home_.path() + sub).c_str(), 0700);
+        }
+        // The log folders exist before the program starts, so their files can be watched from the start.
+        fs::create_directories(clientLog());
+        fs::create_directories(playerLog());
+    }
+    ~ClientProgram() override { crypto::setKeyFilePath(""); }
+
+    std::vector<std::string> environment() const
+    {
+        const std::string h = home_.path();
+        return {"HOME=" + h,
+                "XDG_CONFIG_HOME=" + h + "/config",
+                "XDG_DATA_HOME=" + h + "/data",
+                "XDG_CACHE_HOME=" + h + "/cache",
+                "XDG_RUNTIME_DIR=" + h + "/run",
+                "TMPDIR=" + h + "/tmp",
+                "QT_QPA_PLATFORM=offscreen",
+                "PATH=/usr/bin:/bin",
+                "LANG=C.UTF-8"};
+    }
+
+    std::string dataFolder(const std::string& root = {}) const
+    {
+        return (root.empty() ? home_.path() + "/config" : root) + "/vexor/vexorclient/";
+    }
+    std::string clientLog(const std::string& root = {}) const { return dataFolder(root) + "log"; }
+    std::string settingsFolder(const std::string& root = {}) const { return dataFolder(root) + "settings/"; }
+    std::string playerLog() const { return home_.path() + "/config/vexor/vexorplayer/log"; }
+    std::string defaultKeyFile() const { return home_.path() + "/config/vexor/vexor.keys"; }
+
+    std::unique_ptr<ChildProgram> start(std::vector<std::string> arguments, const std::string& program = {})
+    {
+        arguments.insert(arguments.begin(), program.empty() ? programBinary() : program);
+        auto child = std::make_unique<ChildProgram>(arguments.front(), arguments, environment(), home_.path());
+        EXPECT_TRUE(child->started());
+        return child;
+    }
+
+    // Starts the program and waits until it has set up and watches the end of the session.
+    std::unique_ptr<ChildProgram> startReady(const std::vector<std::string>& arguments, const std::string& logFolder)
+    {
+        const size_t before = vexor::test::countTextInFolder(logFolder, "DEBUG", kReadyLine);
+        auto child = start(arguments);
+        EXPECT_TRUE(vexor::test::waitForTextInFolder(logFolder, "DEBUG", kReadyLine, seconds(30), before + 1))
+            << child->output();
+        return child;
+    }
+
+    // Ends a running program the way the session manager does; its exit code (-1 when it did not end).
+    static int endSession(ChildProgram& child)
+    {
+        child.sendSignal(SIGTERM);
+        const ChildEnd end = child.wait(seconds(30));
+        return end.ended && end.signal == 0 ? end.exitCode : -1;
+    }
+
+    // The test's own key file is the program's (both look in the same place), made now.
+    void useKeyFile(const std::string& path)
+    {
+        crypto::setKeyFilePath(path);
+        ASSERT_TRUE(crypto::ensureLocalKeys());
+    }
+
+    // A client folder as a 2.5 client left it; layouts.ini of the given size.
+    void writeOldFolder(const std::string& settings, size_t layoutsSize = 400)
+    {
+        fs::create_directories(settings);
+        vexor::test::writeFile(settings + "VexorClient.ini", kOldOptions);
+        vexor::test::writeFile(settings + "layouts.ini", programLayouts(layoutsSize));
+        vexor::test::writeFile(settings + "version.ini", *crypto::encrypt("[Version]\r\nvalue=2.5.0\r\n"));
+    }
+
+    VersionNumber recordedVersion(const std::string& settings) const
+    {
+        return VersionNumber::fromText(
+            programIni(vexor::test::readFile(settings + "version.ini")).readString("Version", "value", ""));
+    }
+
+    void expectMigrated(const std::string& settings, size_t layoutsSize = 400) const
+    {
+        const kova::TIniFile moved = programIni(vexor::test::readFile(settings + "kovaclientsettings.ini"));
+        EXPECT_EQ(moved.readString("Settings", "DefaultUsername", "?"), "operator");
+        EXPECT_EQ(moved.readString("Settings", "DefaultPassword", "?"), "Secret-Pass 1");
+        EXPECT_NE(moved.readString("Settings", "UniqueId", "0"), "0");
+        const std::string options = vexor::test::readFile(settings + "VexorClient.ini");
+        EXPECT_EQ(options.find("[DefaultUsername]"), std::string::npos);
+        EXPECT_EQ(options.find("[DefaultPassword]"), std::string::npos);
+        EXPECT_FALSE(crypto::hasEncryptedPrefix(options));
+        const kova::TIniFile optionsIni = programIni(options);
+        EXPECT_EQ(optionsIni.readString("AutoLogoutInterval", "Value", ""), "17");
+        EXPECT_EQ(crypto::decrypt(vexor::test::readFile(settings + "layouts.ini")), programLayouts(layoutsSize));
+        EXPECT_GE(recordedVersion(settings), VersionNumber(2, 6, 1));
+    }
+
+    size_t backupCount(const std::string& root = {}) const
+    {
+        size_t n = 0;
+        std::error_code error;
+        for (const auto& e : fs::directory_iterator(dataFolder(root) + "backup", error)) {
+            n += e.is_directory() && std::regex_match(e.path().filename().string(), std::regex("[0-9]{8}-[0-9]{6}-.*"));
+        }
+        return n;
+    }
+
+    vexor::test::TempDir home_;
+};
+
+TEST_F(ClientProgram, HelpIsPrintedBeforeAnythingElse)
+{
+    const std::string verdict = home_.file("verdict.txt");
+    auto child = start({"--help", "x", "--log-hijack-warning=" + verdict});
+    const ChildEnd end = child->wait(seconds(30));
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.exitCode, 0);
+    std::string usage = kUsage;
+    usage.replace(usage.find("%s"), 2, programBinary());
+    EXPECT_EQ(child->output(), usage);
+    // Neither the COM check nor anything after it ran.
+    EXPECT_FALSE(fs::exists(verdict));
+    EXPECT_FALSE(fs::exists(defaultKeyFile()));
+}
+
+TEST_F(ClientProgram, BuildJobIsOneLine)
+{
+    auto child = start({"-hx", "--show-build-job"});  // "-hx" is no help request
+    const ChildEnd end = child->wait(seconds(30));
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_TRUE(std::regex_match(child->output(), std::regex("[^ \n]+-[0-9]+\n"))) << child->output();
+}
+
+TEST_F(ClientProgram, HijackVerdictGoesToTheFileAndTheProgramEnds)
+{
+    const std::string verdict = home_.file("hj.txt");
+    auto child = start({"--log-hijack-warning=" + verdict});
+    const ChildEnd end = child->wait(seconds(30));
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(vexor::test::readFile(verdict), "No COM HiJack attempt detected");
+    EXPECT_EQ(child->output(), "");
+    EXPECT_FALSE(fs::exists(defaultKeyFile()));  // nothing after the check ran
+}
+
+TEST_F(ClientProgram, SecondInstanceEndsAtOnce)
+{
+    auto first = startReady({}, clientLog());
+    auto second = start({});
+    const ChildEnd end = second->wait(seconds(5));
+    ASSERT_TRUE(end.ended) << "the second instance is still running";
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_FALSE(first->wait(milliseconds(0)).ended);
+    EXPECT_EQ(endSession(*first), 0);
+}
+
+// "-m" lets a further instance run; the client and the player never keep each other out.
+TEST_F(ClientProgram, MultipleInstancesAndPlayerBesideClient)
+{
+    auto first = startReady({}, clientLog());
+    const std::string site = home_.file("site");
+    fs::create_directories(clientLog(site));
+    auto second = startReady({"-m", "-configdir", site}, clientLog(site));
+    auto player = startReady({"vexormode=player"}, playerLog());
+    EXPECT_FALSE(first->wait(milliseconds(0)).ended);
+    EXPECT_FALSE(second->wait(milliseconds(0)).ended);
+    for (ChildProgram* child : {first.get(), second.get(), player.get()}) {
+        child->sendSignal(SIGINT);
+    }
+    for (ChildProgram* child : {first.get(), second.get(), player.get()}) {
+        const ChildEnd end = child->wait(seconds(30));
+        ASSERT_TRUE(end.ended);
+        EXPECT_EQ(end.signal, 0);
+        EXPECT_EQ(end.exitCode, 0);
+    }
+}
+
+class ClientProgramSessionEnd : public ClientProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClientProgramSessionEnd, SignalEndsTheProgramInOrder)
+{
+    auto child = startReady({}, clientLog());
+    child->sendSignal(GetParam());
+    const ChildEnd end = child->wait(seconds(30));
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitCode, 0);
+    const std::string log = vexor::test::readFilesInFolder(clientLog(), "vexorclient");
+    EXPECT_NE(log.find(kSessionEndLine), std::string::npos) << log;
+    // The log writer ended last and closed its files.
+    EXPECT_NE(log.rfind("======"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClientProgramSessionEnd, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+TEST_F(ClientProgram, CrashLeavesAReportUnlessSwitchedOff)
+{
+    for (const bool reports : {true, false}) {
+        const std::string root = home_.file(reports ? "with" : "without");
+        fs::create_directories(clientLog(root));
+        auto child = startReady(reports ? std::vector<std::string>{"-configdir", root}
+                                        : std::vector<std::string>{"-configdir", root, "-nocrashdump"},
+                                clientLog(root));
+        child->sendSignal(SIGSEGV);
+        const ChildEnd end = child->wait(seconds(30));
+        ASSERT_TRUE(end.ended);
+        EXPECT_EQ(end.signal, SIGSEGV);
+        size_t crashReports = 0;
+        for (const auto& e : fs::directory_iterator(clientLog(root) + "/")) {
+            crashReports += e.path().filename().string().rfind("CrashReportClient_", 0) == 0;
+        }
+        EXPECT_EQ(crashReports, reports ? 1u : 0u);
+    }
+}
+
+TEST_F(ClientProgram, StartedAsVexorPlayerItIsThePlayer)
+{
+    const std::string link = home_.file("VexorPlayer");
+    fs::create_symlink(programBinary(), link);
+    auto child = start({}, link);
+    ASSERT_TRUE(vexor::test::waitForTextInFolder(playerLog(), "DEBUG", kReadyLine, seconds(30), 1)) << child->output();
+    const std::string log = vexor::test::readFilesInFolder(playerLog(), "vexorplayer");
+    EXPECT_TRUE(std::regex_search(log, std::regex("\\(INFO\\) Vexor Player [0-9]+\\.[0-9]+\\.[0-9]+ [0-9a-f]{40}")))
+        << log;
+    EXPECT_EQ(endSession(*child), 0);
+}
+
+TEST_F(ClientProgram, MigratesTheDefaultFolderOfAnOlderVersion)
+{
+    useKeyFile(defaultKeyFile());
+    writeOldFolder(settingsFolder());
+    auto child = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*child), 0);
+    expectMigrated(settingsFolder());
+    EXPECT_EQ(backupCount(), 1u);
+    // The password is in no log.
+    const std::string logs = vexor::test::readFilesInFolder(clientLog(), "");
+    EXPECT_EQ(logs.find("Secret-Pass"), std::string::npos);
+    EXPECT_NE(logs.find("End of migration to version, 2.6.0 Ok"), std::string::npos);
+
+    // The next start finds nothing to do.
+    auto again = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*again), 0);
+    EXPECT_EQ(backupCount(), 1u);
+}
+
+// The folder given with "-configdir" is the one the program reads, so it is the one migrated.
+TEST_F(ClientProgram, MigratesTheFolderGivenOnTheCommandLine)
+{
+    useKeyFile(defaultKeyFile());
+    const std::string site = home_.file("site");
+    writeOldFolder(settingsFolder(site));
+    fs::create_directories(clientLog(site));
+    auto child = startReady({"-configdir", site}, clientLog(site));
+    EXPECT_EQ(endSession(*child), 0);
+    expectMigrated(settingsFolder(site));
+    EXPECT_EQ(backupCount(site), 1u);
+    EXPECT_FALSE(fs::exists(settingsFolder() + "kovaclientsettings.ini"));
+}
+
+// The key-file entry of the options file names the installation's keys; they are used from the start.
+TEST_F(ClientProgram, KeyFileEntryIsUsedBeforeTheMigration)
+{
+    const std::string keys = home_.file("site-keys/vexor.keys");
+    fs::create_directories(home_.file("site-keys"));
+    useKeyFile(keys);
+    writeOldFolder(settingsFolder());
+    vexor::test::writeFile(settingsFolder() + "VexorClient.ini", kOldOptions + "[KeyFile]\r\nValue= " + keys + "\r\n");
+    auto child = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*child), 0);
+    expectMigrated(settingsFolder());
+    EXPECT_FALSE(fs::exists(defaultKeyFile()));
+}
+
+// The encryption of 2.6.1 dies at the write of a big file (a file size limit kills the program there);
+// the next start runs 2.6.0 again on a file without the old sections and must keep the login it moved.
+TEST_F(ClientProgram, FailedEncryptionThenRestartKeepsTheLogin)
+{
+    VEXOR_REQUIRE_PROGRAM(prlimit, "prlimit");
+    useKeyFile(defaultKeyFile());
+    constexpr size_t kBig = 65536;
+    writeOldFolder(settingsFolder(), kBig);
+    // The backup copy (kBig bytes) fits, the encrypted form (kBig + 32) does not.
+    auto limited = start({"--fsize=" + std::to_string(kBig + 16), "--", programBinary()}, prlimit);
+    const ChildEnd end = limited->wait(seconds(30));
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.signal, SIGXFSZ) << limited->output();
+    EXPECT_EQ(vexor::test::readFile(settingsFolder() + "layouts.ini"), programLayouts(kBig));
+    EXPECT_EQ(recordedVersion(settingsFolder()), VersionNumber(2, 5, 0));
+    EXPECT_EQ(programIni(vexor::test::readFile(settingsFolder() + "kovaclientsettings.ini"))
+                  .readString("Settings", "DefaultPassword", ""),
+              "Secret-Pass 1");
+
+    auto again = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*again), 0);
+    expectMigrated(settingsFolder(), kBig);
+}
+
+// Crashes at any moment of the migration: a file size limit ends the program at one write after the
+// other, and kill -9 at moments spread over a start. After each, every file is its old or its new content,
+// the login is always somewhere, and the next start completes the migration.
+class ClientProgramCrash_slow : public ClientProgram {
+protected:
+    void expectWhole(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const std::string settings = settingsFolder();
+        const std::string options = vexor::test::readFile(settings + "VexorClient.ini");
+        ASSERT_FALSE(crypto::hasEncryptedPrefix(options));
+        const kova::TIniFile optionsIni = programIni(options);
+        EXPECT_EQ(optionsIni.readString("AutoLogoutInterval", "Value", ""), "17");
+        const bool oldSections = optionsIni.sectionExists("DefaultPassword");
+        if (oldSections) {
+            EXPECT_EQ(optionsIni.readString("DefaultPassword", "Value", ""), "Secret-Pass 1");
+            EXPECT_EQ(optionsIni.readString("DefaultUsername", "Value", ""), "operator");
+        }
+        bool moved = false;
+        const std::string stored = vexor::test::readFile(settings + "kovaclientsettings.ini");
+        // Absent, or empty: a writer creates the file it locks empty before it renames the new content over
+        // it, and an empty file reads as an absent one.
+        if (!stored.empty()) {
+            const std::optional<std::string> plain = crypto::tryDecrypt(stored);
+            ASSERT_TRUE(plain && crypto::hasEncryptedPrefix(stored))
+                << "kovaclientsettings.ini is damaged: " << stored.size() << " bytes";
+            const kova::TIniFile moved_ = programIni(stored);
+            moved = moved_.readString("Settings", "DefaultPassword", "") == "Secret-Pass 1" &&
+                    moved_.readString("Settings", "DefaultUsername", "") == "operator";
+        }
+        EXPECT_TRUE(oldSections || moved) << "the remembered login is lost";
+        const std::string layouts = vexor::test::readFile(settings + "layouts.ini");
+        EXPECT_TRUE(layouts == programLayouts(400) || crypto::decrypt(layouts) == programLayouts(400));
+        if (fs::exists(settings + "version.ini")) {
+            EXPECT_TRUE(crypto::tryDecrypt(vexor::test::readFile(settings + "version.ini")).has_value());
+        }
+        std::error_code error;
+        for (const auto& e : fs::directory_iterator(dataFolder() + "backup", error)) {
+            if (std::regex_match(e.path().filename().string(), std::regex("[0-9]{8}-[0-9]{6}-.*"))) {
+                EXPECT_EQ(vexor::test::readFile(e.path().string() + "/layouts.ini"), programLayouts(400));
+                EXPECT_EQ(vexor::test::readFile(e.path().string() + "/VexorClient.ini"), kOldOptions);
+            }
+        }
+    }
+
+    void restartCompletes()
+    {
+        auto child = startReady({}, clientLog());
+        EXPECT_EQ(endSession(*child), 0);
+        expectMigrated(settingsFolder());
+    }
+
+    void freshFolder()
+    {
+        fs::remove_all(dataFolder());
+        fs::create_directories(clientLog());
+        writeOldFolder(settingsFolder());
+    }
+};
+
+TEST_F(ClientProgramCrash_slow, FileSizeLimitAtEachWrite)
+{
+    VEXOR_REQUIRE_PROGRAM(prlimit, "prlimit");
+    useKeyFile(defaultKeyFile());
+    for (const int limit : {0, 40, 100, 200, 300, 400, 450, 500, 700, 1000, 2000, 4000, 20000}) {
+        freshFolder();
+        const size_t before = vexor::test::countTextInFolder(clientLog(), "DEBUG", kReadyLine);
+        auto child = start({"--fsize=" + std::to_string(limit), "--", programBinary()}, prlimit);
+        // Either a write over the limit ends it, or it comes up and is ended as at log-off.
+        for (;;) {
+            if (child->wait(milliseconds(0)).ended ||
+                vexor::test::waitForTextInFolder(clientLog(), "DEBUG", kReadyLine, milliseconds(200), before + 1)) {
+                break;
+            }
+        }
+        child->sendSignal(SIGTERM);
+        ASSERT_TRUE(child->wait(seconds(30)).ended);
+        expectWhole("limit " + std::to_string(limit));
+        restartCompletes();
+    }
+}
+
+TEST_F(ClientProgramCrash_slow, KilledAtMomentsOfTheStart)
+{
+    useKeyFile(defaultKeyFile());
+    // How long a start takes here, to spread the kills over it.
+    freshFolder();
+    const auto started = std::chrono::steady_clock::now();
+    restartCompletes();
+    const auto whole = std::chrono::steady_clock::now() - started;
+    constexpr int kMoments = 12;
+    for (int i = 0; i < kMoments; ++i) {
+        freshFolder();
+        auto child = start({});
+        // The point is the moment of the kill, not waiting for something.
+        std::this_thread::sleep_for(whole * i / kMoments);
+        child->sendSignal(SIGKILL);
+        ASSERT_TRUE(child->wait(seconds(30)).ended);
+        expectWhole("kill at " + std::to_string(i) + "/" + std::to_string(kMoments));
+        restartCompletes();
+    }
+}
+
+}  // namespace
