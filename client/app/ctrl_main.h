@@ -77,9 +77,10 @@ public:
 private:
     ClientSettings clientSettings_;  // 1
     std::unique_ptr<WinEventsMessageHandler> winEventsMessageHandler_;  // 11
+    // The main timer's state (it counts ticks, runs the first tick's work once and paces the memory report).
     uint32_t tickCount_ = 0;  // 16: main-timer ticks since start
-    bool firstTickDone_ = false;  // 17
-    uint32_t memoryLogDivider_ = 0;  // 18
+    [[maybe_unused]] bool firstTickDone_ = false;  // 17
+    [[maybe_unused]] uint32_t memoryLogDivider_ = 0;  // 18
 };
 
 // "No error" (0), "Query end session" (-2), "Insufficient memory" (-100), "Unknown error" (any other).

@@ -44,7 +44,7 @@ std::string programBinary()
     return std::string(bin ? bin : ".") + "/bin/VexorClient";
 }
 
-const std::string kUsage =
+const std::string kProgramUsage =
     "Usage: %s [options]\n\nDescription:\n\nOptions:\n     vexormode=player     start in player mode\n\n"
     "     -commandPort         [Description missing]\n\n     -listenPort          [Description missing]\n\n"
     "     -httpPort            [Description missing]\n\n     -m                   Allow multiple instances\n\n"
@@ -52,9 +52,9 @@ const std::string kUsage =
     "     -host                Client start with this host filled in\n";
 
 // "VexorClient.ini" of a 2.5 client, with the remembered login in its own sections.
-const std::string kOldOptions = "[AutoLogoutInterval]\r\nDescription=Interval in minutes to check if user is "
-                                "inactive\r\nValue=17\r\n\r\n[DefaultUsername]\r\nValue=operator\r\n\r\n"
-                                "[DefaultPassword]\r\nValue=Secret-Pass 1\r\n\r\n";
+const std::string kProgramOldOptions = "[AutoLogoutInterval]\r\nDescription=Interval in minutes to check if user is "
+                                       "inactive\r\nValue=17\r\n\r\n[DefaultUsername]\r\nValue=operator\r\n\r\n"
+                                       "[DefaultPassword]\r\nValue=Secret-Pass 1\r\n\r\n";
 
 std::string programLayouts(size_t size)
 {
@@ -144,7 +144,7 @@ protected:
     void writeOldFolder(const std::string& settings, size_t layoutsSize = 400)
     {
         fs::create_directories(settings);
-        vexor::test::writeFile(settings + "VexorClient.ini", kOldOptions);
+        vexor::test::writeFile(settings + "VexorClient.ini", kProgramOldOptions);
         vexor::test::writeFile(settings + "layouts.ini", programLayouts(layoutsSize));
         vexor::test::writeFile(settings + "version.ini", *crypto::encrypt("[Version]\r\nvalue=2.5.0\r\n"));
     }
@@ -191,7 +191,7 @@ TEST_F(ClientProgram, HelpIsPrintedBeforeAnythingElse)
     const ChildEnd end = child->wait(seconds(30));
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.exitCode, 0);
-    std::string usage = kUsage;
+    std::string usage = kProgramUsage;
     usage.replace(usage.find("%s"), 2, programBinary());
     EXPECT_EQ(child->output(), usage);
     // Neither the COM check nor anything after it ran.
@@ -345,7 +345,8 @@ TEST_F(ClientProgram, KeyFileEntryIsUsedBeforeTheMigration)
     fs::create_directories(home_.file("site-keys"));
     useKeyFile(keys);
     writeOldFolder(settingsFolder());
-    vexor::test::writeFile(settingsFolder() + "VexorClient.ini", kOldOptions + "[KeyFile]\r\nValue= " + keys + "\r\n");
+    vexor::test::writeFile(settingsFolder() + "VexorClient.ini",
+                           kProgramOldOptions + "[KeyFile]\r\nValue= " + keys + "\r\n");
     auto child = startReady({}, clientLog());
     EXPECT_EQ(endSession(*child), 0);
     expectMigrated(settingsFolder());
@@ -416,7 +417,7 @@ protected:
         for (const auto& e : fs::directory_iterator(dataFolder() + "backup", error)) {
             if (std::regex_match(e.path().filename().string(), std::regex("[0-9]{8}-[0-9]{6}-.*"))) {
                 EXPECT_EQ(vexor::test::readFile(e.path().string() + "/layouts.ini"), programLayouts(400));
-                EXPECT_EQ(vexor::test::readFile(e.path().string() + "/VexorClient.ini"), kOldOptions);
+                EXPECT_EQ(vexor::test::readFile(e.path().string() + "/VexorClient.ini"), kProgramOldOptions);
             }
         }
     }

@@ -54,15 +54,15 @@ TEST_P(StartArgumentsTable_parser_numbers, Scan)
     EXPECT_EQ(a.warnings.size(), c.warnings);
 }
 
-const std::string P = "/opt/vexor/VexorClient";
+const std::string kArgumentsProgram = "/opt/vexor/VexorClient";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartArgumentsTable_parser_numbers,
     ::testing::Values(
-        ArgumentCase{"Defaults", {P}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"Defaults", {kArgumentsProgram}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
         ArgumentCase{"AllValues",
-                     {P, "-commandPort", "1000", "-listenPort", "2000", "-httpPort", "3000", "-configdir", "/srv/cfg",
-                      "-videodecodertype", "vaapi", "-nocrashdump", "-m", "host=10.0.0.5"},
+                     {kArgumentsProgram, "-commandPort", "1000", "-listenPort", "2000", "-httpPort", "3000",
+                      "-configdir", "/srv/cfg", "-videodecodertype", "vaapi", "-nocrashdump", "-m", "host=10.0.0.5"},
                      1000,
                      2000,
                      3000,
@@ -73,10 +73,20 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      false,
                      0},
-        ArgumentCase{
-            "ValueOptionLastIsIgnored", {P, "-commandPort"}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"ValueOptionLastIsIgnored",
+                     {kArgumentsProgram, "-commandPort"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
         ArgumentCase{"LettersKeepTheDefault",
-                     {P, "-commandPort", "abc"},
+                     {kArgumentsProgram, "-commandPort", "abc"},
                      51410,
                      51413,
                      51400,
@@ -87,10 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      1},
-        ArgumentCase{
-            "HexadecimalPort", {P, "-listenPort", "0x1F90"}, 51410, 8080, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"HexadecimalPort",
+                     {kArgumentsProgram, "-listenPort", "0x1F90"},
+                     51410,
+                     8080,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
         ArgumentCase{"BlanksAndTrailingText",
-                     {P, "-httpPort", "  8081xyz"},
+                     {kArgumentsProgram, "-httpPort", "  8081xyz"},
                      51410,
                      51413,
                      8081,
@@ -102,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      0},
         ArgumentCase{"PortValueIsNotAnOption",
-                     {P, "-commandPort", "-m"},
+                     {kArgumentsProgram, "-commandPort", "-m"},
                      51410,
                      51413,
                      51400,
@@ -115,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      1},
         // The decoder value is taken and skipped: "-m" after it is its value, not the switch.
         ArgumentCase{"DecoderValueIsNotAnOption",
-                     {P, "-videodecodertype", "-m"},
+                     {kArgumentsProgram, "-videodecodertype", "-m"},
                      51410,
                      51413,
                      51400,
@@ -126,10 +146,20 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      0},
-        ArgumentCase{
-            "DecoderLastIsIgnored", {P, "-videodecodertype"}, 51410, 51413, 51400, "", "", "", true, false, false, 0},
+        ArgumentCase{"DecoderLastIsIgnored",
+                     {kArgumentsProgram, "-videodecodertype"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
         ArgumentCase{"ConfigValueIsNotExamined",
-                     {P, "-configdir", "/tmp", "-m"},
+                     {kArgumentsProgram, "-configdir", "/tmp", "-m"},
                      51410,
                      51413,
                      51400,
@@ -141,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      0},
         ArgumentCase{"MissingFolderIsDropped",
-                     {P, "-configdir", "/no/such"},
+                     {kArgumentsProgram, "-configdir", "/no/such"},
                      51410,
                      51413,
                      51400,
@@ -153,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      0},
         ArgumentCase{"LaterFolderWins",
-                     {P, "-configdir", "/tmp", "-configdir", "/srv/cfg"},
+                     {kArgumentsProgram, "-configdir", "/tmp", "-configdir", "/srv/cfg"},
                      51410,
                      51413,
                      51400,
@@ -164,8 +194,18 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      0},
-        ArgumentCase{
-            "PlayerWordAnywhere", {P, "--vexormode=player--"}, 51410, 51413, 51400, "", "", "", true, false, true, 0},
+        ArgumentCase{"PlayerWordAnywhere",
+                     {kArgumentsProgram, "--vexormode=player--"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "",
+                     "",
+                     true,
+                     false,
+                     true,
+                     0},
         ArgumentCase{"PlayerWordInTheProgramPath",
                      {"/x/vexormode=player/VexorClient"},
                      51410,
@@ -179,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      0},
         ArgumentCase{"HostAnywhereTakesTheTextAfterIt",
-                     {P, "xhost=cam.local"},
+                     {kArgumentsProgram, "xhost=cam.local"},
                      51410,
                      51413,
                      51400,
@@ -190,9 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      false,
                      0},
-        ArgumentCase{"LaterHostWins", {P, "host=a", "host=b"}, 51410, 51413, 51400, "", "b", "", true, false, false, 0},
+        ArgumentCase{"LaterHostWins",
+                     {kArgumentsProgram, "host=a", "host=b"},
+                     51410,
+                     51413,
+                     51400,
+                     "",
+                     "b",
+                     "",
+                     true,
+                     false,
+                     false,
+                     0},
         ArgumentCase{"MatchingIsCaseSensitive",
-                     {P, "-M", "-NoCrashDump", "VEXORMODE=PLAYER", "HOST=x"},
+                     {kArgumentsProgram, "-M", "-NoCrashDump", "VEXORMODE=PLAYER", "HOST=x"},
                      51410,
                      51413,
                      51400,
@@ -204,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      0},
         ArgumentCase{"WholeArgumentsOnly",
-                     {P, "-mx", "-nocrashdumps", "-commandPort=5"},
+                     {kArgumentsProgram, "-mx", "-nocrashdumps", "-commandPort=5"},
                      51410,
                      51413,
                      51400,
@@ -219,14 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StartArguments_parser, EachMissingFolderIsReported)
 {
-    const StartArguments a = argumentsScan({P, "-configdir", "/no/one", "-configdir", "/tmp", "-configdir", "/no/two"});
+    const StartArguments a =
+        argumentsScan({kArgumentsProgram, "-configdir", "/no/one", "-configdir", "/tmp", "-configdir", "/no/two"});
     EXPECT_EQ(a.configDir, "");
     EXPECT_EQ(a.missingConfigDirs, (std::vector<std::string>{"/no/one", "/no/two"}));
 }
 
 TEST(StartArguments_parser, BadPortIsReportedWithItsValue)
 {
-    const StartArguments a = argumentsScan({P, "-listenPort", "port"});
+    const StartArguments a = argumentsScan({kArgumentsProgram, "-listenPort", "port"});
     ASSERT_EQ(a.warnings.size(), 1u);
     EXPECT_NE(a.warnings[0].find("-listenPort 'port'"), std::string::npos) << a.warnings[0];
     EXPECT_NE(a.warnings[0].find("51413"), std::string::npos) << a.warnings[0];
