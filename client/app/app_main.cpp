@@ -63,7 +63,7 @@ std::string mainWithoutTrailingSlash(std::string folder)
 
 int runVexorClient(int argc, char** argv)
 {
-    // 1. The header constants are built by the global constructors (or on first use).
+    // What start-up logs before the log writer runs waits here.
     const std::shared_ptr<EarlyLogBuffer> earlyLog = EarlyLogBuffer::install();
     auto& log = vms_common::logger::Logger::instance();
 
@@ -123,7 +123,13 @@ int runVexorClient(int argc, char** argv)
     ClientDirectories migrationFolders(player ? std::string() : arguments.configDir);
     // A first start has no folders yet; the migration needs its settings, log and backup folders.
     migrationFolders.createDirectories();
-    crypto::setKeyFilePath(readKeyFileEntry(migrationFolders.settingsDirectory + "VexorClient.ini"));
+    std::string keyFile = readKeyFileEntry(migrationFolders.settingsDirectory + "VexorClient.ini");
+    if (!keyFile.empty() && keyFile.front() != '/') {
+        // A relative entry names a file beside the settings, never one that depends on where the program
+        // was started.
+        keyFile = migrationFolders.settingsDirectory + keyFile;
+    }
+    crypto::setKeyFilePath(keyFile);
     migrateClientSettings(migrationFolders);
 
     // 12. The client environment.
@@ -131,6 +137,8 @@ int runVexorClient(int argc, char** argv)
     environment.init(arguments.configDir, player ? 0 : 1, arguments.host);
 
     // 13. Logging.
+    // The writer's thread logs as soon as it runs, so the buffer leaves the logger's sink list before.
+    earlyLog->detach();
     auto logWriter = std::make_unique<ryx::LogThreadWrapper>();
     logWriter->start(environment.logDirectory(), environment.directories.name, "", environment.maxLogFileSize());
     earlyLog->replay();

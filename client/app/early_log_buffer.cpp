@@ -44,16 +44,24 @@ size_t EarlyLogBuffer::droppedCount() const
     return dropped_;
 }
 
+void EarlyLogBuffer::detach()
+{
+    if (attached_) {
+        vms_common::logger::Logger::instance().removeSink(shared_from_this());
+        attached_ = false;
+    }
+}
+
 void EarlyLogBuffer::discard()
 {
-    vms_common::logger::Logger::instance().removeSink(shared_from_this());
+    detach();
     take();
 }
 
 void EarlyLogBuffer::replay()
 {
     auto& logger = vms_common::logger::Logger::instance();
-    logger.removeSink(shared_from_this());
+    detach();
     const std::vector<Line> lines = take();
     for (const Line& line : lines) {
         switch (line.kind) {

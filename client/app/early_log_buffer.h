@@ -4,7 +4,8 @@
 //
 //   auto early = EarlyLogBuffer::install();        // first thing in main
 //   ...
-//   logWriter.start(...);
+//   early->detach();                               // while no other thread logs
+//   logWriter.start(...);                          // its thread logs at once
 //   early->replay();                               // the buffered lines, in order, then gone
 //
 // Bounded: beyond kMaxLines lines or kMaxBytes bytes further lines are only counted, and the count is
@@ -27,8 +28,11 @@ public:
     // A buffer registered with the process-wide logger.
     static std::shared_ptr<EarlyLogBuffer> install();
 
-    // Unregisters the buffer, then logs every buffered line again at its level through the process-wide
-    // logger (now with the real sinks), and a count of the lines dropped. Call once.
+    // Unregisters the buffer from the process-wide logger, keeping its lines. The logger's sink list has no
+    // lock: call it while no other thread logs, that is before the log writer's thread starts.
+    void detach();
+    // Detaches the buffer if still attached, then logs every buffered line again at its level through the
+    // process-wide logger (now with the real sinks), and a count of the lines dropped. Call once.
     void replay();
     // Unregisters the buffer and drops its lines.
     void discard();
@@ -56,6 +60,7 @@ private:
     void add(Kind kind, const std::string& text);
     std::vector<Line> take();
 
+    bool attached_ = true;  // UI thread only
     mutable std::mutex mutex_;
     std::vector<Line> lines_;  // Guarded by mutex_.
     size_t bytes_ = 0;  // Guarded by mutex_.

@@ -25,6 +25,15 @@
 #include <thread>
 #include <vector>
 
+// Sanitizers install their own fatal-signal handlers; the crash report test runs only without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VEXOR_PROGRAM_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXOR_PROGRAM_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -98,6 +107,18 @@ protected:
                 "LANG=C.UTF-8"};
     }
 
+    // The environment, and the sanitizers' settings of a sanitizer build (suppressions).
+    std::vector<std::string> programEnvironment() const
+    {
+        std::vector<std::string> env = environment();
+        for (const char* name : {"TSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(name)) {
+                env.push_back(std::string(name) + "=" + value);
+            }
+        }
+        return env;
+    }
+
     std::string dataFolder(const std::string& root = {}) const
     {
         return (root.empty() ? home_.path() + "/config" : root) + "/vexor/vexorclient/";
@@ -110,7 +131,7 @@ protected:
     std::unique_ptr<ChildProgram> start(std::vector<std::string> arguments, const std::string& program = {})
     {
         arguments.insert(arguments.begin(), program.empty() ? programBinary() : program);
-        auto child = std::make_unique<ChildProgram>(arguments.front(), arguments, environment(), home_.path());
+        auto child = std::make_unique<ChildProgram>(arguments.front(), arguments, programEnvironment(), home_.path());
         EXPECT_TRUE(child->started());
         return child;
     }
@@ -275,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, ClientProgramSessionEnd, ::testing::Values(SIG
 
 TEST_F(ClientProgram, CrashLeavesAReportUnlessSwitchedOff)
 {
+#ifdef VEXOR_PROGRAM_SANITIZED
+    GTEST_SKIP() << "the sanitizer handles fatal signals itself";
+#endif
     for (const bool reports : {true, false}) {
         const std::string root = home_.file(reports ? "with" : "without");
         fs::create_directories(clientLog(root));
@@ -351,6 +375,20 @@ TEST_F(ClientProgram, KeyFileEntryIsUsedBeforeTheMigration)
     EXPECT_EQ(endSession(*child), 0);
     expectMigrated(settingsFolder());
     EXPECT_FALSE(fs::exists(defaultKeyFile()));
+}
+
+TEST_F(ClientProgram, RelativeKeyFileEntryLiesBesideTheSettings)
+{
+    fs::create_directories(settingsFolder() + "keys");
+    useKeyFile(settingsFolder() + "keys/site.keys");
+    writeOldFolder(settingsFolder());
+    vexor::test::writeFile(settingsFolder() + "VexorClient.ini",
+                           kProgramOldOptions + "[KeyFile]\r\nValue=keys/site.keys\r\n");
+    auto child = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*child), 0);
+    expectMigrated(settingsFolder());
+    EXPECT_FALSE(fs::exists(defaultKeyFile()));
+    EXPECT_FALSE(fs::exists(home_.file("keys")));
 }
 
 // The encryption of 2.6.1 dies at the write of a big file (a file size limit kills the program there);

@@ -21,6 +21,11 @@ TEST(EarlyLog, LinesAreReplayedInOrderAtTheirLevel)
     Logger::instance().error("bad file");
     EXPECT_EQ(early->lineCount(), 4u);
 
+    // Detached first (as before the log writer starts): what is logged then goes only to the new sink,
+    // and the kept lines follow with the replay.
+    early->detach();
+    Logger::instance().info("meanwhile");
+    EXPECT_EQ(early->lineCount(), 4u);
     auto sink = std::make_shared<vexor::test::RecordingLogSink>();
     Logger::instance().addSink(sink);
     early->replay();

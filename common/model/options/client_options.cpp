@@ -93,8 +93,8 @@ const OptionRow clientOptionRows[] = {
      "Log path. Default value: 'log', alternatively point to any alternative folder"},
     {47, OptionKind::boolean, "EnableEdgeRecordingView", 0, nullptr, 0, 0, "Enable or disable edge recording view"},
     {48, OptionKind::text, "KeyFile", 0, "", 0, 0,
-     "Path of the key file that encrypts stored settings. Default value: empty, the file vexor.keys in the "
-     "configuration folder"},
+     "Path of the key file that encrypts stored settings, relative to this folder or absolute. Default value: "
+     "empty, the file vexor.keys in the configuration folder"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);
