@@ -255,6 +255,58 @@ TEST(NetworkClientThread, PartlyWrittenPacketIsNotFinishedOnTheNextConnection)
     ::close(second);
 }
 
+// A plain client that, once armed, loses its connection right after a partial write: what a framing-error
+// close from the parser thread does when it lands between the write and the caller putting the rest back.
+class ClosingAfterPartialWrite : public GenericSocketClient {
+public:
+    std::atomic<bool> armed{false};
+
+    int send(const void* data, int length) override
+    {
+        if (!armed.exchange(false)) {
+            return GenericSocketClient::send(data, length);
+        }
+        const int sent = GenericSocketClient::send(data, std::min(length, 1000));
+        close();
+        return sent;
+    }
+};
+
+TEST(NetworkClientThread, ConnectionLostDuringAPartialWriteDropsTheRest)
+{
+    RawListener listener;
+    auto client = std::make_unique<ClosingAfterPartialWrite>();
+    ClosingAfterPartialWrite& closing = *client;
+    TNetworkClientThread thread(true, std::move(client));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setReconnectPause(20);
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int first = listener.accept();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    closing.armed.store(true);
+    TNVPacket big = packetWithPayload(kTestCommand, 5000);
+    thread.send(big);
+    EXPECT_EQ(vexor::test::readBytes(first, big.stream()->size(), 5s).size(), 1000u);
+    ::close(first);
+
+    const int second = listener.accept();
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(events.waitForCount(3));
+    TNVPacket small = packetWithPayload(0x40030201, 8);
+    thread.send(small);
+    const std::vector<uint8_t> bytes = vexor::test::readBytes(second, small.stream()->size(), 5s);
+    StreamCheck check;
+    check.parser.feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_FALSE(check.parser.framingFailed());
+    EXPECT_EQ(check.commands, std::vector<uint32_t>{0x40030201});
+    thread.Terminate();
+    ::close(second);
+}
+
 TEST(NetworkClientThread, DirectWriteNeverSplitsAQueuedPacket)
 {
     RawListener listener;

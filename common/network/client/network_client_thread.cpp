@@ -23,8 +23,13 @@ constexpr int kIdleReceiveTimeoutMs = 10;
 }  // namespace
 
 TNetworkClientThread::TNetworkClientThread(bool parseInThread, bool useTls)
-    : client_(useTls ? std::make_unique<TRyxSslClient>() : std::make_unique<GenericSocketClient>()),
-      parseInThread_(parseInThread), streamPool_(10), keepAlivePacket_(kKeepAliveCommand)
+    : TNetworkClientThread(parseInThread,
+                           useTls ? std::make_unique<TRyxSslClient>() : std::make_unique<GenericSocketClient>())
+{
+}
+
+TNetworkClientThread::TNetworkClientThread(bool parseInThread, std::unique_ptr<GenericSocketClient> client)
+    : client_(std::move(client)), parseInThread_(parseInThread), streamPool_(10), keepAlivePacket_(kKeepAliveCommand)
 {
     setName("NetworkClientThread");
     keepAlivePacket_.finish();
@@ -234,11 +239,13 @@ void TNetworkClientThread::sendNext()
     // partly written packet out of the queue and writes into the middle of it.
     std::unique_lock<std::mutex> sendGuard(sendLock_);
     QueuedItem item;
+    uint64_t connection = 0;
     {
         std::lock_guard<std::mutex> lock(queueLock_);
         if (sendQueue_.empty()) {
             return;
         }
+        connection = queueConnection_;
         item = std::move(sendQueue_.front());
         sendQueue_.pop_front();
         queuedBytes_ -= item.stream->size();
@@ -249,20 +256,18 @@ void TNetworkClientThread::sendNext()
         const int sent = client_->send(item.stream->memory(), size);
         queueChanged_.notify_all();
         if (sent <= 0) {
+            // Nothing of it went out (a TLS write that must be repeated counts as written).
             if (item.started && !client_->isConnected()) {
                 Logger::instance().debug("NetworkClientThread dropped a partly sent packet of the lost connection");
             } else {
-                // A write that timed out may be one TLS must repeat with the same bytes: nothing else is
-                // written before it.
-                item.started = item.started || sent == 0;
-                requeueFront(std::move(item));
+                requeueFront(std::move(item), connection);
             }
         } else if (sent < size) {
             char* memory = item.stream->memory();
             std::memmove(memory, memory + sent, static_cast<size_t>(size - sent));
             item.stream->setSize(static_cast<uint64_t>(size - sent), true);
             item.started = true;
-            requeueFront(std::move(item));
+            requeueFront(std::move(item), connection);
             client_->setReceiveTimeout(0);
         }
     }
@@ -270,11 +275,20 @@ void TNetworkClientThread::sendNext()
     partialDone_.notify_all();
 }
 
-void TNetworkClientThread::requeueFront(QueuedItem item)
+void TNetworkClientThread::requeueFront(QueuedItem item, uint64_t takenOnConnection)
 {
-    std::lock_guard<std::mutex> lock(queueLock_);
-    queuedBytes_ += item.stream->size();
-    sendQueue_.push_front(std::move(item));
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        if (takenOnConnection == queueConnection_) {
+            queuedBytes_ += item.stream->size();
+            sendQueue_.push_front(std::move(item));
+            return;
+        }
+    }
+    // The connection went while the item was being written (a close from the parser thread, say).
+    if (item.started) {
+        Logger::instance().debug("NetworkClientThread dropped a partly sent packet of the lost connection");
+    }
 }
 
 bool TNetworkClientThread::enqueue(NVStreamHandle stream)
@@ -311,6 +325,7 @@ void TNetworkClientThread::clearQueue()
         std::lock_guard<std::mutex> lock(queueLock_);
         dropped.swap(sendQueue_);
         queuedBytes_ = 0;
+        ++queueConnection_;
     }
     queueChanged_.notify_all();
     partialDone_.notify_all();

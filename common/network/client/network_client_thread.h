@@ -49,6 +49,8 @@ public:
     // parseInThread: parse and call the packet handler on this thread (else on a parser thread of its
     // own). useTls: a TLS client, else plain TCP or local socket.
     TNetworkClientThread(bool parseInThread, bool useTls);
+    // Over the given client instead (for instance one that tests wrap around the plain client).
+    TNetworkClientThread(bool parseInThread, std::unique_ptr<GenericSocketClient> client);
     ~TNetworkClientThread() override;
 
     // Before the first SetActive.
@@ -117,7 +119,9 @@ private:
     int writeAll(const uint8_t* data, int length);
     // Whether the oldest queued packet is partly written.
     bool frontStarted() const;
-    void requeueFront(QueuedItem item);
+    // Puts what is left of an item back at the front, unless the connection it was taken for has gone
+    // meanwhile (the queue was emptied then, and a new connection must not start inside a packet).
+    void requeueFront(QueuedItem item, uint64_t takenOnConnection);
     void clearQueue();
     void countBandwidth(int bytes);
     void onClientConnection(bool connected);
@@ -142,6 +146,8 @@ private:
     // Guarded by queueLock_.
     std::deque<QueuedItem> sendQueue_;
     uint64_t queuedBytes_ = 0;
+    // Counts the times the queue was emptied for a lost connection.
+    uint64_t queueConnection_ = 0;
 
     uint8_t receiveBuffer_[65536];
 

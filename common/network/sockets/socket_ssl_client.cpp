@@ -4,6 +4,7 @@
 #include "common/network/tls/tls_trust.h"
 #include "common/system/logger/logger.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -42,6 +43,8 @@ TRyxSslClient::TRyxSslClient()
 TRyxSslClient::~TRyxSslClient()
 {
     TRyxSslClient::close();
+    std::lock_guard<std::mutex> writer(writeLock_);
+    dropKept();
 }
 
 void TRyxSslClient::connect()
@@ -108,6 +111,7 @@ bool TRyxSslClient::handshake()
     std::lock_guard<std::mutex> lock(sslLock_);
     context_ = context;
     session_ = session;
+    ++sessionNumber_;
     return true;
 }
 
@@ -133,6 +137,14 @@ void TRyxSslClient::close()
 int TRyxSslClient::receive(void* buffer, int size)
 {
     timedOut_.store(false);
+    {
+        // Kept bytes move on without waiting whenever the connection is read, also when nothing else is
+        // sent for a while; a writer busy on another thread sends them itself.
+        std::unique_lock<std::mutex> writer(writeLock_, std::try_to_lock);
+        if (writer.owns_lock() && keptOffset_ < kept_.size() && flushKept(std::chrono::steady_clock::now()) < 0) {
+            return -1;
+        }
+    }
     int fd = -1;
     bool buffered = false;
     {
@@ -175,12 +187,67 @@ int TRyxSslClient::receive(void* buffer, int size)
     return result;
 }
 
+void TRyxSslClient::dropKept()
+{
+    if (!kept_.empty()) {
+        OPENSSL_cleanse(kept_.data(), kept_.size());  // may be a login request
+    }
+    kept_.clear();
+    keptOffset_ = 0;
+}
+
+int TRyxSslClient::flushKept(std::chrono::steady_clock::time_point deadline)
+{
+    while (keptOffset_ < kept_.size()) {
+        int fd = -1;
+        int sslError = SSL_ERROR_NONE;
+        {
+            std::lock_guard<std::mutex> lock(sslLock_);
+            if (session_ == nullptr || keptSession_ != sessionNumber_) {
+                // The connection they were meant for is gone; a new one starts clean.
+                dropKept();
+                return session_ == nullptr ? -1 : 1;
+            }
+            ERR_clear_error();
+            // The same bytes at the same place as the write that asked for a retry (the buffer may move).
+            const int result =
+                SSL_write(session_, kept_.data() + keptOffset_, static_cast<int>(kept_.size() - keptOffset_));
+            if (result > 0) {
+                keptOffset_ += static_cast<size_t>(result);
+                continue;
+            }
+            sslError = SSL_get_error(session_, result);
+            fd = SSL_get_fd(session_);
+            ERR_clear_error();
+        }
+        if (sslError != SSL_ERROR_WANT_READ && sslError != SSL_ERROR_WANT_WRITE) {
+            dropKept();
+            close();
+            return -1;
+        }
+        if (!waitForTls(fd, sslError, deadline)) {
+            return 0;
+        }
+    }
+    dropKept();
+    return 1;
+}
+
 int TRyxSslClient::send(const void* data, int length)
 {
+    std::lock_guard<std::mutex> writer(writeLock_);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    const int flushed = flushKept(deadline);
+    if (flushed <= 0) {
+        return flushed;
+    }
+    if (length <= 0) {
+        return 0;
+    }
     for (;;) {
         int fd = -1;
         int sslError = SSL_ERROR_NONE;
+        uint64_t session = 0;
         {
             std::lock_guard<std::mutex> lock(sslLock_);
             if (session_ == nullptr) {
@@ -193,6 +260,7 @@ int TRyxSslClient::send(const void* data, int length)
             }
             sslError = SSL_get_error(session_, result);
             fd = SSL_get_fd(session_);
+            session = sessionNumber_;
             ERR_clear_error();
         }
         if (sslError != SSL_ERROR_WANT_READ && sslError != SSL_ERROR_WANT_WRITE) {
@@ -200,7 +268,13 @@ int TRyxSslClient::send(const void* data, int length)
             return -1;
         }
         if (!waitForTls(fd, sslError, deadline)) {
-            return 0;  // the same write is repeated by the next call, as TLS requires
+            // TLS holds these bytes in a record that must be repeated before anything else goes out: they
+            // are kept, count as written, and lead the next write.
+            const auto* bytes = static_cast<const char*>(data);
+            kept_.assign(bytes, bytes + length);
+            keptOffset_ = 0;
+            keptSession_ = session;
+            return length;
         }
     }
 }

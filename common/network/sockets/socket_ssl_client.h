@@ -10,11 +10,19 @@
 // The socket stays non-blocking, so neither the handshake (bounded by the connect time-out) nor a read
 // or write waits longer than its time-out. Reads and writes of several threads are serialised on the
 // TLS session.
+//
+// A TLS write that cannot finish in time has already put its bytes into a record, and TLS demands that
+// exactly that write is repeated before any other. So such bytes are never reported as unsent: send()
+// keeps a copy, reports them written, and sends them out first, at the next send() or, without waiting,
+// at the next receive(). Only when they still cannot go out does send() answer 0 for the new bytes.
 #pragma once
 
 #include "common/network/sockets/socket_clients.h"
 
+#include <chrono>
+#include <cstdint>
 #include <mutex>
+#include <string>
 
 struct ssl_ctx_st;
 struct ssl_st;
@@ -30,16 +38,30 @@ public:
     void close() override;
     // Data already decrypted counts as readable. A TLS failure or the peer's close closes and gives -1.
     int receive(void* buffer, int size) override;
-    // One TLS write (possibly partial); 0 when the socket stayed unwritable for 1000 ms, -1 on failure.
+    // Bytes taken by TLS (possibly fewer than length, or all of them kept to be repeated); 0 when the bytes
+    // kept from an earlier call could not go out within 1000 ms, so none of these were taken; -1 on failure.
     int send(const void* data, int length) override;
 
 private:
     bool handshake();
+    // Writes the kept bytes of the current session until the deadline: 1 when none are left, 0 when some
+    // still wait, -1 when the connection failed (closed). Caller holds writeLock_.
+    int flushKept(std::chrono::steady_clock::time_point deadline);
+    void dropKept();
+
+    // One write at a time, so that kept bytes always go out before anything written after them.
+    std::mutex writeLock_;
+    // Guarded by writeLock_: bytes already reported written that TLS still has to send, from keptOffset_
+    // on, and the session they belong to.
+    std::string kept_;
+    size_t keptOffset_ = 0;
+    uint64_t keptSession_ = 0;
 
     std::mutex sslLock_;
-    // Guarded by sslLock_; present only while connected.
+    // Guarded by sslLock_; present only while connected. sessionNumber_ counts handshakes.
     ssl_ctx_st* context_ = nullptr;
     ssl_st* session_ = nullptr;
+    uint64_t sessionNumber_ = 0;
 };
 
 }  // namespace vms_common::network
