@@ -1,6 +1,7 @@
 #include "common/platform/platform_network.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -35,8 +36,40 @@ NetworkInterface& entryFor(std::vector<NetworkInterface>& list, const char* name
             return entry;
         }
     }
-    list.push_back(NetworkInterface{name, {}, {}, {}});
+    list.push_back(NetworkInterface{name, {}, {}, {}, {}});
     return list.back();
+}
+
+bool readSmallFile(const std::string& path, std::string& text)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    // Lease and resolver files are a few kilobytes; a larger one is not what we look for.
+    constexpr std::streamsize kMaxBytes = 1 << 20;
+    text.assign(static_cast<size_t>(kMaxBytes), '\0');
+    file.read(text.data(), kMaxBytes);
+    text.resize(static_cast<size_t>(file.gcount()));
+    return true;
+}
+
+// The text when it is a dotted IPv4 address, else empty.
+std::string ipv4OrEmpty(const std::string& text)
+{
+    in_addr address{};
+    return inet_pton(AF_INET, text.c_str(), &address) == 1 ? text : std::string();
+}
+
+std::vector<std::string> wordsOf(const std::string& line)
+{
+    std::istringstream stream(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (stream >> word) {
+        words.push_back(word);
+    }
+    return words;
 }
 
 }  // namespace
@@ -66,6 +99,9 @@ int listNetworkInterfaces(std::vector<NetworkInterface>& out)
         }
     }
     freeifaddrs(all);
+    for (NetworkInterface& item : list) {
+        item.dhcpServer = dhcpServerOf(item.name, if_nametoindex(item.name.c_str()));
+    }
     out = std::move(list);
     return 0;
 }
@@ -94,6 +130,129 @@ std::vector<uint8_t> neighbourHardwareAddress(const std::string& ipv4)
         return std::vector<uint8_t>(bytes, bytes + 6);
     }
     return {};
+}
+
+std::string resolverDomain(const std::string& resolverConfiguration)
+{
+    std::string domain;
+    std::istringstream lines(resolverConfiguration);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> words = wordsOf(line);
+        if (words.size() < 2 || (words[0] != "domain" && words[0] != "search")) {
+            continue;
+        }
+        // Both keywords name the local domain; whichever comes last wins.
+        domain = words[1];
+    }
+    while (!domain.empty() && domain.back() == '.') {
+        domain.pop_back();
+    }
+    return domain;
+}
+
+std::string resolverDomainOfFile(const std::string& path)
+{
+    std::string text;
+    return readSmallFile(path, text) ? resolverDomain(text) : std::string();
+}
+
+std::string dhcpServerOfKeyLease(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        static const std::string key = "SERVER_ADDRESS=";
+        if (line.compare(0, key.size(), key) == 0) {
+            return ipv4OrEmpty(line.substr(key.size()));
+        }
+    }
+    return std::string();
+}
+
+std::string dhcpServerOfDhclientLeases(const std::string& text, const std::string& interfaceName)
+{
+    // Statements end with ";", blocks are "lease { ... }"; the file lists leases oldest first.
+    std::string server;
+    std::string blockServer;
+    std::string blockInterface;
+    bool inLease = false;
+    std::string statement;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+        }
+        if (quoted || (c != ';' && c != '{' && c != '}')) {
+            statement += c == '\n' || c == '\t' || c == '\r' ? ' ' : c;
+            continue;
+        }
+        const std::vector<std::string> words = wordsOf(statement);
+        statement.clear();
+        if (c == '{') {
+            inLease = words.size() == 1 && words[0] == "lease";
+            blockServer.clear();
+            blockInterface.clear();
+            continue;
+        }
+        if (inLease && words.size() == 2 && words[0] == "interface") {
+            blockInterface = words[1];
+            if (blockInterface.size() >= 2 && blockInterface.front() == '"' && blockInterface.back() == '"') {
+                blockInterface = blockInterface.substr(1, blockInterface.size() - 2);
+            }
+        } else if (inLease && words.size() == 3 && words[0] == "option" && words[1] == "dhcp-server-identifier") {
+            blockServer = ipv4OrEmpty(words[2]);
+        }
+        if (c == '}' && inLease) {
+            if (!blockServer.empty() && (blockInterface.empty() || blockInterface == interfaceName)) {
+                server = blockServer;
+            }
+            inLease = false;
+        }
+    }
+    return server;
+}
+
+std::string dhcpServerOf(const std::string& interfaceName, unsigned interfaceIndex, const std::string& root)
+{
+    std::string text;
+    if (interfaceIndex != 0 &&
+        readSmallFile(root + "/run/systemd/netif/leases/" + std::to_string(interfaceIndex), text)) {
+        const std::string server = dhcpServerOfKeyLease(text);
+        if (!server.empty()) {
+            return server;
+        }
+    }
+    const std::string managerFolder = root + "/var/lib/NetworkManager";
+    if (DIR* folder = ::opendir(managerFolder.c_str())) {
+        const std::string suffix = "-" + interfaceName + ".lease";
+        std::string server;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name.rfind("internal-", 0) == 0 && name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                readSmallFile(managerFolder + "/" + name, text)) {
+                server = dhcpServerOfKeyLease(text);
+                if (!server.empty()) {
+                    break;
+                }
+            }
+        }
+        ::closedir(folder);
+        if (!server.empty()) {
+            return server;
+        }
+    }
+    for (const std::string& path :
+         {root + "/var/lib/dhcp/dhclient." + interfaceName + ".leases", root + "/var/lib/dhcp/dhclient.leases"}) {
+        if (readSmallFile(path, text)) {
+            const std::string server = dhcpServerOfDhclientLeases(text, interfaceName);
+            if (!server.empty()) {
+                return server;
+            }
+        }
+    }
+    return std::string();
 }
 
 }  // namespace vexor::platform

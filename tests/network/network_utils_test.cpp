@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <net/if.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -340,6 +344,92 @@ TEST(NetworkAdapterList_netns, ReadsAKnownAdapterInItsOwnNamespace)
     // v0 with its address, v1 without one ("0.0.0.0", left out of the address text); no loopback. The
     // neighbour's hardware address from the table, this machine's from its adapter.
     EXPECT_EQ(text, "192.168.77.20|192.168.77.20|2|00:1A:2B:3C:4D:5E|17");
+}
+
+// A host name without a domain takes the resolver's, and an adapter with a networkd lease names its DHCP
+// server. The child has its own user, network, mount and host-name namespaces: /run becomes an empty
+// tmpfs holding the lease, and the resolver file is replaced by one of the test's.
+TEST(NetworkAdapterList_netns, DomainAndDhcpServerComeFromTheSystemFiles)
+{
+    VEXOR_REQUIRE_PROGRAM(ip, "ip");
+    vexor::test::TempDir folder;
+    const std::string resolver = "nameserver 10.255.255.53\nsearch lab.example.test other.example\n";
+    vexor::test::writeFile(folder.file("resolv.conf"), resolver);
+    std::error_code error;
+    const std::string resolverPath = std::filesystem::canonical("/etc/resolv.conf", error).string();
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        auto fail = [&](const char* what) {
+            const std::string text = std::string("ERROR ") + what;
+            (void)!write(report[1], text.data(), text.size());
+            _exit(1);
+        };
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS | CLONE_NEWUTS) != 0) {
+            fail("unshare");
+        }
+        auto writeProc = [](const std::string& path, const std::string& text) {
+            std::ofstream file(path);
+            file << text;
+            return static_cast<bool>(file);
+        };
+        writeProc("/proc/self/setgroups", "deny");
+        if (!writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            fail("id maps");
+        }
+        if (sethostname("box", 3) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/run", "tmpfs", 0, "mode=0755") != 0) {
+            fail("namespace set-up");
+        }
+        if (resolverPath.rfind("/run/", 0) == 0) {
+            // The system's file lived below /run: the test's takes its place in the fresh tmpfs.
+            std::filesystem::create_directories(std::filesystem::path(resolverPath).parent_path());
+            writeProc(resolverPath, resolver);
+        } else if (mount(folder.file("resolv.conf").c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0) {
+            fail("resolver file");
+        }
+        const std::string setup = ip + " link add v0 type veth peer name v1 && " + ip +
+                                  " addr add 192.168.77.20/24 dev v0 && " + ip + " link set v0 up";
+        if (std::system(setup.c_str()) != 0) {
+            fail("ip setup");
+        }
+        std::filesystem::create_directories("/run/systemd/netif/leases");
+        writeProc("/run/systemd/netif/leases/" + std::to_string(if_nametoindex("v0")),
+                  "# This is private data. Do not parse.\nADDRESS=192.168.77.20\nSERVER_ADDRESS=192.168.77.1\n");
+        TNetworkAdapterList adapters;
+        std::vector<std::string> servers;
+        for (const TNetworkAdapterInfo* info : adapters) {
+            servers.push_back(info->adapterName + "=" + info->dhcpServer);
+        }
+        std::sort(servers.begin(), servers.end());
+        std::string text = adapters.hostName + "|" + adapters.domainName;
+        for (const std::string& server : servers) {
+            text += "|" + server;
+        }
+        (void)!write(report[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(report[0], buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (text.rfind("ERROR", 0) == 0 && !vexor::test::runningInCi()) {
+        GTEST_SKIP() << "no namespaces here: " << text;
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    EXPECT_EQ(text, "box|lab.example.test|v0=192.168.77.1|v1=");
 }
 
 }  // namespace

@@ -42,10 +42,11 @@ void TNetworkAdapterList::refresh()
 {
     const std::string name = vexor::platform::hostName();
     if (!name.empty()) {
-        // The kernel's name may carry the DNS domain after its first dot.
+        // The kernel's name may carry the DNS domain after its first dot; otherwise the resolver's
+        // configuration names it, as it does for the resolver itself.
         const size_t dot = name.find('.');
         hostName = name.substr(0, dot);
-        domainName = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+        domainName = dot == std::string::npos ? vexor::platform::resolverDomainOfFile() : name.substr(dot + 1);
     }
     std::vector<vexor::platform::NetworkInterface> interfaces;
     if (vexor::platform::listNetworkInterfaces(interfaces) == 0) {
@@ -71,6 +72,7 @@ void TNetworkAdapterList::assign(const std::vector<vexor::platform::NetworkInter
         info->adapterName = interface.name;
         info->description = interface.name;
         info->macAddress = macText(interface.hardwareAddress);
+        info->dhcpServer = interface.dhcpServer;
         Add(info);
     }
     rebuildAddressList();

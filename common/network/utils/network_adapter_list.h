@@ -24,7 +24,7 @@ namespace vms_common::network {
 struct TNetworkAdapterInfo {
     kova::StringList addresses;  // dotted IPv4 addresses in the system's order; "0.0.0.0" when none
     kova::StringList masks;  // the mask of each address
-    std::string dhcpServer;
+    std::string dhcpServer;  // from the interface's DHCP lease; empty without a readable one
     std::string adapterName;
     std::string description;
     std::string macAddress;  // "00-1a-2b-3c-4d-5e"; empty when the adapter has none
@@ -58,6 +58,7 @@ public:
     // The first usable address, or "".
     std::string firstAddress() const;
 
+    // The host name's part after its first dot, or else the resolver configuration's domain.
     std::string domainName;
     std::string hostName;
 
