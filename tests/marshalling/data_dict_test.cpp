@@ -199,6 +199,39 @@ TEST(DdJson_parser, CollectionsAndSingleBodies)
     }
 }
 
+// "items" nested depth levels deep in a collection body (depth 1 is the items array itself).
+std::string itemsNested(int depth, const std::string& inner = "")
+{
+    return R"({"count":1,"items":)" + std::string(static_cast<size_t>(depth), '[') + inner +
+           std::string(static_cast<size_t>(depth), ']') + "}";
+}
+
+TEST(DdJson_parser, DeeplyNestedBodiesAreRefusedWithoutCrashing)
+{
+    ScopedLogCapture capture;
+    // About 200 KB, far deeper than the stack could follow a recursive copy.
+    EXPECT_FALSE(readDevices(itemsNested(100000)).has_value());
+    EXPECT_TRUE(capture->contains("error", "refused a body nested deeper than 512 levels"));
+    EXPECT_FALSE(capture->contains("100000"));
+    EXPECT_FALSE(readDevices(itemsNested(512)).has_value());
+    capture->clear();
+
+    // The outer object counts as one level: items nested 511 deep reach the bound and are read.
+    const auto atBound = readDevices(itemsNested(511));
+    ASSERT_TRUE(atBound.has_value());
+    EXPECT_EQ(atBound->size(), 1u);
+    // Brackets inside texts are no nesting.
+    const auto inText =
+        readDevices(R"({"count":1,"items":[{"name":")" + std::string(2000, '[') + std::string(2000, '{') + R"("}]})");
+    ASSERT_TRUE(inText.has_value());
+    ASSERT_EQ(inText->size(), 1u);
+    EXPECT_EQ(deviceNames(*inText)[0].size(), 4000u);
+    const auto escapedQuote = readDevices(R"({"count":1,"items":[{"name":"\"[[[[[[\\"}]})");
+    ASSERT_TRUE(escapedQuote.has_value());
+    EXPECT_EQ(deviceNames(*escapedQuote), std::vector<std::string>{"\"[[[[[[\\"});
+    EXPECT_FALSE(capture->contains("nested deeper"));
+}
+
 TEST(DdJson_parser_numbers, MemberTypeRulesAndLogs)
 {
     ScopedLogCapture capture;

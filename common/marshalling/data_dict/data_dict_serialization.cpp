@@ -107,6 +107,32 @@ std::vector<const json*> elementsOf(const json& value)
     return result;
 }
 
+// Whether the brackets and braces of a JSON text (outside its strings) nest deeper than limit.
+bool nestingDepthExceeds(const std::string& text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Builds the parse error's id and message without exceptions.
 struct ParseErrorCatcher : nlohmann::json_sax<json> {
     int id = 101;
@@ -233,7 +259,7 @@ void JsonSerializer::writeArray(IArrayMember& array, json& target) const
 
 // ---- reader
 
-JsonDeserializer::JsonDeserializer() : root_(std::make_unique<json>()), items_(std::make_unique<json>())
+JsonDeserializer::JsonDeserializer() : root_(std::make_unique<json>())
 {
 }
 
@@ -241,8 +267,8 @@ JsonDeserializer::~JsonDeserializer() = default;
 
 void JsonDeserializer::clear()
 {
-    root_->clear();
-    items_->clear();
+    *root_ = json();
+    items_ = nullptr;
 }
 
 bool JsonDeserializer::setData(const std::string& text)
@@ -250,6 +276,13 @@ bool JsonDeserializer::setData(const std::string& text)
     clear();
     if (text.empty())
         return false;
+    // The parser itself copes with any depth, but copying, writing and reading records recurse: a body
+    // nested deeper than any resource could be is refused before it is parsed.
+    if (nestingDepthExceeds(text, kMaxDepth)) {
+        log().errorf("JsonDeserializer::setData() refused a body nested deeper than %d levels, data: <%zu bytes>",
+                     kMaxDepth, text.size());
+        return false;
+    }
     *root_ = json::parse(text, nullptr, false);
     if (root_->is_discarded()) {
         ParseErrorCatcher catcher;
@@ -258,7 +291,6 @@ bool JsonDeserializer::setData(const std::string& text)
         log().normalDebugf("Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>",
                            catcher.id, catcher.message.c_str(), text.size());
         *root_ = json();
-        *items_ = json();
         return false;
     }
     if (!root_->is_object())
@@ -280,7 +312,7 @@ bool JsonDeserializer::setData(const std::string& text)
     count_ = static_cast<int>(count);
     auto itemsIt = root_->find("items");
     if (itemsIt != root_->end())
-        *items_ = *itemsIt;
+        items_ = &*itemsIt;
     return true;
 }
 
@@ -316,7 +348,9 @@ std::optional<ResourceList> JsonDeserializer::read(const SecureBuffer& body, con
         result.push_back(std::move(resource));
     };
     if (count_ != -1) {
-        for (const json* element : elementsOf(*items_))
+        static const json kNoItems;
+        const json& items = items_ != nullptr ? *items_ : kNoItems;
+        for (const json* element : elementsOf(items))
             fill(*element);
     } else {
         fill(*root_);

@@ -98,8 +98,12 @@ public:
     JsonDeserializer();
     ~JsonDeserializer() override;
 
+    // Deepest nesting of arrays and objects accepted in a body.
+    static constexpr int kMaxDepth = 512;
+
     // Parses text into root; a collection ({"count":..., "items":...}) also sets count and items.
-    // False (logged) for an empty text, a text that is no JSON, or a "count" that is no number.
+    // False (logged) for an empty text, a text that is no JSON, one nested deeper than kMaxDepth, or a
+    // "count" that is no number.
     bool setData(const std::string& text);
     void deserialize(const SecureBuffer& body, resources::Object& resource) override;
     void fromText(const std::string& text, resources::Object& resource);
@@ -115,7 +119,8 @@ public:
 
 private:
     std::unique_ptr<nlohmann::json> root_;
-    std::unique_ptr<nlohmann::json> items_;
+    // The "items" value inside root_, or null.
+    const nlohmann::json* items_ = nullptr;
     int count_ = -1;
 };
 
