@@ -115,9 +115,12 @@ std::string Buffer::toString() const
 
 void Buffer::fromString(const std::string& text)
 {
-    const std::string bytes = core::base64Decode(text);
+    const std::optional<std::string> bytes = core::base64DecodeExact(text);
+    if (!bytes) {
+        return;  // not a text this member wrote: the bytes stay
+    }
     value.clear();
-    value.write(bytes.data(), static_cast<int>(bytes.size()));
+    value.write(bytes->data(), static_cast<int>(bytes->size()));
 }
 
 Member* ObjectBase::member(const std::string& name) const

@@ -86,7 +86,7 @@ public:
 };
 
 // Bytes written as standard base64; a text read back is decoded into the bytes, so a written value
-// round-trips.
+// round-trips. A text that is not exactly such base64 is refused and the bytes stay as they are.
 class Buffer final : public Member {
 public:
     explicit Buffer(std::string name) : Member(std::move(name)) {}

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
 namespace {
 
 using vms_common::core::base64Decode;
+using vms_common::core::base64DecodeExact;
 using vms_common::core::base64Encode;
 using vms_common::core::base64UrlEncode;
 
@@ -156,6 +158,41 @@ TEST(TextEncodings_parser, Base64DecodeStopsAtTheFirstForeignCharacter)
     EXPECT_EQ(base64Decode("Zm9v-_"), "foo");  // URL-safe characters are foreign to the standard alphabet
     EXPECT_EQ(base64Decode("\xFFZm9v"), "");
     EXPECT_EQ(base64Decode(""), "");
+}
+
+TEST(TextEncodings_parser, ExactBase64TakesOnlyWhatTheEncoderWrites)
+{
+    const struct {
+        const char* text;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {"", std::string()},
+        {"Zm9vYg==", std::string("foob")},
+        {"Zm9vYmE=", std::string("fooba")},
+        {"+/+/", bytes({0xFB, 0xFF, 0xBF})},
+        {"not base64!", std::nullopt},
+        {"???", std::nullopt},
+        {"Zm9vYg", std::nullopt},  // padding left out
+        {"Zm9v=", std::nullopt},
+        {"Zm9v====", std::nullopt},
+        {"Zm=v", std::nullopt},
+        {"=Zm9", std::nullopt},
+        {"Zg=A", std::nullopt},
+        {"Zh==", std::nullopt},  // bits the padding leaves unused are set
+        {"Zm9=", std::nullopt},
+        {"Zm9v\n", std::nullopt},
+        {" Zm9v", std::nullopt},
+        {"Zm9v-_==", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base64DecodeExact(c.text), c.bytes) << c.text;
+    }
+    std::mt19937 random(11);
+    std::string data;
+    for (int length = 0; length < 64; ++length) {
+        EXPECT_EQ(base64DecodeExact(base64Encode(data)), data) << length;
+        data += static_cast<char>(random());
+    }
 }
 
 TEST(TextEncodings_parser, Base64RoundTripsEveryLength)

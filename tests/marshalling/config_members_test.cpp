@@ -111,6 +111,21 @@ TEST(MemberText, BufferRoundTripsThroughBase64)
     EXPECT_EQ(text.toString(), "");
 }
 
+TEST(MemberText, BufferKeepsItsBytesForTextThatIsNotBase64)
+{
+    for (const char* text : {"not base64!", "???", "AAE", "AAEC=", "AAE=C", "QR==", "A===", "AAEC\n", " AAEC"}) {
+        Buffer buffer("buf");
+        const unsigned char bytes[] = {0x10, 0x20, 0x30};
+        buffer.value.write(bytes, 3);
+        buffer.fromString(text);
+        EXPECT_EQ(buffer.toString(), "ECAw") << "'" << text << "'";
+    }
+    Buffer buffer("buf");
+    buffer.fromString("ECAw");
+    buffer.fromString("");
+    EXPECT_EQ(buffer.value.size(), 0u) << "the empty text is what an empty buffer writes";
+}
+
 class LayoutLike : public BaseConfig {
 public:
     LayoutLike() : BaseConfig("layout") { own(); }

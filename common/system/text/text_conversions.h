@@ -232,4 +232,8 @@ std::string base64UrlEncode(const std::string& base64Text);
 // and returns what was decoded before it. Never fails.
 std::string base64Decode(const std::string& text);
 
+// Bytes of a text that is exactly what base64Encode writes: groups of four alphabet characters, the last
+// one padded with '=' and its unused bits zero. Empty for any other text (the empty text gives no bytes).
+std::optional<std::string> base64DecodeExact(const std::string& text);
+
 }  // namespace vms_common::core

@@ -261,4 +261,23 @@ std::string base64Decode(const std::string& text)
     return bytes;
 }
 
+std::optional<std::string> base64DecodeExact(const std::string& text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    const std::size_t padding =
+        text.size() >= 1 && text.back() == '=' ? (text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1) : 0;
+    for (std::size_t i = 0; i < text.size() - padding; ++i) {
+        if (kBase64Values[static_cast<unsigned char>(text[i])] < 0)
+            return std::nullopt;
+    }
+    if (padding > 0) {
+        // The bits the padding leaves unused are zero in what the encoder writes.
+        const int last = kBase64Values[static_cast<unsigned char>(text[text.size() - padding - 1])];
+        if ((last & (padding == 1 ? 0x03 : 0x0F)) != 0)
+            return std::nullopt;
+    }
+    return base64Decode(text);
+}
+
 }  // namespace vms_common::core
