@@ -40,7 +40,7 @@ TEST(DataDict, MemberMapsInByteOrderWithFlags)
     EXPECT_EQ(names(servers, true), "authorised:1 bandwidth:0 host:0 href:1 id:1 name:1 password:16 port:0 retention:0 "
                                     "threshold:0 type:1 username:16 ");
     UserResponse user;
-    EXPECT_EQ(names(user, true), "href:1 id:1 isAdmin:0 name:0 type:1 username:0 ");
+    EXPECT_EQ(names(user, true), "href:1 id:1 isAdmin:0 name:0 type:1 username:16 ");
     OnvifAudioDevice onvif;
     // Credentials marked secret so that drag data leaves them out.
     EXPECT_EQ(names(onvif, true), "host:0 id:0 name:0 password:16 port:0 username:16 ");
@@ -197,6 +197,36 @@ TEST(DdJson_parser, CollectionsAndSingleBodies)
             EXPECT_EQ(deviceNames(*result), c.names) << c.body;
         }
     }
+}
+
+TEST(DdJson, DragFormLeavesEveryCredentialOut)
+{
+    EdgeRequest edge;
+    edge.token = "edge-token-1";
+    UserResponse user;
+    user.username = "operator7";
+    user.name = "Operator Seven";
+    OnvifAudioDevice audio;
+    audio.username = "cam-admin";
+    audio.password = "cam-pass";
+    ValidateTokenResponse validated;
+    validated.user.username = "nested-user";
+    const std::vector<std::pair<const Object*, std::vector<std::string>>> cases = {
+        {&edge, {"edge-token-1"}},
+        {&user, {"operator7"}},
+        {&audio, {"cam-admin", "cam-pass"}},
+        {&validated, {"nested-user"}},
+    };
+    for (const auto& [resource, secrets] : cases) {
+        const std::string drag = written(*resource, kFilterDragData);
+        const std::string body = written(*resource, kFilterReadOnly);
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(drag.find(secret), std::string::npos) << drag;
+            // Bodies for the service still carry them.
+            EXPECT_NE(body.find(secret), std::string::npos) << body;
+        }
+    }
+    EXPECT_NE(written(user, kFilterDragData).find("Operator Seven"), std::string::npos);
 }
 
 // "items" nested depth levels deep in a collection body (depth 1 is the items array itself).

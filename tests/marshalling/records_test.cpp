@@ -95,6 +95,28 @@ TEST(FailoverRecords, DragFormLeavesPasswordsOut)
     EXPECT_NE(text.find("\"host\""), std::string::npos);
 }
 
+TEST(FailoverRecords, DragAndLogFormsLeaveUserNamesOut)
+{
+    MonitoredServer server;
+    server.username = "monitor-user";
+    server.databaseConnection.username = "db-user";
+    FailoverClient client;
+    client.username = "client-user";
+    vms_common::database::config::Options options;
+    options.username = "options-user";
+    const std::vector<std::pair<std::string, std::string>> forms = {
+        {mj::dumpText(mj::serializeWithoutSecrets(server)), mj::dumpText(mj::serialize(server, 16))},
+        {mj::dumpText(mj::serializeWithoutSecrets(client)), mj::dumpText(mj::serialize(client, 16))},
+        {mj::dumpText(mj::serializeWithoutSecrets(options)), mj::dumpText(mj::serialize(options, 16))},
+    };
+    for (const auto& [drag, body] : forms) {
+        EXPECT_EQ(drag.find("-user"), std::string::npos) << drag;
+        EXPECT_EQ(drag.find("username"), std::string::npos) << drag;
+        // The bodies sent to the service keep them.
+        EXPECT_NE(body.find("-user"), std::string::npos) << body;
+    }
+}
+
 TEST(FailoverRecords_parser_numbers, ReaderReportsAndKeepsDefaults)
 {
     const struct {

@@ -103,7 +103,7 @@ void EdgeRequest::members(MemberMap& map)
     addText(map, "action", action, kFlagReadOnly);
     addText(map, "location", location);
     addBool(map, "internal", internal);
-    addText(map, "token", token);
+    addText(map, "token", token, kFlagSecret);
     addObject(map, "device", device);
     addInt(map, "progress", progress);
     addText(map, "deviceName", deviceName, kFlagReadOnly);
@@ -124,7 +124,7 @@ void UserResponse::members(MemberMap& map)
     // "id" and "type" named again over the base fields: the base members stay (read-only).
     addText(map, "id", id);
     addText(map, "type", type);
-    addText(map, "username", username);
+    addText(map, "username", username, kFlagSecret);
     addText(map, "name", name);
     addBool(map, "isAdmin", isAdmin);
 }

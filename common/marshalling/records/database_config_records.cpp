@@ -19,7 +19,7 @@ void Options::accept(marshalling::IVisitor& visitor)
     visitor.beginObject("options");
     visitor.visitString("host", host, Attributes<std::string>(kOptionContexts, 0));
     visitor.visitUInt16("port", port, Attributes<uint16_t>(kOptionContexts, 0, 1, 65535));
-    visitor.visitString("username", username, Attributes<std::string>(kOptionContexts, 0));
+    visitor.visitString("username", username, Attributes<std::string>(kOptionContexts, kSecret));
     visitor.visitString(
         "password", password,
         Attributes<std::string>(kContextIdentity | kContextCreate, kCheckRequired | kCheckNonEmpty | kSecret));

@@ -56,7 +56,7 @@ void DatabaseConnection::accept(IVisitor& visitor)
     visitor.beginObject("DatabaseConnection");
     visitor.visitString("host", host, kBodyText);
     visitor.visitUInt16("port", port, Attributes<uint16_t>(kContextAll, kCheckRange, 1, 65535));
-    visitor.visitString("username", username, kBodyText);
+    visitor.visitString("username", username, kSecretText);
     visitor.visitString("password", password, kSecretText);
     visitor.endObject("DatabaseConnection");
 }
@@ -88,7 +88,7 @@ void MonitoredServer::accept(IVisitor& visitor)
     visitor.beginObject("MonitoredServer");
     visitIdentity(visitor, id, type, href);
     visitor.visitString("host", host, kBodyText);
-    visitor.visitString("username", username, kBodyText);
+    visitor.visitString("username", username, kSecretText);
     visitor.visitString("password", password, kSecretText);
     visitor.visitBool("isMaster", isMaster, kBodyBool);
     visitor.visitString("clusterName", clusterName, kBodyText);
@@ -114,7 +114,7 @@ void FailoverClient::accept(IVisitor& visitor)
     visitIdentity(visitor, id, type, href);
     visitor.visitString("host", host, kBodyText);
     visitor.visitInt32("port", port, kBodyPort);
-    visitor.visitString("username", username, kBodyText);
+    visitor.visitString("username", username, kSecretText);
     visitor.visitString("password", password, kSecretText);
     visitor.visitString("clusterName", clusterName, kBodyText);
     visitor.endObject("FailoverClient");

@@ -1,6 +1,6 @@
 // Records of the failover server's REST API ("/failover/v1/"). Each presents its fields to a marshalling
 // visitor in a fixed order; JSON bodies are made with json::serialize(record, kContextCreate) for POST
-// and kContextUpdate for PATCH, and read with json::deserialize. Passwords are marked kSecret.
+// and kContextUpdate for PATCH, and read with json::deserialize. User names and passwords are marked kSecret.
 #pragma once
 
 #include <cstdint>

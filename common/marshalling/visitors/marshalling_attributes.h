@@ -25,7 +25,7 @@ constexpr uint32_t kContextAll = 0x16;
 constexpr uint32_t kCheckRequired = 0x1;
 constexpr uint32_t kCheckNonEmpty = 0x2;
 constexpr uint32_t kCheckRange = 0x4;
-// Not a check: marks a credential (password, token). No reader tests it.
+// Not a check: marks a credential (user name, password, token). No reader tests it.
 constexpr uint32_t kSecret = 0x100;
 
 template <typename T, typename = void>
