@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -224,6 +225,42 @@ TEST(TextConversions_parser_numbers, DoubleDefaultsApplyToEmptyMissingAndOutOfRa
     EXPECT_EQ(kova::strToFloat("1e39"), 0.0f);
     EXPECT_EQ(kova::strToFloat("q"), 0.0f);
     EXPECT_EQ(kova::strToFloat("-2.75e2x"), -275.0f);
+}
+
+TEST(TextConversions_parser_numbers, DecimalPrefixesReadNoSpecialOrHexadecimalTexts)
+{
+    const double huge = std::numeric_limits<double>::max();
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1.5", 1.5},
+        {" \t-2.25e1xyz", -22.5},
+        {"+.5", 0.5},
+        {"5.", 5.0},
+        {"3e", 3.0},
+        {"3e+", 3.0},
+        {"1E-2", 0.01},
+        {"1e400", huge},
+        {"-1e400", -huge},
+        {"1e-400", 0.0},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"e3", std::nullopt},
+        {"nan", std::nullopt},
+        {"-inf", std::nullopt},
+        {"infinity", std::nullopt},
+        {"0x1p3", 0.0},  // the decimal "0" before the hexadecimal prefix
+        {"+-1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kova::decimalPrefixToDouble(c.text), c.value) << "'" << c.text << "'";
+    }
+    EXPECT_EQ(kova::decimalPrefixToFloat("1e39"), std::numeric_limits<float>::max());
+    EXPECT_EQ(kova::decimalPrefixToFloat("-1e39"), -std::numeric_limits<float>::max());
+    EXPECT_EQ(kova::decimalPrefixToFloat("0.1"), 0.1f);
+    EXPECT_EQ(kova::decimalPrefixToFloat("NAN"), std::nullopt);
 }
 
 TEST(TextConversions_parser_numbers, FirstNumberAndDigitValue)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,68 @@ TEST(TypedParams_numbers, ClampingAndChangeFlagTable)
         EXPECT_EQ(param->getText(), row.text);
         EXPECT_EQ(param->isModified(), row.marked);
     }
+}
+
+// Number texts from a server's device text: only a decimal prefix is a number, and no NaN or infinity
+// ever gets past a range.
+TEST(TypedParams_parser_numbers, OnlyDecimalTextsAreNumbers)
+{
+    const struct {
+        const char* text;
+        float ranged;  // range [-1, 1], default 0.5
+        double unranged;  // no range
+        double dayCount;
+    } cases[] = {
+        {"nan", 0.0f, 0.0, 0.0},
+        {"NaN(123)", 0.0f, 0.0, 0.0},
+        {"-nan", 0.0f, 0.0, 0.0},
+        {"inf", 0.0f, 0.0, 0.0},
+        {"-Infinity", 0.0f, 0.0, 0.0},
+        {"0x1p3", 0.0f, 0.0, 0.0},
+        {"  -0.25abc", -0.25f, -0.25, -0.25},
+        {"+.5e1", 1.0f, 5.0, 5.0},
+        {"7.e", 1.0f, 7.0, 7.0},
+        {"1e400", 1.0f, std::numeric_limits<double>::max(), std::numeric_limits<double>::max()},
+        {"-1e400", -1.0f, -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()},
+        {"1e-400", 0.0f, 0.0, 0.0},
+        {"e5", 0.0f, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        TKVParamFloat ranged("DistortionCoefficient", 0.5f, -1.0f, 1.0f);
+        ranged.setText("0.75");
+        ranged.setText(c.text);
+        EXPECT_EQ(ranged.getValue(), c.ranged) << c.text;
+        TKVParamDouble unranged("Scale", 3.0, 0.0, 0.0);
+        unranged.setText(c.text);
+        EXPECT_EQ(unranged.getDouble(), c.unranged) << c.text;
+        TKVParamDateTime date("Since", kova::TDateTime(1.0));
+        date.setText(c.text);
+        EXPECT_EQ(date.getDateTime().value(), c.dayCount) << c.text;
+    }
+    // A float text beyond the float range is the largest float, then the range.
+    TKVParamFloat unrangedFloat("F", 0.0f, 0.0f, 0.0f);
+    unrangedFloat.setText("1e39");
+    EXPECT_EQ(unrangedFloat.getValue(), std::numeric_limits<float>::max());
+}
+
+TEST(TypedParams_numbers, NaNNeverPassesTheBoundedSetters)
+{
+    const float nanFloat = std::numeric_limits<float>::quiet_NaN();
+    const double nanDouble = std::numeric_limits<double>::quiet_NaN();
+    TKVParamFloat ranged("F", 0.5f, 0.0f, 1.0f);
+    ranged.setModified(false);
+    ranged.setFloat(nanFloat);
+    EXPECT_EQ(ranged.getValue(), 0.5f);
+    EXPECT_FALSE(ranged.isModified());
+    TKVParamFloat unrangedFloat("F", 0.5f, 0.0f, 0.0f);
+    unrangedFloat.setValue(nanFloat);
+    EXPECT_EQ(unrangedFloat.getValue(), 0.5f);
+    TKVParamDouble ranged2("D", 2.0, 1.0, 3.0);
+    ranged2.setDouble(nanDouble);
+    EXPECT_EQ(ranged2.getDouble(), 2.0);
+    TKVParamDouble unranged("D", 2.0, 0.0, 0.0);
+    unranged.setValue(-nanDouble);
+    EXPECT_EQ(unranged.getDouble(), 2.0);
 }
 
 TEST(TypedParams, EveryConstructorMarksAndSetsBaseFields)

@@ -1,5 +1,6 @@
 #include "common/model/param/param_types.h"
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -372,13 +373,14 @@ std::string TKVParamFloat::getText() const
 
 void TKVParamFloat::setText(const std::string& text)
 {
-    setValue(text.empty() ? default_ : kova::strToFloat(text));
+    // Only a decimal number: "nan", "inf" and hexadecimal texts from a peer read as no number.
+    setValue(text.empty() ? default_ : kova::decimalPrefixToFloat(text).value_or(0.0f));
 }
 
 void TKVParamFloat::setValue(float value)
 {
-    if (value == value_) {
-        return;
+    if (value == value_ || std::isnan(value)) {
+        return;  // a NaN is inside no range and is never stored
     }
     value_ = clampToRange(value, min_, max_);
     markModified();
@@ -432,13 +434,13 @@ std::string TKVParamDouble::getText() const
 
 void TKVParamDouble::setText(const std::string& text)
 {
-    setValue(kova::strToDouble(text));
+    setValue(kova::decimalPrefixToDouble(text).value_or(0.0));
 }
 
 void TKVParamDouble::setValue(double value)
 {
-    if (value == value_) {
-        return;
+    if (value == value_ || std::isnan(value)) {
+        return;  // a NaN is inside no range and is never stored
     }
     value_ = clampToRange(value, min_, max_);
     markModified();
@@ -744,7 +746,7 @@ std::string TKVParamDateTime::getText() const
 
 void TKVParamDateTime::setText(const std::string& text)
 {
-    value_.setValue(text.empty() ? default_.value() : kova::strToDouble(text));
+    value_.setValue(text.empty() ? default_.value() : kova::decimalPrefixToDouble(text).value_or(0.0));
 }
 
 void TKVParamDateTime::setDateTime(const kova::TDateTime& value)

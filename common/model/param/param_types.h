@@ -200,7 +200,8 @@ private:
     int32_t max_ = 0;
 };
 
-// A float with an optional range; written with six decimals ("%f"). Same bounded setter as the integer.
+// A float with an optional range; written with six decimals ("%f"). Same bounded setter as the integer;
+// a NaN is refused (the value stays).
 class TKVParamFloat : public TKVParam {
 public:
     TKVParamFloat();
@@ -214,7 +215,8 @@ public:
     // value := default and marked in every case, without clamping.
     void reset() override;
     std::string getText() const override;
-    // The default for the empty text; otherwise the leading decimal number (0 when none).
+    // The default for the empty text; otherwise the leading decimal number (0 when none; "nan", "inf"
+    // and hexadecimal texts hold none, a number beyond the float range is its largest value).
     void setText(const std::string& text) override;
     float getFloat() const override { return value_; }
     void setFloat(float value) override { setValue(value); }
@@ -232,7 +234,7 @@ private:
     float max_ = 0;
 };
 
-// A double with an optional range; written with fourteen decimals ("%.14f").
+// A double with an optional range; written with fourteen decimals ("%.14f"). A NaN is refused.
 class TKVParamDouble : public TKVParam {
 public:
     TKVParamDouble();
@@ -246,7 +248,8 @@ public:
     // value := default and marked in every case, without clamping.
     void reset() override;
     std::string getText() const override;
-    // The leading decimal number; 0 when the text (also an empty one) holds none.
+    // The leading decimal number; 0 when the text (also an empty one) holds none ("nan", "inf" and
+    // hexadecimal texts hold none).
     void setText(const std::string& text) override;
     double getDouble() const override { return value_; }
     void setDouble(double value) override { setValue(value); }

@@ -78,6 +78,13 @@ double strToDoubleOr(const std::string& text, double defaultValue);
 // Single-precision value of the leading number; 0 when there is none or it is out of float range.
 float strToFloat(const std::string& text);
 
+// The longest decimal prefix of the text (white space skipped, optional sign, digits with an optional
+// point and exponent) read as a number; "inf", "nan" and hexadecimal texts are no number. A value beyond
+// the type's range gives its largest finite value of that sign, one too small for it zero. Empty when the
+// text does not begin with a decimal number.
+std::optional<double> decimalPrefixToDouble(std::string_view text);
+std::optional<float> decimalPrefixToFloat(std::string_view text);
+
 // The first run of decimal digits as an int (signs ignored); -1 without digits; capped at 2147483647.
 int firstNumber(const std::string& text);
 

@@ -121,6 +121,57 @@ FloatParse parseLeadingFloat(const char* begin, const char* end, T& value)
     return FloatParse::Ok;
 }
 
+// The end of the decimal number that starts at p (after white space and sign), or p when none starts.
+const char* decimalNumberEnd(const char* p, const char* end)
+{
+    const char* q = p;
+    bool digits = false;
+    while (q != end && isAsciiDigit(*q)) {
+        ++q;
+        digits = true;
+    }
+    if (q != end && *q == '.') {
+        ++q;
+        while (q != end && isAsciiDigit(*q)) {
+            ++q;
+            digits = true;
+        }
+    }
+    if (!digits)
+        return p;
+    if (q != end && (*q == 'e' || *q == 'E')) {
+        const char* exponent = q + 1;
+        if (exponent != end && (*exponent == '+' || *exponent == '-'))
+            ++exponent;
+        if (exponent != end && isAsciiDigit(*exponent)) {
+            q = exponent;
+            while (q != end && isAsciiDigit(*q))
+                ++q;
+        }
+    }
+    return q;
+}
+
+template <typename T>
+std::optional<T> decimalPrefixTo(std::string_view text)
+{
+    const char* const end = text.data() + text.size();
+    const char* p = skipSpaces(text.data(), end);
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    const char* numberEnd = decimalNumberEnd(p, end);
+    if (numberEnd == p)
+        return std::nullopt;
+    T parsed = 0;
+    const auto result = std::from_chars(p, numberEnd, parsed, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range)
+        parsed = estimateMagnitude(p, numberEnd, false) > 0 ? std::numeric_limits<T>::max() : T(0);
+    else if (result.ec != std::errc())
+        return std::nullopt;
+    return negative ? -parsed : parsed;
+}
+
 double leadingDouble(const std::string& text)
 {
     double value = 0;
@@ -326,6 +377,16 @@ float strToFloat(const std::string& text)
     float value = 0;
     const FloatParse result = parseLeadingFloat(text.data(), text.data() + text.size(), value);
     return result == FloatParse::Ok ? value : 0.0f;
+}
+
+std::optional<double> decimalPrefixToDouble(std::string_view text)
+{
+    return decimalPrefixTo<double>(text);
+}
+
+std::optional<float> decimalPrefixToFloat(std::string_view text)
+{
+    return decimalPrefixTo<float>(text);
 }
 
 int firstNumber(const std::string& text)
