@@ -11,7 +11,10 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 namespace {
 
@@ -134,6 +137,8 @@ TEST(Profile_numbers, TextFormCarriesTheFiveKeys)
     EXPECT_EQ(ini.readString("profile", "color", ""), "255");
     EXPECT_EQ(ini.readString("profile", "plavikChannels", ""), "0");
 
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
     for (bool encrypted : {false, true}) {
         TProfile back("");
         back.fromText(profile.toText(encrypted));
@@ -143,6 +148,46 @@ TEST(Profile_numbers, TextFormCarriesTheFiveKeys)
         EXPECT_FALSE(back.isActive()) << encrypted;
     }
     EXPECT_EQ(profile.toText(true).rfind("RYXENC_", 0), 0u);
+}
+
+// Profile texts travel between client and recording server: enciphered with the site key set the server
+// shares, never with this client's own local set.
+TEST(Profile_parser, ServerTextsUseTheSiteKeySet)
+{
+    vexor::test::TempDir dir;
+    TProfile profile("");
+    profile.setId(4);
+    profile.setName("Weekend");
+    {
+        vexor::test::ScopedTestKeyFile localOnly(dir, true, false);
+        vexor::test::ScopedLogCapture capture;
+        EXPECT_EQ(profile.toText(true), "");  // never the plain text, never the local set
+        EXPECT_TRUE(capture->contains("no site key"));
+    }
+    vexor::test::ScopedTestKeyFile keys(dir);
+    const std::string forServer = profile.toText(true);
+    const std::optional<std::string> plain = crypto::tryDecrypt(forServer, crypto::KeySet::site);
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_NE(plain->find("name=Weekend"), std::string::npos);
+
+    // What a server sends, enciphered with the site set, is read.
+    const std::optional<std::string> fromServer =
+        crypto::encrypt("[profile]\r\nid=9\r\nname=Night shift\r\ncolor=7\r\n", crypto::KeySet::site);
+    ASSERT_TRUE(fromServer.has_value());
+    TProfile received("");
+    received.fromText(*fromServer);
+    EXPECT_EQ(received.id(), 9);
+    EXPECT_EQ(received.name(), "Night shift");
+    EXPECT_EQ(received.color(), 7);
+
+    // A text enciphered with another set does not decipher: it changes nothing and is never read plain.
+    const std::optional<std::string> local = crypto::encrypt("[profile]\r\nid=66\r\n", crypto::KeySet::local);
+    ASSERT_TRUE(local.has_value());
+    vexor::test::ScopedLogCapture capture;
+    received.fromText(*local);
+    EXPECT_EQ(received.id(), 9);
+    EXPECT_EQ(received.name(), "Night shift");
+    EXPECT_TRUE(capture->contains("does not decipher"));
 }
 
 TEST(Profile_parser, ActiveIsAnyTextButZeroOrEmpty)

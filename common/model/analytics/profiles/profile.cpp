@@ -6,6 +6,7 @@
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
+#include "common/model/functions/peer_text_cipher.h"
 #include "common/system/text/text_conversions.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -48,8 +49,13 @@ int32_t TProfile::plavikChannelCount() const
 
 void TProfile::fromText(const std::string& text)
 {
-    kova::TIniFile ini(true, false);
-    ini.setText(text);
+    // Profile texts come from the recording server, enciphered with the site key set it shares.
+    const std::optional<std::string> plain = decipherFromPeer(text, "TProfile::fromText");
+    if (!plain) {
+        return;
+    }
+    kova::TIniFile ini(false, false);
+    ini.setText(*plain);
     id_ = ini.readInteger(profileSection, "id", 0);
     name_ = ini.readString(profileSection, "name", std::string());
     const std::string active = ini.readString(profileSection, "active", std::string());
@@ -59,13 +65,13 @@ void TProfile::fromText(const std::string& text)
 
 std::string TProfile::toText(bool encrypt) const
 {
-    kova::TIniFile ini(encrypt, false);
+    kova::TIniFile ini(false, false);
     ini.writeInteger(profileSection, "id", id_);
     ini.writeString(profileSection, "name", name_);
     ini.writeString(profileSection, "active", active_ ? "1" : "0");
     ini.writeInteger(profileSection, "color", color_);
     ini.writeInteger(profileSection, "plavikChannels", plavikChannelCount());
-    return ini.getText();
+    return encrypt ? encipherForPeer(ini.getText(), "TProfile::toText") : ini.getText();
 }
 
 void TProfile::setActive(bool active)

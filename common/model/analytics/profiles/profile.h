@@ -30,10 +30,12 @@ public:
 
     // Number of settings whose "PlavikActive" is true.
     virtual int32_t plavikChannelCount() const;
-    // Reads "id", "name", "active" and "color" from the text form (encrypted or plain); only the fields
-    // change. An "active" text other than empty or "0" counts as active.
+    // Reads "id", "name", "active" and "color" from the text form (plain, or enciphered with the site key
+    // set); only the fields change. An "active" text other than empty or "0" counts as active. A text
+    // that carries the enciphered prefix but does not decipher changes nothing (logged).
     virtual void fromText(const std::string& text);
-    // The text form with all five keys, encrypted as a whole when asked.
+    // The text form with all five keys; when asked, enciphered as a whole with the site key set for the
+    // server (empty and logged without a site set).
     std::string toText(bool encrypt) const;
 
     int32_t id() const { return id_; }
