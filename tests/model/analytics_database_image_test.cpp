@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/model/analytics/images/database_image.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -110,6 +111,90 @@ TEST_F(DatabaseImageTest, ThumbnailWithoutUsableData)
     broken.height = 90;
     EXPECT_EQ(broken.makeThumbnail(true), -1);
     EXPECT_EQ(broken.jpegData().size(), notAPicture.size());
+}
+
+// The JPEG with the size its frame header claims replaced (the data still holds the real picture).
+std::string withClaimedSize(std::string jpeg, int width, int height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width);
+            return jpeg;
+        }
+    }
+    return std::string();
+}
+
+TEST_F(DatabaseImageTest, PictureHeaderClaimingAHugeSizeIsRefused)
+{
+    vexor::test::ScopedLogCapture capture;
+    // 287 bytes whose header claims 65500 x 65500: decoding would zero-fill 12.9 GB first.
+    const std::string huge =
+        vexor::test::readFile(vexor::test::dataDir() + "/model/analytics/header_claims_65500x65500.jpg");
+    ASSERT_EQ(huge.size(), 287u);
+    TDatabaseImage image;
+    load(image, huge);
+    image.height = 90;
+    EXPECT_EQ(image.makeThumbnail(true), -1);
+    EXPECT_EQ(image.jpegData().size(), huge.size());
+    image.makeScaledJpeg(0, 0, 75, 0);
+    EXPECT_EQ(image.outputJpeg().size(), 0u);
+    EXPECT_TRUE(capture->contains("error", "TDatabaseImage: picture of 65500 x 65500 refused"));
+
+    const std::string small = makeJpeg(16, 16);
+    const struct {
+        int width;
+        int height;
+        bool halfHeight;
+    } refused[] = {{16385, 16, false}, {16, 16385, false}, {8193, 8192, false}, {16, 8193 * 1, true}};
+    for (const auto& c : refused) {
+        capture->clear();
+        TDatabaseImage claimed;
+        load(claimed, withClaimedSize(small, c.width, c.height));
+        claimed.halfHeight = c.halfHeight;
+        claimed.height = 90;
+        EXPECT_EQ(claimed.makeThumbnail(true), -1) << c.width << "x" << c.height;
+        EXPECT_TRUE(capture->contains("refused")) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(DatabaseImageTest, SizeFieldsBeyondTheBoundsAreRefused)
+{
+    vexor::test::ScopedLogCapture capture;
+    TDatabaseImage image;
+    load(image, *wide);
+    image.height = 65500;  // as a server may send it: the thumbnail would be 116444 wide
+    EXPECT_EQ(image.makeThumbnail(true), -1);
+    EXPECT_EQ(image.jpegData().size(), wide->size());
+    EXPECT_EQ(image.height, 65500);
+    EXPECT_EQ(image.width, 0);
+    EXPECT_TRUE(capture->contains("error", "TDatabaseImage: thumbnail of 116444 x 65500 refused"));
+    for (const auto& [width, height] : {std::pair{20000, 0}, std::pair{0, 16385}, std::pair{12000, 12000}}) {
+        image.makeScaledJpeg(width, height, 75, 0);
+        EXPECT_EQ(image.outputJpeg().size(), 0u) << width << "x" << height;
+    }
+    image.makeScaledJpeg(320, 0, 75, 0);
+    EXPECT_EQ(sizeOf(image.outputJpeg()).width, 320);
+}
+
+TEST_F(DatabaseImageTest, JpegDataBeyondTheFrameCapIsNotDecoded)
+{
+    vexor::test::ScopedLogCapture capture;
+    std::string padded = makeJpeg(16, 16);
+    padded.resize(16u * 1024u * 1024u + 1u, '\0');  // decoders ignore what follows the end marker
+    TDatabaseImage image;
+    load(image, padded);
+    image.width = 8;
+    image.height = 8;
+    EXPECT_EQ(image.makeThumbnail(true), -1);
+    EXPECT_TRUE(capture->contains("error", "TDatabaseImage: JPEG data of 16777217 bytes refused"));
+    padded.resize(16u * 1024u * 1024u);
+    load(image, padded);
+    EXPECT_EQ(image.makeThumbnail(true), 1);
 }
 
 TEST_F(DatabaseImageTest, ScaledJpegSizes)

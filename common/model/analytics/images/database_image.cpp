@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/system/logger/logger.h"
 #include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
@@ -13,6 +14,28 @@ namespace {
 
 constexpr int32_t jpegGrowthStep = 256;
 constexpr int bytesPerPixel = 3;
+
+// A picture header or a size field comes from outside: a few hundred bytes may claim 65500 x 65500.
+// Pictures beyond these bounds (192 MiB decoded) are refused; JPEG data beyond the frame cap too.
+constexpr int64_t kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
+constexpr uint64_t kMaxJpegBytes = 16u * 1024u * 1024u;
+
+// True when a picture of that size may be made; a size beyond the bounds is logged.
+bool pictureSizeAllowed(int64_t width, int64_t height, const char* what)
+{
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels) {
+        return true;
+    }
+    vms_common::logger::Logger::instance().errorf(
+        "TDatabaseImage: %s of %lld x %lld refused (at most %lld per side and %lld pixels)", what,
+        static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kMaxPictureSide),
+        static_cast<long long>(kMaxPicturePixels));
+    return false;
+}
 
 struct TjHandle {
     explicit TjHandle(tjhandle h) : handle(h) {}
@@ -211,6 +234,11 @@ bool TDatabaseImage::decode()
     if (!decompressor.handle || !hasData()) {
         return false;
     }
+    if (jpegData_.size() > kMaxJpegBytes) {
+        vms_common::logger::Logger::instance().errorf("TDatabaseImage: JPEG data of %llu bytes refused",
+                                                      static_cast<unsigned long long>(jpegData_.size()));
+        return false;
+    }
     auto* bytes = reinterpret_cast<unsigned char*>(jpegData_.memory());
     const auto length = static_cast<unsigned long>(jpegData_.size());
     int pictureWidth = 0;
@@ -220,6 +248,9 @@ bool TDatabaseImage::decode()
     if (tjDecompressHeader3(decompressor.handle, bytes, length, &pictureWidth, &pictureHeight, &subsampling,
                             &colourspace) != 0 ||
         pictureWidth <= 0 || pictureHeight <= 0) {
+        return false;
+    }
+    if (!pictureSizeAllowed(pictureWidth, int64_t{pictureHeight} * (halfHeight ? 2 : 1), "picture")) {
         return false;
     }
     DatabasePicture picture;
@@ -296,11 +327,21 @@ int32_t TDatabaseImage::makeThumbnail(bool landscape)
     const bool wide = pictureWidth > pictureHeight;
     const bool tall = pictureWidth < pictureHeight;
     // Exact integer forms of height x aspect and width / aspect.
+    int64_t thumbnailWidth = width;
+    int64_t thumbnailHeight = height;
     if ((landscape && wide) || (!landscape && tall)) {
-        width = static_cast<int32_t>(int64_t(height) * pictureWidth / pictureHeight);
+        thumbnailWidth = thumbnailHeight * pictureWidth / pictureHeight;
     } else {
-        height = static_cast<int32_t>(int64_t(width) * pictureHeight / pictureWidth);
+        thumbnailHeight = thumbnailWidth * pictureHeight / pictureWidth;
     }
+    // The size fields may come from a server.
+    if (thumbnailWidth > 0 && thumbnailHeight > 0 &&
+        !pictureSizeAllowed(thumbnailWidth, thumbnailHeight, "thumbnail")) {
+        releasePictures();
+        return -1;
+    }
+    width = static_cast<int32_t>(thumbnailWidth);
+    height = static_cast<int32_t>(thumbnailHeight);
     scaled_.resize(width, height);
     scaleInto(decoded_, scaled_);
     TRyxMemoryStream thumbnail;
@@ -322,19 +363,25 @@ void TDatabaseImage::makeScaledJpeg(int32_t targetWidth, int32_t targetHeight, i
     }
     const int64_t pictureWidth = decoded_.width;
     const int64_t pictureHeight = decoded_.height;
+    int64_t scaledWidth = targetWidth;
+    int64_t scaledHeight = targetHeight;
     if (targetWidth == 0 && targetHeight >= 1) {
-        targetWidth = static_cast<int32_t>(int64_t(targetHeight) * pictureWidth / pictureHeight);
+        scaledWidth = scaledHeight * pictureWidth / pictureHeight;
     } else if (targetHeight == 0 && targetWidth > 0) {
-        targetHeight = static_cast<int32_t>(int64_t(targetWidth) * pictureHeight / pictureWidth);
+        scaledHeight = scaledWidth * pictureHeight / pictureWidth;
     } else if (targetWidth == 0 && targetHeight == 0) {
-        targetWidth = decoded_.width;
-        targetHeight = decoded_.height;
+        scaledWidth = decoded_.width;
+        scaledHeight = decoded_.height;
     } else if (targetWidth < 1 || targetHeight < 1) {
-        targetWidth = 0;
-        targetHeight = 0;
+        scaledWidth = 0;
+        scaledHeight = 0;
     }
     outputJpeg_.clear();
-    scaled_.resize(targetWidth, targetHeight);
+    if (scaledWidth > 0 && scaledHeight > 0 && !pictureSizeAllowed(scaledWidth, scaledHeight, "scaled picture")) {
+        releasePictures();
+        return;
+    }
+    scaled_.resize(static_cast<int32_t>(scaledWidth), static_cast<int32_t>(scaledHeight));
     scaleInto(decoded_, scaled_);
     encode(scaled_, quality, outputJpeg_);
     releasePictures();

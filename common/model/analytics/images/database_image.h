@@ -6,7 +6,9 @@
 //   image.setHeightField(90);
 //   image.makeThumbnail(true);              // a landscape 1920x1080 picture becomes 160x90 JPEG data
 //
-// Decoding and encoding are libjpeg-turbo's; pictures are held as 24-bit BGR.
+// Decoding and encoding are libjpeg-turbo's; pictures are held as 24-bit BGR. Sizes come from outside (a
+// picture's header, a server's size fields), so no picture beyond 16384 pixels per side or 8192 x 8192
+// pixels in all is made, and no JPEG data beyond 16 MiB is decoded: such a request fails and is logged.
 #pragma once
 
 #include <array>
