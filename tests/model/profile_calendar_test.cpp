@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +174,26 @@ TEST(Calendar_parser_numbers, ProfileColoursComeFromTheText)
     EXPECT_EQ((*list)[0]->name(), "P5");  // names are not read back
     EXPECT_EQ((*list)[1]->color(), 11);
     EXPECT_EQ((*list)[2]->color(), 12);
+}
+
+// Other threads read the profiles' colours under the list's read lock, so the calendar writes them
+// under its write lock: it waits for a reader to finish.
+TEST(Calendar, ColoursAreWrittenUnderTheProfilesWriteLock)
+{
+    auto list = profiles({{5, 0}});
+    TCalendar calendar;
+    calendar.setProfiles(list);
+    list->lockRead();
+    auto writer = std::async(std::launch::async,
+                             [&calendar] { calendar.setCalendarIniText("[profile5]\r\nid=5\r\ncolor=255\r\n"); });
+    EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the colour was written while a reader held the list";
+    EXPECT_EQ((*list)[0]->color(), 0);
+    list->unlockRead();
+    writer.get();
+    list->lockRead();
+    EXPECT_EQ((*list)[0]->color(), 255);
+    list->unlockRead();
 }
 
 TEST_F(CalendarText_numbers, ProfilesAreWrittenAfterTheDays)

@@ -25,6 +25,28 @@ auto& calendarLog()
     return vms_common::logger::Logger::instance();
 }
 
+// Holds the profile list's write lock (when there is a list) for a scope.
+class ProfilesWriter {
+public:
+    explicit ProfilesWriter(const TProfileList* list) : list_(list)
+    {
+        if (list_ != nullptr) {
+            list_->lockWrite();
+        }
+    }
+    ~ProfilesWriter()
+    {
+        if (list_ != nullptr) {
+            list_->unlockWrite();
+        }
+    }
+    ProfilesWriter(const ProfilesWriter&) = delete;
+    ProfilesWriter& operator=(const ProfilesWriter&) = delete;
+
+private:
+    const TProfileList* list_;
+};
+
 // Holds the profile list's read lock (when there is a list) for a scope.
 class ProfilesReader {
 public:
@@ -437,7 +459,8 @@ void TCalendar::setCalendarIniText(const std::string& text)
         if (!profiles) {
             return;
         }
-        ProfilesReader profilesReader(profiles.get());
+        // The colours are written into profiles that other threads read under the list's read lock.
+        ProfilesWriter profilesWriter(profiles.get());
         for (TProfile* profile : *profiles) {
             if (profile == nullptr) {
                 continue;
