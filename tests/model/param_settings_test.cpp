@@ -1,6 +1,11 @@
 // Parameter sets: container, lookups, copying and the whole-set text form with nested sets.
 #include "common/model/param/param_settings.h"
 
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/server/kova_settings.h"
+#include "tests/common/recording_log_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -216,4 +221,51 @@ TEST(ParamSettings, CloneAndAssignCopyDeeply)
     EXPECT_EQ(target.toText("", false), set->toText("", false));
     target.assign(target);
     EXPECT_EQ(target.size(), 3);
+}
+
+namespace {
+
+// One record that reaches its members through typed pointers: the record, the base class view of it,
+// one of those pointers and its name, and how to change that member.
+template <typename Record>
+void expectMembersStayThroughTheBase(Record& record, TKVParam* typed, const std::string& name,
+                                     const std::string& otherText)
+{
+    SCOPED_TRACE(name);
+    vexor::test::ScopedLogCapture capture;
+    TKVSettings& base = record;
+    const int32_t count = base.size();
+    const TKVParam* first = base.item(0);
+    base.clear();
+    base.removeAt(0);
+    EXPECT_EQ(base.size(), count);
+    EXPECT_EQ(base.item(0), first);
+    EXPECT_EQ(base.findByName(name), typed);
+    EXPECT_TRUE(capture->contains("error", "the record refers to them"));
+
+    // A plain set with the record's members, one of them changed: its values are taken, not its members.
+    std::unique_ptr<TKVParam> plain(record.clone());
+    plain->asSettings()->findByName(name)->setText(otherText);
+    static_cast<TKVParam&>(record).assign(*plain->asSettings());
+    EXPECT_EQ(base.size(), count);
+    EXPECT_EQ(base.findByName(name), typed);
+    EXPECT_EQ(typed->getText(), otherText);
+}
+
+}  // namespace
+
+TEST(ParamSettings, RecordsWithTypedMembersKeepThemThroughTheBaseClass)
+{
+    {
+        vms_common::kova_core::TProcessSettings settings;
+        expectMembersStayThroughTheBase(settings, settings.motionSensitivity(), "MotionSensitivity", "42");
+    }
+    {
+        vms_common::kova_core::TDeviceSettings settings;
+        expectMembersStayThroughTheBase(settings, settings.CameraUid, "CameraUid", "uid-of-another");
+    }
+    {
+        vms_common::kova_core::TKovaSettings settings;
+        expectMembersStayThroughTheBase(settings, settings.DaysToStoreMatches, "DaysToStoreMatches", "30");
+    }
 }

@@ -54,47 +54,11 @@ void fillRandom(unsigned char* bytes, std::size_t count)
 
 }  // namespace
 
-// Copies the other parameter's value into the receiving parameter through the receiver's setter, by the
-// other's kind.
-void copyParamValue(TKVParam& target, const TKVParam& source)
-{
-    switch (source.getType()) {
-    case kvpBoolean:
-        target.setBool(source.getBool());
-        break;
-    case kvpInteger:
-    case kvpArray:
-        target.setInteger(source.getInteger());
-        break;
-    case kvpFloat:
-        target.setFloat(source.getFloat());
-        break;
-    case kvpDouble:
-        target.setDouble(source.getDouble());
-        break;
-    case kvpColor:
-        target.setColor(source.getColor());
-        break;
-    case kvpDateTime:
-        target.setDateTime(source.getDateTime());
-        break;
-    case kvpMask:
-        if (auto* mask = dynamic_cast<TKVParamMask*>(&target)) {
-            mask->assignMask(source.getMask());
-            break;
-        }
-        target.setText(source.getText());
-        break;
-    default:
-        target.setText(source.getText());
-        break;
-    }
-}
-
 TDeviceSettings::TDeviceSettings()
     : lock(std::make_unique<kova::TReadWriteLock>()), images(std::make_unique<TDatabaseImageList>(true)), streams_(3)
 {
     createParameters();
+    keepMembersInPlace();
 }
 
 TDeviceSettings::TDeviceSettings(const TDeviceSettings& other) : TDeviceSettings()
@@ -116,7 +80,7 @@ void TDeviceSettings::copyFrom(const TDeviceSettings& other)
     deviceFolder = other.deviceFolder;
     const int32_t count = std::min(size(), other.size());
     for (int32_t i = 0; i < count; ++i) {
-        copyParamValue(*item(i), *other.item(i));
+        param::copyParamValue(*item(i), *other.item(i));
     }
     {
         kova::TWriteLocker writer(*images->lock);

@@ -79,11 +79,6 @@ const kova::StringList& deviceLensDescriptions();
 // counts; the media engine calls it at start when the library is present.
 void setDeviceLensDescriptions(const std::vector<std::string>& descriptions);
 
-// Copies the source parameter's value into the target through the target's setter, chosen by the source's
-// kind: Boolean, Integer, Float, Double, Colour and DateTime by value, a choice list by index, a mask by its
-// bytes, any other kind as text. Clamping and the modified flag follow the target's setter.
-void copyParamValue(param::TKVParam& target, const param::TKVParam& source);
-
 class TDeviceSettings : public param::TKVSettings {
 public:
     // Every parameter of the catalogue with its initial value, range and choices, each marked modified.

@@ -58,6 +58,7 @@ AdamIOSettings::AdamIOSettings()
       PollingActive(static_cast<param::TKVParamBoolean*>(add(new param::TKVParamBoolean("PollingActive", true)))),
       mutex(std::make_unique<kova::TMutex>())
 {
+    keepMembersInPlace();
 }
 
 AdamIOSettings::AdamIOSettings(const AdamIOSettings& other) : AdamIOSettings()

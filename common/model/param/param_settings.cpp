@@ -1,6 +1,9 @@
 #include "common/model/param/param_settings.h"
 
+#include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
+
+#include <algorithm>
 
 namespace vms_common::param {
 
@@ -75,6 +78,23 @@ void TKVSettings::assign(const TKVSettings& other)
         return;
     }
     copyBase(other);
+    if (membersInPlace_) {
+        const int32_t count = std::min(size(), other.size());
+        for (int32_t i = 0; i < count; ++i) {
+            TKVParam& target = *params_[static_cast<std::size_t>(i)];
+            const TKVParam& source = *other.params_[static_cast<std::size_t>(i)];
+            if (target.getType() != source.getType()) {
+                continue;
+            }
+            TKVSettings* nested = target.asSettings();
+            if (const auto* sourceSet = dynamic_cast<const TKVSettings*>(&source); nested && sourceSet) {
+                nested->assign(*sourceSet);
+            } else if (nested == nullptr) {
+                copyParamValue(target, source);
+            }
+        }
+        return;
+    }
     params_.Clear();
     params_.reserve(other.params_.size());
     for (const TKVParam* param : other.params_) {
@@ -139,16 +159,28 @@ TKVParam* TKVSettings::add(TKVParam* param)
     return param;
 }
 
+bool TKVSettings::membersMayGo(const char* operation) const
+{
+    if (!membersInPlace_) {
+        return true;
+    }
+    vms_common::logger::Logger::instance().errorf(
+        "TKVSettings::%s: the members of \"%s\" stay, the record refers to them", operation, getName().c_str());
+    return false;
+}
+
 void TKVSettings::removeAt(int32_t index)
 {
-    if (index >= 0 && index < size()) {
+    if (index >= 0 && index < size() && membersMayGo("removeAt")) {
         params_.Delete(index);
     }
 }
 
 void TKVSettings::clear()
 {
-    params_.Clear();
+    if (membersMayGo("clear")) {
+        params_.Clear();
+    }
 }
 
 void TKVSettings::parseLine(const std::string& line)

@@ -7,6 +7,9 @@
 //   settings.fromText("name=Stream1.Codec;type=5;value=H264\n");   // adds a nested set "Stream1"
 //
 // The set owns its members from add() on; callers keep raw pointers to them and never delete them.
+// Records with a fixed catalogue of members that they reach through typed pointers mark themselves with
+// keepMembersInPlace(): assign then copies values into their members, and clear and removeAt leave them,
+// so those pointers stay valid whatever a caller holding the base class does.
 // A set takes no lock: whoever shares one between threads guards it.
 #pragma once
 
@@ -38,7 +41,8 @@ public:
     // Every member's line, in member order; a nested set's lines one name component deeper.
     std::string toText(const std::string& prefix, bool onlyModified) const override;
     TKVSettings* asSettings() override { return this; }
-    // copyBase, then the members are replaced by clones of the other's members.
+    // copyBase, then the members are replaced by clones of the other's members. A set that keeps its
+    // members in place takes the values instead: member by member in order, where the kinds match.
     void assign(const TKVSettings& other) override;
     // Itself when its name matches, else the first member (depth first) whose name matches; the null
     // parameter when nothing does (never null).
@@ -51,9 +55,10 @@ public:
 
     // Appends the parameter and returns it; the set owns it from then on.
     TKVParam* add(TKVParam* param);
-    // Deletes the member at the index; an index that names no member does nothing.
+    // Deletes the member at the index; an index that names no member does nothing. A set that keeps its
+    // members in place deletes nothing (logged).
     void removeAt(int32_t index);
-    // Deletes every member.
+    // Deletes every member; not in a set that keeps its members in place (logged).
     void clear();
 
     kova::TypedList<TKVParam*>& params() { return params_; }
@@ -62,6 +67,8 @@ public:
     TKVParamNull* nullParam() const { return nullParam_.get(); }
 
 protected:
+    // For records whose members are reached through typed pointers; called once the members are added.
+    void keepMembersInPlace() { membersInPlace_ = true; }
     // One line of the whole-set text: routes it to the member it names or creates that member.
     void parseLine(const std::string& line);
     // The first name component of the line's "name" field and its "[n]" index (0 without one); for a
@@ -74,8 +81,12 @@ private:
     // Like findByName, but null when nothing matches.
     TKVParam* findMember(const std::string& trimmedName);
 
+    // Refuses a removal of members in a set that keeps them in place (logged).
+    bool membersMayGo(const char* operation) const;
+
     std::unique_ptr<TKVParamNull> nullParam_;
     kova::TypedList<TKVParam*> params_;
+    bool membersInPlace_ = false;
 };
 
 }  // namespace vms_common::param

@@ -886,4 +886,39 @@ TKVParam* TKVParamNull::clone() const
     return new TKVParamNull(*this);
 }
 
+void copyParamValue(TKVParam& target, const TKVParam& source)
+{
+    switch (source.getType()) {
+    case kvpBoolean:
+        target.setBool(source.getBool());
+        break;
+    case kvpInteger:
+    case kvpArray:
+        target.setInteger(source.getInteger());
+        break;
+    case kvpFloat:
+        target.setFloat(source.getFloat());
+        break;
+    case kvpDouble:
+        target.setDouble(source.getDouble());
+        break;
+    case kvpColor:
+        target.setColor(source.getColor());
+        break;
+    case kvpDateTime:
+        target.setDateTime(source.getDateTime());
+        break;
+    case kvpMask:
+        if (auto* mask = dynamic_cast<TKVParamMask*>(&target)) {
+            mask->assignMask(source.getMask());
+            break;
+        }
+        target.setText(source.getText());
+        break;
+    default:
+        target.setText(source.getText());
+        break;
+    }
+}
+
 }  // namespace vms_common::param

@@ -440,4 +440,9 @@ public:
     TKVParam* clone() const override;
 };
 
+// Copies the source parameter's value into the target through the target's setter, chosen by the source's
+// kind: Boolean, Integer, Float, Double, Colour and DateTime by value, a choice list by index, a mask by its
+// bytes, any other kind as text. Clamping and the modified flag follow the target's setter.
+void copyParamValue(TKVParam& target, const TKVParam& source);
+
 }  // namespace vms_common::param

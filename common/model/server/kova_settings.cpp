@@ -82,6 +82,7 @@ TKovaSettings::TKovaSettings()
       VideoTagMaxStorage(make<param::TKVParamInteger>(*this, "VideoTagMaxStorage", 99999, 0, kMax)),
       PostEventVideoTag(make<param::TKVParamInteger>(*this, "PostEventVideoTag", 0, 0, kMax)), iniFile(false, false)
 {
+    keepMembersInPlace();
 }
 
 TKovaSettings::TKovaSettings(const TKovaSettings& other) : TKovaSettings()

@@ -117,6 +117,7 @@ FrameRateChoices frameRateChoices(uint32_t cameraType)
 TProcessSettings::TProcessSettings() : lock_(std::make_unique<kova::TReadWriteLock>())
 {
     createParameters();
+    keepMembersInPlace();
 }
 
 TProcessSettings::~TProcessSettings() = default;
@@ -362,7 +363,7 @@ void TProcessSettings::assign(const TProcessSettings& other)
         }
         const int32_t count = std::min(size(), other.size());
         for (int32_t i = 0; i < count; ++i) {
-            copyParamValue(*item(i), *other.item(i));
+            param::copyParamValue(*item(i), *other.item(i));
         }
     }
     processId_ = other.processId_;
