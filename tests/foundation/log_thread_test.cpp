@@ -253,6 +253,48 @@ TEST_F(LogFilesTest, AFileAtExactlyTheLimitTakesOneMoreLineAndSameSecondRotation
     }
 }
 
+TEST_F(LogFilesTest, ManyRotationsWithinASecondKeepTheNewestFiles)
+{
+    const std::string padding(100, '.');
+    vms_common::logger::LogChannelTag tag;
+    {
+        LogThread writer;
+        writer.setDirectory(dir.path());
+        writer.setMaxFileSize(10);
+        writer.addChannel(&tag, "chan", "", true);
+        // Every line overfills its file, so each of the 25 lines starts a new one (mostly in one second).
+        for (int i = 0; i < 25; ++i)
+            writer.enqueue("line " + std::to_string(i) + padding, &tag);
+        writer.waitUntilWritten();
+        writer.removeChannel(&tag);
+    }
+    const auto files = sortedFiles(dir.path(), "chan");
+    ASSERT_EQ(files.size(), 10u);
+    // The ten newest lines, one per file, in the order of the file names.
+    Texts lines;
+    for (const std::string& file : files) {
+        for (const std::string& text : bodies(fileLines(path(file))))
+            lines.push_back(text);
+    }
+    Texts expected;
+    for (int i = 15; i < 25; ++i)
+        expected.push_back("line " + std::to_string(i) + padding);
+    expected.push_back("====");
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(LogFilesTest, ARepetitionOpenAtShutdownIsWrittenBeforeTheSeparator)
+{
+    {
+        ryx::LogThreadWrapper writer;
+        writer.start(dir.path(), "app", "");
+        for (int i = 0; i < 4; ++i)
+            logger.warning("disk almost full");
+    }
+    EXPECT_EQ(channelBodies(dir.path(), "app"), (Texts{"====", "(INFO)  startup", "(WARNING) disk almost full",
+                                                       "last message repeated 3 times", "===="}));
+}
+
 TEST_F(LogFilesTest, UnwritableFolderDropsLinesQuietly)
 {
     {

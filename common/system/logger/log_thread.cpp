@@ -7,8 +7,13 @@
 #include "common/system/files/file_handle.h"
 #include "common/system/os/os_utilities.h"
 
-#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <utility>
 
 namespace vms_common::logger {
 
@@ -18,6 +23,47 @@ const char kStampPattern[] = "yyyymmdd - hh:nn:ss:zzz";
 const char kFileStampPattern[] = "yyyymmdd-hhnnss";
 // Distinct names for files created within the same second: "_01" ... "_99".
 constexpr int kMaxSameSecondFiles = 99;
+
+// The number of a file of this stem: 0 for "<stem>.txt", n for "<stem>_nn.txt", -1 for another name.
+int sameSecondNumber(const std::string& path, const std::string& stem)
+{
+    if (path.size() < stem.size() + 4 || path.compare(0, stem.size(), stem) != 0 ||
+        path.compare(path.size() - 4, 4, ".txt") != 0) {
+        return -1;
+    }
+    const std::string middle = path.substr(stem.size(), path.size() - stem.size() - 4);
+    if (middle.empty()) {
+        return 0;
+    }
+    if (middle.size() != 3 || middle[0] != '_' || !std::isdigit(static_cast<unsigned char>(middle[1])) ||
+        !std::isdigit(static_cast<unsigned char>(middle[2]))) {
+        return -1;
+    }
+    return (middle[1] - '0') * 10 + (middle[2] - '0');
+}
+
+// Oldest first: by modification time (which, unlike the local-time names, does not repeat an hour when
+// the clocks go back), then by name, which orders the files of one second.
+void sortByAge(std::vector<std::string>& files)
+{
+    std::vector<std::pair<struct timespec, std::string>> dated;
+    dated.reserve(files.size());
+    for (std::string& file : files) {
+        struct stat st {};
+        const struct timespec when = ::stat(file.c_str(), &st) == 0 ? st.st_mtim : timespec{0, 0};
+        dated.emplace_back(when, std::move(file));
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
+        if (a.first.tv_sec != b.first.tv_sec)
+            return a.first.tv_sec < b.first.tv_sec;
+        if (a.first.tv_nsec != b.first.tv_nsec)
+            return a.first.tv_nsec < b.first.tv_nsec;
+        return a.second < b.second;
+    });
+    files.clear();
+    for (auto& entry : dated)
+        files.push_back(std::move(entry.second));
+}
 
 std::string lineText(const std::string& level, const std::string& text)
 {
@@ -115,7 +161,9 @@ void LogThread::removeChannel(LogChannelHandle handle)
         return;
     Channel& channel = *it->second;
     if (channel.file) {
-        writeRaw(channel, kova::TDateTime::now().format(kStampPattern), " " + separator());
+        const std::string stamp = kova::TDateTime::now().format(kStampPattern);
+        writePendingRepeat(channel, stamp);
+        writeRaw(channel, stamp, " " + separator());
         std::fclose(channel.file);
         channel.file = nullptr;
     }
@@ -211,12 +259,17 @@ void LogThread::writeItem(const LogItem& item)
         }
         return;
     }
+    writePendingRepeat(channel, stamp);
+    writeLine(channel, stamp, " " + item.text);
+    channel.lastText = item.text;
+}
+
+void LogThread::writePendingRepeat(Channel& channel, const std::string& stamp)
+{
     if (channel.repeatCount > 0) {
         writeLine(channel, stamp, " last message repeated " + std::to_string(channel.repeatCount) + " times");
         channel.repeatCount = 0;
     }
-    writeLine(channel, stamp, " " + item.text);
-    channel.lastText = item.text;
 }
 
 void LogThread::writeRaw(Channel& channel, const std::string& stamp, const std::string& text)
@@ -245,21 +298,29 @@ void LogThread::rotate(Channel& channel)
         std::fclose(channel.file);
         channel.file = nullptr;
     }
-    std::vector<std::string> files = listFiles(channel);
-    size_t first = 0;
-    for (; files.size() - first > kOlderFilesKept; ++first)
-        kova::DeleteFile(files[first]);
-
     const kova::TDateTime now = kova::TDateTime::now();
     const std::string stem = channel.basePath + " " + now.format(kFileStampPattern);
-    // A file created earlier in this same second keeps its content: the new one gets a suffix.
-    for (int n = 0; n <= kMaxSameSecondFiles && !channel.file; ++n) {
+    std::vector<std::string> files = listFiles(channel);
+    // Files created earlier in this same second keep their content and their names: the new one is
+    // numbered after the highest of them, also after one already pruned, so it never sorts before them.
+    int next = channel.lastStem == stem ? channel.lastNumber + 1 : 0;
+    for (const std::string& file : files)
+        next = std::max(next, sameSecondNumber(file, stem) + 1);
+    sortByAge(files);
+    for (size_t first = 0; files.size() - first > kOlderFilesKept; ++first)
+        kova::DeleteFile(files[first]);
+
+    for (int n = next; n <= kMaxSameSecondFiles && !channel.file; ++n) {
         char suffix[8] = "";
         if (n > 0)
             std::snprintf(suffix, sizeof suffix, "_%02d", n);
         channel.file = kova::fopenUtf8(stem + suffix + ".txt", "w+bx");
-        if (!channel.file && errno != EEXIST)
+        if (channel.file) {
+            channel.lastStem = stem;
+            channel.lastNumber = n;
+        } else if (errno != EEXIST) {
             break;
+        }
     }
     channel.size = 0;
     if (channel.file && !channel.header.empty())

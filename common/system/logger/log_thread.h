@@ -2,10 +2,12 @@
 // through a queue (a short lock, no disk access); the writer alone opens, writes, rotates and deletes.
 //
 // A channel is a series of rotating files "<folder>/<name> yyyymmdd-hhnnss.txt" (a second file created
-// within the same second gets "_01", "_02"... before ".txt", so no file is ever overwritten). A file
-// grows past the maximum size by at most one line; then a new file is started and only the 9 newest
-// older files are kept. Every line is "yyyymmdd - hh:nn:ss:zzz <text>\r\n", flushed at once; repeated
-// texts are folded into "last message repeated N times" lines.
+// within the same second gets "_01", "_02"... before ".txt", numbered on from the highest one of that
+// second, so no file is ever overwritten and a newer file never takes a freed older name). A file grows
+// past the maximum size by at most one line; then a new file is started and only the 9 newest older
+// files are kept (by modification time, then name). Every line is "yyyymmdd - hh:nn:ss:zzz <text>\r\n",
+// flushed at once; repeated texts are folded into "last message repeated N times" lines, and a count
+// still open when the channel closes is written before its closing separator.
 //
 // Lock order: channels mutex, then queue mutex. Most code uses the wrapper (log_thread_wrapper.h).
 #pragma once
@@ -96,6 +98,9 @@ private:
         std::string basePath;
         std::string lastText;
         std::string header;
+        // The file-name stem (up to the time stamp) and number of the last file this channel created.
+        std::string lastStem;
+        int lastNumber = -1;
     };
 
     void writeQueued();
@@ -103,6 +108,8 @@ private:
     void writeItem(const LogItem& item);
     void writeLine(Channel& channel, const std::string& stamp, const std::string& text);
     void writeRaw(Channel& channel, const std::string& stamp, const std::string& text);
+    // Writes the "repeated" line of a count still being folded.
+    void writePendingRepeat(Channel& channel, const std::string& stamp);
     void rotate(Channel& channel);
     std::vector<std::string> listFiles(const Channel& channel) const;
     void push(std::unique_ptr<LogItem> item);
