@@ -3,6 +3,8 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <string>
 
@@ -214,6 +216,33 @@ INSTANTIATE_TEST_SUITE_P(Fields, TDateTimeEncode_numbers,
                                            EncodeCase{{2023, 13, 1, 0, 0, 0, 0}, nullptr},
                                            EncodeCase{{1399, 12, 31, 0, 0, 0, 0}, nullptr},
                                            EncodeCase{{2023, 1, 0, 0, 0, 0, 0}, nullptr}));
+
+TEST(TDateTimeEncode_numbers, TimesBeforeDayZeroAreTakenFromTheDay)
+{
+    // A value before day 0 is the day, less the time of day: 1899-12-29 06:00 is -1.25.
+    const struct {
+        uint16_t fields[7];
+        const char* text;
+        double value;
+    } cases[] = {
+        {{1899, 12, 29, 6, 0, 0, 0}, "1899-12-29 06:00:00.000", -1.25},
+        {{1899, 12, 29, 18, 0, 0, 0}, "1899-12-29 18:00:00.000", -1.75},
+        {{1899, 12, 28, 24, 0, 0, 0}, "1899-12-29 00:00:00.000", -1.0},
+        {{1899, 12, 30, 6, 0, 0, 0}, "1899-12-30 06:00:00.000", 0.25},
+        {{1899, 1, 1, 12, 30, 0, 0}, "1899-01-01 12:30:00.000", -363.0 - 0.5 - 0.5 / 24},
+        {{1400, 1, 1, 23, 59, 59, 999}, "1400-01-01 23:59:59.999", std::nan("")},
+    };
+    for (const auto& c : cases) {
+        const auto& f = c.fields;
+        TDateTime t;
+        t.encodeDateTime(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
+        EXPECT_EQ(t.format(kFull), c.text);
+        if (!std::isnan(c.value)) {
+            EXPECT_DOUBLE_EQ(t.value(), c.value) << c.text;
+        }
+        EXPECT_EQ(TDateTime(std::string(c.text)).value(), t.value()) << c.text;
+    }
+}
 
 TEST(TDateTimeEncode_numbers, DateAndTimeAlone)
 {
@@ -505,6 +534,49 @@ TEST(TDateTimeArithmetic, StepsAndDifferences)
     EXPECT_EQ(a.secondsBetween(a + 1.0), 86400);
     EXPECT_EQ(a.minutesBetween(a + 1.0), 1440);
     EXPECT_EQ(a.hoursBetween(a + 0.99), 23);
+}
+
+TEST(TDateTimeArithmetic_numbers, WholeDifferencesAreNotCutShort)
+{
+    // Values composed from calendar fields, whole units apart, at many times of many days.
+    const struct {
+        int64_t milliseconds;
+        int64_t (TDateTime::*between)(const TDateTime&) const;
+        int64_t expected;
+    } units[] = {
+        {3600000, &TDateTime::hoursBetween, 1},     {3600000, &TDateTime::minutesBetween, 60},
+        {60000, &TDateTime::minutesBetween, 1},     {60000, &TDateTime::secondsBetween, 60},
+        {1000, &TDateTime::secondsBetween, 1},      {1000, &TDateTime::millisecondsBetween, 1000},
+        {1, &TDateTime::millisecondsBetween, 1},    {86399999, &TDateTime::millisecondsBetween, 86399999},
+        {7 * 3600000, &TDateTime::hoursBetween, 7},
+    };
+    int wrong = 0;
+    for (const auto& unit : units) {
+        for (uint16_t year : {1900, 1999, 2023, 2038, 2100}) {
+            for (int64_t start = 0; start + unit.milliseconds < 86400000; start += 3600000 / 7 + 13) {
+                TDateTime a;
+                TDateTime b;
+                const auto fields = [](int64_t ms) {
+                    return std::array<uint16_t, 4>{
+                        static_cast<uint16_t>(ms / 3600000), static_cast<uint16_t>(ms / 60000 % 60),
+                        static_cast<uint16_t>(ms / 1000 % 60), static_cast<uint16_t>(ms % 1000)};
+                };
+                const auto from = fields(start);
+                const auto to = fields(start + unit.milliseconds);
+                a.encodeDateTime(year, 5, 17, from[0], from[1], from[2], from[3]);
+                b.encodeDateTime(year, 5, 17, to[0], to[1], to[2], to[3]);
+                if ((a.*unit.between)(b) != unit.expected || (b.*unit.between)(a) != unit.expected) {
+                    ++wrong;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Fractions are still cut: 1.5 ms is 1 ms, 59.9 minutes 59.
+    const TDateTime a(45000.0);
+    EXPECT_EQ(a.millisecondsBetween(a + 1.5 / 86400000.0), 1);
+    EXPECT_EQ(a.minutesBetween(a + 59.9 / 1440.0), 59);
+    EXPECT_EQ(a.secondsBetween(TDateTime(std::nan(""))), 0);
 }
 
 TEST(TDateTimeCompare, TolerancesAndPrecision)

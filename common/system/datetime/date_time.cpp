@@ -454,24 +454,38 @@ TDateTime TDateTime::inPreviousMonth() const
     return TDateTime(value_ - (day_ + 1));
 }
 
+namespace {
+
+// |a - b| in whole microseconds. The day counts are binary fractions, so a difference of exactly one hour
+// comes out a hair short; rounding to microseconds first lets the callers truncate to their unit.
+int64_t microsecondsApart(double a, double b)
+{
+    const double microseconds = std::round(std::fabs(a - b) * 86400000000.0);
+    if (std::isnan(microseconds))
+        return 0;
+    return microseconds < 9.2e18 ? static_cast<int64_t>(microseconds) : std::numeric_limits<int64_t>::max();
+}
+
+}  // namespace
+
 int64_t TDateTime::millisecondsBetween(const TDateTime& other) const
 {
-    return static_cast<int64_t>(std::fabs(value_ - other.value_) * 24 * 60 * 60 * 1000);
+    return microsecondsApart(value_, other.value_) / 1000;
 }
 
 int64_t TDateTime::secondsBetween(const TDateTime& other) const
 {
-    return static_cast<int64_t>(std::fabs(value_ - other.value_) * 24 * 60 * 60);
+    return microsecondsApart(value_, other.value_) / 1000000;
 }
 
 int64_t TDateTime::minutesBetween(const TDateTime& other) const
 {
-    return static_cast<int64_t>(std::fabs(value_ - other.value_) * 24 * 60);
+    return microsecondsApart(value_, other.value_) / 60000000;
 }
 
 int64_t TDateTime::hoursBetween(const TDateTime& other) const
 {
-    return static_cast<int64_t>(std::fabs(value_ - other.value_) * 24);
+    return microsecondsApart(value_, other.value_) / 3600000000LL;
 }
 
 bool TDateTime::isOlderThan(const TDateTime& later, double days) const

@@ -110,7 +110,8 @@ public:
     TDateTime firstOfNextMonth() const;
     // The value minus (day + 1): the day before the last day of the previous month.
     TDateTime inPreviousMonth() const;
-    // |value - other| in the unit, truncated toward zero.
+    // |value - other| in the unit, truncated toward zero after rounding to whole microseconds (an hour
+    // apart is 60 minutes; 1.5 ms is 1 ms).
     int64_t millisecondsBetween(const TDateTime& other) const;
     int64_t secondsBetween(const TDateTime& other) const;
     int64_t minutesBetween(const TDateTime& other) const;

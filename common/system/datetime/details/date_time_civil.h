@@ -56,7 +56,8 @@ constexpr CivilDate civilFromDays(int64_t z)
 }
 
 // The day count (days since 1899-12-30) plus the time of day in whole milliseconds. Every conversion of
-// calendar fields into a value ends here, so equal fields always give bit-identical values.
+// calendar fields into a value ends here, so equal fields always give bit-identical values. Before day 0
+// the time of day is taken away from the day, as values are read: 1899-12-29 06:00 is -1.25.
 inline double composeValue(int64_t dayCount, int64_t millisecondOfDay)
 {
     // Carry whole days out of the time of day first (hour 25 is 01:00 of the next day).
@@ -66,8 +67,9 @@ inline double composeValue(int64_t dayCount, int64_t millisecondOfDay)
         millisecondOfDay += kMillisecondsPerDay;
         --carry;
     }
-    return static_cast<double>(dayCount + carry) +
-           static_cast<double>(millisecondOfDay) / static_cast<double>(kMillisecondsPerDay);
+    const double day = static_cast<double>(dayCount + carry);
+    const double fraction = static_cast<double>(millisecondOfDay) / static_cast<double>(kMillisecondsPerDay);
+    return day < 0 ? day - fraction : day + fraction;
 }
 
 // Day count of a date in the years 1400-9999 with a day the month has; empty otherwise.
