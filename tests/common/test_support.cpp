@@ -20,7 +20,7 @@ bool runningInCi()
 std::string dataDir()
 {
     const char* dir = std::getenv("VEXOR_TEST_DATA");
-    return dir ? dir : "tests/data";
+    return dir && *dir ? dir : VEXOR_DEFAULT_TEST_DATA;
 }
 
 std::string findProgram(const std::string& name)

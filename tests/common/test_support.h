@@ -10,7 +10,8 @@ namespace vexor::test {
 // True when the tests run under CI (CI=true): a missing tool or peer then fails instead of skipping.
 bool runningInCi();
 
-// The folder of checked-in fixtures ("tests/data"), from VEXOR_TEST_DATA.
+// The folder of checked-in fixtures: VEXOR_TEST_DATA, else the source tree's "tests/data" as it was at
+// build time.
 std::string dataDir();
 
 // Full path of a program on the PATH, or "" when it is not there.
