@@ -215,6 +215,41 @@ TEST(CryptoKeys, LocalSetIsCreatedOnFirstUseWithPrivateModeAndKeepsTheSiteSet)
     crypto::setKeyFilePath("");
 }
 
+TEST(CryptoKeys, CreatingTheLocalSetKeepsTheRestOfTheFileVerbatim)
+{
+    TempDir dir;
+    crypto::KeyFileContent siteOnly;
+    siteOnly.site = vexor::test::testSecrets(9);
+    const std::string completeSite = crypto::keyFileText(siteOnly);
+    const std::string texts[] = {
+        // A site set still being provisioned, a comment and a section of another tool.
+        "# provisioned by the installer\n[site]\nblock=00ff\n; key and iv follow\n[vendor]\nserial=42",
+        "; site keys of building B\r\n" + completeSite + "\n# end\n",
+    };
+    for (const std::string& text : texts) {
+        const std::string path = dir.file("keys-" + std::to_string(text.size()));
+        vexor::test::writeFile(path, text);
+        crypto::setKeyFilePath(path);
+        ScopedLogCapture log;
+        ASSERT_TRUE(crypto::ensureLocalKeys());
+        const std::string after = vexor::test::readFile(path);
+        EXPECT_EQ(after.compare(0, text.size(), text), 0) << after;
+        const crypto::KeyFileContent content = crypto::parseKeyFile(after);
+        EXPECT_TRUE(content.local.has_value());
+        EXPECT_TRUE(content.siteSection);
+        const bool complete = text.find("building B") != std::string::npos;
+        EXPECT_EQ(content.site.has_value(), complete);
+        // The file read afresh gives the same local set and, where complete, the site set.
+        const std::optional<crypto::Secrets> local = crypto::loadSecrets(crypto::KeySet::local);
+        crypto::setKeyFilePath(path);
+        ASSERT_TRUE(local.has_value());
+        EXPECT_EQ(crypto::loadSecrets(crypto::KeySet::local)->key, local->key);
+        EXPECT_EQ(crypto::loadSecrets(crypto::KeySet::site).has_value(), complete);
+        EXPECT_EQ(log->contains("error", "malformed site key in " + path), !complete);
+    }
+    crypto::setKeyFilePath("");
+}
+
 TEST(CryptoKeys, BrokenLocalSetIsNeverReplaced)
 {
     TempDir dir;

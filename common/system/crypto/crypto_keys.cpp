@@ -131,23 +131,39 @@ bool createLocalSet(KeyCache& c)
     }
     text.resize(got);
     KeyFileContent content = parseKeyFile(text);
-    wipe(text);
     if (content.local) {
+        wipe(text);
         c.content = std::move(content);
         return true;
     }
     if (content.localSection) {
         // Never replace secrets the operator wrote, even broken ones: values stored with them would be
         // lost for good.
+        wipe(text);
         details::logError("crypto", "malformed local key in " + path);
         return false;
     }
-    content.local = randomSecrets();
-    if (!content.local) {
+    KeyFileContent created;
+    created.local = randomSecrets();
+    if (!created.local) {
+        wipe(text);
         details::logError("crypto", "unable to create random local key");
         return false;
     }
-    std::string newText = keyFileText(content);
+    // The new set goes after the file's own text, which stays as it is: a site set being provisioned
+    // (complete or not), other sections and comments are the operator's.
+    std::string newText;
+    std::string localText = keyFileText(created);
+    newText.reserve(text.size() + localText.size() + 2);  // no reallocation leaves copies behind
+    newText = text;
+    if (!newText.empty() && newText.back() != '\n')
+        newText += '\n';
+    if (!newText.empty())
+        newText += '\n';
+    newText += localText;
+    wipe(localText);
+    wipe(text);
+    content.local = std::move(created.local);
     vexor::platform::AtomicFileWriter writer;
     int err = writer.open(path, 0600);
     if (!err)
@@ -207,6 +223,8 @@ std::optional<Secrets> loadSecrets(KeySet set)
         return std::nullopt;
     if (!wanted && set == KeySet::local && !createLocalSet(c))
         return std::nullopt;
+    if (!wanted && set == KeySet::site && c.content.siteSection)
+        details::logError("crypto", "malformed site key in " + currentPath(c));
     return wanted;
 }
 

@@ -55,12 +55,13 @@ std::string keyFilePath();
 void setKeyFilePath(const std::string& path);
 
 // The secrets of one set, read from the key file (and remembered). For the local set a missing set is
-// created first, with random values. Empty, with a logged reason ("no site key", "no local key"), when
-// the set is missing or malformed.
+// created first, with random values. Empty when the set is missing or malformed; a malformed set is
+// logged ("malformed local key in ...", "malformed site key in ...").
 std::optional<Secrets> loadSecrets(KeySet set);
 
-// Creates the local set with random values when the key file lacks it, keeping a site set already in the
-// file. The file is written atomically with mode 0600. True when a complete local set exists afterwards.
+// Creates the local set with random values when the key file lacks it: appended to the file, whose own
+// text (a site set, complete or not, other sections, comments) stays as it is. The file is written
+// atomically with mode 0600. True when a complete local set exists afterwards.
 bool ensureLocalKeys();
 
 // Reads both sets of a key file text; a set that is absent or incomplete stays empty. Exposed for tests
