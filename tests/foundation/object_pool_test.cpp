@@ -193,6 +193,27 @@ TEST_F(PoolDeleter, CanBeHandedOnAsAFunction)
     EXPECT_EQ(pool.freeCount(), 1u);
 }
 
+TEST_F(PoolDeleter, AMovedFromPointerNeverGivesItsObjectsReferenceBack)
+{
+    auto pool = std::make_unique<LockedPool>();
+    auto first = pool->acquire();
+    auto moved = std::move(first);
+    first.reset(new Item);  // a stranger for the moved-from pointer: deleted, not pushed into the pool
+    first.reset();
+    EXPECT_EQ(pool->freeCount(), 0u);
+    EXPECT_EQ(Item::alive, 1);
+    LockedPool::Pointer assigned;
+    assigned = std::move(moved);
+    moved.reset(new Item);
+    moved.reset();
+    EXPECT_EQ(pool->freeCount(), 0u);
+    assigned.reset();
+    EXPECT_EQ(pool->freeCount(), 1u);
+    // One reference per object out: the pool can go now and take its link with it.
+    pool.reset();
+    EXPECT_EQ(Item::alive, 0);
+}
+
 TEST_F(PoolDeleter, ASpentDeleterDeletesWhatItIsGivenNext)
 {
     LockedPool pool;
@@ -317,14 +338,48 @@ TEST(PoolPackets, PacketsAreBuiltOnPooledStreamsAndGiveThemBack)
     EXPECT_EQ(streams.acquire()->size(), 0u);
 }
 
+// Streams and packets that count themselves, to see which are deleted and which are kept.
+struct CountedStream : TRyxMemoryStream {
+    static inline int alive = 0;
+    CountedStream() { ++alive; }
+    ~CountedStream() override { --alive; }
+};
+using CountedStreamPool =
+    ryx::Pool<CountedStream, ryx::DefaultInitPolicy<CountedStream>, std::function<void(CountedStream*)>,
+              ryx::NoOpResetPolicy<CountedStream>, ryx::MutexLockPolicy>;
+
+struct CountedPacket {
+    static inline int alive = 0;
+    explicit CountedPacket(CountedStreamPool::Pointer buffer) : stream(std::move(buffer)) { ++alive; }
+    ~CountedPacket() { --alive; }
+    CountedStreamPool::Pointer stream;
+};
+
+struct CountedPacketInitPolicy {
+    CountedStreamPool* streams = nullptr;
+    CountedPacket* create() const { return new CountedPacket(streams->acquire()); }
+};
+
+using CountedPacketPool = ryx::Pool<CountedPacket, CountedPacketInitPolicy, ryx::DefaultPoolDeleter<CountedPacket>,
+                                    ryx::NoOpResetPolicy<CountedPacket>, ryx::MutexLockPolicy>;
+
 TEST(PoolPackets, PacketOutlivingBothPoolsIsDeletedWithItsStream)
 {
-    auto streams = std::make_unique<ResettingStreamPool>();
-    auto packets = std::make_unique<PacketPool>(0, SIZE_MAX, FakePacketInitPolicy{streams.get()});
-    auto packet = packets->acquire();
+    auto streams = std::make_unique<CountedStreamPool>();
+    auto packets = std::make_unique<CountedPacketPool>(0, SIZE_MAX, CountedPacketInitPolicy{streams.get()});
+    auto kept = packets->acquire();
+    packets->acquire().reset();  // one packet on the free list, with its stream
+    EXPECT_EQ(CountedPacket::alive, 2);
+    EXPECT_EQ(CountedStream::alive, 2);
     packets.reset();
     streams.reset();
-    packet.reset();  // the packet is deleted, and so is its stream; nothing touches either pool
+    // The pools took their free objects with them, not the packet that is still out.
+    EXPECT_EQ(CountedPacket::alive, 1);
+    EXPECT_EQ(CountedStream::alive, 1);
+    ASSERT_NE(kept->stream, nullptr);
+    kept.reset();
+    EXPECT_EQ(CountedPacket::alive, 0) << "a packet coming back to a gone pool is deleted";
+    EXPECT_EQ(CountedStream::alive, 0) << "and so is its stream";
 }
 
 // Analytics data and their viewers: a virtual reset reached through the base class.

@@ -57,6 +57,13 @@ protected:
         link_->hold();
         return DefaultPoolDeleter<T>(link_);
     }
+    // The same as a function. It holds a small trivially copyable object, so it allocates nothing.
+    std::function<void(T*)> functionForObject()
+    {
+        static_assert(std::is_trivially_copyable_v<details::PoolLinkFunction<T>>);
+        link_->hold();
+        return details::PoolLinkFunction<T>{link_};
+    }
     // First step of a pool's destructor, before it frees anything: objects that come back from now on
     // are deleted, and hand-backs running on other threads have finished.
     void detachObjects() noexcept
@@ -72,12 +79,24 @@ private:
 };
 
 // Deleter of pooled objects. With a pool it brings the object back to it; without one (default
-// constructed, exhausted pool, pool gone, or already spent) it deletes the object. Null is ignored.
-// It is small and trivially copyable, so a std::function<void(T*)> holds it without allocating.
+// constructed, exhausted pool, pool gone, already spent, or moved from) it deletes the object. Null is
+// ignored. Moving it takes the link along, so a moved-from pooled pointer that is given another object
+// deletes that object and never gives the pool's reference back a second time.
 template <typename T>
 class DefaultPoolDeleter {
 public:
     DefaultPoolDeleter() noexcept = default;
+    DefaultPoolDeleter(const DefaultPoolDeleter&) noexcept = default;
+    DefaultPoolDeleter& operator=(const DefaultPoolDeleter&) noexcept = default;
+    DefaultPoolDeleter(DefaultPoolDeleter&& other) noexcept : link_(other.link_) { other.link_ = nullptr; }
+    DefaultPoolDeleter& operator=(DefaultPoolDeleter&& other) noexcept
+    {
+        if (this != &other) {
+            link_ = other.link_;
+            other.link_ = nullptr;
+        }
+        return *this;
+    }
 
     void operator()(T* object)
     {
@@ -203,7 +222,7 @@ public:
         if (!object) {
             return FunctionPointer(nullptr, get_empty_deleter());
         }
-        return FunctionPointer(object, std::function<void(T*)>(this->deleterForObject()));
+        return FunctionPointer(object, this->functionForObject());
     }
 
     // A deleter that does nothing: the deleter of the empty pointer of an exhausted pool.

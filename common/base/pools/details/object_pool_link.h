@@ -76,5 +76,25 @@ private:
     std::atomic<uint64_t> state_{kReference};
 };
 
+// What a function deleter of a pool holds: the link, spent after its first object. Trivially copyable,
+// so a std::function keeps it in place without allocating (a moved-from function is empty anyway).
+template <typename T>
+struct PoolLinkFunction {
+    PoolLink<T>* link = nullptr;  // Not owned; one reference held for the object.
+
+    void operator()(T* object)
+    {
+        if (!object) {
+            return;
+        }
+        if (PoolLink<T>* held = link) {
+            link = nullptr;
+            held->giveBack(object);
+        } else {
+            delete object;
+        }
+    }
+};
+
 }  // namespace details
 }  // namespace ryx
