@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -129,6 +130,52 @@ void removeTreeAt(int parentFd, const char* name, int& firstError)
     closedir(dir);
     if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
         record(errno);
+}
+
+// A save whose process died before it finished (kill -9, a crash, a power cut) leaves its temporary
+// ".<name>.XXXXXX" beside the target. A writer holds a lock on its temporary while it writes, so one
+// that nobody holds and that has not changed for a while is such a leftover and goes at the next save.
+constexpr time_t kStaleTemporarySeconds = 10;
+
+bool isTemporaryTail(const std::string& tail)
+{
+    if (tail.size() != 6)
+        return false;
+    for (const char c : tail) {
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alphanumeric)
+            return false;
+    }
+    return true;
+}
+
+void removeStaleTemporaries(const std::string& folder, const std::string& base)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const std::string prefix = "." + base + ".";
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !isTemporaryTail(name.substr(prefix.size())))
+            continue;
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // Only a file of our own that no writer holds, still under that name, untouched for a while.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+            held.st_mtime + kStaleTemporarySeconds <= now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino && named.st_dev == held.st_dev) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -318,6 +365,7 @@ int AtomicFileWriter::open(const std::string& target, mode_t createMode)
     std::string base = baseNameOf(target_);
     if (base.size() > 200)
         base.resize(200);
+    removeStaleTemporaries(folderOf(target_), base);
     std::string pattern = folderOf(target_) + "/." + base + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
@@ -326,6 +374,8 @@ int AtomicFileWriter::open(const std::string& target, mode_t createMode)
         return fail(errno);
     fd_ = fd;
     tempPath_.assign(buffer.data());
+    // Held until the file is closed: another save of the target sees that this one is still at work.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     if (fchmod(fd_, mode_) != 0) {
         const int err = errno;
         discard();

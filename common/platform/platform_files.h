@@ -93,7 +93,9 @@ private:
 // Writes a new version of a file beside it and puts it in place at once: mkstemp in the target's
 // folder, write, fsync, rename over the target, fsync of the folder. Until commit() the target is
 // untouched, so a failed write or a crash leaves the old file whole. A writer not committed is
-// discarded (its temporary file removed) by discard() or the destructor.
+// discarded (its temporary file removed) by discard() or the destructor. A writer locks its temporary
+// file while it writes; open() removes the target's temporaries that a killed save left behind (no
+// lock held on them, unchanged for ten seconds).
 //
 // A target that is a symbolic link is resolved, so the link stays and the file it names is replaced.
 // A replaced file keeps its permission bits; a new one gets `createMode` less the umask.

@@ -6,10 +6,12 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -230,6 +232,78 @@ TEST(PlatformAtomicSave, SymbolicLinkStaysAndItsTargetIsReplaced)
     ASSERT_EQ(vp::saveFileAtomically(dir.file("link.ini"), "new"), 0);
     EXPECT_TRUE(vp::isSymbolicLink(dir.file("link.ini")));
     EXPECT_EQ(readFile(dir.file("real.ini")), "new");
+}
+
+// The hidden temporaries beside the target, by name.
+std::vector<std::string> temporariesOf(const TempDir& dir, const std::string& base)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("." + base + ".", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void makeOlder(const std::string& path, int seconds)
+{
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const timespec times[2] = {{st.st_mtim.tv_sec - seconds, 0}, {st.st_mtim.tv_sec - seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(PlatformAtomicSave, TemporariesOfAKilledSaveGoAtTheNextSave)
+{
+    TempDir dir;
+    const std::string target = dir.file("settings.ini");
+    writeFile(target, "old");
+    // A save killed half-way (kill -9) leaves its temporary file behind.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        vp::AtomicFileWriter writer;
+        if (writer.open(target) == 0 && writer.write("half", 4) == 0) {
+            raise(SIGKILL);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<std::string> killed = temporariesOf(dir, "settings.ini");
+    ASSERT_EQ(killed.size(), 1u);
+    makeOlder(dir.file(killed[0]), 60);
+
+    // A save at work in this process (its temporary old, but locked), a leftover too fresh to tell from a
+    // save about to finish, and names that are not temporaries of this target all stay.
+    vp::AtomicFileWriter atWork;
+    ASSERT_EQ(atWork.open(target), 0);
+    makeOlder(atWork.temporaryPath(), 60);
+    writeFile(dir.file(".settings.ini.fresh1"), "");
+    for (const char* other :
+         {".settings.ini.toolong7", ".settings.ini.ab-cd!", ".other.ini.Abc123", "settings.ini.Abc123"}) {
+        writeFile(dir.file(other), "");
+        makeOlder(dir.file(other), 60);
+    }
+
+    ASSERT_EQ(vp::saveFileAtomically(target, "new"), 0);
+    EXPECT_EQ(readFile(target), "new");
+    const std::vector<std::string> left = temporariesOf(dir, "settings.ini");
+    EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0) << "the killed save's temporary is gone";
+    const std::string atWorkName = std::filesystem::path(atWork.temporaryPath()).filename().string();
+    std::vector<std::string> kept = {".settings.ini.ab-cd!", ".settings.ini.fresh1", atWorkName,
+                                     ".settings.ini.toolong7"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_TRUE(std::filesystem::exists(dir.file(".other.ini.Abc123")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("settings.ini.Abc123")));
+    ASSERT_EQ(atWork.write("later", 5), 0);
+    EXPECT_EQ(atWork.commit(), 0);
+    EXPECT_EQ(readFile(target), "later");
 }
 
 TEST(PlatformAtomicSave, FailedWriteLeavesTheOldFileWhole)
