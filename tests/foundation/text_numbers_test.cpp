@@ -110,10 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"0x7FFFFFFF", false, false, false, true, 2147483647},
         IntCase{"0xFFFFFFFF", false, false, false, false, 0},
         IntCase{"-0x80000000", false, false, false, true, std::numeric_limits<int32_t>::min()},
-        // octal only on request; a lone "0" is the number 0
+        // octal only on request; its "0" only selects the base, so digits must follow it
         IntCase{"010", false, false, false, true, 10}, IntCase{"010", false, true, false, true, 8},
-        IntCase{"0", false, true, false, true, 0}, IntCase{"-017", false, true, false, true, -15},
-        IntCase{"08", false, true, false, false, 0}, IntCase{"08", false, true, true, true, 0},
+        IntCase{"0", false, false, false, true, 0}, IntCase{"0", false, true, false, false, 0},
+        IntCase{"0", false, true, true, false, 0}, IntCase{"-0", false, true, true, false, 0},
+        IntCase{"00", false, true, false, true, 0}, IntCase{"-017", false, true, false, true, -15},
+        IntCase{"08", false, true, false, false, 0}, IntCase{"08", false, true, true, false, 0},
+        IntCase{"078", false, true, true, true, 7}, IntCase{"0 ", true, true, true, false, 0},
         // range
         IntCase{"2147483647", false, false, false, true, 2147483647},
         IntCase{"2147483648", false, false, false, false, 0},
@@ -359,6 +362,8 @@ TEST(TextConversions_numbers, ScaleValueClampsMapsAndTruncates)
     EXPECT_EQ(kova::scaleValue(33, 0, 100, 0, -10), -3);  // truncated toward zero, not floored
     EXPECT_EQ(kova::scaleValue(0, INT32_MIN, INT32_MAX, 0, 100), 50);  // the ranges would overflow an int
     EXPECT_EQ(kova::scaleValue(7, 5, 5, 1, 2), 1);  // an empty input range does not divide by zero
+    EXPECT_EQ(kova::scaleValue(7.0, 5.0, 5.0, 1.0, 2.0), 1.0);
+    EXPECT_EQ(kova::scaleValue(3.0, 5.0, 5.0, -4.0, 2.0), -4.0);
     EXPECT_DOUBLE_EQ(kova::scaleValue(0.25, 0.0, 1.0, 0.0, 8.0), 2.0);
     EXPECT_DOUBLE_EQ(kova::scaleValue(2.0, 0.0, 1.0, 0.0, 8.0), 8.0);
     EXPECT_DOUBLE_EQ(kova::scaleValue(0.55, 0.0, 1.0, 0.0, 10.0), 5.5);

@@ -211,7 +211,7 @@ std::string fromHex(const std::string& text);
 bool isDigits(const std::string& text);
 
 // value clamped to [inMin, inMax] and mapped linearly onto [outMin, outMax]; the int form truncates
-// toward zero. inMax must differ from inMin.
+// toward zero. An empty input range (inMin == inMax) gives outMin.
 int scaleValue(int value, int inMin, int inMax, int outMin, int outMax);
 double scaleValue(double value, double inMin, double inMax, double outMin, double outMax);
 

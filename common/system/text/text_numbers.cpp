@@ -247,12 +247,13 @@ std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options
         base = 2;
         p += 2;
     } else if (options.octalPrefix && left >= 2 && p[0] == '0') {
-        // The '0' of the prefix is itself a digit: "08" reads as 0 followed by trailing text.
+        // The '0' only selects the base: digits must follow ("08" and "0x" have none).
         base = 8;
         ++p;
-        digitRead = true;
+    } else if (options.octalPrefix && left == 1 && p[0] == '0') {
+        return std::nullopt;
     }
-    if (p == end && base != 8)
+    if (p == end)
         return std::nullopt;
 
     uint64_t magnitude = 0;
@@ -478,6 +479,8 @@ int scaleValue(int value, int inMin, int inMax, int outMin, int outMax)
 
 double scaleValue(double value, double inMin, double inMax, double outMin, double outMax)
 {
+    if (inMin == inMax)
+        return outMin;
     const double clamped = std::min(std::max(value, inMin), inMax);
     return (clamped - inMin) * ((outMax - outMin) / (inMax - inMin)) + outMin;
 }
