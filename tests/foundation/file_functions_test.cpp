@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -137,9 +139,19 @@ TEST(FileFunctions, DiskSpace)
     TempDir dir;
     uint64_t total = 0;
     uint64_t free = 0;
+    struct statvfs before {};
+    ASSERT_EQ(statvfs(dir.path().c_str(), &before), 0);
     ASSERT_TRUE(kova::GetDiskSpace(dir.path(), &total, &free));
-    EXPECT_GT(total, 0u);
+    struct statvfs after {};
+    ASSERT_EQ(statvfs(dir.path().c_str(), &after), 0);
+    EXPECT_EQ(total, uint64_t{before.f_blocks} * before.f_frsize);
     EXPECT_LE(free, total);
+    // The volume's free blocks in all, not only those an ordinary user may still write (other processes
+    // may write meanwhile).
+    const uint64_t low = uint64_t{std::min(before.f_bfree, after.f_bfree)} * before.f_frsize;
+    const uint64_t high = uint64_t{std::max(before.f_bfree, after.f_bfree)} * before.f_frsize;
+    EXPECT_GE(free, low);
+    EXPECT_LE(free, high);
     EXPECT_TRUE(kova::GetDiskSpace(dir.path(), nullptr, &free));
     EXPECT_FALSE(kova::GetDiskSpace(dir.file("missing"), &total, &free));
     EXPECT_EQ(total, 0u);

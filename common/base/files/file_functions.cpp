@@ -145,11 +145,12 @@ bool GetDiskSpace(const std::string& path, uint64_t* totalBytes, uint64_t* freeB
 {
     vexor::platform::DiskSpace space;
     const bool ok = vexor::platform::diskSpace(path, space) == 0;
-    // What this process can still write: on Linux the blocks kept for root are not usable by the client.
+    // The volume's free bytes as a whole, the blocks kept for root included (what an unprivileged process
+    // may still write is vexor::platform::diskSpace's availableBytes).
     if (totalBytes)
         *totalBytes = ok ? space.totalBytes : 0;
     if (freeBytes)
-        *freeBytes = ok ? space.availableBytes : 0;
+        *freeBytes = ok ? space.freeBytes : 0;
     return ok;
 }
 

@@ -48,8 +48,8 @@ bool ForceDirectories(std::string& path, int& errorCode);
 // The same through std::filesystem::create_directories; the second form stores the error value.
 bool createDirectories(const std::string& path);
 bool createDirectories(const std::string& path, int& errorCode);
-// Size of the volume holding the path and the bytes still free for this process (either pointer may be
-// null); both 0 and false on failure.
+// Size of the volume holding the path and its free bytes in all, including those kept for root (either
+// pointer may be null); both 0 and false on failure.
 bool GetDiskSpace(const std::string& path, uint64_t* totalBytes, uint64_t* freeBytes);
 // Size of a file; 0 and a warning "FileSize Exception: <text>" on a file system error.
 int64_t FileSize(const std::string& path);
