@@ -17,6 +17,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace vms_common::core;
@@ -176,8 +177,32 @@ TEST(AsioWorker, DestructorRunsQueuedHandlersFirst)
     EXPECT_TRUE(lastRan);
 }
 
-TEST(AsioThreadPool, DefaultThreadCountIsTwicePerHardwareThread)
+TEST(AsioThreadPool, DefaultPoolRunsTwoTasksPerHardwareThreadAtOnce)
 {
     const unsigned hardware = std::thread::hardware_concurrency();
-    EXPECT_EQ(AsioThreadPool::defaultThreadCount(), hardware == 0 ? 2u : 2 * hardware);
+    const unsigned threads = hardware == 0 ? 2u : 2 * hardware;
+    AsioThreadPool pool("Default");
+    // Each task waits until all have started, which only that many threads at once can bring about;
+    // one task more has to wait for a free thread.
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned started = 0;
+    bool release = false;
+    for (unsigned i = 0; i <= threads; ++i) {
+        boost::asio::post(pool.ioContext(), [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++started;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return started >= threads; }));
+    EXPECT_FALSE(changed.wait_for(lock, 100ms, [&] { return started > threads; }));
+    EXPECT_EQ(started, threads);
+    EXPECT_NE(pool.threadId(threads - 1), 0);
+    EXPECT_EQ(pool.threadId(threads), 0);
+    release = true;
+    changed.notify_all();
+    EXPECT_TRUE(changed.wait_for(lock, 10s, [&] { return started == threads + 1; }));
 }

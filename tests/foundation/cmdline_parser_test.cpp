@@ -3,7 +3,10 @@
 
 #include "tests/common/test_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,13 +152,21 @@ TEST(Cmdline, BuildJobOptionThrowsTheBuildIdentification)
 
 TEST(Cmdline, HelpVariantsThatAreNotHelpReturn)
 {
-    for (const char* other : {"-help", "--HELP", "-h=1", "x-h", "-hh", "--help "}) {
-        Args args({"prog", other});
-        cmd::handleHelpOption(args.argc(), args.argv(), "usage %s\n");  // would end the process
-    }
-    Args onlyProgram({"-h"});
-    cmd::handleHelpOption(onlyProgram.argc(), onlyProgram.argv(), "usage %s\n");
-    SUCCEED();
+    // Run apart, since a wrong answer ends the process with 0: every call must come back without
+    // printing the usage, and the child then ends with a code of its own.
+    EXPECT_EXIT(
+        {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            for (const char* other : {"-help", "--HELP", "-h=1", "x-h", "-hh", "--help "}) {
+                Args args({"prog", other});
+                cmd::handleHelpOption(args.argc(), args.argv(), "usage %s\n");
+            }
+            Args onlyProgram({"-h"});  // the program path is never an option
+            cmd::handleHelpOption(onlyProgram.argc(), onlyProgram.argv(), "usage %s\n");
+            std::fflush(stdout);
+            std::_Exit(42);
+        },
+        ::testing::ExitedWithCode(42), ::testing::Not(::testing::HasSubstr("usage")));
 }
 
 // Help prints the usage with the program path and ends the process with 0, also before the build job

@@ -287,7 +287,7 @@ void PrintTo(const CrashCase& c, std::ostream* os)
 
 class CrashReportChild : public ::testing::TestWithParam<CrashCase> {};
 
-TEST_P(CrashReportChild, CrashLeavesOneReportInThePartsFormat)
+TEST_P(CrashReportChild, CrashLeavesOneReportWithItsFourteenLines)
 {
     SKIP_IN_SANITIZED_BUILD();
     vexor::test::TempDir dir;

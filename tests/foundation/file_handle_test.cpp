@@ -172,8 +172,11 @@ TEST(FileHandle, FolderDoesNotOpen)
 
 TEST(FileHandle, FailedWriteReportsZero)
 {
-    if (access("/dev/full", W_OK) != 0)
+    if (access("/dev/full", W_OK) != 0) {
+        if (vexor::test::runningInCi())
+            FAIL() << "/dev/full is needed";
         GTEST_SKIP() << "/dev/full is not there";
+    }
     kova::FileHandle h = kova::fileOpen("/dev/full", "r+", 0);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(kova::fileWrite("data", 1, 4, h), 0u);

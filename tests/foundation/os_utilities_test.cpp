@@ -17,6 +17,7 @@
 #include <pthread.h>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -118,6 +119,28 @@ TEST(OsUtilities, LibrariesLoadByNameAndReportFailures)
     EXPECT_TRUE(capture->contains("debug", "libClose '"));
 }
 
+namespace {
+
+// The processors the kernel lists as online ("0-3,6"), read from sysfs.
+int onlineProcessorsOfTheKernel()
+{
+    std::ifstream file("/sys/devices/system/cpu/online");
+    std::string ranges;
+    std::getline(file, ranges);
+    int count = 0;
+    std::stringstream list(ranges);
+    std::string range;
+    while (std::getline(list, range, ',')) {
+        const size_t dash = range.find('-');
+        const int first = std::stoi(range.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+        count += last - first + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
 TEST(OsUtilities, ThreadFactsAndNames)
 {
     EXPECT_EQ(kova::currentThreadId(), static_cast<uint32_t>(getpid()));  // the main thread
@@ -132,7 +155,7 @@ TEST(OsUtilities, ThreadFactsAndNames)
     }).join();
     EXPECT_NE(otherId, kova::currentThreadId());
     EXPECT_EQ(otherName, "TCP Server Thre");
-    EXPECT_EQ(kova::processorCount(), static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    EXPECT_EQ(kova::processorCount(), onlineProcessorsOfTheKernel());
     EXPECT_TRUE(kova::isWindows7OrLater());
     kova::fatalErrorHook();
 }

@@ -1,6 +1,7 @@
 // Number texts: parsing (parseInt32 and the strTo* families), formatting and the small numeric helpers.
 // The suites carry "numbers", so they run a second time under LC_ALL=de_DE.UTF-8.
 #include "common/system/text/text_conversions.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -332,8 +333,11 @@ TEST(TextConversions_numbers, FormatFollowsC99)
 TEST(TextConversions_numbers, GermanLocaleChangesNoNumberText)
 {
     const ScopedGermanLocale german;
-    if (!german.active())
+    if (!german.active()) {
+        if (vexor::test::runningInCi())
+            FAIL() << "de_DE.UTF-8 is needed (the CI script generates it)";
         GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
+    }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 0.5);
     ASSERT_STREQ(probe, "0,5") << "the locale really switches printf to a decimal comma";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -242,21 +244,37 @@ TEST_F(DeviceList, Equality)
 
 TEST_F(DeviceList, LockingIsUpToTheUsers)
 {
+    using namespace std::chrono_literals;
+    // Without a lock the calls do nothing: another thread's writer is never held up.
     TDeviceSettingsList plain(true, false);
     EXPECT_FALSE(plain.isThreadSafe());
-    plain.lock();  // no lock: nothing happens
-    plain.lockShared();
-    plain.unlockShared();
+    plain.lock();
+    auto otherWriter = std::async(std::launch::async, [&plain] {
+        plain.lock();
+        plain.unlock();
+    });
+    EXPECT_EQ(otherWriter.wait_for(10s), std::future_status::ready);
     plain.unlock();
 
+    // With one, readers share it and a writer waits for them.
     TDeviceSettingsList shared(true, true);
     EXPECT_TRUE(shared.isThreadSafe());
     shared.lockShared();
+    auto reader = std::async(std::launch::async, [&shared] {
+        shared.lockShared();
+        shared.unlockShared();
+    });
+    EXPECT_EQ(reader.wait_for(10s), std::future_status::ready);
+    auto writer = std::async(std::launch::async, [&] {
+        shared.lock();
+        shared.add(device(1, "one"));
+        shared.unlock();
+    });
+    EXPECT_EQ(writer.wait_for(200ms), std::future_status::timeout) << "a writer got in beside a reader";
+    EXPECT_EQ(shared.count(), 0);
+    shared.unlockShared();
+    writer.get();
     shared.lockShared();
-    shared.unlockShared();
-    shared.unlockShared();
-    shared.lock();
-    shared.add(device(1, "one"));
-    shared.unlock();
     EXPECT_EQ(shared.count(), 1);
+    shared.unlockShared();
 }

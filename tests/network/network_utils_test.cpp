@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -72,8 +73,13 @@ TEST(NetUtils, ByteOrder)
 
 TEST(NetUtils, ErrorTexts)
 {
-    EXPECT_EQ(errorText(ECONNREFUSED), vexor::platform::errorText(ECONNREFUSED));
-    EXPECT_FALSE(errorText(ECONNREFUSED).empty());
+    // The texts of the C library's own messages (this thread reads them untranslated).
+    const locale_t english = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(english);
+    EXPECT_EQ(errorText(ECONNREFUSED), "Connection refused");
+    EXPECT_EQ(errorText(ETIMEDOUT), "Connection timed out");
+    uselocale(previous);
+    freelocale(english);
     EXPECT_EQ(errorText(987654), "unknown network error");
 }
 

@@ -15,6 +15,14 @@
 
 namespace {
 
+// Field ids of the member kinds, typed from the wire format rather than taken from the code under test.
+constexpr uint32_t kWireBool = 0x40110002;
+constexpr uint32_t kWireInt = 0x40110005;
+constexpr uint32_t kWireUInt64 = 0x40110012;
+constexpr uint32_t kWireText = 0x4011000F;
+constexpr uint32_t kWireTextList = 0x40110015;
+constexpr uint32_t kWireCountedText = 0x40110014;
+
 using namespace vms_common::network;
 using vexor::test::golden::bytesOf;
 using vexor::test::golden::streamOf;
@@ -72,8 +80,8 @@ TEST(NvPayload_parser, ClientInformationReadsFromTheGoldenPacket)
 // Every record's command id and the exact field ids in their order.
 TEST(NvPayload, RecordsWriteTheirFieldsInWireOrder)
 {
-    constexpr uint32_t B = nv::kFieldIdBool, I = nv::kFieldIdInt, U = nv::kFieldIdUInt64, T = nv::kFieldIdText,
-                       L = nv::kFieldIdTextList, C = nv::kFieldIdCountedText;
+    constexpr uint32_t B = kWireBool, I = kWireInt, U = kWireUInt64, T = kWireText, L = kWireTextList,
+                       C = kWireCountedText;
     struct Case {
         const char* name;
         std::unique_ptr<nv::Payload> record;
@@ -238,7 +246,7 @@ TEST(NvPayload_parser, TextListsLoseATrailingEmptyElement)
     // An empty list is a field holding just the zero byte, filled to four bytes.
     AuthenticationResponse empty;
     TNVPacket packet = reparsed(bytesOf(finished(empty)));
-    const NVItem* list = packet.itemAt(nv::kFieldIdTextList, 6);
+    const NVItem* list = packet.itemAt(kWireTextList, 6);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->size, 4);
     EXPECT_EQ(std::memcmp(list->data, "\0\0\0\0", 4), 0);
@@ -260,7 +268,7 @@ TNVPacket packetOf(uint32_t command, const std::function<void(TNVPacket&)>& fiel
     return reparsed(bytesOf(packet));
 }
 
-void addText(TNVPacket& packet, const std::string& text, uint32_t id = nv::kFieldIdText)
+void addText(TNVPacket& packet, const std::string& text, uint32_t id = kWireText)
 {
     packet.addField(id, text.c_str(), static_cast<int32_t>(text.size() + 1), NVKind::Field);
 }
@@ -292,9 +300,9 @@ TEST(NvPayload_parser, MissingFieldsKeepTheirDefaults)
     ClientInformation info;
     nv::readPayload(info, packetOf(0x400200DF, [](TNVPacket& p) {
                         const int32_t extra = 1;
-                        p.addField(nv::kFieldIdInt, &extra, 4, NVKind::Field);
+                        p.addField(kWireInt, &extra, 4, NVKind::Field);
                         const uint64_t id = 77;
-                        p.addField(nv::kFieldIdUInt64, &id, 8, NVKind::Field);
+                        p.addField(kWireUInt64, &id, 8, NVKind::Field);
                         addText(p, "desk");
                     }));
     EXPECT_EQ(info.uniqueId, 77u);
@@ -310,7 +318,7 @@ TEST(NvPayload_parser, CountedTextIsReadOnlyAtItsOwnPosition)
             }
             addText(p, "host");
             const int32_t port = 5;
-            p.addField(nv::kFieldIdInt, &port, 4, NVKind::Field);
+            p.addField(kWireInt, &port, 4, NVKind::Field);
             NVPacketTextWriter(p).write("token");
         });
     };
@@ -331,15 +339,15 @@ TEST(NvPayload_parser, ShortOrOverlongFieldsCountAsMissing)
     // A 64-bit member whose field holds only 4 bytes.
     nv::readPayload(info, packetOf(0x400200DF, [](TNVPacket& p) {
                         const uint32_t half = 5;
-                        p.addField(nv::kFieldIdUInt64, &half, 4, NVKind::Field);
+                        p.addField(kWireUInt64, &half, 4, NVKind::Field);
                     }));
     EXPECT_EQ(info.uniqueId, 99u);
 
     // A flag whose field has no data.
     AuthorizationResponse answer;
     answer.success = true;
-    nv::readPayload(
-        answer, packetOf(0x400200DC, [](TNVPacket& p) { p.addField(nv::kFieldIdBool, nullptr, 0, NVKind::Field); }));
+    nv::readPayload(answer,
+                    packetOf(0x400200DC, [](TNVPacket& p) { p.addField(kWireBool, nullptr, 0, NVKind::Field); }));
     EXPECT_TRUE(answer.success);
 
     // A counted text whose count runs past its field.
@@ -348,9 +356,9 @@ TEST(NvPayload_parser, ShortOrOverlongFieldsCountAsMissing)
     nv::readPayload(login, packetOf(0x4003010E, [](TNVPacket& p) {
                         addText(p, "h");
                         const int32_t port = 1;
-                        p.addField(nv::kFieldIdInt, &port, 4, NVKind::Field);
+                        p.addField(kWireInt, &port, 4, NVKind::Field);
                         const uint8_t overlong[] = {50, 0, 0, 0, 'a', 'b'};
-                        p.addField(nv::kFieldIdCountedText, overlong, 6, NVKind::Field);
+                        p.addField(kWireCountedText, overlong, 6, NVKind::Field);
                     }));
     EXPECT_EQ(login.token, "kept");
 
@@ -358,7 +366,7 @@ TEST(NvPayload_parser, ShortOrOverlongFieldsCountAsMissing)
     AuthorizationResponse odd;
     nv::readPayload(odd, packetOf(0x400200DC, [](TNVPacket& p) {
                         const uint8_t two = 2;
-                        p.addField(nv::kFieldIdBool, &two, 1, NVKind::Field);
+                        p.addField(kWireBool, &two, 1, NVKind::Field);
                     }));
     EXPECT_TRUE(odd.success);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -140,7 +142,13 @@ TEST(PlatformSystem, NamesPathsAndErrors)
     EXPECT_EQ(exe.front(), '/');
     EXPECT_NE(exe.find("platform_tests"), std::string::npos) << exe;
 
-    EXPECT_EQ(errorText(ENOENT), std::strerror(ENOENT));
+    // The texts of the C library's own messages (this thread reads them untranslated).
+    const locale_t english = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(english);
+    EXPECT_EQ(errorText(ENOENT), "No such file or directory");
+    EXPECT_EQ(errorText(EACCES), "Permission denied");
+    uselocale(previous);
+    freelocale(english);
     EXPECT_GE(onlineProcessorCount(), 1);
 }
 

@@ -93,7 +93,7 @@ FileHandle fileOpen(const std::string& path, const std::string& mode, uint32_t f
         return nullptr;
     }
     if (openMode.append && lseek(fd, 0, SEEK_END) < 0) {
-        // As specified: a failed move to the end leaves the file open at its start.
+        // A file whose end cannot be sought (a pipe, some devices) is still opened, at its start.
     }
     return new FileHandleData{fd};
 }
