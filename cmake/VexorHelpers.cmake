@@ -100,12 +100,17 @@ function(vexor_add_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
-# vexor_add_test(area [GUI] SOURCES... | GLOB dir... DEPENDS...)
+# vexor_add_test(area [GUI] [LIBRARY name] SOURCES... | GLOB dir... DEPENDS...)
 # One GoogleTest executable per library, "<area>_tests", its cases discovered before the tests run.
-# Every case carries the label <area>. Extra labels come from the suite name: each "_"-separated word of
-# it that is one of parser, numbers, peer, netns, slow becomes a label (TEST(Ini_parser_numbers, ...)).
+# Every case carries the library's exact name as a label (LIBRARY, by default <area>). Extra labels come
+# from the suite name: each "_"-separated word of it that is one of parser, numbers, peer, netns, slow
+# becomes a label (TEST(Ini_parser_numbers, ...)).
 function(vexor_add_test area)
-  cmake_parse_arguments(ARG "GUI;NO_PCH" "" "SOURCES;GLOB;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY" "SOURCES;GLOB;DEPENDS" ${ARGN})
+  set(library ${area})
+  if(ARG_LIBRARY)
+    set(library ${ARG_LIBRARY})
+  endif()
   set(sources ${ARG_SOURCES})
   foreach(dir IN LISTS ARG_GLOB)
     file(GLOB_RECURSE globbed CONFIGURE_DEPENDS
@@ -132,7 +137,7 @@ function(vexor_add_test area)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${target}_LIST
-    PROPERTIES LABELS ${area})
+    PROPERTIES LABELS ${library})
   # Runs inside CTest after the discovery above: adds the labels named in the suite names and the
   # environment. (The environment is set here because the discovery keeps only the first entry of a list
   # property.)
@@ -141,7 +146,7 @@ function(vexor_add_test area)
 foreach(t IN LISTS ${target}_LIST)
   string(REGEX REPLACE \"^([^/]*/)?([^./]+)\\\\..*$\" \"\\\\2\" suite \"\${t}\")
   string(REPLACE \"_\" \";\" words \"\${suite}\")
-  set(labels ${area})
+  set(labels ${library})
   foreach(w IN LISTS words)
     if(w MATCHES \"^(parser|numbers|peer|netns|slow)$\")
       list(APPEND labels \${w})
