@@ -26,7 +26,9 @@ public:
     {
         T value{};
         const size_t n = std::min(sizeof(T), size_ - std::min(at_, size_));
-        std::memcpy(&value, data_ + at_, n);
+        if (n > 0) {  // an empty input comes as a null pointer
+            std::memcpy(&value, data_ + at_, n);
+        }
         at_ += sizeof(T);
         return value;
     }
