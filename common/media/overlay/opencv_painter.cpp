@@ -1,0 +1,242 @@
+#include "common/media/overlay/opencv_painter.h"
+
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/overlay/details/overlay_painter_text.h"
+#include "common/media/overlay/details/overlay_raster.h"
+#include "common/media/overlay/overlay_text.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace vms_common::graphics {
+
+namespace {
+
+cv::Scalar opencvPainterScalar(const uint8_t bytes[3])
+{
+    return cv::Scalar(bytes[0], bytes[1], bytes[2]);
+}
+
+std::vector<cv::Point> opencvPainterContour(const std::vector<vms_common::math::Point2D<int>>& points)
+{
+    std::vector<cv::Point> contour;
+    contour.reserve(points.size());
+    for (const auto& p : points) {
+        contour.emplace_back(p.x, p.y);
+    }
+    return contour;
+}
+
+}  // namespace
+
+void placePainterColour(int32_t colour, int32_t format, uint8_t bytes[3])
+{
+    const uint32_t c = static_cast<uint32_t>(colour);
+    const uint8_t red = uint8_t(c);
+    const uint8_t green = uint8_t(c >> 8);
+    const uint8_t blue = uint8_t(c >> 16);
+    if (format == BGR24) {
+        bytes[0] = blue;
+        bytes[1] = green;
+        bytes[2] = red;
+    } else {
+        bytes[0] = red;
+        bytes[1] = green;
+        bytes[2] = blue;
+    }
+}
+
+OpenCVPainter::OpenCVPainter(RyxBitmap& bitmap)
+    : width_(bitmap.width()), height_(bitmap.height()), stride_(bitmap.stride(0)), format_(bitmap.format())
+{
+    bufferSize_ = int64_t(stride_) * height_;
+    // Only 24-bit pictures can be drawn on as three-channel matrices.
+    if ((format_ == BGR24 || format_ == RGB24) && bitmap.plane(0) && width_ > 0 && height_ > 0 &&
+        int64_t(stride_) >= int64_t(width_) * 3) {
+        pixels_ = bitmap.plane(0);
+    }
+}
+
+void OpenCVPainter::setPenColor(int32_t colour)
+{
+    placePainterColour(colour, format_, penBytes_);
+}
+
+void OpenCVPainter::setFillColor(int32_t colour)
+{
+    placePainterColour(colour, format_, fillBytes_);
+}
+
+void OpenCVPainter::blendPixel(int32_t x, int32_t y)
+{
+    if (!usable()) {
+        return;
+    }
+    const int64_t o = int64_t(y) * stride_ + 3 * int64_t(x);
+    if (o < 0 || o + 3 > bufferSize_) {
+        return;
+    }
+    details::blendPixelBytes(pixels_ + o, penBytes_, transparency_);
+}
+
+void OpenCVPainter::plotSubpixel(float x, float y)
+{
+    // Written so that NaN fails every test.
+    if (!(x >= 0.0f) || !(y >= 0.0f) || !(x < float(width_)) || !(y < float(height_))) {
+        return;
+    }
+    const int32_t ix = static_cast<int32_t>(x);
+    const int32_t iy = static_cast<int32_t>(y);
+    const double a = (1.0 - (double(x) - ix)) * 100.0;
+    const double b = 1.0 - (double(y) - iy);
+    transparency_ = static_cast<int32_t>(std::trunc(100.0 - a * b));
+    blendPixel(ix, iy);
+    int32_t nx = 0;
+    if (ix < width_ - 1) {
+        nx = static_cast<int32_t>(x + 1.0f);
+        transparency_ = static_cast<int32_t>(std::trunc(100.0 - double(1.0f - (float(nx) - x)) * 100.0 * b));
+        blendPixel(nx, iy);
+    }
+    if (iy < height_ - 1) {
+        const int32_t ny = static_cast<int32_t>(y + 1.0f);
+        const double c = double(1.0f - (float(ny) - y));
+        transparency_ = static_cast<int32_t>(std::trunc(100.0 - a * c));
+        blendPixel(ix, ny);
+        if (ix < width_ - 1) {
+            transparency_ = static_cast<int32_t>(std::trunc(100.0 - double(1.0f - (float(nx) - x)) * 100.0 * c));
+            blendPixel(nx, ny);
+        }
+    }
+}
+
+void OpenCVPainter::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (!usable()) {
+        return;
+    }
+    cv::Mat image(height_, width_, CV_8UC3, pixels_, size_t(stride_));
+    cv::line(image, cv::Point(x1, y1), cv::Point(x2, y2), opencvPainterScalar(penBytes_), lineWidth_, cv::LINE_8, 0);
+}
+
+void OpenCVPainter::drawRect(int32_t x, int32_t y, int32_t w, int32_t h, bool filled)
+{
+    if (!usable()) {
+        return;
+    }
+    // The area stops one column and one row short of the bitmap's last (a 100 x 50 outline on a 100 x 50
+    // bitmap ends at column 98 and row 48).
+    const int64_t cx = std::clamp<int64_t>(x, 0, width_ - 1);
+    const int64_t cw = std::min<int64_t>(w, width_ - cx - 1);
+    const int64_t cy = std::clamp<int64_t>(y, 0, height_ - 1);
+    const int64_t ch = std::min<int64_t>(h, height_ - cy - 1);
+    if (cw <= 0 || ch <= 0) {
+        return;
+    }
+    cv::Mat image(height_, width_, CV_8UC3, pixels_, size_t(stride_));
+    const cv::Rect area{int(cx), int(cy), int(cw), int(ch)};
+    if (!filled) {
+        cv::rectangle(image, area, opencvPainterScalar(penBytes_), lineWidth_, cv::LINE_8);
+    } else if (fillTransparency_ == 0) {
+        cv::rectangle(image, area, opencvPainterScalar(fillBytes_), cv::FILLED, cv::LINE_8);
+    } else {
+        const double t = fillTransparency_ / 100.0;
+        cv::Mat roi = image(area);
+        const cv::Mat fill(roi.rows, roi.cols, CV_8UC3, opencvPainterScalar(fillBytes_));
+        cv::addWeighted(fill, 1.0 - t, roi, t, 0.0, roi);
+    }
+}
+
+void OpenCVPainter::drawPolygon(const std::vector<vms_common::math::Point2D<int>>& points, bool closed, bool filled)
+{
+    if (!usable() || points.empty()) {
+        return;
+    }
+    cv::Mat image(height_, width_, CV_8UC3, pixels_, size_t(stride_));
+    std::vector<cv::Point> contour = opencvPainterContour(points);
+    const cv::Point* contours[1] = {contour.data()};
+    const int counts[1] = {int(contour.size())};
+    if (filled && fillTransparency_ == 0) {
+        cv::fillPoly(image, contours, counts, 1, opencvPainterScalar(fillBytes_), cv::LINE_8, 0);
+    } else if (filled) {
+        // The filled copy is blended back over the polygon's bounding box only: outside the polygon copy
+        // and picture are equal, so the blend leaves those pixels as they are anyway.
+        int64_t minX = contour[0].x;
+        int64_t maxX = minX;
+        int64_t minY = contour[0].y;
+        int64_t maxY = minY;
+        for (const cv::Point& p : contour) {
+            minX = std::min<int64_t>(minX, p.x);
+            maxX = std::max<int64_t>(maxX, p.x);
+            minY = std::min<int64_t>(minY, p.y);
+            maxY = std::max<int64_t>(maxY, p.y);
+        }
+        minX = std::max<int64_t>(minX, 0);
+        minY = std::max<int64_t>(minY, 0);
+        maxX = std::min<int64_t>(maxX, width_ - 1);
+        maxY = std::min<int64_t>(maxY, height_ - 1);
+        if (minX <= maxX && minY <= maxY) {
+            const cv::Rect box(int(minX), int(minY), int(maxX - minX + 1), int(maxY - minY + 1));
+            std::vector<cv::Point> shifted;
+            shifted.reserve(contour.size());
+            for (const cv::Point& p : contour) {
+                shifted.emplace_back(int(std::clamp<int64_t>(int64_t(p.x) - box.x, INT32_MIN / 2, INT32_MAX / 2)),
+                                     int(std::clamp<int64_t>(int64_t(p.y) - box.y, INT32_MIN / 2, INT32_MAX / 2)));
+            }
+            cv::Mat roi = image(box);
+            cv::Mat copy = roi.clone();
+            const cv::Point* shiftedContours[1] = {shifted.data()};
+            cv::fillPoly(copy, shiftedContours, counts, 1, opencvPainterScalar(fillBytes_), cv::LINE_8, 0);
+            const double t = fillTransparency_ / 100.0;
+            cv::addWeighted(copy, 1.0 - t, roi, t, 0.0, roi);
+        }
+    }
+    cv::polylines(image, contours, counts, 1, closed, opencvPainterScalar(penBytes_), lineWidth_, cv::LINE_8, 0);
+}
+
+void OpenCVPainter::drawText(int32_t x, int32_t y, const std::string& text)
+{
+    if (!usable()) {
+        return;
+    }
+    details::drawPainterText({pixels_, width_, height_, stride_, format_}, 12, 0xFFFFFF, x, y, text);
+}
+
+void OpenCVPainter::drawTextBlock(const PainterRect& rect, int32_t flags, const std::vector<std::string>& lines)
+{
+    if (!usable()) {
+        return;
+    }
+    details::PainterTextStyle style;
+    style.fontSize = fontSize_;
+    style.lineSpacing = lineSpacing_;
+    style.shadow = shadow_;
+    style.shadowColor = shadowColor_;
+    style.textColor = textColor_;
+    details::drawPainterTextBlock({pixels_, width_, height_, stride_, format_}, style, rect, flags, lines);
+}
+
+PainterSize OpenCVPainter::textBlockSize(const std::vector<std::string>& lines)
+{
+    if (lines.empty()) {
+        return {};
+    }
+    TRyxBitmapText text;
+    details::setPainterFont(text, fontSize_, 0);
+    text.createFont();
+    int64_t width = 0;
+    int64_t height = 0;
+    for (const PainterSize& s : details::measurePainterLines(text, lines)) {
+        width = std::max<int64_t>(width, s.width);
+        height += s.height;
+    }
+    if (lines.size() > 1) {
+        height += int64_t(lines.size() - 1) * lineSpacing_;
+    }
+    return {int32_t(std::min<int64_t>(width, INT32_MAX)), int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX))};
+}
+
+}  // namespace vms_common::graphics
