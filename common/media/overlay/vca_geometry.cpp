@@ -29,10 +29,10 @@ double vcaDegrees(double radians)
 
 double distance(int32_t ax, int32_t ay, int32_t bx, int32_t by)
 {
-    // The squares are summed in 64 bits: far-apart points cannot overflow them.
-    const int64_t dx = int64_t(ax) - bx;
-    const int64_t dy = int64_t(ay) - by;
-    return std::sqrt(double(dx * dx) + double(dy * dy));
+    // The squares are summed in double: far-apart points cannot overflow them.
+    const double dx = double(ax) - bx;
+    const double dy = double(ay) - by;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 double distanceToSegment(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, int32_t by)

@@ -203,8 +203,10 @@ std::shared_ptr<FontFace> fontFacesMake(const FontFaceKey& key)
     FT_Face face = result->face;
     // The weight and slant the file lacks are made by FreeType's synthesis, as Windows does for faces
     // without a bold or italic file (Tahoma has no italic).
-    result->synthBold = key.bold && !fileBold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
-    result->synthItalic = key.italic && !fileItalic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    (void)fileBold;
+    (void)fileItalic;
+    result->synthBold = key.bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    result->synthItalic = key.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
 
     // Windows heights: negative is the em height, positive the cell height (ascent + descent).
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
