@@ -1,3 +1,4 @@
+#include "common/media/overlay/details/overlay_polygon_fill.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/overlay_objects.h"
 #include "common/media/overlay/overlay_text.h"
@@ -10,6 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -509,6 +511,74 @@ TEST(RyxPainter, BlendPixelKeepsThePixelInsideTheBuffer)
     painter.blendPixel(8, 3);
     painter.blendPixel(0, -1);
     EXPECT_EQ(changedPixels(bitmap, 0), (std::set<std::pair<int, int>>{{7, 3}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Inside by the even-odd rule at the pixel's centre, and the distance to the nearest edge, in double.
+std::pair<bool, double> exactPolygonTest(const std::vector<cv::Point>& polygon, double x, double y)
+{
+    bool inside = false;
+    double nearest = 1e300;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const double xi = polygon[i].x, yi = polygon[i].y, xj = polygon[j].x, yj = polygon[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) {
+            inside = !inside;
+        }
+        const double vx = xj - xi, vy = yj - yi;
+        const double t = std::clamp(((x - xi) * vx + (y - yi) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+        nearest = std::min(nearest, std::hypot(xi + t * vx - x, yi + t * vy - y));
+    }
+    return {inside, nearest};
+}
+
+TEST(OverlayPolygonFill, FarVerticesAreClippedToTheSameInside)
+{
+    using vms_common::graphics::details::fillOverlayPolygon;
+    const std::vector<std::vector<cv::Point>> polygons = {
+        {{20000000, -20000000}, {10, 10}, {60, 5}},
+        {{-3000000, 40}, {100, 45}, {200, 2000000}, {90, 20}},
+        {{5, 5}, {7000000, 30}, {5, 60}, {-7000000, 30}},
+        {{-5000000, -5000000}, {5000000, -5000000}, {5000000, 5000000}, {-5000000, 5000000}},
+        {{3000000, 3000000}, {3000100, 3000000}, {3000000, 3000100}},  // wholly outside
+        {{40, 10}, {INT32_MAX, 50}, {40, 80}, {INT32_MIN, 45}},
+    };
+    for (const auto& polygon : polygons) {
+        cv::Mat filled(90, 160, CV_8UC1, cv::Scalar(0));
+        fillOverlayPolygon(filled, polygon, cv::Scalar(255));
+        int checked = 0;
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const auto [inside, distance] = exactPolygonTest(polygon, x, y);
+                if (distance <= 1.5) {
+                    continue;  // edge pixels follow the drawing library's rounding
+                }
+                ++checked;
+                ASSERT_EQ(filled.at<uchar>(y, x) != 0, inside) << polygon[0].x << ": pixel " << x << "," << y;
+            }
+        }
+        EXPECT_GT(checked, 1000);
+    }
+
+    // Within reach the fill is OpenCV's own, pixel for pixel.
+    const std::vector<cv::Point> near = {{-60000, 30}, {100, 5}, {150, 60000}, {20, 70}};
+    cv::Mat direct(90, 160, CV_8UC3, cv::Scalar::all(0));
+    cv::fillPoly(direct, std::vector<std::vector<cv::Point>>{near}, cv::Scalar(1, 2, 3), cv::LINE_8);
+    cv::Mat ours(90, 160, CV_8UC3, cv::Scalar::all(0));
+    fillOverlayPolygon(ours, near, cv::Scalar(1, 2, 3));
+    EXPECT_EQ(cv::norm(direct, ours, cv::NORM_L1), 0.0);
+
+    // Vertices at the ends of the integer range: OpenCV alone would scan four billion rows.
+    cv::Mat image(48, 64, CV_8UC3, cv::Scalar::all(0));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        fillOverlayPolygon(image, {{INT32_MAX, INT32_MIN}, {0, 0}, {5, 0}, {INT32_MIN, INT32_MAX}},
+                           cv::Scalar(9, 9, 9));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_GT(cv::countNonZero(image.reshape(1)), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/details/overlay_painter_text.h"
+#include "common/media/overlay/details/overlay_polygon_fill.h"
 #include "common/media/overlay/details/overlay_raster.h"
 #include "common/media/overlay/overlay_text.h"
 
@@ -160,7 +161,7 @@ void OpenCVPainter::drawPolygon(const std::vector<vms_common::math::Point2D<int>
     const cv::Point* contours[1] = {contour.data()};
     const int counts[1] = {int(contour.size())};
     if (filled && fillTransparency_ == 0) {
-        cv::fillPoly(image, contours, counts, 1, opencvPainterScalar(fillBytes_), cv::LINE_8, 0);
+        details::fillOverlayPolygon(image, contour, opencvPainterScalar(fillBytes_));
     } else if (filled) {
         // The filled copy is blended back over the polygon's bounding box only: outside the polygon copy
         // and picture are equal, so the blend leaves those pixels as they are anyway.
@@ -180,16 +181,9 @@ void OpenCVPainter::drawPolygon(const std::vector<vms_common::math::Point2D<int>
         maxY = std::min<int64_t>(maxY, height_ - 1);
         if (minX <= maxX && minY <= maxY) {
             const cv::Rect box(int(minX), int(minY), int(maxX - minX + 1), int(maxY - minY + 1));
-            std::vector<cv::Point> shifted;
-            shifted.reserve(contour.size());
-            for (const cv::Point& p : contour) {
-                shifted.emplace_back(int(std::clamp<int64_t>(int64_t(p.x) - box.x, INT32_MIN / 2, INT32_MAX / 2)),
-                                     int(std::clamp<int64_t>(int64_t(p.y) - box.y, INT32_MIN / 2, INT32_MAX / 2)));
-            }
             cv::Mat roi = image(box);
             cv::Mat copy = roi.clone();
-            const cv::Point* shiftedContours[1] = {shifted.data()};
-            cv::fillPoly(copy, shiftedContours, counts, 1, opencvPainterScalar(fillBytes_), cv::LINE_8, 0);
+            details::fillOverlayPolygon(copy, contour, opencvPainterScalar(fillBytes_), cv::Point(-box.x, -box.y));
             const double t = fillTransparency_ / 100.0;
             cv::addWeighted(copy, 1.0 - t, roi, t, 0.0, roi);
         }

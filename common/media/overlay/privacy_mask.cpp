@@ -2,6 +2,7 @@
 
 #include "common/base/xml/xml_document.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/overlay/details/overlay_polygon_fill.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/svg_renderer.h"
 #include "common/system/logger/logger.h"
@@ -176,9 +177,7 @@ int ImagePrivacyMask::fillMask(const pugi::xml_node& svg, cv::Mat& mask) const
         if (contour.empty()) {
             continue;
         }
-        const cv::Point* contours[1] = {contour.data()};
-        const int counts[1] = {int(contour.size())};
-        cv::fillPoly(mask, contours, counts, 1, cv::Scalar(255), cv::LINE_8, 0);
+        details::fillOverlayPolygon(mask, contour, cv::Scalar(255));
         ++polygons;
     }
     return polygons;
