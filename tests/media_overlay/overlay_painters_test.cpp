@@ -1,4 +1,4 @@
-#include "common/media/overlay/details/overlay_polygon_fill.h"
+#include "common/media/overlay/details/overlay_far_shapes.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/overlay_objects.h"
 #include "common/media/overlay/overlay_text.h"
@@ -534,7 +534,7 @@ std::pair<bool, double> exactPolygonTest(const std::vector<cv::Point>& polygon, 
     return {inside, nearest};
 }
 
-TEST(OverlayPolygonFill, FarVerticesAreClippedToTheSameInside)
+TEST(OverlayFarShapes, FarVerticesAreClippedToTheSameInside)
 {
     using vms_common::graphics::details::fillOverlayPolygon;
     const std::vector<std::vector<cv::Point>> polygons = {
@@ -579,6 +579,64 @@ TEST(OverlayPolygonFill, FarVerticesAreClippedToTheSameInside)
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_GT(cv::countNonZero(image.reshape(1)), 0);
+}
+
+double distanceToSegment(double px, double py, cv::Point a, cv::Point b)
+{
+    const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
+    const double t = std::clamp(((px - a.x) * vx + (py - a.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
+    return std::hypot(a.x + t * vx - px, a.y + t * vy - py);
+}
+
+TEST(OverlayFarShapes, FarLinesAreClippedNeverFaulted)
+{
+    using vms_common::graphics::details::drawOverlayLine;
+    using vms_common::graphics::details::drawOverlayPolyline;
+    struct Case {
+        cv::Point a, b;
+        int thickness;
+    } cases[] = {
+        {{2147, INT32_MIN}, {0, 0}, 32767},
+        {{2147, INT32_MIN}, {30, 40}, 2},
+        {{INT32_MIN, 20}, {INT32_MAX, 30}, 3},
+        {{-90000000, -90000000}, {90000000, 90000000}, 1},
+        {{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, 7},
+    };
+    for (const Case& c : cases) {
+        cv::Mat image(90, 160, CV_8UC1, cv::Scalar(0));
+        drawOverlayLine(image, c.a, c.b, cv::Scalar(255), c.thickness);
+        for (int y = 0; y < 90; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const double d = distanceToSegment(x, y, c.a, c.b);
+                if (d > c.thickness / 2.0 + 1.5) {
+                    ASSERT_EQ(image.at<uchar>(y, x), 0) << c.a.x << "," << c.a.y << " pixel " << x << "," << y;
+                } else if (d < c.thickness / 2.0 - 1.0) {
+                    ASSERT_EQ(image.at<uchar>(y, x), 255) << c.a.x << "," << c.a.y << " pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+    // Within reach the lines and polylines are OpenCV's own.
+    const std::vector<cv::Point> near = {{-60000, 30}, {100, 5}, {150, 60000}, {20, 70}};
+    for (int thickness : {1, 4}) {
+        cv::Mat direct(90, 160, CV_8UC1, cv::Scalar(0));
+        cv::polylines(direct, std::vector<std::vector<cv::Point>>{near}, true, cv::Scalar(255), thickness, cv::LINE_8);
+        cv::line(direct, {-500, -7}, {170, 88}, cv::Scalar(255), thickness, cv::LINE_8);
+        cv::Mat ours(90, 160, CV_8UC1, cv::Scalar(0));
+        drawOverlayPolyline(ours, near, true, cv::Scalar(255), thickness);
+        drawOverlayLine(ours, {-500, -7}, {170, 88}, cv::Scalar(255), thickness);
+        EXPECT_EQ(cv::norm(direct, ours, cv::NORM_L1), 0.0) << thickness;
+    }
+    // A far polyline covers what its segments cover.
+    const std::vector<cv::Point> far = {{10, 10}, {INT32_MAX, 50}, {40, 80}};
+    cv::Mat polyline(90, 160, CV_8UC1, cv::Scalar(0));
+    drawOverlayPolyline(polyline, far, true, cv::Scalar(255), 3);
+    cv::Mat segments(90, 160, CV_8UC1, cv::Scalar(0));
+    for (size_t i = 0; i < far.size(); ++i) {
+        drawOverlayLine(segments, far[i], far[(i + 1) % far.size()], cv::Scalar(255), 3);
+    }
+    EXPECT_EQ(cv::norm(polyline, segments, cv::NORM_L1), 0.0);
+    EXPECT_GT(cv::countNonZero(polyline), 100);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "common/media/overlay/opencv_painter.h"
 
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/overlay/details/overlay_far_shapes.h"
 #include "common/media/overlay/details/overlay_painter_text.h"
-#include "common/media/overlay/details/overlay_polygon_fill.h"
 #include "common/media/overlay/details/overlay_raster.h"
 #include "common/media/overlay/overlay_text.h"
 
@@ -120,7 +120,7 @@ void OpenCVPainter::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         return;
     }
     cv::Mat image(height_, width_, CV_8UC3, pixels_, size_t(stride_));
-    cv::line(image, cv::Point(x1, y1), cv::Point(x2, y2), opencvPainterScalar(penBytes_), lineWidth_, cv::LINE_8, 0);
+    details::drawOverlayLine(image, cv::Point(x1, y1), cv::Point(x2, y2), opencvPainterScalar(penBytes_), lineWidth_);
 }
 
 void OpenCVPainter::drawRect(int32_t x, int32_t y, int32_t w, int32_t h, bool filled)
@@ -158,8 +158,6 @@ void OpenCVPainter::drawPolygon(const std::vector<vms_common::math::Point2D<int>
     }
     cv::Mat image(height_, width_, CV_8UC3, pixels_, size_t(stride_));
     std::vector<cv::Point> contour = opencvPainterContour(points);
-    const cv::Point* contours[1] = {contour.data()};
-    const int counts[1] = {int(contour.size())};
     if (filled && fillTransparency_ == 0) {
         details::fillOverlayPolygon(image, contour, opencvPainterScalar(fillBytes_));
     } else if (filled) {
@@ -188,7 +186,7 @@ void OpenCVPainter::drawPolygon(const std::vector<vms_common::math::Point2D<int>
             cv::addWeighted(copy, 1.0 - t, roi, t, 0.0, roi);
         }
     }
-    cv::polylines(image, contours, counts, 1, closed, opencvPainterScalar(penBytes_), lineWidth_, cv::LINE_8, 0);
+    details::drawOverlayPolyline(image, contour, closed, opencvPainterScalar(penBytes_), lineWidth_);
 }
 
 void OpenCVPainter::drawText(int32_t x, int32_t y, const std::string& text)

@@ -2,7 +2,7 @@
 
 #include "common/base/xml/xml_document.h"
 #include "common/media/bitmap/ryx_bitmap.h"
-#include "common/media/overlay/details/overlay_polygon_fill.h"
+#include "common/media/overlay/details/overlay_far_shapes.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/svg_renderer.h"
 #include "common/system/logger/logger.h"

@@ -1,4 +1,4 @@
-#include "common/media/overlay/details/overlay_polygon_fill.h"
+#include "common/media/overlay/details/overlay_far_shapes.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -107,6 +107,79 @@ void fillOverlayPolygon(cv::Mat& image, const std::vector<cv::Point>& contour, c
     const cv::Point* points[1] = {clipped.data()};
     const int counts[1] = {int(clipped.size())};
     cv::fillPoly(image, points, counts, 1, colour, cv::LINE_8, kPolygonFillShift);
+}
+
+namespace {
+
+bool farShapesNear(const cv::Mat& image, cv::Point p)
+{
+    return p.x >= -kPolygonFillReach && p.x <= image.cols + kPolygonFillReach && p.y >= -kPolygonFillReach &&
+           p.y <= image.rows + kPolygonFillReach;
+}
+
+}  // namespace
+
+void drawOverlayLine(cv::Mat& image, cv::Point a, cv::Point b, const cv::Scalar& colour, int thickness)
+{
+    if (farShapesNear(image, a) && farShapesNear(image, b)) {
+        cv::line(image, a, b, colour, thickness, cv::LINE_8, 0);
+        return;
+    }
+    // Liang-Barsky against the picture grown by the line's reach, so that the ends and their round caps
+    // stay outside the picture.
+    const double margin = double(thickness) + 2.0;
+    const double left = -margin;
+    const double top = -margin;
+    const double right = double(image.cols) + margin;
+    const double bottom = double(image.rows) + margin;
+    const double x0 = a.x;
+    const double y0 = a.y;
+    const double dx = double(b.x) - a.x;
+    const double dy = double(b.y) - a.y;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return;
+            }
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0.0) {
+            t0 = std::max(t0, r);
+        } else {
+            t1 = std::min(t1, r);
+        }
+        if (t0 > t1) {
+            return;
+        }
+    }
+    const double scale = double(1 << kPolygonFillShift);
+    const cv::Point from(int(std::lround((x0 + t0 * dx) * scale)), int(std::lround((y0 + t0 * dy) * scale)));
+    const cv::Point to(int(std::lround((x0 + t1 * dx) * scale)), int(std::lround((y0 + t1 * dy) * scale)));
+    cv::line(image, from, to, colour, thickness, cv::LINE_8, kPolygonFillShift);
+}
+
+void drawOverlayPolyline(cv::Mat& image, const std::vector<cv::Point>& contour, bool closed, const cv::Scalar& colour,
+                         int thickness)
+{
+    if (contour.empty()) {
+        return;
+    }
+    if (std::all_of(contour.begin(), contour.end(), [&](const cv::Point& p) { return farShapesNear(image, p); })) {
+        const cv::Point* points[1] = {contour.data()};
+        const int counts[1] = {int(contour.size())};
+        cv::polylines(image, points, counts, 1, closed, colour, thickness, cv::LINE_8, 0);
+        return;
+    }
+    // Opaque segments drawn one by one cover the same pixels as the polyline (joints drawn twice).
+    const size_t n = contour.size();
+    for (size_t i = closed ? 0 : 1; i < n; ++i) {
+        drawOverlayLine(image, contour[(i + n - 1) % n], contour[i], colour, thickness);
+    }
 }
 
 }  // namespace vms_common::graphics::details
