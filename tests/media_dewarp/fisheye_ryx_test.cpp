@@ -19,14 +19,14 @@ using vms_common::fish_eye::dewarpLocationCode;
 using vms_common::fish_eye::DewarpMapPrecision;
 using vms_common::fish_eye::FisheyeDewarpRyx;
 using vms_common::graphics::RyxBitmap;
-using Bytes = std::array<uint8_t, 3>;
+using RyxBytes = std::array<uint8_t, 3>;
 
-constexpr int kCeiling = vms_common::fish_eye::DewarpCeiling;
-constexpr int kFloor = vms_common::fish_eye::DewarpFloor;
-constexpr int kWall = vms_common::fish_eye::DewarpWall;
+constexpr int kRyxCeiling = vms_common::fish_eye::DewarpCeiling;
+constexpr int kRyxFloor = vms_common::fish_eye::DewarpFloor;
+constexpr int kRyxWall = vms_common::fish_eye::DewarpWall;
 
 // Every pixel different from its neighbours, so that a copied pixel tells where it came from.
-void fillSource(RyxBitmap& bitmap, int width, int height)
+void ryxFillSource(RyxBitmap& bitmap, int width, int height)
 {
     bitmap.setFormat(0);
     bitmap.resize(width, height, false);
@@ -40,26 +40,26 @@ void fillSource(RyxBitmap& bitmap, int width, int height)
     }
 }
 
-void sized(RyxBitmap& bitmap, int width, int height, uint8_t value = 77)
+void ryxSized(RyxBitmap& bitmap, int width, int height, uint8_t value = 77)
 {
     bitmap.setFormat(0);
     bitmap.resize(width, height, false);
     std::memset(bitmap.plane(0), value, size_t(bitmap.stride(0)) * size_t(height));
 }
 
-Bytes bytesAt(const RyxBitmap& bitmap, int x, int y)
+RyxBytes ryxBytesAt(const RyxBitmap& bitmap, int x, int y)
 {
     const uint8_t* p = bitmap.plane(0) + int64_t(y) * bitmap.stride(0) + 3 * x;
     return {p[0], p[1], p[2]};
 }
 
-struct View {
+struct RyxView {
     int location;
     float pan, tilt, zoom;
     int radiusCompensation, centerOffsetX, centerOffsetY;
 };
 
-void configure(FisheyeDewarpRyx& d, const View& v)
+void ryxConfigure(FisheyeDewarpRyx& d, const RyxView& v)
 {
     d.location = v.location;
     d.pan = v.pan;
@@ -86,12 +86,12 @@ TEST(FisheyeRyx, Ranges)
     EXPECT_EQ(min, 0.0f);
     EXPECT_EQ(max, 360.0f);
 
-    d.location = kFloor;
+    d.location = kRyxFloor;
     d.tiltRange(1600, 900, min, max);
     EXPECT_EQ(min, 0.0f);
     EXPECT_NEAR(max, 90 - 22.87, 0.01);
 
-    d.location = kWall;
+    d.location = kRyxWall;
     d.tiltRange(1600, 900, min, max);
     EXPECT_NEAR(min, 22.87 - 90, 0.01);
     EXPECT_NEAR(max, 90 - 22.87, 0.01);
@@ -106,24 +106,24 @@ TEST(FisheyeRyx, Ranges)
     EXPECT_EQ(min, 123);
     EXPECT_EQ(max, 123);
 
-    EXPECT_EQ(dewarpLocationCode("Floor"), kFloor);
-    EXPECT_EQ(dewarpLocationCode("Wall"), kWall);
-    EXPECT_EQ(dewarpLocationCode("wall"), kCeiling);
-    EXPECT_EQ(dewarpLocationCode("Ceiling"), kCeiling);
+    EXPECT_EQ(dewarpLocationCode("Floor"), kRyxFloor);
+    EXPECT_EQ(dewarpLocationCode("Wall"), kRyxWall);
+    EXPECT_EQ(dewarpLocationCode("wall"), kRyxCeiling);
+    EXPECT_EQ(dewarpLocationCode("Ceiling"), kRyxCeiling);
 }
 
 TEST(FisheyeRyx, CeilingAtTilt90LooksAtTheCentre)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap view;
-    sized(view, 640, 360);
+    ryxSized(view, 640, 360);
     FisheyeDewarpRyx d;
     d.tilt = 90;
     d.dewarp(source, view, false);
     EXPECT_EQ(d.mapXRow(180)[320], 960);
     EXPECT_EQ(d.mapYRow(180)[320], 540);
-    EXPECT_EQ(bytesAt(view, 320, 180), bytesAt(source, 960, 540));
+    EXPECT_EQ(ryxBytesAt(view, 320, 180), ryxBytesAt(source, 960, 540));
 
     d.centerOffsetX = 40;
     d.centerOffsetY = -20;
@@ -135,9 +135,9 @@ TEST(FisheyeRyx, CeilingAtTilt90LooksAtTheCentre)
 TEST(FisheyeRyx, HorizonAtTheMinimumTilt)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap view;
-    sized(view, 640, 360);
+    ryxSized(view, 640, 360);
     FisheyeDewarpRyx d;
     float min = 0;
     float max = 0;
@@ -157,7 +157,7 @@ TEST(FisheyeRyx, HorizonAtTheMinimumTilt)
         const bool rowBlack = d.mapXRow(i)[100] == -1;
         black += rowBlack;
         if (rowBlack) {
-            EXPECT_EQ(bytesAt(view, 100, i), (Bytes{0, 0, 0}));
+            EXPECT_EQ(ryxBytesAt(view, 100, i), (RyxBytes{0, 0, 0}));
             EXPECT_EQ(i, black - 1) << "black rows are the top rows";
         }
     }
@@ -168,9 +168,9 @@ TEST(FisheyeRyx, HorizonAtTheMinimumTilt)
 TEST(FisheyeRyx, RecomputesOnlyWhatAChangeNeeds)
 {
     RyxBitmap source;
-    fillSource(source, 1280, 720);
+    ryxFillSource(source, 1280, 720);
     RyxBitmap view;
-    sized(view, 320, 180);
+    ryxSized(view, 320, 180);
     FisheyeDewarpRyx d;
     d.tilt = 60;
     d.dewarp(source, view, false);
@@ -189,7 +189,7 @@ TEST(FisheyeRyx, RecomputesOnlyWhatAChangeNeeds)
         {"radius", [](FisheyeDewarpRyx& x, RyxBitmap&) { x.radiusCompensation = 5; }, 1, 0},
         {"centre", [](FisheyeDewarpRyx& x, RyxBitmap&) { x.centerOffsetY = 3; }, 1, 0},
         {"mount", [](FisheyeDewarpRyx& x, RyxBitmap&) { x.location = 1; }, 1, 0},
-        {"target size", [](FisheyeDewarpRyx&, RyxBitmap& v) { sized(v, 336, 180); }, 1, 1},
+        {"target size", [](FisheyeDewarpRyx&, RyxBitmap& v) { ryxSized(v, 336, 180); }, 1, 1},
         {"nothing again", [](FisheyeDewarpRyx&, RyxBitmap&) {}, 0, 0},
     };
     for (const Step& s : steps) {
@@ -205,11 +205,11 @@ TEST(FisheyeRyx, RecomputesOnlyWhatAChangeNeeds)
 TEST(FisheyeRyx, Pan370IsPan10)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap a;
     RyxBitmap b;
-    sized(a, 320, 180);
-    sized(b, 320, 180);
+    ryxSized(a, 320, 180);
+    ryxSized(b, 320, 180);
     FisheyeDewarpRyx first;
     FisheyeDewarpRyx second;
     first.tilt = second.tilt = 45;
@@ -224,26 +224,28 @@ TEST(FisheyeRyx, Pan370IsPan10)
 
 TEST(FisheyeRyx, VectorMapsAgreeWithTheScalarReference)
 {
-    const View views[] = {
-        {kCeiling, 0, 90, 0, 0, 0, 0},     {kCeiling, 37, 30, 10, 0, 0, 0},    {kCeiling, -250, 23, 0, -40, 15, -8},
-        {kCeiling, 123, 70, 100, 0, 0, 0}, {kCeiling, 10, 10, 0, 0, 0, 0},     {kFloor, 200, 20, 50, 12, -30, 4},
-        {kFloor, 0, 0, 0, 0, 0, 0},        {kWall, 0, 0, 0, 0, 0, 0},          {kWall, 40, -30, 30, 20, 0, 0},
-        {kWall, 180, 10, 0, 0, 0, 0},      {kWall, -70, 60, 80, 0, -100, 100},
+    const RyxView views[] = {
+        {kRyxCeiling, 0, 90, 0, 0, 0, 0},        {kRyxCeiling, 37, 30, 10, 0, 0, 0},
+        {kRyxCeiling, -250, 23, 0, -40, 15, -8}, {kRyxCeiling, 123, 70, 100, 0, 0, 0},
+        {kRyxCeiling, 10, 10, 0, 0, 0, 0},       {kRyxFloor, 200, 20, 50, 12, -30, 4},
+        {kRyxFloor, 0, 0, 0, 0, 0, 0},           {kRyxWall, 0, 0, 0, 0, 0, 0},
+        {kRyxWall, 40, -30, 30, 20, 0, 0},       {kRyxWall, 180, 10, 0, 0, 0, 0},
+        {kRyxWall, -70, 60, 80, 0, -100, 100},
     };
     const int sizes[][4] = {{1920, 1080, 640, 360}, {1280, 960, 333, 251}};
     RyxBitmap source;
     for (const auto& size : sizes) {
-        fillSource(source, size[0], size[1]);
-        for (const View& v : views) {
+        ryxFillSource(source, size[0], size[1]);
+        for (const RyxView& v : views) {
             RyxBitmap fast;
             RyxBitmap slow;
-            sized(fast, size[2], size[3]);
-            sized(slow, size[2], size[3]);
+            ryxSized(fast, size[2], size[3]);
+            ryxSized(slow, size[2], size[3]);
             FisheyeDewarpRyx vector;
             FisheyeDewarpRyx reference;
             reference.setMapPrecision(DewarpMapPrecision::ScalarReference);
-            configure(vector, v);
-            configure(reference, v);
+            ryxConfigure(vector, v);
+            ryxConfigure(reference, v);
             vector.dewarp(source, fast, false);
             reference.dewarp(source, slow, false);
             int worst = 0;
@@ -262,13 +264,14 @@ TEST(FisheyeRyx, VectorMapsAgreeWithTheScalarReference)
 TEST(FisheyeRyx, FrameIsTheNearestRemapOverTheMaps)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
-    const View views[] = {{kCeiling, 20, 25, 0, 0, 0, 0}, {kFloor, 80, 30, 40, 0, 0, 0}, {kWall, 30, 20, 0, 0, 0, 0}};
-    for (const View& v : views) {
+    ryxFillSource(source, 1920, 1080);
+    const RyxView views[] = {
+        {kRyxCeiling, 20, 25, 0, 0, 0, 0}, {kRyxFloor, 80, 30, 40, 0, 0, 0}, {kRyxWall, 30, 20, 0, 0, 0, 0}};
+    for (const RyxView& v : views) {
         RyxBitmap view;
-        sized(view, 400, 226);
+        ryxSized(view, 400, 226);
         FisheyeDewarpRyx d;
-        configure(d, v);
+        ryxConfigure(d, v);
         d.dewarp(source, view, false);
         cv::Mat map(226, 400, CV_16SC2);
         for (int i = 0; i < 226; ++i) {
@@ -290,16 +293,16 @@ TEST(FisheyeRyx, FrameIsTheNearestRemapOverTheMaps)
 TEST(FisheyeRyx, WallRaysPointingAwayShowTheFirstSourcePixel)
 {
     RyxBitmap source;
-    fillSource(source, 640, 480);
+    ryxFillSource(source, 640, 480);
     RyxBitmap view;
-    sized(view, 160, 90);
+    ryxSized(view, 160, 90);
     FisheyeDewarpRyx d;
-    d.location = kWall;
+    d.location = kRyxWall;
     d.pan = 180;  // the view turned round: every ray points away from the lens
     d.dewarp(source, view, false);
     for (int i = 0; i < 90; i += 11) {
         for (int j = 0; j < 160; j += 13) {
-            EXPECT_EQ(bytesAt(view, j, i), bytesAt(source, 0, 0)) << j << "," << i;
+            EXPECT_EQ(ryxBytesAt(view, j, i), ryxBytesAt(source, 0, 0)) << j << "," << i;
         }
     }
 }
@@ -308,33 +311,33 @@ TEST(FisheyeRyx, NothingForAnEmptySourceBlackForAnUnknownMount)
 {
     RyxBitmap empty;
     RyxBitmap view;
-    sized(view, 64, 36, 77);
+    ryxSized(view, 64, 36, 77);
     FisheyeDewarpRyx d;
     d.dewarp(empty, view, true);
-    EXPECT_EQ(bytesAt(view, 10, 10), (Bytes{77, 77, 77}));
+    EXPECT_EQ(ryxBytesAt(view, 10, 10), (RyxBytes{77, 77, 77}));
     EXPECT_FALSE(d.outlineCollected);
 
     RyxBitmap source;
-    fillSource(source, 320, 240);
+    ryxFillSource(source, 320, 240);
     d.location = 5;
     d.dewarp(source, view, true);
-    EXPECT_EQ(bytesAt(view, 10, 10), (Bytes{0, 0, 0}));
+    EXPECT_EQ(ryxBytesAt(view, 10, 10), (RyxBytes{0, 0, 0}));
 
     RyxBitmap yuv;
     yuv.setFormat(vms_common::graphics::YUV420P);
     yuv.resize(320, 240, false);
-    d.location = kCeiling;
-    sized(view, 64, 36, 77);
+    d.location = kRyxCeiling;
+    ryxSized(view, 64, 36, 77);
     d.dewarp(yuv, view, true);
-    EXPECT_EQ(bytesAt(view, 10, 10), (Bytes{77, 77, 77})) << "a 3-byte source is required";
+    EXPECT_EQ(ryxBytesAt(view, 10, 10), (RyxBytes{77, 77, 77})) << "a 3-byte source is required";
 }
 
 TEST(FisheyeRyx, OutlineOfAView)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap view;
-    sized(view, 640, 360);
+    ryxSized(view, 640, 360);
     FisheyeDewarpRyx d;
     d.tilt = 50;
     d.dewarp(source, view, true);
@@ -356,32 +359,32 @@ TEST(FisheyeRyx, OutlineOfAView)
 
     // Drawn on a picture of the whole source at half size: marker colour at the points.
     RyxBitmap overview;
-    sized(overview, 960, 540, 0);
+    ryxSized(overview, 960, 540, 0);
     d.drawOutline(overview, 1920, 1080);
     const int px = d.outlineX()[0] * 960 / 1920;
     const int py = d.outlineY()[0] * 540 / 1080;
-    EXPECT_EQ(bytesAt(overview, px, py), (Bytes{0, 206, 187}));
+    EXPECT_EQ(ryxBytesAt(overview, px, py), (RyxBytes{0, 206, 187}));
     d.drawOutline(overview, 0, 1080);  // no division by a zero size
 }
 
 TEST(FisheyeRyx, BlackRowsAreNeverMarked)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap view;
-    sized(view, 640, 360);
+    ryxSized(view, 640, 360);
     FisheyeDewarpRyx d;
     d.tilt = 5;  // far below the minimum: the top rows look above the horizon
     d.dewarp(source, view, true);
     ASSERT_EQ(d.outlineX()[0], -1);
     RyxBitmap overview;
-    sized(overview, 640, 360, 0);
+    ryxSized(overview, 640, 360, 0);
     d.drawOutline(overview, 1920, 1080);
-    EXPECT_EQ(bytesAt(overview, 0, 0), (Bytes{0, 0, 0})) << "-1 would map to (0, 0)";
+    EXPECT_EQ(ryxBytesAt(overview, 0, 0), (RyxBytes{0, 0, 0})) << "-1 would map to (0, 0)";
     int markers = 0;
     for (int y = 0; y < 360; ++y) {
         for (int x = 0; x < 640; ++x) {
-            markers += bytesAt(overview, x, y) == Bytes{0, 206, 187};
+            markers += ryxBytesAt(overview, x, y) == RyxBytes{0, 206, 187};
         }
     }
     EXPECT_GT(markers, 100);
@@ -390,33 +393,33 @@ TEST(FisheyeRyx, BlackRowsAreNeverMarked)
 TEST(FisheyeRyx, MarkerBlendsItsNeighbours)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap view;
-    sized(view, 64, 36);
+    ryxSized(view, 64, 36);
     FisheyeDewarpRyx d;
     d.tilt = 90;
     d.dewarp(source, view, true);
     RyxBitmap overview;
-    sized(overview, 1920, 1080, 100);
+    ryxSized(overview, 1920, 1080, 100);
     d.drawOutline(overview, 1920, 1080);
     // Every other changed pixel is the background blended towards the marker once or more:
     // each byte (3 x old + marker byte) / 4.
-    std::set<Bytes> blends;
-    Bytes b{100, 100, 100};
-    const Bytes m{0, 206, 187};
+    std::set<RyxBytes> blends;
+    RyxBytes b{100, 100, 100};
+    const RyxBytes m{0, 206, 187};
     for (int k = 0; k < 30; ++k) {
         for (int c = 0; c < 3; ++c) {
             b[c] = uint8_t((3 * b[c] + m[c]) / 4);
         }
         blends.insert(b);
     }
-    ASSERT_TRUE(blends.count(Bytes{75, 126, 121}));
+    ASSERT_TRUE(blends.count(RyxBytes{75, 126, 121}));
     int markers = 0;
     int blended = 0;
     for (int y = 0; y < 1080; ++y) {
         for (int x = 0; x < 1920; ++x) {
-            const Bytes p = bytesAt(overview, x, y);
-            if (p == Bytes{100, 100, 100}) {
+            const RyxBytes p = ryxBytesAt(overview, x, y);
+            if (p == RyxBytes{100, 100, 100}) {
                 continue;
             }
             if (p == m) {
@@ -427,7 +430,7 @@ TEST(FisheyeRyx, MarkerBlendsItsNeighbours)
             }
         }
     }
-    EXPECT_EQ(bytesAt(overview, d.outlineX()[0], d.outlineY()[0]), m);
+    EXPECT_EQ(ryxBytesAt(overview, d.outlineX()[0], d.outlineY()[0]), m);
     EXPECT_GT(markers, 100);
     EXPECT_GT(blended, markers);
 }
@@ -435,9 +438,9 @@ TEST(FisheyeRyx, MarkerBlendsItsNeighbours)
 TEST(FisheyeRyx, CeilingPanoramaRadii)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
+    ryxFillSource(source, 1920, 1080);
     RyxBitmap strip;
-    sized(strip, 1920, 384);
+    ryxSized(strip, 1920, 384);
     FisheyeDewarpRyx d;
     d.panorama(source, strip);
     const auto& table = d.panoramaTable();
@@ -458,7 +461,8 @@ TEST(FisheyeRyx, CeilingPanoramaRadii)
         EXPECT_NEAR(radiusAt(383, c), 540.0 - 383.0 * 432.0 / 384.0, 1.5) << c;
         // The strip shows the source pixel of its table entry.
         const int32_t e = table[size_t(383) * 1920 + size_t(c)];
-        EXPECT_EQ(bytesAt(strip, c, 383), (Bytes{source.plane(0)[e], source.plane(0)[e + 1], source.plane(0)[e + 2]}));
+        EXPECT_EQ(ryxBytesAt(strip, c, 383),
+                  (RyxBytes{source.plane(0)[e], source.plane(0)[e + 1], source.plane(0)[e + 2]}));
     }
     EXPECT_GT(checked, 10);
     // Column 0 starts below the centre (phi = pi / 2).
@@ -468,7 +472,7 @@ TEST(FisheyeRyx, CeilingPanoramaRadii)
 TEST(FisheyeRyx, PanoramaTableFollowsTheSourceLayout)
 {
     RyxBitmap packed;
-    fillSource(packed, 642, 480);
+    ryxFillSource(packed, 642, 480);
     RyxBitmap padded;
     padded.setAlign16(true);
     padded.resize(642, 480, false);
@@ -478,8 +482,8 @@ TEST(FisheyeRyx, PanoramaTableFollowsTheSourceLayout)
     ASSERT_NE(packed.stride(0), padded.stride(0));
     RyxBitmap a;
     RyxBitmap b;
-    sized(a, 600, 120);
-    sized(b, 600, 120);
+    ryxSized(a, 600, 120);
+    ryxSized(b, 600, 120);
     FisheyeDewarpRyx d;
     d.panorama(packed, a);
     d.panorama(padded, b);
@@ -494,26 +498,26 @@ TEST(FisheyeRyx, PanoramaTableFollowsTheSourceLayout)
 TEST(FisheyeRyx, PanoramaOutlineMarksWhereTheViewLies)
 {
     RyxBitmap source;
-    fillSource(source, 1920, 1080);
-    for (int mount : {kCeiling, kFloor}) {
+    ryxFillSource(source, 1920, 1080);
+    for (int mount : {kRyxCeiling, kRyxFloor}) {
         FisheyeDewarpRyx d;
         d.location = mount;
         d.tilt = 45;
         d.pan = 60;
         RyxBitmap view;
-        sized(view, 320, 180);
+        ryxSized(view, 320, 180);
         d.dewarp(source, view, true);
         RyxBitmap strip;
-        sized(strip, 960, 192);
+        ryxSized(strip, 960, 192);
         d.panorama(source, strip);
         RyxBitmap marks;
-        sized(marks, 960, 192, 0);
+        ryxSized(marks, 960, 192, 0);
         d.drawPanoramaOutline(marks, 1920, 1080);
         const int stride = source.stride(0);
         int markers = 0;
         for (int y = 0; y < 192; ++y) {
             for (int x = 0; x < 960; ++x) {
-                if (bytesAt(marks, x, y) != Bytes{0, 206, 187}) {
+                if (ryxBytesAt(marks, x, y) != RyxBytes{0, 206, 187}) {
                     continue;
                 }
                 ++markers;
@@ -533,14 +537,14 @@ TEST(FisheyeRyx, PanoramaOutlineMarksWhereTheViewLies)
         EXPECT_GT(markers, 50) << "mount " << mount;
     }
     FisheyeDewarpRyx wall;
-    wall.location = kWall;
+    wall.location = kRyxWall;
     RyxBitmap view;
-    sized(view, 320, 180);
+    ryxSized(view, 320, 180);
     wall.dewarp(source, view, true);
     RyxBitmap marks;
-    sized(marks, 960, 192, 0);
+    ryxSized(marks, 960, 192, 0);
     wall.drawPanoramaOutline(marks, 1920, 1080);
-    EXPECT_EQ(bytesAt(marks, 480, 96), (Bytes{0, 0, 0})) << "a wall panorama stays unmarked";
+    EXPECT_EQ(ryxBytesAt(marks, 480, 96), (RyxBytes{0, 0, 0})) << "a wall panorama stays unmarked";
 }
 
 }  // namespace

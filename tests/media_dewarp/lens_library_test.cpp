@@ -23,12 +23,12 @@ using vms_common::fish_eye::FisheyeDewarpImmervision;
 using vms_common::fish_eye::LensLibrary;
 using vms_common::fish_eye::lensList;
 using vms_common::graphics::RyxBitmap;
-using Bytes = std::array<uint8_t, 3>;
+using LensBytes = std::array<uint8_t, 3>;
 
-constexpr int kCeiling = vms_common::fish_eye::DewarpCeiling;
-constexpr int kFloor = vms_common::fish_eye::DewarpFloor;
-constexpr int kWall = vms_common::fish_eye::DewarpWall;
-const Bytes kErrorBytes{0x23, 0xCD, 0xC2};  // 0x23CDC2 written blue, green, red
+constexpr int kLensCeiling = vms_common::fish_eye::DewarpCeiling;
+constexpr int kLensFloor = vms_common::fish_eye::DewarpFloor;
+constexpr int kLensWall = vms_common::fish_eye::DewarpWall;
+const LensBytes kErrorBytes{0x23, 0xCD, 0xC2};  // 0x23CDC2 written blue, green, red
 
 // The fake library's controls, reached through a handle of the test's own (the same loaded copy the
 // binding under test uses, so its records are shared).
@@ -123,7 +123,7 @@ private:
     int32_t (*instances_)() = nullptr;
 };
 
-void fillSource(RyxBitmap& bitmap, int width, int height)
+void lensFillSource(RyxBitmap& bitmap, int width, int height)
 {
     bitmap.setFormat(0);
     bitmap.resize(width, height, false);
@@ -137,14 +137,14 @@ void fillSource(RyxBitmap& bitmap, int width, int height)
     }
 }
 
-void sized(RyxBitmap& bitmap, int width, int height, uint8_t value = 77)
+void lensSized(RyxBitmap& bitmap, int width, int height, uint8_t value = 77)
 {
     bitmap.setFormat(0);
     bitmap.resize(width, height, false);
     std::memset(bitmap.plane(0), value, size_t(bitmap.stride(0)) * size_t(height));
 }
 
-Bytes bytesAt(const RyxBitmap& bitmap, int x, int y)
+LensBytes lensBytesAt(const RyxBitmap& bitmap, int x, int y)
 {
     const uint8_t* p = bitmap.plane(0) + int64_t(y) * bitmap.stride(0) + 3 * x;
     return {p[0], p[1], p[2]};
@@ -158,8 +158,8 @@ void expectErrorText(const RyxBitmap& target)
     long sumY = 0;
     for (int y = 0; y < target.height(); ++y) {
         for (int x = 0; x < target.width(); ++x) {
-            const Bytes b = bytesAt(target, x, y);
-            if (b == Bytes{0, 0, 0}) {
+            const LensBytes b = lensBytesAt(target, x, y);
+            if (b == LensBytes{0, 0, 0}) {
                 continue;
             }
             EXPECT_EQ(b, kErrorBytes) << x << "," << y;
@@ -253,9 +253,9 @@ TEST(FisheyeImmervision, EqualFramesSetTheParametersOnce)
     FakeLens fake;
     FisheyeDewarpImmervision dewarper(VEXOR_FAKE_LENS_LIBRARY);
     RyxBitmap source;
-    fillSource(source, 1280, 720);
+    lensFillSource(source, 1280, 720);
     RyxBitmap target;
-    sized(target, 640, 360);
+    lensSized(target, 640, 360);
     fake.clearCalls();
     dewarper.dewarp(source, target, true);
     dewarper.dewarp(source, target, true);
@@ -271,16 +271,16 @@ TEST(FisheyeImmervision, EqualFramesSetTheParametersOnce)
     EXPECT_EQ(fake.lastLens(), "B4");
 
     fake.clearCalls();
-    dewarper.location = kWall;
+    dewarper.location = kLensWall;
     dewarper.dewarp(source, target, false);
     EXPECT_EQ(fake.count("SetVideoParams"), 1);
     EXPECT_EQ(fake.arguments(), (std::array<int32_t, 3>{260, 0, 0})) << "wall is mount 0";
-    dewarper.location = kFloor;
+    dewarper.location = kLensFloor;
     dewarper.dewarp(source, target, false);
     EXPECT_EQ(fake.arguments(), (std::array<int32_t, 3>{260, 0, 2}));
 
     fake.clearCalls();
-    sized(target, 320, 180);
+    lensSized(target, 320, 180);
     dewarper.dewarp(source, target, false);
     EXPECT_EQ(fake.count("SetVideoParams"), 1) << "a new target size";
 }
@@ -290,10 +290,10 @@ TEST(FisheyeImmervision, PicturesTheLibraryCannotTakeGoThroughCopies)
     FakeLens fake;
     FisheyeDewarpImmervision dewarper(VEXOR_FAKE_LENS_LIBRARY);
     RyxBitmap source;
-    fillSource(source, 1278, 720);
+    lensFillSource(source, 1278, 720);
     ASSERT_EQ(source.stride(0), 3836);
     RyxBitmap target;
-    sized(target, 640, 360);
+    lensSized(target, 640, 360);
     dewarper.dewarp(source, target, false);
     EXPECT_TRUE(dewarper.usesSourceCopy());
     EXPECT_FALSE(dewarper.usesTargetCopy());
@@ -305,15 +305,15 @@ TEST(FisheyeImmervision, PicturesTheLibraryCannotTakeGoThroughCopies)
     // The library read the copy as tight rows: the target shows the source pixel by pixel.
     for (int y = 0; y < 360; y += 17) {
         for (int x = 0; x < 640; x += 13) {
-            ASSERT_EQ(bytesAt(target, x, y), bytesAt(source, x, y)) << x << "," << y;
+            ASSERT_EQ(lensBytesAt(target, x, y), lensBytesAt(source, x, y)) << x << "," << y;
         }
     }
 
     RyxBitmap direct;
-    fillSource(direct, 1280, 720);
+    lensFillSource(direct, 1280, 720);
     ASSERT_EQ(direct.stride(0), 3840);
     RyxBitmap odd;
-    sized(odd, 638, 358);
+    lensSized(odd, 638, 358);
     dewarper.dewarp(direct, odd, false);
     EXPECT_FALSE(dewarper.usesSourceCopy());
     EXPECT_TRUE(dewarper.usesTargetCopy());
@@ -322,7 +322,7 @@ TEST(FisheyeImmervision, PicturesTheLibraryCannotTakeGoThroughCopies)
     EXPECT_EQ(fake.params(1, &pixels)[0], 640);
     for (int y = 0; y < 358; y += 11) {
         for (int x = 0; x < 638; x += 7) {
-            ASSERT_EQ(bytesAt(odd, x, y), bytesAt(direct, x, y)) << x << "," << y;
+            ASSERT_EQ(lensBytesAt(odd, x, y), lensBytesAt(direct, x, y)) << x << "," << y;
         }
     }
 }
@@ -339,15 +339,15 @@ TEST(FisheyeImmervision, TiltAndFieldOfViewGivenToTheLibrary)
         float fieldOfView;
         float tiltAfter;
     } cases[] = {
-        {kCeiling, 30, 0, false, 0, 60, 180, 30}, {kCeiling, 30, 50, true, 50, 60, 72.5f, 40},
-        {kFloor, 30, 100, false, 0, -120, 5, 30}, {kFloor, -20, 10, true, -60, -70, 126.5f, -30},
-        {kWall, 20, 0, false, 0, -20, 180, 20},   {kWall, 20, 0, true, 5, -20, 180, -5},
+        {kLensCeiling, 30, 0, false, 0, 60, 180, 30}, {kLensCeiling, 30, 50, true, 50, 60, 72.5f, 40},
+        {kLensFloor, 30, 100, false, 0, -120, 5, 30}, {kLensFloor, -20, 10, true, -60, -70, 126.5f, -30},
+        {kLensWall, 20, 0, false, 0, -20, 180, 20},   {kLensWall, 20, 0, true, 5, -20, 180, -5},
     };
     FakeLens fake;
     RyxBitmap source;
-    fillSource(source, 640, 480);
+    lensFillSource(source, 640, 480);
     RyxBitmap target;
-    sized(target, 320, 240);
+    lensSized(target, 320, 240);
     for (const Case& c : cases) {
         FisheyeDewarpImmervision dewarper(VEXOR_FAKE_LENS_LIBRARY);
         dewarper.location = c.location;
@@ -373,11 +373,11 @@ TEST(FisheyeImmervision, PanoramaMode)
     FakeLens fake;
     FisheyeDewarpImmervision dewarper(VEXOR_FAKE_LENS_LIBRARY);
     RyxBitmap source;
-    fillSource(source, 640, 480);
+    lensFillSource(source, 640, 480);
     RyxBitmap view;
-    sized(view, 320, 240);
+    lensSized(view, 320, 240);
     RyxBitmap strip;
-    sized(strip, 640, 128);
+    lensSized(strip, 640, 128);
     dewarper.dewarp(source, view, false);
     fake.clearCalls();
     dewarper.tilt = 30;
@@ -401,9 +401,9 @@ TEST(FisheyeImmervision, RefusalAndFailureShowTheLibrarysText)
     FakeLens fake;
     FisheyeDewarpImmervision dewarper(VEXOR_FAKE_LENS_LIBRARY);
     RyxBitmap source;
-    fillSource(source, 640, 480);
+    lensFillSource(source, 640, 480);
     RyxBitmap target;
-    sized(target, 320, 240);
+    lensSized(target, 320, 240);
     fake.setResults(7, 0);
     dewarper.dewarp(source, target, false);
     EXPECT_FALSE(dewarper.paramsAccepted());
@@ -415,10 +415,10 @@ TEST(FisheyeImmervision, RefusalAndFailureShowTheLibrarysText)
     dewarper.dewarp(source, target, false);
     EXPECT_EQ(fake.calls(), (std::vector<std::string>{"SetVideoParams", "SetPosition", "Update"}));
     EXPECT_TRUE(dewarper.paramsAccepted());
-    EXPECT_EQ(bytesAt(target, 10, 10), bytesAt(source, 10, 10));
+    EXPECT_EQ(lensBytesAt(target, 10, 10), lensBytesAt(source, 10, 10));
 
     fake.setResults(0, 5);
-    sized(target, 320, 240);
+    lensSized(target, 320, 240);
     dewarper.dewarp(source, target, false);
     expectErrorText(target);
     fake.setResults(0, 0);
@@ -433,12 +433,12 @@ TEST(FisheyeImmervision, WithoutTheLibraryTheTargetShowsWhy)
         FisheyeDewarpImmervision dewarper{std::string(path)};
         EXPECT_FALSE(dewarper.library().available());
         RyxBitmap source;
-        fillSource(source, 640, 480);
+        lensFillSource(source, 640, 480);
         RyxBitmap target;
-        sized(target, 480, 270);
+        lensSized(target, 480, 270);
         dewarper.dewarp(source, target, false);
         expectErrorText(target);
-        sized(target, 480, 270);
+        lensSized(target, 480, 270);
         dewarper.panorama(source, target);
         expectErrorText(target);
     }

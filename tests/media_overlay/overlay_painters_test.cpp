@@ -581,7 +581,7 @@ TEST(OverlayFarShapes, FarVerticesAreClippedToTheSameInside)
     EXPECT_GT(cv::countNonZero(image.reshape(1)), 0);
 }
 
-double distanceToSegment(double px, double py, cv::Point a, cv::Point b)
+double farLineDistance(double px, double py, cv::Point a, cv::Point b)
 {
     const double vx = double(b.x) - a.x, vy = double(b.y) - a.y;
     const double t = std::clamp(((px - a.x) * vx + (py - a.y) * vy) / (vx * vx + vy * vy), 0.0, 1.0);
@@ -607,7 +607,7 @@ TEST(OverlayFarShapes, FarLinesAreClippedNeverFaulted)
         drawOverlayLine(image, c.a, c.b, cv::Scalar(255), c.thickness);
         for (int y = 0; y < 90; ++y) {
             for (int x = 0; x < 160; ++x) {
-                const double d = distanceToSegment(x, y, c.a, c.b);
+                const double d = farLineDistance(x, y, c.a, c.b);
                 if (d > c.thickness / 2.0 + 1.5) {
                     ASSERT_EQ(image.at<uchar>(y, x), 0) << c.a.x << "," << c.a.y << " pixel " << x << "," << y;
                 } else if (d < c.thickness / 2.0 - 1.0) {

@@ -13,7 +13,22 @@ using vexor::test::changedPixels;
 using vexor::test::fillPicture;
 using vexor::test::RecordingPainter;
 using vms_common::graphics::RyxBitmap;
-using namespace vms_common::graphics::vca;
+using vms_common::graphics::vca::distance;
+using vms_common::graphics::vca::distanceToSegment;
+using vms_common::graphics::vca::edgeAt;
+using vms_common::graphics::vca::heading;
+using vms_common::graphics::vca::IntPoint;
+using vms_common::graphics::vca::lineIntersection;
+using vms_common::graphics::vca::pointAtHeading;
+using vms_common::graphics::vca::pointInPolygon;
+using vms_common::graphics::vca::projectOntoLine;
+using vms_common::graphics::vca::RealPoint;
+using vms_common::graphics::vca::RyxPainter;
+using vms_common::graphics::vca::VcaRyxBitmapLine;
+using vms_common::graphics::vca::VcaRyxBitmapPolygon;
+using vms_common::graphics::vca::VcaRyxBitmapRectangle;
+using vms_common::graphics::vca::VcaRyxBitmapText;
+using vms_common::graphics::vca::vertexAt;
 
 TEST(VcaGeometry, Headings)
 {

@@ -137,7 +137,7 @@ public:
 namespace {
 
 // Resolves the file of a face name and style with fontconfig. The caller holds the library mutex.
-bool fontFacesResolve(const FontFaceKey& key, int pixels, std::string& file, int& index, bool& isBold, bool& isItalic)
+bool fontFacesResolve(const FontFaceKey& key, int pixels, std::string& file, int& index)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) {
@@ -166,12 +166,6 @@ bool fontFacesResolve(const FontFaceKey& key, int pixels, std::string& file, int
         file = reinterpret_cast<const char*>(path);
         index = 0;
         FcPatternGetInteger(match, FC_INDEX, 0, &index);
-        int weight = FC_WEIGHT_REGULAR;
-        int slant = FC_SLANT_ROMAN;
-        FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-        isBold = weight >= FC_WEIGHT_DEMIBOLD;
-        isItalic = slant != FC_SLANT_ROMAN;
     }
     FcPatternDestroy(match);
     return ok;
@@ -188,9 +182,7 @@ std::shared_ptr<FontFace> fontFacesMake(const FontFaceKey& key)
     pixels = std::clamp(pixels, 1, kFontFacesMaxPixels);
     std::string file;
     int index = 0;
-    bool fileBold = false;
-    bool fileItalic = false;
-    if (!fontFacesResolve(key, pixels, file, index, fileBold, fileItalic)) {
+    if (!fontFacesResolve(key, pixels, file, index)) {
         return nullptr;
     }
     auto result = std::make_shared<FontFace>();
@@ -201,10 +193,8 @@ std::shared_ptr<FontFace> fontFacesMake(const FontFaceKey& key)
         return nullptr;
     }
     FT_Face face = result->face;
-    // The weight and slant the file lacks are made by FreeType's synthesis, as Windows does for faces
+    // The weight and slant the face lacks are made by FreeType's synthesis, as Windows does for faces
     // without a bold or italic file (Tahoma has no italic).
-    (void)fileBold;
-    (void)fileItalic;
     result->synthBold = key.bold && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     result->synthItalic = key.italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
 
@@ -283,13 +273,6 @@ std::shared_ptr<FontFace> findFontFace(const FontRequest& request)
 std::string fontFaceFile(const FontFace& face)
 {
     return face.file;
-}
-
-void trimFontFaceCache()
-{
-    FontFaceCache& cache = fontFaceCache();
-    std::lock_guard<std::mutex> lock(cache.mutex);
-    cache.entries.remove_if([](const std::shared_ptr<FontFace>& entry) { return entry.use_count() == 1; });
 }
 
 TextMetrics renderFontText(FontFace& font, bool underline, const std::string& utf8, uint8_t* marker, int markerWidth,

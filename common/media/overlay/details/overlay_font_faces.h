@@ -39,7 +39,4 @@ std::string fontFaceFile(const FontFace& face);
 TextMetrics renderFontText(FontFace& face, bool underline, const std::string& utf8, uint8_t* marker, int markerWidth,
                            int markerHeight);
 
-// Drops every cached face that no text object holds any more.
-void trimFontFaceCache();
-
 }  // namespace vms_common::graphics::details
