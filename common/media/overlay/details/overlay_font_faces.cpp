@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <mutex>
@@ -41,6 +42,9 @@ FT_Library fontFacesLibrary()
             lib = nullptr;
         }
         FcInit();
+        // Fontconfig keeps its configuration for the process; release it at exit so that leak checkers
+        // see a clean process (the faces in use hold no fontconfig memory).
+        std::atexit([] { FcFini(); });
         struct stat st {};
         if (stat(kFontFacesWineFolder, &st) == 0 && S_ISDIR(st.st_mode)) {
             FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kFontFacesWineFolder));
