@@ -197,7 +197,11 @@ TEST(PrivacyMask, FailingTextsHideTheWholePictureAndAreLoggedOnce)
         "<blur><frame HowToBlur=\"color\"><svg viewBox=\"0 0 0 100\"><polygon points=\"1,1 5,1 5,5\"/></svg>"
         "</frame></blur>",
     };
-    for (const std::string& text : cases) {
+    // Texts are logged once per process: a comment unique to this run keeps repeated runs apart.
+    static int run = 0;
+    ++run;
+    for (const std::string& base : cases) {
+        const std::string text = base + "<!-- run " + std::to_string(run) + " -->";
         RyxBitmap frame;
         fillPicture(frame, 100, 80, 200);
         ImagePrivacyMask mask(0, 0, 100, 80);
@@ -214,12 +218,16 @@ TEST(PrivacyMask, FailingTextsHideTheWholePictureAndAreLoggedOnce)
 
 TEST(PrivacyMask, MissingOrNonPositiveRadiusFillsTheRegionsBlack)
 {
+    static int run = 0;
+    ++run;
     for (const char* radius : {"", "0", "-4", "abc"}) {
         RyxBitmap frame;
         fillPicture(frame, 100, 80, 200);
         ImagePrivacyMask mask(0, 0, 100, 80);
         ScopedLogCapture log;
-        mask.apply(maskText("haze", radius, "0 0 100 80", "10,10 40,10 40,40 10,40"), &frame);
+        mask.apply(maskText("haze", radius, "0 0 100 80", "10,10 40,10 40,40 10,40") + "<!-- " + std::to_string(run) +
+                       " -->",
+                   &frame);
         EXPECT_EQ(bytesAt(frame, 20, 20), (Bytes{0, 0, 0})) << radius;
         EXPECT_EQ(bytesAt(frame, 60, 60), (Bytes{200, 200, 200})) << radius;
         EXPECT_EQ(log->lines().size(), 1u) << radius;
@@ -241,7 +249,8 @@ TEST(PrivacyMask, PicturesThatCannotBeMaskedAreHidden)
     std::memset(yuv.plane(0), 100, size_t(yuv.planeSize(0)));
     ImagePrivacyMask mask(0, 0, 64, 48);
     ScopedLogCapture log;
-    mask.apply(maskText("pixel", "4", "0 0 64 48", "1,1 20,1 20,20"), &yuv);
+    static int run = 0;
+    mask.apply(maskText("pixel", "4", "0 0 64 48", "1,1 20,1 20,20") + "<!-- " + std::to_string(++run) + " -->", &yuv);
     EXPECT_TRUE(std::all_of(yuv.plane(0), yuv.plane(0) + yuv.planeSize(0), [](uint8_t v) { return v == 0; }));
     EXPECT_EQ(log->lines().size(), 1u);
 
