@@ -17,6 +17,13 @@ using vms_common::graphics::RyxBitmap;
 
 namespace {
 
+// Single-threaded OpenCV on both sides: the engine works one frame per engine thread, and the benchmark's
+// CPU time counts only the calling thread.
+[[maybe_unused]] const bool kBenchSingleThread = [] {
+    cv::setNumThreads(1);
+    return true;
+}();
+
 void dewarpBenchPictures(RyxBitmap& source, RyxBitmap& view)
 {
     source.resize(1920, 1080, false);

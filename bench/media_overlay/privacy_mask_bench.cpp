@@ -16,6 +16,13 @@ using vms_common::graphics::RyxBitmap;
 
 namespace {
 
+// Single-threaded OpenCV on both sides: the engine works one frame per engine thread, and the benchmark's
+// CPU time counts only the calling thread.
+[[maybe_unused]] const bool kBenchSingleThread = [] {
+    cv::setNumThreads(1);
+    return true;
+}();
+
 constexpr int kMaskBenchWidth = 1920;
 constexpr int kMaskBenchHeight = 1080;
 
