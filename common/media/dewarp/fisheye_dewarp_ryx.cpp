@@ -196,7 +196,7 @@ void FisheyeDewarpRyx::computeColumns(int32_t targetWidth)
 {
     const DewarpVector& tl = corners_[0];
     const DewarpVector& tr = corners_[1];
-    const size_t padded = columnX_->pitch();
+    const size_t padded = columnX_->padded();
     float* cx = columnX_->row(0);
     float* cy = columnY_->row(0);
     float* cz = columnZ_->row(0);
@@ -213,7 +213,7 @@ void FisheyeDewarpRyx::computeLengths(int32_t targetWidth, int32_t targetHeight)
     ++lengthComputations_;
     const DewarpVector& tl = corners_[0];
     const DewarpVector& bl = corners_[2];
-    const size_t padded = rayLength_->pitch();
+    const size_t padded = rayLength_->padded();
     const float* cx = columnX_->row(0);
     const float* cy = columnY_->row(0);
     const float* cz = columnZ_->row(0);
@@ -248,7 +248,7 @@ void FisheyeDewarpRyx::computeLengths(int32_t targetWidth, int32_t targetHeight)
 void FisheyeDewarpRyx::computeMapRowVector(int row, float rowX, float rowY, float rowZ, float radiusScale, int16_t cx,
                                            int16_t cy, bool wall)
 {
-    const size_t padded = mapX_->pitch();
+    const size_t padded = mapX_->padded();
     const float* colX = columnX_->row(0);
     const float* colY = columnY_->row(0);
     const float* colZ = columnZ_->row(0);
@@ -336,7 +336,7 @@ void FisheyeDewarpRyx::computeMapRowReference(int row, int32_t targetWidth, int3
     const double radius = double(radiusScale);
     int16_t* outX = mapX_->row(row);
     int16_t* outY = mapY_->row(row);
-    const size_t padded = mapX_->pitch();
+    const size_t padded = mapX_->padded();
     for (size_t j = 0; j < padded; ++j) {
         const double fj = double(j) / double(targetWidth);
         const double x = double(tl.x) + (double(tr.x) - tl.x) * fj + (double(bl.x) - tl.x) * fi;
@@ -377,8 +377,8 @@ void FisheyeDewarpRyx::computeMaps(int32_t targetWidth, int32_t targetHeight, in
         if (!wall && rowZ > 0.0f) {
             // The rotations keep rows level: the whole row looks above the lens's horizon.
             blackRows_[size_t(i)] = 1;
-            std::fill(mapX_->row(i), mapX_->row(i) + mapX_->pitch(), int16_t(-1));
-            std::fill(mapY_->row(i), mapY_->row(i) + mapY_->pitch(), int16_t(-1));
+            std::fill(mapX_->row(i), mapX_->row(i) + mapX_->padded(), int16_t(-1));
+            std::fill(mapY_->row(i), mapY_->row(i) + mapY_->padded(), int16_t(-1));
             continue;
         }
         if (precision_ == DewarpMapPrecision::ScalarReference) {

@@ -43,8 +43,11 @@ public:
 
     T* row(int index) { return data_ + size_t(index) * pitch_; }
     const T* row(int index) const { return data_ + size_t(index) * pitch_; }
-    // Entries from one row start to the next.
+    // Entries from one row start to the next (at least padded()).
     size_t pitch() const { return pitch_; }
+    // The width rounded up to a multiple of 8: the entries every row holds for eight-wide work, the same
+    // for tables of any entry size.
+    size_t padded() const { return (size_t(width_) + 7) / 8 * 8; }
     int rows() const { return rows_; }
     int width() const { return width_; }
 
