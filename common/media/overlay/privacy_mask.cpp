@@ -156,9 +156,14 @@ void ImagePrivacyMask::readViewBox(const pugi::xml_node& svg)
     viewBoxHeight_ = kova::strToIntDef(parts[3], 0);
 }
 
-int ImagePrivacyMask::fillMask(const pugi::xml_node& svg, cv::Mat& mask) const
+struct ImagePrivacyMask::Region {
+    cv::Mat mask;
+    cv::Rect box;
+};
+
+void ImagePrivacyMask::renderMask(const pugi::xml_node& svg, const cv::Mat& image, Region& region) const
 {
-    int polygons = 0;
+    region.mask = cv::Mat::zeros(image.rows, image.cols, CV_8UC1);
     std::vector<cv::Point> contour;
     for (pugi::xml_node child = svg.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) {
@@ -177,10 +182,36 @@ int ImagePrivacyMask::fillMask(const pugi::xml_node& svg, cv::Mat& mask) const
         if (contour.empty()) {
             continue;
         }
-        details::fillOverlayPolygon(mask, contour, cv::Scalar(255));
-        ++polygons;
+        details::fillOverlayPolygon(region.mask, contour, cv::Scalar(255));
     }
-    return polygons;
+    region.box = cv::boundingRect(region.mask);
+}
+
+void ImagePrivacyMask::pixelate(cv::Mat& image, const Region& region, int radius) const
+{
+    const int width = image.cols;
+    const int height = image.rows;
+    // At least one pixel each way: a radius beyond the picture (or a tiny zoom) still hides the regions.
+    const int64_t shrunkW = privacyMaskTruncate(float(width) * zoomWidth_ / float(radius));
+    const int64_t shrunkH = privacyMaskTruncate(float(height) * zoomHeight_ / float(radius));
+    const cv::Size small(int(std::clamp<int64_t>(shrunkW, 1, width)), int(std::clamp<int64_t>(shrunkH, 1, height)));
+    cv::Mat shrunk;
+    cv::resize(image, shrunk, small, 0, 0, cv::INTER_LINEAR);
+    cv::Mat treated;
+    cv::resize(shrunk, treated, image.size(), 0, 0, cv::INTER_LINEAR);
+    treated(region.box).copyTo(image(region.box), region.mask(region.box));
+}
+
+void ImagePrivacyMask::haze(cv::Mat& image, const Region& region, int radius) const
+{
+    const int width = image.cols;
+    const int height = image.rows;
+    // The box filter reads the picture around the regions' box as it would on the whole picture (the
+    // sub-matrix is not isolated), so only the box needs to be blurred.
+    const cv::Size kernel(std::clamp(width / radius, 1, width), std::clamp(height / radius, 1, height));
+    cv::Mat treated;
+    cv::blur(image(region.box), treated, kernel, cv::Point(-1, -1), cv::BORDER_REFLECT_101);
+    treated.copyTo(image(region.box), region.mask(region.box));
 }
 
 void ImagePrivacyMask::apply(const std::string& maskText, RyxBitmap* bitmap)
@@ -249,35 +280,21 @@ void ImagePrivacyMask::apply(const std::string& maskText, RyxBitmap* bitmap)
             return;
         }
         cv::Mat image(height, width, CV_8UC3, pixels, size_t(picture.stride(0)));
-        cv::Mat mask = cv::Mat::zeros(height, width, CV_8UC1);
-        fillMask(svg, mask);
-        const cv::Rect box = cv::boundingRect(mask);
-        if (box.area() == 0) {
+        Region region;
+        renderMask(svg, image, region);
+        if (region.box.area() == 0) {
             return;  // Every region lies outside the picture.
         }
         const int radius = kova::strToIntDef(frame.attribute("blurRadius").value(), 0);
         if (radius <= 0) {
-            image.setTo(cv::Scalar::all(0), mask);
+            image.setTo(cv::Scalar::all(0), region.mask);
             privacyMaskLogOnce(maskText, "the mask text has no usable blurRadius, its regions are filled black");
             return;
         }
         if (howToBlur == "pixel") {
-            const int64_t shrunkW = privacyMaskTruncate(float(width) * zoomWidth_ / float(radius));
-            const int64_t shrunkH = privacyMaskTruncate(float(height) * zoomHeight_ / float(radius));
-            const cv::Size small(int(std::clamp<int64_t>(shrunkW, 1, width)),
-                                 int(std::clamp<int64_t>(shrunkH, 1, height)));
-            cv::Mat shrunk;
-            cv::resize(image, shrunk, small, 0, 0, cv::INTER_LINEAR);
-            cv::Mat treated;
-            cv::resize(shrunk, treated, image.size(), 0, 0, cv::INTER_LINEAR);
-            treated(box).copyTo(image(box), mask(box));
+            pixelate(image, region, radius);
         } else {
-            // The box filter reads the picture around the regions' box as it would on the whole picture
-            // (the sub-matrix is not isolated), so only the box needs to be blurred.
-            const cv::Size kernel(std::clamp(width / radius, 1, width), std::clamp(height / radius, 1, height));
-            cv::Mat treated;
-            cv::blur(image(box), treated, kernel, cv::Point(-1, -1), cv::BORDER_REFLECT_101);
-            treated.copyTo(image(box), mask(box));
+            haze(image, region, radius);
         }
     } catch (const std::exception& error) {
         privacyMaskBlackOut(picture);

@@ -59,9 +59,16 @@ private:
     bool mappable() const;
     // Reads "viewBox" (a value with fewer than four numbers leaves the view box as it was).
     void readViewBox(const pugi::xml_node& svg);
-    // Fills every polygon of the svg element into the single-channel mask in 255; the number of polygons
-    // with at least one vertex.
-    int fillMask(const pugi::xml_node& svg, cv::Mat& mask) const;
+    // The regions of a text on the picture: a single-channel mask of the picture's size (255 inside a
+    // polygon) and the box around everything it marks.
+    struct Region;
+    // Fills every polygon of the svg element, mapped onto the picture, into a black mask of the image's
+    // size.
+    void renderMask(const pugi::xml_node& svg, const cv::Mat& image, Region& region) const;
+    // Inside the regions the picture shows a copy shrunk by the radius (and the zoom) and enlarged back.
+    void pixelate(cv::Mat& image, const Region& region, int radius) const;
+    // Inside the regions the picture shows its box filter with a kernel of width / radius x height / radius.
+    void haze(cv::Mat& image, const Region& region, int radius) const;
 
     int32_t areaX_;
     int32_t areaY_;
