@@ -10,13 +10,15 @@
 //   request.writeTo(packet);       // ten fields: id, deviceId, width, height, playback, ...
 //
 // Wire form: every field is a kind-2 item whose id names only the value's type (0x40110005 a 32-bit
-// integer, 0x40110002 a bool in one byte); a field is known by its position. The panel outputs that the
-// media engine attaches to a request join with the media engine.
+// integer, 0x40110002 a bool in one byte); a field is known by its position. The panel's outputs travel
+// with the request to the media engine but never on the wire.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
+#include "common/client/engine/media_outputs.h"
 #include "common/network/payload/payload_members.h"
 
 namespace vms_common::kova_core {
@@ -54,6 +56,10 @@ public:
     Transcoding transcoding;
     // Camera stream index 0 to 2; -1 lets the server or the viewer choose.
     int32_t stream = -1;
+    // The panel's frame output and status output. The request owns them until a consumer (the device
+    // viewer) takes them; whatever is still attached goes with the request.
+    std::unique_ptr<kova_core_types::IBitmapOutput> bitmapOutput;
+    std::unique_ptr<kova_core_types::IStatusOutput> statusOutput;
 };
 
 // "StreamRequest{serverid: 7  deviceId: 3, clientId: 0, width: ..., stream: -1}"

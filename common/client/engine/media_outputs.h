@@ -1,0 +1,55 @@
+// The outputs a panel hands the media engine with a stream request: where the rendered frames of its
+// stream go (IBitmapOutput, naming its target window through an IBitmapOutputHandle) and where the
+// status texts of the stream go (IStatusOutput). The engine owns every output it is given; a device
+// viewer that feeds several panels tells their outputs apart by their handles.
+//
+//   class PanelHandle : public IBitmapOutputHandle {
+//       bool equals(const IBitmapOutputHandle* other) const override {
+//           auto* same = dynamic_cast<const PanelHandle*>(other);
+//           return same && same->window == window;
+//       }
+//       uint64_t window;
+//   };
+//
+// Outputs are called from engine threads; an implementation hands the work to its own thread.
+#pragma once
+
+#include <cstdint>
+
+namespace vms_common::graphics {
+class RyxBitmap;
+}
+
+namespace vms_common::kova_core_types {
+
+// Names the target of an output.
+class IBitmapOutputHandle {
+public:
+    virtual ~IBitmapOutputHandle() = default;
+    // True when the other handle names the same target. Callers compare only handles of the same dynamic
+    // type.
+    virtual bool equals(const IBitmapOutputHandle* other) const = 0;
+};
+
+class IBitmapOutput {
+public:
+    virtual ~IBitmapOutput() = default;
+    // Presents one rendered frame (24-bit, rows top-down, the size of the output's video area).
+    virtual void draw(const graphics::RyxBitmap& frame) = 0;
+    // The handle of the output's target; owned by the output's target, never null.
+    virtual const IBitmapOutputHandle* handle() const = 0;
+};
+
+class IStatusOutput {
+public:
+    virtual ~IStatusOutput() = default;
+    // Shows a status text of the stream (length bytes from text, not zero-terminated).
+    virtual void setStatusText(const char* text, int32_t length) = 0;
+    // True when the other output shows the same target.
+    virtual bool isSame(const IStatusOutput& other) const = 0;
+};
+
+// The same target: equal dynamic types and equal by the handle's own comparison. Null matches nothing.
+bool sameOutputHandle(const IBitmapOutputHandle* first, const IBitmapOutputHandle* second);
+
+}  // namespace vms_common::kova_core_types
