@@ -33,7 +33,8 @@ QuiroData::QuiroData() : TProcessData(kindQuiroData)
 
 bool QuiroData::setData(const char* bytes, int32_t length)
 {
-    targets_.Clear();
+    spareTargets_.insert(spareTargets_.end(), targets_.begin(), targets_.end());
+    targets_.clear();
     targetCount_ = 0;
     stream_.clear();
     details::ProcessByteReader reader(bytes, length);
@@ -50,7 +51,14 @@ bool QuiroData::setData(const char* bytes, int32_t length)
     for (int32_t i = 0; i < kept; ++i) {
         uint32_t box[4] = {0, 0, 0, 0};
         uint32_t unused = 0;
-        auto* target = new TQuiroTarget;
+        TQuiroTarget* target = nullptr;
+        if (spareTargets_.empty()) {
+            target = new TQuiroTarget;
+        } else {
+            target = spareTargets_.back();
+            spareTargets_.pop_back();
+            *target = TQuiroTarget();
+        }
         for (uint32_t& value : box) {
             recordReader.read(value);
         }

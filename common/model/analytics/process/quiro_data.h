@@ -53,6 +53,8 @@ public:
 private:
     int32_t targetCount_ = 0;
     kova::TypedList<TQuiroTarget*> targets_{true};
+    // Targets of earlier frames kept for reuse, so that a pooled record allocates nothing per frame.
+    kova::TypedList<TQuiroTarget*> spareTargets_{true};
     TRyxMemoryStream stream_;
 };
 
