@@ -1,0 +1,52 @@
+// Plays a 1 kHz tone through the wave playback on the client's Qt wave device, as a process of its own so
+// that its sound-system connection is its own. Usage: wave_tone_helper <result file> <milliseconds>.
+// Writes "silent=<0|1> backlog=<samples> played=<samples>" to the result file.
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/client/audio/audio_outputs.h"
+#include "common/client/audio/qt_wave_device.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        return 2;
+    }
+    QCoreApplication application(argc, argv);
+    const int milliseconds = std::stoi(argv[2]);
+    auto owned = std::make_unique<vms_common::kova_core_client::QtWaveDevice>();
+    vms_common::kova_core_client::QtWaveDevice* device = owned.get();
+    uint32_t played = 0;
+    bool silent = true;
+    uint32_t backlog = 0;
+    {
+        vms_common::kova_core_client::TWavePlayback playback(std::move(owned), true);
+        const int count = 44100 * milliseconds / 1000;
+        std::vector<int16_t> tone(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            tone[static_cast<size_t>(i)] = static_cast<int16_t>(12000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 44100.0));
+        }
+        // Whole chunks only: the last partial chunk would wait for more samples.
+        const int whole = count / 882 * 882;
+        playback.write(kova::TDateTime(45000.0), tone.data(), whole);
+        playback.play();
+        // The player of the engine waits the same way: the ring tells when it has run dry.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds + 5000);
+        while (!playback.isEmpty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        silent = device->isSilent();
+        backlog = device->largestBacklog();
+        device->position(played);
+    }
+    std::ofstream result(argv[1]);
+    result << "silent=" << (silent ? 1 : 0) << " backlog=" << backlog << " played=" << played << "\n";
+    return result ? 0 : 1;
+}
