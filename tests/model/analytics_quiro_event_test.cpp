@@ -1,5 +1,5 @@
 // Object-recognition events and track segments: event records typed in from their layout, labels, the
-// bounds checks of the readers, copies, packets and stored forms; the object class names.
+// bounds checks of the readers, copies, packets and stored forms.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -219,22 +219,6 @@ TEST(QuiroTrackingData_parser, SegmentsCountsAndResets)
     EXPECT_EQ(tracks.trackCount(), 0);
     EXPECT_EQ(tracks.stream().size(), 4u);
     EXPECT_FALSE(tracks.isValid());
-}
-
-TEST(QuiroClassNames, NumbersAndNames)
-{
-    const std::pair<int32_t, const char*> table[] = {
-        {0, "person"},    {1, "bicycle"}, {2, "car"},        {3, "motorbike"}, {5, "bus"},
-        {6, "train"},     {7, "truck"},   {8, "boat"},       {24, "backpack"}, {26, "handbag"},
-        {28, "suitcase"}, {63, "laptop"}, {67, "cell phone"}};
-    for (const auto& [number, name] : table) {
-        EXPECT_EQ(classNameForNumber(number), name);
-        EXPECT_EQ(classNumberForName(name), number);
-    }
-    EXPECT_EQ(classNameForNumber(4), "unknown");
-    EXPECT_EQ(classNameForNumber(-1), "unknown");
-    EXPECT_EQ(classNumberForName("unknown"), 0);
-    EXPECT_EQ(classNumberForName("Car"), 0);
 }
 
 }  // namespace

@@ -269,41 +269,4 @@ void QuiroTrackingData::clearTracks()
     stream_.writeInt32(0);
 }
 
-// ---- Object class names
-
-namespace {
-
-struct QuiroClassName {
-    int32_t number;
-    const char* name;
-};
-
-constexpr QuiroClassName quiroClassNames[] = {
-    {0, "person"},    {1, "bicycle"}, {2, "car"},         {3, "motorbike"}, {5, "bus"},
-    {6, "train"},     {7, "truck"},   {8, "boat"},        {24, "backpack"}, {26, "handbag"},
-    {28, "suitcase"}, {63, "laptop"}, {67, "cell phone"},
-};
-
-}  // namespace
-
-std::string classNameForNumber(int32_t number)
-{
-    for (const QuiroClassName& entry : quiroClassNames) {
-        if (entry.number == number) {
-            return entry.name;
-        }
-    }
-    return "unknown";
-}
-
-int32_t classNumberForName(const std::string& name)
-{
-    for (const QuiroClassName& entry : quiroClassNames) {
-        if (name == entry.name) {
-            return entry.number;
-        }
-    }
-    return 0;
-}
-
 }  // namespace vms_common::kova_core

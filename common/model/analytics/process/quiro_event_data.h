@@ -1,5 +1,4 @@
-// Rule events and track segments of the object-recognition analytics, and the object class names of its
-// detections.
+// Rule events and track segments of the object-recognition analytics.
 //
 // Event record (little-endian), the payload of the event fields (0x40060002, 0x40060069 to 0x4006006D,
 // 0x401A0065): total length L (int32, header included), kind id, event type, then the payload of the
@@ -133,11 +132,5 @@ private:
     TRyxMemoryStream stream_;
     int32_t trackCount_ = 0;
 };
-
-// The object class names of the detections: 0 "person" ... 67 "cell phone"; "unknown" for numbers not in
-// the table.
-std::string classNameForNumber(int32_t number);
-// The number of a listed name; 0 ("person") for any other text, "unknown" included.
-int32_t classNumberForName(const std::string& name);
 
 }  // namespace vms_common::kova_core
