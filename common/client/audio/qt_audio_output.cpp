@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <exception>
+
+#include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core_client {
 
@@ -21,6 +24,18 @@ AudioWorker::~AudioWorker()
 }
 
 void AudioWorker::addAudio(const QByteArray& bytes)
+{
+    try {
+        takeAudio(bytes);
+    } catch (const std::exception& error) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "AudioWorker::addAudio",
+                                                      error.what());
+    } catch (...) {
+        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", "AudioWorker::addAudio");
+    }
+}
+
+void AudioWorker::takeAudio(const QByteArray& bytes)
 {
     if (!output_) {
         QAudioFormat format;

@@ -38,6 +38,8 @@ public slots:
     void stop();
 
 private:
+    void takeAudio(const QByteArray& bytes);
+
     QAudioOutput* output_ = nullptr;  // Owned.
     QIODevice* device_ = nullptr;  // Owned by output_.
     QByteArray pending_;

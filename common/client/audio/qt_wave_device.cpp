@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <vector>
+
+#include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core_client {
 
@@ -82,7 +85,7 @@ public:
         timer_ = new QTimer(this);
         timer_->setTimerType(Qt::PreciseTimer);
         timer_->setInterval(waveDevicePumpMs);
-        QObject::connect(timer_, &QTimer::timeout, this, [this] { pump(); });
+        QObject::connect(timer_, &QTimer::timeout, this, [this] { guarded("QtWaveDevice::pump", [this] { pump(); }); });
         timer_->start();
     }
 
@@ -164,6 +167,19 @@ public:
             timer_->stop();
         }
         dropSystem();
+    }
+
+    // Runs a step of the worker's thread; an exception is logged and goes no further.
+    template <typename Step>
+    static void guarded(const char* name, Step step)
+    {
+        try {
+            step();
+        } catch (const std::exception& error) {
+            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", name, error.what());
+        } catch (...) {
+            vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", name);
+        }
     }
 
 private:
@@ -249,7 +265,8 @@ int QtWaveDevice::open(const wave::WaveFormat& format, wave::WaveCallback callba
     worker_->moveToThread(thread_.get());
     thread_->start();
     QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->start(); }, Qt::BlockingQueuedConnection);
+        worker_, [worker = worker_] { Worker::guarded("QtWaveDevice::open", [worker] { worker->start(); }); },
+        Qt::BlockingQueuedConnection);
     {
         std::lock_guard<std::mutex> guard(state_->mutex);
         state_->open = true;
@@ -292,10 +309,12 @@ int QtWaveDevice::reset()
         }
     }
     if (QThread::currentThread() == thread_.get()) {
-        worker_->resetOutput();
+        Worker::guarded("QtWaveDevice::reset", [this] { worker_->resetOutput(); });
     } else {
         QMetaObject::invokeMethod(
-            worker_, [worker = worker_] { worker->resetOutput(); }, Qt::BlockingQueuedConnection);
+            worker_,
+            [worker = worker_] { Worker::guarded("QtWaveDevice::reset", [worker] { worker->resetOutput(); }); },
+            Qt::BlockingQueuedConnection);
     }
     return wave::waveOk;
 }
@@ -314,7 +333,8 @@ int QtWaveDevice::close()
         instance = state_->instance;
     }
     QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
+        worker_, [worker = worker_] { Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); }); },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete worker_;
