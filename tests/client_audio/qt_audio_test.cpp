@@ -208,9 +208,9 @@ TEST(QtAudioOutput, WithoutASoundServerBlocksAreDroppedAndTheDeviceAskedAgain)
     }
     output.write(kova::TDateTime(45000.0), nullptr, 10);  // nothing to send
     output.waitForWorker();
-    EXPECT_EQ(output.worker().formatChecks(), 3);
-    EXPECT_EQ(output.worker().droppedBlocks(), 3);
-    EXPECT_FALSE(output.worker().hasOutput());
+    EXPECT_EQ(output.counters().formatChecks.load(), 3);
+    EXPECT_EQ(output.counters().droppedBlocks.load(), 3);
+    EXPECT_FALSE(output.counters().hasOutput.load());
     output.play();
     output.stop();
     EXPECT_TRUE(output.isEmpty());

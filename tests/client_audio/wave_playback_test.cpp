@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -52,12 +53,12 @@ public:
     }
     int reset() override
     {
-        ++resets;
+        ++*resets;
         return 0;
     }
     int close() override
     {
-        ++closes;
+        ++*closes;
         return 0;
     }
     // The device has played the oldest chunk it holds.
@@ -73,8 +74,9 @@ public:
     uint32_t samples = 0;
     int openResult = 0;
     int writeResult = 0;
-    int resets = 0;
-    int closes = 0;
+    // Counted where the test can read them after the playback has deleted its device.
+    std::shared_ptr<int> resets = std::make_shared<int>(0);
+    std::shared_ptr<int> closes = std::make_shared<int>(0);
 
 private:
     WaveCallback callback_ = nullptr;
@@ -113,9 +115,11 @@ TEST_F(WaveRing, OpensMonoSixteenBitAt44100)
     EXPECT_EQ(device->opened.channels, 1);
     EXPECT_EQ(device->opened.bitsPerSample, 16);
     EXPECT_TRUE(playback->isEmpty());
+    const std::shared_ptr<int> resets = device->resets;
+    const std::shared_ptr<int> closes = device->closes;
     playback.reset();
-    EXPECT_EQ(device->resets, 1);
-    EXPECT_EQ(device->closes, 1);
+    EXPECT_EQ(*resets, 1);
+    EXPECT_EQ(*closes, 1);
 }
 
 TEST_F(WaveRing, FillingChunks)

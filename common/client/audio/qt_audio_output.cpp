@@ -4,7 +4,6 @@
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QIODevice>
-#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -16,7 +15,9 @@ namespace vms_common::kova_core_client {
 
 // ---- AudioWorker
 
-AudioWorker::AudioWorker() = default;
+AudioWorker::AudioWorker(std::shared_ptr<AudioWorkerCounters> counters) : counters_(std::move(counters))
+{
+}
 
 AudioWorker::~AudioWorker()
 {
@@ -45,20 +46,20 @@ void AudioWorker::takeAudio(const QByteArray& bytes)
         format.setCodec("audio/pcm");
         format.setByteOrder(QAudioFormat::LittleEndian);
         format.setSampleType(QAudioFormat::SignedInt);
-        ++formatChecks_;
+        ++counters_->formatChecks;
         const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
         if (device.isNull() || !device.isFormatSupported(format)) {
             // No device plays it (now): the block is dropped and the next one asks again.
-            ++droppedBlocks_;
+            ++counters_->droppedBlocks;
             return;
         }
         output_ = new QAudioOutput(device, format);
-        hasOutput_ = true;
+        counters_->hasOutput = true;
     }
     if (!device_) {
         device_ = output_->start();
         if (!device_) {
-            ++droppedBlocks_;
+            ++counters_->droppedBlocks;
             return;
         }
     }
@@ -86,7 +87,9 @@ void AudioWorker::stop()
 
 // ---- QtAudioOutput
 
-QtAudioOutput::QtAudioOutput() : thread_(std::make_unique<QThread>()), worker_(new AudioWorker)
+QtAudioOutput::QtAudioOutput()
+    : counters_(std::make_shared<AudioWorkerCounters>()), thread_(std::make_unique<QThread>()),
+      worker_(new AudioWorker(counters_))
 {
     thread_->setObjectName("AudioOutput");
     worker_->moveToThread(thread_.get());
@@ -99,11 +102,13 @@ QtAudioOutput::QtAudioOutput() : thread_(std::make_unique<QThread>()), worker_(n
 
 QtAudioOutput::~QtAudioOutput()
 {
-    const QPointer<AudioWorker> worker(worker_);
+    // The worker goes on its own thread as that finishes; without connections left it touches nothing of
+    // this object or of the thread object while it goes.
+    disconnect(this, nullptr, worker_, nullptr);
+    disconnect(thread_.get(), nullptr, worker_, nullptr);
+    worker_->deleteLater();
     thread_->quit();
     thread_->wait();
-    // The finishing thread runs the worker's deferred delete; should it not have, the worker goes here.
-    delete worker.data();
 }
 
 void QtAudioOutput::write(const kova::TDateTime&, const int16_t* samples, int32_t count)

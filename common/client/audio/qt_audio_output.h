@@ -20,17 +20,21 @@ class QThread;
 
 namespace vms_common::kova_core_client {
 
+// What the worker did, readable from any thread; shared by the worker and its output, so that it outlives
+// whichever goes first.
+struct AudioWorkerCounters {
+    // Blocks dropped for want of a device, and how often a device was asked for.
+    std::atomic<int64_t> droppedBlocks{0};
+    std::atomic<int64_t> formatChecks{0};
+    std::atomic<bool> hasOutput{false};
+};
+
 class AudioWorker : public QObject {
     Q_OBJECT
 
 public:
-    AudioWorker();
+    explicit AudioWorker(std::shared_ptr<AudioWorkerCounters> counters);
     ~AudioWorker() override;
-
-    // Blocks the worker dropped for want of a device, and how often it asked for one. Read from any thread.
-    int64_t droppedBlocks() const { return droppedBlocks_.load(); }
-    int64_t formatChecks() const { return formatChecks_.load(); }
-    bool hasOutput() const { return hasOutput_.load(); }
 
 public slots:
     void addAudio(const QByteArray& bytes);
@@ -43,9 +47,7 @@ private:
     QAudioOutput* output_ = nullptr;  // Owned.
     QIODevice* device_ = nullptr;  // Owned by output_.
     QByteArray pending_;
-    std::atomic<int64_t> droppedBlocks_{0};
-    std::atomic<int64_t> formatChecks_{0};
-    std::atomic<bool> hasOutput_{false};
+    std::shared_ptr<AudioWorkerCounters> counters_;
 };
 
 class QtAudioOutput : public QObject, public IAudioOutput {
@@ -68,7 +70,7 @@ public:
 
     // Returns once the worker has handled every block written before the call.
     void waitForWorker();
-    const AudioWorker& worker() const { return *worker_; }
+    const AudioWorkerCounters& counters() const { return *counters_; }
 
 signals:
     void addByteArray(const QByteArray& bytes);
@@ -76,6 +78,7 @@ signals:
     void sendStop();
 
 private:
+    std::shared_ptr<AudioWorkerCounters> counters_;
     std::unique_ptr<QThread> thread_;
     AudioWorker* worker_;  // Lives on thread_; deleted when the thread finishes.
 };

@@ -332,12 +332,16 @@ int QtWaveDevice::close()
         callback = state_->callback;
         instance = state_->instance;
     }
+    // The worker is deleted on its own thread, which runs deferred deletes as it finishes.
     QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); }); },
+        worker_,
+        [worker = worker_] {
+            Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); });
+            worker->deleteLater();
+        },
         Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
-    delete worker_;
     worker_ = nullptr;
     thread_.reset();
     callback(this, wave::waveMessageClose, instance, 0, 0);
