@@ -9,7 +9,8 @@
 //   sink.write(bytes, length);                // may be called several times
 // and the consumer reads the frame and calls reset() before the sink takes the next frame.
 //
-// Sinks have no locks: one thread fills and reads a sink at a time.
+// Sinks have no locks: one thread fills and reads a sink at a time. A receiver is handed the sinks of one
+// call as a StreamReceiverSet.
 #pragma once
 
 #include <boost/container/small_vector.hpp>
@@ -21,6 +22,8 @@ class TDateTime;
 }
 
 namespace vms_common::network {
+
+class IGeneralStreamReceiver;
 
 // One element of an RTP header extension (RFC 8285, one-byte and two-byte forms). Up to 32 data bytes
 // live inside the element, so a frame's elements cost no allocation in the steady state.
@@ -57,6 +60,24 @@ public:
     // Appends audio bytes and states their format code (the filler's own codes; the sink stores them).
     virtual void write(const void* data, int length, int payloadType) = 0;
     virtual int payloadType() const = 0;
+};
+
+// What one frame-receive call of a stream receiver fills. Owns nothing; every sink may be null, and a
+// receiver delivers only to the sinks that are set.
+struct StreamReceiverSet {
+    // The next complete video frame.
+    IVideoStreamReceiver* video = nullptr;
+    // The audio bytes collected since the last call.
+    IAudioStreamReceiver* audio = nullptr;
+    // The supplementary enhancement information unit (H.264 or H.265) of the delivered frame.
+    IGeneralStreamReceiver* sei = nullptr;
+    // ONVIF metadata as it arrives.
+    IGeneralStreamReceiver* metadata = nullptr;
+    // Set to 0 by the receiver at the start of each call, then increased by every byte it delivers.
+    int32_t bytesReceived = 0;
+    // Picture size in pixels, written only by receivers that know it from the stream; others leave it.
+    int32_t width = 0;
+    int32_t height = 0;
 };
 
 }  // namespace vms_common::network
