@@ -281,20 +281,33 @@ TEST(WaveRingClosed, ADeviceThatDoesNotOpenLeavesEverythingIdle)
     EXPECT_EQ(playback.getPlaybackTime().value(), 0.0);
 }
 
-// The device callback: only "played" with one of this playback's headers changes a state.
+// The device callback: only "played" with the header of one of this playback's chunks on the device
+// changes a state, and only that chunk's.
 TEST_F(WaveRing, DeviceCallbackMarksOnlyThePlayedChunk)
 {
     writeSamples(45000.0, 882 * 50);
+    startPlaying();
+    // Runs the ring until its last chunk is on the device, leaving free, done, queued and filled chunks.
+    while (playback->chunkState(49) != TWavePlayback::Queued) {
+        playback->onTick();
+        if (device->written.size() == 8) {
+            device->finishOldest();
+        }
+    }
+    ASSERT_EQ(playback->chunkState(0), TWavePlayback::Free);
     std::vector<int32_t> before;
     for (int i = 0; i < 50; ++i) {
         before.push_back(playback->chunkState(i));
     }
+    const int32_t filled = playback->filledCount();
     const auto instance = reinterpret_cast<uintptr_t>(playback.get());
     for (uint32_t message : {955u, 956u}) {
         TWavePlayback::waveOutCallback(device, message, instance, reinterpret_cast<uintptr_t>(playback->header(49)), 0);
     }
     WaveHeader foreign;
     TWavePlayback::waveOutCallback(device, 957, instance, reinterpret_cast<uintptr_t>(&foreign), 0);
+    // A chunk that is not on the device cannot have been played: a stray report must not free it twice.
+    TWavePlayback::waveOutCallback(device, 957, instance, reinterpret_cast<uintptr_t>(playback->header(0)), 0);
     for (int i = 0; i < 50; ++i) {
         EXPECT_EQ(playback->chunkState(i), before[static_cast<size_t>(i)]) << i;
     }
@@ -303,6 +316,7 @@ TEST_F(WaveRing, DeviceCallbackMarksOnlyThePlayedChunk)
     for (int i = 0; i < 49; ++i) {
         EXPECT_EQ(playback->chunkState(i), before[static_cast<size_t>(i)]) << i;
     }
+    EXPECT_EQ(playback->filledCount(), filled);
 }
 
 TEST(MultimediaTimer, TicksUntilStoppedAndNeverAfter)

@@ -275,7 +275,12 @@ void TWavePlayback::waveOutCallback(IWaveDevice*, uint32_t message, uintptr_t in
     auto* playback = reinterpret_cast<TWavePlayback*>(instance);
     for (int32_t i = 0; i < chunkCount; ++i) {
         if (reinterpret_cast<uintptr_t>(&playback->waveHeaders_[static_cast<size_t>(i)]) == param1) {
-            playback->chunkStates_[static_cast<size_t>(i)].store(Done, std::memory_order_release);
+            // Only a chunk on the device can have been played; a report for any other chunk would make the
+            // tick reclaim a slot twice and break the counters.
+            int32_t queued = Queued;
+            playback->chunkStates_[static_cast<size_t>(i)].compare_exchange_strong(queued, Done,
+                                                                                   std::memory_order_acq_rel);
+            return;
         }
     }
 }
