@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/media/bitmap/ryx_bitmap.h"
@@ -95,6 +96,12 @@ struct ItemCodecCase {
     std::vector<std::string> arguments;
     std::function<m::Frames(const std::string&)> split;
 };
+
+// Test listings name the codec instead of dumping the case's bytes.
+void PrintTo(const ItemCodecCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
 
 class ProcessItemDecode_parser : public ::testing::TestWithParam<ItemCodecCase> {};
 
