@@ -47,6 +47,9 @@ struct QtWaveDevice::State {
     uint64_t handed = 0;
     uint64_t played = 0;
     uint64_t largestBacklog = 0;
+    // When the silent sink last went from idle to holding data: it plays from then on, not from the
+    // pump before, so chunks written between two pumps are not reported played early.
+    std::chrono::steady_clock::time_point busySince;
     bool silent = true;
     bool open = false;
 };
@@ -106,7 +109,8 @@ public:
             if (audio_) {
                 feedSystem();
             } else {
-                const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - lastPump_).count();
+                const auto from = std::max(lastPump_, state_->busySince);
+                const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - from).count();
                 const uint64_t advance =
                     static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(state_->format.sampleRate) / 1000000u;
                 state_->played = std::min(state_->queued, state_->played + advance);
@@ -284,6 +288,9 @@ int QtWaveDevice::write(wave::WaveHeader* header)
     const uint32_t blockAlign = static_cast<uint32_t>(std::max(1, state_->format.blockAlign()));
     if (!header || !header->data || header->length == 0 || header->length % blockAlign != 0) {
         return wave::waveInvalidParameter;
+    }
+    if (state_->queued == state_->played) {
+        state_->busySince = std::chrono::steady_clock::now();
     }
     state_->queued += header->length / blockAlign;
     state_->pending.push_back(State::Pending{header, state_->queued, 0});
