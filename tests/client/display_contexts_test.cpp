@@ -137,4 +137,22 @@ TEST(DisplayContexts, ANewContextDrawsWithTheDefaultStyle)
     EXPECT_EQ(item.style.indicators.size(), 15u);
 }
 
+// The panel's drawing objects stay the panel's: a context that goes away leaves them alone.
+TEST(DisplayContexts, OverlayObjectsOutliveTheirContext)
+{
+    ContextOutputLog log;
+    vms_common::graphics::TRyxBitmapRectangle frameBorder;
+    {
+        TDisplayContextList contexts(true);
+        std::unique_ptr<IBitmapOutput> output = windowOutput(log, 1);
+        TDisplayContextItem* item = contexts.add(output, 640, 360);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->overlayObjects.Count(), 0);
+        item->overlayObjects.Add(&frameBorder);
+        contexts.remove(item->handle());
+    }
+    frameBorder.setColor(0x0000FF);
+    EXPECT_EQ(frameBorder.color(), 0x0000FFu);
+}
+
 }  // namespace

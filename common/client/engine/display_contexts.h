@@ -27,6 +27,7 @@
 #include "common/client/engine/media_outputs.h"
 #include "common/client/engine/osd_style.h"
 #include "common/media/bitmap/bitmap_scale.h"
+#include "common/media/overlay/overlay_objects.h"
 
 namespace vms_common::graphics {
 class RyxBitmap;
@@ -71,6 +72,9 @@ public:
     const std::unique_ptr<kova::TReadWriteLock> lock;
     // 0 keep the aspect ratio and letterbox, 1 keep it and never zoom below fillZoom, 2 stretch.
     int32_t fitMode = 0;
+    // Drawing objects the panel wants on the picture. Not owned: the panel keeps them; the render draws
+    // them under the list's shared lock.
+    kova::TSharedSafeTypedList<graphics::TRyxBitmapObject*> overlayObjects{false};
     // The viewer's picture scale divisor at the last render.
     int32_t scaleDivisor = 1;
     // Audio panels: a placeholder picture instead of video.
