@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "common/base/streams/memory_stream.h"
 #include "common/system/text/text_conversions.h"
@@ -223,14 +224,6 @@ TKVParamBoolean::TKVParamBoolean(const std::string& name, const std::string& ali
 
 TKVParamBoolean::TKVParamBoolean(const TKVParamBoolean& other) = default;
 
-TKVParamBoolean& TKVParamBoolean::operator=(const TKVParamBoolean& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    return *this;
-}
-
 TKVParam* TKVParamBoolean::clone() const
 {
     return new TKVParamBoolean(*this);
@@ -264,38 +257,63 @@ void TKVParamBoolean::setText(const std::string& text)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// TKVParamInteger
+// TKVRangedParam
 
-TKVParamInteger::TKVParamInteger() : TKVParam(kvpInteger)
+template <typename Derived, typename T, int32_t Kind>
+TKVRangedParam<Derived, T, Kind>::TKVRangedParam() : TKVParam(Kind)
 {
 }
 
+template <typename Derived, typename T, int32_t Kind>
+TKVRangedParam<Derived, T, Kind>::TKVRangedParam(const std::string& name, T defaultValue, T minValue, T maxValue)
+    : TKVParam(Kind, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+{
+}
+
+template <typename Derived, typename T, int32_t Kind>
+TKVRangedParam<Derived, T, Kind>::TKVRangedParam(const std::string& name, const std::string& alias, T defaultValue,
+                                                 T minValue, T maxValue)
+    : TKVParam(Kind, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+{
+}
+
+template <typename Derived, typename T, int32_t Kind>
+TKVParam* TKVRangedParam<Derived, T, Kind>::clone() const
+{
+    return new Derived(static_cast<const Derived&>(*this));
+}
+
+template <typename Derived, typename T, int32_t Kind>
+void TKVRangedParam<Derived, T, Kind>::setValue(T value)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(value)) {
+            return;  // a NaN is inside no range and is never stored
+        }
+    }
+    if (value == value_) {
+        return;
+    }
+    value_ = clampToRange(value, min_, max_);
+    markModified();
+}
+
+template class TKVRangedParam<TKVParamInteger, int32_t, kvpInteger>;
+template class TKVRangedParam<TKVParamFloat, float, kvpFloat>;
+template class TKVRangedParam<TKVParamDouble, double, kvpDouble>;
+
+// ---------------------------------------------------------------------------------------------------------
+// TKVParamInteger
+
 TKVParamInteger::TKVParamInteger(const std::string& name, int32_t defaultValue, int32_t minValue, int32_t maxValue)
-    : TKVParam(kvpInteger, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+    : TKVRangedParam(name, defaultValue, minValue, maxValue)
 {
 }
 
 TKVParamInteger::TKVParamInteger(const std::string& name, const std::string& alias, int32_t defaultValue,
                                  int32_t minValue, int32_t maxValue)
-    : TKVParam(kvpInteger, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+    : TKVRangedParam(name, alias, defaultValue, minValue, maxValue)
 {
-}
-
-TKVParamInteger::TKVParamInteger(const TKVParamInteger& other) = default;
-
-TKVParamInteger& TKVParamInteger::operator=(const TKVParamInteger& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    min_ = other.min_;
-    max_ = other.max_;
-    return *this;
-}
-
-TKVParam* TKVParamInteger::clone() const
-{
-    return new TKVParamInteger(*this);
 }
 
 void TKVParamInteger::reset()
@@ -316,48 +334,18 @@ void TKVParamInteger::setText(const std::string& text)
     setValue(integerFromText(text, default_));
 }
 
-void TKVParamInteger::setValue(int32_t value)
-{
-    if (value == value_) {
-        return;
-    }
-    value_ = clampToRange(value, min_, max_);
-    markModified();
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamFloat
 
-TKVParamFloat::TKVParamFloat() : TKVParam(kvpFloat)
-{
-}
-
 TKVParamFloat::TKVParamFloat(const std::string& name, float defaultValue, float minValue, float maxValue)
-    : TKVParam(kvpFloat, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+    : TKVRangedParam(name, defaultValue, minValue, maxValue)
 {
 }
 
 TKVParamFloat::TKVParamFloat(const std::string& name, const std::string& alias, float defaultValue, float minValue,
                              float maxValue)
-    : TKVParam(kvpFloat, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+    : TKVRangedParam(name, alias, defaultValue, minValue, maxValue)
 {
-}
-
-TKVParamFloat::TKVParamFloat(const TKVParamFloat& other) = default;
-
-TKVParamFloat& TKVParamFloat::operator=(const TKVParamFloat& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    min_ = other.min_;
-    max_ = other.max_;
-    return *this;
-}
-
-TKVParam* TKVParamFloat::clone() const
-{
-    return new TKVParamFloat(*this);
 }
 
 void TKVParamFloat::reset()
@@ -377,48 +365,18 @@ void TKVParamFloat::setText(const std::string& text)
     setValue(text.empty() ? default_ : kova::decimalPrefixToFloat(text).value_or(0.0f));
 }
 
-void TKVParamFloat::setValue(float value)
-{
-    if (value == value_ || std::isnan(value)) {
-        return;  // a NaN is inside no range and is never stored
-    }
-    value_ = clampToRange(value, min_, max_);
-    markModified();
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // TKVParamDouble
 
-TKVParamDouble::TKVParamDouble() : TKVParam(kvpDouble)
-{
-}
-
 TKVParamDouble::TKVParamDouble(const std::string& name, double defaultValue, double minValue, double maxValue)
-    : TKVParam(kvpDouble, name), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+    : TKVRangedParam(name, defaultValue, minValue, maxValue)
 {
 }
 
 TKVParamDouble::TKVParamDouble(const std::string& name, const std::string& alias, double defaultValue, double minValue,
                                double maxValue)
-    : TKVParam(kvpDouble, name, alias), value_(defaultValue), default_(defaultValue), min_(minValue), max_(maxValue)
+    : TKVRangedParam(name, alias, defaultValue, minValue, maxValue)
 {
-}
-
-TKVParamDouble::TKVParamDouble(const TKVParamDouble& other) = default;
-
-TKVParamDouble& TKVParamDouble::operator=(const TKVParamDouble& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    min_ = other.min_;
-    max_ = other.max_;
-    return *this;
-}
-
-TKVParam* TKVParamDouble::clone() const
-{
-    return new TKVParamDouble(*this);
 }
 
 void TKVParamDouble::reset()
@@ -435,15 +393,6 @@ std::string TKVParamDouble::getText() const
 void TKVParamDouble::setText(const std::string& text)
 {
     setValue(kova::decimalPrefixToDouble(text).value_or(0.0));
-}
-
-void TKVParamDouble::setValue(double value)
-{
-    if (value == value_ || std::isnan(value)) {
-        return;  // a NaN is inside no range and is never stored
-    }
-    value_ = clampToRange(value, min_, max_);
-    markModified();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -464,14 +413,6 @@ TKVParamColor::TKVParamColor(const std::string& name, const std::string& alias, 
 }
 
 TKVParamColor::TKVParamColor(const TKVParamColor& other) = default;
-
-TKVParamColor& TKVParamColor::operator=(const TKVParamColor& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    return *this;
-}
 
 TKVParam* TKVParamColor::clone() const
 {
@@ -532,14 +473,6 @@ TKVParamText::TKVParamText(const std::string& name, const std::string& alias, co
 }
 
 TKVParamText::TKVParamText(const TKVParamText& other) = default;
-
-TKVParamText& TKVParamText::operator=(const TKVParamText& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    return *this;
-}
 
 TKVParam* TKVParamText::clone() const
 {
@@ -720,14 +653,6 @@ TKVParamDateTime::TKVParamDateTime(const std::string& name, const std::string& a
 }
 
 TKVParamDateTime::TKVParamDateTime(const TKVParamDateTime& other) = default;
-
-TKVParamDateTime& TKVParamDateTime::operator=(const TKVParamDateTime& other)
-{
-    copyBase(other);
-    value_ = other.value_;
-    default_ = other.default_;
-    return *this;
-}
 
 TKVParam* TKVParamDateTime::clone() const
 {

@@ -112,7 +112,8 @@ protected:
     TKVParam(int32_t type, const std::string& name);
     TKVParam(int32_t type, const std::string& name, const std::string& alias);
     TKVParam(const TKVParam& other);
-    TKVParam& operator=(const TKVParam& other) = delete;
+    // Copies every field; only parameters of one kind assign to each other, so the type code is the same.
+    TKVParam& operator=(const TKVParam& other) = default;
 
     // The fields of one text-form line (split at ";", each field trimmed).
     static kova::StringList splitLine(const std::string& line);
@@ -141,7 +142,7 @@ public:
     TKVParamBoolean(const std::string& name, bool defaultValue);
     TKVParamBoolean(const std::string& name, const std::string& alias, bool defaultValue);
     TKVParamBoolean(const TKVParamBoolean& other);
-    TKVParamBoolean& operator=(const TKVParamBoolean& other);
+    TKVParamBoolean& operator=(const TKVParamBoolean& other) = default;
 
     TKVParam* clone() const override;
     // Marks only on change.
@@ -163,20 +164,50 @@ private:
     bool default_ = false;
 };
 
-// A signed 32-bit integer with an optional range [min, max] (both 0: no range).
-//
-// The bounded setter: an equal value changes nothing; any other value is stored and marks, and is then
-// clamped into the range. So setting 70000 on a port ranged 1..65536 marks and holds 65536.
-class TKVParamInteger : public TKVParam {
+// The number kinds with an optional range [min, max] (both 0: no range) share their value, default,
+// bounds, constructors, copies and the bounded setter: an equal value changes nothing; any other value is
+// stored and marks, and is then clamped into the range; a NaN is refused (the value stays). Derived is the
+// concrete class (clone gives one of it), Kind its type code.
+template <typename Derived, typename T, int32_t Kind>
+class TKVRangedParam : public TKVParam {
 public:
-    TKVParamInteger();
+    TKVParam* clone() const override;
+
+    T getValue() const { return value_; }
+    void setValue(T value);
+    T getDefault() const { return default_; }
+    T getMin() const { return min_; }
+    T getMax() const { return max_; }
+
+protected:
+    TKVRangedParam();
+    TKVRangedParam(const std::string& name, T defaultValue, T minValue, T maxValue);
+    TKVRangedParam(const std::string& name, const std::string& alias, T defaultValue, T minValue, T maxValue);
+    TKVRangedParam(const TKVRangedParam& other) = default;
+    TKVRangedParam& operator=(const TKVRangedParam& other) = default;
+
+    T value_ = 0;
+    T default_ = 0;
+    T min_ = 0;
+    T max_ = 0;
+};
+
+class TKVParamInteger;
+class TKVParamFloat;
+class TKVParamDouble;
+// Built once, beside the parameter kinds' code.
+extern template class TKVRangedParam<TKVParamInteger, int32_t, kvpInteger>;
+extern template class TKVRangedParam<TKVParamFloat, float, kvpFloat>;
+extern template class TKVRangedParam<TKVParamDouble, double, kvpDouble>;
+
+// A signed 32-bit integer. So setting 70000 on a port ranged 1..65536 marks and holds 65536.
+class TKVParamInteger : public TKVRangedParam<TKVParamInteger, int32_t, kvpInteger> {
+public:
+    TKVParamInteger() = default;
     TKVParamInteger(const std::string& name, int32_t defaultValue, int32_t minValue, int32_t maxValue);
     TKVParamInteger(const std::string& name, const std::string& alias, int32_t defaultValue, int32_t minValue,
                     int32_t maxValue);
-    TKVParamInteger(const TKVParamInteger& other);
-    TKVParamInteger& operator=(const TKVParamInteger& other);
 
-    TKVParam* clone() const override;
     // When the value differs: value := default, marked, clamped.
     void reset() override;
     std::string getText() const override;
@@ -185,33 +216,18 @@ public:
     int32_t getInteger() const override { return value_; }
     void setInteger(int32_t value) override { setValue(value); }
 
-    int32_t getValue() const { return value_; }
-    void setValue(int32_t value);
-    int32_t getDefault() const { return default_; }
     void setDefault(int32_t value) { default_ = value; }
-    int32_t getMin() const { return min_; }
-    int32_t getMax() const { return max_; }
     void setMax(int32_t value) { max_ = value; }
-
-private:
-    int32_t value_ = 0;
-    int32_t default_ = 0;
-    int32_t min_ = 0;
-    int32_t max_ = 0;
 };
 
-// A float with an optional range; written with six decimals ("%f"). Same bounded setter as the integer;
-// a NaN is refused (the value stays).
-class TKVParamFloat : public TKVParam {
+// A float; written with six decimals ("%f").
+class TKVParamFloat : public TKVRangedParam<TKVParamFloat, float, kvpFloat> {
 public:
-    TKVParamFloat();
+    TKVParamFloat() = default;
     TKVParamFloat(const std::string& name, float defaultValue, float minValue, float maxValue);
     TKVParamFloat(const std::string& name, const std::string& alias, float defaultValue, float minValue,
                   float maxValue);
-    TKVParamFloat(const TKVParamFloat& other);
-    TKVParamFloat& operator=(const TKVParamFloat& other);
 
-    TKVParam* clone() const override;
     // value := default and marked in every case, without clamping.
     void reset() override;
     std::string getText() const override;
@@ -220,31 +236,16 @@ public:
     void setText(const std::string& text) override;
     float getFloat() const override { return value_; }
     void setFloat(float value) override { setValue(value); }
-
-    float getValue() const { return value_; }
-    void setValue(float value);
-    float getDefault() const { return default_; }
-    float getMin() const { return min_; }
-    float getMax() const { return max_; }
-
-private:
-    float value_ = 0;
-    float default_ = 0;
-    float min_ = 0;
-    float max_ = 0;
 };
 
-// A double with an optional range; written with fourteen decimals ("%.14f"). A NaN is refused.
-class TKVParamDouble : public TKVParam {
+// A double; written with fourteen decimals ("%.14f").
+class TKVParamDouble : public TKVRangedParam<TKVParamDouble, double, kvpDouble> {
 public:
-    TKVParamDouble();
+    TKVParamDouble() = default;
     TKVParamDouble(const std::string& name, double defaultValue, double minValue, double maxValue);
     TKVParamDouble(const std::string& name, const std::string& alias, double defaultValue, double minValue,
                    double maxValue);
-    TKVParamDouble(const TKVParamDouble& other);
-    TKVParamDouble& operator=(const TKVParamDouble& other);
 
-    TKVParam* clone() const override;
     // value := default and marked in every case, without clamping.
     void reset() override;
     std::string getText() const override;
@@ -253,18 +254,6 @@ public:
     void setText(const std::string& text) override;
     double getDouble() const override { return value_; }
     void setDouble(double value) override { setValue(value); }
-
-    double getValue() const { return value_; }
-    void setValue(double value);
-    double getDefault() const { return default_; }
-    double getMin() const { return min_; }
-    double getMax() const { return max_; }
-
-private:
-    double value_ = 0;
-    double default_ = 0;
-    double min_ = 0;
-    double max_ = 0;
 };
 
 // An unsigned 32-bit colour, written as a signed decimal ("%d").
@@ -274,7 +263,7 @@ public:
     TKVParamColor(const std::string& name, uint32_t defaultValue);
     TKVParamColor(const std::string& name, const std::string& alias, uint32_t defaultValue);
     TKVParamColor(const TKVParamColor& other);
-    TKVParamColor& operator=(const TKVParamColor& other);
+    TKVParamColor& operator=(const TKVParamColor& other) = default;
 
     TKVParam* clone() const override;
     void reset() override;
@@ -302,7 +291,7 @@ public:
     TKVParamText(const std::string& name, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const std::string& name, const std::string& alias, const std::string& defaultValue, int32_t attribute);
     TKVParamText(const TKVParamText& other);
-    TKVParamText& operator=(const TKVParamText& other);
+    TKVParamText& operator=(const TKVParamText& other) = default;
 
     TKVParam* clone() const override;
     void reset() override;
@@ -379,7 +368,7 @@ public:
     TKVParamDateTime(const std::string& name, const kova::TDateTime& defaultValue);
     TKVParamDateTime(const std::string& name, const std::string& alias, const kova::TDateTime& defaultValue);
     TKVParamDateTime(const TKVParamDateTime& other);
-    TKVParamDateTime& operator=(const TKVParamDateTime& other);
+    TKVParamDateTime& operator=(const TKVParamDateTime& other) = default;
 
     TKVParam* clone() const override;
     void reset() override;
