@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/marshalling/visitors/marshalling_number_visitor_impl.h"
 #include "common/system/text/text_conversions.h"
 
 namespace vms_common::marshalling::json {
@@ -150,47 +151,6 @@ void Serializer::visitBool(const std::string& name, bool& value, const Attribute
 {
     write(name, value, a.contexts, a.checks);
 }
-void Serializer::visitFloat(const std::string& name, float& value, const Attributes<float>& a)
-{
-    write(name, static_cast<double>(value), a.contexts, a.checks);
-}
-void Serializer::visitDouble(const std::string& name, double& value, const Attributes<double>& a)
-{
-    write(name, value, a.contexts, a.checks);
-}
-void Serializer::visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& a)
-{
-    write(name, static_cast<int64_t>(value), a.contexts, a.checks);
-}
-void Serializer::visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& a)
-{
-    write(name, static_cast<int64_t>(value), a.contexts, a.checks);
-}
-void Serializer::visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& a)
-{
-    write(name, static_cast<int64_t>(value), a.contexts, a.checks);
-}
-void Serializer::visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& a)
-{
-    write(name, value, a.contexts, a.checks);
-}
-void Serializer::visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& a)
-{
-    write(name, static_cast<uint64_t>(value), a.contexts, a.checks);
-}
-void Serializer::visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& a)
-{
-    write(name, static_cast<uint64_t>(value), a.contexts, a.checks);
-}
-void Serializer::visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& a)
-{
-    write(name, static_cast<uint64_t>(value), a.contexts, a.checks);
-}
-void Serializer::visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& a)
-{
-    write(name, value, a.contexts, a.checks);
-}
-
 void Serializer::visitObject(const std::string& name, IObject& object, const Attributes<std::string>& a)
 {
     if (!selected(a.contexts, a.checks))
@@ -322,16 +282,6 @@ void Deserializer::readFloating(const std::string& name, T& field, const Attribu
         field = value;
 }
 
-void Deserializer::visitFloat(const std::string& name, float& value, const Attributes<float>& a)
-{
-    readFloating(name, value, a, "float");
-}
-
-void Deserializer::visitDouble(const std::string& name, double& value, const Attributes<double>& a)
-{
-    readFloating(name, value, a, "double");
-}
-
 void Deserializer::checkRange(const std::string& name, double value, double min, double max, double& field)
 {
     if (min > value || std::isnan(min) || value > max || std::isnan(max)) {
@@ -386,39 +336,6 @@ void Deserializer::readInteger(const std::string& name, T& field, const Attribut
     // Within signed and unsigned 64-bit bounds a number of the other signedness is compared as signed
     // 64-bit, so it is stored by its low-order bits.
     field = value.isUnsigned ? static_cast<T>(value.u) : static_cast<T>(value.s);
-}
-
-void Deserializer::visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& a)
-{
-    readInteger(name, value, a);
-}
-void Deserializer::visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& a)
-{
-    readInteger(name, value, a);
 }
 
 void Deserializer::visitObject(const std::string& name, IObject& object, const Attributes<std::string>& a)
@@ -488,4 +405,33 @@ void Deserializer::visitBinary(const std::string& name, BinaryValue& value, cons
     value.subtype = binary.has_subtype() ? binary.subtype() : ~uint64_t(0);
 }
 
+template <typename T>
+void Serializer::visitNumber(const std::string& name, T& value, const Attributes<T>& a)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        write(name, static_cast<double>(value), a.contexts, a.checks);
+    } else if constexpr (std::is_signed_v<T>) {
+        write(name, static_cast<int64_t>(value), a.contexts, a.checks);
+    } else {
+        write(name, static_cast<uint64_t>(value), a.contexts, a.checks);
+    }
+}
+
+template <typename T>
+void Deserializer::visitNumber(const std::string& name, T& value, const Attributes<T>& a)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        readFloating(name, value, a, "float");
+    } else if constexpr (std::is_same_v<T, double>) {
+        readFloating(name, value, a, "double");
+    } else {
+        readInteger(name, value, a);
+    }
+}
+
 }  // namespace vms_common::marshalling::json
+
+namespace vms_common::marshalling {
+template class NumberVisitor<json::Serializer>;
+template class NumberVisitor<json::Deserializer>;
+}  // namespace vms_common::marshalling

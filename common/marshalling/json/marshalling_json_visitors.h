@@ -13,7 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "common/marshalling/visitors/marshalling_visitor.h"
+#include "common/marshalling/visitors/marshalling_number_visitor.h"
 
 namespace vms_common::marshalling::json {
 
@@ -23,7 +23,7 @@ using ErrorCallback = std::function<void(const std::string&)>;
 // test of floating-point fields. The integer range test does not depend on it.
 constexpr int kModeStrict = 0x1;
 
-class Serializer : public IVisitor {
+class Serializer : public NumberVisitor<Serializer> {
 public:
     // Without a selection every field is written.
     explicit Serializer(nlohmann::json& target);
@@ -34,22 +34,16 @@ public:
 
     void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
     void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
-    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
-    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
-    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
-    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
-    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
-    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
-    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
-    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
-    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
-    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
     void visitObject(const std::string& name, IObject& object, const Attributes<std::string>& attributes) override;
     void visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
                     const Attributes<std::string>& attributes) override;
     void visitBinary(const std::string& name, BinaryValue& value, const Attributes<std::string>& attributes) override;
 
 private:
+    friend class NumberVisitor<Serializer>;
+    // Every number kind: floats as doubles, signed as 64-bit, unsigned as unsigned 64-bit.
+    template <typename T>
+    void visitNumber(const std::string& name, T& value, const Attributes<T>& attributes);
     bool selected(uint32_t contexts, uint32_t checks) const;
     void place(const std::string& name, nlohmann::json&& value);
     template <typename V>
@@ -60,7 +54,7 @@ private:
     bool omitSecrets_ = false;
 };
 
-class Deserializer : public IVisitor {
+class Deserializer : public NumberVisitor<Deserializer> {
 public:
     // mask 0 refuses no field; a field whose contexts are 0 is never refused.
     Deserializer(const nlohmann::json& current, int mode, ErrorCallback errorCallback, int mask);
@@ -68,16 +62,6 @@ public:
 
     void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
     void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
-    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
-    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
-    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
-    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
-    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
-    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
-    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
-    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
-    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
-    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
     void visitObject(const std::string& name, IObject& object, const Attributes<std::string>& attributes) override;
     void visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
                     const Attributes<std::string>& attributes) override;
@@ -89,6 +73,10 @@ public:
     void checkRange(const std::string& name, float value, float min, float max, float& field);
 
 private:
+    friend class NumberVisitor<Deserializer>;
+    // Every number kind: integers through readInteger, floats and doubles through readFloating.
+    template <typename T>
+    void visitNumber(const std::string& name, T& value, const Attributes<T>& attributes);
     void report(const std::string& text) const;
     void reportMissing(const std::string& name, uint32_t checks) const;
     // The member to read, or null after reporting why there is none (missing or refused).
@@ -105,3 +93,9 @@ private:
 };
 
 }  // namespace vms_common::marshalling::json
+
+namespace vms_common::marshalling {
+// Instantiated once, in the visitors' own source file.
+extern template class NumberVisitor<json::Serializer>;
+extern template class NumberVisitor<json::Deserializer>;
+}  // namespace vms_common::marshalling

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
+#include "common/marshalling/visitors/marshalling_number_visitor_impl.h"
 #include "common/network/nvpacket/nvpacket.h"
 
 namespace vms_common::marshalling::nvpacket {
@@ -42,47 +44,6 @@ void Serializer::visitBool(const std::string& name, bool& value, const Attribute
 {
     writeNumber(kFieldBool, static_cast<uint8_t>(value ? 1 : 0), a.contexts, 1);
 }
-void Serializer::visitFloat(const std::string& name, float& value, const Attributes<float>& a)
-{
-    writeNumber(kFieldFloating, value, a.contexts, 4);
-}
-void Serializer::visitDouble(const std::string& name, double& value, const Attributes<double>& a)
-{
-    writeNumber(kFieldFloating, value, a.contexts, 4);
-}
-void Serializer::visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& a)
-{
-    writeNumber(kFieldInt, value, a.contexts, 4);
-}
-void Serializer::visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& a)
-{
-    writeNumber(kFieldInt, value, a.contexts, 4);
-}
-void Serializer::visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& a)
-{
-    writeNumber(kFieldInt, value, a.contexts, 4);
-}
-void Serializer::visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& a)
-{
-    writeNumber(kFieldInt64, value, a.contexts, 4);
-}
-void Serializer::visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& a)
-{
-    writeNumber(kFieldUInt, value, a.contexts, 4);
-}
-void Serializer::visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& a)
-{
-    writeNumber(kFieldUInt, value, a.contexts, 4);
-}
-void Serializer::visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& a)
-{
-    writeNumber(kFieldUInt, value, a.contexts, 4);
-}
-void Serializer::visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& a)
-{
-    writeNumber(kFieldUInt64, value, a.contexts, 4);
-}
-
 // ---- Deserializer
 
 Deserializer::Deserializer(const TNVPacket& packet) : packet_(packet)
@@ -132,45 +93,42 @@ void Deserializer::visitBool(const std::string& name, bool& value, const Attribu
     readNumber(kFieldBool, byte);
     value = byte != 0;
 }
-void Deserializer::visitFloat(const std::string& name, float& value, const Attributes<float>& a)
+namespace {
+
+// The item id of a number field by its value kind.
+template <typename T>
+constexpr uint32_t nvFieldIdOf()
 {
-    readNumber(kFieldFloating, value);
+    if constexpr (std::is_floating_point_v<T>) {
+        return kFieldFloating;
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        return kFieldInt64;
+    } else if constexpr (std::is_same_v<T, uint64_t>) {
+        return kFieldUInt64;
+    } else if constexpr (std::is_signed_v<T>) {
+        return kFieldInt;
+    } else {
+        return kFieldUInt;
+    }
 }
-void Deserializer::visitDouble(const std::string& name, double& value, const Attributes<double>& a)
+
+}  // namespace
+
+template <typename T>
+void Serializer::visitNumber(const std::string& name, T& value, const Attributes<T>& a)
 {
-    readNumber(kFieldFloating, value);
+    writeNumber(nvFieldIdOf<T>(), value, a.contexts, 4);
 }
-void Deserializer::visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& a)
+
+template <typename T>
+void Deserializer::visitNumber(const std::string& name, T& value, const Attributes<T>& a)
 {
-    readNumber(kFieldInt, value);
-}
-void Deserializer::visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& a)
-{
-    readNumber(kFieldInt, value);
-}
-void Deserializer::visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& a)
-{
-    readNumber(kFieldInt, value);
-}
-void Deserializer::visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& a)
-{
-    readNumber(kFieldInt64, value);
-}
-void Deserializer::visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& a)
-{
-    readNumber(kFieldUInt, value);
-}
-void Deserializer::visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& a)
-{
-    readNumber(kFieldUInt, value);
-}
-void Deserializer::visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& a)
-{
-    readNumber(kFieldUInt, value);
-}
-void Deserializer::visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& a)
-{
-    readNumber(kFieldUInt64, value);
+    readNumber(nvFieldIdOf<T>(), value);
 }
 
 }  // namespace vms_common::marshalling::nvpacket
+
+namespace vms_common::marshalling {
+template class NumberVisitor<nvpacket::Serializer>;
+template class NumberVisitor<nvpacket::Deserializer>;
+}  // namespace vms_common::marshalling

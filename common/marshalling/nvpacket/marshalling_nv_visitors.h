@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/marshalling/visitors/marshalling_visitor.h"
+#include "common/marshalling/visitors/marshalling_number_visitor.h"
 
 namespace vms_common::network {
 class TNVPacket;
@@ -32,7 +32,7 @@ constexpr uint32_t kFieldInt64 = 0x40110013;
 constexpr uint32_t kFieldUInt = 0x40110011;
 constexpr uint32_t kFieldUInt64 = 0x40110012;
 
-class Serializer : public IVisitor {
+class Serializer : public NumberVisitor<Serializer> {
 public:
     explicit Serializer(network::TNVPacket& packet);
     // A field that the selection refuses is written as a placeholder under its id (an empty text or
@@ -41,18 +41,12 @@ public:
 
     void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
     void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
-    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
-    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
-    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
-    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
-    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
-    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
-    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
-    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
-    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
-    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
 
 private:
+    friend class NumberVisitor<Serializer>;
+    // Every number kind: the item id follows the value kind (see the field ids above).
+    template <typename T>
+    void visitNumber(const std::string& name, T& value, const Attributes<T>& attributes);
     template <typename T>
     void writeNumber(uint32_t id, T value, uint32_t contexts, int placeholderBytes);
 
@@ -60,7 +54,7 @@ private:
     std::shared_ptr<IDto> dto_;
 };
 
-class Deserializer : public IVisitor {
+class Deserializer : public NumberVisitor<Deserializer> {
 public:
     explicit Deserializer(const network::TNVPacket& packet);
 
@@ -69,18 +63,12 @@ public:
 
     void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
     void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
-    void visitFloat(const std::string& name, float& value, const Attributes<float>& attributes) override;
-    void visitDouble(const std::string& name, double& value, const Attributes<double>& attributes) override;
-    void visitInt8(const std::string& name, int8_t& value, const Attributes<int8_t>& attributes) override;
-    void visitInt16(const std::string& name, int16_t& value, const Attributes<int16_t>& attributes) override;
-    void visitInt32(const std::string& name, int32_t& value, const Attributes<int32_t>& attributes) override;
-    void visitInt64(const std::string& name, int64_t& value, const Attributes<int64_t>& attributes) override;
-    void visitUInt8(const std::string& name, uint8_t& value, const Attributes<uint8_t>& attributes) override;
-    void visitUInt16(const std::string& name, uint16_t& value, const Attributes<uint16_t>& attributes) override;
-    void visitUInt32(const std::string& name, uint32_t& value, const Attributes<uint32_t>& attributes) override;
-    void visitUInt64(const std::string& name, uint64_t& value, const Attributes<uint64_t>& attributes) override;
 
 private:
+    friend class NumberVisitor<Deserializer>;
+    // Every number kind: the item id follows the value kind (see the field ids above).
+    template <typename T>
+    void visitNumber(const std::string& name, T& value, const Attributes<T>& attributes);
     // The field takes the first bytes of the first item of id at or after its position. An item shorter
     // than the field's width (a peer's short item, or the writer's 4-byte placeholder of a 64-bit field)
     // is never read past: the field keeps its value.
@@ -94,3 +82,9 @@ private:
 };
 
 }  // namespace vms_common::marshalling::nvpacket
+
+namespace vms_common::marshalling {
+// Instantiated once, in the visitors' own source file.
+extern template class NumberVisitor<nvpacket::Serializer>;
+extern template class NumberVisitor<nvpacket::Deserializer>;
+}  // namespace vms_common::marshalling
