@@ -104,7 +104,7 @@ private:
 };
 
 #define REQUIRE_STANDIN(standin)                                                                                       \
-    VEXOR_REQUIRE_PROGRAM(python_, "/usr/bin/python3");                                                                         \
+    VEXOR_REQUIRE_PROGRAM(python_, "/usr/bin/python3");                                                                \
     ASSERT_TRUE((standin).ok()) << "the aiohttp stand-in did not start"
 
 TEST(CurlClient_peer, SynchronousForm)

@@ -22,7 +22,7 @@ using vms_common::network::JwtAuthenticator;
 using vms_common::network::SsoAuthenticator;
 
 #define REQUIRE_STANDIN(standin)                                                                                       \
-    VEXOR_REQUIRE_PROGRAM(python_, "/usr/bin/python3");                                                                         \
+    VEXOR_REQUIRE_PROGRAM(python_, "/usr/bin/python3");                                                                \
     ASSERT_TRUE((standin).ok()) << "the aiohttp stand-in did not start"
 
 // Random secrets for both key sets in a key file of the test's own; the previous key file comes back

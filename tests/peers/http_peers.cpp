@@ -139,8 +139,7 @@ bool HttpStandin::script(const std::string& path, int status, const std::string&
     entry["delay"] = delayMs;
     int replyStatus = 0;
     std::string reply;
-    return plainHttpExchange(controlPort_, "POST", "/_script", entry.dump(), replyStatus, reply) &&
-           replyStatus == 200;
+    return plainHttpExchange(controlPort_, "POST", "/_script", entry.dump(), replyStatus, reply) && replyStatus == 200;
 }
 
 std::string HttpStandin::Recorded::header(const std::string& name) const

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the checks of .clang-tidy over source files, with the compile commands of a build folder.
+#   bash scripts/tidy.sh BUILD_DIR              # the .cpp files changed since the merge base with main
+#                                               # (or, on main itself, since the previous commit)
+#   bash scripts/tidy.sh BUILD_DIR FILE...      # only these
+# Headers are checked through the files that include them. Every finding fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+build=${1:?build folder with compile_commands.json}
+shift
+if [ $# -gt 0 ]; then
+  files=("$@")
+else
+  base=$(git merge-base HEAD main 2>/dev/null || true)
+  if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
+    base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
+  fi
+  mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' | grep -v '^fuzz/' || true)
+fi
+if [ ${#files[@]} -eq 0 ]; then
+  echo "tidy: no source files to check"
+  exit 0
+fi
+printf '%s\n' "${files[@]}" | xargs -r -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet
+echo "tidy: ${#files[@]} files clean"
