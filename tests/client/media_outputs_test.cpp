@@ -6,7 +6,7 @@
 
 #include "common/client/engine/media_outputs.h"
 #include "common/client/engine/stream_requests.h"
-#include "common/client/receive_time.h"
+#include "common/system/datetime/date_time_receive.h"
 
 namespace {
 

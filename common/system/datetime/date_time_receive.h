@@ -6,7 +6,7 @@
 //   kova::TDateTime stamp = latestDateTime(kova::TDateTime::nowUtc(), recent);
 //   recent.push_back(stamp.value());
 //
-// Kept inline and free of the client library, so that the analytics model's receivers can use it.
+// Kept inline and low in the foundation, so that the analytics model's receivers and the client's can use it.
 #pragma once
 
 #include <vector>

@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Fails when a file includes a header of a layer above its own.
+
+An area (a folder prefix of LAYERS, the longest that matches) includes its own headers and those of areas
+of a lower rank only; areas of one rank do not include each other. Tests, fuzz targets and benchmarks may
+include anything.
+
+  scripts/check-includes.py [ROOT]     # the tree (default: this checkout)
+  scripts/check-includes.py --self-test
+"""
+import os
+import re
+import sys
+import tempfile
+
+# Longest matching prefix wins. Keep in step with CONTRIBUTING.md.
+LAYERS = [
+    ("common/platform", 0),
+    ("common/base", 1),
+    ("common/system", 2),
+    ("common/network", 3),
+    ("common/media", 3),
+    ("common/http", 4),
+    ("common/model", 4),
+    ("common/marshalling", 5),
+    ("common/macros", 6),
+    ("common/client/translator", 6),
+    ("common/client", 7),
+    ("client/widgets", 8),
+    ("client/config", 8),
+    ("client/views", 9),
+    ("client/app", 10),
+    ("client/viewer", 10),
+    ("launcher", 10),
+    ("client", 11),
+]
+# Areas that still include each other; listed so that the list can only shrink.
+SHARED = {frozenset(("common/base", "common/system"))}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+CHECKED = ("common", "client", "launcher")
+
+
+def area_of(path):
+    best = None
+    for prefix, rank in LAYERS:
+        if path == prefix or path.startswith(prefix + "/"):
+            if best is None or len(prefix) > len(best[0]):
+                best = (prefix, rank)
+    return best
+
+
+def violations(root):
+    found = []
+    for top in CHECKED:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in files:
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.relpath(os.path.join(folder, name), root)
+                source = area_of(path)
+                if source is None:
+                    continue
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for included in INCLUDE.findall(text):
+                    target = area_of(included)
+                    if target is None or target[0] == source[0]:
+                        continue
+                    if frozenset((source[0], target[0])) in SHARED:
+                        continue
+                    if target[1] >= source[1]:
+                        found.append(f"{path}: includes {included} ({target[0]} is not below {source[0]})")
+    return found
+
+
+def self_test():
+    """The checker must see an include put back the wrong way."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in {
+            "common/platform/p.h": '#pragma once\n',
+            "common/network/n.h": '#include "common/platform/p.h"\n',
+            "common/platform/bad.cpp": '#include "common/network/n.h"\n',
+            "common/http/h.cpp": '#include "common/model/m.h"\n',
+            "common/model/m.h": '#pragma once\n',
+        }.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w") as f:
+                f.write(text)
+        found = violations(root)
+        expected = {"common/platform/bad.cpp", "common/http/h.cpp"}
+        flagged = {line.split(":")[0] for line in found}
+        if flagged != expected:
+            print("self-test failed: flagged", sorted(flagged), "expected", sorted(expected))
+            return 1
+    print("self-test: upward and same-rank includes are flagged")
+    return 0
+
+
+def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--self-test":
+        return self_test()
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    found = violations(root)
+    for line in found:
+        print(line)
+    print(f"include directions: {len(found)} wrong")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
