@@ -1,0 +1,195 @@
+// Member functions of SessionBase. Included only by the files that instantiate it for one stream type.
+#pragma once
+
+#include "common/network/server/server_session_base.h"
+#include "common/system/logger/logger.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+
+#include <cstring>
+#include <exception>
+#include <utility>
+
+namespace vms_common::tcp::server {
+
+template <typename Derived, typename Stream>
+SessionBase<Derived, Stream>::SessionBase(Stream&& stream, DataHandler handler, const std::string& name)
+    : stream_(std::move(stream)), name_(name), handler_(std::move(handler)), pool_(1)
+{
+}
+
+template <typename Derived, typename Stream>
+SessionBase<Derived, Stream>::~SessionBase() = default;
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::start()
+{
+    std::shared_ptr<Derived> self = this->shared_from_this();
+    boost::asio::post(stream_.get_executor(), [self = std::move(self)] { self->startStep(); });
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::startStep()
+{
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    readNext();
+    if (queuedCount() > 0) {
+        writeFront();
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::write(const char* data, uint32_t length, bool force)
+{
+    // Checked first, so that a session nobody owns throws before it takes anything from its pool.
+    if (this->weak_from_this().expired()) {
+        throw std::bad_weak_ptr();
+    }
+    PooledStream stream = pool_.acquire();
+    // The size is set without keeping old bytes: a stream with enough capacity takes the copy in place.
+    stream->setSize(length, false);
+    if (length > 0) {
+        std::memcpy(stream->memory(), data, length);
+    }
+    queueWrite(std::move(stream), force);
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::write(PooledStream stream, bool force)
+{
+    if (this->weak_from_this().expired()) {
+        throw std::bad_weak_ptr();
+    }
+    queueWrite(std::move(stream), force);
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::setMaxQueuedWrites(std::size_t count)
+{
+    maxQueuedWrites_.store(count, std::memory_order_relaxed);
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::queueWrite(PooledStream stream, bool force)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(intakeMutex_);
+        intake_.push_back(PendingWrite{std::move(stream), force});
+        if (!drainQueued_) {
+            drainQueued_ = true;
+            post = true;
+        }
+    }
+    if (post) {
+        // A drain step that is destroyed without running leaves the blocks in the intake list; they go
+        // back to the pool when the session is destroyed.
+        boost::asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->drainStep(); });
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::drainStep()
+{
+    {
+        std::lock_guard<std::mutex> lock(intakeMutex_);
+        intake_.swap(drainBuffer_);
+        drainQueued_ = false;
+    }
+    for (PendingWrite& pending : drainBuffer_) {
+        enqueueStep(std::move(pending.stream), pending.force);
+    }
+    drainBuffer_.clear();
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::enqueueStep(PooledStream stream, bool force)
+{
+    const std::size_t limit = maxQueuedWrites_.load(std::memory_order_relaxed);
+    if (limit != 0 && !force && queuedCount() >= limit) {
+        return;  // dropped: the stream goes back to the pool here
+    }
+    const bool startNow = started_ && queuedCount() == 0;
+    writeQueue_.push_back(std::move(stream));
+    if (startNow) {
+        writeFront();
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::readNext()
+{
+    stream_.async_read_some(boost::asio::buffer(readBuffer_),
+                            [self = this->shared_from_this()](const boost::system::error_code& error,
+                                                              std::size_t count) { self->onRead(error, count); });
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::onRead(const boost::system::error_code& error, std::size_t count)
+{
+    if (error) {
+        logger::Logger::instance().normalDebugf("%s read error: %s", name_.c_str(), error.message().c_str());
+        return;
+    }
+    // A handler that failed cannot be trusted with the rest of the stream: reading stops, and the
+    // session ends once its writes are done.
+    try {
+        handler_(readBuffer_.data(), static_cast<int>(count));
+    } catch (const std::exception& exception) {
+        logger::Logger::instance().errorf("%s failed with exception: %s", (name_ + " data handler").c_str(),
+                                          exception.what());
+        return;
+    } catch (...) {
+        logger::Logger::instance().errorf("%s failed with exception: %s", (name_ + " data handler").c_str(),
+                                          "unknown exception");
+        return;
+    }
+    readNext();
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::writeFront()
+{
+    TRyxMemoryStream& front = *writeQueue_[writeHead_];
+    boost::asio::async_write(stream_, boost::asio::buffer(front.memory(), static_cast<std::size_t>(front.size())),
+                             [self = this->shared_from_this()](const boost::system::error_code& error, std::size_t) {
+                                 self->onWrite(error);
+                             });
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::onWrite(const boost::system::error_code& error)
+{
+    if (error) {
+        // The failed block stays at the front, so nothing queued after it is written any more.
+        logger::Logger::instance().normalDebugf("%s write error: %s", name_.c_str(), error.message().c_str());
+        this->close();
+        return;
+    }
+    popFront();
+    if (queuedCount() > 0) {
+        writeFront();
+    }
+}
+
+template <typename Derived, typename Stream>
+void SessionBase<Derived, Stream>::popFront()
+{
+    writeQueue_[writeHead_].reset();
+    ++writeHead_;
+    if (writeHead_ == writeQueue_.size()) {
+        writeQueue_.clear();
+        writeHead_ = 0;
+    } else if (writeHead_ >= 64 && writeHead_ * 2 >= writeQueue_.size()) {
+        // Most slots are spent: move the waiting blocks to the front so the vector does not grow.
+        writeQueue_.erase(writeQueue_.begin(), writeQueue_.begin() + static_cast<std::ptrdiff_t>(writeHead_));
+        writeHead_ = 0;
+    }
+}
+
+}  // namespace vms_common::tcp::server

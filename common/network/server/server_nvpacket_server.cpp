@@ -1,0 +1,300 @@
+#include "common/network/server/server_nvpacket_server.h"
+
+#include "common/network/client/details/client_guarded_call.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/server/server_listener.h"
+#include "common/network/server/server_ssl_context.h"
+#include "common/network/utils/network_endpoint_text.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/logger/logger.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+
+namespace vms_common::network {
+
+namespace {
+
+using NVServerClientList = ProtectedObjectBase<std::vector<std::unique_ptr<TBeastTcpClient>>>;
+
+// The certificate folder and a file name in it; the folder text normally ends with its separator.
+std::string nvServerFile(const std::string& folder, const char* name)
+{
+    if (folder.empty() || folder.back() == '/') {
+        return folder + name;
+    }
+    return folder + "/" + name;
+}
+
+// Process-wide running counts of accepted connections, one per socket kind; the first is 1.
+template <typename Socket>
+int nvServerNextConnectionNumber()
+{
+    static std::atomic<int> counter{0};
+    return counter.fetch_add(1) + 1;
+}
+
+// A refused connection, kept until its delay has passed.
+struct NVServerRefusedClient {
+    explicit NVServerRefusedClient(const boost::asio::any_io_executor& executor) : timer(executor) {}
+    std::unique_ptr<TBeastTcpClient> client;
+    boost::asio::steady_timer timer;
+};
+
+}  // namespace
+
+struct TKovaTcpServer::Private {
+    Private(uint32_t threadCount)
+        : pool(std::make_unique<core::AsioThreadPool>(
+              threadCount != 0 ? threadCount : core::AsioThreadPool::defaultThreadCount(), "TCP Server Thread")),
+          executor(pool->ioContext().get_executor()), sslContext(boost::asio::ssl::context::tls),
+          refusalStrand(boost::asio::make_strand(executor)), listener(std::make_unique<tcp::server::Listener>(executor))
+    {
+        // TLS 1.2 only: the command API's peers speak exactly that. No compression.
+        SSL_CTX_set_min_proto_version(sslContext.native_handle(), TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(sslContext.native_handle(), TLS1_2_VERSION);
+        sslContext.set_options(boost::asio::ssl::context::no_compression);
+    }
+
+    std::unique_ptr<core::AsioThreadPool> pool;
+    // The pool's executor, kept apart from the pool: handlers still use it while the pool is being joined.
+    boost::asio::any_io_executor executor;
+    boost::asio::ssl::context sslContext;
+    boost::asio::strand<boost::asio::any_io_executor> refusalStrand;
+    std::unique_ptr<tcp::server::Listener> listener;
+
+    // On refusalStrand only.
+    std::vector<std::shared_ptr<NVServerRefusedClient>> refused;
+    bool stopping = false;
+};
+
+// The accept step, one instance per socket kind.
+struct TKovaTcpServer::Accept {
+    template <typename Socket>
+    static void createSession(TKovaTcpServer& server, Socket socket);
+    static void refuse(TKovaTcpServer& server, std::unique_ptr<TBeastTcpClient> client);
+};
+
+template <typename Socket>
+void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket)
+{
+    auto& logger = logger::Logger::instance();
+    const int number = nvServerNextConnectionNumber<Socket>();
+    std::unique_ptr<TBeastTcpClient> client;
+    std::string name;
+    try {
+        // A peer that reset the connection at once has no address any more: logged, and accepting goes on.
+        name = "Monitor " + std::to_string(number) + "(" + endpointText(socket) + ")";
+        auto worker = std::make_shared<core::AsioWorker>(name);
+        client = std::make_unique<TBeastTcpClient>(tcp::server::GenericSocket(std::move(socket)),
+                                                   &server.d_->sslContext, true, std::move(worker));
+    } catch (const std::exception& exception) {
+        logger.debugf("%s Exception: %s", "createSession", exception.what());
+        return;
+    }
+    TBeastTcpClient* raw = client.get();
+    client->setId(number);
+    client->setSendQueueLimit(kClientWriteQueueLimit);
+    client->setPacketCallback([&server, raw](TNVPacket* packet) {
+        details::guardedCall("TKovaTcpServer packet callback", [&] {
+            if (server.packetCallback) {
+                server.packetCallback(raw, packet);
+            }
+        });
+    });
+    client->setDataCallback([&server](const char* data, int length) {
+        if (server.dataCallback) {
+            server.dataCallback(data, length);
+        }
+    });
+    // Set under the list's lock when the connection has ended, so that a connection that ends before it
+    // is listed is never listed.
+    auto ended = std::make_shared<bool>(false);
+    client->setConnectionCallback([&server, raw, ended](bool connected) {
+        if (connected) {
+            return;
+        }
+        details::guardedCall("TKovaTcpServer connection callback", [&] {
+            if (server.connectionCallback) {
+                server.connectionCallback(raw, false);
+            }
+        });
+        {
+            std::lock_guard<NVServerClientList> lock(server.clients_);
+            *ended = true;
+        }
+        server.removeClient(raw);
+    });
+
+    bool kept = true;
+    bool listed = false;
+    try {
+        client->activate(true);
+        if (server.connectionCallback) {
+            kept = server.connectionCallback(raw, true);
+        }
+        std::lock_guard<NVServerClientList> lock(server.clients_);
+        if (kept && !*ended) {
+            server.clients_.value.push_back(std::move(client));
+            listed = true;
+        }
+        logger.debugf("%s created, number of clients %zu", name.c_str(), server.clients_.value.size());
+    } catch (const std::exception& exception) {
+        logger.debugf("%s Exception: %s", "createSession", exception.what());
+        if (!listed) {
+            TBeastTcpClient::deleteLater(std::move(client), server.d_->executor);
+        }
+        return;
+    }
+    if (listed) {
+        return;
+    }
+    if (!kept) {
+        refuse(server, std::move(client));
+    } else {
+        // Kept, but its connection ended before it could be listed.
+        TBeastTcpClient::deleteLater(std::move(client), server.d_->executor);
+    }
+}
+
+void TKovaTcpServer::Accept::refuse(TKovaTcpServer& server, std::unique_ptr<TBeastTcpClient> client)
+{
+    Private& d = *server.d_;
+    boost::asio::post(d.refusalStrand, [&d, client = std::move(client)]() mutable {
+        if (d.stopping) {
+            TBeastTcpClient::deleteLater(std::move(client), d.executor);
+            return;
+        }
+        auto entry = std::make_shared<NVServerRefusedClient>(d.refusalStrand);
+        entry->client = std::move(client);
+        d.refused.push_back(entry);
+        entry->timer.expires_after(kRefusalDelay);
+        // Expired or cancelled by Stop: either way the connection is closed and deleted now.
+        entry->timer.async_wait([&d, entry](const boost::system::error_code&) {
+            d.refused.erase(std::remove(d.refused.begin(), d.refused.end(), entry), d.refused.end());
+            TBeastTcpClient::deleteLater(std::move(entry->client), d.executor);
+        });
+    });
+}
+
+TKovaTcpServer::TKovaTcpServer(const int& port, uint32_t threadCount)
+    : port_(port), d_(std::make_unique<Private>(threadCount))
+{
+}
+
+TKovaTcpServer::~TKovaTcpServer()
+{
+    // Stopping first keeps the listener and the pool's handlers from reaching a half-destroyed server.
+    Stop();
+}
+
+bool TKovaTcpServer::Init(const std::string& certificateFolder, const std::string& localSocketPath)
+{
+    if (port_ == 0 || !d_->listener) {
+        return false;
+    }
+    tcp::ssl::SslContextInitFields fields;
+    fields.certificateChainFile = nvServerFile(certificateFolder, "fullchain.crt");
+    fields.privateKeyFile = nvServerFile(certificateFolder, "private.key");
+    fields.tlsEnabled = true;
+    const bool tlsReady =
+        tcp::ssl::initContext(d_->sslContext, fields, [](std::string_view operation, std::string_view message) {
+            logger::Logger::instance().debugf("TKovaListenThread::work %.*s error: %.*s",
+                                              static_cast<int>(operation.size()), operation.data(),
+                                              static_cast<int>(message.size()), message.data());
+        });
+    // Without its certificate or key every handshake would fail: listen nowhere and say so.
+    if (!tlsReady) {
+        return false;
+    }
+    d_->listener->addTcpSocket("0.0.0.0", static_cast<uint16_t>(port_), [this](boost::asio::ip::tcp::socket socket) {
+        Accept::createSession(*this, std::move(socket));
+    });
+    if (!localSocketPath.empty()) {
+        d_->listener->addUnixSocket(localSocketPath, [this](boost::asio::local::stream_protocol::socket socket) {
+            Accept::createSession(*this, std::move(socket));
+        });
+    }
+    d_->listener->start();
+    return true;
+}
+
+void TKovaTcpServer::Stop()
+{
+    if (!d_->pool) {
+        return;
+    }
+    // Blocks until every accept loop has ended: no connection arrives after this line.
+    d_->listener.reset();
+    std::vector<std::unique_ptr<TBeastTcpClient>> taken;
+    {
+        std::lock_guard<NVServerClientList> lock(clients_);
+        taken.swap(clients_.value);
+    }
+    for (std::unique_ptr<TBeastTcpClient>& client : taken) {
+        TBeastTcpClient::deleteLater(std::move(client), d_->executor);
+    }
+    Private& d = *d_;
+    boost::asio::post(d.refusalStrand, [&d] {
+        d.stopping = true;
+        for (const std::shared_ptr<NVServerRefusedClient>& entry : d.refused) {
+            entry->timer.cancel();
+        }
+    });
+    // The pool runs everything queued (the deletions and, through them, every session's teardown) before
+    // its threads are joined.
+    d_->pool.reset();
+}
+
+void TKovaTcpServer::removeClient(TBeastTcpClient* client)
+{
+    std::unique_ptr<TBeastTcpClient> taken;
+    {
+        std::lock_guard<NVServerClientList> lock(clients_);
+        auto& list = clients_.value;
+        auto it = std::find_if(list.begin(), list.end(), [client](const std::unique_ptr<TBeastTcpClient>& entry) {
+            return entry.get() == client;
+        });
+        if (it == list.end()) {
+            return;
+        }
+        taken = std::move(*it);
+        list.erase(it);
+    }
+    // This may run inside the client's own teardown: the deletion waits for that teardown to end,
+    // without holding this thread.
+    TBeastTcpClient::deleteLater(std::move(taken), d_->executor);
+}
+
+bool TKovaTcpServer::SendPacketTo(TBeastTcpClient* client, TNVPacket* packet)
+{
+    if (client == nullptr || packet == nullptr || packet->stream() == nullptr) {
+        return false;
+    }
+    return client->sendPacket(packet);
+}
+
+void TKovaTcpServer::SendPacket(int clientId, TNVPacket* packet)
+{
+    std::lock_guard<NVServerClientList> lock(clients_);
+    for (const std::unique_ptr<TBeastTcpClient>& client : clients_.value) {
+        if (clientId == -1) {
+            SendPacketTo(client.get(), packet);
+        } else if (client->id() == clientId) {
+            SendPacketTo(client.get(), packet);
+            break;
+        }
+    }
+}
+
+}  // namespace vms_common::network

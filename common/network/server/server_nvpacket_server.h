@@ -1,0 +1,91 @@
+// The NVPacket listening server of the client's command API: accepts TLS connections on a TCP port of
+// all IPv4 interfaces and, when given a path, on a local socket; keeps one TBeastTcpClient per accepted
+// connection and reports each new connection (which the owner may refuse), each packet and each end of a
+// connection.
+//
+//   TKovaTcpServer server(listenPort);
+//   server.connectionCallback = [](TBeastTcpClient* client, bool connected) { return true; };
+//   server.packetCallback = [](TBeastTcpClient* client, TNVPacket* packet) { ... worker thread ... };
+//   if (!server.Init(certificateFolder, localSocketPath)) { ... no certificate or key, or port 0 ... }
+//   server.SendPacket(-1, &notice);      // to every connected client
+//   server.Stop();                       // before the owner goes; never on one of the pool's threads
+//
+// Every accepted connection is TLS 1.2 (the command API's peers speak nothing else) with an NVPacket
+// parser, named "Monitor <n>(<address>)" after a process-wide count per socket kind. Its session may queue
+// at most kClientWriteQueueLimit blocks, so a peer that stops reading cannot grow memory without end; a
+// write beyond that is dropped unless forced. A connection the owner refuses is kept 1000 ms (on a timer,
+// no thread waits) and then closed and deleted. Connections are deleted on the pool once their teardown
+// has run; no pool thread ever waits for another.
+//
+// Threads: the "TCP Server Thread" pool runs accepts, session reads and writes, teardowns and deletions;
+// each connection's worker thread runs packetCallback. connectionCallback(client, true) runs on the
+// accepting thread before the client is listed; (client, false) on the thread of the connection's
+// teardown, after which no packet of that client arrives. SendPacket, SendPacketTo and removeClient may be
+// called from any thread; Init and Stop from the owner's thread.
+#pragma once
+
+#include "common/base/guarded/guarded_object.h"
+#include "common/network/server/server_tcp_client.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vms_common::network {
+
+class TNVPacket;
+
+class TKovaTcpServer {
+public:
+    static constexpr std::size_t kClientWriteQueueLimit = 1024;
+    static constexpr std::chrono::milliseconds kRefusalDelay{1000};
+
+    // Builds the pool (threadCount threads; 0 means twice the hardware threads), the TLS 1.2 context
+    // and the listener. Nothing listens yet; port 0 disables listening.
+    explicit TKovaTcpServer(const int& port, uint32_t threadCount = 0);
+    // Stop() first.
+    ~TKovaTcpServer();
+
+    TKovaTcpServer(const TKovaTcpServer&) = delete;
+    TKovaTcpServer& operator=(const TKovaTcpServer&) = delete;
+
+    // Loads "fullchain.crt" and "private.key" from the folder, then listens on "0.0.0.0":port and, with a
+    // non-empty path, on that local socket. False, listening nowhere, for port 0, after Stop, and when the
+    // certificate chain or the key cannot be loaded (logged). A port or path that cannot be bound yet is
+    // logged and retried every 3 s; Init is then true.
+    bool Init(const std::string& certificateFolder, const std::string& localSocketPath);
+    // Stops listening, deletes every connection on the pool and joins the pool. A second call does
+    // nothing; the server cannot listen again afterwards.
+    void Stop();
+
+    // Takes the client out of the list and deletes it on the pool once its teardown has run. A client
+    // that is not listed changes nothing.
+    void removeClient(TBeastTcpClient* client);
+
+    // Finishes the packet and queues its bytes on the client's session. False when the session is gone.
+    static bool SendPacketTo(TBeastTcpClient* client, TNVPacket* packet);
+    // Sends the packet to the first listed client with the id, or to every listed client, oldest first,
+    // for the id -1. The packet may be destroyed as soon as the call returns.
+    void SendPacket(int clientId, TNVPacket* packet);
+
+    // Set by the owner before Init.
+    std::function<bool(TBeastTcpClient*, bool)> connectionCallback;
+    std::function<void(TBeastTcpClient*, TNVPacket*)> packetCallback;
+    // Raw bytes of connections without a parser; every connection of this server has one.
+    std::function<void(const char*, int)> dataCallback;
+
+private:
+    struct Private;
+    struct Accept;
+
+    // The accepted connections the owner kept, oldest first.
+    ProtectedObject<std::vector<std::unique_ptr<TBeastTcpClient>>> clients_;
+    const int port_;
+    std::unique_ptr<Private> d_;
+};
+
+}  // namespace vms_common::network

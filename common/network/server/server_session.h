@@ -1,0 +1,51 @@
+// The interface of a connected stream on the accepting side (a plain or TLS socket that a listener
+// accepted): received bytes go to the owner's data handler as they come, written blocks are queued and
+// written out in order, one at a time.
+//
+//   std::shared_ptr<ISession> session = ...;      // Session or SSLSession, owned by a shared pointer
+//   session->setMaxQueuedWrites(1024);
+//   session->write(bytes, count, false);          // copied at once; queued until start
+//   session->start();                             // reading begins (after the handshake for TLS)
+//   session->close();                             // ends the connection
+//
+// Every operation may be called from any thread; start, write and close only queue a step on the
+// session's own executor and return. The session lives as long as a shared pointer to it exists: each
+// pending read, write and queued step holds one, so an owner that keeps only a weak reference after
+// start sees the session end by itself once reading has stopped and no write is pending.
+#pragma once
+
+#include "common/base/streams/memory_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace vms_common::tcp::server {
+
+// Called with the session's read buffer and the number of bytes just read; the pointer is valid only
+// during the call.
+using DataHandler = std::function<void(const char* data, int length)>;
+
+// A write buffer whose deleter returns it to the pool it came from.
+using PooledStream = std::unique_ptr<TRyxMemoryStream, std::function<void(TRyxMemoryStream*)>>;
+
+class ISession {
+public:
+    virtual ~ISession() = default;
+
+    // Begins reading and lets queued writes go out. Throws std::bad_weak_ptr when no shared pointer owns
+    // the session.
+    virtual void start() = 0;
+    // Queues a copy of the bytes; the caller's buffer may be reused as soon as the call returns. A write
+    // that is not forced is dropped, silently, when the write-queue limit is set and reached.
+    virtual void write(const char* data, uint32_t length, bool force) = 0;
+    // Queues the stream itself (its content from the start to its size); the session owns it from now on.
+    virtual void write(PooledStream stream, bool force) = 0;
+    // Ends the connection; a pending read ends with the aborted error.
+    virtual void close() = 0;
+    // Limit of the write queue in blocks, the one being written included; 0 means no limit.
+    virtual void setMaxQueuedWrites(std::size_t count) = 0;
+};
+
+}  // namespace vms_common::tcp::server

@@ -1,0 +1,96 @@
+// The mechanics shared by the plain and the TLS server session: the read loop into a buffer inside the
+// session, the write queue with its optional limit, and the pool of write buffers.
+//
+// Threads: start, write, close and setMaxQueuedWrites may be called from any thread. Everything else (the
+// write queue, the started flag, the stream, the read buffer) is touched only by steps running on the
+// stream's executor, which must run one handler of a session at a time (a strand, or a context with one
+// thread). Written blocks first land in a small intake list under intakeMutex_ and are moved into the
+// write queue by one drain step on the executor; a steady flow of writes thus needs no new memory and
+// posts at most one step at a time, and the blocks still leave in the order they were written.
+//
+// The member functions are defined in details/server_session_base_impl.h and instantiated once per
+// stream type (server_plain_session.cpp, server_ssl_session.cpp).
+#pragma once
+
+#include "common/base/pools/object_pool.h"
+#include "common/network/server/server_session.h"
+#include "common/network/server/server_socket.h"
+
+#include <boost/system/error_code.hpp>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vms_common::tcp::server {
+
+template <typename Derived, typename Stream>
+class SessionBase : public ISession, public std::enable_shared_from_this<Derived> {
+public:
+    static constexpr std::size_t kReadBufferSize = 65536;
+
+    using StreamPool =
+        ryx::Pool<TRyxMemoryStream, ryx::DefaultInitPolicy<TRyxMemoryStream>, std::function<void(TRyxMemoryStream*)>,
+                  ryx::NoOpResetPolicy<TRyxMemoryStream>, ryx::MutexLockPolicy>;
+
+    void start() override;
+    void write(const char* data, uint32_t length, bool force) override;
+    void write(PooledStream stream, bool force) override;
+    void setMaxQueuedWrites(std::size_t count) override;
+
+    const std::string& name() const { return name_; }
+    // The executor every step of the session runs on.
+    boost::asio::any_io_executor executor() { return stream_.get_executor(); }
+    // A write buffer from this session's pool, for the stream form of write.
+    PooledStream takeStream() { return pool_.acquire(); }
+
+protected:
+    SessionBase(Stream&& stream, DataHandler handler, const std::string& name);
+    ~SessionBase() override;
+
+    // The start step itself: sets started, issues the first read and starts writing blocks queued before.
+    // Runs on the executor. The TLS session calls it once its handshake is done.
+    void startStep();
+
+    Stream stream_;
+    const std::string name_;
+
+private:
+    struct PendingWrite {
+        PooledStream stream;
+        bool force;
+    };
+
+    void queueWrite(PooledStream stream, bool force);
+    void drainStep();
+    void enqueueStep(PooledStream stream, bool force);
+    void readNext();
+    void onRead(const boost::system::error_code& error, std::size_t count);
+    void writeFront();
+    void onWrite(const boost::system::error_code& error);
+    std::size_t queuedCount() const { return writeQueue_.size() - writeHead_; }
+    void popFront();
+
+    std::array<char, kReadBufferSize> readBuffer_{};
+    DataHandler handler_;
+    StreamPool pool_;
+
+    // On the executor only. Blocks waiting to be written, oldest first, from writeHead_ on; the block at
+    // writeHead_ is the one being written. Emptied slots are reused, so the vector keeps its capacity.
+    std::vector<PooledStream> writeQueue_;
+    std::size_t writeHead_ = 0;
+    std::atomic<std::size_t> maxQueuedWrites_{0};
+    bool started_ = false;
+    // Blocks handed over by drainStep, reused so that draining allocates nothing.
+    std::vector<PendingWrite> drainBuffer_;
+
+    // Guarded by intakeMutex_.
+    std::mutex intakeMutex_;
+    std::vector<PendingWrite> intake_;
+    bool drainQueued_ = false;
+};
+
+}  // namespace vms_common::tcp::server

@@ -1,0 +1,695 @@
+// The NVPacket listening server against TLS peers on 127.0.0.1 and a local socket, with a throw-away
+// certificate: packet fan-out with golden bytes, numbering, refusal, teardown order, the write-queue
+// limit, Init failures, and openssl s_client as a real peer.
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/server/server_nvpacket_server.h"
+#include "tests/network/server_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace vms_common::network;
+namespace golden = vexor::test::golden;
+using vexor::test::PlainTcpPeer;
+using vexor::test::ServerCertificates;
+using vexor::test::TempDir;
+using vexor::test::TlsLocalPeer;
+using vexor::test::TlsTcpPeer;
+using vexor::test::Waiter;
+using vexor::test::WaitingLogCapture;
+using namespace std::chrono_literals;
+
+std::vector<uint8_t> bytesOf(const TNVPacket& packet)
+{
+    return golden::bytesOf(packet);
+}
+
+// Everything the server reported to its owner, in order.
+struct ServerEvents {
+    struct Event {
+        TBeastTcpClient* client;
+        std::string kind;  // "connected", "disconnected", "packet"
+        std::vector<uint8_t> bytes;
+    };
+
+    Waiter waiter;
+    std::vector<Event> events;
+    std::function<bool(TBeastTcpClient*)> decide = [](TBeastTcpClient*) { return true; };
+    std::function<void(TBeastTcpClient*, TNVPacket*)> onPacket;
+
+    void install(TKovaTcpServer& server)
+    {
+        server.connectionCallback = [this](TBeastTcpClient* client, bool connected) {
+            const bool keep = connected ? decide(client) : false;
+            add({client, connected ? "connected" : "disconnected", {}});
+            return keep;
+        };
+        server.packetCallback = [this](TBeastTcpClient* client, TNVPacket* packet) {
+            if (onPacket) {
+                onPacket(client, packet);
+            }
+            add({client, "packet", golden::bytesOf(*packet)});
+        };
+    }
+    void add(Event event)
+    {
+        {
+            std::lock_guard<std::mutex> lock(waiter.mutex());
+            events.push_back(std::move(event));
+        }
+        waiter.notify();
+    }
+    size_t countLocked(const std::string& kind) const
+    {
+        return static_cast<size_t>(
+            std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.kind == kind; }));
+    }
+    bool waitCount(const std::string& kind, size_t count, std::chrono::milliseconds timeout = 5s)
+    {
+        return waiter.waitFor(timeout, [&] { return countLocked(kind) >= count; });
+    }
+    std::vector<Event> all()
+    {
+        std::lock_guard<std::mutex> lock(waiter.mutex());
+        return events;
+    }
+    // The client of the n-th "connected" event (0-based).
+    TBeastTcpClient* connected(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(waiter.mutex());
+        for (const Event& e : events) {
+            if (e.kind == "connected" && n-- == 0) {
+                return e.client;
+            }
+        }
+        return nullptr;
+    }
+};
+
+class NvServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!certificates_.make()) {
+            if (vexor::test::runningInCi()) {
+                FAIL() << "openssl is needed";
+            }
+            GTEST_SKIP() << "openssl not installed";
+        }
+        port_ = vexor::test::freeLoopbackPort();
+        server_ = std::make_unique<TKovaTcpServer>(port_, 4);
+        events_.install(*server_);
+    }
+    void TearDown() override
+    {
+        if (server_) {
+            server_->Stop();
+        }
+    }
+
+    bool init(const std::string& localPath = "")
+    {
+        if (!server_->Init(certificates_.folder(), localPath)) {
+            return false;
+        }
+        return vexor::test::waitForListening(port_, 5s) && events_.waitCount("disconnected", 1);
+    }
+    // The log line that tells the n-th connection (counting from 1 over the test) has been listed.
+    bool waitListed(size_t count) { return log_.waitFor(", number of clients", 5s, count); }
+
+    WaitingLogCapture log_;
+    ServerCertificates certificates_;
+    boost::asio::ssl::context clientContext_{boost::asio::ssl::context::tls_client};
+    uint16_t port_ = 0;
+    ServerEvents events_;
+    std::unique_ptr<TKovaTcpServer> server_;
+};
+
+class NvServer : public NvServerFixture {
+protected:
+    void SetUp() override
+    {
+        NvServerFixture::SetUp();
+        if (!IsSkipped() && !HasFatalFailure()) {
+            clientContext_ = vexor::test::testClientContext(certificates_.caFile());
+        }
+    }
+};
+
+// ---- Sending --------------------------------------------------------------------------------------
+
+TEST_F(NvServer, SendPacketToEveryClientDeliversTheWorkedExampleToEach)
+{
+    ASSERT_TRUE(init());
+    std::vector<std::unique_ptr<TlsTcpPeer>> peers;
+    for (size_t i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<TlsTcpPeer>(clientContext_, port_));
+        ASSERT_TRUE(peers.back()->handshaken()) << peers.back()->error().message();
+        ASSERT_TRUE(waitListed(i + 2));  // the probe of init() counted as the first line
+    }
+    TNVPacket packet = vexor::test::workedExamplePacket();
+    server_->SendPacket(-1, &packet);
+    for (auto& peer : peers) {
+        EXPECT_EQ(peer->readPacket(), golden::kWorkedExample);
+    }
+    EXPECT_EQ(bytesOf(packet), golden::kWorkedExample) << "the packet changed";
+
+    // An id nobody has sends nothing: each peer's next packet is the one sent to all afterwards.
+    TNVPacket lost = vexor::test::markerPacket(0x40030001, "lost");
+    server_->SendPacket(987654, &lost);
+    TNVPacket next = vexor::test::markerPacket(0x40030002, "next");
+    server_->SendPacket(-1, &next);
+    for (auto& peer : peers) {
+        EXPECT_EQ(peer->readPacket(), bytesOf(next));
+    }
+}
+
+TEST_F(NvServer, SendPacketToOneIdReachesTheFirstListedOnly)
+{
+    TempDir dir;
+    const std::string path = dir.file("api.sock");
+    ASSERT_TRUE(init(path));
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return std::filesystem::exists(path); }, 5s));
+    // The two kinds count on their own, process-wide: bring both counts to the same next number.
+    size_t listed = 1;
+    auto nextId = [&](bool local) {
+        std::unique_ptr<TlsTcpPeer> tcp;
+        std::unique_ptr<TlsLocalPeer> unix;
+        if (local) {
+            unix = std::make_unique<TlsLocalPeer>(clientContext_, path);
+        } else {
+            tcp = std::make_unique<TlsTcpPeer>(clientContext_, port_);
+        }
+        EXPECT_TRUE(waitListed(++listed));
+        return events_.connected(listed - 1)->id();
+    };
+    int tcpId = nextId(false);
+    int localId = nextId(true);
+    while (tcpId < localId) {
+        tcpId = nextId(false);
+    }
+    while (localId < tcpId) {
+        localId = nextId(true);
+    }
+    const int sharedId = tcpId + 1;
+    ASSERT_EQ(localId + 1, sharedId);
+    TlsTcpPeer tcp(clientContext_, port_);
+    ASSERT_TRUE(waitListed(++listed));
+    TlsLocalPeer local(clientContext_, path);
+    ASSERT_TRUE(local.handshaken());
+    ASSERT_TRUE(waitListed(++listed));
+    ASSERT_EQ(events_.connected(listed - 2)->id(), sharedId);
+    ASSERT_EQ(events_.connected(listed - 1)->id(), sharedId);
+
+    TNVPacket only = vexor::test::markerPacket(0x40030003, "first listed");
+    server_->SendPacket(sharedId, &only);
+    TNVPacket all = vexor::test::markerPacket(0x40030004, "everyone");
+    server_->SendPacket(-1, &all);
+    EXPECT_EQ(tcp.readPacket(), bytesOf(only));
+    EXPECT_EQ(tcp.readPacket(), bytesOf(all));
+    EXPECT_EQ(local.readPacket(), bytesOf(all));
+}
+
+TEST_F(NvServer, ConnectionsAreNamedAndNumberedPerSocketKind)
+{
+    TempDir dir;
+    const std::string path = dir.file("api.sock");
+    ASSERT_TRUE(init(path));
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return std::filesystem::exists(path); }, 5s));
+    TlsTcpPeer a(clientContext_, port_);
+    ASSERT_TRUE(waitListed(2));
+    TlsTcpPeer b(clientContext_, port_);
+    ASSERT_TRUE(waitListed(3));
+    TlsLocalPeer c(clientContext_, path);
+    ASSERT_TRUE(waitListed(4));
+    TBeastTcpClient* first = events_.connected(1);
+    TBeastTcpClient* second = events_.connected(2);
+    TBeastTcpClient* local = events_.connected(3);
+    EXPECT_EQ(second->id(), first->id() + 1);
+    EXPECT_EQ(first->host(), "127.0.0.1");
+    EXPECT_EQ(first->port(), port_);
+    EXPECT_TRUE(first->isTls());
+    EXPECT_FALSE(first->isLocal());
+    EXPECT_EQ(local->host(), path);
+    EXPECT_EQ(local->port(), 0);
+    EXPECT_TRUE(local->isLocal());
+    const std::string tcpName = "Monitor " + std::to_string(second->id()) + "(127.0.0.1)";
+    const std::string localName = "Monitor " + std::to_string(local->id()) + "(" + path + ")";
+    EXPECT_TRUE(log_.contains(tcpName + " created, number of clients 2"));
+    EXPECT_TRUE(log_.contains(localName + " created, number of clients 3"));
+    EXPECT_TRUE(log_.contains("SSLSession 127.0.0.1:" + std::to_string(port_) + " created"));
+    EXPECT_TRUE(log_.contains("SSLSession " + path + " created"));
+}
+
+TEST_F(NvServer, PacketsOfEveryConnectionReachThePacketCallback)
+{
+    ASSERT_TRUE(init());
+    TlsTcpPeer peer(clientContext_, port_);
+    ASSERT_TRUE(waitListed(2));
+    ASSERT_TRUE(peer.write(golden::kWorkedExample));
+    ASSERT_TRUE(peer.write(golden::kClientInformation));
+    ASSERT_TRUE(events_.waitCount("packet", 2));
+    const auto all = events_.all();
+    std::vector<std::vector<uint8_t>> packets;
+    for (const auto& e : all) {
+        if (e.kind == "packet") {
+            EXPECT_EQ(e.client, events_.connected(1));
+            packets.push_back(e.bytes);
+        }
+    }
+    EXPECT_EQ(packets, (std::vector<std::vector<uint8_t>>{golden::kWorkedExample, golden::kClientInformation}));
+}
+
+// ---- Ending and teardown --------------------------------------------------------------------------
+
+TEST_F(NvServer, DisconnectIsReportedOnlyAfterThePacketsInFlightAndNothingAfter)
+{
+    ASSERT_TRUE(init());
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> delivered{0};
+    events_.onPacket = [&](TBeastTcpClient*, TNVPacket*) {
+        if (delivered++ == 0) {
+            released.wait();  // the worker holds the parser while a packet is being delivered
+        }
+    };
+    {
+        TlsTcpPeer peer(clientContext_, port_);
+        ASSERT_TRUE(waitListed(2));
+        ASSERT_TRUE(peer.write(golden::kWorkedExample));
+        ASSERT_TRUE(peer.write(golden::kClientInformation));
+        ASSERT_TRUE(vexor::test::pollUntil([&] { return delivered.load() == 1; }, 5s));
+    }
+    // The session has ended on the pool; its deletion step waits for the parser without a thread.
+    ASSERT_TRUE(log_.waitFor("SSLSession 127.0.0.1:" + std::to_string(port_) + " read error", 5s));
+    EXPECT_FALSE(events_.waitCount("disconnected", 2, 300ms)) << "told before the parser was let go";
+    release.set_value();
+    ASSERT_TRUE(events_.waitCount("disconnected", 2));
+    const auto all = events_.all();
+    std::vector<std::string> kinds;
+    for (const auto& e : all) {
+        if (e.client == events_.connected(1)) {
+            kinds.push_back(e.kind);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"connected", "packet", "packet", "disconnected"}));
+}
+
+TEST_F(NvServer, StopWithOpenConnectionsDeletesEveryClientFirst)
+{
+    ASSERT_TRUE(init());
+    std::vector<std::weak_ptr<void>> contexts;
+    std::mutex contextsMutex;
+    events_.decide = [&](TBeastTcpClient* client) {
+        auto context = std::make_shared<int>(1);
+        std::lock_guard<std::mutex> lock(contextsMutex);
+        contexts.push_back(context);
+        client->setContext(context);
+        return true;
+    };
+    std::vector<std::thread> readers;
+    std::vector<std::unique_ptr<TlsTcpPeer>> peers;
+    for (size_t i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<TlsTcpPeer>(clientContext_, port_));
+        ASSERT_TRUE(waitListed(i + 2));
+    }
+    // Each peer answers the server's close_notify, so the TLS shutdowns end at once.
+    std::atomic<int> ended{0};
+    for (auto& peer : peers) {
+        readers.emplace_back([&ended, p = peer.get()] {
+            p->read(1, 10s);
+            boost::system::error_code error;
+            p->stream().shutdown(error);
+            ++ended;
+        });
+    }
+    server_->Stop();
+    {
+        std::lock_guard<std::mutex> lock(contextsMutex);
+        ASSERT_EQ(contexts.size(), 3u);
+        for (const auto& context : contexts) {
+            EXPECT_TRUE(context.expired()) << "a client outlived Stop";
+        }
+    }
+    EXPECT_TRUE(events_.waitCount("disconnected", 4, 0ms));
+    for (auto& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(ended.load(), 3);
+    // Nothing is accepted any more.
+    PlainTcpPeer late(port_);
+    EXPECT_FALSE(late.connected());
+    server_->Stop();
+}
+
+TEST_F(NvServer, AnOwnerCallbackThatThrowsStillLetsTheClientGo)
+{
+    ASSERT_TRUE(init());
+    std::weak_ptr<void> context;
+    events_.decide = [&](TBeastTcpClient* client) {
+        auto owned = std::make_shared<int>(2);
+        context = owned;
+        client->setContext(owned);
+        return true;
+    };
+    server_->connectionCallback = [inner = server_->connectionCallback](TBeastTcpClient* client, bool connected) {
+        const bool kept = inner(client, connected);
+        if (!connected) {
+            throw std::runtime_error("owner broke");
+        }
+        return kept;
+    };
+    {
+        TlsTcpPeer peer(clientContext_, port_);
+        ASSERT_TRUE(waitListed(2));
+    }
+    ASSERT_TRUE(events_.waitCount("disconnected", 2));
+    EXPECT_TRUE(vexor::test::pollUntil([&] { return context.expired(); }, 5s)) << "the client was never deleted";
+    EXPECT_TRUE(log_.contains("TKovaTcpServer connection callback failed with exception: owner broke"));
+}
+
+TEST_F(NvServer, RefusedConnectionIsHeldOneSecondThenClosed)
+{
+    ASSERT_TRUE(init());
+    events_.decide = [](TBeastTcpClient*) { return false; };
+    TlsTcpPeer peer(clientContext_, port_);
+    ASSERT_TRUE(peer.handshaken());
+    const auto connectedAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(log_.waitFor(" created, number of clients 0", 5s));
+    EXPECT_TRUE(peer.read(1, 5s).empty());
+    EXPECT_EQ(peer.lastError(), boost::asio::error::eof);
+    EXPECT_GE(std::chrono::steady_clock::now() - connectedAt, 900ms);
+    boost::system::error_code error;
+    peer.stream().shutdown(error);
+    ASSERT_TRUE(events_.waitCount("disconnected", 2));
+}
+
+TEST_F(NvServer, RefusalsDoNotStarveAConnectedClient)
+{
+    ASSERT_TRUE(init());
+    std::atomic<bool> refuseAll{false};
+    events_.decide = [&](TBeastTcpClient*) { return !refuseAll.load(); };
+    events_.onPacket = [](TBeastTcpClient* client, TNVPacket* packet) {
+        TNVPacket reply = vexor::test::markerPacket(0x40030005, "pong");
+        TKovaTcpServer::SendPacketTo(client, &reply);
+        (void)packet;
+    };
+    TlsTcpPeer good(clientContext_, port_);
+    ASSERT_TRUE(waitListed(2));
+    refuseAll = true;
+
+    // 200 connections that the owner refuses, opened within a second by another thread.
+    std::vector<int> refused;
+    std::thread burst([&] {
+        for (int i = 0; i < 200; ++i) {
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port_);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+                refused.push_back(fd);
+            } else {
+                ::close(fd);
+            }
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    int answered = 0;
+    while (std::chrono::steady_clock::now() - start < 2500ms) {
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(good.write(golden::kWorkedExample));
+        if (good.readPacket(2s).empty()) {
+            break;
+        }
+        ++answered;
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - sent);
+    }
+    burst.join();
+    const auto burstTime = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(refused.size(), 200u);
+    EXPECT_GE(answered, 10);
+    EXPECT_LT(slowest, 500ms) << "the good client waited for the refusals";
+    // Every refused connection is dropped after its second and deleted.
+    EXPECT_LT(burstTime, 5s);
+    EXPECT_TRUE(events_.waitCount("disconnected", 201, 20s));
+    for (int fd : refused) {
+        ::close(fd);
+    }
+}
+
+TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)
+{
+    ASSERT_TRUE(init());
+    TlsTcpPeer peer(clientContext_, port_);
+    ASSERT_TRUE(waitListed(2));
+    TBeastTcpClient* client = events_.connected(1);
+    std::vector<uint8_t> body(16 * 1024 - 40, 0x5a);
+    TNVPacket big(0x40030006);
+    big.addField(0x00110006, body.data(), static_cast<int32_t>(body.size()), NVKind::Field);
+    big.finish();
+    const int sent = 4000;
+    for (int i = 0; i < sent; ++i) {
+        server_->SendPacket(client->id(), &big);
+    }
+    // A forced block passes the limit.
+    TNVPacket last = vexor::test::markerPacket(0x40030007, "forced");
+    ASSERT_TRUE(client->send(last.stream()->memory(), last.stream()->size(), true));
+    int received = 0;
+    for (;;) {
+        const std::vector<uint8_t> packet = peer.readPacket(3s);
+        ASSERT_FALSE(packet.empty()) << "after " << received << " packets";
+        if (packet == bytesOf(last)) {
+            break;
+        }
+        ASSERT_EQ(packet, bytesOf(big));
+        ++received;
+    }
+    EXPECT_GE(received, static_cast<int>(TKovaTcpServer::kClientWriteQueueLimit) - 1);
+    EXPECT_LT(received, sent) << "nothing was dropped";
+    // The connection goes on.
+    TNVPacket after = vexor::test::markerPacket(0x40030008, "after");
+    server_->SendPacket(client->id(), &after);
+    EXPECT_EQ(peer.readPacket(), bytesOf(after));
+}
+
+TEST_F(NvServer, APeerThatResetsBeforeItsAddressIsReadIsLoggedAndAcceptingGoesOn)
+{
+    ASSERT_TRUE(init());
+    // The first connection's callback holds the accepting strand until the second peer has reset.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> offered{0};
+    events_.decide = [&](TBeastTcpClient*) {
+        if (offered++ == 0) {
+            released.wait();
+        }
+        return true;
+    };
+    TlsTcpPeer holder(clientContext_, port_);
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return offered.load() == 1; }, 5s));
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port_);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    ::close(fd);
+    release.set_value();
+    ASSERT_TRUE(log_.waitFor("createSession Exception: remote_endpoint", 5s));
+    TlsTcpPeer after(clientContext_, port_);
+    EXPECT_TRUE(after.handshaken());
+    EXPECT_TRUE(waitListed(3));
+}
+
+TEST_F(NvServer, PeerThatNeverAnswersCloseNotifyIsCutAfterThreeSeconds)
+{
+    ASSERT_TRUE(init());
+    TlsTcpPeer peer(clientContext_, port_);
+    ASSERT_TRUE(waitListed(2));
+    const auto closedAt = std::chrono::steady_clock::now();
+    events_.connected(1)->close();
+    const std::string name = "SSLSession 127.0.0.1:" + std::to_string(port_);
+    ASSERT_TRUE(log_.waitFor(name + " shutdowntimer timeout, closing socket", 6s));
+    EXPECT_GE(std::chrono::steady_clock::now() - closedAt, 2900ms);
+    EXPECT_TRUE(log_.contains(name + " closing"));
+    ASSERT_TRUE(events_.waitCount("disconnected", 2));
+}
+
+// ---- Init -----------------------------------------------------------------------------------------
+
+struct InitCase {
+    const char* name;
+    bool chain;
+    bool key;
+    bool zeroPort;
+    const char* logged;
+};
+
+class NvServerInit : public ::testing::TestWithParam<InitCase> {};
+
+TEST_P(NvServerInit, FailsAndListensNowhere)
+{
+    const InitCase& c = GetParam();
+    ServerCertificates certificates;
+    if (!certificates.make()) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "openssl is needed";
+        }
+        GTEST_SKIP() << "openssl not installed";
+    }
+    if (!c.chain) {
+        std::filesystem::remove(certificates.folder() + "fullchain.crt");
+    }
+    if (!c.key) {
+        std::filesystem::remove(certificates.folder() + "private.key");
+    }
+    WaitingLogCapture log;
+    TempDir dir;
+    const uint16_t port = vexor::test::freeLoopbackPort();
+    TKovaTcpServer server(c.zeroPort ? 0 : port, 2);
+    EXPECT_FALSE(server.Init(certificates.folder(), dir.file("api.sock")));
+    if (*c.logged) {
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    PlainTcpPeer peer(port);
+    EXPECT_FALSE(peer.connected());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("api.sock")));
+    server.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NvServerInit,
+                         ::testing::Values(InitCase{"noChain", false, true, false,
+                                                    "TKovaListenThread::work use_certificate_chain_file error: "},
+                                           InitCase{"noKey", true, false, false,
+                                                    "TKovaListenThread::work use_private_key_file error: "},
+                                           InitCase{"portZero", true, true, true, ""}),
+                         [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.name); });
+
+// ---- Real peers -----------------------------------------------------------------------------------
+
+class NvServer_peer : public NvServer {
+protected:
+    std::string packetFile()
+    {
+        const std::string file = files_.file("packet.bin");
+        vexor::test::writeFile(file, std::string(golden::kWorkedExample.begin(), golden::kWorkedExample.end()));
+        return file;
+    }
+    TempDir files_;
+};
+
+TEST_F(NvServer_peer, OpensslTls12ClientIsServedAndItsPacketArrives)
+{
+    ASSERT_TRUE(init());
+    vexor::test::FedProgram client(certificates_.openssl(),
+                                   {"s_client", "-connect", "127.0.0.1:" + std::to_string(port_), "-tls1_2", "-quiet",
+                                    "-CAfile", certificates_.caFile(), "-verify_return_error", "-verify_ip",
+                                    "127.0.0.1"},
+                                   packetFile(), files_.file("client.out"));
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(events_.waitCount("packet", 1, 10s)) << vexor::test::readFile(files_.file("client.out"));
+    EXPECT_EQ(events_.all().back().bytes, golden::kWorkedExample);
+    server_->Stop();
+    EXPECT_TRUE(client.wait(10s).has_value());
+}
+
+TEST_F(NvServer_peer, OpensslTls13ClientIsRefused)
+{
+    ASSERT_TRUE(init());
+    vexor::test::FedProgram client(
+        certificates_.openssl(),
+        {"s_client", "-connect", "127.0.0.1:" + std::to_string(port_), "-tls1_3", "-CAfile", certificates_.caFile()},
+        "/dev/null", files_.file("client.out"));
+    const auto status = client.wait(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_TRUE(log_.waitFor("SSLSession 127.0.0.1:" + std::to_string(port_) + " handshake error: ", 5s));
+    EXPECT_FALSE(events_.waitCount("packet", 1, 0ms));
+}
+
+TEST_F(NvServer_peer, PlainTcpIntoTheTlsPortLogsAHandshakeError)
+{
+    ASSERT_TRUE(init());
+    PlainTcpPeer peer(port_);
+    ASSERT_TRUE(peer.connected());
+    ASSERT_TRUE(peer.write({'h', 'e', 'l', 'l', 'o', '\r', '\n', '\r', '\n'}));
+    EXPECT_TRUE(log_.waitFor("SSLSession 127.0.0.1:" + std::to_string(port_) + " handshake error: ", 5s));
+    EXPECT_TRUE(events_.waitCount("disconnected", 2));
+}
+
+TEST_F(NvServer_peer, OpensslClientIsServedOnTheLocalSocket)
+{
+    TempDir dir;
+    const std::string path = dir.file("api.sock");
+    ASSERT_TRUE(init(path));
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return std::filesystem::exists(path); }, 5s));
+    vexor::test::FedProgram client(
+        certificates_.openssl(),
+        {"s_client", "-unix", path, "-tls1_2", "-quiet", "-CAfile", certificates_.caFile(), "-verify_return_error"},
+        packetFile(), files_.file("client.out"));
+    ASSERT_TRUE(events_.waitCount("packet", 1, 10s)) << vexor::test::readFile(files_.file("client.out"));
+    TBeastTcpClient* local = events_.all().back().client;
+    EXPECT_TRUE(local->isLocal());
+    EXPECT_EQ(events_.all().back().bytes, golden::kWorkedExample);
+}
+
+TEST_F(NvServer_peer, ClientUnderAnotherUserIdIsRefused)
+{
+    VEXOR_REQUIRE_PROGRAM(setpriv, "setpriv");
+    if (::geteuid() != 0) {
+        if (vexor::test::runningInCi()) {
+            FAIL() << "the tests run as root in CI";
+        }
+        GTEST_SKIP() << "needs root to start a client under another user id";
+    }
+    char pattern[] = "/tmp/vexor-peer-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    ::chmod(folder.c_str(), 0755);
+    const std::string path = folder + "/api.sock";
+    ASSERT_TRUE(init(path));
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return std::filesystem::exists(path); }, 5s));
+    // Standard input and output are opened before setpriv changes the user.
+    const std::string file = packetFile();
+    auto runAsNobody = [&] {
+        vexor::test::FedProgram client(setpriv,
+                                       {"--reuid=65534", "--regid=65534", "--clear-groups", certificates_.openssl(),
+                                        "s_client", "-unix", path, "-tls1_2", "-quiet"},
+                                       file, folder + "/client.out");
+        return client.wait(10s);
+    };
+    // Kept out by the socket file's mode first...
+    const auto denied = runAsNobody();
+    ASSERT_TRUE(denied.has_value());
+    EXPECT_NE(*denied, 0);
+    // ...and by the peer's user id when the mode would let it in.
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    const auto refused = runAsNobody();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(*refused, 0);
+    EXPECT_TRUE(log_.contains("Server refused local peer of user id 65534"));
+    EXPECT_FALSE(events_.waitCount("packet", 1, 0ms));
+    EXPECT_EQ(events_.all().size(), 2u) << "only the probe of the TCP port was offered";
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
