@@ -356,12 +356,10 @@ TEST_F(ServerListenerLocal, APathOverTheLimitIsRefusedAndTheRestStillWorks)
     listener->addTcpSocket("127.0.0.1", port, probe.tcpHandler());
     listener->start();
     ASSERT_TRUE(log_.waitFor("Server bind error: local socket path longer than 107 bytes", 5s));
-    const int fd = connectTcp(port);
-    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(vexor::test::waitForListening(port, 5s));
     EXPECT_TRUE(probe.waitTcp(1));
     EXPECT_TRUE(listener->isOpen());
     listener.reset();
-    ::close(fd);
 }
 
 // A folder under /tmp that another user may enter, removed with everything in it.

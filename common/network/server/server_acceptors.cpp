@@ -4,7 +4,6 @@
 #include "common/system/logger/logger.h"
 
 #include <boost/asio/error.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <unistd.h>
 
@@ -48,9 +47,10 @@ void AcceptorBase<Protocol>::accept()
         return;
     }
     auto self = this->shared_from_this();
-    acceptor_.async_accept(
-        boost::asio::any_io_executor(boost::asio::make_strand(executor_)),
-        [self](const boost::system::error_code& error, Socket socket) { self->onAccept(error, std::move(socket)); });
+    // The accepted socket runs on the plain executor; the session built on it makes a strand of its own.
+    acceptor_.async_accept(executor_, [self](const boost::system::error_code& error, Socket socket) {
+        self->onAccept(error, std::move(socket));
+    });
 }
 
 template <typename Protocol>

@@ -1,6 +1,7 @@
 // Listening sockets of the embedded servers: a TCP host and port, or a local (AF_UNIX) stream socket
 // path. A listening acceptor re-arms its asynchronous accept after every completion and hands each
-// accepted socket, which comes with a fresh strand of the plain executor, to its connection handler.
+// accepted socket, which runs on the plain executor, to its connection handler; the session built on it
+// serialises its own steps on a strand of its own.
 //
 // The acceptor's own socket and timer live on a serial executor (the listener's strand): open, close
 // and every accept completion run there, so closing never races a completion that re-arms.
@@ -58,8 +59,8 @@ public:
     bool isOpen() const override { return listening_.load(); }
 
 protected:
-    // executor: the plain executor the accepted sockets' strands are made on; serial: the executor the
-    // acceptor's own steps run on.
+    // executor: the plain executor the accepted sockets run on; serial: the executor the acceptor's own
+    // steps run on.
     AcceptorBase(boost::asio::any_io_executor executor, boost::asio::any_io_executor serial, Handler handler);
     ~AcceptorBase() override;
 

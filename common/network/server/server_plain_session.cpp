@@ -15,7 +15,7 @@ Session::~Session() = default;
 
 void Session::close()
 {
-    boost::asio::post(stream_.get_executor(), [self = shared_from_this()] { self->closeStep(); });
+    boost::asio::post(strand_, [self = shared_from_this()] { self->closeStep(); });
 }
 
 void Session::closeStep()

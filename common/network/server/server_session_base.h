@@ -3,10 +3,14 @@
 //
 // Threads: start, write, close and setMaxQueuedWrites may be called from any thread. Everything else (the
 // write queue, the started flag, the stream, the read buffer) is touched only by steps running on the
-// stream's executor, which must run one handler of a session at a time (a strand, or a context with one
-// thread). Written blocks first land in a small intake list under intakeMutex_ and are moved into the
-// write queue by one drain step on the executor; a steady flow of writes thus needs no new memory and
-// posts at most one step at a time, and the blocks still leave in the order they were written.
+// session's strand, which the session makes on its socket's io_context (or takes over when the socket
+// already runs on such a strand). Written blocks first land in a small intake list under intakeMutex_
+// and are moved into the write queue by one drain step on the strand: a steady flow of writes posts at
+// most one step at a time, and the blocks still leave in the order they were written.
+//
+// Once warm, writing allocates nothing: write buffers come from the session's pool, the drain step's
+// memory from a small arena of the session, and every completion runs on the strand's concrete type
+// rather than through a type-erased executor.
 //
 // The member functions are defined in details/server_session_base_impl.h and instantiated once per
 // stream type (server_plain_session.cpp, server_ssl_session.cpp).
@@ -16,6 +20,8 @@
 #include "common/network/server/server_session.h"
 #include "common/network/server/server_socket.h"
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/system/error_code.hpp>
 
 #include <array>
@@ -26,6 +32,13 @@
 #include <vector>
 
 namespace vms_common::tcp::server {
+
+namespace details {
+class HandlerArena;
+}
+
+// The executor every step of a session runs on.
+using SessionStrand = boost::asio::strand<boost::asio::io_context::executor_type>;
 
 template <typename Derived, typename Stream>
 class SessionBase : public ISession, public std::enable_shared_from_this<Derived> {
@@ -43,7 +56,7 @@ public:
 
     const std::string& name() const { return name_; }
     // The executor every step of the session runs on.
-    boost::asio::any_io_executor executor() { return stream_.get_executor(); }
+    boost::asio::any_io_executor executor() const { return strand_; }
     // A write buffer from this session's pool, for the stream form of write.
     PooledStream takeStream() { return pool_.acquire(); }
 
@@ -52,17 +65,25 @@ protected:
     ~SessionBase() override;
 
     // The start step itself: sets started, issues the first read and starts writing blocks queued before.
-    // Runs on the executor. The TLS session calls it once its handshake is done.
+    // Runs on the strand. The TLS session calls it once its handshake is done.
     void startStep();
+
+    // The handler bound to the session's strand, its operations' memory taken from the session's arena.
+    // Defined in details/server_session_base_impl.h.
+    template <typename Handler>
+    auto onStrand(Handler&& handler);
 
     Stream stream_;
     const std::string name_;
+    // Made from the stream's executor, so declared after it.
+    SessionStrand strand_;
 
 private:
     struct PendingWrite {
         PooledStream stream;
         bool force;
     };
+    struct DrainStep;
 
     void queueWrite(PooledStream stream, bool force);
     void drainStep();
@@ -86,6 +107,9 @@ private:
     bool started_ = false;
     // Blocks handed over by drainStep, reused so that draining allocates nothing.
     std::vector<PendingWrite> drainBuffer_;
+
+    // Memory of the drain steps posted from other threads.
+    std::shared_ptr<details::HandlerArena> arena_;
 
     // Guarded by intakeMutex_.
     std::mutex intakeMutex_;

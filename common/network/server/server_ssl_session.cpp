@@ -2,6 +2,7 @@
 
 #include "common/network/server/details/server_session_base_impl.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/error.hpp>
 
 namespace vms_common::tcp::server {
@@ -23,7 +24,7 @@ SSLSession::~SSLSession()
 
 void SSLSession::start()
 {
-    boost::asio::post(stream_.get_executor(), [self = shared_from_this()] { self->handshakeStep(); });
+    boost::asio::post(strand_, [self = shared_from_this()] { self->handshakeStep(); });
 }
 
 void SSLSession::handshakeStep()
@@ -33,11 +34,11 @@ void SSLSession::handshakeStep()
     }
     handshaking_ = true;
     handshakeTimer_.expires_after(handshakeTimeout_);
-    handshakeTimer_.async_wait(
-        [self = shared_from_this()](const boost::system::error_code& error) { self->onHandshakeTimer(error); });
+    handshakeTimer_.async_wait(onStrand(
+        [self = shared_from_this()](const boost::system::error_code& error) { self->onHandshakeTimer(error); }));
     stream_.async_handshake(
         boost::asio::ssl::stream_base::server,
-        [self = shared_from_this()](const boost::system::error_code& error) { self->onHandshake(error); });
+        onStrand([self = shared_from_this()](const boost::system::error_code& error) { self->onHandshake(error); }));
 }
 
 void SSLSession::onHandshake(const boost::system::error_code& error)
@@ -69,7 +70,7 @@ void SSLSession::onHandshakeTimer(const boost::system::error_code& error)
 
 void SSLSession::close()
 {
-    boost::asio::post(stream_.get_executor(), [self = shared_from_this()] { self->closeStep(); });
+    boost::asio::post(strand_, [self = shared_from_this()] { self->closeStep(); });
 }
 
 void SSLSession::closeStep()
@@ -88,11 +89,11 @@ void SSLSession::closeStep()
         logger.normalDebugf("%s cancel error: %s", name_.c_str(), error.message().c_str());
     }
     shutdownTimer_.expires_after(kShutdownTimeout);
-    shutdownTimer_.async_wait(
-        [self = shared_from_this()](const boost::system::error_code& waitError) { self->onShutdownTimer(waitError); });
-    stream_.async_shutdown([self = shared_from_this()](const boost::system::error_code& shutdownError) {
+    shutdownTimer_.async_wait(onStrand(
+        [self = shared_from_this()](const boost::system::error_code& waitError) { self->onShutdownTimer(waitError); }));
+    stream_.async_shutdown(onStrand([self = shared_from_this()](const boost::system::error_code& shutdownError) {
         self->onShutdown(shutdownError);
-    });
+    }));
 }
 
 void SSLSession::onShutdown(const boost::system::error_code& error)

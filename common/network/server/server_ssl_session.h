@@ -53,7 +53,7 @@ private:
     void onShutdownTimer(const boost::system::error_code& error);
     void closeSocket();
 
-    // On the executor only.
+    // On the strand only (their waits complete there; the timers themselves sit on the socket's context).
     boost::asio::steady_timer shutdownTimer_;
     boost::asio::steady_timer handshakeTimer_;
     std::chrono::milliseconds handshakeTimeout_ = kHandshakeTimeout;

@@ -1,22 +1,50 @@
 // Member functions of SessionBase. Included only by the files that instantiate it for one stream type.
 #pragma once
 
+#include "common/network/server/details/server_handler_arena.h"
 #include "common/network/server/server_session_base.h"
 #include "common/system/logger/logger.h"
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace vms_common::tcp::server {
 
+namespace details {
+
+// The strand of a session whose socket runs on the given executor: a new strand of its io_context, or
+// the strand it already runs on.
+inline SessionStrand sessionStrandFor(const boost::asio::any_io_executor& executor)
+{
+    if (const auto* context = executor.target<boost::asio::io_context::executor_type>()) {
+        return boost::asio::make_strand(*context);
+    }
+    if (const auto* strand = executor.target<SessionStrand>()) {
+        return *strand;
+    }
+    throw std::invalid_argument("a server session's socket must run on an io_context or one of its strands");
+}
+
+}  // namespace details
+
+// Moves the blocks written so far into the write queue.
+template <typename Derived, typename Stream>
+struct SessionBase<Derived, Stream>::DrainStep {
+    std::shared_ptr<Derived> self;
+    void operator()() const { self->drainStep(); }
+};
+
 template <typename Derived, typename Stream>
 SessionBase<Derived, Stream>::SessionBase(Stream&& stream, DataHandler handler, const std::string& name)
-    : stream_(std::move(stream)), name_(name), handler_(std::move(handler)), pool_(1)
+    : stream_(std::move(stream)), name_(name), strand_(details::sessionStrandFor(stream_.get_executor())),
+      handler_(std::move(handler)), pool_(1), arena_(std::make_shared<details::HandlerArena>())
 {
 }
 
@@ -24,10 +52,17 @@ template <typename Derived, typename Stream>
 SessionBase<Derived, Stream>::~SessionBase() = default;
 
 template <typename Derived, typename Stream>
+template <typename Handler>
+auto SessionBase<Derived, Stream>::onStrand(Handler&& handler)
+{
+    return boost::asio::bind_executor(strand_, details::withArena(arena_, std::forward<Handler>(handler)));
+}
+
+template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::start()
 {
     std::shared_ptr<Derived> self = this->shared_from_this();
-    boost::asio::post(stream_.get_executor(), [self = std::move(self)] { self->startStep(); });
+    boost::asio::post(strand_, [self = std::move(self)] { self->startStep(); });
 }
 
 template <typename Derived, typename Stream>
@@ -89,7 +124,7 @@ void SessionBase<Derived, Stream>::queueWrite(PooledStream stream, bool force)
     if (post) {
         // A drain step that is destroyed without running leaves the blocks in the intake list; they go
         // back to the pool when the session is destroyed.
-        boost::asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->drainStep(); });
+        boost::asio::post(strand_, details::withArena(arena_, DrainStep{this->shared_from_this()}));
     }
 }
 
@@ -124,9 +159,11 @@ void SessionBase<Derived, Stream>::enqueueStep(PooledStream stream, bool force)
 template <typename Derived, typename Stream>
 void SessionBase<Derived, Stream>::readNext()
 {
-    stream_.async_read_some(boost::asio::buffer(readBuffer_),
-                            [self = this->shared_from_this()](const boost::system::error_code& error,
-                                                              std::size_t count) { self->onRead(error, count); });
+    stream_.async_read_some(
+        boost::asio::buffer(readBuffer_),
+        onStrand([self = this->shared_from_this()](const boost::system::error_code& error, std::size_t count) {
+            self->onRead(error, count);
+        }));
 }
 
 template <typename Derived, typename Stream>
@@ -157,9 +194,8 @@ void SessionBase<Derived, Stream>::writeFront()
 {
     TRyxMemoryStream& front = *writeQueue_[writeHead_];
     boost::asio::async_write(stream_, boost::asio::buffer(front.memory(), static_cast<std::size_t>(front.size())),
-                             [self = this->shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                                 self->onWrite(error);
-                             });
+                             onStrand([self = this->shared_from_this()](const boost::system::error_code& error,
+                                                                        std::size_t) { self->onWrite(error); }));
 }
 
 template <typename Derived, typename Stream>

@@ -1,0 +1,379 @@
+// The accepting side's write path.
+//
+// Session::write of 1 GiB in 1, 16 and 64 KiB blocks from a caller thread to a loopback reader, against
+// two plain Boost.Asio references on the same socket kind: an async_write loop on the I/O thread that
+// writes one block after another (no copy, no hand-over between threads: the floor), and the usual
+// hand-over from a caller thread (post a copied vector per block, a deque on the I/O thread, one
+// async_write at a time). Heap allocations per write after warm-up are counted with a counting
+// operator new.
+//
+// SendPacket(-1) of a 4 KiB packet to 64 TLS clients of the listening server, in time per client,
+// against 64 memcpy of the same bytes into buffers of their own.
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/server/server_nvpacket_server.h"
+#include "common/network/server/server_plain_session.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "tests/network/connection_test_support.h"
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+using namespace vms_common;
+using namespace std::chrono_literals;
+
+constexpr uint64_t kTotalBytes = uint64_t{1} << 30;
+constexpr uint64_t kWarmUpBytes = 64u << 20;
+// At most this much is written and not yet read, so the queue stays bounded on every path.
+constexpr uint64_t kWindow = 8u << 20;
+
+// A loopback TCP connection: the accepted side for the writer, a reader thread on the other that
+// counts what arrives.
+struct LoopbackPair {
+    LoopbackPair()
+    {
+        vexor::test::RawListener listener;
+        readerFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(listener.port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(readerFd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        writerFd = listener.accept();
+        reader = std::thread([this] {
+            std::vector<char> buffer(1 << 20);
+            for (;;) {
+                const ssize_t n = ::recv(readerFd, buffer.data(), buffer.size(), 0);
+                if (n <= 0) {
+                    return;
+                }
+                received.fetch_add(static_cast<uint64_t>(n), std::memory_order_release);
+            }
+        });
+    }
+    ~LoopbackPair()
+    {
+        ::shutdown(readerFd, SHUT_RDWR);
+        reader.join();
+        ::close(readerFd);
+    }
+    void waitReceived(uint64_t bytes) const
+    {
+        while (received.load(std::memory_order_acquire) < bytes) {
+            std::this_thread::yield();
+        }
+    }
+
+    int readerFd = -1;
+    int writerFd = -1;  // handed to the writer, which owns it from then on
+    std::atomic<uint64_t> received{0};
+    std::thread reader;
+};
+
+void reportAllocations(benchmark::State& state, uint64_t allocations, uint64_t writes)
+{
+    state.counters["allocs_per_write"] = writes == 0 ? 0.0 : static_cast<double>(allocations) / writes;
+}
+
+void BM_SessionWrite(benchmark::State& state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const std::vector<char> bytes(block, 'x');
+    core::AsioThreadPool pool(1, "BenchIo");
+    uint64_t allocations = 0;
+    uint64_t measuredWrites = 0;
+    for (auto _ : state) {
+        LoopbackPair pair;
+        tcp::server::GenericSocket socket(pool.ioContext().get_executor());
+        socket.assign(boost::asio::generic::stream_protocol(AF_INET, IPPROTO_TCP), pair.writerFd);
+        auto session = std::make_shared<tcp::server::Session>(
+            std::move(socket), [](const char*, int) {}, "bench");
+        session->start();
+        uint64_t written = 0;
+        uint64_t countFrom = 0;
+        bool counting = false;
+        while (written < kTotalBytes) {
+            if (!counting && written >= kWarmUpBytes) {
+                counting = true;
+                countFrom = gAllocations.load();
+            }
+            while (written - pair.received.load(std::memory_order_acquire) > kWindow) {
+                std::this_thread::yield();
+            }
+            session->write(bytes.data(), static_cast<uint32_t>(block), false);
+            written += block;
+            if (counting) {
+                ++measuredWrites;
+            }
+        }
+        pair.waitReceived(kTotalBytes);
+        allocations += gAllocations.load() - countFrom;
+        session->close();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
+    reportAllocations(state, allocations, measuredWrites);
+}
+
+// The floor: one async_write after another on the I/O thread, always the same block.
+void BM_AsioWriteLoop(benchmark::State& state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const std::vector<char> bytes(block, 'x');
+    boost::asio::io_context context;
+    for (auto _ : state) {
+        LoopbackPair pair;
+        boost::asio::ip::tcp::socket socket(context);
+        socket.assign(boost::asio::ip::tcp::v4(), pair.writerFd);
+        uint64_t written = 0;
+        std::function<void(const boost::system::error_code&, size_t)> next = [&](const boost::system::error_code& error,
+                                                                                 size_t) {
+            if (error || written >= kTotalBytes) {
+                return;
+            }
+            written += block;
+            boost::asio::async_write(socket, boost::asio::buffer(bytes), next);
+        };
+        next({}, 0);
+        context.restart();
+        context.run();
+        pair.waitReceived(kTotalBytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
+}
+
+// The usual hand-over from a caller thread: a copied vector per block posted to a strand, a deque of
+// them, one async_write at a time.
+void BM_AsioPostedCopies(benchmark::State& state)
+{
+    const size_t block = static_cast<size_t>(state.range(0));
+    const std::vector<char> bytes(block, 'x');
+    core::AsioThreadPool pool(1, "BenchIo");
+    uint64_t allocations = 0;
+    uint64_t measuredWrites = 0;
+    for (auto _ : state) {
+        LoopbackPair pair;
+        auto strand = boost::asio::make_strand(pool.ioContext().get_executor());
+        boost::asio::ip::tcp::socket socket(strand);
+        socket.assign(boost::asio::ip::tcp::v4(), pair.writerFd);
+        std::deque<std::vector<char>> queue;
+        std::function<void()> writeFront = [&] {
+            boost::asio::async_write(socket, boost::asio::buffer(queue.front()),
+                                     [&](const boost::system::error_code& error, size_t) {
+                                         queue.pop_front();
+                                         if (!error && !queue.empty()) {
+                                             writeFront();
+                                         }
+                                     });
+        };
+        uint64_t written = 0;
+        uint64_t countFrom = 0;
+        bool counting = false;
+        while (written < kTotalBytes) {
+            if (!counting && written >= kWarmUpBytes) {
+                counting = true;
+                countFrom = gAllocations.load();
+            }
+            while (written - pair.received.load(std::memory_order_acquire) > kWindow) {
+                std::this_thread::yield();
+            }
+            boost::asio::post(strand, [&, copy = std::vector<char>(bytes)]() mutable {
+                queue.push_back(std::move(copy));
+                if (queue.size() == 1) {
+                    writeFront();
+                }
+            });
+            written += block;
+            if (counting) {
+                ++measuredWrites;
+            }
+        }
+        pair.waitReceived(kTotalBytes);
+        allocations += gAllocations.load() - countFrom;
+        boost::asio::post(strand, [&] { socket.close(); });
+        pool.ioContext().poll();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
+    reportAllocations(state, allocations, measuredWrites);
+}
+
+BENCHMARK(BM_SessionWrite)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_AsioWriteLoop)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+BENCHMARK(BM_AsioPostedCopies)
+    ->Arg(1 << 10)
+    ->Arg(16 << 10)
+    ->Arg(64 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+// ---- Fan-out ----------------------------------------------------------------------------------------
+
+constexpr int kClients = 64;
+constexpr size_t kPacketBytes = 4096;
+
+// The listening server with 64 TLS clients that read everything on one thread of their own.
+struct FanOut {
+    FanOut()
+    {
+        const std::string openssl = "/usr/bin/openssl";
+        char pattern[] = "/tmp/vexor-bench-XXXXXX";
+        folder = ::mkdtemp(pattern);
+        ok = ::access(openssl.c_str(), X_OK) == 0 && vexor::test::makeTestCertificates(openssl, folder, "IP:127.0.0.1");
+        if (!ok) {
+            return;
+        }
+        std::filesystem::copy_file(folder + "/server.pem", folder + "/fullchain.crt");
+        std::filesystem::copy_file(folder + "/server.key", folder + "/private.key");
+        const uint16_t port = vexor::test::freeLoopbackPort();
+        server = std::make_unique<network::TKovaTcpServer>(port);
+        std::atomic<int> connected{0};
+        server->connectionCallback = [&connected](network::TBeastTcpClient*, bool up) {
+            connected += up ? 1 : 0;
+            return true;
+        };
+        ok = server->Init(folder + "/", "") && vexor::test::waitForListening(port, 5s);
+        clientContext.set_verify_mode(boost::asio::ssl::verify_peer);
+        clientContext.load_verify_file(folder + "/ca.pem");
+        for (int i = 0; i < kClients && ok; ++i) {
+            auto stream =
+                std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(context, clientContext);
+            boost::system::error_code error;
+            stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+            stream->handshake(boost::asio::ssl::stream_base::client, error);
+            ok = !error;
+            streams.push_back(std::move(stream));
+        }
+        for (auto& stream : streams) {
+            buffers.emplace_back(1 << 16);
+            readLoop(*stream, buffers.back());
+        }
+        reader = std::thread([this] { context.run(); });
+        while (ok && connected.load() < kClients + 1) {
+            std::this_thread::yield();
+        }
+    }
+    ~FanOut()
+    {
+        if (server) {
+            server->Stop();
+        }
+        context.stop();
+        if (reader.joinable()) {
+            reader.join();
+        }
+        std::filesystem::remove_all(folder);
+    }
+    // Reads and drops everything, until the connection ends.
+    static void readLoop(boost::asio::ssl::stream<boost::asio::ip::tcp::socket>& stream, std::vector<char>& buffer)
+    {
+        stream.async_read_some(boost::asio::buffer(buffer),
+                               [&stream, &buffer](const boost::system::error_code& error, size_t) {
+                                   if (!error) {
+                                       readLoop(stream, buffer);
+                                   }
+                               });
+    }
+
+    bool ok = false;
+    std::string folder;
+    std::unique_ptr<network::TKovaTcpServer> server;
+    boost::asio::io_context context;
+    boost::asio::ssl::context clientContext{boost::asio::ssl::context::tls_client};
+    std::vector<std::unique_ptr<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>> streams;
+    std::deque<std::vector<char>> buffers;
+    std::thread reader;
+};
+
+void BM_SendPacketToAll(benchmark::State& state)
+{
+    FanOut fanOut;
+    if (!fanOut.ok) {
+        state.SkipWithError("no listening server with 64 TLS clients (openssl missing?)");
+        return;
+    }
+    network::TNVPacket packet(0x40030010);
+    std::vector<char> body(kPacketBytes - 32, 'p');
+    packet.addField(0x00110006, body.data(), static_cast<int32_t>(body.size()), network::NVKind::Field);
+    packet.finish();
+    for (auto _ : state) {
+        fanOut.server->SendPacket(-1, &packet);
+    }
+    state.counters["time_per_client"] = benchmark::Counter(static_cast<double>(state.iterations()) * kClients,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_MemcpyToAll(benchmark::State& state)
+{
+    std::vector<char> packet(kPacketBytes, 'p');
+    std::vector<std::vector<char>> copies(kClients, std::vector<char>(kPacketBytes));
+    for (auto _ : state) {
+        for (auto& copy : copies) {
+            std::memcpy(copy.data(), packet.data(), packet.size());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["time_per_client"] = benchmark::Counter(static_cast<double>(state.iterations()) * kClients,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_SendPacketToAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyToAll)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
