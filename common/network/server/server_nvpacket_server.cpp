@@ -12,7 +12,6 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <openssl/ssl.h>
 
 #include <algorithm>
@@ -58,7 +57,7 @@ struct TKovaTcpServer::Private {
         : pool(std::make_unique<core::AsioThreadPool>(
               threadCount != 0 ? threadCount : core::AsioThreadPool::defaultThreadCount(), "TCP Server Thread")),
           executor(pool->ioContext().get_executor()), sslContext(boost::asio::ssl::context::tls),
-          refusalStrand(boost::asio::make_strand(executor)), listener(std::make_unique<tcp::server::Listener>(executor))
+          listener(std::make_unique<tcp::server::Listener>(executor))
     {
         // TLS 1.2 only: the command API's peers speak exactly that. No compression.
         SSL_CTX_set_min_proto_version(sslContext.native_handle(), TLS1_2_VERSION);
@@ -70,10 +69,11 @@ struct TKovaTcpServer::Private {
     // The pool's executor, kept apart from the pool: handlers still use it while the pool is being joined.
     boost::asio::any_io_executor executor;
     boost::asio::ssl::context sslContext;
-    boost::asio::strand<boost::asio::any_io_executor> refusalStrand;
     std::unique_ptr<tcp::server::Listener> listener;
 
-    // On refusalStrand only.
+    // Guarded by refusedMutex, with every call on their timers (which are not thread-safe themselves).
+    // No strand here: a strand must not outlive the pool's context, and this record does.
+    std::mutex refusedMutex;
     std::vector<std::shared_ptr<NVServerRefusedClient>> refused;
     bool stopping = false;
 };
@@ -170,21 +170,27 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
 void TKovaTcpServer::Accept::refuse(TKovaTcpServer& server, std::unique_ptr<TBeastTcpClient> client)
 {
     Private& d = *server.d_;
-    boost::asio::post(d.refusalStrand, [&d, client = std::move(client)]() mutable {
-        if (d.stopping) {
-            TBeastTcpClient::deleteLater(std::move(client), d.executor);
+    auto entry = std::make_shared<NVServerRefusedClient>(d.executor);
+    entry->client = std::move(client);
+    {
+        std::lock_guard<std::mutex> lock(d.refusedMutex);
+        if (!d.stopping) {
+            d.refused.push_back(entry);
+            entry->timer.expires_after(kRefusalDelay);
+            // Expired or cancelled by Stop: either way the connection is closed and deleted now.
+            entry->timer.async_wait([&d, entry](const boost::system::error_code&) {
+                std::unique_ptr<TBeastTcpClient> expired;
+                {
+                    std::lock_guard<std::mutex> lock(d.refusedMutex);
+                    d.refused.erase(std::remove(d.refused.begin(), d.refused.end(), entry), d.refused.end());
+                    expired = std::move(entry->client);
+                }
+                TBeastTcpClient::deleteLater(std::move(expired), d.executor);
+            });
             return;
         }
-        auto entry = std::make_shared<NVServerRefusedClient>(d.refusalStrand);
-        entry->client = std::move(client);
-        d.refused.push_back(entry);
-        entry->timer.expires_after(kRefusalDelay);
-        // Expired or cancelled by Stop: either way the connection is closed and deleted now.
-        entry->timer.async_wait([&d, entry](const boost::system::error_code&) {
-            d.refused.erase(std::remove(d.refused.begin(), d.refused.end(), entry), d.refused.end());
-            TBeastTcpClient::deleteLater(std::move(entry->client), d.executor);
-        });
-    });
+    }
+    TBeastTcpClient::deleteLater(std::move(entry->client), d.executor);
 }
 
 TKovaTcpServer::TKovaTcpServer(const int& port, uint32_t threadCount)
@@ -244,13 +250,13 @@ void TKovaTcpServer::Stop()
     for (std::unique_ptr<TBeastTcpClient>& client : taken) {
         TBeastTcpClient::deleteLater(std::move(client), d_->executor);
     }
-    Private& d = *d_;
-    boost::asio::post(d.refusalStrand, [&d] {
-        d.stopping = true;
-        for (const std::shared_ptr<NVServerRefusedClient>& entry : d.refused) {
+    {
+        std::lock_guard<std::mutex> lock(d_->refusedMutex);
+        d_->stopping = true;
+        for (const std::shared_ptr<NVServerRefusedClient>& entry : d_->refused) {
             entry->timer.cancel();
         }
-    });
+    }
     // The pool runs everything queued (the deletions and, through them, every session's teardown) before
     // its threads are joined.
     d_->pool.reset();
