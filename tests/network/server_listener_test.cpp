@@ -39,7 +39,7 @@ using vexor::test::WaitingLogCapture;
 using namespace std::chrono_literals;
 
 // Counts the sockets a listener hands over; keeps them open until the test ends.
-struct AcceptProbe {
+struct ListenerAcceptProbe {
     Waiter waiter;
     std::vector<boost::asio::ip::tcp::socket> tcp;
     std::vector<boost::asio::local::stream_protocol::socket> local;
@@ -75,7 +75,7 @@ struct AcceptProbe {
 };
 
 // A blocking local-socket connect; the connected descriptor, or -errno.
-int connectLocal(const std::string& path)
+int listenerConnectLocal(const std::string& path)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
@@ -90,7 +90,7 @@ int connectLocal(const std::string& path)
 }
 
 // A blocking TCP connect to 127.0.0.1; the descriptor or -errno.
-int connectTcp(uint16_t port)
+int listenerConnectTcp(uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -119,7 +119,7 @@ class ServerListener : public ListenerFixture {};
 
 TEST_F(ServerListener, GoodAcceptorListensAtOnceWhileOnlyTheFailingOneIsRetried)
 {
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     TempDir dir;
     const uint16_t port = vexor::test::freeLoopbackPort();
     auto listener = std::make_unique<Listener>(executor());
@@ -127,7 +127,7 @@ TEST_F(ServerListener, GoodAcceptorListensAtOnceWhileOnlyTheFailingOneIsRetried)
     listener->addUnixSocket(dir.file("missing/folder/socket"), probe.unixHandler());
     listener->start();
     ASSERT_TRUE(log_.waitFor("Server bind error: No such file or directory", 5s));
-    const int fd = connectTcp(port);
+    const int fd = listenerConnectTcp(port);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(probe.waitTcp(1));
     EXPECT_TRUE(listener->isOpen());
@@ -140,10 +140,30 @@ TEST_F(ServerListener, GoodAcceptorListensAtOnceWhileOnlyTheFailingOneIsRetried)
     ::close(fd);
 }
 
+TEST_F(ServerListener, AHostWithSeveralAddressesIsBoundOnTheFirstOnly)
+{
+    ListenerAcceptProbe probe;
+    const uint16_t port = vexor::test::freeLoopbackPort();
+    Listener listener(executor());
+    listener.addTcpSocket("localhost", port, probe.tcpHandler());
+    listener.start();
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return listener.isOpen(); }, 5s));
+    EXPECT_EQ(log_.count("Server bind to "), 1u);
+    const bool v4 = log_.contains("Server bind to 127.0.0.1:" + std::to_string(port));
+    const bool v6 = log_.contains("Server bind to ::1:" + std::to_string(port));
+    EXPECT_TRUE(v4 || v6);
+    if (v4) {
+        const int fd = listenerConnectTcp(port);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(probe.waitTcp(1));
+        ::close(fd);
+    }
+}
+
 TEST_F(ServerListener, StopWhileARetryWaitsEndsTheRetries)
 {
     TempDir dir;
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     auto listener = std::make_unique<Listener>(executor());
     listener->addUnixSocket(dir.file("missing/socket"), probe.unixHandler());
     listener->start();
@@ -161,7 +181,7 @@ TEST_F(ServerListener, AnEmptyHandlerAcceptsAndDropsTheSocket)
     listener.addTcpSocket("127.0.0.1", port, SharedListener::TcpHandler());
     listener.start();
     ASSERT_TRUE(vexor::test::waitForListening(port, 5s));
-    const int fd = connectTcp(port);
+    const int fd = listenerConnectTcp(port);
     ASSERT_GE(fd, 0);
     char byte = 0;
     EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "the accepted socket is closed";
@@ -181,7 +201,7 @@ TEST_F(ServerListener, AHandlerExceptionIsLoggedAndAcceptingGoesOn)
     listener.start();
     ASSERT_TRUE(vexor::test::waitForListening(port, 5s));  // the first connection
     ASSERT_TRUE(log_.waitFor("Server accept handler failed with exception: refused here", 5s));
-    const int fd = connectTcp(port);
+    const int fd = listenerConnectTcp(port);
     ASSERT_GE(fd, 0);
     char byte = 0;
     EXPECT_EQ(::recv(fd, &byte, 1, 0), 0);
@@ -214,7 +234,7 @@ TEST_F(ServerListener, DestructionWaitsForAHandlerThatStillRuns)
 
 TEST_F(ServerListener, AcceptErrorsAreLoggedOnceAndBackedOff)
 {
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     const uint16_t port = vexor::test::freeLoopbackPort();
     Listener listener(executor());
     listener.addTcpSocket("127.0.0.1", port, probe.tcpHandler());
@@ -236,7 +256,7 @@ TEST_F(ServerListener, AcceptErrorsAreLoggedOnceAndBackedOff)
     if (child == 0) {
         char go = 0;
         (void)!::read(ready[0], &go, 1);
-        const int fd = connectTcp(port);
+        const int fd = listenerConnectTcp(port);
         ::pause();
         ::_exit(fd >= 0 ? 0 : 1);
     }
@@ -277,7 +297,7 @@ TEST_F(ServerListener_peer, PortHeldByAnotherProgramIsRetriedEveryThreeSecondsTh
         socat,
         std::vector<std::string>{"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,fork", "EXEC:/bin/true"});
     ASSERT_TRUE(vexor::test::waitForListening(port, 5s));
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     Listener listener(executor());
     listener.addTcpSocket("0.0.0.0", port, probe.tcpHandler());
     listener.start();
@@ -309,12 +329,12 @@ TEST_F(ServerListenerLocal, ReplacesAStaleSocketFileAndKeepsTheNewOneToItsOwner)
                                                             boost::asio::local::stream_protocol::endpoint(path));
     }
     ASSERT_TRUE(std::filesystem::exists(path));
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     Listener listener(executor());
     listener.addUnixSocket(path, probe.unixHandler());
     listener.start();
     ASSERT_TRUE(vexor::test::pollUntil([&] { return listener.isOpen(); }, 5s));
-    const int fd = connectLocal(path);
+    const int fd = listenerConnectLocal(path);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(probe.waitLocal(1));
     struct stat st {};
@@ -332,7 +352,7 @@ TEST_F(ServerListenerLocal, LeavesAnythingElseAtThePathAlone)
     boost::asio::io_context context;
     boost::asio::local::stream_protocol::acceptor owner(context, boost::asio::local::stream_protocol::endpoint(live));
 
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     Listener listener(executor());
     listener.addUnixSocket(file, probe.unixHandler());
     listener.addUnixSocket(live, probe.unixHandler());
@@ -341,7 +361,7 @@ TEST_F(ServerListenerLocal, LeavesAnythingElseAtThePathAlone)
     EXPECT_EQ(vexor::test::readFile(file), "keep me");
     EXPECT_FALSE(listener.isOpen());
     // The live listener still owns its path.
-    const int fd = connectLocal(live);
+    const int fd = listenerConnectLocal(live);
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_FALSE(probe.waitLocal(1, 200ms));
@@ -350,7 +370,7 @@ TEST_F(ServerListenerLocal, LeavesAnythingElseAtThePathAlone)
 TEST_F(ServerListenerLocal, APathOverTheLimitIsRefusedAndTheRestStillWorks)
 {
     const uint16_t port = vexor::test::freeLoopbackPort();
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     auto listener = std::make_unique<Listener>(executor());
     listener->addUnixSocket("/tmp/" + std::string(UnixSocketAcceptor::kMaxPathLength, 'p'), probe.unixHandler());
     listener->addTcpSocket("127.0.0.1", port, probe.tcpHandler());
@@ -363,15 +383,15 @@ TEST_F(ServerListenerLocal, APathOverTheLimitIsRefusedAndTheRestStillWorks)
 }
 
 // A folder under /tmp that another user may enter, removed with everything in it.
-class SharedTempDir {
+class ListenerSharedTempDir {
 public:
-    SharedTempDir()
+    ListenerSharedTempDir()
     {
         char pattern[] = "/tmp/vexor-peer-XXXXXX";
         path_ = ::mkdtemp(pattern) ? pattern : "";
         ::chmod(path_.c_str(), 0755);
     }
-    ~SharedTempDir() { std::filesystem::remove_all(path_); }
+    ~ListenerSharedTempDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
@@ -380,14 +400,14 @@ private:
 
 // Connects from a child running under user id 65534. Exit codes: 0 connected and the server closed the
 // connection, 2 the connect was refused by the file's mode, 3 other failures, 4 the connection stayed open.
-int connectAsOtherUser(const std::string& path)
+int listenerConnectAsOtherUser(const std::string& path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
             ::_exit(3);
         }
-        const int fd = connectLocal(path);
+        const int fd = listenerConnectLocal(path);
         if (fd == -EACCES) {
             ::_exit(2);
         }
@@ -414,22 +434,22 @@ TEST_F(ServerListenerLocal, RefusesPeersOfAnotherUser)
         }
         GTEST_SKIP() << "needs root to connect under another user id";
     }
-    SharedTempDir dir;
+    ListenerSharedTempDir dir;
     const std::string path = dir.file("api.sock");
-    AcceptProbe probe;
+    ListenerAcceptProbe probe;
     Listener listener(executor());
     listener.addUnixSocket(path, probe.unixHandler());
     listener.start();
     ASSERT_TRUE(vexor::test::pollUntil([&] { return listener.isOpen(); }, 5s));
     // The file's mode keeps other users out...
-    EXPECT_EQ(connectAsOtherUser(path), 2);
+    EXPECT_EQ(listenerConnectAsOtherUser(path), 2);
     // ...and when it does not, the peer's user id does.
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-    EXPECT_EQ(connectAsOtherUser(path), 0);
+    EXPECT_EQ(listenerConnectAsOtherUser(path), 0);
     EXPECT_TRUE(log_.contains("Server refused local peer of user id 65534"));
     EXPECT_FALSE(probe.waitLocal(1, 200ms));
     // The owner's own connection is handed over.
-    const int fd = connectLocal(path);
+    const int fd = listenerConnectLocal(path);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(probe.waitLocal(1));
     ::close(fd);
@@ -438,9 +458,9 @@ TEST_F(ServerListenerLocal, RefusesPeersOfAnotherUser)
 // ---- Server base ----------------------------------------------------------------------------------
 
 // Echoes every byte back; records the sessions that closed.
-class EchoServer : public TcpServerBase<ISession> {
+class ListenerEchoServer : public TcpServerBase<ISession> {
 public:
-    explicit EchoServer(boost::asio::any_io_executor executor) : TcpServerBase(executor) {}
+    explicit ListenerEchoServer(boost::asio::any_io_executor executor) : TcpServerBase(executor) {}
 
     std::shared_ptr<ISession> adopt(GenericSocket socket, ConnectionInfo info)
     {
@@ -507,7 +527,7 @@ protected:
 
 TEST_F(ServerTcpBase, StopWithNothingReturnsAtOnceAfterItsTwoLines)
 {
-    EchoServer server(executor());
+    ListenerEchoServer server(executor());
     server.stop();
     EXPECT_TRUE(log_.contains("TcpServerBase::stop waiting for sessions to finish"));
     EXPECT_TRUE(log_.contains("TcpServerBase::stop all sessions finished"));
@@ -517,7 +537,7 @@ TEST_F(ServerTcpBase, StopWithNothingReturnsAtOnceAfterItsTwoLines)
 TEST_F(ServerTcpBase, ServesEchoesAndStopClosesEverySession)
 {
     const uint16_t port = vexor::test::freeLoopbackPort();
-    EchoServer server(executor());
+    ListenerEchoServer server(executor());
     server.addTcpSocket("127.0.0.1", port);
     server.start();
     ASSERT_TRUE(vexor::test::waitForListening(port, 5s));  // session 1, closed by the peer at once
@@ -538,7 +558,7 @@ TEST_F(ServerTcpBase, ServesEchoesAndStopClosesEverySession)
 
 TEST_F(ServerTcpBase, StopReturnsOnlyAfterASlowSessionIsDestroyed)
 {
-    EchoServer server(executor());
+    ListenerEchoServer server(executor());
     int peerFd = -1;
     std::shared_ptr<ISession> held = server.adopt(serverSide(peerFd), ConnectionInfo{"", 0, 7});
     held->start();
@@ -557,7 +577,7 @@ TEST_F(ServerTcpBase, StopAgainstSessionsEndingOnOtherThreadsNeverHangs)
     // reference goes during the walk must not deadlock the walk.
     auto rounds = std::async(std::launch::async, [&] {
         for (int round = 0; round < 1000; ++round) {
-            EchoServer server(executor());
+            ListenerEchoServer server(executor());
             std::vector<int> peers(4, -1);
             for (int i = 0; i < 4; ++i) {
                 server.adopt(serverSide(peers[static_cast<size_t>(i)]), ConnectionInfo{"", 0, i + 1})->start();

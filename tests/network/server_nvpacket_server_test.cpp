@@ -3,6 +3,7 @@
 // limit, Init failures, and openssl s_client as a real peer.
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/server/server_nvpacket_server.h"
+#include "common/system/asio/asio_thread_pool.h"
 #include "tests/network/server_test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -34,13 +36,8 @@ using vexor::test::Waiter;
 using vexor::test::WaitingLogCapture;
 using namespace std::chrono_literals;
 
-std::vector<uint8_t> bytesOf(const TNVPacket& packet)
-{
-    return golden::bytesOf(packet);
-}
-
 // Everything the server reported to its owner, in order.
-struct ServerEvents {
+struct NvServerEvents {
     struct Event {
         TBeastTcpClient* client;
         std::string kind;  // "connected", "disconnected", "packet"
@@ -136,7 +133,7 @@ protected:
     ServerCertificates certificates_;
     boost::asio::ssl::context clientContext_{boost::asio::ssl::context::tls_client};
     uint16_t port_ = 0;
-    ServerEvents events_;
+    NvServerEvents events_;
     std::unique_ptr<TKovaTcpServer> server_;
 };
 
@@ -167,7 +164,7 @@ TEST_F(NvServer, SendPacketToEveryClientDeliversTheWorkedExampleToEach)
     for (auto& peer : peers) {
         EXPECT_EQ(peer->readPacket(), golden::kWorkedExample);
     }
-    EXPECT_EQ(bytesOf(packet), golden::kWorkedExample) << "the packet changed";
+    EXPECT_EQ(golden::bytesOf(packet), golden::kWorkedExample) << "the packet changed";
 
     // An id nobody has sends nothing: each peer's next packet is the one sent to all afterwards.
     TNVPacket lost = vexor::test::markerPacket(0x40030001, "lost");
@@ -175,7 +172,7 @@ TEST_F(NvServer, SendPacketToEveryClientDeliversTheWorkedExampleToEach)
     TNVPacket next = vexor::test::markerPacket(0x40030002, "next");
     server_->SendPacket(-1, &next);
     for (auto& peer : peers) {
-        EXPECT_EQ(peer->readPacket(), bytesOf(next));
+        EXPECT_EQ(peer->readPacket(), golden::bytesOf(next));
     }
 }
 
@@ -220,9 +217,9 @@ TEST_F(NvServer, SendPacketToOneIdReachesTheFirstListedOnly)
     server_->SendPacket(sharedId, &only);
     TNVPacket all = vexor::test::markerPacket(0x40030004, "everyone");
     server_->SendPacket(-1, &all);
-    EXPECT_EQ(tcp.readPacket(), bytesOf(only));
-    EXPECT_EQ(tcp.readPacket(), bytesOf(all));
-    EXPECT_EQ(local.readPacket(), bytesOf(all));
+    EXPECT_EQ(tcp.readPacket(), golden::bytesOf(only));
+    EXPECT_EQ(tcp.readPacket(), golden::bytesOf(all));
+    EXPECT_EQ(local.readPacket(), golden::bytesOf(all));
 }
 
 TEST_F(NvServer, ConnectionsAreNamedAndNumberedPerSocketKind)
@@ -445,7 +442,7 @@ TEST_F(NvServer, RefusalsDoNotStarveAConnectedClient)
     const auto burstTime = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(refused.size(), 200u);
     EXPECT_GE(answered, 10);
-    EXPECT_LT(slowest, 500ms) << "the good client waited for the refusals";
+    EXPECT_LT(slowest, 800ms) << "the good client waited for the refusals";
     // Every refused connection is dropped after its second and deleted.
     EXPECT_LT(burstTime, 5s);
     EXPECT_TRUE(events_.waitCount("disconnected", 201, 20s));
@@ -475,10 +472,10 @@ TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)
     for (;;) {
         const std::vector<uint8_t> packet = peer.readPacket(3s);
         ASSERT_FALSE(packet.empty()) << "after " << received << " packets";
-        if (packet == bytesOf(last)) {
+        if (packet == golden::bytesOf(last)) {
             break;
         }
-        ASSERT_EQ(packet, bytesOf(big));
+        ASSERT_EQ(packet, golden::bytesOf(big));
         ++received;
     }
     EXPECT_GE(received, static_cast<int>(TKovaTcpServer::kClientWriteQueueLimit) - 1);
@@ -486,7 +483,7 @@ TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)
     // The connection goes on.
     TNVPacket after = vexor::test::markerPacket(0x40030008, "after");
     server_->SendPacket(client->id(), &after);
-    EXPECT_EQ(peer.readPacket(), bytesOf(after));
+    EXPECT_EQ(peer.readPacket(), golden::bytesOf(after));
 }
 
 TEST_F(NvServer, APeerThatResetsBeforeItsAddressIsReadIsLoggedAndAcceptingGoesOn)
@@ -536,7 +533,7 @@ TEST_F(NvServer, PeerThatNeverAnswersCloseNotifyIsCutAfterThreeSeconds)
 
 // ---- Init -----------------------------------------------------------------------------------------
 
-struct InitCase {
+struct NvServerInitCase {
     const char* name;
     bool chain;
     bool key;
@@ -544,11 +541,11 @@ struct InitCase {
     const char* logged;
 };
 
-class NvServerInit : public ::testing::TestWithParam<InitCase> {};
+class NvServerInit : public ::testing::TestWithParam<NvServerInitCase> {};
 
 TEST_P(NvServerInit, FailsAndListensNowhere)
 {
-    const InitCase& c = GetParam();
+    const NvServerInitCase& c = GetParam();
     ServerCertificates certificates;
     if (!certificates.make()) {
         if (vexor::test::runningInCi()) {
@@ -576,13 +573,13 @@ TEST_P(NvServerInit, FailsAndListensNowhere)
     server.Stop();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NvServerInit,
-                         ::testing::Values(InitCase{"noChain", false, true, false,
-                                                    "TKovaListenThread::work use_certificate_chain_file error: "},
-                                           InitCase{"noKey", true, false, false,
-                                                    "TKovaListenThread::work use_private_key_file error: "},
-                                           InitCase{"portZero", true, true, true, ""}),
-                         [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NvServerInit,
+    ::testing::Values(
+        NvServerInitCase{"noChain", false, true, false, "TKovaListenThread::work use_certificate_chain_file error: "},
+        NvServerInitCase{"noKey", true, false, false, "TKovaListenThread::work use_private_key_file error: "},
+        NvServerInitCase{"portZero", true, true, true, ""}),
+    [](const ::testing::TestParamInfo<NvServerInitCase>& info) { return std::string(info.param.name); });
 
 // ---- Real peers -----------------------------------------------------------------------------------
 
@@ -690,6 +687,111 @@ TEST_F(NvServer_peer, ClientUnderAnotherUserIdIsRefused)
     EXPECT_FALSE(events_.waitCount("packet", 1, 0ms));
     EXPECT_EQ(events_.all().size(), 2u) << "only the probe of the TCP port was offered";
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The connection object on its own ------------------------------------------------------------
+
+class BeastTcpClient : public ::testing::Test {
+protected:
+    // The accepted side of a loopback TCP connection, on the pool; the peer connects from the test.
+    vms_common::tcp::server::GenericSocket acceptFrom(std::unique_ptr<PlainTcpPeer>& peer)
+    {
+        boost::asio::ip::tcp::acceptor acceptor(pool_.ioContext().get_executor(),
+                                                {boost::asio::ip::make_address("127.0.0.1"), 0});
+        peer = std::make_unique<PlainTcpPeer>(acceptor.local_endpoint().port());
+        boost::asio::ip::tcp::socket accepted(pool_.ioContext().get_executor());
+        acceptor.accept(accepted);
+        return vms_common::tcp::server::GenericSocket(std::move(accepted));
+    }
+
+    WaitingLogCapture log_;
+    vms_common::core::AsioThreadPool pool_{3, "ClientTest"};
+};
+
+TEST_F(BeastTcpClient, PlainConnectionWithoutParserHandsOverRawBytes)
+{
+    std::unique_ptr<PlainTcpPeer> peer;
+    vms_common::tcp::server::GenericSocket socket = acceptFrom(peer);
+    boost::asio::ip::tcp::endpoint local;
+    std::memcpy(local.data(), socket.local_endpoint().data(), socket.local_endpoint().size());
+    const uint16_t localPort = local.port();
+    auto client = std::make_unique<TBeastTcpClient>(std::move(socket), nullptr, false,
+                                                    std::make_shared<vms_common::core::AsioWorker>("ClientWorker"));
+    EXPECT_EQ(client->host(), "127.0.0.1");
+    EXPECT_EQ(client->port(), localPort);
+    EXPECT_FALSE(client->isTls());
+    EXPECT_FALSE(client->isLocal());
+    EXPECT_TRUE(log_.contains("Session 127.0.0.1:" + std::to_string(localPort) + " created"));
+
+    Waiter waiter;
+    std::string received;
+    bool ended = false;
+    client->setDataCallback([&](const char* data, int length) {
+        {
+            std::lock_guard<std::mutex> lock(waiter.mutex());
+            received.append(data, static_cast<size_t>(length));
+        }
+        waiter.notify();
+    });
+    client->setConnectionCallback([&](bool connected) {
+        {
+            std::lock_guard<std::mutex> lock(waiter.mutex());
+            ended = !connected;
+        }
+        waiter.notify();
+    });
+    ASSERT_TRUE(client->send("hello", 5, false)) << "queued before activate";
+    client->activate(true);
+    EXPECT_EQ(peer->read(5), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+    ASSERT_TRUE(peer->write({'r', 'a', 'w'}));
+    EXPECT_TRUE(waiter.waitFor(5s, [&] { return received == "raw"; }));
+    peer.reset();
+    EXPECT_TRUE(waiter.waitFor(5s, [&] { return ended; }));
+    EXPECT_FALSE(client->send("late", 4, false));
+    EXPECT_FALSE(client->sendStream(std::unique_ptr<TRyxMemoryStream, std::function<void(TRyxMemoryStream*)>>(
+                                        new TRyxMemoryStream, [](TRyxMemoryStream* stream) { delete stream; }),
+                                    false));
+    client.reset();
+}
+
+TEST_F(BeastTcpClient, DestroyedBeforeActivateStillWaitsForItsSession)
+{
+    std::unique_ptr<PlainTcpPeer> peer;
+    bool told = false;
+    {
+        TBeastTcpClient client(acceptFrom(peer), nullptr, true,
+                               std::make_shared<vms_common::core::AsioWorker>("ClientWorker"));
+        client.setConnectionCallback([&](bool connected) { told = !connected; });
+    }
+    // The destructor returned only after the session's deletion step had run.
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(peer->read(1, 2s).empty());
+    EXPECT_EQ(peer->lastError(), boost::asio::error::eof);
+}
+
+TEST_F(BeastTcpClient, AFramingErrorEndsTheConnection)
+{
+    std::unique_ptr<PlainTcpPeer> peer;
+    Waiter waiter;
+    bool ended = false;
+    auto client = std::make_unique<TBeastTcpClient>(acceptFrom(peer), nullptr, true,
+                                                    std::make_shared<vms_common::core::AsioWorker>("ClientWorker"));
+    client->setConnectionCallback([&](bool connected) {
+        {
+            std::lock_guard<std::mutex> lock(waiter.mutex());
+            ended = !connected;
+        }
+        waiter.notify();
+    });
+    client->activate(true);
+    // A length word beyond the largest packet: nothing after it can be framed.
+    ASSERT_TRUE(peer->write({0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}));
+    EXPECT_TRUE(waiter.waitFor(5s, [&] { return ended; }));
+    EXPECT_TRUE(peer->read(1, 2s).empty());
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ using vexor::test::TestPeer;
 using vexor::test::Waiter;
 using vexor::test::WaitingLogCapture;
 using namespace std::chrono_literals;
-using LocalPeer = TestPeer<boost::asio::local::stream_protocol::socket>;
+using SessionLocalPeer = TestPeer<boost::asio::local::stream_protocol::socket>;
 
 // What a session's data handler received, and whether the session has been destroyed.
-struct SessionProbe {
+struct ServerSessionProbe {
     Waiter waiter;
     std::string received;
     bool destroyed = false;
@@ -76,7 +76,7 @@ struct SessionProbe {
 class SessionFixture : public ::testing::Test {
 protected:
     // A connected local socket pair: the server side on a strand of the pool, the peer on its own context.
-    GenericSocket serverSide(LocalPeer& peer)
+    GenericSocket serverSide(SessionLocalPeer& peer)
     {
         int fds[2];
         EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
@@ -88,7 +88,7 @@ protected:
 
     WaitingLogCapture log_;
     // Outlives the pool: a session's last step may run while the pool is being joined.
-    SessionProbe probe_;
+    ServerSessionProbe probe_;
     vms_common::core::AsioThreadPool pool_{2, "SessionTest"};
 };
 
@@ -98,8 +98,8 @@ class ServerSession : public SessionFixture {};
 
 TEST_F(ServerSession, WritesBeforeStartLeaveInOrderOnceStarted)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
     // A zero-byte block passes through the queue like any other; a block above the 64 KiB read size is
     // written whole.
@@ -117,8 +117,8 @@ TEST_F(ServerSession, WritesBeforeStartLeaveInOrderOnceStarted)
 
 TEST_F(ServerSession, CopiesTheCallersBytesBeforeReturning)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
     char buffer[] = "abc";
     session->write(buffer, 3, false);
@@ -128,20 +128,20 @@ TEST_F(ServerSession, CopiesTheCallersBytesBeforeReturning)
     EXPECT_EQ(std::string(got.begin(), got.end()), "abc");
 }
 
-struct QueueLimitCase {
+struct SessionQueueLimitCase {
     const char* name;
     size_t limit;
     std::vector<std::pair<std::string, bool>> writes;  // bytes, forced
     std::string expected;
 };
 
-class ServerSessionLimit : public SessionFixture, public ::testing::WithParamInterface<QueueLimitCase> {};
+class ServerSessionLimit : public SessionFixture, public ::testing::WithParamInterface<SessionQueueLimitCase> {};
 
 TEST_P(ServerSessionLimit, DropsUnforcedWritesBeyondTheLimit)
 {
-    const QueueLimitCase& c = GetParam();
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    const SessionQueueLimitCase& c = GetParam();
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
     session->setMaxQueuedWrites(c.limit);
     for (const auto& [bytes, forced] : c.writes) {
@@ -156,15 +156,18 @@ TEST_P(ServerSessionLimit, DropsUnforcedWritesBeyondTheLimit)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerSessionLimit,
     ::testing::Values(
-        QueueLimitCase{"limit3", 3, {{"A", false}, {"B", false}, {"C", false}, {"D", false}, {"E", true}}, "ABCE"},
-        QueueLimitCase{"limit2", 2, {{"A", false}, {"B", false}, {"C", false}, {"D", true}, {"F", true}}, "ABDF"},
-        QueueLimitCase{"noLimit", 0, {{"A", false}, {"B", false}, {"C", false}, {"D", false}, {"E", false}}, "ABCDE"}),
-    [](const ::testing::TestParamInfo<QueueLimitCase>& info) { return std::string(info.param.name); });
+        SessionQueueLimitCase{
+            "limit3", 3, {{"A", false}, {"B", false}, {"C", false}, {"D", false}, {"E", true}}, "ABCE"},
+        SessionQueueLimitCase{
+            "limit2", 2, {{"A", false}, {"B", false}, {"C", false}, {"D", true}, {"F", true}}, "ABDF"},
+        SessionQueueLimitCase{
+            "noLimit", 0, {{"A", false}, {"B", false}, {"C", false}, {"D", false}, {"E", false}}, "ABCDE"}),
+    [](const ::testing::TestParamInfo<SessionQueueLimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ServerSession, StreamWritesTakeTheStreamItself)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
     PooledStream stream = session->takeStream();
     stream->setSize(0, true);
@@ -177,7 +180,7 @@ TEST_F(ServerSession, StreamWritesTakeTheStreamItself)
 
 TEST_F(ServerSession, UnownedSessionRefusesToStartWriteOrClose)
 {
-    LocalPeer peer;
+    SessionLocalPeer peer;
     Session session(
         serverSide(peer), [](const char*, int) {}, "Session a");
     EXPECT_THROW(session.start(), std::bad_weak_ptr);
@@ -189,8 +192,8 @@ TEST_F(ServerSession, UnownedSessionRefusesToStartWriteOrClose)
 
 TEST_F(ServerSession, DeliversWhatArrivesInOrder)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
     session->start();
     std::string sent;
@@ -205,8 +208,8 @@ TEST_F(ServerSession, DeliversWhatArrivesInOrder)
 
 TEST_F(ServerSession, PeerHalfCloseEndsReadingButNotTheSession)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
     session->start();
     peer.stream().shutdown(boost::asio::socket_base::shutdown_send);
@@ -221,8 +224,8 @@ TEST_F(ServerSession, PeerHalfCloseEndsReadingButNotTheSession)
 
 TEST_F(ServerSession, CloseEndsTheReadAndASecondCloseFindsTheSocketClosed)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     std::weak_ptr<Session> weak;
     {
         auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
@@ -243,8 +246,8 @@ TEST_F(ServerSession, CloseEndsTheReadAndASecondCloseFindsTheSocketClosed)
 
 TEST_F(ServerSession, EndsByItselfOnceReadingStoppedAndNothingIsPending)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     {
         auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
         session->start();
@@ -255,8 +258,8 @@ TEST_F(ServerSession, EndsByItselfOnceReadingStoppedAndNothingIsPending)
 
 TEST_F(ServerSession, WriteErrorIsLoggedOnceAndClosesTheSession)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     {
         auto session = probe.own(new Session(serverSide(peer), probe.handler(), "Session a"));
         session->start();
@@ -274,8 +277,8 @@ TEST_F(ServerSession, WriteErrorIsLoggedOnceAndClosesTheSession)
 
 TEST_F(ServerSession, DataHandlerExceptionIsLoggedAndStopsReading)
 {
-    LocalPeer peer;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer peer;
+    ServerSessionProbe& probe = probe_;
     {
         auto session = probe.own(new Session(
             serverSide(peer), [](const char*, int) { throw std::runtime_error("handler broke"); }, "Session a"));
@@ -288,7 +291,7 @@ TEST_F(ServerSession, DataHandlerExceptionIsLoggedAndStopsReading)
 
 // ---- TLS context set-up ---------------------------------------------------------------------------
 
-struct ContextCase {
+struct SessionContextCase {
     const char* name;
     bool chain;
     bool key;
@@ -297,11 +300,11 @@ struct ContextCase {
     std::vector<std::string> failedSteps;
 };
 
-class ServerSslContext : public ::testing::TestWithParam<ContextCase> {};
+class ServerSslContext : public ::testing::TestWithParam<SessionContextCase> {};
 
 TEST_P(ServerSslContext, ReportsEachFailedStepAndRunsTheRest)
 {
-    const ContextCase& c = GetParam();
+    const SessionContextCase& c = GetParam();
     vexor::test::ServerCertificates good;
     vexor::test::ServerCertificates other;
     if (!good.make() || !other.make()) {
@@ -328,12 +331,13 @@ TEST_P(ServerSslContext, ReportsEachFailedStepAndRunsTheRest)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServerSslContext,
     ::testing::Values(
-        ContextCase{"loads", true, true, false, true, {}},
-        ContextCase{"noChain", false, true, false, false, {"use_certificate_chain_file"}},
-        ContextCase{"noKey", true, false, false, false, {"use_private_key_file"}},
-        ContextCase{"neither", false, false, false, false, {"use_certificate_chain_file", "use_private_key_file"}},
-        ContextCase{"keyOfAnotherCertificate", true, true, true, false, {"use_private_key_file"}}),
-    [](const ::testing::TestParamInfo<ContextCase>& info) { return std::string(info.param.name); });
+        SessionContextCase{"loads", true, true, false, true, {}},
+        SessionContextCase{"noChain", false, true, false, false, {"use_certificate_chain_file"}},
+        SessionContextCase{"noKey", true, false, false, false, {"use_private_key_file"}},
+        SessionContextCase{
+            "neither", false, false, false, false, {"use_certificate_chain_file", "use_private_key_file"}},
+        SessionContextCase{"keyOfAnotherCertificate", true, true, true, false, {"use_private_key_file"}}),
+    [](const ::testing::TestParamInfo<SessionContextCase>& info) { return std::string(info.param.name); });
 
 // ---- TLS session ----------------------------------------------------------------------------------
 
@@ -356,7 +360,7 @@ protected:
 
     // A TLS session on the server side of a socket pair, and a TLS peer on the other side whose
     // handshake runs on a thread of its own (the session's runs on the pool).
-    std::shared_ptr<SSLSession> makeSession(LocalPeer& raw, SessionProbe& probe, const std::string& name)
+    std::shared_ptr<SSLSession> makeSession(SessionLocalPeer& raw, ServerSessionProbe& probe, const std::string& name)
     {
         auto stream = std::make_unique<TlsStream>(serverSide(raw), serverContext_);
         return probe.own(new SSLSession(std::move(stream), probe.handler(), name));
@@ -366,10 +370,10 @@ protected:
     boost::asio::ssl::context serverContext_{boost::asio::ssl::context::tls_server};
 };
 
-// The peer of a TLS session: a TLS client stream over the socket of a LocalPeer.
-class TlsClientSide {
+// The peer of a TLS session: a TLS client stream over the socket of a SessionLocalPeer.
+class SessionTlsClientSide {
 public:
-    TlsClientSide(const std::string& caFile, LocalPeer& raw)
+    SessionTlsClientSide(const std::string& caFile, SessionLocalPeer& raw)
         : context_(vexor::test::testClientContext(caFile)), peer_(context_)
     {
         peer_.stream().next_layer().assign(boost::asio::local::stream_protocol(), raw.stream().release());
@@ -389,10 +393,10 @@ private:
 
 TEST_F(ServerSslSession, HandshakeThenDataBothWaysWithEarlyWritesFirst)
 {
-    LocalPeer raw;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer raw;
+    ServerSessionProbe& probe = probe_;
     auto session = makeSession(raw, probe, "SSLSession a");
-    TlsClientSide client(certificates_.caFile(), raw);
+    SessionTlsClientSide client(certificates_.caFile(), raw);
     session->write("early", 5, false);
     session->start();
     ASSERT_TRUE(client.handshake());
@@ -406,8 +410,8 @@ TEST_F(ServerSslSession, HandshakeThenDataBothWaysWithEarlyWritesFirst)
 
 TEST_F(ServerSslSession, PlainBytesEndTheSessionWithAHandshakeError)
 {
-    LocalPeer raw;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer raw;
+    ServerSessionProbe& probe = probe_;
     {
         auto session = makeSession(raw, probe, "SSLSession a");
         session->start();
@@ -422,8 +426,8 @@ TEST_F(ServerSslSession, PlainBytesEndTheSessionWithAHandshakeError)
 
 TEST_F(ServerSslSession, PeerThatNeverSpeaksIsClosedAtTheHandshakeDeadline)
 {
-    LocalPeer raw;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer raw;
+    ServerSessionProbe& probe = probe_;
     {
         auto session = makeSession(raw, probe, "SSLSession a");
         session->setHandshakeTimeout(300ms);
@@ -441,10 +445,10 @@ TEST_F(ServerSslSession, PeerThatNeverSpeaksIsClosedAtTheHandshakeDeadline)
 
 TEST_F(ServerSslSession, CloseWithAPeerThatAnswersShutsDownCleanly)
 {
-    LocalPeer raw;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer raw;
+    ServerSessionProbe& probe = probe_;
     auto session = makeSession(raw, probe, "SSLSession a");
-    TlsClientSide client(certificates_.caFile(), raw);
+    SessionTlsClientSide client(certificates_.caFile(), raw);
     session->start();
     ASSERT_TRUE(client.handshake());
     ASSERT_TRUE(log_.waitFor("SSLSession a handshake done", 5s));
@@ -465,10 +469,10 @@ TEST_F(ServerSslSession, CloseWithAPeerThatAnswersShutsDownCleanly)
 
 TEST_F(ServerSslSession, CloseWithASilentPeerIsCutAfterThreeSeconds)
 {
-    LocalPeer raw;
-    SessionProbe& probe = probe_;
+    SessionLocalPeer raw;
+    ServerSessionProbe& probe = probe_;
     auto session = makeSession(raw, probe, "SSLSession a");
-    TlsClientSide client(certificates_.caFile(), raw);
+    SessionTlsClientSide client(certificates_.caFile(), raw);
     session->start();
     ASSERT_TRUE(client.handshake());
     ASSERT_TRUE(log_.waitFor("SSLSession a handshake done", 5s));

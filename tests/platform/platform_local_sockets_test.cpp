@@ -22,7 +22,7 @@ using vexor::test::TempDir;
 namespace {
 
 // A local stream socket bound at the path; listening when asked. -1 when it could not be made.
-int boundLocalSocket(const std::string& path, bool listening)
+int localSocketsBound(const std::string& path, bool listening)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
@@ -46,7 +46,7 @@ TEST(PlatformLocalSockets, AStaleSocketFileIsRemoved)
 {
     TempDir dir;
     const std::string path = dir.file("stale.sock");
-    const int fd = boundLocalSocket(path, true);
+    const int fd = localSocketsBound(path, true);
     ASSERT_GE(fd, 0);
     ::close(fd);  // the listener is gone, its file stays
     ASSERT_TRUE(std::filesystem::exists(path));
@@ -58,7 +58,7 @@ TEST(PlatformLocalSockets, ABoundButNotListeningSocketCountsAsStale)
 {
     TempDir dir;
     const std::string path = dir.file("bound.sock");
-    const int fd = boundLocalSocket(path, false);
+    const int fd = localSocketsBound(path, false);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(removeStaleLocalSocket(path), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -69,7 +69,7 @@ TEST(PlatformLocalSockets, ALiveListenerKeepsItsPath)
 {
     TempDir dir;
     const std::string path = dir.file("live.sock");
-    const int fd = boundLocalSocket(path, true);
+    const int fd = localSocketsBound(path, true);
     ASSERT_GE(fd, 0);
     EXPECT_EQ(removeStaleLocalSocket(path), EADDRINUSE);
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -91,7 +91,7 @@ TEST(PlatformLocalSockets, AnythingElseIsLeftAlone)
 
     // A link is not followed, even to a stale socket.
     const std::string stale = dir.file("stale.sock");
-    const int fd = boundLocalSocket(stale, false);
+    const int fd = localSocketsBound(stale, false);
     ASSERT_GE(fd, 0);
     ::close(fd);
     const std::string link = dir.file("link.sock");
@@ -111,7 +111,7 @@ TEST(PlatformLocalSockets, AnotherUsersSocketIsLeftAlone)
     }
     TempDir dir;
     const std::string path = dir.file("foreign.sock");
-    const int fd = boundLocalSocket(path, false);
+    const int fd = localSocketsBound(path, false);
     ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
@@ -123,7 +123,7 @@ TEST(PlatformLocalSockets, RestrictToOwnerSetsMode0600)
 {
     TempDir dir;
     const std::string path = dir.file("api.sock");
-    const int fd = boundLocalSocket(path, false);
+    const int fd = localSocketsBound(path, false);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
     EXPECT_EQ(restrictToOwner(path), 0);

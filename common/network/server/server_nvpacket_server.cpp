@@ -54,9 +54,9 @@ struct NVServerRefusedClient {
 
 struct TKovaTcpServer::Private {
     Private(uint32_t threadCount)
-        : pool(std::make_unique<core::AsioThreadPool>(
+        : threadPool(std::make_unique<core::AsioThreadPool>(
               threadCount != 0 ? threadCount : core::AsioThreadPool::defaultThreadCount(), "TCP Server Thread")),
-          executor(pool->ioContext().get_executor()), sslContext(boost::asio::ssl::context::tls),
+          executor(threadPool->ioContext().get_executor()), sslContext(boost::asio::ssl::context::tls),
           listener(std::make_unique<tcp::server::Listener>(executor))
     {
         // TLS 1.2 only: the command API's peers speak exactly that. No compression.
@@ -65,7 +65,7 @@ struct TKovaTcpServer::Private {
         sslContext.set_options(boost::asio::ssl::context::no_compression);
     }
 
-    std::unique_ptr<core::AsioThreadPool> pool;
+    std::unique_ptr<core::AsioThreadPool> threadPool;
     // The pool's executor, kept apart from the pool: handlers still use it while the pool is being joined.
     boost::asio::any_io_executor executor;
     boost::asio::ssl::context sslContext;
@@ -237,7 +237,7 @@ bool TKovaTcpServer::Init(const std::string& certificateFolder, const std::strin
 
 void TKovaTcpServer::Stop()
 {
-    if (!d_->pool) {
+    if (!d_->threadPool) {
         return;
     }
     // Blocks until every accept loop has ended: no connection arrives after this line.
@@ -259,7 +259,7 @@ void TKovaTcpServer::Stop()
     }
     // The pool runs everything queued (the deletions and, through them, every session's teardown) before
     // its threads are joined.
-    d_->pool.reset();
+    d_->threadPool.reset();
 }
 
 void TKovaTcpServer::removeClient(TBeastTcpClient* client)
