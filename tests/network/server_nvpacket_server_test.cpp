@@ -12,13 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +88,28 @@ struct NvServerEvents {
         std::lock_guard<std::mutex> lock(waiter.mutex());
         return events;
     }
+    // What was reported of the n-th connected client (0-based), from its "connected" on. A deleted
+    // client's address may come back for a later one, whose own "connected" ends the run.
+    std::vector<std::string> kindsOf(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(waiter.mutex());
+        std::vector<std::string> kinds;
+        TBeastTcpClient* client = nullptr;
+        for (const Event& e : events) {
+            if (client == nullptr) {
+                if (e.kind == "connected" && n-- == 0) {
+                    client = e.client;
+                    kinds.push_back(e.kind);
+                }
+            } else if (e.client == client) {
+                if (e.kind == "connected") {
+                    break;
+                }
+                kinds.push_back(e.kind);
+            }
+        }
+        return kinds;
+    }
     // The client of the n-th "connected" event (0-based).
     TBeastTcpClient* connected(size_t n)
     {
@@ -124,7 +149,10 @@ protected:
         if (!server_->Init(certificates_.folder(), localPath)) {
             return false;
         }
-        return vexor::test::waitForListening(port_, 5s) && events_.waitCount("disconnected", 1);
+        // The probe of the port is a connection too: wait until the server is done with it. It leaves
+        // the list just after its (client, false); its worker ends once it has been deleted.
+        return vexor::test::waitForListening(port_, 5s) && events_.waitCount("disconnected", 1) &&
+               log_.waitFor(", number of clients", 5s) && log_.waitFor("(127.0.0.1) finished", 5s);
     }
     // The log line that tells the n-th connection (counting from 1 over the test) has been listed.
     bool waitListed(size_t count) { return log_.waitFor(", number of clients", 5s, count); }
@@ -297,14 +325,35 @@ TEST_F(NvServer, DisconnectIsReportedOnlyAfterThePacketsInFlightAndNothingAfter)
     EXPECT_FALSE(events_.waitCount("disconnected", 2, 300ms)) << "told before the parser was let go";
     release.set_value();
     ASSERT_TRUE(events_.waitCount("disconnected", 2));
-    const auto all = events_.all();
-    std::vector<std::string> kinds;
-    for (const auto& e : all) {
-        if (e.client == events_.connected(1)) {
-            kinds.push_back(e.kind);
+    EXPECT_EQ(events_.kindsOf(1), (std::vector<std::string>{"connected", "packet", "packet", "disconnected"}));
+}
+
+TEST_F(NvServer, ConnectionsThatEndAtOnceAreReportedStartedThenEndedAndNeverListed)
+{
+    ASSERT_TRUE(init());
+    for (int i = 0; i < 50; ++i) {
+        PlainTcpPeer peer(port_);
+        ASSERT_TRUE(peer.connected());
+    }
+    ASSERT_TRUE(events_.waitCount("disconnected", 51, 10s));
+    // Addresses of deleted clients come back for new ones: follow which are open, in event order.
+    std::set<TBeastTcpClient*> open;
+    for (const auto& e : events_.all()) {
+        if (e.kind == "connected") {
+            EXPECT_TRUE(open.insert(e.client).second) << "started twice";
+        } else if (e.kind == "disconnected") {
+            EXPECT_EQ(open.erase(e.client), 1u) << "ended before it started";
         }
     }
-    EXPECT_EQ(kinds, (std::vector<std::string>{"connected", "packet", "packet", "disconnected"}));
+    EXPECT_TRUE(open.empty());
+    // A client leaves the list just after its (client, false); its worker ends once it is deleted.
+    ASSERT_TRUE(log_.waitFor("(127.0.0.1) finished", 10s, 51));
+    // None of them stayed in the list: the next client is the only one.
+    TlsTcpPeer next(clientContext_, port_);
+    ASSERT_TRUE(next.handshaken());
+    ASSERT_TRUE(events_.waitCount("connected", 52));
+    const std::string name = "Monitor " + std::to_string(events_.connected(51)->id()) + "(127.0.0.1)";
+    EXPECT_TRUE(log_.waitFor(name + " created, number of clients 1", 5s));
 }
 
 TEST_F(NvServer, StopWithOpenConnectionsDeletesEveryClientFirst)
@@ -387,7 +436,14 @@ TEST_F(NvServer, RefusedConnectionIsHeldOneSecondThenClosed)
     TlsTcpPeer peer(clientContext_, port_);
     ASSERT_TRUE(peer.handshaken());
     const auto connectedAt = std::chrono::steady_clock::now();
-    ASSERT_TRUE(log_.waitFor(" created, number of clients 0", 5s));
+    ASSERT_TRUE(waitListed(2));
+    // Refused, so never listed.
+    const std::vector<std::string> lines = log_.lines();
+    std::vector<std::string> created;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(created),
+                 [](const std::string& line) { return line.find(" created, number of clients") != std::string::npos; });
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_NE(created[1].find(" created, number of clients 0"), std::string::npos) << created[1];
     EXPECT_TRUE(peer.read(1, 5s).empty());
     EXPECT_EQ(peer.lastError(), boost::asio::error::eof);
     EXPECT_GE(std::chrono::steady_clock::now() - connectedAt, 900ms);
@@ -489,18 +545,22 @@ TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)
 TEST_F(NvServer, APeerThatResetsBeforeItsAddressIsReadIsLoggedAndAcceptingGoesOn)
 {
     ASSERT_TRUE(init());
-    // The first connection's callback holds the accepting strand until the second peer has reset.
+    // Four connections whose owner callbacks hold all four pool threads: nothing is accepted meanwhile.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> offered{0};
     events_.decide = [&](TBeastTcpClient*) {
-        if (offered++ == 0) {
+        if (offered++ < 4) {
             released.wait();
         }
         return true;
     };
-    TlsTcpPeer holder(clientContext_, port_);
-    ASSERT_TRUE(vexor::test::pollUntil([&] { return offered.load() == 1; }, 5s));
+    std::vector<std::unique_ptr<PlainTcpPeer>> holders;
+    for (int i = 0; i < 4; ++i) {
+        holders.push_back(std::make_unique<PlainTcpPeer>(port_));
+    }
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return offered.load() == 4; }, 5s));
+    // A peer that connects and resets while it waits in the listening socket's queue.
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -511,10 +571,11 @@ TEST_F(NvServer, APeerThatResetsBeforeItsAddressIsReadIsLoggedAndAcceptingGoesOn
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
     ::close(fd);
     release.set_value();
-    ASSERT_TRUE(log_.waitFor("createSession Exception: remote_endpoint", 5s));
+    EXPECT_TRUE(log_.waitFor("createSession Exception: remote_endpoint", 5s));
+    holders.clear();
     TlsTcpPeer after(clientContext_, port_);
     EXPECT_TRUE(after.handshaken());
-    EXPECT_TRUE(waitListed(3));
+    EXPECT_TRUE(events_.waitCount("connected", 6));
 }
 
 TEST_F(NvServer, PeerThatNeverAnswersCloseNotifyIsCutAfterThreeSeconds)

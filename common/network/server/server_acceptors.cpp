@@ -4,6 +4,7 @@
 #include "common/system/logger/logger.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/post.hpp>
 
 #include <unistd.h>
 
@@ -63,13 +64,17 @@ void AcceptorBase<Protocol>::onAccept(const boost::system::error_code& error, So
         errorDelay_ = kFirstErrorDelay;
         errorLogged_ = false;
         if (socket.is_open() && handler_ && admit(socket)) {
-            try {
-                handler_(std::move(socket));
-            } catch (const std::exception& exception) {
-                acceptorLog().errorf("%s failed with exception: %s", "Server accept handler", exception.what());
-            } catch (...) {
-                acceptorLog().errorf("%s failed with exception: %s", "Server accept handler", "unknown exception");
-            }
+            // The handler runs on the plain executor, so a slow one does not hold up the next accept. It
+            // keeps the acceptor (and so its listener) alive until it has returned.
+            boost::asio::post(executor_, [self = this->shared_from_this(), socket = std::move(socket)]() mutable {
+                try {
+                    self->handler_(std::move(socket));
+                } catch (const std::exception& exception) {
+                    acceptorLog().errorf("%s failed with exception: %s", "Server accept handler", exception.what());
+                } catch (...) {
+                    acceptorLog().errorf("%s failed with exception: %s", "Server accept handler", "unknown exception");
+                }
+            });
         }
         accept();
         return;

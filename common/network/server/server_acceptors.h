@@ -4,7 +4,9 @@
 // serialises its own steps on a strand of its own.
 //
 // The acceptor's own socket and timer live on a serial executor (the listener's strand): open, close
-// and every accept completion run there, so closing never races a completion that re-arms.
+// and every accept completion run there, so closing never races a completion that re-arms. The handler
+// itself is posted to the plain executor: handlers of several connections run side by side, and a slow
+// one does not hold up accepting. A posted handler keeps its acceptor, and so the listener, alive.
 //
 // An accept error other than cancellation (for example too many open files) is logged once per run of
 // errors ("Server accept error: %s") and the accept is re-armed after a back-off of 100 ms, doubling up

@@ -7,8 +7,8 @@
 //   ...                        // ~Listener: stops, and returns once the last acceptor is gone
 //
 // SharedListener's own steps (opening, the retry, stopping) and its acceptors' steps run on one strand of
-// the executor; accepted sockets run on the plain executor. The handler is called on the listener's
-// strand, so it should hand longer work on to the connection's own strand.
+// the executor; accepted sockets, and the handlers they are handed to, run on the plain executor, so
+// handlers of different connections may run at the same time.
 //
 // Listener's destructor blocks with no time limit until every accept loop has ended: never destroy it on
 // the only thread of its executor.

@@ -139,10 +139,12 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
     bool kept = true;
     bool listed = false;
     try {
-        client->activate(true);
+        // The owner is asked before the session starts, so that it hears (client, true) before a
+        // (client, false) of a connection that ends at once. Writes it makes meanwhile wait for the start.
         if (server.connectionCallback) {
             kept = server.connectionCallback(raw, true);
         }
+        client->activate(true);
         std::lock_guard<NVServerClientList> lock(server.clients_);
         if (kept && !*ended) {
             server.clients_.value.push_back(std::move(client));

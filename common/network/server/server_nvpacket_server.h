@@ -19,8 +19,9 @@
 //
 // Threads: the "TCP Server Thread" pool runs accepts, session reads and writes, teardowns and deletions;
 // each connection's worker thread runs packetCallback. connectionCallback(client, true) runs on the
-// accepting thread before the client is listed; (client, false) on the thread of the connection's
-// teardown, after which no packet of that client arrives. SendPacket, SendPacketTo and removeClient may be
+// accepting thread before the connection starts and before the client is listed; (client, false) on the
+// thread of the connection's teardown, always after (client, true), and no packet of that client arrives
+// after it. SendPacket, SendPacketTo and removeClient may be
 // called from any thread; Init and Stop from the owner's thread.
 #pragma once
 
