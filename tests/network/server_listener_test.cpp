@@ -461,6 +461,7 @@ TEST_F(ServerListenerLocal, RefusesPeersOfAnotherUser)
 class ListenerEchoServer : public TcpServerBase<ISession> {
 public:
     explicit ListenerEchoServer(boost::asio::any_io_executor executor) : TcpServerBase(executor) {}
+    ~ListenerEchoServer() override { stop(); }
 
     std::shared_ptr<ISession> adopt(GenericSocket socket, ConnectionInfo info)
     {

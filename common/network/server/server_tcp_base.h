@@ -54,6 +54,8 @@ public:
 
     explicit TcpServerBase(boost::asio::any_io_executor executor) : executor_(std::move(executor)) {}
     // Destroys the listener (blocking until it is gone); does not wait for sessions, only stop() does.
+    // A derived server calls stop() in its own destructor: an accept still being handled here would
+    // otherwise reach onTcpAccept of an object that is already half destroyed.
     virtual ~TcpServerBase() { listener_.reset(); }
 
     TcpServerBase(const TcpServerBase&) = delete;
