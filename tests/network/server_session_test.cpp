@@ -232,7 +232,10 @@ TEST_F(ServerSession, CloseEndsTheReadAndASecondCloseFindsTheSocketClosed)
         weak = session;
         session->start();
         session->close();
-        ASSERT_TRUE(log_.waitFor("Session a read error: Operation canceled", 5s));
+        // The shutdown may reach the pending read before the close cancels it.
+        ASSERT_TRUE(log_.waitFor("Session a read error: ", 5s));
+        EXPECT_TRUE(log_.contains("Session a read error: Operation canceled") ||
+                    log_.contains("Session a read error: End of file"));
         EXPECT_FALSE(log_.contains("Session a socket shutdown error"));
         EXPECT_FALSE(log_.contains("Session a socket close error"));
         session->close();

@@ -42,7 +42,8 @@ public:
     virtual void write(const char* data, uint32_t length, bool force) = 0;
     // Queues the stream itself (its content from the start to its size); the session owns it from now on.
     virtual void write(PooledStream stream, bool force) = 0;
-    // Ends the connection; a pending read ends with the aborted error.
+    // Ends the connection; a pending read ends with the aborted error, or with the end of the stream
+    // when the shutdown reaches it first.
     virtual void close() = 0;
     // Limit of the write queue in blocks, the one being written included; 0 means no limit.
     virtual void setMaxQueuedWrites(std::size_t count) = 0;
