@@ -152,6 +152,7 @@ RtpParser::RtpParser(Clock clock) : pool_(10), frame_(16384), clock_(std::move(c
     queue_.reserve(kMaxQueuedPackets);
     // A picture grows by a packet at a time; larger steps keep the first pictures from copying often.
     h264Frame_.setMemoryDelta(256 * 1024);
+    hevcFrame_.setMemoryDelta(256 * 1024);
 }
 
 RtpParser::~RtpParser()
@@ -165,6 +166,9 @@ void RtpParser::reset()
     lastSequenceNumber_ = 0;
     h264Frame_.clear();
     h264FragmentOpen_ = false;
+    hevcFrame_.clear();
+    pmtPids_.clear();
+    mpeg2VideoPid_ = -1;
     firstPacket_ = true;
     expectedPayloadType_ = -1;
     frameLength_ = 0;
@@ -313,21 +317,40 @@ void RtpParser::handlePacket(const uint8_t* packet, int length, const RtpHeader&
         // RTP/JPEG: not handled yet.
         return;
     }
-    if (pt == 33 || streamType == 2 || streamType == 3 || pt == 34 || streamType == 4) {
-        // Transport stream, MPEG-4 Part 2, H.263: not handled yet.
-        return;
-    }
-    if (streamType == 5) {
+    if (pt == 33 || streamType == 2) {
+        // Whole 188-byte transport packets; a trailing piece is ignored.
+        for (int offset = 0; offset + 188 <= payloadLength; offset += 188) {
+            handleTransportPacket(payload + offset, header);
+        }
+    } else if (streamType == 3) {
+        handleMpeg4(payload, payloadLength, header);
+    } else if (pt == 34 || streamType == 4) {
+        handleH263(payload, payloadLength, header);
+    } else if (streamType == 5) {
         handleH264(payload, payloadLength, header);
-        return;
+    } else if (streamType == 6) {
+        handleH265(payload, payloadLength, header);
+    } else {
+        handleAudio(payload, payloadLength, header);
     }
-    // H.265, audio and metadata: not handled yet.
 }
 
 void RtpParser::deliver(TRtpDataType type, const uint8_t* data, int length, const RtpHeader& header)
 {
     if (dataCallback) {
         dataCallback(type, data, length, header);
+    }
+}
+
+void RtpParser::logOverflow()
+{
+    const int64_t now = clock_();
+    if (!overflowLogged_ || now - lastOverflowLog_ >= kRtpOverflowLogIntervalMs) {
+        overflowLogged_ = true;
+        lastOverflowLog_ = now;
+        vms_common::logger::Logger::instance().debugf("%s: unit from %s grew past %d bytes without an end; dropped",
+                                                      "ParseRtpPacket",
+                                                      (multicast ? multicastGroup : sourceHost).c_str(), kMaxUnitBytes);
     }
 }
 
@@ -339,15 +362,28 @@ bool RtpParser::appendBounded(TRyxMemoryStream& unit, const void* data, int leng
     }
     unit.clear();
     frameBroken_ = true;
-    const int64_t now = clock_();
-    if (!overflowLogged_ || now - lastOverflowLog_ >= kRtpOverflowLogIntervalMs) {
-        overflowLogged_ = true;
-        lastOverflowLog_ = now;
-        vms_common::logger::Logger::instance().debugf("%s: unit from %s grew past %d bytes without an end; dropped",
-                                                      "ParseRtpPacket",
-                                                      (multicast ? multicastGroup : sourceHost).c_str(), kMaxUnitBytes);
-    }
+    logOverflow();
     return false;
+}
+
+bool RtpParser::appendFrame(const void* data, int length)
+{
+    if (length <= 0) {
+        return true;
+    }
+    const int64_t needed = static_cast<int64_t>(frameLength_) + length;
+    if (needed > kMaxUnitBytes) {
+        frameLength_ = 0;
+        frameBroken_ = true;
+        logOverflow();
+        return false;
+    }
+    if (static_cast<std::size_t>(needed) > frame_.size()) {
+        frame_.resize((static_cast<std::size_t>(needed) + 4095) / 4096 * 4096);
+    }
+    std::memcpy(frame_.data() + frameLength_, data, static_cast<std::size_t>(length));
+    frameLength_ = static_cast<int32_t>(needed);
+    return true;
 }
 
 }  // namespace vms_common::network

@@ -139,8 +139,22 @@ private:
     // stream marked broken and false returned.
     bool appendBounded(TRyxMemoryStream& unit, const void* data, int length);
 
+    // Appends to the frame buffer unless the unit would pass kMaxUnitBytes (then as appendBounded).
+    bool appendFrame(const void* data, int length);
+    void logOverflow();
+
     void handleH264(const uint8_t* payload, int length, const RtpHeader& header);
     void handleH264Single(const uint8_t* nal, int length, const RtpHeader& header);
+    void handleH265(const uint8_t* payload, int length, const RtpHeader& header);
+    void handleH265Single(const uint8_t* nal, int length, const RtpHeader& header);
+    void handleMpeg4(const uint8_t* payload, int length, const RtpHeader& header);
+    void handleH263(const uint8_t* payload, int length, const RtpHeader& header);
+    void handleTransportPacket(const uint8_t* packet, const RtpHeader& header);
+    void finishMpeg2Pes(const RtpHeader& header);
+    void finishH264Pes(const RtpHeader& header);
+    void handleAudio(const uint8_t* payload, int length, const RtpHeader& header);
+    void handleAac(const uint8_t* payload, int length, const RtpHeader& header);
+    void handleAmr(const uint8_t* payload, int length, const RtpHeader& header);
 
     RtpHeader header_;
     // The pool outlives the queue: queued packets go back to it before it is destroyed.
@@ -161,6 +175,22 @@ private:
     // A fragmented unit has begun; fragments without their start are dropped, not delivered as a
     // picture without a NAL header.
     bool h264FragmentOpen_ = false;
+
+    TRyxMemoryStream vpsStream_;
+    TRyxMemoryStream hevcSpsStream_;
+    TRyxMemoryStream hevcPpsStream_;
+    TRyxMemoryStream hevcSeiStream_;
+    TRyxMemoryStream hevcFrame_;
+    TRtpDataType hevcDataType_ = 0;
+    RtpHeader hevcHeader_;
+
+    // Transport stream: the program map PIDs of the last PAT and the video PIDs they named.
+    std::vector<uint32_t> pmtPids_;
+    int32_t mpeg2VideoPid_ = -1;
+    int32_t h264Pid_ = 0;
+
+    uint8_t aacConfig_[2] = {0, 0};
+    TRyxMemoryStream aacStream_;
 
     uint16_t lastSequenceNumber_ = 0;
     bool firstPacket_ = true;
