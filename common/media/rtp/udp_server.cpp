@@ -1,6 +1,6 @@
 #include "common/media/rtp/udp_server.h"
 
-#include "common/network/utils/network_utils.h"
+#include "common/platform/platform_system.h"
 #include "common/system/logger/logger.h"
 
 #include <arpa/inet.h>
@@ -16,6 +16,16 @@
 namespace vms_common::network {
 
 namespace {
+
+// The system's text for an error number; "unknown network error" when it has none.
+std::string udpServerErrorText(int code)
+{
+    const std::string text = vexor::platform::errorText(code);
+    if (text.empty() || text.rfind("Unknown error", 0) == 0) {
+        return "unknown network error";
+    }
+    return text;
+}
 
 std::string udpServerAddressText(const in_addr& address)
 {
@@ -100,7 +110,7 @@ bool TUdpServer::start()
     if (socket_ < 0) {
         lastError = errno;
         log.debugf("Could not start UDP server on address %s and port %d: creating socket failed, reason: %s",
-                   bindText.c_str(), port_, errorText(lastError).c_str());
+                   bindText.c_str(), port_, udpServerErrorText(lastError).c_str());
         return false;
     }
     ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receiveBufferSize, sizeof receiveBufferSize);
@@ -116,7 +126,7 @@ bool TUdpServer::start()
     if (::bind(socket_, reinterpret_cast<const sockaddr*>(&bindAddress_), sizeof bindAddress_) != 0) {
         lastError = errno;
         log.debugf("Could not start UDP server on address %s and port %d: binding socket failed, reason: %s",
-                   bindText.c_str(), port_, errorText(lastError).c_str());
+                   bindText.c_str(), port_, udpServerErrorText(lastError).c_str());
         ::close(socket_);
         socket_ = -1;
         return false;
