@@ -26,7 +26,7 @@ Bytes h264WithStartCode(const Bytes& nal)
     return out;
 }
 
-class RtpH264Test : public ::testing::Test {
+class RtpH264_parser : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -59,7 +59,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RtpH264Test, SingleUnitsAndParameterSets)
+TEST_F(RtpH264_parser, SingleUnitsAndParameterSets)
 {
     const Bytes sps{0x67, 0x42, 0xC0, 0x1E};
     const Bytes pps{0x68, 0xCE, 0x3C, 0x80};
@@ -86,7 +86,7 @@ TEST_F(RtpH264Test, SingleUnitsAndParameterSets)
     EXPECT_EQ(types.back(), 10);
 }
 
-TEST_F(RtpH264Test, PpsWithIdOneOrTwoJoinsThePpsBefore)
+TEST_F(RtpH264_parser, PpsWithIdOneOrTwoJoinsThePpsBefore)
 {
     const Bytes pps0{0x68, 0xCE, 0x3C, 0x80};  // id 0: first bit 1
     const Bytes pps1{0x68, 0x5E, 0x3C, 0x80};  // id 1: bits 010
@@ -102,7 +102,7 @@ TEST_F(RtpH264Test, PpsWithIdOneOrTwoJoinsThePpsBefore)
     EXPECT_EQ(datas[2], h264WithStartCode(pps3));
 }
 
-TEST_F(RtpH264Test, StapACountComesFromNri)
+TEST_F(RtpH264_parser, StapACountComesFromNri)
 {
     const Bytes sps{0x67, 0x42, 0xC0, 0x1E};
     const Bytes pps{0x68, 0xCE, 0x3C, 0x80};
@@ -125,7 +125,7 @@ TEST_F(RtpH264Test, StapACountComesFromNri)
         {"NRI 3 handles three", stap(0x78, {sps, pps, Bytes{0x06, 1, 2, 3}}), {11, 12, 13}},
         {"NRI 1 stops after one when little follows", stap(0x38, {sps, pps}), {11}},
         {"NRI 1 goes on while over 100 bytes follow", stap(0x38, {sps, longSei, pps}), {11, 13}},
-        {"NRI 0 ignores the packet", stap(0x18, {sps, pps}), {}},
+        {"NRI 0 handles every unit", stap(0x18, {sps, pps, Bytes{0x06, 1, 2, 3}}), {11, 12, 13}},
         {"four bytes or less", Bytes{0x78, 0x00, 0x01, 0x67}, {}},
         {"size past the payload uses what remains", stap(0x78, {sps}), {11, 11}},
     };
@@ -145,7 +145,7 @@ TEST_F(RtpH264Test, StapACountComesFromNri)
     EXPECT_EQ(datas.back(), h264WithStartCode({0x67, 0x01, 0x02, 0x03}));
 }
 
-TEST_F(RtpH264Test, FuAPictureTypeFromNalTypeOrSliceType)
+TEST_F(RtpH264_parser, FuAPictureTypeFromNalTypeOrSliceType)
 {
     struct Case {
         const char* name;
@@ -179,7 +179,7 @@ TEST_F(RtpH264Test, FuAPictureTypeFromNalTypeOrSliceType)
     }
 }
 
-TEST_F(RtpH264Test, SliceHeaderWithOverlongCodeIsNotKey)
+TEST_F(RtpH264_parser, SliceHeaderWithOverlongCodeIsNotKey)
 {
     // 40 zero bits: no valid exp-Golomb code; the picture is an ordinary one.
     send({0x7C, 0x81, 0, 0, 0, 0, 0, 0x80});
@@ -188,7 +188,7 @@ TEST_F(RtpH264Test, SliceHeaderWithOverlongCodeIsNotKey)
     EXPECT_EQ(types[0], 10);
 }
 
-TEST_F(RtpH264Test, BrokenPictureIsDroppedAndTheNextOneDelivered)
+TEST_F(RtpH264_parser, BrokenPictureIsDroppedAndTheNextOneDelivered)
 {
     // FU-A start 1000, 1001 lost, 1002..1101 arrive (100 waiting): the picture 1000-1002 is broken.
     send({0x7C, 0x85, 0x88});
@@ -208,7 +208,7 @@ TEST_F(RtpH264Test, BrokenPictureIsDroppedAndTheNextOneDelivered)
     EXPECT_EQ(datas[0], h264WithStartCode({0x65, 0x88, 0x11}));
 }
 
-TEST_F(RtpH264Test, UnitWithoutEndIsCappedAndDroppedOnce)
+TEST_F(RtpH264_parser, UnitWithoutEndIsCappedAndDroppedOnce)
 {
     Bytes fragment{0x7C, 0x05};
     fragment.resize(60000, 0x33);

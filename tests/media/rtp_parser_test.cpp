@@ -22,7 +22,7 @@ struct RtpUnit {
 };
 
 // A parser on an H.264 stream with a hand-moved clock; every delivered unit is kept.
-class RtpParserTest : public ::testing::Test {
+class RtpParser_parser : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -72,7 +72,7 @@ protected:
 
 }  // namespace
 
-TEST_F(RtpParserTest, MalformedHeadersAreDropped)
+TEST_F(RtpParser_parser, MalformedHeadersAreDropped)
 {
     struct Case {
         const char* name;
@@ -101,7 +101,7 @@ TEST_F(RtpParserTest, MalformedHeadersAreDropped)
     EXPECT_EQ(units.size(), 1u);
 }
 
-TEST_F(RtpParserTest, HeaderFieldsAndCsrcListAreRead)
+TEST_F(RtpParser_parser, HeaderFieldsAndCsrcListAreRead)
 {
     feed(probe(0x1234).csrc(1).csrc(2).timestamp(0xA1B2C3D4).ssrc(0xCAFEBABE).payloadType(97).build());
     ASSERT_EQ(units.size(), 1u);
@@ -117,7 +117,7 @@ TEST_F(RtpParserTest, HeaderFieldsAndCsrcListAreRead)
     EXPECT_EQ(units[0].data, (std::vector<uint8_t>{0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1F}));
 }
 
-TEST_F(RtpParserTest, HeaderExtensionForms)
+TEST_F(RtpParser_parser, HeaderExtensionForms)
 {
     struct Case {
         const char* name;
@@ -170,14 +170,14 @@ TEST_F(RtpParserTest, HeaderExtensionForms)
     }
 }
 
-TEST_F(RtpParserTest, ShortOnvifExtensionGivesNoTime)
+TEST_F(RtpParser_parser, ShortOnvifExtensionGivesNoTime)
 {
     feed(probe(1).extension(0xABAC, {1, 2, 3, 4}).build());
     ASSERT_EQ(units.size(), 1u);
     EXPECT_EQ(units[0].header.ntpTimestamp, 0u);
 }
 
-TEST_F(RtpParserTest, SequenceOrderingCases)
+TEST_F(RtpParser_parser, SequenceOrderingCases)
 {
     struct Case {
         const char* name;
@@ -204,7 +204,7 @@ TEST_F(RtpParserTest, SequenceOrderingCases)
     EXPECT_EQ(gapLines(), 0);
 }
 
-TEST_F(RtpParserTest, FirstPacketAfterResetFixesPayloadType)
+TEST_F(RtpParser_parser, FirstPacketAfterResetFixesPayloadType)
 {
     feed(probe(500).payloadType(96).build());
     feed(probe(501).payloadType(97).build());
@@ -216,7 +216,7 @@ TEST_F(RtpParserTest, FirstPacketAfterResetFixesPayloadType)
     EXPECT_EQ(parser.expectedPayloadType(), 97);
 }
 
-TEST_F(RtpParserTest, HeaderOnlyPacketMovesTheSequence)
+TEST_F(RtpParser_parser, HeaderOnlyPacketMovesTheSequence)
 {
     feed(probe(20).build());
     feed(RtpPacketBuilder().sequence(21).build());
@@ -227,7 +227,7 @@ TEST_F(RtpParserTest, HeaderOnlyPacketMovesTheSequence)
 
 // A lost packet that 100 later ones cannot bring back: the unit in assembly is dropped, the loss counted
 // and listed in one line once 30 seconds have passed.
-TEST_F(RtpParserTest, HundredPacketGiveUp)
+TEST_F(RtpParser_parser, HundredPacketGiveUp)
 {
     // Picture at 1..3 as FU-A start, middle (lost: 2) and end.
     feed(RtpPacketBuilder().sequence(1).payload({0x7C, 0x85, 0x88, 0x11}).build());
@@ -262,7 +262,7 @@ TEST_F(RtpParserTest, HundredPacketGiveUp)
     EXPECT_EQ(gapLines(), 1);
 }
 
-TEST_F(RtpParserTest, GapsOfOneWindowShareALineNamingTheGroup)
+TEST_F(RtpParser_parser, GapsOfOneWindowShareALineNamingTheGroup)
 {
     parser.multicast = true;
     parser.multicastGroup = "239.1.2.3";
@@ -284,7 +284,7 @@ TEST_F(RtpParserTest, GapsOfOneWindowShareALineNamingTheGroup)
                                        "(expected/received sequence number): 1001/1002 1102/1105 "));
 }
 
-TEST_F(RtpParserTest, GiveUpAcrossTheWrapTakesTheHighNumberFirst)
+TEST_F(RtpParser_parser, GiveUpAcrossTheWrapTakesTheHighNumberFirst)
 {
     feed(probe(65530).build());
     // 65531 lost; 65532..65535 and 0..94 arrive (100 packets).
@@ -298,7 +298,7 @@ TEST_F(RtpParserTest, GiveUpAcrossTheWrapTakesTheHighNumberFirst)
     EXPECT_EQ(parser.takeLostPackets(), 1);
 }
 
-TEST_F(RtpParserTest, MixedBandsKeepOnlyTheNewestPacket)
+TEST_F(RtpParser_parser, MixedBandsKeepOnlyTheNewestPacket)
 {
     feed(probe(30000).build());
     // Packets from all three bands wait: none belongs to one stretch with the others.
@@ -315,7 +315,7 @@ TEST_F(RtpParserTest, MixedBandsKeepOnlyTheNewestPacket)
     EXPECT_EQ(parser.takeLostPackets(), 40097 - 30001);
 }
 
-TEST_F(RtpParserTest, ResetEmptiesTheQueueAndThePictureInAssembly)
+TEST_F(RtpParser_parser, ResetEmptiesTheQueueAndThePictureInAssembly)
 {
     feed(probe(1).build());
     feed(RtpPacketBuilder().sequence(2).payload({0x7C, 0x85, 0x88}).build());

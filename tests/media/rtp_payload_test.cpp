@@ -33,7 +33,7 @@ Bytes payloadConcat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-class RtpPayloadTest : public ::testing::Test {
+class RtpPayload_parser : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -81,7 +81,7 @@ Bytes hevcNal(int type, Bytes body)
 
 }  // namespace
 
-TEST_F(RtpPayloadTest, H265ParameterSetsAndPictures)
+TEST_F(RtpPayload_parser, H265ParameterSetsAndPictures)
 {
     use(6);
     const Bytes vps = hevcNal(32, {0x0C, 0x01});
@@ -113,7 +113,7 @@ TEST_F(RtpPayloadTest, H265ParameterSetsAndPictures)
     EXPECT_EQ(datas[1], payloadConcat({payloadStartCode(idr), payloadStartCode(hevcNal(40, {0x01}))}));
 }
 
-TEST_F(RtpPayloadTest, H265FragmentationUnits)
+TEST_F(RtpPayload_parser, H265FragmentationUnits)
 {
     use(6);
     // FU of an IDR (type 19): payload header type 49, FU header S/E + type.
@@ -133,7 +133,7 @@ TEST_F(RtpPayloadTest, H265FragmentationUnits)
     EXPECT_EQ(datas[1], payloadStartCode({1 << 1, 0x01, 0x11}));
 }
 
-TEST_F(RtpPayloadTest, H265MalformedPacketsAreLoggedAndSkipped)
+TEST_F(RtpPayload_parser, H265MalformedPacketsAreLoggedAndSkipped)
 {
     struct Case {
         Bytes payload;
@@ -159,7 +159,7 @@ TEST_F(RtpPayloadTest, H265MalformedPacketsAreLoggedAndSkipped)
     EXPECT_EQ(datas[0], payloadConcat({payloadStartCode(hevcNal(1, {0x55})), payloadStartCode(hevcNal(1, {0x66}))}));
 }
 
-TEST_F(RtpPayloadTest, Mpeg4ConfigurationIsDeliveredAgainWithTheNextPicture)
+TEST_F(RtpPayload_parser, Mpeg4ConfigurationIsDeliveredAgainWithTheNextPicture)
 {
     use(3);
     Bytes config{0x00, 0x00, 0x01, 0xB0, 0x01};
@@ -181,7 +181,7 @@ TEST_F(RtpPayloadTest, Mpeg4ConfigurationIsDeliveredAgainWithTheNextPicture)
     EXPECT_EQ(types.size(), 3u);
 }
 
-TEST_F(RtpPayloadTest, H263PictureTypeAndStartCode)
+TEST_F(RtpPayload_parser, H263PictureTypeAndStartCode)
 {
     use(4);
     // P bit: the picture start code's two zero bytes come back; PTYPE's bit 0x02 of byte 5 gives inter.
@@ -252,7 +252,7 @@ Bytes tsPesStart(int pid, const Bytes& data)
 
 }  // namespace
 
-TEST_F(RtpPayloadTest, TransportStreamWithH264)
+TEST_F(RtpPayload_parser, TransportStreamWithH264)
 {
     use(2);
     const Bytes sps{0x00, 0x00, 0x00, 0x01, 0x67, 0x42, 0xC0, 0x1E};
@@ -275,7 +275,7 @@ TEST_F(RtpPayloadTest, TransportStreamWithH264)
     EXPECT_EQ(Bytes(datas[2].end() - 184, datas[2].end() - 182), (Bytes{0xAB, 0xCD}));
 }
 
-TEST_F(RtpPayloadTest, TransportStreamMpeg2VideoAndUnknownPes)
+TEST_F(RtpPayload_parser, TransportStreamMpeg2VideoAndUnknownPes)
 {
     use(2);
     send(payloadConcat({tsPat(0x20), tsPmt(0x20, 0x02, 0x44)}), false, 33);
@@ -288,7 +288,7 @@ TEST_F(RtpPayloadTest, TransportStreamMpeg2VideoAndUnknownPes)
     EXPECT_TRUE(log->contains("debug", "Unknown MPEG2 packet"));
 }
 
-TEST_F(RtpPayloadTest, TransportStreamReadsStayInsideThePacket)
+TEST_F(RtpPayload_parser, TransportStreamReadsStayInsideThePacket)
 {
     use(2);
     // A PAT claiming 1000 entries, an adaptation field longer than the packet, a PMT whose program info
@@ -308,7 +308,7 @@ TEST_F(RtpPayloadTest, TransportStreamReadsStayInsideThePacket)
     EXPECT_TRUE(types.empty());
 }
 
-TEST_F(RtpPayloadTest, AudioDispatchTable)
+TEST_F(RtpPayload_parser, AudioDispatchTable)
 {
     struct Case {
         const char* name;
@@ -350,7 +350,7 @@ TEST_F(RtpPayloadTest, AudioDispatchTable)
     }
 }
 
-TEST_F(RtpPayloadTest, AacHbrUnits)
+TEST_F(RtpPayload_parser, AacHbrUnits)
 {
     use(8, 48000);
     parser.fmtp =
@@ -389,7 +389,7 @@ TEST_F(RtpPayloadTest, AacHbrUnits)
     EXPECT_EQ(datas[0], (Bytes{0x12, 0x10, 0x77})) << "the last good config stays";
 }
 
-TEST_F(RtpPayloadTest, AmrOctetAligned)
+TEST_F(RtpPayload_parser, AmrOctetAligned)
 {
     struct Case {
         const char* name;

@@ -2,6 +2,8 @@
 // fragments become pictures behind 4-byte start codes; SPS, PPS and SEI are delivered on their own.
 #include "common/media/rtp/rtp_parser.h"
 
+#include <climits>
+
 namespace vms_common::network {
 
 namespace {
@@ -112,10 +114,12 @@ void RtpParser::handleH264(const uint8_t* payload, int length, const RtpHeader& 
         handleH264Single(payload, length, header);
         frameBroken_ = false;
     } else if (type == 24) {
-        // The count of aggregated units comes from the NRI field; more follow only while over 100 bytes
-        // remain, as cameras that fill in NRI that way send them.
-        const int count = (payload[0] >> 5) & 0x03;
-        if (count > 0 && length > 4) {
+        // The count of aggregated units comes from the NRI field, as cameras that fill it in that way
+        // send them; more follow only while over 100 bytes remain. An NRI of 0 (as libavformat's
+        // packetiser writes it in front of SPS and PPS) cannot be such a count: every unit is handled.
+        const int nri = (payload[0] >> 5) & 0x03;
+        const int count = nri == 0 ? INT_MAX : nri;
+        if (length > 4) {
             int position = 1;
             int handled = 0;
             while (length - position > 3) {
@@ -129,7 +133,7 @@ void RtpParser::handleH264(const uint8_t* payload, int length, const RtpHeader& 
                 if (size > available) {
                     break;
                 }
-                if (handled >= count && length - position <= 100) {
+                if (nri != 0 && handled >= count && length - position <= 100) {
                     break;
                 }
             }
