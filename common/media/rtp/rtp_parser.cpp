@@ -169,6 +169,7 @@ void RtpParser::reset()
     hevcFrame_.clear();
     pmtPids_.clear();
     mpeg2VideoPid_ = -1;
+    rawJpeg_ = false;
     firstPacket_ = true;
     expectedPayloadType_ = -1;
     frameLength_ = 0;
@@ -314,10 +315,8 @@ void RtpParser::handlePacket(const uint8_t* packet, int length, const RtpHeader&
     const int payloadLength = length - header.headerLength;
     const int pt = header.payloadType;
     if (pt == 26 || streamType == 0) {
-        // RTP/JPEG: not handled yet.
-        return;
-    }
-    if (pt == 33 || streamType == 2) {
+        handleJpeg(payload, payloadLength, header);
+    } else if (pt == 33 || streamType == 2) {
         // Whole 188-byte transport packets; a trailing piece is ignored.
         for (int offset = 0; offset + 188 <= payloadLength; offset += 188) {
             handleTransportPacket(payload + offset, header);

@@ -80,6 +80,13 @@ struct RtpHeader {
     bool parse(const uint8_t* packet, int length);
 };
 
+// The quantisation tables of an RTP/JPEG Q factor below 128 (RFC 2435 Appendix A), in zigzag order.
+void makeJpegTables(int q, uint8_t luma[64], uint8_t chroma[64]);
+// The JPEG headers (SOI to SOS) of an RTP/JPEG picture into out (at least 611 bytes); returns their
+// length: 605, or 611 with a restart interval.
+int makeJpegHeader(uint8_t* out, int type, int width, int height, const uint8_t luma[64], const uint8_t chroma[64],
+                   int restartInterval);
+
 // One packet waiting in the reorder queue: the whole datagram and its parsed header.
 struct TRtpPacket {
     TRyxMemoryStream data;
@@ -152,6 +159,8 @@ private:
     void handleTransportPacket(const uint8_t* packet, const RtpHeader& header);
     void finishMpeg2Pes(const RtpHeader& header);
     void finishH264Pes(const RtpHeader& header);
+    void handleJpeg(const uint8_t* payload, int length, const RtpHeader& header);
+    void finishJpeg(const RtpHeader& header);
     void handleAudio(const uint8_t* payload, int length, const RtpHeader& header);
     void handleAac(const uint8_t* payload, int length, const RtpHeader& header);
     void handleAmr(const uint8_t* payload, int length, const RtpHeader& header);
@@ -188,6 +197,10 @@ private:
     std::vector<uint32_t> pmtPids_;
     int32_t mpeg2VideoPid_ = -1;
     int32_t h264Pid_ = 0;
+
+    uint8_t lumaTable_[64] = {};
+    uint8_t chromaTable_[64] = {};
+    bool rawJpeg_ = false;
 
     uint8_t aacConfig_[2] = {0, 0};
     TRyxMemoryStream aacStream_;
