@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -174,29 +176,38 @@ TEST(UdpPortAllocator, SkipsAPortBoundInTheSystemTable)
     ::close(fd);
 }
 
-// Eight threads take ports while refreshes run: no port is handed out twice.
+// Eight threads take ports while refreshes run: a port is never handed out again while it is taken (bound,
+// or handed out within the last 10 s).
 TEST(UdpPortAllocator, ConcurrentTakersNeverShareAPort)
 {
     std::atomic<int64_t> now{1000};
+    // The clock runs once per take, under the allocator's lock: the time a thread read last is the time of
+    // its last take.
+    static thread_local int64_t lastRead = 0;
     std::mutex mutex;
-    std::vector<uint16_t> taken;
-    // Every port handed out is bound by its taker, so it shows in the table.
-    UdpPortAllocator allocator([&] { return now.load(); },
-                               [&](std::vector<uint16_t>& ports) {
-                                   std::lock_guard<std::mutex> lock(mutex);
-                                   ports = taken;
-                                   return 0;
-                               });
+    std::map<uint16_t, std::vector<int64_t>> handedOut;
+    std::vector<uint16_t> bound;
+    // Every port a taker got is bound by it, so it shows in the table.
+    UdpPortAllocator allocator(
+        [&] {
+            lastRead = now.fetch_add(50);  // a refresh about every 200 takes
+            return lastRead;
+        },
+        [&](std::vector<uint16_t>& ports) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ports = bound;
+            return 0;
+        });
     allocator.configure(5000, 8000, true);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
-                now += 50;  // a refresh about every 200 takes
                 const uint16_t port = allocator.takeFree();
                 if (port != 0) {
                     std::lock_guard<std::mutex> lock(mutex);
-                    taken.push_back(port);
+                    handedOut[port].push_back(lastRead);
+                    bound.push_back(port);
                 }
             }
         });
@@ -204,7 +215,12 @@ TEST(UdpPortAllocator, ConcurrentTakersNeverShareAPort)
     for (auto& thread : threads) {
         thread.join();
     }
-    std::set<uint16_t> unique(taken.begin(), taken.end());
-    EXPECT_EQ(unique.size(), taken.size());
-    EXPECT_EQ(taken.size(), 1501u);  // every even port of the range, then 0
+    // Every even port of the range went out; one that went out twice had not been seen for over 10 s.
+    EXPECT_EQ(handedOut.size(), 1501u);
+    for (auto& [port, times] : handedOut) {
+        std::sort(times.begin(), times.end());
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GT(times[i] - times[i - 1], UdpPortAllocator::kReleaseAfterMs) << "port " << port;
+        }
+    }
 }
