@@ -153,13 +153,14 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
     } else {
         session = std::make_shared<Session>(worker_->ioContext(), *this);
     }
+    // Configured before it is published: senders on other threads may reach it from then on.
+    session->setCompression(compression_);
+    session->setLogLevel(logLevel_);
+    session->setHandshakeTimeout(handshakeTimeout);
     {
         std::lock_guard<std::mutex> lock(sessionMutex_);
         sessionRef_ = session;
     }
-    session->setCompression(compression_);
-    session->setLogLevel(logLevel_);
-    session->setHandshakeTimeout(handshakeTimeout);
     std::string target = parsed.path;
     if (!parsed.query.empty()) {
         target += "?" + parsed.query;
