@@ -94,6 +94,22 @@ struct RequestItem {
 
 // ---- Text helpers ----------------------------------------------------------------------------------------
 
+// Header names compare without regard to ASCII case.
+bool curlSameName(const std::string& a, const char* b)
+{
+    const std::size_t length = std::char_traits<char>::length(b);
+    if (a.size() != length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool curlHasLineBreak(const std::string& text)
 {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
@@ -411,6 +427,13 @@ void CurlClient::Impl::prepareHandle(EasyHandle& handle, Request& request, Respo
         handle.headers = curl_slist_append(handle.headers, (header.first + ": " + header.second).c_str());
     }
     handle.headers = curl_slist_append(handle.headers, "Expect:");
+    // libcurl labels a POST or PATCH body form data unless told otherwise; a request that names no type
+    // (an empty PATCH, for one) goes without the header.
+    if ((request.method == Request::Post || request.method == Request::Patch) &&
+        std::none_of(request.headers.begin(), request.headers.end(),
+                     [](const HeaderPair& header) { return curlSameName(header.first, "Content-Type"); })) {
+        handle.headers = curl_slist_append(handle.headers, "Content-Type:");
+    }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle.headers);
 
     if (reuseHandle_ && share_ != nullptr) {
