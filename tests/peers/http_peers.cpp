@@ -168,6 +168,7 @@ std::vector<HttpStandin::Recorded> HttpStandin::requests()
             recorded.headers.emplace_back(pair.at(0).get<std::string>(), pair.at(1).get<std::string>());
         }
         recorded.body = peersBase64Decode(item.at("body").get<std::string>());
+        recorded.time = item.value("time", 0.0);
         result.push_back(std::move(recorded));
     }
     return result;

@@ -42,6 +42,7 @@ public:
         std::string path;
         std::vector<std::pair<std::string, std::string>> headers;
         std::string body;
+        double time = 0;  // arrival, in seconds of the stand-in's monotonic clock
         // The value of the first header of that name (exact case); "" when absent.
         std::string header(const std::string& name) const;
     };

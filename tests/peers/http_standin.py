@@ -33,6 +33,7 @@ import base64
 import json
 import os
 import sys
+import time
 
 # The authentication service takes the single sign-on request with its two Content-Type lines; Debian's
 # aiohttp refuses repeated singleton headers in requests. The pure-Python parser is used so that the
@@ -53,6 +54,7 @@ args = None
 
 def record(request, body):
     received.append({
+        "time": time.monotonic(),
         "method": request.method,
         "path": request.path_qs,
         "headers": [[k, v] for k, v in request.raw_headers_decoded()],

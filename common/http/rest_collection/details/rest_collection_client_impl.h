@@ -1,0 +1,110 @@
+// The engine behind rest_collection::Client: the worker, the handler map, the HTTP client of the requests
+// and the websocket client of the notifications. Internal to the http library and its tests.
+#pragma once
+
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "common/http/websocket/websocket_client.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vms_common::core {
+class AsioWorker;
+}
+
+namespace vms_common::http::client {
+class CurlClient;
+class Request;
+}  // namespace vms_common::http::client
+
+namespace vms_common::rest_collection {
+
+class Client::Impl : public websocket::IClientHandler {
+public:
+    explicit Impl(IConnectionHandler& handler);
+    ~Impl() override;
+
+    // Owner's thread.
+    void connect(const std::string& path);
+    void disconnect();
+    void subscribe(const std::shared_ptr<IModelHandler>& handler);
+    void unsubscribe(const std::shared_ptr<IModelHandler>& handler);
+    std::string get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId);
+    // Runs the step on the worker, after every step queued before it.
+    void queue(const char* what, std::function<void()> step);
+
+    // Worker steps.
+    void load(const std::string& path, const std::weak_ptr<IModelHandler>& handler);
+    void postStep(const std::string& path, const nlohmann::json& body, const std::weak_ptr<IModelHandler>& handler,
+                  uint64_t requestId);
+    void patchStep(const std::string& path, const nlohmann::json& body, const std::weak_ptr<IModelHandler>& handler,
+                   uint64_t requestId);
+    void removeStep(const std::string& path, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId);
+
+    // websocket::IClientHandler, on the websocket's thread: each hands its work to the worker.
+    void connectionStateChanged(const websocket::ConnectionState& state) override;
+    void receiveTextMessage(const std::string& text) override;
+    void receiveBinaryMessage(const uint8_t* data, std::size_t size) override;
+    void error(const websocket::Error& error) override;
+    int logLevel() const override;
+
+    const std::string& originId() const { return originId_; }
+    // The handler registered under the name, or null.
+    std::shared_ptr<IModelHandler> registered(const std::string& name) const;
+    bool connected() const { return connected_; }
+
+private:
+    http::client::Request buildRequest(int method, const std::string& path, const nlohmann::json& body);
+    std::string restUrl(const ConnectionInfo& info, const std::string& path) const;
+    void sendTopics(const char* action, const std::vector<std::string>& names);
+    void reportSuccess(const std::weak_ptr<IModelHandler>& handler, uint64_t requestId);
+    void reportError(const std::weak_ptr<IModelHandler>& handler, const nlohmann::json& reply, const std::string& url,
+                     uint64_t requestId);
+    void reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text);
+    void changeStep(http::client::Request& request, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId);
+
+    void connectStep();
+    void disconnectStep();
+    // session: how many connections had been opened when the state was reported.
+    void stateStep(websocket::ConnectionState state, uint64_t session);
+    void messageStep(const std::string& text);
+    void dispatchNotification(const VexorNotification& notification, const std::weak_ptr<IModelHandler>& handler);
+    void deliverChange(const std::weak_ptr<IModelHandler>& handler, const VexorNotification& notification,
+                       const nlohmann::json& item, bool updated);
+    // Waits up to 3 s unless a disconnect comes; true when the client is to go on connecting.
+    bool waitBeforeReconnect();
+    // Hands the function to the owner's post; it does nothing when it runs after the client is gone.
+    void postToOwner(std::function<void()> function);
+
+    IConnectionHandler& connectionHandler_;  // Not owned.
+    // Guards pool_: the websocket's thread queues work while the destructor takes the worker down.
+    std::mutex poolMutex_;
+    // Wakes a reconnection waiting on wakeMutex_ (a lock of its own: the handler map's lock is held during
+    // notification requests, and disconnect must not wait for one).
+    std::mutex wakeMutex_;
+    std::condition_variable wakeup_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<http::client::CurlClient> curlClient_;
+    std::unique_ptr<websocket::Client> websocketClient_;
+    std::map<std::string, std::shared_ptr<IModelHandler>> handlers_;  // Guarded by mutex_.
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> reconnecting_{false};
+    std::atomic<bool> connected_{false};
+    std::atomic<uint64_t> opens_{0};  // connections started (Connecting reports)
+    mutable std::mutex pathMutex_;
+    std::string notificationPath_;  // Guarded by pathMutex_.
+    const std::string originId_;
+    // Functions handed to the owner's post check it before they touch this object.
+    std::shared_ptr<char> alive_;
+    // Joined first by the destructor, while everything its steps use is still there; null from then on.
+    std::unique_ptr<core::AsioWorker> pool_;  // Guarded by poolMutex_.
+};
+
+}  // namespace vms_common::rest_collection

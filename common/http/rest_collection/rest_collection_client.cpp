@@ -1,0 +1,392 @@
+#include "common/http/rest_collection/rest_collection_client.h"
+
+#include "common/http/client/http_curl_client.h"
+#include "common/http/client/http_url_builder.h"
+#include "common/http/rest_collection/details/rest_collection_client_impl.h"
+#include "common/marshalling/json/marshalling_json.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
+#include "common/system/os/os_utilities.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <exception>
+
+namespace vms_common::rest_collection {
+
+using http::client::CurlClient;
+using http::client::Request;
+using http::client::Response;
+using http::client::UrlBuilder;
+
+namespace {
+
+bool restIsSuccess(int32_t status)
+{
+    return status / 100 == 2;
+}
+
+std::string restBodyText(const Response& response)
+{
+    return std::string(response.body.begin(), response.body.end());
+}
+
+nlohmann::json restParse(const Response& response)
+{
+    return nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
+}
+
+VexorError restParseError(const std::string& type, const std::string& message, const std::string& body)
+{
+    VexorError error;
+    error.type = type;
+    error.status = 1000;
+    error.statusMsg = "JSON Parse error";
+    error.message = message;
+    error.body = body;
+    return error;
+}
+
+}  // namespace
+
+Endpoint::~Endpoint()
+{
+    crypto::wipe(password);
+    crypto::wipe(token);
+}
+
+// ---- Impl: construction and the owner's calls
+
+Client::Impl::Impl(IConnectionHandler& handler)
+    : connectionHandler_(handler), curlClient_(std::make_unique<CurlClient>(false)),
+      websocketClient_(std::make_unique<websocket::Client>(*this)), originId_(kova::createUuid()),
+      alive_(std::make_shared<char>(0)), pool_(std::make_unique<core::AsioWorker>("RestCollection"))
+{
+}
+
+Client::Impl::~Impl()
+{
+    // Functions already handed to the owner run on its thread, which is this one: from now on they find
+    // the client gone.
+    alive_.reset();
+    // A reconnection waiting for its 3 s gives up at once; no new attempt is made.
+    {
+        std::lock_guard<std::mutex> lock(wakeMutex_);
+        stopRequested_ = true;
+    }
+    wakeup_.notify_all();
+    std::unique_ptr<core::AsioWorker> worker;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex_);
+        worker = std::move(pool_);
+    }
+    // Runs what was queued before, then joins; work queued from now on is dropped.
+    worker.reset();
+    // The members follow in reverse order: the handlers, then the websocket client, which closes its
+    // connection (its reports find no worker any more), then the HTTP client.
+}
+
+void Client::Impl::queue(const char* what, std::function<void()> step)
+{
+    std::lock_guard<std::mutex> lock(poolMutex_);
+    if (!pool_) {
+        return;
+    }
+    boost::asio::post(pool_->ioContext(), [what, step = std::move(step)] {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            logger::Logger::instance().errorf("%s failed with exception: %s", what, e.what());
+        } catch (...) {
+            logger::Logger::instance().errorf("%s failed with exception: %s", what, "unknown exception");
+        }
+    });
+}
+
+std::shared_ptr<IModelHandler> Client::Impl::registered(const std::string& name) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = handlers_.find(name);
+    return found == handlers_.end() ? nullptr : found->second;
+}
+
+void Client::Impl::subscribe(const std::shared_ptr<IModelHandler>& handler)
+{
+    if (!handler) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string name = handler->name();
+    handlers_[name] = handler;
+    if (connected_) {
+        const std::string path = handler->path();
+        const std::weak_ptr<IModelHandler> weak = handler;
+        queue("rest_collection::Client::load", [this, path, weak] { load(path, weak); });
+        sendTopics("subscribe", {name});
+    }
+}
+
+void Client::Impl::unsubscribe(const std::shared_ptr<IModelHandler>& handler)
+{
+    if (!handler) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string name = handler->name();
+    handlers_.erase(name);
+    sendTopics("unsubscribe", {name});
+}
+
+// ---- Impl: requests
+
+std::string Client::Impl::restUrl(const ConnectionInfo& info, const std::string& path) const
+{
+    return UrlBuilder().setScheme(info.rest.scheme).setHost(info.rest.host).setPort(info.rest.port).setPath(path).str();
+}
+
+Request Client::Impl::buildRequest(int method, const std::string& path, const nlohmann::json& body)
+{
+    const ConnectionInfo info = connectionHandler_.connectionInfo();
+    Request request(restUrl(info, path), false);
+    request.method = static_cast<Request::Method>(method);
+    if (!info.rest.token.empty()) {
+        request.addHeader("authorization", "Bearer " + info.rest.token);
+    } else {
+        request.userName = info.rest.user;
+        request.password = info.rest.password;
+    }
+    request.addHeader("vexor-originid", originId_);
+    const bool empty = body.is_null() || ((body.is_object() || body.is_array()) && body.empty());
+    if (!empty) {
+        request.setContentType("application/json");
+        request.setBody(body.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    return request;
+}
+
+void Client::Impl::reportSuccess(const std::weak_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    const std::shared_ptr<IModelHandler> strong = handler.lock();
+    if (!strong) {
+        return;
+    }
+    IConnectionHandler* owner = &connectionHandler_;
+    strong->post([handler, owner, requestId] {
+        if (const auto live = handler.lock()) {
+            live->requestFinished(1, "Successfully saved", requestId);
+        }
+        owner->onError(0, 1, "Successfully saved");
+    });
+}
+
+void Client::Impl::reportError(const std::weak_ptr<IModelHandler>& handler, const nlohmann::json& reply,
+                               const std::string& url, uint64_t requestId)
+{
+    const std::shared_ptr<IModelHandler> strong = handler.lock();
+    if (!strong) {
+        return;
+    }
+    const VexorError error = marshalling::json::deserialize<VexorError>(reply);
+    IConnectionHandler* owner = &connectionHandler_;
+    strong->post([handler, owner, error, url, requestId] {
+        if (const auto live = handler.lock()) {
+            live->onError(1, error, requestId);
+        }
+        owner->onError(1, 1, url);
+    });
+}
+
+void Client::Impl::reportParseError(const std::weak_ptr<IModelHandler>& handler, const std::string& text)
+{
+    const std::shared_ptr<IModelHandler> strong = handler.lock();
+    if (!strong) {
+        return;
+    }
+    const VexorError error = restParseError(strong->name(), "", text);
+    strong->post([handler, error] {
+        if (const auto live = handler.lock()) {
+            live->onError(1, error, 0);
+        }
+    });
+}
+
+void Client::Impl::load(const std::string& path, const std::weak_ptr<IModelHandler>& handler)
+{
+    Request request = buildRequest(Request::Get, path, nlohmann::json());
+    Response response;
+    curlClient_->execute(request, response);
+    const nlohmann::json reply = restParse(response);
+    if (reply.is_discarded()) {
+        reportParseError(handler, restBodyText(response));
+        return;
+    }
+    if (!restIsSuccess(response.status)) {
+        reportError(handler, reply, request.url, 0);
+        return;
+    }
+    const std::shared_ptr<IModelHandler> strong = handler.lock();
+    if (!strong) {
+        return;
+    }
+    const std::string text = "load model '" + strong->name() + "'";
+    IConnectionHandler* owner = &connectionHandler_;
+    strong->post([handler, owner, reply, text] {
+        if (const auto live = handler.lock()) {
+            live->saveViewState();
+            live->clear();
+            live->onLoad(reply);
+            live->onLoaded();
+            live->restoreViewState(std::nullopt);
+            live->requestFinished(1, text, 0);
+        }
+        owner->onError(0, 1, text);
+    });
+}
+
+std::string Client::Impl::get(const std::string& path, const std::shared_ptr<IModelHandler>& handler,
+                              uint64_t requestId)
+{
+    const ConnectionInfo info = connectionHandler_.connectionInfo();
+    std::string url = restUrl(info, path);
+    for (std::size_t blank = url.find(' '); blank != std::string::npos; blank = url.find(' ', blank + 3)) {
+        url.replace(blank, 1, "%20");
+    }
+    Request request(url, false);
+    request.userName = info.rest.user;
+    request.password = info.rest.password;
+    request.token = info.rest.token;
+    request.addHeader("vexor-originid", originId_);
+    Response response;
+    curlClient_->execute(request, response);
+    if (restIsSuccess(response.status)) {
+        return restBodyText(response);
+    }
+    const nlohmann::json reply = restParse(response);
+    const VexorError error = reply.is_discarded()
+                                 ? restParseError("error", handler ? handler->name() : std::string(), "")
+                                 : marshalling::json::deserialize<VexorError>(reply);
+    if (handler) {
+        const std::weak_ptr<IModelHandler> weak = handler;
+        IConnectionHandler* owner = &connectionHandler_;
+        handler->post([weak, owner, error, url, requestId] {
+            if (const auto live = weak.lock()) {
+                live->onError(1, error, requestId);
+            }
+            owner->onError(1, 1, url);
+        });
+    }
+    return std::string();
+}
+
+// POST, PATCH and DELETE: any 2xx is a success, whatever the body; otherwise the reply says why.
+void Client::Impl::changeStep(Request& request, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    Response response;
+    curlClient_->execute(request, response);
+    if (restIsSuccess(response.status)) {
+        reportSuccess(handler, requestId);
+        return;
+    }
+    const nlohmann::json reply = restParse(response);
+    if (reply.is_discarded()) {
+        reportParseError(handler, "");
+        return;
+    }
+    reportError(handler, reply, request.url, requestId);
+}
+
+void Client::Impl::postStep(const std::string& path, const nlohmann::json& body,
+                            const std::weak_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    Request request = buildRequest(Request::Post, path, body);
+    changeStep(request, handler, requestId);
+}
+
+void Client::Impl::patchStep(const std::string& path, const nlohmann::json& body,
+                             const std::weak_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    Request request = buildRequest(Request::Patch, path, body);
+    changeStep(request, handler, requestId);
+}
+
+void Client::Impl::removeStep(const std::string& path, const std::weak_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    Request request = buildRequest(Request::Delete, path, nlohmann::json());
+    changeStep(request, handler, requestId);
+}
+
+// ---- Client
+
+Client::Client(IConnectionHandler& handler) : impl_(std::make_unique<Impl>(handler))
+{
+}
+
+Client::~Client() = default;
+
+void Client::connect(const std::string& notificationPath)
+{
+    impl_->connect(notificationPath);
+}
+
+void Client::disconnect()
+{
+    impl_->disconnect();
+}
+
+void Client::subscribe(const std::shared_ptr<IModelHandler>& handler)
+{
+    impl_->subscribe(handler);
+}
+
+void Client::unsubscribe(const std::shared_ptr<IModelHandler>& handler)
+{
+    impl_->unsubscribe(handler);
+}
+
+void Client::load(const std::string& path, const std::shared_ptr<IModelHandler>& handler)
+{
+    Impl* impl = impl_.get();
+    std::weak_ptr<IModelHandler> weak = handler;
+    impl->queue("rest_collection::Client::load", [impl, path, weak] { impl->load(path, weak); });
+}
+
+std::string Client::get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    return impl_->get(path, handler, requestId);
+}
+
+void Client::post(const std::string& path, const nlohmann::json& body, const std::shared_ptr<IModelHandler>& handler,
+                  uint64_t requestId)
+{
+    Impl* impl = impl_.get();
+    std::weak_ptr<IModelHandler> weak = handler;
+    impl->queue("rest_collection::Client::post",
+                [impl, path, body, weak, requestId] { impl->postStep(path, body, weak, requestId); });
+}
+
+void Client::patch(const std::string& path, const nlohmann::json& body, const std::shared_ptr<IModelHandler>& handler,
+                   uint64_t requestId)
+{
+    Impl* impl = impl_.get();
+    std::weak_ptr<IModelHandler> weak = handler;
+    impl->queue("rest_collection::Client::patch",
+                [impl, path, body, weak, requestId] { impl->patchStep(path, body, weak, requestId); });
+}
+
+void Client::remove(const std::string& path, const std::string&, const std::shared_ptr<IModelHandler>& handler,
+                    uint64_t requestId)
+{
+    remove(path, handler, requestId);
+}
+
+void Client::remove(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId)
+{
+    Impl* impl = impl_.get();
+    std::weak_ptr<IModelHandler> weak = handler;
+    impl->queue("rest_collection::Client::remove",
+                [impl, path, weak, requestId] { impl->removeStep(path, weak, requestId); });
+}
+
+}  // namespace vms_common::rest_collection

@@ -1,0 +1,452 @@
+// The REST collection client's front: handler bookkeeping, work on its one worker in the order asked,
+// handlers released meanwhile, the destructor's drain; and one round over a live notification channel
+// (python3-websockets) with the aiohttp stand-in as the REST service.
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/ws_peers.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::HttpStandin;
+using vms_common::rest_collection::Client;
+using vms_common::rest_collection::ConnectionInfo;
+using vms_common::rest_collection::IConnectionHandler;
+using vms_common::rest_collection::IModelHandler;
+using vms_common::rest_collection::VexorError;
+using vms_common::rest_collection::VexorResource;
+
+// The owner's thread: runs posted functions one after another, and keeps a log of what they did.
+class OwnerThread {
+public:
+    OwnerThread() : thread_([this] { run(); }) {}
+    ~OwnerThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void post(std::function<void()> function)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::move(function));
+        }
+        changed_.notify_all();
+    }
+    // Called by functions on this thread.
+    void note(const std::string& line)
+    {
+        EXPECT_EQ(std::this_thread::get_id(), thread_.get_id()) << line;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            notes_.push_back(line);
+        }
+        changed_.notify_all();
+    }
+    std::vector<std::string> notes() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return notes_;
+    }
+    bool waitForNote(const std::string& line, std::chrono::milliseconds timeout = 10s)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout,
+                                 [&] { return std::find(notes_.begin(), notes_.end(), line) != notes_.end(); });
+    }
+    bool waitForNotes(std::size_t count, std::chrono::milliseconds timeout = 10s)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return notes_.size() >= count; });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            auto function = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            function();
+            lock.lock();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::string> notes_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+class TestOwner : public IConnectionHandler {
+public:
+    explicit TestOwner(OwnerThread& thread) : thread_(thread) {}
+    void post(std::function<void()> function) override { thread_.post(std::move(function)); }
+    ConnectionInfo connectionInfo() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return info;
+    }
+    void onConnected() override { thread_.note("owner onConnected"); }
+    void onDisconnected(bool lost) override { thread_.note(std::string("owner onDisconnected ") + (lost ? "1" : "0")); }
+    void onError(int severity, int source, const std::string& text) override
+    {
+        thread_.note("owner onError " + std::to_string(severity) + " " + std::to_string(source) + " " + text);
+    }
+    void setInfo(const ConnectionInfo& value)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        info = value;
+    }
+
+private:
+    OwnerThread& thread_;
+    std::mutex mutex_;
+    ConnectionInfo info;
+};
+
+class TestModel : public IModelHandler {
+public:
+    TestModel(OwnerThread& thread, std::string name, std::string path)
+        : thread_(thread), name_(std::move(name)), path_(std::move(path))
+    {
+    }
+    void onLoad(const nlohmann::json& reply) override { note("onLoad " + reply.dump()); }
+    void onCreated(const nlohmann::json& item, bool own) override
+    {
+        note("onCreated " + item.dump() + (own ? " own" : ""));
+    }
+    void onUpdated(const nlohmann::json& item, bool own) override
+    {
+        note("onUpdated " + item.dump() + (own ? " own" : ""));
+    }
+    void onRemoved(const VexorResource& resource) override { note("onRemoved " + resource.id); }
+    void clear() override { note("clear"); }
+    void post(std::function<void()> function) override { thread_.post(std::move(function)); }
+    void requestFinished(int status, const std::string& text, uint64_t requestId) override
+    {
+        note("requestFinished " + std::to_string(status) + " " + text + " " + std::to_string(requestId));
+    }
+    void onError(int kind, const VexorError& error, uint64_t requestId) override
+    {
+        note("onError " + std::to_string(kind) + " " + error.type + " " + std::to_string(error.status) + " " +
+             error.statusMsg + " " + error.message + " " + std::to_string(requestId));
+    }
+    void saveViewState() override { note("saveViewState"); }
+    void onLoaded() override { note("onLoaded"); }
+    void restoreViewState(const std::optional<std::string>& state) override
+    {
+        note(state ? "restoreViewState " + *state : "restoreViewState");
+    }
+    std::string name() const override { return name_; }
+    std::string path() const override { return path_; }
+
+private:
+    void note(const std::string& line) { thread_.note(name_ + ": " + line); }
+
+    OwnerThread& thread_;
+    std::string name_;
+    std::string path_;
+};
+
+ConnectionInfo restOnly(uint16_t port)
+{
+    ConnectionInfo info;
+    info.rest.scheme = "http";
+    info.rest.host = "127.0.0.1";
+    info.rest.port = port;
+    info.rest.token = "tok";
+    info.websocket.scheme = "ws";
+    info.websocket.host = "127.0.0.1";
+    info.websocket.port = port;
+    return info;
+}
+
+std::vector<std::string> ownerLines(const std::vector<std::string>& notes)
+{
+    std::vector<std::string> lines;
+    for (const auto& note : notes) {
+        if (note.rfind("owner ", 0) == 0) {
+            lines.push_back(note);
+        }
+    }
+    return lines;
+}
+
+// ---- Bookkeeping, without a connection
+
+TEST(RestCollectionClient, SubscribeBeforeConnectOnlyRegisters)
+{
+    OwnerThread thread;
+    TestOwner owner(thread);
+    owner.setInfo(restOnly(vexor::test::freeLoopbackPort()));
+    auto users = std::make_shared<TestModel>(thread, "users", "/usermanagement/v1/users");
+    {
+        Client client(owner);
+        client.subscribe(users);
+        EXPECT_EQ(users.use_count(), 2) << "the client holds the handler";
+    }
+    EXPECT_TRUE(thread.notes().empty()) << "nothing is sent or loaded before a connection";
+    EXPECT_EQ(users.use_count(), 1);
+}
+
+TEST(RestCollectionClient, SameNameReplacesTheEarlierHandler)
+{
+    OwnerThread thread;
+    TestOwner owner(thread);
+    Client client(owner);
+    auto first = std::make_shared<TestModel>(thread, "users", "/a");
+    auto second = std::make_shared<TestModel>(thread, "users", "/b");
+    auto roles = std::make_shared<TestModel>(thread, "roles", "/r");
+    client.subscribe(first);
+    client.subscribe(roles);
+    client.subscribe(second);
+    EXPECT_EQ(first.use_count(), 1) << "displaced";
+    EXPECT_EQ(second.use_count(), 2);
+    EXPECT_EQ(roles.use_count(), 2);
+}
+
+TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
+{
+    OwnerThread thread;
+    TestOwner owner(thread);
+    Client client(owner);
+    auto first = std::make_shared<TestModel>(thread, "users", "/a");
+    auto second = std::make_shared<TestModel>(thread, "users", "/b");
+    client.subscribe(first);
+    client.subscribe(second);
+    client.unsubscribe(first);
+    EXPECT_EQ(second.use_count(), 1) << "the entry of the name went, though another handler held it";
+
+    // Never subscribed: nothing to remove; the command is still handed to the websocket, which has no
+    // connection and says so.
+    auto stranger = std::make_shared<TestModel>(thread, "roles", "/r");
+    client.unsubscribe(stranger);
+    ASSERT_TRUE(thread.waitForNotes(4));
+    // The refusals come through the worker, so they may interleave with the commands.
+    std::vector<std::string> lines = ownerLines(thread.notes());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"(owner onError 0 2 {"action":"unsubscribe","topics":["roles"]})",
+                         R"(owner onError 0 2 {"action":"unsubscribe","topics":["users"]})",
+                         "owner onError 1 2 call open first",
+                         "owner onError 1 2 call open first",
+                     }));
+}
+
+TEST(RestCollectionClient, DisconnectWithoutHandlersSendsNoCommand)
+{
+    OwnerThread thread;
+    TestOwner owner(thread);
+    {
+        Client client(owner);
+        client.disconnect();
+    }
+    EXPECT_TRUE(thread.notes().empty());
+}
+
+// ---- The worker
+
+TEST(RestCollectionClient_peer, RequestsOneAfterAnotherInOrder)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(standin.script("/items/a", 201, R"({"id":"a"})", "{}", 400));
+    ASSERT_TRUE(standin.script("/items/b", 200, "", "{}"));
+    ASSERT_TRUE(standin.script("/items/c", 204, ""));
+    OwnerThread thread;
+    TestOwner owner(thread);
+    owner.setInfo(restOnly(standin.port()));
+    auto items = std::make_shared<TestModel>(thread, "items", "/items");
+    Client client(owner);
+    client.post("/items/a", nlohmann::json{{"name", "a"}}, items, 1);
+    client.patch("/items/b", nlohmann::json::object(), items, 2);
+    client.remove("/items/c", "c", items, 3);
+    ASSERT_TRUE(thread.waitForNotes(6)) << ::testing::PrintToString(thread.notes());
+    EXPECT_EQ(thread.notes(), (std::vector<std::string>{
+                                  "items: requestFinished 1 Successfully saved 1",
+                                  "owner onError 0 1 Successfully saved",
+                                  "items: requestFinished 1 Successfully saved 2",
+                                  "owner onError 0 1 Successfully saved",
+                                  "items: requestFinished 1 Successfully saved 3",
+                                  "owner onError 0 1 Successfully saved",
+                              }));
+    const auto requests = standin.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[1].method, "PATCH");
+    EXPECT_EQ(requests[2].method, "DELETE");
+    EXPECT_GE(requests[1].time - requests[0].time, 0.39) << "the second waits for the first to complete";
+    EXPECT_EQ(requests[0].body, "{\n  \"name\": \"a\"\n}");
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(requests[1].body, "") << "an empty object is sent without body";
+    EXPECT_EQ(requests[1].header("Content-Type"), "");
+    for (const auto& request : requests) {
+        EXPECT_EQ(request.header("authorization"), "Bearer tok");
+        EXPECT_TRUE(std::regex_match(request.header("vexor-originid"), std::regex("[0-9a-f]{32}")))
+            << request.header("vexor-originid");
+    }
+    EXPECT_EQ(requests[0].header("vexor-originid"), requests[2].header("vexor-originid"));
+}
+
+TEST(RestCollectionClient_peer, FailedRequestsReportTheirReply)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(
+        standin.script("/items/x", 404, R"({"type":"error","status":404,"statusMsg":"Not Found","message":"no x"})"));
+    ASSERT_TRUE(standin.script("/items/y", 500, "<html>broken</html>"));
+    OwnerThread thread;
+    TestOwner owner(thread);
+    owner.setInfo(restOnly(standin.port()));
+    auto items = std::make_shared<TestModel>(thread, "items", "/items");
+    Client client(owner);
+    client.post("/items/x", nlohmann::json{{"a", 1}}, items, 7);
+    client.remove("/items/y", items, 8);
+    ASSERT_TRUE(thread.waitForNotes(3));
+    const std::string url = "http://127.0.0.1:" + std::to_string(standin.port()) + "/items/x";
+    EXPECT_EQ(thread.notes(),
+              (std::vector<std::string>{"items: onError 1 error 404 Not Found no x 7", "owner onError 1 1 " + url,
+                                        "items: onError 1 items 1000 JSON Parse error  0"}));
+
+    // get, on the calling thread: the body on success, "" and a report otherwise.
+    ASSERT_TRUE(standin.script("/items/a b", 200, R"([1,2])"));
+    EXPECT_EQ(client.get("/items/a b", items, 9), "[1,2]");
+    EXPECT_EQ(standin.requests().back().path, "/items/a%20b");
+    EXPECT_EQ(client.get("/items/x", items, 10), "");
+    ASSERT_TRUE(thread.waitForNote("items: onError 1 error 404 Not Found no x 10"));
+}
+
+TEST(RestCollectionClient_peer, LoadAppliesTheWholeReply)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(standin.script("/users", 200, R"({"count":1,"items":[{"id":"u1"}]})"));
+    OwnerThread thread;
+    TestOwner owner(thread);
+    owner.setInfo(restOnly(standin.port()));
+    auto users = std::make_shared<TestModel>(thread, "users", "/users");
+    Client client(owner);
+    client.load("/users", users);
+    ASSERT_TRUE(thread.waitForNotes(7));
+    EXPECT_EQ(thread.notes(),
+              (std::vector<std::string>{"users: saveViewState", "users: clear",
+                                        R"(users: onLoad {"count":1,"items":[{"id":"u1"}]})", "users: onLoaded",
+                                        "users: restoreViewState", "users: requestFinished 1 load model 'users' 0",
+                                        "owner onError 0 1 load model 'users'"}));
+}
+
+// A handler released while its request waits: the request is still made, nothing calls the handler.
+TEST(RestCollectionClient_peer, ReleasedHandlerGetsNothing)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(standin.script("/slow", 201, "{}", "{}", 300));
+    ASSERT_TRUE(standin.script("/items", 201, "{}"));
+    OwnerThread thread;
+    TestOwner owner(thread);
+    owner.setInfo(restOnly(standin.port()));
+    auto keeper = std::make_shared<TestModel>(thread, "keeper", "/k");
+    auto gone = std::make_shared<TestModel>(thread, "gone", "/g");
+    Client client(owner);
+    client.post("/slow", nlohmann::json{{"x", 1}}, keeper, 1);
+    client.post("/items", nlohmann::json{{"x", 2}}, gone, 2);
+    client.load("/items", gone);
+    gone.reset();
+    client.post("/slow", nlohmann::json{{"x", 3}}, keeper, 3);
+    ASSERT_TRUE(thread.waitForNote("keeper: requestFinished 1 Successfully saved 3"));
+    for (const auto& note : thread.notes()) {
+        EXPECT_EQ(note.find("gone:"), std::string::npos) << note;
+    }
+    EXPECT_EQ(standin.requests().size(), 4u) << "the released handler's requests are still sent";
+}
+
+TEST(RestCollectionClient_peer, DestructorRunsWhatWasAskedFirst)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(standin.script("/slow", 201, "{}", "{}", 200));
+    OwnerThread thread;
+    TestOwner owner(thread);
+    owner.setInfo(restOnly(standin.port()));
+    auto items = std::make_shared<TestModel>(thread, "items", "/items");
+    {
+        Client client(owner);
+        for (int i = 0; i < 3; ++i) {
+            client.post("/slow", nlohmann::json{{"i", i}}, items, static_cast<uint64_t>(i));
+        }
+    }
+    EXPECT_EQ(standin.requests().size(), 3u);
+}
+
+// ---- One round over a live notification channel
+
+TEST(RestCollectionClient_peer, ConnectSubscribesAndLoadsEveryCollection)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin rest;
+    ASSERT_TRUE(rest.ok());
+    ASSERT_TRUE(rest.script("/users", 200, R"([{"id":"u1"}])"));
+    ASSERT_TRUE(rest.script("/roles", 200, R"([])"));
+    vexor::test::WsStandin notifications;
+    ASSERT_TRUE(notifications.ok());
+    OwnerThread thread;
+    TestOwner owner(thread);
+    ConnectionInfo info = restOnly(rest.port());
+    info.websocket.port = notifications.port();
+    owner.setInfo(info);
+    auto users = std::make_shared<TestModel>(thread, "users", "/users");
+    auto roles = std::make_shared<TestModel>(thread, "roles", "/roles");
+    {
+        Client client(owner);
+        client.subscribe(users);
+        client.connect("/usermanagement/v1/notifications");
+        ASSERT_TRUE(thread.waitForNote("owner onConnected"));
+        EXPECT_EQ(notifications.waitFor("TEXT "), R"(41 {"action":"subscribe","topics":["users"]})");
+        ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0"));
+
+        // Subscribing while connected loads the collection and subscribes its name alone.
+        client.subscribe(roles);
+        EXPECT_EQ(notifications.waitFor("TEXT "), R"(41 {"action":"subscribe","topics":["roles"]})");
+        ASSERT_TRUE(thread.waitForNote("roles: requestFinished 1 load model 'roles' 0"));
+
+        client.disconnect();
+        EXPECT_EQ(notifications.waitFor("TEXT "), R"(51 {"action":"unsubscribe","topics":["roles","users"]})");
+        EXPECT_EQ(notifications.waitFor("CLOSED "), "1000");
+        ASSERT_TRUE(thread.waitForNote("owner onDisconnected 0"));
+    }
+    EXPECT_EQ(users.use_count(), 1);
+}
+
+}  // namespace
