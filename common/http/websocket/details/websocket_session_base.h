@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -265,7 +266,8 @@ protected:
     int logLevel = 0;
     bool compression = true;
     boost::beast::flat_buffer buffer;
-    std::vector<std::shared_ptr<BufferItem>> queue;
+    // Front: the item being sent. A deque, so that taking the front stays cheap with many items waiting.
+    std::deque<std::shared_ptr<BufferItem>> queue;
     std::size_t queuedBytes = 0;
     std::atomic<bool> stopping{false};
     boost::beast::websocket::response_type handshakeResponse;
@@ -405,7 +407,7 @@ private:
     void removeFront()
     {
         queuedBytes -= queue.front()->data.size();
-        queue.erase(queue.begin());
+        queue.pop_front();
     }
 
     void on_write(const boost::system::error_code& error, std::size_t)
