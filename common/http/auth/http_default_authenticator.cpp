@@ -1,5 +1,6 @@
 #include "common/http/auth/http_default_authenticator.h"
 
+#include "common/http/auth/details/http_basic_login_reply.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_url_builder.h"
 #include "common/network/utils/network_utils.h"
@@ -128,6 +129,25 @@ bool defaultLoginBody(const std::string& userName, const std::string& password, 
     return written;
 }
 
+std::string defaultLoginScheme()
+{
+    const std::string scheme = httpScheme();
+    if (scheme == "http") {
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true)) {
+            vms_common::logger::Logger::instance().warning(
+                "VEXOR_DISABLE_TLS is \"true\": password logins are sent over plain http");
+        }
+    }
+    return scheme;
+}
+
+}  // namespace
+
+namespace details {
+
+namespace {
+
 bool defaultLoginReadString(const nlohmann::json& reply, const char* name, std::string& value)
 {
     const auto found = reply.find(name);
@@ -148,20 +168,20 @@ bool defaultLoginReadBool(const nlohmann::json& reply, const char* name, bool& v
     return true;
 }
 
-std::string defaultLoginScheme()
+}  // namespace
+
+bool readBasicLoginReply(const unsigned char* data, std::size_t size, AuthenticationResponse& answer)
 {
-    const std::string scheme = httpScheme();
-    if (scheme == "http") {
-        static std::atomic<bool> warned{false};
-        if (!warned.exchange(true)) {
-            vms_common::logger::Logger::instance().warning(
-                "VEXOR_DISABLE_TLS is \"true\": password logins are sent over plain http");
-        }
-    }
-    return scheme;
+    const nlohmann::json reply = nlohmann::json::parse(data, data + size, nullptr, false);
+    return reply.is_object() && defaultLoginReadBool(reply, "success", answer.success) &&
+           defaultLoginReadString(reply, "userId", answer.userId) &&
+           defaultLoginReadString(reply, "foreignKey", answer.foreignKey) &&
+           defaultLoginReadString(reply, "username", answer.username) &&
+           defaultLoginReadBool(reply, "isAdmin", answer.isAdmin) &&
+           defaultLoginReadBool(reply, "firstLogin", answer.firstLogin);
 }
 
-}  // namespace
+}  // namespace details
 
 DefaultAuthenticator::DefaultAuthenticator(std::string userName, std::string password, std::string hashedPassword,
                                            int connectionType, std::string_view scheme, uint16_t port)
@@ -206,17 +226,8 @@ std::optional<AuthenticationResponse> DefaultAuthenticator::authenticate(const s
         return std::nullopt;
     }
 
-    const nlohmann::json reply = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
-    if (!reply.is_object()) {
-        return std::nullopt;
-    }
     AuthenticationResponse answer;
-    if (!defaultLoginReadBool(reply, "success", answer.success) ||
-        !defaultLoginReadString(reply, "userId", answer.userId) ||
-        !defaultLoginReadString(reply, "foreignKey", answer.foreignKey) ||
-        !defaultLoginReadString(reply, "username", answer.username) ||
-        !defaultLoginReadBool(reply, "isAdmin", answer.isAdmin) ||
-        !defaultLoginReadBool(reply, "firstLogin", answer.firstLogin)) {
+    if (!details::readBasicLoginReply(response.body.data(), response.body.size(), answer)) {
         return std::nullopt;
     }
     answer.password = password_;
