@@ -217,7 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WebsocketBadUrl,
                          ::testing::Values(BadUrlCase{"other_scheme", "ftp://127.0.0.1:2/x"},
                                            BadUrlCase{"https_scheme", "https://127.0.0.1/x"},
                                            BadUrlCase{"empty_host", "ws:///x"},
-                                           BadUrlCase{"no_scheme", "127.0.0.1:80/x"}, BadUrlCase{"empty", ""}),
+                                           BadUrlCase{"no_scheme", "127.0.0.1:80/x"}, BadUrlCase{"empty", ""},
+                                           BadUrlCase{"blank_in_path", "ws://127.0.0.1/a b"},
+                                           BadUrlCase{"line_break_in_path", "ws://127.0.0.1/a\r\nX-Injected: 1"},
+                                           BadUrlCase{"control_in_host", std::string("ws://127.0.0.1\x01/a")}),
                          [](const ::testing::TestParamInfo<BadUrlCase>& info) { return std::string(info.param.name); });
 
 struct TargetCase {

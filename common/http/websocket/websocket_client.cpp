@@ -9,6 +9,7 @@
 
 #include <boost/asio/ssl/context.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -38,6 +39,14 @@ void clientGuarded(const char* what, Call&& call) noexcept
     } catch (...) {
         clientLog().errorf("%s failed with exception: %s", what, "unknown exception");
     }
+}
+
+bool clientIsHeaderSafe(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7F;
+    });
 }
 
 }  // namespace
@@ -137,6 +146,19 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
         reportError(2, "URL is not valid");
         return;
     }
+    std::string target = parsed.path;
+    if (!parsed.query.empty()) {
+        target += "?" + parsed.query;
+    }
+    // The request target of an empty path is "/": an upgrade request must name one.
+    if (target.empty() || target[0] != '/') {
+        target.insert(0, "/");
+    }
+    // Blanks and control characters would end the request line or a header line early.
+    if (!clientIsHeaderSafe(parsed.host) || !clientIsHeaderSafe(target)) {
+        reportError(2, "URL is not valid");
+        return;
+    }
     const int port = parsed.port != 0 ? parsed.port : (secure ? 443 : 80);
     {
         // The copy is dropped outside the lock: a session that ends now reports from this thread.
@@ -160,14 +182,6 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
     {
         std::lock_guard<std::mutex> lock(sessionMutex_);
         sessionRef_ = session;
-    }
-    std::string target = parsed.path;
-    if (!parsed.query.empty()) {
-        target += "?" + parsed.query;
-    }
-    // The request target of an empty path is "/": an upgrade request must name one.
-    if (target.empty() || target[0] != '/') {
-        target.insert(0, "/");
     }
     session->start(parsed.host, port, target, user, password, token);
 }
