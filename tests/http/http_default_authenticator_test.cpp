@@ -30,9 +30,9 @@ using vexor::test::ScopedEnv;
 using vms_common::network::AuthenticationResponse;
 using vms_common::network::DefaultAuthenticator;
 
-constexpr const char* kBasicPath = "/authentication/v1/basic";
+constexpr const char* kLoginBasicPath = "/authentication/v1/basic";
 
-const char* const kAllSix = R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane",
+const char* const kLoginAllSix = R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane",
                                 "isAdmin": true, "firstLogin": false})";
 
 // A throw-away authority and a server certificate for 127.0.0.1 and localhost, trusted through
@@ -65,7 +65,7 @@ protected:
 
 // ---- The request body, byte for byte
 
-struct BodyCase {
+struct LoginBodyCase {
     const char* name;
     std::string user;
     std::string password;
@@ -73,23 +73,23 @@ struct BodyCase {
     std::string body;
 };
 
-void PrintTo(const BodyCase& c, std::ostream* out)
+void PrintTo(const LoginBodyCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class DefaultLoginBody_peer : public DefaultLogin_peer, public ::testing::WithParamInterface<BodyCase> {};
+class DefaultLoginBody_peer : public DefaultLogin_peer, public ::testing::WithParamInterface<LoginBodyCase> {};
 
 TEST_P(DefaultLoginBody_peer, SentExactly)
 {
-    const BodyCase& c = GetParam();
-    ASSERT_TRUE(standin_->script(kBasicPath, 200, kAllSix));
+    const LoginBodyCase& c = GetParam();
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix));
     DefaultAuthenticator method = login(c.user, c.password, c.hashed);
     ASSERT_TRUE(method.authenticate("127.0.0.1").has_value());
     const auto requests = standin_->requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "POST");
-    EXPECT_EQ(requests[0].path, kBasicPath);
+    EXPECT_EQ(requests[0].path, kLoginBasicPath);
     EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
     EXPECT_EQ(requests[0].header("Authorization"), "");
     EXPECT_EQ(requests[0].body, c.body);
@@ -97,22 +97,23 @@ TEST_P(DefaultLoginBody_peer, SentExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultLoginBody_peer,
-    ::testing::Values(BodyCase{"both_passwords", "u", "p", "h",
-                               "{\n  \"hashedpassword\": \"h\",\n  \"password\": \"p\",\n  \"username\": \"u\"\n}"},
-                      BodyCase{"typed_password", "jane", "secret", "",
-                               "{\n  \"password\": \"secret\",\n  \"username\": \"jane\"\n}"},
-                      BodyCase{"hashed_password", "jane", "", "ab12",
-                               "{\n  \"hashedpassword\": \"ab12\",\n  \"username\": \"jane\"\n}"},
-                      BodyCase{"no_password", "jane", "", "", "{\n  \"username\": \"jane\"\n}"},
-                      BodyCase{"empty_user_name", "", "p", "", "{\n  \"password\": \"p\",\n  \"username\": \"\"\n}"},
-                      // Non-ASCII stays as it is; quotes, backslashes and controls are escaped as JSON requires.
-                      BodyCase{"escapes_only_what_json_needs", "J\xC3\xBCrgen", "a\"b\\c\n", "",
-                               "{\n  \"password\": \"a\\\"b\\\\c\\n\",\n  \"username\": \"J\xC3\xBCrgen\"\n}"}),
-    [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        LoginBodyCase{"both_passwords", "u", "p", "h",
+                      "{\n  \"hashedpassword\": \"h\",\n  \"password\": \"p\",\n  \"username\": \"u\"\n}"},
+        LoginBodyCase{"typed_password", "jane", "secret", "",
+                      "{\n  \"password\": \"secret\",\n  \"username\": \"jane\"\n}"},
+        LoginBodyCase{"hashed_password", "jane", "", "ab12",
+                      "{\n  \"hashedpassword\": \"ab12\",\n  \"username\": \"jane\"\n}"},
+        LoginBodyCase{"no_password", "jane", "", "", "{\n  \"username\": \"jane\"\n}"},
+        LoginBodyCase{"empty_user_name", "", "p", "", "{\n  \"password\": \"p\",\n  \"username\": \"\"\n}"},
+        // Non-ASCII stays as it is; quotes, backslashes and controls are escaped as JSON requires.
+        LoginBodyCase{"escapes_only_what_json_needs", "J\xC3\xBCrgen", "a\"b\\c\n", "",
+                      "{\n  \"password\": \"a\\\"b\\\\c\\n\",\n  \"username\": \"J\xC3\xBCrgen\"\n}"}),
+    [](const ::testing::TestParamInfo<LoginBodyCase>& info) { return std::string(info.param.name); });
 
 // ---- The reply
 
-struct ReplyCase {
+struct LoginReplyCase {
     const char* name;
     int status;
     std::string body;
@@ -120,17 +121,17 @@ struct ReplyCase {
     bool success;
 };
 
-void PrintTo(const ReplyCase& c, std::ostream* out)
+void PrintTo(const LoginReplyCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class DefaultLoginReply_parser_peer : public DefaultLogin_peer, public ::testing::WithParamInterface<ReplyCase> {};
+class DefaultLoginReply_parser_peer : public DefaultLogin_peer, public ::testing::WithParamInterface<LoginReplyCase> {};
 
 TEST_P(DefaultLoginReply_parser_peer, Mapping)
 {
-    const ReplyCase& c = GetParam();
-    ASSERT_TRUE(standin_->script(kBasicPath, c.status, c.body));
+    const LoginReplyCase& c = GetParam();
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, c.status, c.body));
     DefaultAuthenticator method = login("jane", "typed", "");
     std::optional<AuthenticationResponse> answer;
     ASSERT_NO_THROW(answer = method.authenticate("127.0.0.1"));
@@ -143,38 +144,39 @@ TEST_P(DefaultLoginReply_parser_peer, Mapping)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultLoginReply_parser_peer,
     ::testing::Values(
-        ReplyCase{"all_six", 200, kAllSix, true, true}, ReplyCase{"any_2xx_counts", 201, kAllSix, true, true},
-        ReplyCase{"refused_is_present", 200,
-                  R"({"success": false, "userId": "", "foreignKey": "", "username": "", "isAdmin": false,
+        LoginReplyCase{"all_six", 200, kLoginAllSix, true, true},
+        LoginReplyCase{"any_2xx_counts", 201, kLoginAllSix, true, true},
+        LoginReplyCase{"refused_is_present", 200,
+                       R"({"success": false, "userId": "", "foreignKey": "", "username": "", "isAdmin": false,
                       "firstLogin": false})",
-                  true, false},
-        ReplyCase{"server_error_with_json", 500, kAllSix, false, false},
-        ReplyCase{"unauthorized", 401, kAllSix, false, false},
-        ReplyCase{"first_login_missing", 200,
-                  R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane", "isAdmin": true})",
-                  false, false},
-        ReplyCase{"array", 200, "[" + std::string(kAllSix) + "]", false, false},
-        ReplyCase{"empty_body", 200, "", false, false},
-        ReplyCase{"not_json", 200, "<html>welcome</html>", false, false},
-        ReplyCase{"trailing_garbage", 200, std::string(kAllSix) + " x", false, false},
-        ReplyCase{"success_as_text", 200,
-                  R"({"success": "true", "userId": "u1", "foreignKey": "f1", "username": "Jane", "isAdmin": true,
+                       true, false},
+        LoginReplyCase{"server_error_with_json", 500, kLoginAllSix, false, false},
+        LoginReplyCase{"unauthorized", 401, kLoginAllSix, false, false},
+        LoginReplyCase{"first_login_missing", 200,
+                       R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane", "isAdmin": true})",
+                       false, false},
+        LoginReplyCase{"array", 200, "[" + std::string(kLoginAllSix) + "]", false, false},
+        LoginReplyCase{"empty_body", 200, "", false, false},
+        LoginReplyCase{"not_json", 200, "<html>welcome</html>", false, false},
+        LoginReplyCase{"trailing_garbage", 200, std::string(kLoginAllSix) + " x", false, false},
+        LoginReplyCase{"success_as_text", 200,
+                       R"({"success": "true", "userId": "u1", "foreignKey": "f1", "username": "Jane", "isAdmin": true,
                       "firstLogin": false})",
-                  false, false},
-        ReplyCase{"user_id_as_number", 200,
-                  R"({"success": true, "userId": 7, "foreignKey": "f1", "username": "Jane", "isAdmin": true,
+                       false, false},
+        LoginReplyCase{"user_id_as_number", 200,
+                       R"({"success": true, "userId": 7, "foreignKey": "f1", "username": "Jane", "isAdmin": true,
                       "firstLogin": false})",
-                  false, false},
-        ReplyCase{"first_login_null", 200,
-                  R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane", "isAdmin": true,
+                       false, false},
+        LoginReplyCase{"first_login_null", 200,
+                       R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane", "isAdmin": true,
                       "firstLogin": null})",
-                  false, false},
-        ReplyCase{"nested_100000_deep", 200, std::string(100000, '[') + std::string(100000, ']'), false, false}),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+                       false, false},
+        LoginReplyCase{"nested_100000_deep", 200, std::string(100000, '[') + std::string(100000, ']'), false, false}),
+    [](const ::testing::TestParamInfo<LoginReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DefaultLogin_peer, AnswerFieldsComeFromReplyObjectAndArgument)
 {
-    ASSERT_TRUE(standin_->script(kBasicPath, 200,
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200,
                                  R"({"success": true, "userId": "u1", "foreignKey": "f1", "username": "Jane",
                                      "isAdmin": true, "firstLogin": true, "token": "ignored",
                                      "oldPasswords": ["x"], "extra": {"a": 1}})"));
@@ -202,7 +204,7 @@ TEST_F(DefaultLogin_peer, AnswerFieldsComeFromReplyObjectAndArgument)
 
 TEST_F(DefaultLogin_peer, TextThatIsNotUtf8IsNeverSent)
 {
-    ASSERT_TRUE(standin_->script(kBasicPath, 200, kAllSix));
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix));
     for (const std::string& bad : {std::string("\xFF"), std::string("ab\xC3"), std::string("\xED\xA0\x80")}) {
         EXPECT_FALSE(login(bad, "p", "").authenticate("127.0.0.1")) << "user name";
         EXPECT_FALSE(login("u", bad, "").authenticate("127.0.0.1")) << "password";
@@ -213,7 +215,7 @@ TEST_F(DefaultLogin_peer, TextThatIsNotUtf8IsNeverSent)
 
 TEST_F(DefaultLogin_peer, StalledServerGivesNoAnswerAfterFiveSeconds)
 {
-    ASSERT_TRUE(standin_->script(kBasicPath, 200, kAllSix, "{}", 8000));
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix, "{}", 8000));
     DefaultAuthenticator method = login("jane", "typed", "");
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(method.authenticate("127.0.0.1"));
@@ -224,7 +226,7 @@ TEST_F(DefaultLogin_peer, StalledServerGivesNoAnswerAfterFiveSeconds)
 
 TEST_F(DefaultLogin_peer, ConcurrentCallsOnOneObject)
 {
-    ASSERT_TRUE(standin_->script(kBasicPath, 200, kAllSix));
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix));
     DefaultAuthenticator method = login("jane", "typed", "hash");
     std::vector<std::thread> threads;
     std::atomic<int> answered{0};
@@ -248,7 +250,7 @@ TEST_F(DefaultLogin_peer, ConcurrentCallsOnOneObject)
 // texts (short ones inside the string, long ones on the heap), the JSON values and the body text.
 TEST_F(DefaultLogin_peer, PasswordsAreZeroedBeforeRelease)
 {
-    ASSERT_TRUE(standin_->script(kBasicPath, 200, kAllSix));
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix));
     struct Secret {
         const char* name;
         std::string password;
@@ -281,14 +283,14 @@ TEST_F(DefaultLogin_peer, CertificateForAnotherNameGivesNoAnswer)
     options.key = other.file("server.key");
     HttpStandin misnamed(options);
     ASSERT_TRUE(misnamed.ok());
-    ASSERT_TRUE(misnamed.script(kBasicPath, 200, kAllSix));
+    ASSERT_TRUE(misnamed.script(kLoginBasicPath, 200, kLoginAllSix));
     EXPECT_FALSE(DefaultAuthenticator("jane", "typed", "", 2, "https", misnamed.port()).authenticate("127.0.0.1"));
     EXPECT_TRUE(misnamed.requests().empty()) << "the password must not reach a server that failed the check";
 }
 
 TEST_F(DefaultLogin_peer, UntrustedAuthorityGivesNoAnswer)
 {
-    ASSERT_TRUE(standin_->script(kBasicPath, 200, kAllSix));
+    ASSERT_TRUE(standin_->script(kLoginBasicPath, 200, kLoginAllSix));
     vexor::test::TempDir other;
     ASSERT_TRUE(vexor::test::makeTestCertificates(other.path(), "IP:127.0.0.1"));
     ScopedEnv trust("SSL_CERT_FILE", other.file("ca.pem").c_str());
@@ -334,7 +336,7 @@ TEST(DefaultLogin_peer_netns, DefaultPortsAndPlainSwitch)
                     options.key = dir.file("server.key");
                 }
                 HttpStandin standin(options);
-                if (!standin.ok() || !standin.script(kBasicPath, 200, kAllSix)) {
+                if (!standin.ok() || !standin.script(kLoginBasicPath, 200, kLoginAllSix)) {
                     return "stand-in did not start on " + std::to_string(s.port);
                 }
                 vexor::test::ScopedLogCapture log;
@@ -360,9 +362,9 @@ TEST(DefaultLogin_peer_netns, DefaultPortsAndPlainSwitch)
 
 // ---- The record of the current login
 
-class TestKeys {
+class LoginTestKeys {
 public:
-    explicit TestKeys(const std::string& path)
+    explicit LoginTestKeys(const std::string& path)
     {
         crypto::KeyFileContent content;
         crypto::Secrets secrets;
@@ -374,13 +376,13 @@ public:
         std::ofstream(path) << crypto::keyFileText(content);
         crypto::setKeyFilePath(path);
     }
-    ~TestKeys() { crypto::setKeyFilePath(""); }
+    ~LoginTestKeys() { crypto::setKeyFilePath(""); }
 };
 
 TEST(CurrentLogin, ResetEmptiesEveryField)
 {
     vexor::test::TempDir dir;
-    TestKeys keys(dir.file("vexor.keys"));
+    LoginTestKeys keys(dir.file("vexor.keys"));
     CurrentLogin login;
     const std::string token(64, 't');
     login.update([&](CurrentLogin::Record& record) {

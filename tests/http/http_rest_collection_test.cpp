@@ -24,7 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using vexor::test::HttpStandin;
-using vms_common::rest_collection::Client;
+using RestClient = vms_common::rest_collection::Client;
 using vms_common::rest_collection::ConnectionInfo;
 using vms_common::rest_collection::IConnectionHandler;
 using vms_common::rest_collection::IModelHandler;
@@ -32,10 +32,10 @@ using vms_common::rest_collection::VexorError;
 using vms_common::rest_collection::VexorResource;
 
 // The owner's thread: runs posted functions one after another, and keeps a log of what they did.
-class OwnerThread {
+class RestOwnerThread {
 public:
-    OwnerThread() : thread_([this] { run(); }) {}
-    ~OwnerThread()
+    RestOwnerThread() : thread_([this] { run(); }) {}
+    ~RestOwnerThread()
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -67,11 +67,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return notes_;
     }
-    bool waitForNote(const std::string& line, std::chrono::milliseconds timeout = 10s)
+    // Waits until the line has been noted count times.
+    bool waitForNote(const std::string& line, std::chrono::milliseconds timeout = 10s, long count = 1)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout,
-                                 [&] { return std::find(notes_.begin(), notes_.end(), line) != notes_.end(); });
+                                 [&] { return std::count(notes_.begin(), notes_.end(), line) >= count; });
     }
     bool waitForNotes(std::size_t count, std::chrono::milliseconds timeout = 10s)
     {
@@ -104,9 +105,9 @@ private:
     std::thread thread_;
 };
 
-class TestOwner : public IConnectionHandler {
+class RestTestOwner : public IConnectionHandler {
 public:
-    explicit TestOwner(OwnerThread& thread) : thread_(thread) {}
+    explicit RestTestOwner(RestOwnerThread& thread) : thread_(thread) {}
     void post(std::function<void()> function) override { thread_.post(std::move(function)); }
     ConnectionInfo connectionInfo() override
     {
@@ -126,14 +127,14 @@ public:
     }
 
 private:
-    OwnerThread& thread_;
+    RestOwnerThread& thread_;
     std::mutex mutex_;
     ConnectionInfo info;
 };
 
-class TestModel : public IModelHandler {
+class RestTestModel : public IModelHandler {
 public:
-    TestModel(OwnerThread& thread, std::string name, std::string path)
+    RestTestModel(RestOwnerThread& thread, std::string name, std::string path)
         : thread_(thread), name_(std::move(name)), path_(std::move(path))
     {
     }
@@ -170,12 +171,12 @@ public:
 private:
     void note(const std::string& line) { thread_.note(name_ + ": " + line); }
 
-    OwnerThread& thread_;
+    RestOwnerThread& thread_;
     std::string name_;
     std::string path_;
 };
 
-ConnectionInfo restOnly(uint16_t port)
+ConnectionInfo restOnlyInfo(uint16_t port)
 {
     ConnectionInfo info;
     info.rest.scheme = "http";
@@ -188,7 +189,7 @@ ConnectionInfo restOnly(uint16_t port)
     return info;
 }
 
-std::vector<std::string> ownerLines(const std::vector<std::string>& notes)
+std::vector<std::string> restOwnerLines(const std::vector<std::string>& notes)
 {
     std::vector<std::string> lines;
     for (const auto& note : notes) {
@@ -203,12 +204,12 @@ std::vector<std::string> ownerLines(const std::vector<std::string>& notes)
 
 TEST(RestCollectionClient, SubscribeBeforeConnectOnlyRegisters)
 {
-    OwnerThread thread;
-    TestOwner owner(thread);
-    owner.setInfo(restOnly(vexor::test::freeLoopbackPort()));
-    auto users = std::make_shared<TestModel>(thread, "users", "/usermanagement/v1/users");
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(vexor::test::freeLoopbackPort()));
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/usermanagement/v1/users");
     {
-        Client client(owner);
+        RestClient client(owner);
         client.subscribe(users);
         EXPECT_EQ(users.use_count(), 2) << "the client holds the handler";
     }
@@ -218,12 +219,12 @@ TEST(RestCollectionClient, SubscribeBeforeConnectOnlyRegisters)
 
 TEST(RestCollectionClient, SameNameReplacesTheEarlierHandler)
 {
-    OwnerThread thread;
-    TestOwner owner(thread);
-    Client client(owner);
-    auto first = std::make_shared<TestModel>(thread, "users", "/a");
-    auto second = std::make_shared<TestModel>(thread, "users", "/b");
-    auto roles = std::make_shared<TestModel>(thread, "roles", "/r");
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    RestClient client(owner);
+    auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
+    auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
+    auto roles = std::make_shared<RestTestModel>(thread, "roles", "/r");
     client.subscribe(first);
     client.subscribe(roles);
     client.subscribe(second);
@@ -234,11 +235,11 @@ TEST(RestCollectionClient, SameNameReplacesTheEarlierHandler)
 
 TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
 {
-    OwnerThread thread;
-    TestOwner owner(thread);
-    Client client(owner);
-    auto first = std::make_shared<TestModel>(thread, "users", "/a");
-    auto second = std::make_shared<TestModel>(thread, "users", "/b");
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    RestClient client(owner);
+    auto first = std::make_shared<RestTestModel>(thread, "users", "/a");
+    auto second = std::make_shared<RestTestModel>(thread, "users", "/b");
     client.subscribe(first);
     client.subscribe(second);
     client.unsubscribe(first);
@@ -246,11 +247,11 @@ TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
 
     // Never subscribed: nothing to remove; the command is still handed to the websocket, which has no
     // connection and says so.
-    auto stranger = std::make_shared<TestModel>(thread, "roles", "/r");
+    auto stranger = std::make_shared<RestTestModel>(thread, "roles", "/r");
     client.unsubscribe(stranger);
     ASSERT_TRUE(thread.waitForNotes(4));
     // The refusals come through the worker, so they may interleave with the commands.
-    std::vector<std::string> lines = ownerLines(thread.notes());
+    std::vector<std::string> lines = restOwnerLines(thread.notes());
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{
                          R"(owner onError 0 2 {"action":"unsubscribe","topics":["roles"]})",
@@ -262,10 +263,10 @@ TEST(RestCollectionClient, UnsubscribeRemovesWhateverHoldsTheName)
 
 TEST(RestCollectionClient, DisconnectWithoutHandlersSendsNoCommand)
 {
-    OwnerThread thread;
-    TestOwner owner(thread);
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
     {
-        Client client(owner);
+        RestClient client(owner);
         client.disconnect();
     }
     EXPECT_TRUE(thread.notes().empty());
@@ -281,11 +282,11 @@ TEST(RestCollectionClient_peer, RequestsOneAfterAnotherInOrder)
     ASSERT_TRUE(standin.script("/items/a", 201, R"({"id":"a"})", "{}", 400));
     ASSERT_TRUE(standin.script("/items/b", 200, "", "{}"));
     ASSERT_TRUE(standin.script("/items/c", 204, ""));
-    OwnerThread thread;
-    TestOwner owner(thread);
-    owner.setInfo(restOnly(standin.port()));
-    auto items = std::make_shared<TestModel>(thread, "items", "/items");
-    Client client(owner);
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto items = std::make_shared<RestTestModel>(thread, "items", "/items");
+    RestClient client(owner);
     client.post("/items/a", nlohmann::json{{"name", "a"}}, items, 1);
     client.patch("/items/b", nlohmann::json::object(), items, 2);
     client.remove("/items/c", "c", items, 3);
@@ -324,11 +325,11 @@ TEST(RestCollectionClient_peer, FailedRequestsReportTheirReply)
     ASSERT_TRUE(
         standin.script("/items/x", 404, R"({"type":"error","status":404,"statusMsg":"Not Found","message":"no x"})"));
     ASSERT_TRUE(standin.script("/items/y", 500, "<html>broken</html>"));
-    OwnerThread thread;
-    TestOwner owner(thread);
-    owner.setInfo(restOnly(standin.port()));
-    auto items = std::make_shared<TestModel>(thread, "items", "/items");
-    Client client(owner);
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto items = std::make_shared<RestTestModel>(thread, "items", "/items");
+    RestClient client(owner);
     client.post("/items/x", nlohmann::json{{"a", 1}}, items, 7);
     client.remove("/items/y", items, 8);
     ASSERT_TRUE(thread.waitForNotes(3));
@@ -351,11 +352,11 @@ TEST(RestCollectionClient_peer, LoadAppliesTheWholeReply)
     HttpStandin standin;
     ASSERT_TRUE(standin.ok());
     ASSERT_TRUE(standin.script("/users", 200, R"({"count":1,"items":[{"id":"u1"}]})"));
-    OwnerThread thread;
-    TestOwner owner(thread);
-    owner.setInfo(restOnly(standin.port()));
-    auto users = std::make_shared<TestModel>(thread, "users", "/users");
-    Client client(owner);
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
+    RestClient client(owner);
     client.load("/users", users);
     ASSERT_TRUE(thread.waitForNotes(7));
     EXPECT_EQ(thread.notes(),
@@ -373,12 +374,12 @@ TEST(RestCollectionClient_peer, ReleasedHandlerGetsNothing)
     ASSERT_TRUE(standin.ok());
     ASSERT_TRUE(standin.script("/slow", 201, "{}", "{}", 300));
     ASSERT_TRUE(standin.script("/items", 201, "{}"));
-    OwnerThread thread;
-    TestOwner owner(thread);
-    owner.setInfo(restOnly(standin.port()));
-    auto keeper = std::make_shared<TestModel>(thread, "keeper", "/k");
-    auto gone = std::make_shared<TestModel>(thread, "gone", "/g");
-    Client client(owner);
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto keeper = std::make_shared<RestTestModel>(thread, "keeper", "/k");
+    auto gone = std::make_shared<RestTestModel>(thread, "gone", "/g");
+    RestClient client(owner);
     client.post("/slow", nlohmann::json{{"x", 1}}, keeper, 1);
     client.post("/items", nlohmann::json{{"x", 2}}, gone, 2);
     client.load("/items", gone);
@@ -397,12 +398,12 @@ TEST(RestCollectionClient_peer, DestructorRunsWhatWasAskedFirst)
     HttpStandin standin;
     ASSERT_TRUE(standin.ok());
     ASSERT_TRUE(standin.script("/slow", 201, "{}", "{}", 200));
-    OwnerThread thread;
-    TestOwner owner(thread);
-    owner.setInfo(restOnly(standin.port()));
-    auto items = std::make_shared<TestModel>(thread, "items", "/items");
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto items = std::make_shared<RestTestModel>(thread, "items", "/items");
     {
-        Client client(owner);
+        RestClient client(owner);
         for (int i = 0; i < 3; ++i) {
             client.post("/slow", nlohmann::json{{"i", i}}, items, static_cast<uint64_t>(i));
         }
@@ -421,15 +422,15 @@ TEST(RestCollectionClient_peer, ConnectSubscribesAndLoadsEveryCollection)
     ASSERT_TRUE(rest.script("/roles", 200, R"([])"));
     vexor::test::WsStandin notifications;
     ASSERT_TRUE(notifications.ok());
-    OwnerThread thread;
-    TestOwner owner(thread);
-    ConnectionInfo info = restOnly(rest.port());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(rest.port());
     info.websocket.port = notifications.port();
     owner.setInfo(info);
-    auto users = std::make_shared<TestModel>(thread, "users", "/users");
-    auto roles = std::make_shared<TestModel>(thread, "roles", "/roles");
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
+    auto roles = std::make_shared<RestTestModel>(thread, "roles", "/roles");
     {
-        Client client(owner);
+        RestClient client(owner);
         client.subscribe(users);
         client.connect("/usermanagement/v1/notifications");
         ASSERT_TRUE(thread.waitForNote("owner onConnected"));
@@ -447,6 +448,36 @@ TEST(RestCollectionClient_peer, ConnectSubscribesAndLoadsEveryCollection)
         ASSERT_TRUE(thread.waitForNote("owner onDisconnected 0"));
     }
     EXPECT_EQ(users.use_count(), 1);
+}
+
+// A connection the server drops is opened again after 3 s; disconnect ends the wait at once and for good.
+TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    vexor::test::WsStandin notifications;
+    ASSERT_TRUE(notifications.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(vexor::test::freeLoopbackPort());
+    info.websocket.port = notifications.port();
+    owner.setInfo(info);
+    RestClient client(owner);
+    client.connect("/close");  // the server says "bye" and closes each connection
+    ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1"));
+    const auto lost = std::chrono::steady_clock::now();
+    ASSERT_TRUE(notifications.waitFor("REQUEST ").find("/close") != std::string::npos);
+    ASSERT_TRUE(thread.waitForNote("owner onConnected", 10s, 2)) << "opened again";
+    const auto again = std::chrono::steady_clock::now() - lost;
+    EXPECT_GE(again, 2900ms);
+    EXPECT_LT(again, 6s);
+    ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1", 10s, 2));
+    // Now waiting again: a disconnect ends the wait without a further attempt. The loss was reported
+    // already; nothing more is.
+    ASSERT_FALSE(notifications.waitFor("REQUEST ").empty()) << "the second connection's request";
+    client.disconnect();
+    EXPECT_EQ(notifications.waitFor("REQUEST ", 4s), "") << "no attempt after disconnect";
+    const std::vector<std::string> notes = thread.notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "owner onConnected"), 2);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ using vms_common::websocket::Client;
 using vms_common::websocket::ConnectionState;
 using vms_common::websocket::Error;
 
-const char* stateName(ConnectionState state)
+const char* wsStateName(ConnectionState state)
 {
     switch (state) {
     case ConnectionState::Disconnected:
@@ -50,7 +50,7 @@ const char* stateName(ConnectionState state)
 }
 
 // Records every callback with the thread it came on; waits on a condition variable.
-class RecordingHandler : public vms_common::websocket::IClientHandler {
+class WsRecordingHandler : public vms_common::websocket::IClientHandler {
 public:
     struct Event {
         std::string kind;  // a state name, "text", "binary" or "error"
@@ -59,11 +59,11 @@ public:
         std::thread::id thread;
     };
 
-    explicit RecordingHandler(int level = 0) : level_(level) {}
+    explicit WsRecordingHandler(int level = 0) : level_(level) {}
 
     void connectionStateChanged(const ConnectionState& state) override
     {
-        add({stateName(state), "", 0, std::this_thread::get_id()});
+        add({wsStateName(state), "", 0, std::this_thread::get_id()});
         if (onState) {
             onState(state);
         }
@@ -146,9 +146,9 @@ private:
 };
 
 // A throw-away authority trusted through SSL_CERT_FILE, with a server certificate for the given names.
-class TestTrust {
+class WsTestTrust {
 public:
-    explicit TestTrust(const std::string& names = "IP:127.0.0.1,DNS:localhost")
+    explicit WsTestTrust(const std::string& names = "IP:127.0.0.1,DNS:localhost")
     {
         made_ = vexor::test::makeTestCertificates(dir_.path(), names);
         env_ = std::make_unique<ScopedEnv>("SSL_CERT_FILE", dir_.file("ca.pem").c_str());
@@ -171,7 +171,7 @@ private:
 };
 
 // The lines logged so far, for failure messages.
-std::string logText(vexor::test::ScopedLogCapture& log)
+std::string wsLogText(vexor::test::ScopedLogCapture& log)
 {
     std::string text;
     for (const auto& line : log->lines()) {
@@ -186,21 +186,21 @@ std::string logText(vexor::test::ScopedLogCapture& log)
 
 // ---- The URL
 
-struct BadUrlCase {
+struct WsBadUrlCase {
     const char* name;
     std::string url;
 };
 
-void PrintTo(const BadUrlCase& c, std::ostream* out)
+void PrintTo(const WsBadUrlCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class WebsocketBadUrl : public ::testing::TestWithParam<BadUrlCase> {};
+class WebsocketBadUrl : public ::testing::TestWithParam<WsBadUrlCase> {};
 
 TEST_P(WebsocketBadUrl, RefusedOnTheCallingThreadWithoutStateReport)
 {
-    RecordingHandler handler(1);
+    WsRecordingHandler handler(1);
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     client.open(GetParam().url, "", "", "", 1s);
@@ -214,33 +214,35 @@ TEST_P(WebsocketBadUrl, RefusedOnTheCallingThreadWithoutStateReport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebsocketBadUrl,
-                         ::testing::Values(BadUrlCase{"other_scheme", "ftp://127.0.0.1:2/x"},
-                                           BadUrlCase{"https_scheme", "https://127.0.0.1/x"},
-                                           BadUrlCase{"empty_host", "ws:///x"},
-                                           BadUrlCase{"no_scheme", "127.0.0.1:80/x"}, BadUrlCase{"empty", ""},
-                                           BadUrlCase{"blank_in_path", "ws://127.0.0.1/a b"},
-                                           BadUrlCase{"line_break_in_path", "ws://127.0.0.1/a\r\nX-Injected: 1"},
-                                           BadUrlCase{"control_in_host", std::string("ws://127.0.0.1\x01/a")}),
-                         [](const ::testing::TestParamInfo<BadUrlCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(WsBadUrlCase{"other_scheme", "ftp://127.0.0.1:2/x"},
+                                           WsBadUrlCase{"https_scheme", "https://127.0.0.1/x"},
+                                           WsBadUrlCase{"empty_host", "ws:///x"},
+                                           WsBadUrlCase{"no_scheme", "127.0.0.1:80/x"}, WsBadUrlCase{"empty", ""},
+                                           WsBadUrlCase{"blank_in_path", "ws://127.0.0.1/a b"},
+                                           WsBadUrlCase{"line_break_in_path", "ws://127.0.0.1/a\r\nX-Injected: 1"},
+                                           WsBadUrlCase{"control_in_host", std::string("ws://127.0.0.1\x01/a")}),
+                         [](const ::testing::TestParamInfo<WsBadUrlCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-struct TargetCase {
+struct WsTargetCase {
     const char* name;
     std::string suffix;  // after "ws://127.0.0.1:<port>"
     std::string target;
 };
 
-void PrintTo(const TargetCase& c, std::ostream* out)
+void PrintTo(const WsTargetCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class WebsocketTarget_peer : public ::testing::TestWithParam<TargetCase> {};
+class WebsocketTarget_peer : public ::testing::TestWithParam<WsTargetCase> {};
 
 TEST_P(WebsocketTarget_peer, RequestTargetAndHost)
 {
     BeastWebsocketPeer peer;
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     const std::string port = std::to_string(peer.port());
     client.open("ws://127.0.0.1:" + port + GetParam().suffix, "", "", "", 5s);
@@ -252,21 +254,24 @@ TEST_P(WebsocketTarget_peer, RequestTargetAndHost)
     client.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WebsocketTarget_peer,
-    ::testing::Values(TargetCase{"path_and_query", "/a?b=1", "/a?b=1"},
-                      TargetCase{"nothing_after_question_mark", "/a?", "/a"}, TargetCase{"no_path", "", "/"},
-                      TargetCase{"deep_path", "/usermanagement/v1/notifications", "/usermanagement/v1/notifications"}),
-    [](const ::testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WebsocketTarget_peer,
+                         ::testing::Values(WsTargetCase{"path_and_query", "/a?b=1", "/a?b=1"},
+                                           WsTargetCase{"nothing_after_question_mark", "/a?", "/a"},
+                                           WsTargetCase{"no_path", "", "/"},
+                                           WsTargetCase{"deep_path", "/usermanagement/v1/notifications",
+                                                        "/usermanagement/v1/notifications"}),
+                         [](const ::testing::TestParamInfo<WsTargetCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Websocket_peer, SchemeInCapitalsIsTls)
 {
     REQUIRE_PYTHON_PEERS();
-    TestTrust trust;
+    WsTestTrust trust;
     ASSERT_TRUE(trust.made());
     WsStandin server(trust.wss());
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     client.open("WSS://localhost:" + std::to_string(server.port()) + "/echo", "", "", "", 5s);
     ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds();
@@ -278,7 +283,7 @@ TEST(Websocket_peer, SchemeInCapitalsIsTls)
 
 // ---- The upgrade request
 
-struct HeadCase {
+struct WsHeadCase {
     const char* name;
     std::string user;
     std::string password;
@@ -287,19 +292,19 @@ struct HeadCase {
     std::string authorization;  // expected; "" for none
 };
 
-void PrintTo(const HeadCase& c, std::ostream* out)
+void PrintTo(const WsHeadCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class WebsocketUpgradeHead_peer : public ::testing::TestWithParam<HeadCase> {};
+class WebsocketUpgradeHead_peer : public ::testing::TestWithParam<WsHeadCase> {};
 
 TEST_P(WebsocketUpgradeHead_peer, Headers)
 {
-    const HeadCase& c = GetParam();
+    const WsHeadCase& c = GetParam();
     BeastWebsocketPeer peer;
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     client.setCompression(c.compression);
     client.open("ws://127.0.0.1:" + std::to_string(peer.port()) + "/n", c.user, c.password, c.token, 5s);
@@ -322,22 +327,22 @@ TEST_P(WebsocketUpgradeHead_peer, Headers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebsocketUpgradeHead_peer,
-    ::testing::Values(HeadCase{"nothing", "", "", "", true, ""}, HeadCase{"token", "", "", "t", true, "Bearer t"},
-                      HeadCase{"token_wins_over_user_and_password", "u", "p:w", "t", true, "Bearer t"},
+    ::testing::Values(WsHeadCase{"nothing", "", "", "", true, ""}, WsHeadCase{"token", "", "", "t", true, "Bearer t"},
+                      WsHeadCase{"token_wins_over_user_and_password", "u", "p:w", "t", true, "Bearer t"},
                       // Over plain ws the password waits for a challenge this peer never sends.
-                      HeadCase{"basic_not_sent_unasked_over_plain_ws", "u", "p:w", "", true, ""},
-                      HeadCase{"empty_password", "u", "", "", true, ""},
-                      HeadCase{"compression_off", "", "", "t", false, "Bearer t"}),
-    [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
+                      WsHeadCase{"basic_not_sent_unasked_over_plain_ws", "u", "p:w", "", true, ""},
+                      WsHeadCase{"empty_password", "u", "", "", true, ""},
+                      WsHeadCase{"compression_off", "", "", "t", false, "Bearer t"}),
+    [](const ::testing::TestParamInfo<WsHeadCase>& info) { return std::string(info.param.name); });
 
 TEST(Websocket_peer, BasicGoesAtOnceOverTls)
 {
     REQUIRE_PYTHON_PEERS();
-    TestTrust trust;
+    WsTestTrust trust;
     ASSERT_TRUE(trust.made());
     WsStandin server(trust.wss());
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     client.open(server.url("/echo"), "u", "p:w", "", 5s);
     ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds();
@@ -351,11 +356,11 @@ TEST(Websocket_peer, BasicAfterChallengeOverPlainWs)
     REQUIRE_PYTHON_PEERS();
     WsStandin server;
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler(5);
+    WsRecordingHandler handler(5);
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     client.open(server.url("/auth"), "u", "p:w", "", 5s);
-    ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds() << logText(log);
+    ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds() << wsLogText(log);
     const std::string refused = server.waitFor("REFUSED ");
     EXPECT_EQ(refused.find("Authorization"), std::string::npos) << refused;
     const std::string request = server.waitFor("REQUEST ");
@@ -372,7 +377,7 @@ TEST(Websocket_peer, ChallengeWithoutCredentialsFailsTheHandshake)
     REQUIRE_PYTHON_PEERS();
     WsStandin server;
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     client.open(server.url("/auth"), "", "", "", 5s);
     ASSERT_TRUE(handler.waitFor("Disconnected")) << handler.kinds();
@@ -382,7 +387,7 @@ TEST(Websocket_peer, ChallengeWithoutCredentialsFailsTheHandshake)
 
 // ---- Messages, against an implementation other than Beast
 
-struct EchoCase {
+struct WsEchoCase {
     const char* name;
     bool tls;
     bool clientDeflate;
@@ -390,24 +395,24 @@ struct EchoCase {
     std::string extensions;  // what the server reports in use
 };
 
-void PrintTo(const EchoCase& c, std::ostream* out)
+void PrintTo(const WsEchoCase& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class WebsocketEcho_peer : public ::testing::TestWithParam<EchoCase> {};
+class WebsocketEcho_peer : public ::testing::TestWithParam<WsEchoCase> {};
 
 TEST_P(WebsocketEcho_peer, MessagesInOrderAndCloseWith1000)
 {
     REQUIRE_PYTHON_PEERS();
-    const EchoCase& c = GetParam();
-    TestTrust trust;
+    const WsEchoCase& c = GetParam();
+    WsTestTrust trust;
     ASSERT_TRUE(trust.made());
     WsStandin::Options options = c.tls ? trust.wss(c.serverDeflate) : WsStandin::Options();
     options.deflate = c.serverDeflate;
     WsStandin server(options);
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler(5);
+    WsRecordingHandler handler(5);
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     client.setCompression(c.clientDeflate);
@@ -438,25 +443,26 @@ TEST_P(WebsocketEcho_peer, MessagesInOrderAndCloseWith1000)
             states.push_back(event.kind);
         }
     }
-    EXPECT_EQ(states, (std::vector<std::string>{"Connecting", "Connected", "Closing", "Disconnected"})) << logText(log);
+    EXPECT_EQ(states, (std::vector<std::string>{"Connecting", "Connected", "Closing", "Disconnected"}))
+        << wsLogText(log);
     EXPECT_EQ(events.front().thread, std::this_thread::get_id()) << "Connecting comes on the thread of open";
     EXPECT_NE(events[1].thread, std::this_thread::get_id()) << "Connected comes on the I/O thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebsocketEcho_peer,
-                         ::testing::Values(EchoCase{"ws_deflate", false, true, true, "permessage-deflate"},
-                                           EchoCase{"ws_no_deflate", false, false, true, "-"},
-                                           EchoCase{"ws_server_declines", false, true, false, "-"},
-                                           EchoCase{"wss_deflate", true, true, true, "permessage-deflate"},
-                                           EchoCase{"wss_no_deflate", true, false, true, "-"}),
-                         [](const ::testing::TestParamInfo<EchoCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(WsEchoCase{"ws_deflate", false, true, true, "permessage-deflate"},
+                                           WsEchoCase{"ws_no_deflate", false, false, true, "-"},
+                                           WsEchoCase{"ws_server_declines", false, true, false, "-"},
+                                           WsEchoCase{"wss_deflate", true, true, true, "permessage-deflate"},
+                                           WsEchoCase{"wss_no_deflate", true, false, true, "-"}),
+                         [](const ::testing::TestParamInfo<WsEchoCase>& info) { return std::string(info.param.name); });
 
 TEST(Websocket_peer, ServerClosingEndsTheSessionWithoutError)
 {
     REQUIRE_PYTHON_PEERS();
     WsStandin server;
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     client.open(server.url("/close"), "", "", "", 5s);
     ASSERT_TRUE(handler.waitFor("Disconnected")) << handler.kinds();
@@ -475,7 +481,7 @@ TEST(Websocket_peer, PingsAreAnsweredWhileReading)
     REQUIRE_PYTHON_PEERS();
     WsStandin server;
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     client.open(server.url("/ping"), "", "", "", 5s);
     ASSERT_TRUE(handler.waitFor("Connected"));
@@ -493,14 +499,14 @@ TEST(Websocket_peer, MessagesAreLimitedTo16MiB)
     WsStandin server;
     ASSERT_TRUE(server.ok());
     {
-        RecordingHandler handler;
+        WsRecordingHandler handler;
         Client client(handler);
         client.open(server.url("/big/" + std::to_string(16 << 20)), "", "", "", 5s);
         ASSERT_TRUE(handler.waitFor("text", 1, 30s)) << handler.kinds();
         EXPECT_EQ(handler.texts()[0].size(), std::size_t(16) << 20);
         client.close();
     }
-    RecordingHandler handler(1);
+    WsRecordingHandler handler(1);
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     client.open(server.url("/big/" + std::to_string((16 << 20) + 1)), "", "", "", 5s);
@@ -516,7 +522,7 @@ TEST(Websocket_peer, RefusalsOfTheClient)
 {
     BeastWebsocketPeer peer;
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler(1);
+    WsRecordingHandler handler(1);
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     client.sendTextMessage("early");
@@ -558,7 +564,7 @@ TEST(Websocket_peer, SilentPeerFailsTheHandshakeAtTheTimeOut)
     options.mode = BeastWebsocketPeer::Mode::Silent;
     BeastWebsocketPeer peer(options);
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     const auto started = std::chrono::steady_clock::now();
@@ -579,7 +585,7 @@ TEST(Websocket_peer, CloseWhileTheServerStaysSilent)
     BeastWebsocketPeer peer(options);
     ASSERT_TRUE(peer.ok());
     for (const std::string scheme : {"ws", "wss"}) {
-        RecordingHandler handler;
+        WsRecordingHandler handler;
         Client client(handler);
         client.open(scheme + "://127.0.0.1:" + std::to_string(peer.port()), "", "", "", 30s);
         // wss waits in the TLS handshake, ws in the upgrade: both without an end of their own.
@@ -596,7 +602,7 @@ TEST(Websocket_peer, CloseWhileTheServerStaysSilent)
 TEST(Websocket, RefusedPortEndsWithoutError)
 {
     const uint16_t closed = vexor::test::freeLoopbackPort();
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     client.open("ws://127.0.0.1:" + std::to_string(closed) + "/x", "", "", "", 5s);
@@ -614,13 +620,13 @@ TEST(Websocket_peer, UntrustedOrMisnamedCertificateEndsBeforeTheUpgrade)
         bool trustServer;
     };
     for (const Case& c : {Case{"untrusted", "IP:127.0.0.1", false}, Case{"misnamed", "DNS:other.example", true}}) {
-        TestTrust server(c.serverNames);
+        WsTestTrust server(c.serverNames);
         ASSERT_TRUE(server.made());
         WsStandin peer(server.wss());
         ASSERT_TRUE(peer.ok());
-        TestTrust other;  // replaces SSL_CERT_FILE while it lives
+        WsTestTrust other;  // replaces SSL_CERT_FILE while it lives
         ScopedEnv trust("SSL_CERT_FILE", (c.trustServer ? server : other).file("ca.pem").c_str());
-        RecordingHandler handler;
+        WsRecordingHandler handler;
         vexor::test::ScopedLogCapture log;
         {
             Client client(handler);
@@ -635,7 +641,7 @@ TEST(Websocket_peer, UntrustedOrMisnamedCertificateEndsBeforeTheUpgrade)
 
 // ---- Threads and teardown
 
-std::vector<std::string> threadNames()
+std::vector<std::string> wsThreadNames()
 {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir("/proc/self/task")) {
@@ -653,10 +659,10 @@ std::vector<std::string> threadNames()
     return names;
 }
 
-int sessionThreadNumber()
+int wsSessionThreadNumber()
 {
     int highest = 0;
-    for (const std::string& name : threadNames()) {
+    for (const std::string& name : wsThreadNames()) {
         if (name.rfind("WS_Session ", 0) == 0) {
             highest = std::max(highest, std::atoi(name.c_str() + 11));
         }
@@ -666,21 +672,21 @@ int sessionThreadNumber()
 
 TEST(Websocket, EachClientHasItsNumberedThread)
 {
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     auto first = std::make_unique<Client>(handler);
-    const int number = sessionThreadNumber();
+    const int number = wsSessionThreadNumber();
     ASSERT_GE(number, 1);
     Client second(handler);
-    EXPECT_EQ(sessionThreadNumber(), number + 1);
+    EXPECT_EQ(wsSessionThreadNumber(), number + 1);
     first.reset();
-    EXPECT_EQ(sessionThreadNumber(), number + 1);
+    EXPECT_EQ(wsSessionThreadNumber(), number + 1);
 }
 
 TEST(Websocket_peer, CloseFromACallbackDoesNotWaitForItself)
 {
     BeastWebsocketPeer peer;
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     handler.onText = [&](const std::string&) { client.close(); };
     client.open("ws://127.0.0.1:" + std::to_string(peer.port()), "", "", "", 5s);
@@ -696,7 +702,7 @@ TEST(Websocket_peer, DestroyingAConnectedClientSendsAClose)
     REQUIRE_PYTHON_PEERS();
     WsStandin server;
     ASSERT_TRUE(server.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     {
         Client client(handler);
         client.open(server.url("/echo"), "", "", "", 5s);
@@ -710,7 +716,7 @@ TEST(Websocket_peer, AThrowingHandlerDoesNotEndTheConnection)
 {
     BeastWebsocketPeer peer;
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     vexor::test::ScopedLogCapture log;
     Client client(handler);
     handler.onText = [](const std::string& text) {
@@ -734,7 +740,7 @@ TEST(WebsocketConcurrency_peer, SendsOpensAndClosesFromSeveralThreads)
 {
     BeastWebsocketPeer peer;
     ASSERT_TRUE(peer.ok());
-    RecordingHandler handler;
+    WsRecordingHandler handler;
     Client client(handler);
     const std::string url = "ws://127.0.0.1:" + std::to_string(peer.port()) + "/t";
     std::atomic<int> running{4};
@@ -771,7 +777,7 @@ TEST(WebsocketConcurrency_peer, SendsOpensAndClosesFromSeveralThreads)
 TEST(Websocket_peer_netns, DefaultPortsAndUnresolvableHost)
 {
     REQUIRE_PYTHON_PEERS();
-    TestTrust trust;
+    WsTestTrust trust;
     ASSERT_TRUE(trust.made());
     const std::string ca = trust.file("ca.pem");
     const WsStandin::Options wssOptions = trust.wss();
@@ -783,7 +789,7 @@ TEST(Websocket_peer_netns, DefaultPortsAndUnresolvableHost)
                 BeastWebsocketPeer::Options options;
                 options.port = 80;
                 BeastWebsocketPeer peer(options);
-                RecordingHandler handler;
+                WsRecordingHandler handler;
                 Client client(handler);
                 client.open("ws://127.0.0.1/x", "", "", "", 5s);
                 handler.waitFor("Connected", 1, 5s);
@@ -795,7 +801,7 @@ TEST(Websocket_peer_netns, DefaultPortsAndUnresolvableHost)
                 WsStandin::Options options = wssOptions;
                 options.port = 443;
                 WsStandin server(options);
-                RecordingHandler handler;
+                WsRecordingHandler handler;
                 Client client(handler);
                 client.open("wss://localhost/echo", "", "", "", 5s);
                 handler.waitFor("Connected", 1, 5s);
@@ -806,7 +812,7 @@ TEST(Websocket_peer_netns, DefaultPortsAndUnresolvableHost)
                 client.close();
             }
             for (const std::string scheme : {"ws", "wss"}) {
-                RecordingHandler handler;
+                WsRecordingHandler handler;
                 vexor::test::ScopedLogCapture log;
                 Client client(handler);
                 client.open(scheme + "://no-such-host.invalid/x", "", "", "", 5s);
