@@ -23,7 +23,7 @@ constexpr auto kReconnectWait = std::chrono::seconds(3);
 void Client::Impl::connect(const std::string& path)
 {
     {
-        std::lock_guard<std::mutex> lock(pathMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         notificationPath_ = path;
     }
     // A connect after a disconnect is a new start: its connection is kept up again when lost.
@@ -68,7 +68,7 @@ void Client::Impl::connectStep()
     const ConnectionInfo info = connectionHandler_.connectionInfo();
     std::string path;
     {
-        std::lock_guard<std::mutex> lock(pathMutex_);
+        std::lock_guard<std::mutex> lock(mutex_);
         path = notificationPath_;
     }
     const Endpoint& endpoint = info.websocket;

@@ -90,6 +90,7 @@ private:
     // notification requests, and disconnect must not wait for one).
     std::mutex wakeMutex_;
     std::condition_variable wakeup_;
+    // Guards handlers_ and notificationPath_.
     mutable std::mutex mutex_;
     std::unique_ptr<http::client::CurlClient> curlClient_;
     std::unique_ptr<websocket::Client> websocketClient_;
@@ -98,8 +99,7 @@ private:
     std::atomic<bool> reconnecting_{false};
     std::atomic<bool> connected_{false};
     std::atomic<uint64_t> opens_{0};  // connections started (Connecting reports)
-    mutable std::mutex pathMutex_;
-    std::string notificationPath_;  // Guarded by pathMutex_.
+    std::string notificationPath_;  // Guarded by mutex_.
     const std::string originId_;
     // Functions handed to the owner's post check it before they touch this object.
     std::shared_ptr<char> alive_;
