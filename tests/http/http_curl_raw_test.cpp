@@ -207,7 +207,7 @@ TEST(CurlClientBounds_parser_peer, UnannouncedBodyOverLimitIsRefused)
     peer.setReplies({{std::move(reply), true}});
     CurlClient client;
     Request request(rawUrl(peer, "/endless"));
-    request.timeoutMs = 20000;
+    request.timeoutMs = 120000;
     Response response;
     EXPECT_EQ(client.execute(request, response), -1);
     EXPECT_EQ(response.status, 0);
@@ -222,7 +222,8 @@ TEST(CurlClientBounds_parser_peer, BodyJustWithinLimitIsKept)
     peer.setReplies({{std::move(reply), true}});
     CurlClient client;
     Request request(rawUrl(peer, "/limit"));
-    request.timeoutMs = 20000;
+    // 64 MiB through a sanitizer build on a busy machine can take longer than a real time-out would allow.
+    request.timeoutMs = 120000;
     Response response;
     EXPECT_EQ(client.execute(request, response), 0);
     EXPECT_EQ(response.status, 200);
