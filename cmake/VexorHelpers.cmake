@@ -32,7 +32,7 @@ function(_vexor_target_defaults target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers>)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${VEXOR_SOURCE_ROOT}>)
   if(VEXOR_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VEXOR_UNITY_BATCH_SIZE})
   endif()
 endfunction()
 

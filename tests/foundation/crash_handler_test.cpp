@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> namesIn(const std::string& folder)
+std::vector<std::string> reportNamesIn(const std::string& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -175,7 +175,7 @@ TEST(CrashReport, ReportsWithinOneSecondNeverReplaceEachOther)
         info.frameCount = 1;
         handler.writeReport(info);
     }
-    const auto names = namesIn(dir.path());
+    const auto names = reportNamesIn(dir.path());
     ASSERT_EQ(names.size(), 3u);
     const std::regex name("CrashReportClient_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}(_[0-9]{2})?\\.rpt");
     std::vector<std::string> addresses;
@@ -201,12 +201,12 @@ TEST(CrashReport, OnlyTheCurrentHandlerWrites)
         const kova::CrashHandler newer(second.path(), "VexorClient", "Player");
         EXPECT_EQ(kova::CrashHandler::crashExceptionFilter(CrashInfo{}), 1);
     }
-    EXPECT_TRUE(namesIn(first.path()).empty());
-    ASSERT_EQ(namesIn(second.path()).size(), 1u);
-    EXPECT_EQ(namesIn(second.path())[0].rfind("CrashReportPlayer_", 0), 0u);
+    EXPECT_TRUE(reportNamesIn(first.path()).empty());
+    ASSERT_EQ(reportNamesIn(second.path()).size(), 1u);
+    EXPECT_EQ(reportNamesIn(second.path())[0].rfind("CrashReportPlayer_", 0), 0u);
     // No handler left: nothing is written.
     EXPECT_EQ(kova::CrashHandler::crashExceptionFilter(CrashInfo{}), 1);
-    EXPECT_EQ(namesIn(second.path()).size(), 1u);
+    EXPECT_EQ(reportNamesIn(second.path()).size(), 1u);
 }
 
 class CrashReportZone_numbers : public ::testing::TestWithParam<const char*> {
@@ -250,7 +250,7 @@ TEST(CrashReport, PruningKeepsTheTwentyNewestByName)
     }
     vexor::test::writeFile(dir.file("CrashReportPlayer 2024-01-01.txt"), "x");
     handler.pruneReports("CrashReportClient *.txt");
-    const auto names = namesIn(dir.path());
+    const auto names = reportNamesIn(dir.path());
     ASSERT_EQ(names.size(), 21u);
     EXPECT_EQ(names[0], "CrashReportClient 2024-03-06.txt");
     EXPECT_EQ(names[19], "CrashReportClient 2024-03-25.txt");
@@ -293,7 +293,7 @@ TEST_P(CrashReportChild, CrashLeavesOneReportWithItsFourteenLines)
     vexor::test::TempDir dir;
     const int status = kova::executeProcessAndWait(helperPath(), {dir.path(), GetParam().how});
     ASSERT_EQ(status, 128 + GetParam().signo) << "helper " << helperPath();
-    const auto names = namesIn(dir.path());
+    const auto names = reportNamesIn(dir.path());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(std::regex_match(
         names[0], std::regex("CrashReportClient_[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\\.rpt")))
@@ -342,7 +342,7 @@ TEST(CrashReportChildOptions, NoCrashDumpWritesNothingAndPrunesNothing)
     }
     const int status = kova::executeProcessAndWait(helperPath(), {dir.path(), "write-null", "-nocrashdump"});
     EXPECT_EQ(status, 128 + SIGSEGV);
-    const auto names = namesIn(dir.path());
+    const auto names = reportNamesIn(dir.path());
     EXPECT_EQ(names.size(), 25u);
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.find(".rpt") != std::string::npos; }),
@@ -366,7 +366,7 @@ TEST(CrashReportChildOptions, InstallPrunesOldReportsToTwentyPerPattern)
     make("CrashReportClient_2024-03-%02d_10-00-00.rpt", 23);
     make("CrashReportPlayer_2024-03-%02d_10-00-00.rpt", 24);
     ASSERT_EQ(kova::executeProcessAndWait(helperPath(), {dir.path(), "none"}), 0);
-    const auto names = namesIn(dir.path());
+    const auto names = reportNamesIn(dir.path());
     auto count = [&](const std::regex& pattern) {
         return std::count_if(names.begin(), names.end(),
                              [&](const std::string& n) { return std::regex_match(n, pattern); });

@@ -15,36 +15,36 @@ using vexor::test::writeFile;
 
 namespace {
 
-struct PatternCase {
+struct SearchPatternCase {
     const char* name;
     const char* pattern;
     bool matches;
 };
 
-class FileSearch_Pattern : public ::testing::TestWithParam<PatternCase> {};
+class FileSearch_Pattern : public ::testing::TestWithParam<SearchPatternCase> {};
 
 TEST_P(FileSearch_Pattern, MatchesAsWindowsDoes)
 {
-    const PatternCase& c = GetParam();
+    const SearchPatternCase& c = GetParam();
     EXPECT_EQ(kova::details::matchFilePattern(c.name, c.pattern), c.matches)
         << "'" << c.name << "' against '" << c.pattern << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FileSearch_Pattern,
-    ::testing::Values(PatternCase{"README", "*.*", true},  // no dot, still matched
-                      PatternCase{"a.txt", "*.*", true}, PatternCase{".", "*.*", true}, PatternCase{"..", "*.*", true},
-                      PatternCase{"a.txt", "*.txt", true},
-                      PatternCase{"A.TXT", "*.txt", true},  // without regard to case
-                      PatternCase{"a.txt.bak", "*.txt", false}, PatternCase{"atxt", "*.txt", false},
-                      PatternCase{"vexorclient 20240101-120000.txt", "vexorclient *.txt", true},
-                      PatternCase{"vexorclient-DEBUG 20240101-120000.txt", "vexorclient *.txt", false},
-                      PatternCase{"CrashReportClient_2024.rpt", "CrashReport*_*.rpt", true},
-                      PatternCase{"logfile", "log*.*", true}, PatternCase{"log.1", "log?1", true},
-                      PatternCase{"log1", "log?1", false}, PatternCase{"abc", "a*b*c", true},
-                      PatternCase{"abxbc", "a*bc", true},
-                      PatternCase{"\xC3\x9C.txt", "\xC3\xBC.txt", false},  // only ASCII letters fold
-                      PatternCase{"", "*", true}, PatternCase{"x", "", false}));
+    ::testing::Values(SearchPatternCase{"README", "*.*", true},  // no dot, still matched
+                      SearchPatternCase{"a.txt", "*.*", true}, SearchPatternCase{".", "*.*", true},
+                      SearchPatternCase{"..", "*.*", true}, SearchPatternCase{"a.txt", "*.txt", true},
+                      SearchPatternCase{"A.TXT", "*.txt", true},  // without regard to case
+                      SearchPatternCase{"a.txt.bak", "*.txt", false}, SearchPatternCase{"atxt", "*.txt", false},
+                      SearchPatternCase{"vexorclient 20240101-120000.txt", "vexorclient *.txt", true},
+                      SearchPatternCase{"vexorclient-DEBUG 20240101-120000.txt", "vexorclient *.txt", false},
+                      SearchPatternCase{"CrashReportClient_2024.rpt", "CrashReport*_*.rpt", true},
+                      SearchPatternCase{"logfile", "log*.*", true}, SearchPatternCase{"log.1", "log?1", true},
+                      SearchPatternCase{"log1", "log?1", false}, SearchPatternCase{"abc", "a*b*c", true},
+                      SearchPatternCase{"abxbc", "a*bc", true},
+                      SearchPatternCase{"\xC3\x9C.txt", "\xC3\xBC.txt", false},  // only ASCII letters fold
+                      SearchPatternCase{"", "*", true}, SearchPatternCase{"x", "", false}));
 
 class FileSearch : public ::testing::Test {
 protected:

@@ -232,22 +232,22 @@ TEST(IniFile_parser, LineBreaksNulAndSectionLinesAreRefused)
     EXPECT_EQ(parse(ini.getText()), contentOf(ini));
 }
 
-struct IntCase {
+struct IniIntCase {
     const char* text;
     int expected;  // with default 77
     bool logged;
 };
 
-void PrintTo(const IntCase& c, std::ostream* os)
+void PrintTo(const IniIntCase& c, std::ostream* os)
 {
     *os << '"' << c.text << '"';
 }
 
-class IniInteger_parser_numbers : public ::testing::TestWithParam<IntCase> {};
+class IniInteger_parser_numbers : public ::testing::TestWithParam<IniIntCase> {};
 
 TEST_P(IniInteger_parser_numbers, ReadsWholeNumbersInRange)
 {
-    const IntCase& c = GetParam();
+    const IniIntCase& c = GetParam();
     TIniFile ini(false, false);
     ini.writeString("A", "n", c.text);
     ScopedLogCapture log;
@@ -255,15 +255,14 @@ TEST_P(IniInteger_parser_numbers, ReadsWholeNumbersInRange)
     EXPECT_EQ(log->contains("debug", "Invalid value for [A], n: "), c.logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, IniInteger_parser_numbers,
-                         ::testing::Values(IntCase{"12", 12, false}, IntCase{"+12", 12, false},
-                                           IntCase{"-5", -5, false}, IntCase{"-0", 0, false},
-                                           IntCase{"-2147483648", -2147483647 - 1, false},
-                                           IntCase{"2147483647", 2147483647, false}, IntCase{"2147483648", 77, true},
-                                           IntCase{"-2147483649", 77, true}, IntCase{"1.5", 77, true},
-                                           IntCase{" 5", 77, true}, IntCase{"--5", 77, true}, IntCase{"+-5", 77, true},
-                                           IntCase{"0x10", 77, true}, IntCase{"99999999999999999999999", 77, true},
-                                           IntCase{"", 77, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IniInteger_parser_numbers,
+    ::testing::Values(IniIntCase{"12", 12, false}, IniIntCase{"+12", 12, false}, IniIntCase{"-5", -5, false},
+                      IniIntCase{"-0", 0, false}, IniIntCase{"-2147483648", -2147483647 - 1, false},
+                      IniIntCase{"2147483647", 2147483647, false}, IniIntCase{"2147483648", 77, true},
+                      IniIntCase{"-2147483649", 77, true}, IniIntCase{"1.5", 77, true}, IniIntCase{" 5", 77, true},
+                      IniIntCase{"--5", 77, true}, IniIntCase{"+-5", 77, true}, IniIntCase{"0x10", 77, true},
+                      IniIntCase{"99999999999999999999999", 77, true}, IniIntCase{"", 77, false}));
 
 TEST(IniFile_numbers, TypedReadsAndWrites)
 {

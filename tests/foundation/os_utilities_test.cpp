@@ -371,7 +371,7 @@ TEST(OsUtilities_parser_numbers, IsValidIpAddress)
         EXPECT_EQ(kova::isValidIpAddress(c.text), c.valid) << "'" << c.text << "'";
 }
 
-struct UrlCase {
+struct OsUrlCase {
     const char* text;
     bool ok;
     const char* scheme;
@@ -384,7 +384,7 @@ struct UrlCase {
 
 TEST(OsUtilities_parser_numbers, SplitUrl)
 {
-    const UrlCase cases[] = {
+    const OsUrlCase cases[] = {
         {"rtsp://admin:s3cret@10.0.0.5:554/stream1", true, "rtsp", "admin", "s3cret", "10.0.0.5", 554, "/stream1"},
         {"  http://host  ", true, "http", "", "", "host", 80, ""},
         {"http://user@host/a/b", true, "http", "user", "", "host", 80, "/a/b"},

@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 namespace {
 
 // Times taken when the handler was entered.
-using Calls = vexor::test::CallTimes<Clock>;
+using Calls = vexor::test::CallTimes<SteadyClock>;
 
 }  // namespace
 
@@ -40,12 +40,12 @@ TEST(RyxTimer, FirstCallComesOneIntervalAfterEnablingThenEveryInterval)
 {
     vexor::test::ScopedLogCapture capture;
     Calls calls;
-    Clock::time_point enabledAt;
+    SteadyClock::time_point enabledAt;
     {
         kova::TRyxTimer timer;
         timer.setHandler([&] { calls.record(); });
         timer.setInterval(40);
-        enabledAt = Clock::now();
+        enabledAt = SteadyClock::now();
         timer.setEnabled(true);
         EXPECT_TRUE(timer.isEnabled());
         ASSERT_TRUE(calls.waitFor(3));
@@ -66,7 +66,7 @@ TEST(RyxTimer, EnablingAgainRestartsThePeriodFromNow)
     timer.setInterval(100);
     timer.setEnabled(true);
     std::this_thread::sleep_for(milliseconds(60));  // part of the first period goes by
-    const auto secondEnable = Clock::now();
+    const auto secondEnable = SteadyClock::now();
     timer.setEnabled(true);
     ASSERT_TRUE(calls.waitFor(1));
     EXPECT_GE(calls.times()[0] - secondEnable, milliseconds(100));
@@ -78,7 +78,7 @@ TEST(RyxTimer, NewIntervalAppliesFromTheNextPeriod)
     kova::TRyxTimer timer;
     timer.setHandler([&] { calls.record(); });
     timer.setInterval(300);
-    const auto enabledAt = Clock::now();
+    const auto enabledAt = SteadyClock::now();
     timer.setEnabled(true);
     timer.setInterval(20);  // the pending expiry keeps its time
     ASSERT_TRUE(calls.waitFor(3));

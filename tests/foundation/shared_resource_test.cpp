@@ -17,7 +17,7 @@
 namespace {
 
 // What the test learns about one resource's life.
-struct Record {
+struct ResourceRecord {
     std::atomic<int> stops{0};
     std::atomic<bool> destroyed{false};
     std::thread::id destroyedOn;
@@ -26,7 +26,7 @@ struct Record {
 };
 
 struct Resource : std::enable_shared_from_this<Resource> {
-    Resource(Record& record, bool throwOnStop) : record(record), throwOnStop(throwOnStop) {}
+    Resource(ResourceRecord& record, bool throwOnStop) : record(record), throwOnStop(throwOnStop) {}
     ~Resource()
     {
         record.destroyedOn = std::this_thread::get_id();
@@ -41,13 +41,13 @@ struct Resource : std::enable_shared_from_this<Resource> {
             throw std::runtime_error("stop failed");
         }
     }
-    Record& record;
+    ResourceRecord& record;
     bool throwOnStop;
 };
 
 TEST(SharedResource, WithoutPendingOperationsItEndsAtOnce)
 {
-    Record record;
+    ResourceRecord record;
     {
         SharedResource<Resource> holder(record, false);
         EXPECT_EQ(holder.resource().use_count(), 1);
@@ -62,7 +62,7 @@ TEST(SharedResource, WithoutPendingOperationsItEndsAtOnce)
 // thread that drops that reference.
 void waitsForTheLastReference(bool throwOnStop)
 {
-    Record record;
+    ResourceRecord record;
     std::atomic<bool> ownerGone{false};
     std::atomic<bool> ownerGoneTooEarly{false};
     std::thread other;
@@ -114,7 +114,7 @@ TEST(SharedResource, ConstructorFailurePassesOn)
 // timer wait that never ends by itself) holds a reference until it completes.
 class FakeListener : public std::enable_shared_from_this<FakeListener> {
 public:
-    FakeListener(boost::asio::any_io_executor executor, Record& record)
+    FakeListener(boost::asio::any_io_executor executor, ResourceRecord& record)
         : executor_(executor), acceptor_(executor), record_(record)
     {
     }
@@ -149,7 +149,7 @@ public:
 private:
     boost::asio::any_io_executor executor_;
     boost::asio::steady_timer acceptor_;
-    Record& record_;
+    ResourceRecord& record_;
     bool closed_ = false;
 };
 
@@ -164,7 +164,7 @@ TEST(SharedResource, ListenerIsClosedOnItsExecutorAndDestroyedThere)
     });
     const std::thread::id ioThread = ioThreadId.get_future().get();
 
-    Record record;
+    ResourceRecord record;
     {
         SharedResource<FakeListener> listener(context.get_executor(), record);
         std::promise<void> accepting;

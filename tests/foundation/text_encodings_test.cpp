@@ -14,7 +14,7 @@ using vms_common::core::base64DecodeExact;
 using vms_common::core::base64Encode;
 using vms_common::core::base64UrlEncode;
 
-std::string bytes(std::initializer_list<int> values)
+std::string textBytes(std::initializer_list<int> values)
 {
     std::string out;
     for (const int v : values)
@@ -48,18 +48,18 @@ TEST(TextEncodings_parser, InvalidUtf8BecomesReplacementCharacters)
         std::string text;
         std::wstring expected;
     } cases[] = {
-        {bytes({0x80}), {R}},  // lone continuation byte
-        {bytes({0xC3}), {R}},  // truncated at the end
-        {bytes({0xE2, 0x82}), {R}},  // truncated 3-byte form: one replacement
-        {bytes({0xC3, 'a'}), {R, L'a'}},  // the next character survives
-        {bytes({0xC0, 0x80}), {R, R}},  // overlong NUL
-        {bytes({0xE0, 0x80, 0x80}), {R, R, R}},  // overlong 3-byte form
-        {bytes({0xED, 0xA0, 0x80}), {R, R, R}},  // UTF-16 surrogate D800
-        {bytes({0xF4, 0x90, 0x80, 0x80}), {R, R, R, R}},  // above U+10FFFF
-        {bytes({0xF5}), {R}},
-        {bytes({0xFF, 'x'}), {R, L'x'}},
-        {bytes({0xF0, 0x9F, 0x98}), {R}},
-        {bytes({'a', 0xF0, 0x9F, 'b'}), {L'a', R, L'b'}},
+        {textBytes({0x80}), {R}},  // lone continuation byte
+        {textBytes({0xC3}), {R}},  // truncated at the end
+        {textBytes({0xE2, 0x82}), {R}},  // truncated 3-byte form: one replacement
+        {textBytes({0xC3, 'a'}), {R, L'a'}},  // the next character survives
+        {textBytes({0xC0, 0x80}), {R, R}},  // overlong NUL
+        {textBytes({0xE0, 0x80, 0x80}), {R, R, R}},  // overlong 3-byte form
+        {textBytes({0xED, 0xA0, 0x80}), {R, R, R}},  // UTF-16 surrogate D800
+        {textBytes({0xF4, 0x90, 0x80, 0x80}), {R, R, R, R}},  // above U+10FFFF
+        {textBytes({0xF5}), {R}},
+        {textBytes({0xFF, 'x'}), {R, L'x'}},
+        {textBytes({0xF0, 0x9F, 0x98}), {R}},
+        {textBytes({'a', 0xF0, 0x9F, 'b'}), {L'a', R, L'b'}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(kova::utf8ToWide(c.text), c.expected) << kova::toHex(c.text);
@@ -91,7 +91,7 @@ TEST(TextEncodings_parser, HexForms)
 {
     const unsigned char raw[] = {0x0A, 0xFF};
     EXPECT_EQ(kova::bytesToHex(raw, 2), "0AFF");
-    EXPECT_EQ(kova::toHex(bytes({0x0A, 0xFF})), "0aff");
+    EXPECT_EQ(kova::toHex(textBytes({0x0A, 0xFF})), "0aff");
     EXPECT_EQ(kova::bytesToHex(raw, 0), "");
 
     char buffer[6] = {'#', '#', '#', '#', '#', '#'};
@@ -115,8 +115,8 @@ TEST(TextEncodings_parser, HexForms)
     EXPECT_EQ(out[0], 0x00);
     EXPECT_EQ(out[1], 0x00);
 
-    EXPECT_EQ(kova::fromHex("0aFF"), bytes({0x0A, 0xFF}));
-    EXPECT_EQ(kova::fromHex("abc"), bytes({0xAB, 0xC0}));  // a final single character is the high nibble
+    EXPECT_EQ(kova::fromHex("0aFF"), textBytes({0x0A, 0xFF}));
+    EXPECT_EQ(kova::fromHex("abc"), textBytes({0xAB, 0xC0}));  // a final single character is the high nibble
     EXPECT_EQ(kova::fromHex(""), "");
     EXPECT_EQ(kova::fromHex("zz").size(), 1u);  // no check: some byte, never a failure
 }
@@ -141,7 +141,7 @@ TEST(TextEncodings_parser, Base64FollowsRfc4648)
         EXPECT_EQ(base64Decode(v.encoded), v.plain);
         EXPECT_EQ(base64Decode(v.url), v.plain) << "padding is optional";
     }
-    const std::string high = bytes({0xFB, 0xFF, 0xBF});
+    const std::string high = textBytes({0xFB, 0xFF, 0xBF});
     EXPECT_EQ(base64Encode(high), "+/+/");
     EXPECT_EQ(base64UrlEncode(base64Encode(high)), "-_-_");
     EXPECT_EQ(base64UrlEncode("==="), "");

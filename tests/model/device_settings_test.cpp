@@ -19,7 +19,7 @@ using vms_common::kova_core::TDeviceStreamInfo;
 
 namespace {
 
-std::string golden(const std::string& name)
+std::string deviceGolden(const std::string& name)
 {
     std::string text = vexor::test::readFile(vexor::test::dataDir() + "/model/" + name);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
@@ -41,7 +41,7 @@ int countOf(const std::string& text, char ch)
 TEST(DeviceCatalogue_numbers, DefaultTextMatchesGolden)
 {
     TDeviceSettings camera;
-    const std::string expected = golden("device_default.txt") + "\n";
+    const std::string expected = deviceGolden("device_default.txt") + "\n";
     EXPECT_EQ(camera.toText("", false), expected);
     // Construction marks every parameter, so the only-modified form is the same text.
     EXPECT_EQ(camera.toText("", true), expected);
@@ -52,7 +52,7 @@ TEST(DeviceCatalogue_numbers, DefaultColonListMatchesGolden)
     TDeviceSettings camera;
     const std::string list = camera.toColonList();
     EXPECT_EQ(countOf(list, ':'), 216);
-    EXPECT_EQ(list, golden("device_default.colon"));
+    EXPECT_EQ(list, deviceGolden("device_default.colon"));
 }
 
 TEST(DeviceCatalogue, OrderAndMarks)

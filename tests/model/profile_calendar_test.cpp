@@ -29,7 +29,7 @@ using vms_common::kova_core::TProfileList;
 
 namespace {
 
-kova::TDateTime at(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute)
+kova::TDateTime calendarAt(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute)
 {
     kova::TDateTime time;
     time.encodeDateTime(year, month, day, hour, minute, 0, 0);
@@ -228,16 +228,16 @@ TEST(Calendar, SlotAccessOutsideTheDay)
 TEST(Calendar, ProfileAtPicksDayAndQuarterHour)
 {
     TCalendar calendar;
-    EXPECT_EQ(calendar.profileAt(at(2024, 6, 2, 23, 59)), 0);  // not read yet: no slots
+    EXPECT_EQ(calendar.profileAt(calendarAt(2024, 6, 2, 23, 59)), 0);  // not read yet: no slots
     readSlots(calendar, "");
     calendar.setValue(6, 95, 66);  // Sunday 23:45
     calendar.setValue(0, 0, 10);  // Monday 00:00
     calendar.setValue(0, 1, 11);  // Monday 00:15
     calendar.setValue(5, 40, 55);  // Saturday 10:00
-    EXPECT_EQ(calendar.profileAt(at(2024, 6, 2, 23, 59)), 66);  // a Sunday
-    EXPECT_EQ(calendar.profileAt(at(2024, 6, 3, 0, 14)), 10);  // a Monday
-    EXPECT_EQ(calendar.profileAt(at(2024, 6, 3, 0, 15)), 11);
-    EXPECT_EQ(calendar.profileAt(at(2024, 6, 8, 10, 14)), 55);  // a Saturday
+    EXPECT_EQ(calendar.profileAt(calendarAt(2024, 6, 2, 23, 59)), 66);  // a Sunday
+    EXPECT_EQ(calendar.profileAt(calendarAt(2024, 6, 3, 0, 14)), 10);  // a Monday
+    EXPECT_EQ(calendar.profileAt(calendarAt(2024, 6, 3, 0, 15)), 11);
+    EXPECT_EQ(calendar.profileAt(calendarAt(2024, 6, 8, 10, 14)), 55);  // a Saturday
 }
 
 TEST(Calendar, ResetsAndReplacements)

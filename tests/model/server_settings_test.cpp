@@ -17,7 +17,7 @@ using vms_common::kova_core::TKovaSettings;
 
 namespace {
 
-std::string golden(const std::string& name)
+std::string serverGolden(const std::string& name)
 {
     return vexor::test::readFile(vexor::test::dataDir() + "/model/" + name);
 }
@@ -36,7 +36,7 @@ TEST(ServerSettings_numbers, DefaultValueTextMatchesGolden)
     TKovaSettings settings;
     EXPECT_EQ(settings.KovaDescription->getText(), kova::computerName());
     settings.setDescription("Host1");
-    const std::string expected = golden("server_settings_value.txt");
+    const std::string expected = serverGolden("server_settings_value.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(settings.toValueText(), expected);
     EXPECT_EQ(fieldCount(settings.toValueText()), 25);
@@ -47,7 +47,7 @@ TEST(ServerSettings_numbers, DefaultShortValueTextMatchesGolden)
     TKovaSettings settings;
     settings.setDescription("Host1");
     settings.FailoverOsPassword->setText("secret");
-    const std::string expected = golden("server_settings_short_value.txt");
+    const std::string expected = serverGolden("server_settings_short_value.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(settings.toShortValueText(), expected);
     EXPECT_EQ(fieldCount(settings.toShortValueText()), 24);
@@ -93,7 +93,7 @@ TEST(ServerSettings_parser_numbers, DefaultTextLeavesDefaults)
 {
     TKovaSettings reference;
     TKovaSettings settings;
-    settings.fromValueText(golden("server_settings_value.txt"));
+    settings.fromValueText(serverGolden("server_settings_value.txt"));
     EXPECT_EQ(settings.KovaDescription->getText(), "Host1");
     for (int i = 1; i < settings.size(); ++i) {
         EXPECT_EQ(settings.item(i)->getText(), reference.item(i)->getText()) << settings.item(i)->getName();
@@ -174,7 +174,7 @@ TEST(ServerSettings_parser, TextWithTooManyFieldsIsRejectedWhole)
     EXPECT_EQ(settings.DaysToStoreMatches->getValue(), 92);
     EXPECT_TRUE(capture->contains("error", "fromValueText"));
     // A trailing separator adds no field.
-    settings.fromValueText(golden("server_settings_value.txt") + ";");
+    settings.fromValueText(serverGolden("server_settings_value.txt") + ";");
     EXPECT_EQ(settings.KovaDescription->getText(), "Host1");
 }
 

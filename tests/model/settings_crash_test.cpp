@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string helperPath()
+std::string settingsWriterPath()
 {
     if (const char* bin = std::getenv("VEXOR_BINARY_DIR")) {
         return std::string(bin) + "/bin/settings_writer_helper";
@@ -136,12 +136,12 @@ protected:
     {
         // The helper inherits the key file of this process: make it now, so both use the same keys.
         ASSERT_TRUE(crypto::ensureLocalKeys());
-        ASSERT_TRUE(fs::exists(helperPath())) << helperPath();
+        ASSERT_TRUE(fs::exists(settingsWriterPath())) << settingsWriterPath();
     }
 
     std::vector<std::string> helperArgs(const std::string& mode, int rounds) const
     {
-        return {helperPath(), mode, config_.path(), std::to_string(rounds)};
+        return {settingsWriterPath(), mode, config_.path(), std::to_string(rounds)};
     }
 
     // Runs the helper until its n-th line starting with `prefix`, then kills it.

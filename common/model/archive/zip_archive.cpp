@@ -13,7 +13,7 @@ namespace vms_common::kova_core {
 
 namespace {
 
-vms_common::logger::Logger& log()
+vms_common::logger::Logger& zipLog()
 {
     return vms_common::logger::Logger::instance();
 }
@@ -48,7 +48,7 @@ ArchiverRun runArchiver(const std::string& program, const std::vector<std::strin
 bool createZip(const char* caller, const std::string& zipFile, const std::string& folder, bool contentsOnly,
                TRyxMemoryStream& stream)
 {
-    log().normalDebugf("%s zipfile %s, folder %s", caller, zipFile.c_str(), folder.c_str());
+    zipLog().normalDebugf("%s zipfile %s, folder %s", caller, zipFile.c_str(), folder.c_str());
     if (kova::FileExists(zipFile))
         kova::DeleteFile(zipFile);
     if (!archiverExists())
@@ -59,28 +59,28 @@ bool createZip(const char* caller, const std::string& zipFile, const std::string
     const std::string line = "a -tzip " + inQuotes(zipFile) + " " + inQuotes(arguments[3]);
     const ArchiverRun run = runArchiver(program, arguments);
     if (run.processId == 0)
-        log().errorf("failed to start child process '%s %s'", program.c_str(), line.c_str());
-    log().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(), line.c_str(), run.processId,
-                       run.startError);
+        zipLog().errorf("failed to start child process '%s %s'", program.c_str(), line.c_str());
+    zipLog().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(), line.c_str(), run.processId,
+                          run.startError);
     if (run.processId == 0)
         return false;
     if (run.exitStatus != 0) {
         // An archive from a failed or partial run is not a backup: nobody may pick it up later.
-        log().errorf("%s: archiver '%s %s' failed with exit status %d", caller, program.c_str(), line.c_str(),
-                     run.exitStatus);
+        zipLog().errorf("%s: archiver '%s %s' failed with exit status %d", caller, program.c_str(), line.c_str(),
+                        run.exitStatus);
         kova::DeleteFile(zipFile);
         return false;
     }
     if (!kova::FileExists(zipFile)) {
-        log().errorf("%s: no zip file at %s after the archiver ended", caller, zipFile.c_str());
+        zipLog().errorf("%s: no zip file at %s after the archiver ended", caller, zipFile.c_str());
         return false;
     }
-    log().normalDebugf("create zip file: %s", zipFile.c_str());
+    zipLog().normalDebugf("create zip file: %s", zipFile.c_str());
     if (!stream.loadFromFile(zipFile)) {
-        log().errorf("%s: zip file '%s' could not be read", caller, zipFile.c_str());
+        zipLog().errorf("%s: zip file '%s' could not be read", caller, zipFile.c_str());
         return false;
     }
-    log().normalDebugf("zip file '%s' loaded into stream %d", zipFile.c_str(), static_cast<int>(stream.size()));
+    zipLog().normalDebugf("zip file '%s' loaded into stream %d", zipFile.c_str(), static_cast<int>(stream.size()));
     return true;
 }
 
@@ -102,7 +102,7 @@ bool archiverExists()
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
         return true;
-    log().errorf("7z does not exist at: %s", path.c_str());
+    zipLog().errorf("7z does not exist at: %s", path.c_str());
     return false;
 }
 
@@ -128,19 +128,19 @@ bool restoreSettingsFromZip(const std::string& zipFile, std::string& target)
     const std::string program = archiverPath();
     const std::vector<std::string> arguments = {"x", "-y", "-o" + target, zipFile};
     const std::string line = "x -y -o" + inQuotes(target) + " " + inQuotes(zipFile);
-    log().infof("INFO: Start process: '%s' to restore settings: '%s'", program.c_str(),
-                kova::ExtractFileName(zipFile).c_str());
+    zipLog().infof("INFO: Start process: '%s' to restore settings: '%s'", program.c_str(),
+                   kova::ExtractFileName(zipFile).c_str());
     const ArchiverRun run = runArchiver(program, arguments);
     if (run.processId == 0) {
-        log().errorf("ERROR: failed to start child process '%s %s'", program.c_str(), line.c_str());
+        zipLog().errorf("ERROR: failed to start child process '%s %s'", program.c_str(), line.c_str());
         return false;
     }
     if (run.exitStatus != 0) {
-        log().errorf("ERROR: archiver '%s %s' failed with exit status %d", program.c_str(), line.c_str(),
-                     run.exitStatus);
+        zipLog().errorf("ERROR: archiver '%s %s' failed with exit status %d", program.c_str(), line.c_str(),
+                        run.exitStatus);
         return false;
     }
-    log().infof("INFO: settings are restored");
+    zipLog().infof("INFO: settings are restored");
     return true;
 }
 

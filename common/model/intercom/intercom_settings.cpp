@@ -15,7 +15,7 @@ namespace vms_common::kova_core {
 
 namespace {
 
-constexpr const char* kSection = "intercom";
+constexpr const char* kIntercomSection = "intercom";
 
 // The station keys in the order they are written.
 constexpr const char* kStationKeys[] = {"macAddress",     "callNumber",    "name",   "cameraServerId",
@@ -29,14 +29,14 @@ std::string stationKey(int32_t index, const char* name)
 bool stationPresent(const kova::TIniFile& ini, int32_t index)
 {
     for (const char* name : kStationKeys) {
-        if (ini.valueExists(kSection, stationKey(index, name))) {
+        if (ini.valueExists(kIntercomSection, stationKey(index, name))) {
             return true;
         }
     }
     return false;
 }
 
-auto& log()
+auto& intercomLog()
 {
     return vms_common::logger::Logger::instance();
 }
@@ -137,25 +137,25 @@ void IntercomSettings::saveToIni(kova::TIniFile* ini)
     if (ini == nullptr) {
         return;
     }
-    ini->writeString(kSection, "Id", id);
-    ini->writeString(kSection, "DeviceType", deviceType);
-    ini->writeString(kSection, "DeviceFirmware", deviceFirmware);
-    ini->writeString(kSection, "DeviceName", deviceName);
-    ini->writeString(kSection, "IpAddress", ipAddress);
-    ini->writeString(kSection, "AdminPassword", adminPassword);
-    ini->writeInteger(kSection, "Port", port);
-    ini->writeString(kSection, "BlockNumber", blockNumber);
+    ini->writeString(kIntercomSection, "Id", id);
+    ini->writeString(kIntercomSection, "DeviceType", deviceType);
+    ini->writeString(kIntercomSection, "DeviceFirmware", deviceFirmware);
+    ini->writeString(kIntercomSection, "DeviceName", deviceName);
+    ini->writeString(kIntercomSection, "IpAddress", ipAddress);
+    ini->writeString(kIntercomSection, "AdminPassword", adminPassword);
+    ini->writeInteger(kIntercomSection, "Port", port);
+    ini->writeString(kIntercomSection, "BlockNumber", blockNumber);
     kova::TReadLocker reader(*stations->lock);
-    ini->writeInteger(kSection, "stationCount", stations->Count());
+    ini->writeInteger(kIntercomSection, "stationCount", stations->Count());
     for (int32_t i = 0; i < stations->Count(); ++i) {
         const IntercomStation& station = *(*stations)[static_cast<size_t>(i)];
-        ini->writeString(kSection, stationKey(i, "macAddress"), station.macAddress);
-        ini->writeString(kSection, stationKey(i, "callNumber"), station.callNumber);
-        ini->writeString(kSection, stationKey(i, "name"), station.name);
-        ini->writeString(kSection, stationKey(i, "cameraServerId"), std::to_string(station.cameraServerId));
-        ini->writeInteger(kSection, stationKey(i, "cameraDeviceId"), station.cameraDeviceId);
-        ini->writeString(kSection, stationKey(i, "cameraAddress"), station.cameraAddress);
-        ini->writeString(kSection, stationKey(i, "rtpPort"), station.rtpPort);
+        ini->writeString(kIntercomSection, stationKey(i, "macAddress"), station.macAddress);
+        ini->writeString(kIntercomSection, stationKey(i, "callNumber"), station.callNumber);
+        ini->writeString(kIntercomSection, stationKey(i, "name"), station.name);
+        ini->writeString(kIntercomSection, stationKey(i, "cameraServerId"), std::to_string(station.cameraServerId));
+        ini->writeInteger(kIntercomSection, stationKey(i, "cameraDeviceId"), station.cameraDeviceId);
+        ini->writeString(kIntercomSection, stationKey(i, "cameraAddress"), station.cameraAddress);
+        ini->writeString(kIntercomSection, stationKey(i, "rtpPort"), station.rtpPort);
     }
 }
 
@@ -164,41 +164,41 @@ void IntercomSettings::loadFromIni(kova::TIniFile* ini)
     if (ini == nullptr) {
         return;
     }
-    id = ini->readString(kSection, "Id", "");
-    deviceType = ini->readString(kSection, "DeviceType", "");
-    deviceFirmware = ini->readString(kSection, "DeviceFirmware", "");
-    deviceName = ini->readString(kSection, "DeviceName", "");
-    ipAddress = ini->readString(kSection, "IpAddress", "");
-    adminPassword = ini->readString(kSection, "AdminPassword", "");
-    port = ini->readInteger(kSection, "Port", 0);
-    blockNumber = ini->readString(kSection, "BlockNumber", "00");
+    id = ini->readString(kIntercomSection, "Id", "");
+    deviceType = ini->readString(kIntercomSection, "DeviceType", "");
+    deviceFirmware = ini->readString(kIntercomSection, "DeviceFirmware", "");
+    deviceName = ini->readString(kIntercomSection, "DeviceName", "");
+    ipAddress = ini->readString(kIntercomSection, "IpAddress", "");
+    adminPassword = ini->readString(kIntercomSection, "AdminPassword", "");
+    port = ini->readInteger(kIntercomSection, "Port", 0);
+    blockNumber = ini->readString(kIntercomSection, "BlockNumber", "00");
 
     kova::TWriteLocker writer(*stations->lock);
     stations->Clear();
-    const int32_t count = ini->readInteger(kSection, "stationCount", 0);
+    const int32_t count = ini->readInteger(kIntercomSection, "stationCount", 0);
     int32_t index = 0;
     // The count comes from a peer: only stations whose keys are there are made, and at most kMaxStations.
     for (; index < count && index < kMaxStations && stationPresent(*ini, index); ++index) {
         auto station = std::make_unique<IntercomStation>();
-        station->macAddress = ini->readString(kSection, stationKey(index, "macAddress"), "");
-        station->callNumber = ini->readString(kSection, stationKey(index, "callNumber"), "");
-        station->name = ini->readString(kSection, stationKey(index, "name"), "");
-        station->cameraDeviceId = ini->readInteger(kSection, stationKey(index, "cameraDeviceId"), 0);
-        const std::string serverId = ini->readString(kSection, stationKey(index, "cameraServerId"), "");
+        station->macAddress = ini->readString(kIntercomSection, stationKey(index, "macAddress"), "");
+        station->callNumber = ini->readString(kIntercomSection, stationKey(index, "callNumber"), "");
+        station->name = ini->readString(kIntercomSection, stationKey(index, "name"), "");
+        station->cameraDeviceId = ini->readInteger(kIntercomSection, stationKey(index, "cameraDeviceId"), 0);
+        const std::string serverId = ini->readString(kIntercomSection, stationKey(index, "cameraServerId"), "");
         if (!kova::trim(serverId).empty()) {
             if (auto value = parseDecimalUInt64(serverId)) {
                 station->cameraServerId = *value;
             } else {
-                log().warningf("IntercomSettings: station %d cameraServerId '%s' is not a decimal number", index,
-                               serverId.c_str());
+                intercomLog().warningf("IntercomSettings: station %d cameraServerId '%s' is not a decimal number",
+                                       index, serverId.c_str());
             }
         }
-        station->cameraAddress = ini->readString(kSection, stationKey(index, "cameraAddress"), "");
-        station->rtpPort = ini->readString(kSection, stationKey(index, "rtpPort"), "");
+        station->cameraAddress = ini->readString(kIntercomSection, stationKey(index, "cameraAddress"), "");
+        station->rtpPort = ini->readString(kIntercomSection, stationKey(index, "rtpPort"), "");
         stations->Add(station.release());
     }
     if (index < count) {
-        log().warningf("IntercomSettings: stationCount %d, %d stations read", count, index);
+        intercomLog().warningf("IntercomSettings: stationCount %d, %d stations read", count, index);
     }
 }
 

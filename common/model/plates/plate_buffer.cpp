@@ -15,7 +15,7 @@ using details::ProcessByteReader;
 
 // Unlike the record's own reader, a text field may run on after its zero byte (those bytes are
 // skipped) and may lack the zero byte (the text is then the whole field).
-bool readPlate(ProcessByteReader& reader, PlavikPlate& plate)
+bool readBufferPlate(ProcessByteReader& reader, PlavikPlate& plate)
 {
     int32_t textSize = 0;
     if (!reader.read(textSize))
@@ -41,7 +41,7 @@ bool parsePlateBuffer(const void* buffer, size_t length, std::vector<PlavikPlate
     bool complete = reader.read(count);
     for (int32_t i = 0; complete && i < count; ++i) {
         PlavikPlate plate;
-        complete = readPlate(reader, plate);
+        complete = readBufferPlate(reader, plate);
         if (complete)
             plates.push_back(std::move(plate));
     }

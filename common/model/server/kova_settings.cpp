@@ -18,13 +18,13 @@ namespace {
 constexpr int32_t kMax = 2147483647;
 constexpr size_t kValueFieldCount = 25;
 constexpr size_t kUnusedField = 2;
-constexpr const char* kSection = "Settings";
+constexpr const char* kKovaSection = "Settings";
 
 std::mutex defaultPasswordMutex;
 // Nothing is built in: the installation's configuration provides it at start.
 std::string defaultPassword;  // NOLINT(cert-err58-cpp)
 
-auto& log()
+auto& kovaSettingsLog()
 {
     return vms_common::logger::Logger::instance();
 }
@@ -206,8 +206,8 @@ std::string joinValueFields(const std::vector<param::TKVParam*>& fields, const c
     int refused = -1;
     auto text = kova::joinPlainFields(texts, ';', &refused);
     if (!text) {
-        log().errorf("%s: %s holds ';' or a line break; no value text built", operation,
-                     fields[static_cast<size_t>(refused)]->getName().c_str());
+        kovaSettingsLog().errorf("%s: %s holds ';' or a line break; no value text built", operation,
+                                 fields[static_cast<size_t>(refused)]->getName().c_str());
         return std::string();
     }
     return *text;
@@ -233,7 +233,8 @@ void TKovaSettings::fromValueText(const std::string& text)
     kova::StringList pieces;
     kova::splitToStringList(text, pieces, ";");
     if (static_cast<size_t>(pieces.count()) > kValueFieldCount) {
-        log().errorf("fromValueText: %d fields instead of %zu; the text is ignored", pieces.count(), kValueFieldCount);
+        kovaSettingsLog().errorf("fromValueText: %d fields instead of %zu; the text is ignored", pieces.count(),
+                                 kValueFieldCount);
         return;
     }
     const std::vector<param::TKVParam*> fields = valueFields();
@@ -252,22 +253,22 @@ bool TKovaSettings::Save()
             const std::string& key = p->getName();
             switch (p->getType()) {
             case param::kvpInteger:
-                ini.writeInteger(kSection, key, p->getInteger());
+                ini.writeInteger(kKovaSection, key, p->getInteger());
                 break;
             case param::kvpBoolean:
-                ini.writeBool(kSection, key, p->getBool());
+                ini.writeBool(kKovaSection, key, p->getBool());
                 break;
             default:
-                ini.writeString(kSection, key, p->getText());
+                ini.writeString(kKovaSection, key, p->getText());
                 break;
             }
         }
         // Written to a temporary file and renamed over the old one: a failure leaves the old file whole.
         return ini.saveToFile(fileName);
     } catch (const std::exception& error) {
-        log().criticalf("%s failed with exception: %s", "Save", error.what());
+        kovaSettingsLog().criticalf("%s failed with exception: %s", "Save", error.what());
     } catch (...) {
-        log().criticalf("%s failed with unknown exception", "Save");
+        kovaSettingsLog().criticalf("%s failed with unknown exception", "Save");
     }
     return false;
 }
@@ -279,7 +280,7 @@ bool TKovaSettings::Load()
     }
     kova::TIniFile ini(true, false);
     if (!ini.loadFromFile(fileName)) {
-        log().errorf("Load: %s could not be read", fileName.c_str());
+        kovaSettingsLog().errorf("Load: %s could not be read", fileName.c_str());
         return false;
     }
     kova::TWriteLocker writer(*lock);
@@ -288,18 +289,18 @@ bool TKovaSettings::Load()
             const std::string& key = p->getName();
             switch (p->getType()) {
             case param::kvpInteger:
-                p->setInteger(ini.readInteger(kSection, key, p->getInteger()));
+                p->setInteger(ini.readInteger(kKovaSection, key, p->getInteger()));
                 break;
             case param::kvpBoolean:
-                p->setBool(ini.readBool(kSection, key, p->getBool()));
+                p->setBool(ini.readBool(kKovaSection, key, p->getBool()));
                 break;
             default:
-                p->setText(ini.readString(kSection, key, p->getText()));
+                p->setText(ini.readString(kKovaSection, key, p->getText()));
                 break;
             }
         }
     } catch (const std::exception& error) {
-        log().criticalf("%s %s", "Load", error.what());
+        kovaSettingsLog().criticalf("%s %s", "Load", error.what());
         return false;
     }
     KovaDescription->setModified(false);

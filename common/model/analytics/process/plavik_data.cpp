@@ -27,7 +27,7 @@ PlavikData::PlavikData() : TProcessData(kindPlavikData), plates_(1)
 
 namespace {
 
-bool readPlate(ProcessByteReader& reader, PlavikPlate& plate)
+bool readRecordPlate(ProcessByteReader& reader, PlavikPlate& plate)
 {
     int32_t length = 0;
     if (!reader.read(length) || length < 0) {
@@ -57,7 +57,7 @@ bool PlavikData::setData(const char* bytes, int32_t length)
     bool ok = reader.read(count) && count >= 0;
     for (int32_t i = 0; ok && i < count; ++i) {
         PlavikPlate plate;
-        ok = readPlate(reader, plate);
+        ok = readRecordPlate(reader, plate);
         if (ok) {
             plates_.push_back(std::move(plate));
         }
