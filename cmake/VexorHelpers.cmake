@@ -1,9 +1,14 @@
 # Build helpers shared by every library, program and test of the project: one place for the language
-# standard, warnings, sanitizers and the shared precompiled headers.
+# standard, warnings, sanitizers and unity batches.
+#
+# No precompiled header: measured on these machines, a shared one (170 to 220 MB) made code without Qt
+# slower, and the widget library with its tests in unity batches took 96 s of CPU with one against 91 s
+# without; it also hides missing includes. The GUI and NO_PCH flags of the calls below stay valid; NO_PCH
+# has no effect.
 
 set(VEXOR_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 
-# Flags every target gets. Definitions are global so that the shared precompiled headers can be reused.
+# Flags every target gets.
 add_compile_definitions(
   BOOST_ASIO_SEPARATE_COMPILATION
   BOOST_BEAST_SEPARATE_COMPILATION
@@ -36,33 +41,6 @@ function(_vexor_target_defaults target)
   endif()
 endfunction()
 
-# Two shared precompiled headers, built once: the standard library with QtCore, and the same plus
-# QtGui/QtWidgets. Targets reuse them instead of building their own.
-function(vexor_setup_pch)
-  if(NOT VEXOR_USE_PCH)
-    return()
-  endif()
-  file(WRITE ${CMAKE_BINARY_DIR}/pch/pch_dummy.cpp "// translation unit that owns the shared precompiled header\n")
-  add_library(vexor_pch_core STATIC ${CMAKE_BINARY_DIR}/pch/pch_dummy.cpp)
-  target_link_libraries(vexor_pch_core PUBLIC Qt5::Core)
-  target_precompile_headers(vexor_pch_core PRIVATE ${VEXOR_SOURCE_ROOT}/cmake/pch_core.h)
-  _vexor_target_defaults(vexor_pch_core)
-  add_library(vexor_pch_gui STATIC ${CMAKE_BINARY_DIR}/pch/pch_dummy.cpp)
-  target_link_libraries(vexor_pch_gui PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets)
-  target_precompile_headers(vexor_pch_gui PRIVATE ${VEXOR_SOURCE_ROOT}/cmake/pch_gui.h)
-  _vexor_target_defaults(vexor_pch_gui)
-endfunction()
-
-function(_vexor_use_pch target kind)
-  if(VEXOR_USE_PCH)
-    if(kind STREQUAL "GUI")
-      target_precompile_headers(${target} REUSE_FROM vexor_pch_gui)
-    else()
-      target_precompile_headers(${target} REUSE_FROM vexor_pch_core)
-    endif()
-  endif()
-endfunction()
-
 # vexor_add_library(name [GUI] [NO_PCH] SOURCES... | GLOB dir...  DEPENDS... PUBLIC_DEPENDS...)
 # GLOB takes every .cpp/.h below the given folders (relative to the calling CMakeLists), so adding a file
 # to an area needs no edit here.
@@ -80,13 +58,6 @@ function(vexor_add_library name)
   add_library(${name} STATIC ${sources})
   _vexor_target_defaults(${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
-  if(NOT ARG_NO_PCH)
-    if(ARG_GUI)
-      _vexor_use_pch(${name} GUI)
-    else()
-      _vexor_use_pch(${name} CORE)
-    endif()
-  endif()
 endfunction()
 
 function(vexor_add_program name)
@@ -122,13 +93,6 @@ function(vexor_add_test area)
   _vexor_target_defaults(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} vexor_test_support GTest::gmock Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(NOT ARG_NO_PCH)
-    if(ARG_GUI)
-      _vexor_use_pch(${target} GUI)
-    else()
-      _vexor_use_pch(${target} CORE)
-    endif()
-  endif()
   set(env "VEXOR_TEST_DATA=${VEXOR_SOURCE_ROOT}/tests/data;VEXOR_BINARY_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
