@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
-#   1. all tests;
+#   1. all tests (the build also compiles the benchmarks, which are not run);
 #   2. the tests that read or write number texts, again under a German locale;
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
 #      (clang), with every fuzz target's corpus replayed.
+# Both builds use the options CI keeps (see README, Build): unity batches, so that two files' local names
+# that clash break the build at once; line tables only (-g1), which keep file and line in sanitizer and
+# crash traces at a fraction of the object size; no shared precompiled header.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
 
-ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-2}" --output-on-failure)
+# Most tests wait on peers, child programs and timers rather than compute, so twice as many run as
+# there are cores.
+ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((2 * $(nproc)))}" --output-on-failure)
+ci_options=(-DVEXOR_UNITY=ON -DVEXOR_LINE_TABLES=ON)
 
 echo "== build"
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci_options[@]}"
 echo "== all tests"
 (cd build && ctest "${ctest_args[@]}")
 
@@ -21,7 +27,21 @@ echo "== number tests under de_DE.UTF-8"
 (cd build && LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
 
 echo "== parser tests under address and undefined sanitizers"
-CC=clang-14 CXX=clang++-14 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
-  -DVEXOR_SANITIZE=address -DVEXOR_FUZZ=ON -DVEXOR_BUILD_BENCH=OFF
+# The sanitizer build compiles only the programs this stage runs: those of the parser-labelled tests as
+# the main build lists them, the fuzz targets among them.
+parser_tests() { (cd "$1" && ctest -N -L '^parser$' | sed -n 's/^Total Tests: *//p'); }
+parser_targets=$(cd build && ctest -N -V -L '^parser$' | sed -n 's|^.*Test command: \([^ ]*\).*|\1|p' |
+  xargs -r -n1 basename | sort -u | tr '\n' ' ')
+if [ -z "$parser_targets" ]; then
+  echo "no parser-labelled tests found in build/" >&2
+  exit 1
+fi
+CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" bash scripts/build.sh build-asan \
+  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_FUZZ=ON -DVEXOR_BUILD_BENCH=OFF "${ci_options[@]}"
+# Every parser test of the main build must run here too; a program left out would hide its tests.
+if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
+  echo "the sanitizer build lists $(parser_tests build-asan) parser tests, the main build $(parser_tests build)" >&2
+  exit 1
+fi
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest "${ctest_args[@]}" -L '^parser$')
