@@ -35,7 +35,7 @@ std::string postgresBinFolder()
     return best;
 }
 
-uint16_t freeLoopbackPort()
+uint16_t postgresFreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -143,7 +143,7 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
         error = "initdb failed";
         return nullptr;
     }
-    server->port_ = freeLoopbackPort();
+    server->port_ = postgresFreePort();
     appendToFile(server->dataFolder_ + "/postgresql.conf",
                  "\nlisten_addresses = '127.0.0.1'\nport = " + std::to_string(server->port_) +
                      "\nunix_socket_directories = ''\nssl = on\nssl_cert_file = '" + server->certificateFile_ +
