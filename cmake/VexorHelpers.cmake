@@ -26,11 +26,14 @@ elseif(NOT VEXOR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "VEXOR_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
-if(VEXOR_FUZZ)
-  # libFuzzer coverage for the whole tree, so fuzz targets see the code they call. Combine with
-  # VEXOR_SANITIZE=address.
-  add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
+# libFuzzer coverage (VEXOR_FUZZ, with VEXOR_SANITIZE=address) for the libraries and the fuzz targets, so
+# that fuzzing sees the code it calls. Test programs are never fuzzed: without it their batches compile in
+# two thirds of the time.
+function(_vexor_fuzz_coverage target)
+  if(VEXOR_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()
 
 function(_vexor_target_defaults target)
   target_compile_options(${target} PRIVATE
@@ -38,6 +41,9 @@ function(_vexor_target_defaults target)
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${VEXOR_SOURCE_ROOT}>)
   if(VEXOR_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VEXOR_UNITY_BATCH_SIZE})
+    # In a batch every source is an included file, so GCC takes a test fixture of an anonymous namespace
+    # for a type of a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -57,6 +63,7 @@ function(vexor_add_library name)
   endforeach()
   add_library(${name} STATIC ${sources})
   _vexor_target_defaults(${name})
+  _vexor_fuzz_coverage(${name})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
 endfunction()
 
@@ -93,6 +100,10 @@ function(vexor_add_test area)
   _vexor_target_defaults(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} vexor_test_support GTest::gmock Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(VEXOR_TEST_OPTIMIZATION)
+    # After the build type's flags, so it wins for the test code; the libraries under test keep theirs.
+    target_compile_options(${target} PRIVATE ${VEXOR_TEST_OPTIMIZATION})
+  endif()
   set(env "VEXOR_TEST_DATA=${VEXOR_SOURCE_ROOT}/tests/data;VEXOR_BINARY_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_GUI)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -143,6 +154,7 @@ function(vexor_add_fuzzer name)
     add_executable(${name} ${ARG_SOURCES} ${VEXOR_SOURCE_ROOT}/fuzz/fuzz_replay_main.cpp)
   endif()
   _vexor_target_defaults(${name})
+  _vexor_fuzz_coverage(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   if(VEXOR_BUILD_TESTS AND ARG_CORPUS)
