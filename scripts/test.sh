@@ -19,7 +19,8 @@ ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((2 * $(nproc
 ci_options=(-DVEXOR_UNITY=ON -DVEXOR_LINE_TABLES=ON)
 
 echo "== build"
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ci_options[@]}"
+# The test programs' own code at -Og: it is most of the compile time, and the libraries it checks keep -O2.
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-Og "${ci_options[@]}"
 echo "== all tests"
 (cd build && ctest "${ctest_args[@]}")
 
