@@ -169,7 +169,7 @@ TEST(TextEncodings_parser, ExactBase64TakesOnlyWhatTheEncoderWrites)
         {"", std::string()},
         {"Zm9vYg==", std::string("foob")},
         {"Zm9vYmE=", std::string("fooba")},
-        {"+/+/", bytes({0xFB, 0xFF, 0xBF})},
+        {"+/+/", textBytes({0xFB, 0xFF, 0xBF})},
         {"not base64!", std::nullopt},
         {"???", std::nullopt},
         {"Zm9vYg", std::nullopt},  // padding left out
