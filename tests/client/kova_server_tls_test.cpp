@@ -23,12 +23,12 @@ struct TlsFront {
         const std::string listen = "OPENSSL-LISTEN:" + std::to_string(port) +
                                    ",bind=127.0.0.1,reuseaddr,fork,verify=0,cert=" + folder +
                                    "/server.pem,key=" + folder + "/server.key";
-        proxy = std::make_unique<ChildProgram>(
+        proxy = std::make_unique<ScopedProgram>(
             socat, std::vector<std::string>{"-lf", "/dev/null", listen, "TCP:127.0.0.1:" + std::to_string(target)});
         listening = proxy->started() && waitForListening(port, 5s);
     }
     uint16_t port;
-    std::unique_ptr<ChildProgram> proxy;
+    std::unique_ptr<ScopedProgram> proxy;
     bool listening = false;
 };
 

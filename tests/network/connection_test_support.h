@@ -120,10 +120,12 @@ inline bool waitForListening(uint16_t port, std::chrono::milliseconds timeout)
     return false;
 }
 
-// A child program started from an argument list and stopped (SIGTERM, then reaped) with the object.
-class ChildProgram {
+// A child program started from an argument list and stopped (SIGTERM, then reaped) with the object. Not
+// named ChildProgram: that class of the test support library has the same destructor symbol, and the
+// linker would keep one destructor for both.
+class ScopedProgram {
 public:
-    ChildProgram(const std::string& program, const std::vector<std::string>& arguments)
+    ScopedProgram(const std::string& program, const std::vector<std::string>& arguments)
     {
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -135,7 +137,7 @@ public:
             pid_ = -1;
         }
     }
-    ~ChildProgram()
+    ~ScopedProgram()
     {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
@@ -143,8 +145,8 @@ public:
             ::waitpid(pid_, &status, 0);
         }
     }
-    ChildProgram(const ChildProgram&) = delete;
-    ChildProgram& operator=(const ChildProgram&) = delete;
+    ScopedProgram(const ScopedProgram&) = delete;
+    ScopedProgram& operator=(const ScopedProgram&) = delete;
     bool started() const { return pid_ > 0; }
 
 private:

@@ -19,9 +19,9 @@
 namespace {
 
 using namespace vms_common::network;
-using vexor::test::ChildProgram;
 using vexor::test::NvRecordingServer;
 using vexor::test::ScopedEnv;
+using vexor::test::ScopedProgram;
 using vexor::test::TempDir;
 using vexor::test::WaitingLogCapture;
 using namespace std::chrono_literals;
@@ -41,14 +41,14 @@ struct TlsFrontedServer {
         const std::string listen = "OPENSSL-LISTEN:" + std::to_string(port) +
                                    ",bind=127.0.0.1,reuseaddr,fork,verify=0,cert=" + folder +
                                    "/server.pem,key=" + folder + "/server.key";
-        proxy = std::make_unique<ChildProgram>(
+        proxy = std::make_unique<ScopedProgram>(
             socat, std::vector<std::string>{"-lf", "/dev/null", listen,
                                             "TCP:127.0.0.1:" + std::to_string(server.commandPort())});
         listening = proxy->started() && vexor::test::waitForListening(port, 5s);
     }
     NvRecordingServer server;
     uint16_t port = 0;
-    std::unique_ptr<ChildProgram> proxy;
+    std::unique_ptr<ScopedProgram> proxy;
     bool listening = false;
 };
 
