@@ -32,7 +32,7 @@
 namespace {
 
 using namespace vms_common::tcp::server;
-using vexor::test::ChildProgram;
+using vexor::test::ScopedProgram;
 using vexor::test::TempDir;
 using vexor::test::Waiter;
 using vexor::test::WaitingLogCapture;
@@ -293,7 +293,7 @@ TEST_F(ServerListener_peer, PortHeldByAnotherProgramIsRetriedEveryThreeSecondsTh
 {
     VEXOR_REQUIRE_PROGRAM(socat, "socat");
     const uint16_t port = vexor::test::freeLoopbackPort();
-    auto holder = std::make_unique<ChildProgram>(
+    auto holder = std::make_unique<ScopedProgram>(
         socat,
         std::vector<std::string>{"TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,fork", "EXEC:/bin/true"});
     ASSERT_TRUE(vexor::test::waitForListening(port, 5s));
