@@ -27,6 +27,11 @@ TEST(PasswordRules, BrokenRulesInOrderJoinedBySeparator)
          ""},  // so is an accented letter
         {"ABCDEFGH!!!!", kDigit},
         {"Abcdefgh!234", ""},
+        // The length counts characters, not bytes: four CJK characters are 12 bytes but 4 characters, and
+        // a password of 11 characters with a two-byte letter is still one short.
+        {"\xe5\xaf\x86\xe7\xa0\x81\xe5\xae\x89\xe5\x85\xa8", std::string(kLength) + "\n" + kUpper + "\n" + kDigit},
+        {"Abcdefg1!\xc3\xa4x", kLength},
+        {"Abcdefg1!\xc3\xa4xy", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);

@@ -147,7 +147,7 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     appendToFile(server->dataFolder_ + "/postgresql.conf",
                  "\nlisten_addresses = '127.0.0.1'\nport = " + std::to_string(server->port_) +
                      "\nunix_socket_directories = ''\nssl = on\nssl_cert_file = '" + server->certificateFile_ +
-                     "'\nssl_key_file = '" + keyFile + "'\nfsync = off\nmax_connections = 40\n");
+                     "'\nssl_key_file = '" + keyFile + "'\nfsync = off\nmax_connections = 40\nlog_connections = on\n");
     // TLS connections only: a client that does not ask for TLS is turned away.
     writeFile(server->dataFolder_ + "/pg_hba.conf", "hostssl all all 127.0.0.1/32 scram-sha-256\n");
 

@@ -24,6 +24,8 @@ public:
     const std::string& adminPassword() const { return adminPassword_; }
     // The server's certificate (its own authority), for clients that verify it.
     const std::string& certificateFile() const { return certificateFile_; }
+    // The server's log; every connection attempt and log-in is written to it.
+    std::string logFile() const { return baseFolder_ + "/server.log"; }
 
 private:
     PostgresTestServer() = default;

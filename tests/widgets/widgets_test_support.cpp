@@ -11,6 +11,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace widgets_test {
@@ -103,6 +104,26 @@ QImage solidImage(int width, int height, QColor color)
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(color);
     return image;
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone)
+{
+    if (const char* old = std::getenv("TZ")) {
+        hadZone_ = true;
+        oldZone_ = old;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (hadZone_) {
+        setenv("TZ", oldZone_.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 struct IconFolder::Impl {

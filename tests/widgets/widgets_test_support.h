@@ -42,6 +42,19 @@ std::string saveScreenshot(const QImage& image, const std::string& name);
 QByteArray encodeImage(const QImage& image, const char* format = "PNG");
 QImage solidImage(int width, int height, QColor color);
 
+// Puts the process into a time zone (TZ) for one scope, and back afterwards; Qt's local time follows.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    bool hadZone_ = false;
+    std::string oldZone_;
+};
+
 // A folder of the test's own that goes with the object.
 class IconFolder {
 public:

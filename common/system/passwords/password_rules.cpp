@@ -32,6 +32,17 @@ bool isDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
+// Characters of a UTF-8 text: every byte that does not continue a multi-byte sequence starts one.
+size_t characterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 std::optional<std::string> checkPasswordRules(const std::string& password, const std::string& separator)
@@ -53,7 +64,8 @@ std::optional<std::string> checkPasswordRules(const std::string& password, const
             messages += separator;
         messages += message;
     };
-    if (password.size() < 12)
+    // The rule speaks of characters: a password of four CJK characters is 12 bytes long and still short.
+    if (characterCount(password) < 12)
         broken("Password must be at least 12 characters");
     if (!upper)
         broken("Password must contain at least one uppercase letter");

@@ -4,7 +4,8 @@
 //   if (kova::hasCommonTriple(userName, password)) showError(...);
 //   passwordField->setText(kova::generatePassword());
 //
-// Character classes are ASCII only and do not depend on the locale; lengths are in bytes.
+// Texts are UTF-8. Character classes are ASCII only and do not depend on the locale; the length rule counts
+// characters (code points), the user-name comparison bytes.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,7 @@
 namespace kova {
 
 // The messages of the rules the password breaks, in rule order, joined with the separator; empty when it
-// keeps every rule: at least 12 bytes, an upper-case letter, a digit, a symbol (any byte that is no
+// keeps every rule: at least 12 characters, an upper-case letter, a digit, a symbol (any byte that is no
 // ASCII letter or digit: blanks, punctuation, every byte of a non-ASCII character).
 std::optional<std::string> checkPasswordRules(const std::string& password, const std::string& separator);
 

@@ -1,0 +1,246 @@
+#include "client/widgets/fields/validator_password.h"
+
+#include "client/widgets/base/widgets_guard.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/crypto/crypto_wipe.h"
+#include "common/system/passwords/password_rules.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace {
+
+void validatorPasswordWipe(std::vector<std::string>& texts)
+{
+    for (std::string& text : texts) {
+        crypto::wipe(text);
+    }
+    texts.clear();
+}
+
+// Wipes a secret copy when the scope ends, however it ends.
+class ValidatorPasswordScrub {
+public:
+    explicit ValidatorPasswordScrub(std::string& text) : text_(text) {}
+    ~ValidatorPasswordScrub() { crypto::wipe(text_); }
+    ValidatorPasswordScrub(const ValidatorPasswordScrub&) = delete;
+    ValidatorPasswordScrub& operator=(const ValidatorPasswordScrub&) = delete;
+
+private:
+    std::string& text_;
+};
+
+}  // namespace
+
+// ---- ValidatorPassword ------------------------------------------------------------------------------
+
+ValidatorPassword::ValidatorPassword(QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
+                                     bool checkHistory, bool checkRules, UniqueCheck uniqueCheck, int32_t mode)
+    : ValidatorWidget(errorLabel, statusLabel, required, std::move(uniqueCheck), mode), lineEdit_(lineEdit),
+      checkHistory_(checkHistory), checkRules_(checkRules)
+{
+}
+
+ValidatorPassword::ValidatorPassword(const ValidatorPassword& other) : ValidatorWidget()
+{
+    *this = other;
+}
+
+ValidatorPassword::ValidatorPassword(ValidatorPassword&& other) : ValidatorWidget()
+{
+    *this = std::move(other);
+}
+
+ValidatorPassword& ValidatorPassword::operator=(const ValidatorPassword& other)
+{
+    if (this != &other) {
+        lineEdit_ = other.lineEdit_;
+        userName_ = other.userName_;
+        validatorPasswordWipe(history_);
+        history_ = other.history_;
+        checkHistory_ = other.checkHistory_;
+        checkRules_ = other.checkRules_;
+    }
+    ValidatorWidget::operator=(other);
+    return *this;
+}
+
+ValidatorPassword& ValidatorPassword::operator=(ValidatorPassword&& other)
+{
+    if (this != &other) {
+        lineEdit_ = other.lineEdit_;
+        other.lineEdit_ = nullptr;
+        userName_ = std::move(other.userName_);
+        other.userName_.clear();
+        validatorPasswordWipe(history_);
+        history_ = std::move(other.history_);
+        other.history_.clear();
+        checkHistory_ = other.checkHistory_;
+        checkRules_ = other.checkRules_;
+    }
+    ValidatorWidget::operator=(std::move(other));
+    return *this;
+}
+
+ValidatorPassword::~ValidatorPassword()
+{
+    validatorPasswordWipe(history_);
+}
+
+void ValidatorPassword::setUser(const std::string& userName, const std::vector<std::string>& history)
+{
+    userName_ = userName;
+    validatorPasswordWipe(history_);
+    history_ = history;
+    reset();
+}
+
+QLineEdit* ValidatorPassword::widget() const
+{
+    return lineEdit_;
+}
+
+QVariant ValidatorPassword::value() const
+{
+    return lineEdit_ ? QVariant(lineEdit_->text()) : QVariant();
+}
+
+void ValidatorPassword::setValue(const QVariant& value)
+{
+    setReferenceValue(value);
+    if (lineEdit_) {
+        const QSignalBlocker blocker(lineEdit_);
+        lineEdit_->setText(value.toString());
+    }
+    validate();
+}
+
+void ValidatorPassword::clear()
+{
+    if (lineEdit_) {
+        const QSignalBlocker blocker(lineEdit_);
+        lineEdit_->clear();
+    }
+    ValidatorWidget::clear();
+}
+
+QMetaObject::Connection ValidatorPassword::onChanged(ChangeCallback callback)
+{
+    if (!lineEdit_) {
+        return {};
+    }
+    return QObject::connect(lineEdit_, &QLineEdit::editingFinished, lineEdit_, [this, callback = std::move(callback)] {
+        widgets::details::guardedCall("ValidatorPassword::onChanged", [&] {
+            if (isValidChange()) {
+                callback(value());
+            }
+        });
+    });
+}
+
+QMetaObject::Connection ValidatorPassword::onTextChanged(ChangeCallback callback)
+{
+    if (!lineEdit_) {
+        return {};
+    }
+    return QObject::connect(lineEdit_, &QLineEdit::textChanged, lineEdit_, [this, callback = std::move(callback)] {
+        widgets::details::guardedCall("ValidatorPassword::onTextChanged", [&] { callback(value()); });
+    });
+}
+
+std::string ValidatorPassword::field() const
+{
+    return lineEdit_ ? lineEdit_->property("field").toString().toStdString() : std::string();
+}
+
+void ValidatorPassword::setModel(QAbstractItemModel* /*model*/)
+{
+}
+
+void ValidatorPassword::setEnabled(bool on)
+{
+    if (lineEdit_) {
+        lineEdit_->setEnabled(on);
+    }
+}
+
+ValidatorWidget::ErrorText ValidatorPassword::errorText() const
+{
+    ErrorText base = ValidatorWidget::errorText();
+    if (base.isError || !checkRules_) {
+        return base;
+    }
+    std::string password = value().toString().toStdString();
+    const ValidatorPasswordScrub scrubPassword(password);
+    if (const std::optional<std::string> broken = kova::checkPasswordRules(password, "\n")) {
+        return {QString::fromStdString(*broken), true};
+    }
+    if (userName_.empty()) {
+        return {};
+    }
+    if (kova::hasCommonTriple(userName_, password)) {
+        return {QCoreApplication::translate("QObject", "Password has too many similarities with username"), true};
+    }
+    if (checkHistory_) {
+        std::string hash = crypto::hashPassword(password);
+        const ValidatorPasswordScrub scrubHash(hash);
+        if (std::find(history_.begin(), history_.end(), hash) != history_.end()) {
+            return {QCoreApplication::translate("QObject", "Password has been used previously, please choose another"),
+                    true};
+        }
+    }
+    return {};
+}
+
+void ValidatorPassword::reset()
+{
+    ValidatorWidget::reset();
+    if (lineEdit_) {
+        setConnection(QObject::connect(lineEdit_, &QLineEdit::textChanged, lineEdit_, [this] {
+            widgets::details::guardedCall("live validation", [this] {
+                validate();
+                markChanged();
+            });
+        }));
+    }
+}
+
+bool ValidatorPassword::hasAcceptableInput() const
+{
+    return lineEdit_ && lineEdit_->hasAcceptableInput();
+}
+
+// ---- ValidatorUserName ------------------------------------------------------------------------------
+
+const QString& ValidatorUserName::forbiddenCharacters()
+{
+    static const QString characters = QString::fromUtf8("<>:\"\\/\u00ab\u00bb?*|");
+    return characters;
+}
+
+ValidatorUserName::ValidatorUserName(QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
+                                     UniqueCheck uniqueCheck, int32_t mode)
+    : ValidatorLineEdit(lineEdit, errorLabel, statusLabel, required, std::move(uniqueCheck), mode)
+{
+}
+
+ValidatorWidget::ErrorText ValidatorUserName::errorText() const
+{
+    ErrorText base = ValidatorLineEdit::errorText();
+    if (base.isError) {
+        return base;
+    }
+    // One bracket expression of the forbidden characters, compiled once.
+    static const QRegularExpression forbidden(QStringLiteral("[") + QRegularExpression::escape(forbiddenCharacters()) +
+                                              QStringLiteral("]"));
+    if (value().toString().contains(forbidden)) {
+        return {QCoreApplication::translate("QObject", "Username can't have one of the following characters "
+                                                       "<>:\"\\/\u00ab\u00bb?*|"),
+                true};
+    }
+    return {};
+}
