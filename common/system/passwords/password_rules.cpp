@@ -37,8 +37,9 @@ size_t characterCount(const std::string& text)
 {
     size_t count = 0;
     for (unsigned char c : text) {
-        if ((c & 0xC0) != 0x80)
+        if ((c & 0xC0) != 0x80) {
             ++count;
+        }
     }
     return count;
 }
