@@ -36,10 +36,11 @@ TEST(PasswordRules, BrokenRulesInOrderJoinedBySeparator)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
         const std::optional<std::string> broken = kova::checkPasswordRules(c.password, "\n");
-        if (c.expected.empty())
+        if (c.expected.empty()) {
             EXPECT_FALSE(broken.has_value()) << *broken;
-        else
+        } else {
             EXPECT_EQ(broken.value_or("<none>"), c.expected);
+        }
     }
     EXPECT_EQ(kova::checkPasswordRules("abcdefgh1234", " | "), std::string(kUpper) + " | " + kSymbol);
 }
@@ -64,8 +65,9 @@ TEST(PasswordRules, GeneratedPasswordsKeepTheRules)
         const std::string password = kova::generatePassword();
         ASSERT_EQ(password.size(), 14u);
         EXPECT_FALSE(kova::checkPasswordRules(password, "\n").has_value()) << password;
-        for (char c : password)
+        for (char c : password) {
             EXPECT_NE(alphabet.find(c), std::string::npos) << password;
+        }
         seen.insert(password);
     }
     EXPECT_GT(seen.size(), 195u);

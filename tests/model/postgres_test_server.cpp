@@ -28,9 +28,10 @@ std::string postgresBinFolder()
     for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
         const std::string bin = entry.path().string() + "/bin";
         if (access((bin + "/initdb").c_str(), X_OK) == 0 && access((bin + "/pg_ctl").c_str(), X_OK) == 0 &&
-            (best.empty() ||
-             std::stoi(entry.path().filename().string()) > std::stoi(fs::path(best).parent_path().filename().string())))
+            (best.empty() || std::stoi(entry.path().filename().string()) >
+                                 std::stoi(fs::path(best).parent_path().filename().string()))) {
             best = bin;
+        }
     }
     return best;
 }
@@ -38,16 +39,18 @@ std::string postgresBinFolder()
 uint16_t postgresFreePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
+    if (fd < 0) {
         return 0;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     uint16_t port = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
         port = ntohs(address.sin_port);
+    }
     ::close(fd);
     return port;
 }
@@ -56,8 +59,9 @@ std::string randomPassword()
 {
     std::random_device device;
     std::string text = "Pw-";
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         text += "abcdefghijkmnpqrstuvwxyz23456789"[device() % 32];
+    }
     return text;
 }
 
@@ -89,8 +93,9 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
         const passwd* account = getpwnam("postgres");
         runuser = findProgram("runuser");
         for (const char* known : {"/usr/sbin/runuser", "/sbin/runuser"}) {
-            if (runuser.empty() && access(known, X_OK) == 0)
+            if (runuser.empty() && access(known, X_OK) == 0) {
                 runuser = known;
+            }
         }
         if (account == nullptr || runuser.empty()) {
             missingProgram = true;
@@ -111,8 +116,9 @@ std::unique_ptr<PostgresTestServer> PostgresTestServer::start(std::string& error
     server->baseFolder_ = base;
     server->dataFolder_ = base + "/data";
     const auto run = [&](std::vector<std::string> command) {
-        if (server->asPostgresUser_)
+        if (server->asPostgresUser_) {
             command.insert(command.begin(), {runuser, "-u", "postgres", "--"});
+        }
         const std::string program = command.front();
         command.erase(command.begin());
         return kova::executeProcessAndWait(program, command);
@@ -164,8 +170,9 @@ PostgresTestServer::~PostgresTestServer()
 {
     if (running_) {
         std::vector<std::string> command = {binFolder_ + "/pg_ctl", "-D", dataFolder_, "-m", "immediate", "-w", "stop"};
-        if (asPostgresUser_)
+        if (asPostgresUser_) {
             command.insert(command.begin(), {runuser_, "-u", "postgres", "--"});
+        }
         const std::string program = command.front();
         command.erase(command.begin());
         kova::executeProcessAndWait(program, command);

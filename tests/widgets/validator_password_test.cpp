@@ -126,7 +126,8 @@ TEST(ValidatorPassword, LiveValidationComesWithTheMoveOrSetUser)
     ValidatorPassword member;
     member = std::move(built);
     EXPECT_EQ(member.userName(), "ann");
-    EXPECT_EQ(built.userName(), "");
+    // The moved-from field's state is defined: no user, no widget.
+    EXPECT_EQ(built.userName(), "");  // NOLINT(bugprone-use-after-move)
     EXPECT_EQ(built.widget(), nullptr);
     EXPECT_TRUE(member.checksHistory());
     std::vector<QVariant> written;

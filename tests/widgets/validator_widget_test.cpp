@@ -291,7 +291,7 @@ TEST(ValidatorWidget, AFieldMovedIntoAMemberGetsTheLiveSignalOnce)
     int sourceStates = 0;
     source.stateCallback = [&sourceStates](bool) { ++sourceStates; };
     ValidatorLineEdit target(std::move(source));
-    EXPECT_EQ(source.widget(), nullptr);
+    EXPECT_EQ(source.widget(), nullptr);  // NOLINT(bugprone-use-after-move): the moved-from state is defined
     EXPECT_EQ(source.errorLabel(), nullptr);
     EXPECT_EQ(source.mode(), 0);
     EXPECT_FALSE(source.isRequired());

@@ -36,7 +36,7 @@ ValidatorCheckBox::ValidatorCheckBox(QAbstractButton* checkBox, QLabel* errorLab
 {
 }
 
-ValidatorCheckBox::ValidatorCheckBox(const ValidatorCheckBox& other) : ValidatorWidget()
+ValidatorCheckBox::ValidatorCheckBox(const ValidatorCheckBox& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -136,7 +136,7 @@ ValidatorComboBox::ValidatorComboBox(QComboBox* comboBox, QLabel* errorLabel, QL
 {
 }
 
-ValidatorComboBox::ValidatorComboBox(const ValidatorComboBox& other) : ValidatorWidget()
+ValidatorComboBox::ValidatorComboBox(const ValidatorComboBox& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -240,7 +240,7 @@ ValidatorComboBoxData::ValidatorComboBoxData(QComboBox* comboBox, QLabel* errorL
 {
 }
 
-ValidatorComboBoxData::ValidatorComboBoxData(const ValidatorComboBoxData& other) : ValidatorWidget()
+ValidatorComboBoxData::ValidatorComboBoxData(const ValidatorComboBoxData& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -344,7 +344,7 @@ ValidatorDateTimeEdit::ValidatorDateTimeEdit(QDateTimeEdit* edit, QLabel* errorL
 {
 }
 
-ValidatorDateTimeEdit::ValidatorDateTimeEdit(const ValidatorDateTimeEdit& other) : ValidatorWidget()
+ValidatorDateTimeEdit::ValidatorDateTimeEdit(const ValidatorDateTimeEdit& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -466,7 +466,7 @@ ValidatorFileSelector::ValidatorFileSelector(QAbstractButton* button, QLineEdit*
 {
 }
 
-ValidatorFileSelector::ValidatorFileSelector(const ValidatorFileSelector& other) : ValidatorWidget()
+ValidatorFileSelector::ValidatorFileSelector(const ValidatorFileSelector& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -593,7 +593,7 @@ ValidatorLabel::ValidatorLabel(QLabel* label, QLabel* errorLabel, QLabel* status
 {
 }
 
-ValidatorLabel::ValidatorLabel(const ValidatorLabel& other) : ValidatorWidget()
+ValidatorLabel::ValidatorLabel(const ValidatorLabel& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -683,7 +683,7 @@ ValidatorLineEdit::ValidatorLineEdit(QLineEdit* lineEdit, QLabel* errorLabel, QL
     ValidatorLineEdit::reset();
 }
 
-ValidatorLineEdit::ValidatorLineEdit(const ValidatorLineEdit& other) : ValidatorWidget()
+ValidatorLineEdit::ValidatorLineEdit(const ValidatorLineEdit& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -804,7 +804,7 @@ ValidatorPushButton::ValidatorPushButton(QAbstractButton* button, QLabel* errorL
 {
 }
 
-ValidatorPushButton::ValidatorPushButton(const ValidatorPushButton& other) : ValidatorWidget()
+ValidatorPushButton::ValidatorPushButton(const ValidatorPushButton& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -896,7 +896,7 @@ ValidatorSpinBox::ValidatorSpinBox(QSpinBox* spinBox, QLabel* errorLabel, QLabel
 {
 }
 
-ValidatorSpinBox::ValidatorSpinBox(const ValidatorSpinBox& other) : ValidatorWidget()
+ValidatorSpinBox::ValidatorSpinBox(const ValidatorSpinBox& other) : ValidatorWidget(other)
 {
     *this = other;
 }
@@ -1008,7 +1008,7 @@ ValidatorCustomColorButton::ValidatorCustomColorButton(QCustomColorButton* butto
     ValidatorCustomColorButton::reset();
 }
 
-ValidatorCustomColorButton::ValidatorCustomColorButton(const ValidatorCustomColorButton& other) : ValidatorWidget()
+ValidatorCustomColorButton::ValidatorCustomColorButton(const ValidatorCustomColorButton& other) : ValidatorWidget(other)
 {
     *this = other;
 }

@@ -45,7 +45,7 @@ ValidatorPassword::ValidatorPassword(QLineEdit* lineEdit, QLabel* errorLabel, QL
 {
 }
 
-ValidatorPassword::ValidatorPassword(const ValidatorPassword& other) : ValidatorWidget()
+ValidatorPassword::ValidatorPassword(const ValidatorPassword& other) : ValidatorWidget(other)
 {
     *this = other;
 }

@@ -52,41 +52,50 @@ std::optional<std::string> checkPasswordRules(const std::string& password, const
     bool digit = false;
     bool symbol = false;
     for (unsigned char c : password) {
-        if (isUpper(c))
+        if (isUpper(c)) {
             upper = true;
-        else if (isDigit(c))
+        } else if (isDigit(c)) {
             digit = true;
-        else if (!isLower(c))
+        } else if (!isLower(c)) {
             symbol = true;
+        }
     }
     std::string messages;
     auto broken = [&](const char* message) {
-        if (!messages.empty())
+        if (!messages.empty()) {
             messages += separator;
+        }
         messages += message;
     };
     // The rule speaks of characters: a password of four CJK characters is 12 bytes long and still short.
-    if (characterCount(password) < 12)
+    if (characterCount(password) < 12) {
         broken("Password must be at least 12 characters");
-    if (!upper)
+    }
+    if (!upper) {
         broken("Password must contain at least one uppercase letter");
-    if (!digit)
+    }
+    if (!digit) {
         broken("Password must contain at least one number");
-    if (!symbol)
+    }
+    if (!symbol) {
         broken("Password must contain at least one symbol");
-    if (messages.empty())
+    }
+    if (messages.empty()) {
         return std::nullopt;
+    }
     return messages;
 }
 
 bool hasCommonTriple(const std::string& userName, const std::string& password)
 {
-    if (userName.size() < 3 || password.size() < 3)
+    if (userName.size() < 3 || password.size() < 3) {
         return false;
+    }
     const std::string_view name(userName);
     for (size_t i = 0; i + 3 <= password.size(); ++i) {
-        if (name.find(std::string_view(password).substr(i, 3)) != std::string_view::npos)
+        if (name.find(std::string_view(password).substr(i, 3)) != std::string_view::npos) {
             return true;
+        }
     }
     return false;
 }
@@ -97,11 +106,13 @@ std::string generatePassword()
     std::uniform_int_distribution<int> position(0, kPasswordLength - 1);
     const int digitAt = position(device);
     int symbolAt = position(device);
-    while (symbolAt == digitAt)
+    while (symbolAt == digitAt) {
         symbolAt = position(device);
+    }
     int upperAt = position(device);
-    while (upperAt == digitAt || upperAt == symbolAt)
+    while (upperAt == digitAt || upperAt == symbolAt) {
         upperAt = position(device);
+    }
 
     std::uniform_int_distribution<int> draw(0, 91);
     std::string password;
@@ -109,12 +120,13 @@ std::string generatePassword()
     for (int k = 0; k < kPasswordLength; ++k) {
         const int f = draw(device);
         int index = f;
-        if (k == digitAt)
+        if (k == digitAt) {
             index = kDigitStart + f % 10;
-        else if (k == symbolAt)
+        } else if (k == symbolAt) {
             index = kSymbolStart + f % 32;
-        else if (k == upperAt)
+        } else if (k == upperAt) {
             index = kUpperStart + f % 26;
+        }
         password.push_back(kAlphabet[static_cast<size_t>(index)]);
     }
     return password;
