@@ -3,28 +3,32 @@
 #include "common/http/login/http_current_login.h"
 #include "common/network/utils/network_utils.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/crypto/crypto_wipe.h"
 
 #include <string>
 
 namespace {
 
-// One value of the login record, copied while its lock is held.
-template <typename Read>
-auto connectionSettingsRead(Read read)
+// Each login value is copied straight into the endpoint while the record's lock is held, one lock per
+// value; no intermediate copy of a secret is left behind.
+template <typename Step>
+void connectionSettingsLocked(Step step)
 {
-    decltype(read(std::declval<CurrentLogin::Record&>())) value{};
-    CurrentLogin::instance().update([&](CurrentLogin::Record& record) { value = read(record); });
-    return value;
+    CurrentLogin::instance().update([&](CurrentLogin::Record& record) { step(record); });
 }
 
 void connectionSettingsFill(vms_common::rest_collection::Endpoint& endpoint)
 {
-    endpoint.host = connectionSettingsRead([](const CurrentLogin::Record& r) { return r.host; });
-    endpoint.user = connectionSettingsRead([](const CurrentLogin::Record& r) { return r.userName; });
-    // Decrypted straight into the endpoint under the lock: no other plain copy is made.
-    CurrentLogin::instance().update(
-        [&](CurrentLogin::Record& record) { endpoint.password = crypto::decrypt(record.credential); });
-    endpoint.token = connectionSettingsRead([](const CurrentLogin::Record& r) { return r.token; });
+    connectionSettingsLocked([&](const CurrentLogin::Record& r) { endpoint.host = r.host; });
+    connectionSettingsLocked([&](const CurrentLogin::Record& r) { endpoint.user = r.userName; });
+    // The decrypted intermediate is copied, then wiped: a move would leave a short password's characters in
+    // the intermediate's inline buffer.
+    connectionSettingsLocked([&](const CurrentLogin::Record& r) {
+        std::string plain = crypto::decrypt(r.credential);
+        endpoint.password = plain;
+        crypto::wipe(plain);
+    });
+    connectionSettingsLocked([&](const CurrentLogin::Record& r) { endpoint.token = r.token; });
 }
 
 }  // namespace
