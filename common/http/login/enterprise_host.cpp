@@ -1,0 +1,138 @@
+#include "common/http/login/enterprise_host.h"
+
+#include "common/base/files/file_functions.h"
+#include "common/http/login/http_current_login.h"
+#include "common/platform/platform_files.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/logger/log_entry.h"
+#include "common/system/logger/logger.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace {
+
+namespace enterprise_fs = std::filesystem;
+
+// The path in double quotes, '"' and '\' escaped, as log fields show paths.
+std::string enterpriseQuotedPath(const std::string& path)
+{
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+vms_common::logger::Logger& enterpriseLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+}  // namespace
+
+std::string enterpriseHostFilePath(const std::string& root)
+{
+    const enterprise_fs::path folder =
+        enterprise_fs::path(root.empty() ? kova::GetSpecialFolder(kova::SpecialFolderCommonAppDataAlt) : root) /
+        "dazevizadadera" / "dazideze" / "vexorclient" / "settings";
+    std::error_code ignored;
+    enterprise_fs::create_directories(folder, ignored);
+    return (folder / "enterprisehost.json").string();
+}
+
+bool storeEnterpriseHost(const std::string& root)
+{
+    const std::string path = enterpriseHostFilePath(root);
+    {
+        Info entry(0);
+        entry.cmd("store host for enterprise users").add("path", enterpriseQuotedPath(path));
+    }
+    const nlohmann::json document = {{"host", CurrentLogin::instance().get().host}};
+    const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!crypto::loadSecrets(crypto::KeySet::site)) {
+        enterpriseLog().error("store host for enterprise users: no site key");
+        return false;
+    }
+    const std::optional<std::string> stored = crypto::encrypt(text, crypto::KeySet::site);
+    if (!stored) {
+        enterpriseLog().error("store host for enterprise users: the host could not be encrypted; nothing written");
+        return false;
+    }
+    // Every user of the machine reads the file.
+    const int error = vexor::platform::saveFileAtomically(path, *stored, 0644);
+    if (error != 0) {
+        enterpriseLog().errorf("store host for enterprise users: writing %s failed: %s", path.c_str(),
+                               std::strerror(error));
+        return false;
+    }
+    return true;
+}
+
+std::string loadEnterpriseHost(const std::string& root)
+{
+    const std::string path = enterpriseHostFilePath(root);
+    std::error_code error;
+    const enterprise_fs::file_status status = enterprise_fs::status(path, error);
+    if (error || !enterprise_fs::exists(status) || !enterprise_fs::is_regular_file(status)) {
+        return std::string();
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        enterpriseLog().errorf("load host for enterprise users: %s cannot be opened", path.c_str());
+        return std::string();
+    }
+    const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!crypto::hasEncryptedPrefix(stored) && !stored.empty()) {
+        enterpriseLog().error("load host for enterprise users: the file is not encrypted; read as plain text");
+    }
+    const std::string text = crypto::decrypt(stored, crypto::KeySet::site);
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false, false);
+    if (document.is_discarded()) {
+        if (!text.empty()) {
+            enterpriseLog().errorf("load host for enterprise users: %s holds no JSON", path.c_str());
+        }
+        return std::string();
+    }
+    const auto host = document.is_object() ? document.find("host") : document.end();
+    if (!document.is_object() || host == document.end() || !host->is_string()) {
+        enterpriseLog().errorf("load host for enterprise users: %s has no \"host\" text", path.c_str());
+        return std::string();
+    }
+    return host->get<std::string>();
+}
+
+void removeEnterpriseHostFile(const std::string& root)
+{
+    const std::string path = enterpriseHostFilePath(root);
+    std::error_code error;
+    const enterprise_fs::file_status status = enterprise_fs::symlink_status(path, error);
+    if (error && status.type() != enterprise_fs::file_type::not_found) {
+        enterpriseLog().errorf("remove host for enterprise users: %s: %s", path.c_str(), error.message().c_str());
+        return;
+    }
+    if (!enterprise_fs::exists(status)) {
+        return;
+    }
+    if (enterprise_fs::is_directory(status)) {
+        // Whatever put a folder there, it is not ours to delete.
+        enterpriseLog().errorf("remove host for enterprise users: %s is a folder; left alone", path.c_str());
+        return;
+    }
+    {
+        Info entry(0);
+        entry.cmd("remove host for enterprise users").add("path", enterpriseQuotedPath(path));
+    }
+    if (!enterprise_fs::remove(path, error) && error) {
+        enterpriseLog().errorf("remove host for enterprise users: deleting %s failed: %s", path.c_str(),
+                               error.message().c_str());
+    }
+}
