@@ -1,6 +1,7 @@
 #include "client/app/ctrl_main.h"
 
 #include "client/app/app_events.h"
+#include "client/app/ui_languages.h"
 #include "client/app/win_event_filter.h"
 #include "common/base/process/random_generator.h"
 #include "common/base/strings/delimited_fields.h"
@@ -61,6 +62,8 @@ TCtrlMain::~TCtrlMain()
 
 void TCtrlMain::init(const std::string&)
 {
+    // Before any window is built, so every text comes up in the operator's language.
+    loadTranslation();
     winEventsMessageHandler_->onExitRequest = [this](int32_t code) { requestExit(code); };
     winEventsMessageHandler_->canExit = [this] { return confirmDiscardSettings(); };
     winEventsMessageHandler_->isMonitorWindow = [this](const void* window) { return isMonitorWindow(window); };
