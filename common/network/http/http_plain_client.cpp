@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -377,8 +378,15 @@ int THttpClient::sendRequest(const std::string& method, const std::string& targe
     int64_t contentLength = -1;
     int filled = 0;
     bool complete = false;
+    const auto headDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(receiveTimeout_);
     while (filled < kHeaderBufferSize) {
         const int n = socket_->receive(headerBuffer_.get() + filled, kHeaderBufferSize - filled);
+        if (n == 0 && receiveTimeout_ > 0 && socket_->isConnected() &&
+            std::chrono::steady_clock::now() < headDeadline) {
+            // A TLS record without reply bytes (a TLS 1.3 session ticket) or a partial record reads as 0
+            // before the time-out: the reply is still to come.
+            continue;
+        }
         if (n < 1) {
             break;
         }
