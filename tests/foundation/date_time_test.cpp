@@ -623,3 +623,23 @@ TEST(TDateTimeCompare, UnitDifference)
     EXPECT_EQ(a.unitDifference(b, 7), -1);
     EXPECT_EQ(a.unitDifference(b, -1), -1);
 }
+
+// Day counts and Unix milliseconds: 2023-11-14 22:13:20 UTC is 1700000000000 ms; the fraction of the day
+// is rounded to the nearest millisecond, and the text is the UTC date of the whole seconds.
+TEST(TDateTimeUnixMs_numbers, ConvertsBothWaysAndFormatsAsUtc)
+{
+    TDateTime t;
+    t.encodeDateTime(2023, 11, 14, 22, 13, 20, 0);
+    EXPECT_EQ(kova::dateTimeToUnixMs(t.value()), 1700000000000);
+    EXPECT_EQ(kova::dateTimeToUnixMs(25569.0), 0);
+    // Half a millisecond less than a whole one rounds up; a quarter rounds down.
+    EXPECT_EQ(kova::dateTimeToUnixMs(25569.0 + 0.6 / 86400000.0), 1);
+    EXPECT_EQ(kova::dateTimeToUnixMs(25569.0 + 0.25 / 86400000.0), 0);
+    EXPECT_EQ(kova::dateTimeToUnixMs(std::nan("")), 0);
+    EXPECT_DOUBLE_EQ(kova::unixMsToDateTime(1700000000000), t.value());
+    EXPECT_DOUBLE_EQ(kova::unixMsToDateTime(0), 25569.0);
+    EXPECT_EQ(kova::dateTimeToUnixMs(kova::unixMsToDateTime(1700000000123)), 1700000000123);
+    EXPECT_EQ(kova::formatUnixMsUtc(1700000000000, "%Y-%m-%d"), "2023-11-14");
+    EXPECT_EQ(kova::formatUnixMsUtc(1700000000999, "%H:%M:%S"), "22:13:20");
+    EXPECT_EQ(kova::formatUnixMsUtc(0, std::string(100, 'x')), "");
+}

@@ -223,6 +223,15 @@ private:
     double value_ = 0.0;
 };
 
+// Milliseconds since 1970-01-01 00:00 UTC of a day count: the whole days times 86400000 plus the day's
+// fraction in milliseconds rounded to the nearest whole one, less the 2209161600000 ms from 1899-12-30.
+int64_t dateTimeToUnixMs(double dayCount);
+// The day count of milliseconds since 1970-01-01 00:00 UTC: (ms + 2209161600000) / 86400000.
+double unixMsToDateTime(int64_t milliseconds);
+// The time (whole seconds of the milliseconds) broken down as UTC and formatted by strftime with the
+// pattern, at most 80 characters; "" when it cannot be broken down or does not fit.
+std::string formatUnixMsUtc(int64_t milliseconds, const std::string& pattern);
+
 // True for "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss" and "yyyy-mm-dd hh:nn:ss.zzz" with fields in range
 // (year 1400-9999, day 0-31: the calendar check comes when the text is read).
 bool isDateTimeText(const std::string& text);

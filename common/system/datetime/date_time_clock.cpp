@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -409,6 +410,33 @@ bool TDateTime::assignTimeT(const time_t& seconds, bool utc)
         return false;
     setValue(*value);
     return true;
+}
+
+int64_t dateTimeToUnixMs(double dayCount)
+{
+    // Beyond +-1e8 days (some 270,000 years) the milliseconds would not fit; such values are no time.
+    if (!std::isfinite(dayCount) || std::fabs(dayCount) > 1e8)
+        return 0;
+    double wholeDays = 0.0;
+    const double fraction = std::modf(dayCount, &wholeDays);
+    return static_cast<int64_t>(wholeDays) * 86400000 + static_cast<int64_t>(std::llround(fraction * 86400000.0)) -
+           2209161600000;
+}
+
+double unixMsToDateTime(int64_t milliseconds)
+{
+    return static_cast<double>(milliseconds + 2209161600000) / 86400000.0;
+}
+
+std::string formatUnixMsUtc(int64_t milliseconds, const std::string& pattern)
+{
+    const time_t seconds = static_cast<time_t>(milliseconds / 1000);
+    std::tm fields{};
+    if (!gmtime_r(&seconds, &fields))
+        return {};
+    char text[81] = {};
+    const size_t length = std::strftime(text, sizeof(text) - 1, pattern.c_str(), &fields);
+    return std::string(text, length);
 }
 
 }  // namespace kova
