@@ -1,0 +1,83 @@
+// Reader of a block stream's index file: after an optional 8-byte header ("KOVA" and a 32-bit version),
+// one 20-byte entry per frame, little-endian: time (double day count), offset of the frame's record in
+// the data file (int64), payload size (int32). A file without the magic is version 1 with entries from
+// offset 0.
+//
+//   DeviceDataIndexFile index;
+//   int32_t n = index.open(blockPath + ".Video.index");
+//   int32_t i = index.lowerBound(t);              // first entry with time >= t, n when none
+//   if (i < n) read(index.offset(i), index.size(i));
+//
+// Entries are read in pages of 50,000 (1,000,000 bytes); the last page read stays cached, so a search
+// touches one page and consecutive look-ups near each other cost no read. An index file is read by one
+// thread at a time. Its entry count is fixed when it is opened.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vms_common::kova_storage {
+
+class DeviceDataIndexFile {
+public:
+    static constexpr int32_t kEntrySize = 20;
+    static constexpr int32_t kPageEntries = 50000;
+    static constexpr int32_t kPageBytes = kEntrySize * kPageEntries;
+
+    DeviceDataIndexFile() = default;
+    ~DeviceDataIndexFile();
+    DeviceDataIndexFile(const DeviceDataIndexFile&) = delete;
+    DeviceDataIndexFile& operator=(const DeviceDataIndexFile&) = delete;
+
+    // Closes a file that is open, opens the path read-only and answers the entry count (0 when it cannot
+    // be opened).
+    int32_t open(const std::string& path);
+    void close();
+
+    // 0 for an index outside the entries.
+    double time(int32_t i);
+    // -1 for an index outside the entries.
+    int64_t offset(int32_t i);
+    int64_t payloadOffset(int32_t i) { return offset(i) + 12; }
+    int32_t size(int32_t i);
+    // Time of the last entry, read directly; 0 without entries.
+    double lastTime();
+    // The file's present size differs from its size at opening.
+    bool hasGrown() const;
+
+    // Binary searches over the entries [from, to) (to < 0: the count). They rely on times that do not
+    // decrease; over other files they still end, with some entry of the range.
+    // First entry with time >= t, `to` when none.
+    int32_t lowerBound(double t, int32_t from = 0, int32_t to = -1);
+    // First entry with time > t, `to` when none.
+    int32_t upperBound(double t, int32_t from = 0, int32_t to = -1);
+
+    int32_t count() const { return count_; }
+    int32_t version() const { return version_; }
+    int32_t headerSize() const { return headerSize_; }
+    bool isOpen() const { return fd_ >= 0; }
+    // Pages read since construction (for tests and benchmarks).
+    uint64_t pageReads() const { return pageReads_; }
+
+private:
+    // The entry's 20 bytes, or null when it is outside the entries or could not be read.
+    const char* entry(int32_t i);
+    bool loadPage(int32_t page);
+    // The time of entry i without loading its page when that page is not cached.
+    double probeTime(int32_t i);
+    template <typename Less>
+    int32_t search(double t, int32_t from, int32_t to, Less before);
+
+    int32_t count_ = 0;
+    int32_t headerSize_ = 0;
+    int fd_ = -1;
+    int64_t fileSize_ = 0;
+    int32_t version_ = 1;
+    std::unique_ptr<char[]> page_;
+    int32_t cachedPage_ = -1;
+    int32_t pageFill_ = 0;
+    uint64_t pageReads_ = 0;
+};
+
+}  // namespace vms_common::kova_storage
