@@ -18,6 +18,7 @@
 // no lock: they are for set-up, before the storage is shared.
 #pragma once
 
+#include "common/media/storage/storage_export.h"
 #include "common/media/storage/storage_result.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/threads/thread_locks.h"
@@ -45,7 +46,6 @@ namespace vms_common::kova_storage {
 class DeviceDataBlockList;
 class DeviceDataBlockReader;
 class DeviceDataReaderCache;
-class TDeviceDataExport;
 class VideoTag;
 struct DeviceDataBlockInfo;
 struct DeviceDataFrameInfo;

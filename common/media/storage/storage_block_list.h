@@ -27,6 +27,7 @@
 
 #include "common/base/lists/typed_list.h"
 #include "common/base/streams/memory_stream.h"
+#include "common/media/storage/storage_export.h"
 #include "common/media/storage/storage_result.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/threads/thread_locks.h"
@@ -43,7 +44,6 @@
 namespace vms_common::kova_storage {
 
 class TDeviceDataOutput;
-class TDeviceDataExport;
 class VideoTag;
 
 class DeviceDataBlock {
