@@ -134,7 +134,8 @@ int helperFullDisk(int argc, char** argv)
         return 1;
     }
     for (const int64_t end = k + after; k < end; ++k) {
-        helperPrint(k, helperSave(storage, k), storage.currentBlockId());
+        const StorageResult r = helperSave(storage, k);
+        helperPrint(k, r, storage.currentBlockId());
     }
     storage.closeOutputs();
     std::printf("done\n");

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -139,6 +141,25 @@ TEST(StorageOutput, AnExistingFileIsLeftAloneAndReportedAsAPathError)
         EXPECT_EQ(r.bufferedBytes, 0);
     }
     EXPECT_EQ(readBytes(block + ".Video.data"), "someone else's");
+    EXPECT_FALSE(exists(block + ".Video.index")) << "no index beside a data file that is not ours";
+}
+
+TEST(StorageOutput, ADataFileWhoseIndexCannotBeMadeIsRemovedAgain)
+{
+    // The two files of a stream exist together or not at all, whichever of the two fails.
+    vexor::test::TempDir dir;
+    const std::string block = dir.path() + "/KVR20230115-123045678";
+    writeBytes(block + ".Video.index", "someone else's");
+    auto output = makeOutput(block);
+    EXPECT_EQ(output->writeFrame(1.0, "x", 1, true).code, -8);
+    EXPECT_FALSE(exists(block + ".Video.data"));
+    EXPECT_EQ(readBytes(block + ".Video.index"), "someone else's");
+    // Once the way is clear, the next frame creates both.
+    std::remove((block + ".Video.index").c_str());
+    EXPECT_EQ(output->writeFrame(2.0, "y", 1, true).code, 1);
+    EXPECT_EQ(output->flush(false).code, 2);
+    EXPECT_EQ(readBytes(block + ".Video.data").size(), 8u + 12 + 1);
+    EXPECT_EQ(readBytes(block + ".Video.index").size(), 8u + 20);
 }
 
 TEST(StorageOutput, AnEmptyBufferCountsAsWritten)

@@ -130,17 +130,23 @@ int32_t TDeviceDataOutput::openFiles()
         return error == ENAMETOOLONG ? -9 : -8;
     }
     int32_t code = 2;
+    const bool dataCreated = dataFd_ < 0;
     if (dataFd_ < 0) {
         code = createFile(dataPath_, dataFd_, dataBytes_, "data-file");
         if (dataFd_ >= 0) {
             nextRecordOffset_ = dataBytes_;
         }
     }
-    if (indexFd_ < 0) {
-        const int32_t indexCode = createFile(indexPath_, indexFd_, indexBytes_, "index-file");
-        if (indexCode != 2) {
-            code = indexCode;
-        }
+    if (code == 2 && indexFd_ < 0) {
+        code = createFile(indexPath_, indexFd_, indexBytes_, "index-file");
+    }
+    if (code != 2 && dataCreated && dataFd_ >= 0) {
+        // The two files of a stream exist together or not at all: a data file without its index (the disk
+        // filled up between the two) would be taken for a damaged stream by every later reader.
+        outputClose(dataFd_);
+        unlink(dataPath_.c_str());
+        dataBytes_ = 0;
+        nextRecordOffset_ = 0;
     }
     return code;
 }
