@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 using namespace vms_common::kova_storage;
@@ -95,6 +97,11 @@ struct ModeCase {
     int32_t code;
     double read;  // seconds after t0
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << " at " << c.t << " s";
+}
 
 class DeviceStorageReadMode : public ReadFixture, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 using namespace vms_common::kova_storage;
@@ -66,6 +68,11 @@ struct RollOverCase {
     double after;  // days from the block start to the next key frame
     bool newBlock;
 };
+
+void PrintTo(const RollOverCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StorageRollOver : public StorageFixture, public ::testing::WithParamInterface<RollOverCase> {};
 

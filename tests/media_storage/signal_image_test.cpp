@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 using namespace vms_common::signal_image;
@@ -216,6 +218,11 @@ struct IndexTextCase {
     std::string bytes;
     size_t records;
 };
+
+void PrintTo(const IndexTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SignalImageIndex_parser : public ::testing::TestWithParam<IndexTextCase> {};
 

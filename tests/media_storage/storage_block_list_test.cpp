@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <filesystem>
 
@@ -53,6 +55,11 @@ struct NameCase {
     const char* name;
     bool valid;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StorageBlockName_parser : public ::testing::TestWithParam<NameCase> {};
 
@@ -127,6 +134,11 @@ struct DamagedIndexCase {
     std::string bytes;
     const char* message;
 };
+
+void PrintTo(const DamagedIndexCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StorageBlocksIndex_parser : public BlockListFixture, public ::testing::WithParamInterface<DamagedIndexCase> {};
 
@@ -280,6 +292,11 @@ struct NearestBlockCase {
     bool exactOnly;
     int index;
 };
+
+void PrintTo(const NearestBlockCase& c, std::ostream* os)
+{
+    *os << "at " << c.t << (c.exactOnly ? " exactly" : "") << " above " << c.lowerLimit;
+}
 
 class StorageNearestBlock : public LookUpFixture, public ::testing::WithParamInterface<NearestBlockCase> {};
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <filesystem>
 
@@ -56,6 +58,11 @@ struct NearestCase {
     int32_t code;
     double read;
 };
+
+void PrintTo(const NearestCase& c, std::ostream* os)
+{
+    *os << c.times.size() << " frames, at " << c.t;
+}
 
 class StorageBlockReaderNearest : public BlockReaderFixture, public ::testing::WithParamInterface<NearestCase> {};
 
@@ -194,6 +201,11 @@ struct DamageCase {
     int64_t offset;
     int32_t size;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StorageBlockReaderDamage_parser : public BlockReaderFixture, public ::testing::WithParamInterface<DamageCase> {};
 

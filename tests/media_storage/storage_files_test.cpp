@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 
 #include <sys/resource.h>
@@ -67,6 +69,11 @@ struct ResultTextCase {
     StorageResult result;
     const char* text;
 };
+
+void PrintTo(const ResultTextCase& c, std::ostream* os)
+{
+    *os << "code " << c.result.code << " " << c.result.indexFileError << " " << c.result.dataFileError;
+}
 
 class StorageResultText : public ::testing::TestWithParam<ResultTextCase> {};
 
@@ -287,6 +294,11 @@ struct IndexSizeCase {
     int32_t header;
 };
 
+void PrintTo(const IndexSizeCase& c, std::ostream* os)
+{
+    *os << c.bytes.size() << " bytes, version " << c.version;
+}
+
 class StorageIndexFile_parser : public ::testing::TestWithParam<IndexSizeCase> {};
 
 TEST_P(StorageIndexFile_parser, CountsWholeEntriesAfterAnOptionalHeader)
@@ -433,6 +445,11 @@ struct EncryptedCase {
     bool encrypted;
     bool damage;
 };
+
+void PrintTo(const EncryptedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StorageEncryptedFile_parser : public ::testing::TestWithParam<EncryptedCase> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 
 using namespace vms_common::kova_storage;
@@ -43,6 +45,11 @@ struct LegacyNameCase {
     bool parses;
     int year, month, day, hour, minute, second, millisecond;
 };
+
+void PrintTo(const LegacyNameCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 class StorageLegacyName_parser : public ::testing::TestWithParam<LegacyNameCase> {};
 
