@@ -65,9 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (rest.size() <= 8) {
             return 0;
         }
-        const std::optional<std::string> sealed =
-            crypto::encrypt(std::string_view(rest).substr(8), crypto::KeySet::site);
+        const std::string_view plain = std::string_view(rest).substr(8);
+        const std::optional<std::string> sealed = crypto::encrypt(plain, crypto::KeySet::site);
         if (!sealed) {
+            // A value already in the stored form is refused (the writer then fails the block, never
+            // storing it plain); anything else must seal.
+            if (crypto::hasEncryptedPrefix(plain)) {
+                return 0;
+            }
             std::abort();
         }
         stored = rest.substr(0, 8) + *sealed;

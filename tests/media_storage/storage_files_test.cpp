@@ -338,11 +338,25 @@ TEST(StorageIndexFile, ReadsPagesOfFiftyThousandEntriesAndSearchesWithinOne)
     EXPECT_EQ(index.time(49999), 1000.0 + 49999);
     EXPECT_EQ(index.time(50000), 1000.0 + 50000);
     EXPECT_EQ(index.offset(119999), 8 + 100 * int64_t{119999});
+    // From a fresh opening: a search probes page boundaries and reads the page of its answer only.
+    ASSERT_EQ(index.open(path), n);
     const uint64_t before = index.pageReads();
     EXPECT_EQ(index.lowerBound(1000.0 + 77777), 77777);
     EXPECT_EQ(index.pageReads() - before, 1u) << "a search reads the page of its answer only";
     EXPECT_EQ(index.lowerBound(1000.0 + 77790.5), 77791);
     EXPECT_EQ(index.pageReads() - before, 1u);
+    // Reads alternating between two pages read each once; a third page replaces the one used longer ago.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(index.time(3 + i), 1000.0 + 3 + i);
+        EXPECT_EQ(index.time(77000 + i), 1000.0 + 77000 + i);
+    }
+    EXPECT_EQ(index.pageReads() - before, 2u) << "page 0 once, then nothing";
+    EXPECT_EQ(index.time(100000), 1000.0 + 100000);
+    EXPECT_EQ(index.pageReads() - before, 3u);
+    EXPECT_EQ(index.time(77000), 1000.0 + 77000);
+    EXPECT_EQ(index.pageReads() - before, 3u) << "page 1 stayed";
+    EXPECT_EQ(index.time(3), 1000.0 + 3);
+    EXPECT_EQ(index.pageReads() - before, 4u) << "page 0 went";
     EXPECT_EQ(index.lowerBound(0.0), 0);
     EXPECT_EQ(index.lowerBound(1e9), n);
     EXPECT_EQ(index.upperBound(1000.0 + 5), 6);

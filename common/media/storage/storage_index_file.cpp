@@ -74,31 +74,53 @@ void DeviceDataIndexFile::close()
         fd_ = -1;
     }
     count_ = 0;
-    cachedPage_ = -1;
-    pageFill_ = 0;
+    for (Page& page : pages_) {
+        page.number = -1;
+        page.fill = 0;
+    }
 }
 
-bool DeviceDataIndexFile::loadPage(int32_t page)
+bool DeviceDataIndexFile::isCached(int32_t page) const
 {
-    if (page == cachedPage_) {
-        return true;
+    for (const Page& slot : pages_) {
+        if (slot.number == page) {
+            return true;
+        }
     }
-    if (!page_) {
-        page_ = std::make_unique<char[]>(kPageBytes);
+    return false;
+}
+
+DeviceDataIndexFile::Page* DeviceDataIndexFile::loadPage(int32_t page)
+{
+    Page* slot = &pages_[0];
+    for (Page& candidate : pages_) {
+        if (candidate.number == page) {
+            candidate.lastUse = ++useCount_;
+            return &candidate;
+        }
+        if (candidate.lastUse < slot->lastUse) {
+            slot = &candidate;
+        }
     }
     const int64_t start = headerSize_ + int64_t{kPageBytes} * page;
     const int64_t wanted = std::min<int64_t>(kPageBytes, fileSize_ - start);
-    cachedPage_ = page;
-    pageFill_ = 0;
     if (wanted <= 0) {
-        return false;
+        return nullptr;
+    }
+    // As big as the entries need: most blocks are far smaller than a page, and a reader is opened for
+    // every block played.
+    if (slot->capacity < wanted) {
+        slot->bytes.reset(new char[static_cast<size_t>(wanted)]);
+        slot->capacity = static_cast<int32_t>(wanted);
     }
     ++pageReads_;
     size_t got = 0;
-    indexFilePread(fd_, page_.get(), static_cast<size_t>(wanted), start, &got);
+    indexFilePread(fd_, slot->bytes.get(), static_cast<size_t>(wanted), start, &got);
     // A file cut since it was opened: the entries that did not come are treated as missing.
-    pageFill_ = static_cast<int32_t>(got);
-    return true;
+    slot->number = page;
+    slot->fill = static_cast<int32_t>(got);
+    slot->lastUse = ++useCount_;
+    return slot;
 }
 
 const char* DeviceDataIndexFile::entry(int32_t i)
@@ -106,12 +128,12 @@ const char* DeviceDataIndexFile::entry(int32_t i)
     if (i < 0 || i >= count_ || fd_ < 0) {
         return nullptr;
     }
-    const int32_t page = i / kPageEntries;
     const int32_t at = (i % kPageEntries) * kEntrySize;
-    if (!loadPage(page) || at + kEntrySize > pageFill_) {
+    const Page* page = loadPage(i / kPageEntries);
+    if (!page || at + kEntrySize > page->fill) {
         return nullptr;
     }
-    return page_.get() + at;
+    return page->bytes.get() + at;
 }
 
 double DeviceDataIndexFile::time(int32_t i)
@@ -168,7 +190,7 @@ bool DeviceDataIndexFile::hasGrown() const
 
 double DeviceDataIndexFile::probeTime(int32_t i)
 {
-    if (i / kPageEntries == cachedPage_) {
+    if (isCached(i / kPageEntries)) {
         return time(i);
     }
     double value = 0.0;

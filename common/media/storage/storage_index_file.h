@@ -8,9 +8,10 @@
 //   int32_t i = index.lowerBound(t);              // first entry with time >= t, n when none
 //   if (i < n) read(index.offset(i), index.size(i));
 //
-// Entries are read in pages of 50,000 (1,000,000 bytes); the last page read stays cached, so a search
-// touches one page and consecutive look-ups near each other cost no read. An index file is read by one
-// thread at a time. Its entry count is fixed when it is opened.
+// Entries are read in pages of 50,000 (1,000,000 bytes); the two pages used last stay cached, so a
+// search touches one page, consecutive look-ups near each other cost no read, and neither do look-ups
+// that alternate across one page boundary (an hour of video at 25 frames a second spans two pages). An
+// index file is read by one thread at a time. Its entry count is fixed when it is opened.
 #pragma once
 
 #include <cstdint>
@@ -61,9 +62,20 @@ public:
     uint64_t pageReads() const { return pageReads_; }
 
 private:
+    struct Page {
+        std::unique_ptr<char[]> bytes;
+        int32_t number = -1;
+        int32_t fill = 0;
+        int32_t capacity = 0;
+        uint64_t lastUse = 0;
+    };
+    static constexpr int kCachedPages = 2;
+
     // The entry's 20 bytes, or null when it is outside the entries or could not be read.
     const char* entry(int32_t i);
-    bool loadPage(int32_t page);
+    // The cached page `page`, read into the least recently used slot when missing; null past the file.
+    Page* loadPage(int32_t page);
+    bool isCached(int32_t page) const;
     // The time of entry i without loading its page when that page is not cached.
     double probeTime(int32_t i);
     template <typename Less>
@@ -74,9 +86,8 @@ private:
     int fd_ = -1;
     int64_t fileSize_ = 0;
     int32_t version_ = 1;
-    std::unique_ptr<char[]> page_;
-    int32_t cachedPage_ = -1;
-    int32_t pageFill_ = 0;
+    Page pages_[kCachedPages];
+    uint64_t useCount_ = 0;
     uint64_t pageReads_ = 0;
 };
 
