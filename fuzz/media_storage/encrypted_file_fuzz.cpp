@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!sealed) {
             // A value already in the stored form is refused (the writer then fails the block, never
             // storing it plain); anything else must seal.
-            if (crypto::hasEncryptedPrefix(plain)) {
+            if (plain.substr(0, 7) == "RYXENC_") {
                 return 0;
             }
             std::abort();

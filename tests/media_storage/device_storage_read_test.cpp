@@ -20,9 +20,6 @@ using namespace vexor::test::storage;
 
 namespace {
 
-constexpr uint64_t kKey = (uint64_t{2} << 32) | 1;
-constexpr uint64_t kDelta = uint64_t{2} << 32;
-
 std::string imageAt(double t, bool key)
 {
     return frameImage(5, key ? 0x0008 : 0, t, "picture " + std::to_string(t));

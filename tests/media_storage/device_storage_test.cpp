@@ -21,9 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kKey = (uint64_t{2} << 32) | 1;
-constexpr uint64_t kDelta = uint64_t{2} << 32;
-
 class StorageFixture : public ::testing::Test {
 protected:
     StorageFixture()

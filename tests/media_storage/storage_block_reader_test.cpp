@@ -221,6 +221,11 @@ TEST_P(StorageBlockReaderDamage_parser, AnswersUnreadable)
     reader_.setBlock(block_);
     EXPECT_EQ(reader_.GetDataForDateTime(GetParam().time, info_, &frame_, true), 3) << GetParam().name;
     EXPECT_EQ(frame_.size(), 0u);
+    // Nor is the data file positioned at a payload outside it.
+    const int64_t dataSize = 8 + 12 + static_cast<int64_t>(payload.size());
+    if (GetParam().offset < 0 || GetParam().offset >= dataSize) {
+        EXPECT_EQ(reader_.seekBefore(GetParam().time + 1), -1) << GetParam().name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, StorageBlockReaderDamage_parser,

@@ -18,8 +18,6 @@ using namespace vexor::test::storage;
 
 namespace {
 
-constexpr uint64_t kKey = (uint64_t{2} << 32) | 1;
-constexpr uint64_t kDelta = uint64_t{2} << 32;
 constexpr uint64_t kPreEventKey = (uint64_t{1} << 32) | 1;
 
 class DeletionFixture : public ::testing::Test {

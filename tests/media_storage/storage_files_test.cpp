@@ -39,28 +39,6 @@ std::unique_ptr<TDeviceDataOutput> makeOutput(const std::string& blockPath, cons
     return std::make_unique<TDeviceDataOutput>(stream, version, blockPath, 7, plainStream(), plainStream());
 }
 
-// A file size limit for the test's own process (writes beyond it fail with EFBIG).
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
-
 }  // namespace
 
 // ---- Result texts -------------------------------------------------------------------------------------------------

@@ -20,9 +20,6 @@ using namespace vexor::test::storage;
 
 namespace {
 
-constexpr uint64_t kKey = (uint64_t{2} << 32) | 1;
-constexpr uint64_t kDelta = uint64_t{2} << 32;
-
 class RecordingFixture : public ::testing::Test {
 protected:
     RecordingFixture()
@@ -55,27 +52,6 @@ protected:
     std::string root_ = dir_.path() + "/store/";
     DeviceDataBlockList list_;
     const double t0_ = dayCount(2023, 1, 15, 12, 0, 0, 0);
-};
-
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace

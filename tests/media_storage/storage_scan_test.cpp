@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint64_t kKey = (uint64_t{2} << 32) | 1;
-
 // Records blocks with video (and audio) into a directory, closing them.
 void recordBlocks(const std::string& root, const std::vector<double>& starts, int frames = 3)
 {

@@ -256,7 +256,8 @@ int64_t DeviceDataBlockReader::seekBefore(const kova::TDateTime& t)
     if (i < 0) {
         return -1;
     }
-    return file_->seek(index_.payloadOffset(i), 0);
+    const int64_t payload = index_.payloadOffset(i);
+    return payload < 0 ? -1 : file_->seek(payload, 0);
 }
 
 int32_t DeviceDataBlockReader::GetIndexAfterDateTime(const kova::TDateTime& t)

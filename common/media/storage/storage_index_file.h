@@ -14,6 +14,7 @@
 // index file is read by one thread at a time. Its entry count is fixed when it is opened.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +41,12 @@ public:
     double time(int32_t i);
     // -1 for an index outside the entries.
     int64_t offset(int32_t i);
-    int64_t payloadOffset(int32_t i) { return offset(i) + 12; }
+    // -1 as well for an offset no record can start at (a damaged entry near the 64-bit limit).
+    int64_t payloadOffset(int32_t i)
+    {
+        const int64_t at = offset(i);
+        return at < 0 || at > INT64_MAX - 12 ? -1 : at + 12;
+    }
     int32_t size(int32_t i);
     // Time of the last entry, read directly; 0 without entries.
     double lastTime();
