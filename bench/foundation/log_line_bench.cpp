@@ -1,5 +1,7 @@
-// A logged line end to end (the logger call until its bytes are in the file) against fprintf + fflush of
-// the same line into one file. Each iteration writes 1000 lines and waits until they are in the file.
+// A logged line end to end (the logger call until its bytes are in the file) against what a careful
+// engineer would write by hand: fprintf of the same line, with a local time stamp formatted for each line,
+// into one file that is flushed when the logger is waited for (once per 1000 lines). Both are timed in real
+// time and charged with the CPU time of the whole process, so the writer thread's share is counted.
 #include "common/system/logger/log_thread_wrapper.h"
 #include "common/system/logger/logger.h"
 
@@ -7,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -40,24 +43,31 @@ void BM_LoggedLineEndToEnd(benchmark::State& state)
     }
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_LoggedLineEndToEnd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoggedLineEndToEnd)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
-void BM_PlainFprintf(benchmark::State& state)
+// The line as the log writer lays it out: local time with milliseconds, thread, level, message.
+void BM_FprintfWithTimeStamp(benchmark::State& state)
 {
     const std::string folder = makeFolder();
     FILE* file = std::fopen((folder + "/plain.txt").c_str(), "wb");
     int64_t n = 0;
     for (auto _ : state) {
         for (int i = 0; i < kLinesPerIteration; ++i) {
-            std::fprintf(file, "20240305 - 14:07:09:123 (1a2b) (DEBUG) camera %d frame %lld decoded in %d ms\r\n",
-                         i % 16, static_cast<long long>(n++), 7);
-            std::fflush(file);
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            tm local{};
+            localtime_r(&now.tv_sec, &local);
+            std::fprintf(
+                file, "%04d%02d%02d - %02d:%02d:%02d:%03d (%04x) (%s) camera %d frame %lld decoded in %d ms\r\n",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<int>(now.tv_nsec / 1000000), 0x1a2bu, "DEBUG", i % 16, static_cast<long long>(n++), 7);
         }
+        std::fflush(file);
     }
     state.SetItemsProcessed(state.iterations() * kLinesPerIteration);
     std::fclose(file);
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_PlainFprintf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FprintfWithTimeStamp)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

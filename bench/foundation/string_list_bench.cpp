@@ -1,12 +1,10 @@
 // The string list's line splitting (setText), delimited splitting (splitToStringList) and joining
-// (getText, join) of a 100,000-line text, each next to a plain standard-library baseline: a
-// std::string::find loop into a std::vector<std::string>, std::ostringstream, and for the lines also a
-// reserved std::string (ostringstream's repeated growth is costly where page faults are).
+// (getText, join) of a 100,000-line text, each next to what a careful engineer writes by hand: a
+// std::string::find loop into a std::vector<std::string>, and one reserved std::string filled by appends.
 #include "common/base/strings/string_list.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -109,22 +107,6 @@ void BM_StringListGetText(benchmark::State& state)
 }
 BENCHMARK(BM_StringListGetText);
 
-void BM_BaselineOstringstreamLines(benchmark::State& state)
-{
-    const std::vector<std::string> lines = baselineSplit(crlfText(), "\r\n");
-    for (auto _ : state) {
-        std::ostringstream out;
-        for (const auto& line : lines) {
-            out.write(line.data(), static_cast<std::streamsize>(line.size()));
-            out.write("\r\n", 2);
-        }
-        std::string text = out.str();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * crlfText().size()));
-}
-BENCHMARK(BM_BaselineOstringstreamLines);
-
 // The best a caller can do by hand: one reservation, then appends.
 void BM_BaselineReservedAppendLines(benchmark::State& state)
 {
@@ -157,22 +139,25 @@ void BM_StringListJoin(benchmark::State& state)
 }
 BENCHMARK(BM_StringListJoin);
 
-void BM_BaselineOstringstreamJoin(benchmark::State& state)
+void BM_BaselineReservedJoin(benchmark::State& state)
 {
     const std::vector<std::string> pieces = baselineSplit(commaText(), ",");
     for (auto _ : state) {
-        std::ostringstream out;
+        size_t length = 0;
+        for (const auto& piece : pieces)
+            length += piece.size() + 1;
+        std::string text;
+        text.reserve(length);
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (i)
-                out << ',';
-            out << pieces[i];
+                text += ',';
+            text += pieces[i];
         }
-        std::string text = out.str();
         benchmark::DoNotOptimize(text.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * commaText().size()));
 }
-BENCHMARK(BM_BaselineOstringstreamJoin);
+BENCHMARK(BM_BaselineReservedJoin);
 
 }  // namespace
 

@@ -1,19 +1,20 @@
-// The text and number conversions against plain standard-library forms of the same job.
-//   int -> text:    kova::intToStr            vs std::to_string
-//   text -> int:    kova::strToIntDef         vs std::stoi (with its exception handling)
-//   double -> text: kova::doubleToStr "%.14f" vs std::ostringstream (fixed, 14 decimals, classic locale)
-//   text -> double: kova::strToDoubleDef      vs std::stod
-//   lower case:     kova::lowerCase           vs std::transform with std::tolower
-//   split / join:   kova::splitString / kova::joinStrings vs std::getline / std::ostringstream
+// The text and number conversions against what a careful engineer writes by hand for the same job:
+//   int -> text:    kova::intToStr            vs std::to_chars into a stack buffer, then a string
+//   text -> int:    kova::strToIntDef         vs std::from_chars with a default
+//   double -> text: kova::doubleToStr "%.14f" vs std::to_chars (fixed, 14 decimals) and snprintf "%.14f"
+//   text -> double: kova::strToDoubleDef      vs std::from_chars with a default
+//   lower case:     kova::lowerCase           vs a 256-entry ASCII table over a reserved copy
+//   split / join:   kova::splitString / kova::joinStrings vs a find loop into a reserved vector / one
+//                   reserved string with appends
 #include "common/system/text/text_conversions.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cctype>
-#include <locale>
-#include <sstream>
+#include <array>
+#include <charconv>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -87,11 +88,15 @@ void IntToText_kova(benchmark::State& state)
 }
 BENCHMARK(IntToText_kova);
 
-void IntToText_stdToString(benchmark::State& state)
+void IntToText_toChars(benchmark::State& state)
 {
-    eachItem(state, sampleInts(), [](const auto& v) { benchmark::DoNotOptimize(std::to_string(v)); });
+    eachItem(state, sampleInts(), [](int v) {
+        char buffer[16];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+        benchmark::DoNotOptimize(std::string(buffer, end));
+    });
 }
-BENCHMARK(IntToText_stdToString);
+BENCHMARK(IntToText_toChars);
 
 // --- text to int ------------------------------------------------------------------------------------------
 
@@ -101,19 +106,16 @@ void TextToInt_kova(benchmark::State& state)
 }
 BENCHMARK(TextToInt_kova);
 
-void TextToInt_stdStoi(benchmark::State& state)
+void TextToInt_fromChars(benchmark::State& state)
 {
     eachItem(state, sampleIntTexts(), [](const std::string& t) {
         int value = 0;
-        try {
-            value = std::stoi(t);
-        } catch (const std::exception&) {
+        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc())
             value = 0;
-        }
         benchmark::DoNotOptimize(value);
     });
 }
-BENCHMARK(TextToInt_stdStoi);
+BENCHMARK(TextToInt_fromChars);
 
 // --- double to text ---------------------------------------------------------------------------------------
 
@@ -129,18 +131,25 @@ void DoubleToText_kovaFormat(benchmark::State& state)
 }
 BENCHMARK(DoubleToText_kovaFormat);
 
-void DoubleToText_ostringstream(benchmark::State& state)
+void DoubleToText_toChars(benchmark::State& state)
 {
     eachItem(state, sampleDoubles(), [](double v) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
-        out.setf(std::ios::fixed);
-        out.precision(14);
-        out << v;
-        benchmark::DoNotOptimize(out.str());
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 14).ptr;
+        benchmark::DoNotOptimize(std::string(buffer, end));
     });
 }
-BENCHMARK(DoubleToText_ostringstream);
+BENCHMARK(DoubleToText_toChars);
+
+void DoubleToText_snprintf(benchmark::State& state)
+{
+    eachItem(state, sampleDoubles(), [](double v) {
+        char buffer[64];
+        const int n = std::snprintf(buffer, sizeof buffer, "%.14f", v);
+        benchmark::DoNotOptimize(std::string(buffer, static_cast<size_t>(n)));
+    });
+}
+BENCHMARK(DoubleToText_snprintf);
 
 // --- text to double ---------------------------------------------------------------------------------------
 
@@ -150,11 +159,16 @@ void TextToDouble_kova(benchmark::State& state)
 }
 BENCHMARK(TextToDouble_kova);
 
-void TextToDouble_stdStod(benchmark::State& state)
+void TextToDouble_fromChars(benchmark::State& state)
 {
-    eachItem(state, sampleDoubleTexts(), [](const auto& t) { benchmark::DoNotOptimize(std::stod(t)); });
+    eachItem(state, sampleDoubleTexts(), [](const std::string& t) {
+        double value = 0.0;
+        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc())
+            value = 0.0;
+        benchmark::DoNotOptimize(value);
+    });
 }
-BENCHMARK(TextToDouble_stdStod);
+BENCHMARK(TextToDouble_fromChars);
 
 // --- lower case -------------------------------------------------------------------------------------------
 
@@ -167,18 +181,31 @@ void LowerCase_kova(benchmark::State& state)
 }
 BENCHMARK(LowerCase_kova);
 
-void LowerCase_stdTolower(benchmark::State& state)
+// ASCII only, as every case fold of the program's own texts.
+const std::array<char, 256>& asciiLowerTable()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        return t;
+    }();
+    return table;
+}
+
+void LowerCase_asciiTable(benchmark::State& state)
 {
     const std::string& line = sampleLine();
+    const std::array<char, 256>& table = asciiLowerTable();
     for (auto _ : state) {
-        std::string copy = line;
-        std::transform(copy.begin(), copy.end(), copy.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string copy(line.size(), '\0');
+        for (size_t i = 0; i < line.size(); ++i)
+            copy[i] = table[static_cast<unsigned char>(line[i])];
         benchmark::DoNotOptimize(copy);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(LowerCase_stdTolower);
+BENCHMARK(LowerCase_asciiTable);
 
 // --- split and join ---------------------------------------------------------------------------------------
 
@@ -200,20 +227,23 @@ void Split_kovaViews(benchmark::State& state)
 }
 BENCHMARK(Split_kovaViews);
 
-void Split_stdGetline(benchmark::State& state)
+void Split_findLoop(benchmark::State& state)
 {
     const std::string& line = sampleLine();
     for (auto _ : state) {
         std::vector<std::string> pieces;
-        std::istringstream in(line);
-        std::string piece;
-        while (std::getline(in, piece, ','))
-            pieces.push_back(piece);
+        pieces.reserve(64);
+        size_t start = 0;
+        for (size_t hit = line.find(','); hit != std::string::npos; hit = line.find(',', start)) {
+            pieces.emplace_back(line, start, hit - start);
+            start = hit + 1;
+        }
+        pieces.emplace_back(line, start);
         benchmark::DoNotOptimize(pieces);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(Split_stdGetline);
+BENCHMARK(Split_findLoop);
 
 void Join_kova(benchmark::State& state)
 {
@@ -224,18 +254,26 @@ void Join_kova(benchmark::State& state)
 }
 BENCHMARK(Join_kova);
 
-void Join_ostringstream(benchmark::State& state)
+void Join_reservedAppend(benchmark::State& state)
 {
     const auto pieces = kova::splitString(sampleLine(), ",", true);
+    const std::string_view separator = ", ";
     for (auto _ : state) {
-        std::ostringstream out;
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            out << (i ? ", " : "") << pieces[i];
-        benchmark::DoNotOptimize(out.str());
+        size_t length = 0;
+        for (const std::string& piece : pieces)
+            length += piece.size() + separator.size();
+        std::string text;
+        text.reserve(length);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (i)
+                text += separator;
+            text += pieces[i];
+        }
+        benchmark::DoNotOptimize(text);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pieces.size()));
 }
-BENCHMARK(Join_ostringstream);
+BENCHMARK(Join_reservedAppend);
 
 }  // namespace
 

@@ -144,6 +144,49 @@ void BM_DataDictWriteEach(benchmark::State& state)
 }
 BENCHMARK(BM_DataDictWriteEach)->Unit(benchmark::kMillisecond);
 
+// Reference of BM_DataDictWriteEach: the same request body (the members that are not read-only) built
+// with the library's own calls from the fields, dumped, and placed into the body.
+void writeEdgeServerByHand(const vms_common::data_dict::resources::EdgeServers& server,
+                           vms_common::data_dict::SecureBuffer& body)
+{
+    nlohmann::json one = nlohmann::json::object();
+    one["bandwidth"] = server.bandwidth;
+    one["host"] = server.host;
+    one["password"] = server.password;
+    one["port"] = server.port;
+    one["retention"] = server.retention;
+    one["threshold"] = server.threshold;
+    one["username"] = server.username;
+    const std::string text = one.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    body.assign(text.begin(), text.end());
+}
+
+void BM_NlohmannWriteEach(benchmark::State& state)
+{
+    using namespace vms_common::data_dict;
+    std::vector<resources::EdgeServers> servers(kRecords);
+    {
+        // Both write the same bytes, or the comparison says nothing.
+        SecureBuffer mine;
+        SecureBuffer reference;
+        serialization::JsonSerializer(serialization::kFilterReadOnly).serialize(servers.front(), mine);
+        writeEdgeServerByHand(servers.front(), reference);
+        if (mine != reference) {
+            state.SkipWithError("the reference writes another body");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        for (const auto& server : servers) {
+            SecureBuffer body;
+            writeEdgeServerByHand(server, body);
+            benchmark::DoNotOptimize(body.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_NlohmannWriteEach)->Unit(benchmark::kMillisecond);
+
 void BM_NlohmannParseCollection(benchmark::State& state)
 {
     const std::string text = edgeCollection();

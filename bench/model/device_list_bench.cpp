@@ -1,9 +1,11 @@
 // Applying a recording server's device list of 1,000 cameras: each device's ini text is read into a new
-// device record of a temporary list, which is then copied into the client's list under its lock. The
-// baseline reads the same texts into plain std::map<std::string, std::string> records.
+// device record of a temporary list, which is then copied into the client's list under its lock. Each
+// step has its own reference: the same texts read into plain std::map<std::string, std::string> records,
+// and a vector of such records compared and copied under a std::mutex.
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -118,20 +120,65 @@ void BM_CompareAndCopyUnderLock(benchmark::State& state)
 }
 BENCHMARK(BM_CompareAndCopyUnderLock)->Unit(benchmark::kMillisecond);
 
-void BM_PlainParseIntoMap(benchmark::State& state)
+using PlainRecords = std::vector<std::map<std::string, std::string>>;
+
+PlainRecords readPlain()
 {
     const std::vector<std::string>& texts = deviceTexts();
+    PlainRecords records;
+    records.reserve(texts.size());
+    for (const std::string& text : texts) {
+        records.push_back(parsePlain(text));
+    }
+    return records;
+}
+
+void applyPlain(std::mutex& lock, PlainRecords& client, const PlainRecords& incoming)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (client != incoming) {
+        client = incoming;
+    }
+}
+
+// Reference of BM_ReadDeviceTexts.
+void BM_PlainParseIntoMap(benchmark::State& state)
+{
     for (auto _ : state) {
-        std::vector<std::map<std::string, std::string>> records;
-        records.reserve(texts.size());
-        for (const std::string& text : texts) {
-            records.push_back(parsePlain(text));
-        }
+        PlainRecords records = readPlain();
         benchmark::DoNotOptimize(records.data());
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
 BENCHMARK(BM_PlainParseIntoMap)->Unit(benchmark::kMillisecond);
+
+// Reference of BM_CompareAndCopyUnderLock.
+void BM_PlainCompareAndCopyUnderLock(benchmark::State& state)
+{
+    const PlainRecords incoming = readPlain();
+    std::mutex lock;
+    for (auto _ : state) {
+        PlainRecords client;
+        applyPlain(lock, client, incoming);
+        benchmark::DoNotOptimize(client.data());
+    }
+    state.SetItemsProcessed(state.iterations() * cameraCount);
+}
+BENCHMARK(BM_PlainCompareAndCopyUnderLock)->Unit(benchmark::kMillisecond);
+
+// Reference of BM_ApplyDeviceList.
+void BM_PlainApply(benchmark::State& state)
+{
+    std::mutex lock;
+    for (auto _ : state) {
+        PlainRecords client;
+        const PlainRecords incoming = readPlain();
+        applyPlain(lock, client, incoming);
+        benchmark::DoNotOptimize(client.data());
+    }
+    state.SetItemsProcessed(state.iterations() * cameraCount);
+}
+BENCHMARK(BM_PlainApply)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Packets through a loopback connection: the network client thread (queue, one write per step, framing
-// and parsing of the echo) against a plain Asio client that writes the same bytes and reads them back.
-// Both talk to the same Asio echo server on 127.0.0.1.
+// and parsing of the echo, on the network thread or on a parser thread of its own) against a plain Asio
+// client that writes the same bytes and reads them back. Both talk to the same Asio echo server on
+// 127.0.0.1. Arguments: payload bytes, then (for the client thread) 1 to parse on the network thread.
 #include "common/network/client/network_client_thread.h"
 
 #include <benchmark/benchmark.h>
@@ -99,7 +100,7 @@ void NVConnectionEcho(benchmark::State& state)
     std::condition_variable echoed;
     int64_t received = 0;
     bool connected = false;
-    TNetworkClientThread thread(true, false);
+    TNetworkClientThread thread(state.range(1) != 0, false);
     thread.setPacketHandler([&](TNVPacket*) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -162,5 +163,11 @@ void PlainAsioEcho(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(NVConnectionEcho)->Arg(256)->Arg(65536)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NVConnectionEcho)
+    ->Args({256, 1})
+    ->Args({65536, 1})
+    ->Args({256, 0})
+    ->Args({65536, 0})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainAsioEcho)->Arg(256)->Arg(65536)->UseRealTime()->Unit(benchmark::kMillisecond);
