@@ -99,14 +99,19 @@ void NVConnectionEcho(benchmark::State& state)
     std::mutex mutex;
     std::condition_variable echoed;
     int64_t received = 0;
+    int64_t expected = 0;
     bool connected = false;
     TNetworkClientThread thread(state.range(1) != 0, false);
     thread.setPacketHandler([&](TNVPacket*) {
+        bool roundDone = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            ++received;
+            roundDone = ++received == expected;
         }
-        echoed.notify_one();
+        // Only the round's last echo wakes the benchmark, as the reference's one read does.
+        if (roundDone) {
+            echoed.notify_one();
+        }
     });
     thread.setConnectionHandler([&](bool up) {
         {
@@ -123,12 +128,14 @@ void NVConnectionEcho(benchmark::State& state)
         echoed.wait(lock, [&] { return connected; });
     }
     const int kPacketsPerRound = packetsPerRound(state.range(0));
-    int64_t expected = 0;
     for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            expected += kPacketsPerRound;
+        }
         for (int i = 0; i < kPacketsPerRound; ++i) {
             thread.send(packet);
         }
-        expected += kPacketsPerRound;
         std::unique_lock<std::mutex> lock(mutex);
         echoed.wait(lock, [&] { return received >= expected; });
     }

@@ -339,6 +339,90 @@ TEST(NetworkClientThread, DirectWriteNeverSplitsAQueuedPacket)
     ::close(peer);
 }
 
+// A plain client whose waits for data last a minute: a packet that had to wait one out would be a
+// minute late. Counts its receives.
+class MinuteLongIdleWaits : public GenericSocketClient {
+public:
+    std::atomic<int> receives{0};
+    Waiter received;
+
+    void setReceiveTimeout(int milliseconds) override
+    {
+        GenericSocketClient::setReceiveTimeout(milliseconds > 0 ? 60000 : 0);
+    }
+    int receive(void* buffer, int size) override
+    {
+        ++receives;
+        received.notify();
+        return GenericSocketClient::receive(buffer, size);
+    }
+};
+
+TEST(NetworkClientThread, QueuedPacketEndsTheWaitForData)
+{
+    RawListener listener;
+    auto client = std::make_unique<MinuteLongIdleWaits>();
+    TNetworkClientThread thread(true, std::move(client));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    for (int round = 0; round < 3; ++round) {
+        TNVPacket packet = packetWithPayload(kTestCommand, 16);
+        thread.send(packet);
+        EXPECT_EQ(vexor::test::readBytes(peer, packet.stream()->size(), 20s).size(), packet.stream()->size());
+    }
+    // Held packets go once sending is turned on again, without waiting for data first.
+    thread.setSendingEnabled(false);
+    TNVPacket held = packetWithPayload(0x40030201, 8);
+    thread.send(held);
+    thread.setSendingEnabled(true);
+    EXPECT_EQ(vexor::test::readBytes(peer, held.stream()->size(), 20s).size(), held.stream()->size());
+    const auto stopping = std::chrono::steady_clock::now();
+    thread.Terminate();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 30s);
+    ::close(peer);
+}
+
+TEST(NetworkClientThread, NextConnectionWaitsForDataAfterABusyOneWasLost)
+{
+    RawListener listener;
+    auto client = std::make_unique<MinuteLongIdleWaits>();
+    MinuteLongIdleWaits& counting = *client;
+    TNetworkClientThread thread(true, std::move(client));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setReconnectPause(20);
+    thread.setSendingEnabled(true);
+    thread.SetActive(true);
+    const int first = listener.accept();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    // Several big packets the peer does not read: the thread writes without waiting for data between them.
+    for (int i = 0; i < 3; ++i) {
+        TNVPacket big = packetWithPayload(kTestCommand, 2 * 1024 * 1024);
+        thread.send(big);
+    }
+    EXPECT_EQ(vexor::test::readBytes(first, 1000, 5s).size(), 1000u);
+    linger hard{1, 0};
+    ::setsockopt(first, SOL_SOCKET, SO_LINGER, &hard, sizeof(hard));
+    ::close(first);
+    const int second = listener.accept();
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(events.waitForCount(3));
+    EXPECT_EQ(thread.queuedCount(), 0u);
+    // With nothing to send, the thread waits for data instead of spinning through empty steps.
+    const int before = counting.receives.load();
+    EXPECT_FALSE(counting.received.waitFor(300ms, [&] { return counting.receives.load() > before + 50; }));
+    thread.Terminate();
+    ::close(second);
+}
+
 TEST(NetworkClientThread_numbers, BandwidthLineHasTwoDecimalsInEveryLocale)
 {
     const uint16_t port = vexor::test::freeLoopbackPort();  // nothing listens there

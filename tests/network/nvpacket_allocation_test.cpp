@@ -3,6 +3,7 @@
 #include "common/network/nvpacket/nvpacket_asio_parser.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
+#include "common/network/nvpacket/nvpacket_parser_thread.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/network/nvpacket_golden.h"
 
@@ -10,8 +11,11 @@
 #include <boost/asio/post.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -215,6 +219,53 @@ TEST(NvPacketAllocation_parser, AsioParserAllocatesNothingOnItsExecutorOnceWarm)
     });
     EXPECT_EQ(allocations.get_future().get(), 0u);
     EXPECT_EQ(delivered, 21u * 9u);
+}
+
+TEST(NvPacketAllocation_parser, ParserThreadQueuesChunksWithoutAllocatingOnceWarm)
+{
+    // Far more chunks than one block of a node-based queue holds, so such a queue would allocate.
+    constexpr int kChunks = 300;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int delivered = 0;
+    bool held = true;
+    TNVPacketParserThread parser([&](TNVPacket*) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return !held; });
+        ++delivered;
+        changed.notify_all();
+    });
+    auto feedChunks = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            parser.feed(kWorkedExample.data(), static_cast<uint32_t>(kWorkedExample.size()));
+        }
+    };
+    auto waitDelivered = [&](int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return delivered >= count; });
+    };
+    // Warm-up with the handler held: the whole backlog waits in the queue at once, the most it holds below.
+    feedChunks(kChunks);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = false;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(waitDelivered(kChunks));
+    int expected = kChunks;
+    {
+        AllocationCounter counter;
+        for (int round = 0; round < 20; ++round) {
+            // One chunk fewer than the warm-up: the last chunk of a round may still be out of the pool.
+            feedChunks(kChunks - 1);
+            expected += kChunks - 1;
+            if (!waitDelivered(expected)) {
+                break;
+            }
+        }
+        EXPECT_EQ(counter.count(), 0u);
+    }
+    EXPECT_TRUE(waitDelivered(expected));
 }
 
 }  // namespace

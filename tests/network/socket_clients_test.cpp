@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -173,6 +174,46 @@ TEST(SocketClient, ReceiveTimesOutWithoutData)
     client.setReceiveTimeout(2000);
     EXPECT_EQ(client.receive(buffer, sizeof(buffer)), 3);
     EXPECT_FALSE(client.timedOut());
+    ::close(peer);
+}
+
+TEST(SocketClient, InterruptEndsAWaitingReceiveOnce)
+{
+    RawListener listener;
+    TRyxTcpClient client;
+    connectTo(client, listener.port());
+    ASSERT_TRUE(client.isConnected());
+    const int peer = listener.accept();
+    ASSERT_GE(peer, 0);
+    char buffer[16];
+    // A receive that would wait a minute ends as soon as another thread interrupts it.
+    client.setReceiveTimeout(60000);
+    const auto start = Clock::now();
+    std::thread interrupter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // lets the receive start waiting
+        client.interruptReceive();
+    });
+    EXPECT_EQ(client.receive(buffer, sizeof(buffer)), 0);
+    interrupter.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(client.isConnected());
+    // Interrupts given while nobody waits end the next receive only, and only once.
+    client.interruptReceive();
+    client.interruptReceive();
+    EXPECT_EQ(client.receive(buffer, sizeof(buffer)), 0);
+    client.setReceiveTimeout(60);
+    const auto again = Clock::now();
+    EXPECT_EQ(client.receive(buffer, sizeof(buffer)), 0);
+    EXPECT_GE(Clock::now() - again, std::chrono::milliseconds(60));
+    // Data that waits together with an interrupt is still read.
+    ASSERT_EQ(::send(peer, "abc", 3, 0), 3);
+    client.interruptReceive();
+    client.setReceiveTimeout(2000);
+    int got = client.receive(buffer, sizeof(buffer));
+    if (got == 0) {
+        got = client.receive(buffer, sizeof(buffer));
+    }
+    EXPECT_EQ(got, 3);
     ::close(peer);
 }
 

@@ -88,7 +88,15 @@ void TNetworkClientThread::Terminate()
         ++wakeCount_;
     }
     wake_.notify_all();
+    client_->interruptReceive();
     kova::TThread::Terminate();
+}
+
+void TNetworkClientThread::setSendingEnabled(bool on)
+{
+    if (!sendingEnabled_.exchange(on) && on) {
+        client_->interruptReceive();
+    }
 }
 
 // ---- run step
@@ -243,6 +251,9 @@ void TNetworkClientThread::sendNext()
     {
         std::lock_guard<std::mutex> lock(queueLock_);
         if (sendQueue_.empty()) {
+            // A queue emptied by a lost connection must not leave the next connection's receives
+            // without their wait, or the thread would spin until the next packet.
+            client_->setReceiveTimeout(kIdleReceiveTimeoutMs);
             return;
         }
         connection = queueConnection_;
@@ -297,8 +308,13 @@ bool TNetworkClientThread::enqueue(NVStreamHandle stream)
         return true;
     }
     bool dropped = false;
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(queueLock_);
+        // The thread takes the last item and sets its long receive wait under this lock, so a packet
+        // that finds the queue empty is the one the thread may be waiting for; any other is taken by a
+        // step that does not wait.
+        wasEmpty = sendQueue_.empty();
         queuedBytes_ += stream->size();
         sendQueue_.push_back(QueuedItem{std::move(stream), false});
         while (sendQueue_.size() > kMaxQueuedPackets || (queuedBytes_ > kMaxQueuedBytes && sendQueue_.size() > 1)) {
@@ -311,6 +327,9 @@ bool TNetworkClientThread::enqueue(NVStreamHandle stream)
             sendQueue_.erase(oldest);
             dropped = true;
         }
+    }
+    if (wasEmpty && sendingEnabled_.load()) {
+        client_->interruptReceive();
     }
     if (dropped) {
         Logger::instance().debug("NetworkClientThread maximum sendbuffer size/count reached");

@@ -17,6 +17,9 @@
 // written when the connection broke is dropped, so the new connection starts at a packet boundary. While
 // a queued packet is partly written, no other write (keep-alive, direct send) comes between its pieces.
 //
+// While its queue is empty the thread waits for data from the server; a packet queued then ends that
+// wait, so it goes out at once rather than after the receive time-out.
+//
 // Lock order: the send lock, then the queue lock, then the stream pool's lock.
 #pragma once
 
@@ -73,7 +76,8 @@ public:
     // Pause after a failed connect, 500 ms unless changed.
     void setReconnectPause(uint32_t milliseconds) { reconnectPauseMs_.store(milliseconds); }
     void setBandwidthLogging(bool on) { bandwidthLogging_.store(on); }
-    void setSendingEnabled(bool on) { sendingEnabled_.exchange(on); }
+    // Turning sending on wakes the thread for what is queued.
+    void setSendingEnabled(bool on);
     bool sendingEnabled() const { return sendingEnabled_.load(); }
     // MBit per second received over the last 1000 run steps.
     double bandwidth() const { return bandwidth_.load(); }

@@ -4,6 +4,50 @@
 
 namespace vms_common::network {
 
+namespace {
+
+// Slots a reset keeps; a ring grown beyond by a backlog is given back then.
+constexpr size_t kParserThreadKeptSlots = 1024;
+
+}  // namespace
+
+void TNVPacketParserThread::ChunkQueue::push(NVChunkPool::Pointer chunk)
+{
+    if (count_ == slots_.size()) {
+        // Full: the chunks move in order into twice the slots.
+        std::vector<NVChunkPool::Pointer> grown;
+        grown.reserve(slots_.empty() ? 16 : slots_.size() * 2);
+        for (size_t i = 0; i < count_; ++i) {
+            grown.push_back(std::move(slots_[(head_ + i) % slots_.size()]));
+        }
+        grown.resize(grown.capacity());
+        slots_.swap(grown);
+        head_ = 0;
+    }
+    slots_[(head_ + count_) % slots_.size()] = std::move(chunk);
+    ++count_;
+}
+
+NVChunkPool::Pointer TNVPacketParserThread::ChunkQueue::pop()
+{
+    NVChunkPool::Pointer chunk = std::move(slots_[head_]);
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+    return chunk;
+}
+
+void TNVPacketParserThread::ChunkQueue::clear()
+{
+    for (; count_ > 0; --count_) {
+        slots_[head_] = nullptr;
+        head_ = (head_ + 1) % slots_.size();
+    }
+    head_ = 0;
+    if (slots_.size() > kParserThreadKeptSlots) {
+        std::vector<NVChunkPool::Pointer>().swap(slots_);
+    }
+}
+
 TNVPacketParserThread::TNVPacketParserThread(std::function<void(TNVPacket*)> handler)
     : TNVPacketParser(std::move(handler), kDefaultReuseThreshold)
 {
@@ -22,7 +66,7 @@ void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
     chunk->write(bytes, static_cast<int>(count));
     {
         std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
-        queue_.value.chunks.push_back(std::move(chunk));
+        queue_.value.push(std::move(chunk));
     }
     // After the append: a thread that found the queue empty paused under the same mutex, so this wakes it.
     SetActive(true);
@@ -31,8 +75,7 @@ void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
 void TNVPacketParserThread::reset()
 {
     std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
-    queue_.value.chunks.clear();
-    queue_.value.chunks.shrink_to_fit();
+    queue_.value.clear();
     queue_.value.resetPending = true;
 }
 
@@ -44,12 +87,11 @@ void TNVPacketParserThread::Execute()
         TNVPacketParser::reset();
         queue.resetPending = false;
     }
-    if (queue.chunks.empty()) {
+    if (queue.empty()) {
         SetActive(false);
         return;
     }
-    NVChunkPool::Pointer chunk = std::move(queue.chunks.front());
-    queue.chunks.pop_front();
+    NVChunkPool::Pointer chunk = queue.pop();
     lock.unlock();
     try {
         TNVPacketParser::feed(chunk->memory(), static_cast<uint32_t>(chunk->size()));

@@ -15,8 +15,8 @@
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/system/threads/named_thread.h"
 
-#include <deque>
 #include <functional>
+#include <vector>
 
 namespace vms_common::network {
 
@@ -40,9 +40,22 @@ protected:
     void Execute() override;
 
 private:
-    struct ChunkQueue {
-        std::deque<NVChunkPool::Pointer> chunks;  // first in, first out; no upper bound
+    // First in, first out, no upper bound. A ring over slots that are kept once grown, so that steady
+    // traffic queues and takes chunks without allocating.
+    class ChunkQueue {
+    public:
+        bool empty() const { return count_ == 0; }
+        void push(NVChunkPool::Pointer chunk);
+        NVChunkPool::Pointer pop();
+        // Gives every chunk back; keeps the slots unless a backlog made them many.
+        void clear();
+
         bool resetPending = false;
+
+    private:
+        std::vector<NVChunkPool::Pointer> slots_;
+        size_t head_ = 0;
+        size_t count_ = 0;
     };
 
     NVChunkPool chunkPool_;

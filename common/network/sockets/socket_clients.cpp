@@ -25,7 +25,7 @@ constexpr int kHostNotFound = 11001;
 
 }  // namespace
 
-StreamSocketClient::StreamSocketClient()
+StreamSocketClient::StreamSocketClient() : wakeFd_(details::makeWakeDescriptor())
 {
     platform::ignoreBrokenPipeSignal();
 }
@@ -41,6 +41,14 @@ StreamSocketClient::StreamSocketClient(int connectedSocket) : StreamSocketClient
 StreamSocketClient::~StreamSocketClient()
 {
     StreamSocketClient::close();
+    if (wakeFd_ >= 0) {
+        ::close(wakeFd_);
+    }
+}
+
+void StreamSocketClient::interruptReceive()
+{
+    details::signalWakeDescriptor(wakeFd_);
 }
 
 std::string StreamSocketClient::host() const
@@ -208,8 +216,10 @@ bool StreamSocketClient::reportCode(const char* operation, int code)
 int StreamSocketClient::waitReadable(int fd)
 {
     short revents = 0;
-    const int ready = details::pollSocket(fd, POLLIN | POLLPRI, receiveTimeout_.load(), revents);
+    bool woken = false;
+    const int ready = details::pollSocketOrWake(fd, POLLIN | POLLPRI, wakeFd_, receiveTimeout_.load(), revents, woken);
     if (ready == 0) {
+        // Nothing arrived in time, or the wait was ended early on purpose: the same for the caller.
         timedOut_.store(true);
         return 0;
     }
@@ -233,12 +243,23 @@ int StreamSocketClient::receive(void* buffer, int size)
     if (fd < 0) {
         return -1;
     }
-    const int readable = waitReadable(fd);
-    if (readable <= 0) {
-        return readable;
-    }
     errno = 0;
-    const ssize_t count = ::recv(fd, buffer, static_cast<size_t>(size), 0);
+    ssize_t count = 0;
+    if (receiveTimeout_.load() == 0) {
+        // No wait wanted: one non-blocking read answers what a poll and a read would, in one call.
+        count = ::recv(fd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            timedOut_.store(true);
+            return 0;
+        }
+    } else {
+        const int readable = waitReadable(fd);
+        if (readable <= 0) {
+            return readable;
+        }
+        errno = 0;
+        count = ::recv(fd, buffer, static_cast<size_t>(size), 0);
+    }
     if (count > 0) {
         return static_cast<int>(count);
     }
@@ -261,6 +282,15 @@ int StreamSocketClient::send(const void* data, int length)
     if (fd < 0) {
         return -1;
     }
+    // Never blocks: what does not fit now is left to the caller (a partial send). Only a full send
+    // buffer waits, up to a second, for room.
+    ssize_t count = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (count >= 0) {
+        return static_cast<int>(count);
+    }
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return reportError("send") ? 0 : -1;
+    }
     short revents = 0;
     const int ready = details::pollSocket(fd, POLLOUT, 1000, revents);
     if (ready == 0) {
@@ -272,8 +302,7 @@ int StreamSocketClient::send(const void* data, int length)
         }
         return reportError("send") ? 0 : -1;
     }
-    // Never blocks past the poll: what does not fit now is left to the caller (a partial send).
-    const ssize_t count = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+    count = ::send(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count < 0) {
         return reportError("send") ? 0 : -1;
     }

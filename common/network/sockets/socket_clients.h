@@ -15,7 +15,8 @@
 // client idle; only would-block (10035) and interrupted (10004) count as transient and close nothing.
 //
 // One thread drives a client; close() and the destructor may come from any thread. The handlers run on
-// the thread of the operation that triggers them. Writes never raise SIGPIPE.
+// the thread of the operation that triggers them. Writes never raise SIGPIPE. interruptReceive() may come
+// from any thread.
 #pragma once
 
 #include <atomic>
@@ -92,6 +93,10 @@ public:
     void setErrorHandler(SocketErrorHandler handler) { errorHandler_ = std::move(handler); }
 
     int socketHandle() const;
+    // Ends a receive() that waits for data, or the next one when none waits, at once with 0 (nothing
+    // yet), so that its thread can turn to other work; from any thread. Several calls before that receive
+    // end it once.
+    void interruptReceive();
     int lastError() const { return lastError_.load(); }
     // The local port of the open socket; 0 without one.
     uint16_t localPort() const;
@@ -129,6 +134,9 @@ protected:
     std::atomic<bool> timedOut_{false};
 
 private:
+    // The eventfd interruptReceive() signals; -1 when none could be made (receives then wait their
+    // time-out out).
+    int wakeFd_ = -1;
     int setBufferSize(int option, int bytes);
     void closeHandleLocked();
 
