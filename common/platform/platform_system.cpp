@@ -75,9 +75,27 @@ int randomBytes(void* buffer, std::size_t count)
     return 0;
 }
 
+namespace {
+
+// The calling thread's id, asked of the kernel once per thread: log lines carry it, one system call each
+// would cost more than the rest of the line. A forked child is a new thread and asks again.
+thread_local uint32_t tPlatformThreadId = 0;
+
+void platformForgetThreadIdInChild()
+{
+    tPlatformThreadId = 0;
+}
+
+}  // namespace
+
 uint32_t currentThreadId()
 {
-    return static_cast<uint32_t>(gettid());
+    if (tPlatformThreadId == 0) {
+        static const int registered = pthread_atfork(nullptr, nullptr, platformForgetThreadIdInChild);
+        (void)registered;
+        tPlatformThreadId = static_cast<uint32_t>(gettid());
+    }
+    return tPlatformThreadId;
 }
 
 int setCurrentThreadName(const std::string& name)

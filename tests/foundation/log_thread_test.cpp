@@ -1,3 +1,4 @@
+#include "common/system/datetime/date_time.h"
 #include "common/system/logger/log_thread.h"
 #include "common/system/logger/log_thread_sink.h"
 #include "common/system/logger/log_thread_wrapper.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -331,6 +333,43 @@ TEST_F(LogFilesTest, FlushWaitsUntilEveryQueuedLineIsInTheFile)
     const auto lines = channelBodies(dir.path(), "app-USER");
     ASSERT_EQ(lines.size(), 2002u);
     EXPECT_EQ(lines.back(), "(INFO) audit 1999");
+}
+
+TEST_F(LogFilesTest, StampIsTheLocalTimeOfTheWriteToTheMillisecond)
+{
+    // A zone with a quarter-hour offset, so that UTC or a whole-hour mix-up shows.
+    const char* oldZone = std::getenv("TZ");
+    const std::string savedZone = oldZone ? oldZone : "";
+    ::setenv("TZ", "Asia/Kathmandu", 1);
+    ::tzset();
+    std::string before;
+    std::string after;
+    std::vector<std::string> lines;
+    {
+        ryx::LogThreadWrapper writer;
+        writer.start(dir.path(), "app", "");
+        logger.flush();
+        before = kova::TDateTime::now().format("yyyymmdd - hh:nn:ss:zzz");
+        for (int i = 0; i < 3; ++i) {
+            logger.userf("stamped %d", i);
+            logger.flush();
+        }
+        after = kova::TDateTime::now().format("yyyymmdd - hh:nn:ss:zzz");
+        lines = fileLines(path(sortedFiles(dir.path(), "app-USER").at(0)));
+    }
+    if (oldZone) {
+        ::setenv("TZ", savedZone.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
+    ASSERT_EQ(lines.size(), 5u);
+    for (size_t i = 2; i < lines.size(); ++i) {
+        const std::string stamp = lines[i].substr(0, before.size());
+        EXPECT_LE(before, stamp);
+        EXPECT_LE(stamp, after);
+        EXPECT_EQ(lines[i].substr(before.size(), 2), " (");
+    }
 }
 
 TEST(LogFilesStress, ThreadsWritingTensOfThousandsOfLinesLoseNone)

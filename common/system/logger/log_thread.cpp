@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <ctime>
 #include <utility>
 
 namespace vms_common::logger {
@@ -23,6 +26,12 @@ const char kStampPattern[] = "yyyymmdd - hh:nn:ss:zzz";
 const char kFileStampPattern[] = "yyyymmdd-hhnnss";
 // Distinct names for files created within the same second: "_01" ... "_99".
 constexpr int kMaxSameSecondFiles = 99;
+// A file's buffer: a wake-up's lines up to this size go out in one write.
+constexpr size_t kLogFileBufferBytes = 65536;
+// How long a woken writer lets further lines gather before it writes, and how many lines end that wait
+// early: a burst costs one wake-up and one write instead of one of each per line.
+constexpr auto kLogGatherTime = std::chrono::milliseconds(2);
+constexpr size_t kLogGatherLines = 2048;
 
 // The number of a file of this stem: 0 for "<stem>.txt", n for "<stem>_nn.txt", -1 for another name.
 int sameSecondNumber(const std::string& path, const std::string& stem)
@@ -78,6 +87,21 @@ std::string lineText(const std::string& level, const std::string& text)
     return line;
 }
 
+bool isUrgentLevel(const std::string& level)
+{
+    return level == "ERROR" || level == "CRITICAL";
+}
+
+void appendDigits(std::string& out, int value, int width)
+{
+    char digits[8];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    out.append(digits, static_cast<size_t>(width));
+}
+
 }  // namespace
 
 const std::string& LogThread::separator()
@@ -93,13 +117,19 @@ LogThread::LogThread() : echo_(isatty(STDOUT_FILENO) == 1)
 
 LogThread::~LogThread()
 {
+    {
+        std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
+        hurry_ = true;
+    }
+    gather_.notify_all();
     TThread::Terminate();
     written_.notify_all();
     {
         std::lock_guard<std::mutex> channels(channelsMutex_);
         std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> queue(queue_);
         for (const auto& entry : channels_)
-            queue_.value.push_back(std::make_unique<LogItem>(LogItem{entry.first, separator()}));
+            queue_.value.push_back(
+                std::make_unique<LogItem>(LogItem{entry.first, separator(), false, std::chrono::system_clock::now()}));
     }
     writeQueued();
     std::lock_guard<std::mutex> channels(channelsMutex_);
@@ -141,7 +171,7 @@ void LogThread::addChannel(LogChannelHandle handle, const std::string& name, con
             const std::vector<std::string> files = listFiles(*channel);
             // Continue the newest file; no header goes into a continued file.
             if (!files.empty()) {
-                channel->file = kova::fopenUtf8(files.back(), "a+b");
+                channel->file = openFile(*channel, files.back(), "a+b");
                 if (channel->file && std::fseek(channel->file, 0, SEEK_END) == 0)
                     channel->size = std::ftell(channel->file);
             }
@@ -161,9 +191,9 @@ void LogThread::removeChannel(LogChannelHandle handle)
         return;
     Channel& channel = *it->second;
     if (channel.file) {
-        const std::string stamp = kova::TDateTime::now().format(kStampPattern);
+        const std::string& stamp = stampNow();
         writePendingRepeat(channel, stamp);
-        writeRaw(channel, stamp, " " + separator());
+        writeRaw(channel, stamp, separator());
         std::fclose(channel.file);
         channel.file = nullptr;
     }
@@ -176,15 +206,25 @@ void LogThread::push(std::unique_ptr<LogItem> item)
 {
     if (isTerminated())
         return;
-    std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
-    queue_.value.push_back(std::move(item));
-    // Under the queue mutex: a writer deciding to pause sees this item or is woken by this call.
-    SetActive(true);
+    bool hurry = false;
+    {
+        std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
+        hurry = item->urgent || queue_.value.size() + 1 >= kLogGatherLines;
+        hurry_ = hurry_ || hurry;
+        // Stamped in queue order, when the line was logged rather than when it is written.
+        item->time = std::chrono::system_clock::now();
+        queue_.value.push_back(std::move(item));
+        // Under the queue mutex: a writer deciding to pause sees this item or is woken by this call.
+        SetActive(true);
+    }
+    if (hurry) {
+        gather_.notify_one();
+    }
 }
 
 void LogThread::enqueue(const std::string& text, LogChannelHandle handle)
 {
-    push(std::make_unique<LogItem>(LogItem{handle, text}));
+    push(std::make_unique<LogItem>(LogItem{handle, text, false, {}}));
 }
 
 void LogThread::enqueueDefault(const std::string& text)
@@ -199,12 +239,17 @@ void LogThread::enqueueDefault(const std::string& text)
 
 void LogThread::log(const std::string& level, const std::string& text)
 {
-    enqueueDefault(lineText(level, text));
+    LogChannelHandle handle = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(channelsMutex_);
+        handle = defaultChannel_;
+    }
+    logTo(level, text, handle);
 }
 
 void LogThread::logTo(const std::string& level, const std::string& text, LogChannelHandle handle)
 {
-    enqueue(lineText(level, text), handle);
+    push(std::make_unique<LogItem>(LogItem{handle, lineText(level, text), isUrgentLevel(level), {}}));
 }
 
 void LogThread::waitUntilWritten()
@@ -213,11 +258,20 @@ void LogThread::waitUntilWritten()
     if (threadId() != 0 && threadId() == kova::currentThreadId())
         return;
     std::unique_lock<std::mutex> lock(queue_.mutex);
+    hurry_ = true;
+    gather_.notify_one();
     written_.wait(lock, [this] { return (queue_.value.empty() && !batchInProgress_) || isTerminated(); });
 }
 
 void LogThread::Execute()
 {
+    {
+        // Woken by the first line of a burst: the rest of it joins the same write, unless someone waits
+        // for the lines, an error came or the batch is already large.
+        std::unique_lock<std::mutex> lock(queue_.mutex);
+        gather_.wait_for(lock, kLogGatherTime, [this] { return hurry_; });
+        hurry_ = false;
+    }
     writeQueued();
     std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
     if (queue_.value.empty())
@@ -237,6 +291,11 @@ void LogThread::writeQueued()
     }
     batch_.clear();
     {
+        // The wake-up's lines reach the files before anyone waiting for them is told.
+        std::lock_guard<std::mutex> lock(channelsMutex_);
+        flushChannels();
+    }
+    {
         std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
         batchInProgress_ = false;
     }
@@ -251,37 +310,106 @@ void LogThread::writeItem(const LogItem& item)
     Channel& channel = *it->second;
     if (echo_)
         std::puts(item.text.c_str());
-    const std::string stamp = kova::TDateTime::now().format(kStampPattern);
+    const std::string& stamp = stampAt(item.time);
     if (item.text == channel.lastText) {
         if (++channel.repeatCount >= kRepeatLineLimit) {
-            writeLine(channel, stamp, " last message repeated 100 times");
+            writeLine(channel, stamp, "last message repeated 100 times");
             channel.repeatCount = 0;
         }
-        return;
+    } else {
+        writePendingRepeat(channel, stamp);
+        writeLine(channel, stamp, item.text);
+        channel.lastText = item.text;
     }
-    writePendingRepeat(channel, stamp);
-    writeLine(channel, stamp, " " + item.text);
-    channel.lastText = item.text;
+    if (item.urgent && channel.file) {
+        std::fflush(channel.file);
+        channel.unflushed = false;
+    }
+}
+
+void LogThread::flushChannels()
+{
+    for (auto& entry : channels_) {
+        Channel& channel = *entry.second;
+        if (channel.unflushed && channel.file) {
+            std::fflush(channel.file);
+        }
+        channel.unflushed = false;
+    }
+}
+
+FILE* LogThread::openFile(Channel& channel, const std::string& path, const char* mode)
+{
+    FILE* file = kova::fopenUtf8(path, mode);
+    // Full buffering: lines go out when the wake-up ends (or the buffer fills), not one call per line.
+    if (file) {
+        if (!channel.buffer) {
+            channel.buffer = std::make_unique<char[]>(kLogFileBufferBytes);
+        }
+        std::setvbuf(file, channel.buffer.get(), _IOFBF, kLogFileBufferBytes);
+    }
+    return file;
+}
+
+const std::string& LogThread::stampNow()
+{
+    return stampAt(std::chrono::system_clock::now());
+}
+
+const std::string& LogThread::stampAt(std::chrono::system_clock::time_point time)
+{
+    const auto sinceEpoch = time.time_since_epoch();
+    const int64_t milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count();
+    int64_t second = milliseconds / 1000;
+    int64_t millisecond = milliseconds % 1000;
+    if (millisecond < 0) {
+        millisecond += 1000;
+        --second;
+    }
+    if (second != stampSecond_) {
+        // "yyyymmdd - hh:nn:ss:" in local time, made once a second.
+        const time_t whole = static_cast<time_t>(second);
+        struct tm local {};
+        stamp_.clear();
+        if (localtime_r(&whole, &local) != nullptr) {
+            appendDigits(stamp_, local.tm_year + 1900, 4);
+            appendDigits(stamp_, local.tm_mon + 1, 2);
+            appendDigits(stamp_, local.tm_mday, 2);
+            stamp_ += " - ";
+            appendDigits(stamp_, local.tm_hour, 2);
+            stamp_ += ':';
+            appendDigits(stamp_, local.tm_min, 2);
+            stamp_ += ':';
+            appendDigits(stamp_, local.tm_sec, 2);
+            stamp_ += ':';
+            stampSecond_ = second;
+        } else {
+            stamp_ = "00000000 - 00:00:00:";
+            stampSecond_ = INT64_MIN;
+        }
+    }
+    stamp_.resize(20);
+    appendDigits(stamp_, static_cast<int>(millisecond), 3);
+    return stamp_;
 }
 
 void LogThread::writePendingRepeat(Channel& channel, const std::string& stamp)
 {
     if (channel.repeatCount > 0) {
-        writeLine(channel, stamp, " last message repeated " + std::to_string(channel.repeatCount) + " times");
+        writeLine(channel, stamp, "last message repeated " + std::to_string(channel.repeatCount) + " times");
         channel.repeatCount = 0;
     }
 }
 
 void LogThread::writeRaw(Channel& channel, const std::string& stamp, const std::string& text)
 {
-    std::string line;
-    line.reserve(stamp.size() + text.size() + 3);
-    line += stamp;
-    line += text;
-    line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), channel.file);
-    channel.size = std::ftell(channel.file);
-    std::fflush(channel.file);
+    line_.clear();
+    line_ += stamp;
+    line_ += ' ';
+    line_ += text;
+    line_ += "\r\n";
+    channel.size += static_cast<int64_t>(std::fwrite(line_.data(), 1, line_.size(), channel.file));
+    channel.unflushed = true;
 }
 
 void LogThread::writeLine(Channel& channel, const std::string& stamp, const std::string& text)
@@ -314,7 +442,7 @@ void LogThread::rotate(Channel& channel)
         char suffix[8] = "";
         if (n > 0)
             std::snprintf(suffix, sizeof suffix, "_%02d", n);
-        channel.file = kova::fopenUtf8(stem + suffix + ".txt", "w+bx");
+        channel.file = openFile(channel, stem + suffix + ".txt", "w+bx");
         if (channel.file) {
             channel.lastStem = stem;
             channel.lastNumber = n;
@@ -324,7 +452,7 @@ void LogThread::rotate(Channel& channel)
     }
     channel.size = 0;
     if (channel.file && !channel.header.empty())
-        writeRaw(channel, now.format(kStampPattern), " " + channel.header);
+        writeRaw(channel, now.format(kStampPattern), channel.header);
 }
 
 }  // namespace vms_common::logger

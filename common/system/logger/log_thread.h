@@ -5,8 +5,11 @@
 // within the same second gets "_01", "_02"... before ".txt", numbered on from the highest one of that
 // second, so no file is ever overwritten and a newer file never takes a freed older name). A file grows
 // past the maximum size by at most one line; then a new file is started and only the 9 newest older
-// files are kept (by modification time, then name). Every line is "yyyymmdd - hh:nn:ss:zzz <text>\r\n",
-// flushed at once; repeated texts are folded into "last message repeated N times" lines, and a count
+// files are kept (by modification time, then name). Every line is "yyyymmdd - hh:nn:ss:zzz <text>\r\n".
+// The lines taken in one wake-up reach the file together, in one write per file and wake-up unless they
+// outgrow the file buffer. A woken writer lets a burst gather for 2 ms before writing it; an error or
+// critical line, a flush and a large backlog end that wait, and an error line is flushed at once. Repeated
+// texts are folded into "last message repeated N times" lines, and a count
 // still open when the channel closes is written before its closing separator.
 //
 // Lock order: channels mutex, then queue mutex. Most code uses the wrapper (log_thread_wrapper.h).
@@ -16,6 +19,7 @@
 #include "common/system/threads/named_thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +40,10 @@ using LogChannelHandle = const LogChannelTag*;
 struct LogItem {
     LogChannelHandle handle = nullptr;
     std::string text;
+    // Written through to the file at once (errors), not only at the end of the wake-up.
+    bool urgent = false;
+    // When it was queued: the time of its stamp.
+    std::chrono::system_clock::time_point time;
 };
 
 class ILogThread {
@@ -94,7 +102,12 @@ private:
     struct Channel {
         int32_t repeatCount = 0;
         FILE* file = nullptr;
+        // Bytes in the file, counted as they are written (asking the file would cost a system call a line).
         int64_t size = 0;
+        // Lines were written into the file's buffer since its last flush.
+        bool unflushed = false;
+        // The file's buffer; it outlives every file of the channel (each is closed before it goes).
+        std::unique_ptr<char[]> buffer;
         std::string basePath;
         std::string lastText;
         std::string header;
@@ -106,11 +119,18 @@ private:
     void writeQueued();
     // Guarded by channelsMutex_ (the callers hold it).
     void writeItem(const LogItem& item);
+    // A line "<stamp> <text>\r\n" (the space is written here).
     void writeLine(Channel& channel, const std::string& stamp, const std::string& text);
     void writeRaw(Channel& channel, const std::string& stamp, const std::string& text);
     // Writes the "repeated" line of a count still being folded.
     void writePendingRepeat(Channel& channel, const std::string& stamp);
     void rotate(Channel& channel);
+    // Opens a channel's file with a buffer large enough for a wake-up's lines.
+    FILE* openFile(Channel& channel, const std::string& path, const char* mode);
+    void flushChannels();
+    // The line stamp of the current local time; the part up to the seconds is kept for reuse.
+    const std::string& stampNow();
+    const std::string& stampAt(std::chrono::system_clock::time_point time);
     std::vector<std::string> listFiles(const Channel& channel) const;
     void push(std::unique_ptr<LogItem> item);
 
@@ -124,8 +144,16 @@ private:
     ProtectedObject<std::vector<std::unique_ptr<LogItem>>> queue_;
     bool batchInProgress_ = false;
     std::condition_variable written_;
+    // Ends the writer's wait for more lines (guarded by the queue's mutex): an error line, a full batch,
+    // someone waiting for the lines, shutdown.
+    bool hurry_ = false;
+    std::condition_variable gather_;
     // Touched only by the code that writes the queued items.
     std::vector<std::unique_ptr<LogItem>> batch_;
+    // Guarded by channelsMutex_: the line being laid out, and the stamp cache of stampNow().
+    std::string line_;
+    std::string stamp_;
+    int64_t stampSecond_ = INT64_MIN;
 
     std::atomic<int64_t> maxFileSize_{kDefaultMaxFileSize};
     // Echo each line to standard output when it is a terminal (a pipe nobody reads would stall us).

@@ -9,13 +9,17 @@ std::string formatString(const char* fmt, va_list args)
 {
     if (!fmt)
         return {};
+    // Most lines fit a small buffer: one formatting pass; only longer ones are measured and formatted again.
+    char small[512];
     va_list measure;
     va_copy(measure, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, measure);
+    const int n = std::vsnprintf(small, sizeof small, fmt, measure);
     va_end(measure);
     // A negative length is an encoding failure: nothing usable can be written.
     if (n <= 0)
         return {};
+    if (static_cast<size_t>(n) < sizeof small)
+        return std::string(small, static_cast<size_t>(n));
     std::string text(static_cast<size_t>(n) + 1, '\0');
     va_list write;
     va_copy(write, args);
