@@ -43,7 +43,24 @@ std::string listText()
     return mj::dumpText(mj::serialize(makeList(), kContextAll));
 }
 
+// Records to text, written straight into the text.
 void BM_RecordsSerialize(benchmark::State& state)
+{
+    const ServerList list = makeList();
+    if (mj::serializeText(list, kContextAll) != listText()) {
+        state.SkipWithError("the text writer writes another text");
+        return;
+    }
+    for (auto _ : state) {
+        std::string text = mj::serializeText(list, kContextAll);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_RecordsSerialize)->Unit(benchmark::kMillisecond);
+
+// Records to a JSON value, then dumped.
+void BM_RecordsToValueDumped(benchmark::State& state)
 {
     const ServerList list = makeList();
     for (auto _ : state) {
@@ -52,7 +69,7 @@ void BM_RecordsSerialize(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_RecordsSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsToValueDumped)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsToValue(benchmark::State& state)
 {

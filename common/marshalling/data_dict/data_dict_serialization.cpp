@@ -360,28 +360,38 @@ std::optional<ResourceList> JsonDeserializer::read(const SecureBuffer& body, con
 
 void JsonDeserializer::toObject(const json& value, const MemberMap& map)
 {
-    for (const auto& [name, member] : map) {
-        if (auto* object = dynamic_cast<IObjectMember*>(member.get())) {
-            if (value.is_object()) {
-                auto it = value.find(name);
-                if (it != value.end())
-                    toObject(*it, object->members());
-            }
-            continue;
+    // The members and the object's keys are both in byte-wise name order: one walk along both finds
+    // each member's value without a search per member.
+    const json::object_t* keys = value.is_object() ? &value.get_ref<const json::object_t&>() : nullptr;
+    json::object_t::const_iterator cursor;
+    if (keys != nullptr) {
+        cursor = keys->begin();
+    }
+    auto memberValue = [&](const std::string& name) -> const json* {
+        if (keys == nullptr) {
+            return nullptr;
         }
-        if (auto* array = dynamic_cast<IArrayMember*>(member.get())) {
-            if (value.is_object()) {
-                auto it = value.find(name);
-                if (it != value.end()) {
-                    for (const json* element : elementsOf(*it))
+        while (cursor != keys->end() && cursor->first < name) {
+            ++cursor;
+        }
+        return cursor != keys->end() && cursor->first == name ? &cursor->second : nullptr;
+    };
+    for (const auto& [name, member] : map) {
+        // Most members are single values: asked first, so they cost one type test.
+        auto* scalar = dynamic_cast<ITypeMember*>(member.get());
+        if (!scalar) {
+            if (auto* object = dynamic_cast<IObjectMember*>(member.get())) {
+                if (const json* found = memberValue(name)) {
+                    toObject(*found, object->members());
+                }
+            } else if (auto* array = dynamic_cast<IArrayMember*>(member.get())) {
+                if (const json* found = memberValue(name)) {
+                    for (const json* element : elementsOf(*found))
                         toObject(*element, array->element(array->size()));
                 }
             }
             continue;
         }
-        auto* scalar = dynamic_cast<ITypeMember*>(member.get());
-        if (!scalar)
-            continue;
         const bool text = scalar->isString() || scalar->isTextual();
         const bool single = value.is_string() || value.is_number() || value.is_boolean();
         // The JSON value to convert: the value itself when it is a single value, else its member.
@@ -393,13 +403,25 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
                 logTypeMember(306, typeError306(value));
                 continue;
             }
-            scalar->fromString(readTextValue(value, name, scalar->toString()));
+            const json* found = memberValue(name);
+            if (found == nullptr || found->is_null()) {
+                // Nothing to read: a text member keeps its value (it is given its own text again).
+                if (!scalar->isString())
+                    scalar->fromString(scalar->toString());
+                continue;
+            }
+            if (!found->is_string()) {
+                logReadValue(typeError302("string", *found), name);
+                scalar->fromString(scalar->toString());
+                continue;
+            }
+            scalar->fromString(found->get_ref<const std::string&>());
             continue;
         } else if (value.is_object()) {
-            auto it = value.find(name);
-            if (it == value.end() || it->is_null())
+            const json* found = memberValue(name);
+            if (found == nullptr || found->is_null())
                 continue;
-            source = &*it;
+            source = found;
         } else {
             continue;
         }

@@ -30,6 +30,16 @@ nlohmann::json serialize(const T& record, int mask)
     return result;
 }
 
+// The text of serialize(record, mask) as dumpText gives it, written without building the value.
+template <typename T>
+std::string serializeText(const T& record, int mask)
+{
+    std::string text;
+    ObjectWrapper<T> wrapper(const_cast<T&>(record));
+    TextSerializer(std::make_shared<Dto>(mask)).write(wrapper, text);
+    return text;
+}
+
 // Writes every field except those marked kSecret: the form of drag data and of log texts.
 template <typename T>
 nlohmann::json serializeWithoutSecrets(const T& record)

@@ -145,7 +145,10 @@ void Serializer::write(const std::string& name, V value, uint32_t contexts, uint
 
 void Serializer::visitString(const std::string& name, std::string& value, const Attributes<std::string>& a)
 {
-    write(name, value, a.contexts, a.checks);
+    // One copy of the text, straight into the value.
+    if (selected(a.contexts, a.checks)) {
+        place(name, nlohmann::json(value));
+    }
 }
 void Serializer::visitBool(const std::string& name, bool& value, const Attributes<bool>& a)
 {
@@ -182,6 +185,229 @@ void Serializer::visitBinary(const std::string& name, BinaryValue& value, const 
         place(name, nlohmann::json::binary(value.bytes, value.subtype));
     else
         place(name, nlohmann::json::binary(value.bytes));
+}
+
+// ---- TextSerializer
+
+namespace {
+
+// A text as the library dumps it: quoted, escaped, invalid UTF-8 replaced. Plain printable ASCII, the
+// usual case, is copied as it is; anything else is left to the library, so both always agree.
+void appendJsonString(std::string& out, const std::string& text)
+{
+    bool plain = true;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F || byte == '"' || byte == '\\') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        out += '"';
+        out += text;
+        out += '"';
+        return;
+    }
+    out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void appendJsonNumber(std::string& out, double value)
+{
+    // As the library's dump: no number for NaN and infinity, else the shortest text that reads back.
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    char buffer[64];
+    const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, static_cast<size_t>(end - buffer));
+}
+
+template <typename T>
+void appendJsonNumber(std::string& out, T value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+TextSerializer::TextSerializer(std::shared_ptr<IDto> dto) : dto_(std::move(dto))
+{
+}
+
+TextSerializer::~TextSerializer() = default;
+
+TextSerializer::Level& TextSerializer::openLevel(bool isArray)
+{
+    if (levels_.size() <= depth_) {
+        levels_.emplace_back();
+    }
+    Level& level = levels_[depth_++];
+    level.isArray = isArray;
+    level.text.clear();
+    level.count = 0;
+    return level;
+}
+
+void TextSerializer::closeLevelInto(std::string& out)
+{
+    Level& level = levels_[--depth_];
+    if (level.isArray) {
+        out += '[';
+        out += level.text;
+        out += ']';
+        return;
+    }
+    // Name order as the library's object keeps it; insertion sort is stable and needs no buffer, and
+    // records have few fields.
+    std::vector<Member>& members = level.members;
+    const size_t count = level.count;
+    for (size_t i = 1; i < count; ++i) {
+        for (size_t j = i; j > 0 && members[j].name.compare(members[j - 1].name) < 0; --j) {
+            std::swap(members[j], members[j - 1]);
+        }
+    }
+    out += '{';
+    bool first = true;
+    for (size_t i = 0; i < count; ++i) {
+        // A name given twice keeps its last value, as assigning it twice would.
+        if (i + 1 < count && members[i + 1].name == members[i].name) {
+            continue;
+        }
+        if (!first) {
+            out += ',';
+        }
+        first = false;
+        appendJsonString(out, members[i].name);
+        out += ':';
+        out.append(level.text, members[i].begin, members[i].end - members[i].begin);
+    }
+    out += '}';
+}
+
+void TextSerializer::write(IObject& record, std::string& out)
+{
+    depth_ = 0;
+    openLevel(false);
+    visit(record);
+    if (levels_[0].count == 0) {
+        // Nothing selected: the value was never made an object.
+        depth_ = 0;
+        out += "null";
+        return;
+    }
+    closeLevelInto(out);
+}
+
+bool TextSerializer::selected(uint32_t contexts, uint32_t checks) const
+{
+    if (omitSecrets_ && (checks & kSecret) != 0) {
+        return false;
+    }
+    // Elements of an array take the acceptance of the array field.
+    if (dto_ && !levels_[depth_ - 1].isArray && !dto_->check(contexts)) {
+        return false;
+    }
+    return true;
+}
+
+std::string& TextSerializer::beginValue(const std::string& name)
+{
+    Level& level = levels_[depth_ - 1];
+    if (level.isArray) {
+        if (level.count++ > 0) {
+            level.text += ',';
+        }
+        return level.text;
+    }
+    // Member slots are kept with their name buffers, so long names cost no allocation per record.
+    if (level.count == level.members.size()) {
+        level.members.emplace_back();
+    }
+    Member& member = level.members[level.count++];
+    member.name.assign(name);
+    member.begin = level.text.size();
+    member.end = member.begin;
+    return level.text;
+}
+
+void TextSerializer::endValue()
+{
+    Level& level = levels_[depth_ - 1];
+    if (!level.isArray) {
+        level.members[level.count - 1].end = level.text.size();
+    }
+}
+
+template <typename V>
+void TextSerializer::writeNumber(const std::string& name, V value, uint32_t contexts, uint32_t checks)
+{
+    if (!selected(contexts, checks)) {
+        return;
+    }
+    appendJsonNumber(beginValue(name), value);
+    endValue();
+}
+
+void TextSerializer::visitString(const std::string& name, std::string& value, const Attributes<std::string>& a)
+{
+    if (!selected(a.contexts, a.checks)) {
+        return;
+    }
+    appendJsonString(beginValue(name), value);
+    endValue();
+}
+void TextSerializer::visitBool(const std::string& name, bool& value, const Attributes<bool>& a)
+{
+    if (!selected(a.contexts, a.checks)) {
+        return;
+    }
+    beginValue(name) += value ? "true" : "false";
+    endValue();
+}
+
+void TextSerializer::visitObject(const std::string& name, IObject& object, const Attributes<std::string>& a)
+{
+    if (!selected(a.contexts, a.checks)) {
+        return;
+    }
+    openLevel(false);
+    object.accept(*this);
+    // The child's text goes straight into the parent's buffer, which the child's visit left alone.
+    --depth_;
+    std::string& out = beginValue(name);
+    ++depth_;
+    closeLevelInto(out);
+    endValue();
+}
+
+void TextSerializer::visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
+                                const Attributes<std::string>& a)
+{
+    if (!array || !selected(a.contexts, a.checks)) {
+        return;
+    }
+    openLevel(true);
+    array->acceptItems(*this);
+    --depth_;
+    std::string& out = beginValue(name);
+    ++depth_;
+    closeLevelInto(out);
+    endValue();
+}
+
+void TextSerializer::visitBinary(const std::string& name, BinaryValue& value, const Attributes<std::string>& a)
+{
+    if (!selected(a.contexts, a.checks)) {
+        return;
+    }
+    const nlohmann::json binary =
+        value.subtype != 0 ? nlohmann::json::binary(value.bytes, value.subtype) : nlohmann::json::binary(value.bytes);
+    beginValue(name) += binary.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    endValue();
 }
 
 // ---- Deserializer
@@ -418,6 +644,18 @@ void Serializer::visitNumber(const std::string& name, T& value, const Attributes
 }
 
 template <typename T>
+void TextSerializer::visitNumber(const std::string& name, T& value, const Attributes<T>& a)
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        writeNumber(name, static_cast<double>(value), a.contexts, a.checks);
+    } else if constexpr (std::is_signed_v<T>) {
+        writeNumber(name, static_cast<int64_t>(value), a.contexts, a.checks);
+    } else {
+        writeNumber(name, static_cast<uint64_t>(value), a.contexts, a.checks);
+    }
+}
+
+template <typename T>
 void Deserializer::visitNumber(const std::string& name, T& value, const Attributes<T>& a)
 {
     if constexpr (std::is_same_v<T, float>) {
@@ -433,5 +671,6 @@ void Deserializer::visitNumber(const std::string& name, T& value, const Attribut
 
 namespace vms_common::marshalling {
 template class NumberVisitor<json::Serializer>;
+template class NumberVisitor<json::TextSerializer>;
 template class NumberVisitor<json::Deserializer>;
 }  // namespace vms_common::marshalling

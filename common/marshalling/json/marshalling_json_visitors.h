@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -52,6 +53,62 @@ private:
     nlohmann::json& target_;  // Not owned.
     std::shared_ptr<IDto> dto_;
     bool omitSecrets_ = false;
+};
+
+// The writer of Serializer straight into JSON text: the text is exactly what Serializer's value gives
+// when dumped without indentation with invalid UTF-8 replaced (members in name order, a repeated name
+// keeping its last value, a record with no selected field as null), without building the value first.
+// Its buffers are kept between records, so one writer serves many records without allocating.
+class TextSerializer : public NumberVisitor<TextSerializer> {
+public:
+    explicit TextSerializer(std::shared_ptr<IDto> dto = nullptr);
+    ~TextSerializer() override;
+
+    void setOmitSecrets(bool omit) { omitSecrets_ = omit; }
+    // Appends the record's text to out.
+    void write(IObject& record, std::string& out);
+
+    void visitString(const std::string& name, std::string& value, const Attributes<std::string>& attributes) override;
+    void visitBool(const std::string& name, bool& value, const Attributes<bool>& attributes) override;
+    void visitObject(const std::string& name, IObject& object, const Attributes<std::string>& attributes) override;
+    void visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
+                    const Attributes<std::string>& attributes) override;
+    void visitBinary(const std::string& name, BinaryValue& value, const Attributes<std::string>& attributes) override;
+
+private:
+    friend class NumberVisitor<TextSerializer>;
+    // Every number kind: floats as doubles, signed as 64-bit, unsigned as unsigned 64-bit.
+    template <typename T>
+    void visitNumber(const std::string& name, T& value, const Attributes<T>& attributes);
+
+    struct Member {
+        std::string name;
+        size_t begin = 0;
+        size_t end = 0;
+    };
+    // One object or array being written: its members' texts one after the other (an array's with
+    // commas). count is the number of members (elements) written; member slots beyond it are spare.
+    struct Level {
+        bool isArray = false;
+        std::string text;
+        std::vector<Member> members;
+        size_t count = 0;
+    };
+
+    bool selected(uint32_t contexts, uint32_t checks) const;
+    // The buffer to write a value of the current level into, after the value's name is noted.
+    std::string& beginValue(const std::string& name);
+    void endValue();
+    Level& openLevel(bool isArray);
+    // Writes the level just closed (members sorted by name, the last of a repeated name) into out.
+    void closeLevelInto(std::string& out);
+    template <typename V>
+    void writeNumber(const std::string& name, V value, uint32_t contexts, uint32_t checks);
+
+    std::shared_ptr<IDto> dto_;
+    bool omitSecrets_ = false;
+    std::vector<Level> levels_;  // levels_[0 .. depth_) are open; deeper ones are kept for reuse
+    size_t depth_ = 0;
 };
 
 class Deserializer : public NumberVisitor<Deserializer> {
@@ -97,5 +154,6 @@ private:
 namespace vms_common::marshalling {
 // Instantiated once, in the visitors' own source file.
 extern template class NumberVisitor<json::Serializer>;
+extern template class NumberVisitor<json::TextSerializer>;
 extern template class NumberVisitor<json::Deserializer>;
 }  // namespace vms_common::marshalling
