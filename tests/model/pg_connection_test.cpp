@@ -424,9 +424,18 @@ TEST_F(PGConnection_peer, CancelStopsARunningQuery)
 {
     auto connection = userConnection();
     ASSERT_TRUE(connection->connect("cancel"));
-    const auto started = std::chrono::steady_clock::now();
+    const std::string backend = scalar(*connection, "SELECT pg_backend_pid()");
+    auto observer = userConnection();
+    ASSERT_TRUE(observer->connect("cancel-observer"));
     PGQuery query("SELECT pg_sleep(30)");
     ASSERT_TRUE(connection->sendQuery(query));
+    // The server drops a cancel that arrives before its backend has started the query (on a busy
+    // machine that can take a while), so the cancel goes once the backend is seen sleeping in it.
+    const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (scalar(*observer, "SELECT wait_event FROM pg_stat_activity WHERE pid = " + backend) != "PgSleep") {
+        ASSERT_LT(std::chrono::steady_clock::now(), seen) << "the query never started";
+    }
+    const auto started = std::chrono::steady_clock::now();
     connection->cancel();
     ASSERT_TRUE(connection->getResult(query));  // waits for the server's answer
     EXPECT_EQ(PQresultStatus(query.result.get()), PGRES_FATAL_ERROR);

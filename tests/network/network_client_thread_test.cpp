@@ -423,6 +423,63 @@ TEST(NetworkClientThread, NextConnectionWaitsForDataAfterABusyOneWasLost)
     ::close(second);
 }
 
+// A plain client whose receive, once armed, holds its run step until released.
+class HeldReceive : public GenericSocketClient {
+public:
+    std::atomic<bool> armed{false};
+    Waiter gate;
+    bool holding = false;  // guarded by gate.mutex()
+    bool released = false;  // guarded by gate.mutex()
+
+    int receive(void* buffer, int size) override
+    {
+        if (armed.exchange(false)) {
+            {
+                std::lock_guard<std::mutex> lock(gate.mutex());
+                holding = true;
+            }
+            gate.notify();
+            gate.waitFor(20s, [&] { return released; });
+        }
+        return GenericSocketClient::receive(buffer, size);
+    }
+};
+
+TEST(NetworkClientThread, PauseAndResumeWithinOneStepStillStartAFreshConnection)
+{
+    RawListener listener;
+    auto client = std::make_unique<HeldReceive>();
+    HeldReceive& held = *client;
+    TNetworkClientThread thread(true, std::move(client));
+    ConnectionEvents events;
+    events.attach(thread);
+    thread.setPort(listener.port());
+    thread.setReconnectPause(20);
+    thread.SetActive(true);
+    const int first = listener.accept();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(events.waitForCount(1));
+    held.armed.store(true);
+    ASSERT_TRUE(held.gate.waitFor(20s, [&] { return held.holding; }));
+    // Both while the thread is inside one run step: its loop never sees the pause.
+    thread.SetActive(false);
+    thread.SetActive(true);
+    {
+        std::lock_guard<std::mutex> lock(held.gate.mutex());
+        held.released = true;
+    }
+    held.gate.notify();
+    const int second = listener.accept();
+    EXPECT_GE(second, 0);
+    ASSERT_TRUE(events.waitForCount(3));
+    EXPECT_EQ(events.all(), (std::vector<bool>{true, false, true}));
+    thread.Terminate();
+    ::close(first);
+    if (second >= 0) {
+        ::close(second);
+    }
+}
+
 TEST(NetworkClientThread_numbers, BandwidthLineHasTwoDecimalsInEveryLocale)
 {
     const uint16_t port = vexor::test::freeLoopbackPort();  // nothing listens there

@@ -4,7 +4,51 @@
 #include <climits>
 #include <cstdlib>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace vms_common::data_dict::reflect {
+
+namespace {
+
+// Room for the members of a usual resource, taken once.
+constexpr size_t kMemberMapFirstRoom = 16;
+
+MemberMap::Entries::const_iterator firstNotBefore(const MemberMap::Entries& entries, const std::string& name)
+{
+    return std::lower_bound(entries.begin(), entries.end(), name,
+                            [](const MemberMap::Entry& entry, const std::string& key) { return entry.first < key; });
+}
+
+}  // namespace
+
+void MemberMap::add(const std::string& name, std::unique_ptr<IMember> member)
+{
+    const auto at = firstNotBefore(entries_, name);
+    if (at != entries_.end() && at->first == name) {
+        return;
+    }
+    const auto index = at - entries_.cbegin();
+    if (entries_.capacity() == 0) {
+        entries_.reserve(kMemberMapFirstRoom);
+    }
+    entries_.emplace(entries_.begin() + index, name, std::move(member));
+}
+
+IMember* MemberMap::find(const std::string& name) const
+{
+    const auto at = firstNotBefore(entries_, name);
+    return at != entries_.end() && at->first == name ? at->second.get() : nullptr;
+}
+
+IMember& MemberMap::at(const std::string& name) const
+{
+    IMember* member = find(name);
+    if (member == nullptr) {
+        throw std::out_of_range("map::at");
+    }
+    return *member;
+}
 
 void TypeMember<bool>::fromString(const std::string& text)
 {

@@ -10,9 +10,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vms_common::data_dict::resources {
@@ -53,9 +53,12 @@ public:
 };
 
 // Ordered by name, byte-wise ("Z" before "a", "cloudDevice" before "cloudDeviceId"). Owns its members.
+// Held in one sorted vector: a resource's dozen members cost one allocation rather than one node each,
+// and a cleared map keeps its room for the next resource.
 class MemberMap {
 public:
-    using Entries = std::map<std::string, std::unique_ptr<IMember>>;
+    using Entry = std::pair<std::string, std::unique_ptr<IMember>>;
+    using Entries = std::vector<Entry>;
 
     MemberMap() = default;
     MemberMap(const MemberMap&) = delete;
@@ -63,17 +66,13 @@ public:
     virtual ~MemberMap() = default;
 
     // Keeps the first member under a name: a later one is destroyed.
-    void add(const std::string& name, std::unique_ptr<IMember> member) { entries_.emplace(name, std::move(member)); }
+    void add(const std::string& name, std::unique_ptr<IMember> member);
     void clear() { entries_.clear(); }
     size_t size() const { return entries_.size(); }
     // Null when there is no member of that name.
-    IMember* find(const std::string& name) const
-    {
-        auto it = entries_.find(name);
-        return it == entries_.end() ? nullptr : it->second.get();
-    }
+    IMember* find(const std::string& name) const;
     // Throws std::out_of_range ("map::at") for a missing name.
-    IMember& at(const std::string& name) const { return *entries_.at(name); }
+    IMember& at(const std::string& name) const;
     Entries::const_iterator begin() const { return entries_.begin(); }
     Entries::const_iterator end() const { return entries_.end(); }
 

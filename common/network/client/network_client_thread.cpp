@@ -88,6 +88,8 @@ void TNetworkClientThread::Terminate()
         ++wakeCount_;
     }
     wake_.notify_all();
+    // No further wait for data: the step in progress ends at once and none follows it.
+    terminating_.store(true);
     client_->interruptReceive();
     kova::TThread::Terminate();
 }
@@ -103,7 +105,16 @@ void TNetworkClientThread::setSendingEnabled(bool on)
 
 void TNetworkClientThread::Execute()
 {
+    if (terminating_.load()) {
+        return;
+    }
     int received = 0;
+    if (client_->isConnected() && pauseCount() != connectionPauses_) {
+        // Paused and resumed again within one run step: the pause still ends the connection of the
+        // earlier activation, so that the next one starts afresh as after any pause.
+        onPause();
+        return;
+    }
     if (client_->isConnected()) {
         received = client_->receive(receiveBuffer_, sizeof(receiveBuffer_));
         if (received > 0 && parser_) {
@@ -148,6 +159,7 @@ bool TNetworkClientThread::connectToServer()
     client_->setKind(kind);
     client_->setHost(host);
     client_->setPort(port);
+    connectionPauses_ = pauseCount();
     client_->connect();
     lastKeepAlive_ = kova::tickCount();
     client_->setSendBufferSize(kSendBufferBytes);

@@ -133,6 +133,9 @@ private:
     void pauseBeforeReconnect();
 
     std::unique_ptr<GenericSocketClient> client_;
+    // The pause count when the current connection was made (network thread only): a pause requested
+    // since then ends it even when the loop never saw the pause.
+    uint64_t connectionPauses_ = 0;
     const bool parseInThread_;
     // Made and deleted on the network thread only.
     std::unique_ptr<TNVPacketParser> parser_;
@@ -168,6 +171,7 @@ private:
     uint16_t port_ = 51410;
 
     std::atomic<bool> sendingEnabled_{false};
+    std::atomic<bool> terminating_{false};
     std::atomic<bool> bandwidthLogging_{false};
     std::atomic<bool> keepAlive_{false};
     std::atomic<uint32_t> keepAliveIntervalMs_{5000};

@@ -32,6 +32,8 @@ void TThread::SetActive(bool active)
         if (active == active_ || terminated_)
             return;
         active_ = active;
+        if (!active)
+            ++pauseCount_;
         if (active) {
             if (!thread_)
                 thread_ = std::make_unique<std::thread>(&TThread::threadLoop, this);
@@ -46,6 +48,12 @@ bool TThread::isActive() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return active_;
+}
+
+uint64_t TThread::pauseCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pauseCount_;
 }
 
 bool TThread::isTerminated() const

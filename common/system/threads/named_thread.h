@@ -83,6 +83,9 @@ public:
     void SetActive(bool active);
     bool isActive() const;
     bool isTerminated() const;
+    // How many times a pause was requested. A pause and a resume that both come during one run step are
+    // never seen by the loop (no onPause); a run step can tell by this count.
+    uint64_t pauseCount() const;
 
     // Ends the thread for good: sets the terminated flag, wakes a paused thread, waits for the run step in
     // progress and joins. A thread never started just gets the flag. An override adds its own steps
@@ -128,6 +131,7 @@ private:
     // Guarded by mutex_.
     bool active_ = false;
     bool terminated_ = false;
+    uint64_t pauseCount_ = 0;  // guarded by mutex_
     std::unique_ptr<std::thread> thread_;
 
     std::atomic<uint32_t> pauseWaitMs_{kDefaultPauseWaitMs};
