@@ -413,7 +413,7 @@ void TextSerializer::visitBinary(const std::string& name, BinaryValue& value, co
 // ---- Deserializer
 
 Deserializer::Deserializer(const nlohmann::json& current, int mode, ErrorCallback errorCallback, int mask)
-    : current_(current), mode_(mode), errorCallback_(std::move(errorCallback)), dto_(std::make_unique<Dto>(mask))
+    : current_(current), mode_(mode), errorCallback_(std::move(errorCallback)), dto_(mask)
 {
 }
 
@@ -442,7 +442,7 @@ const nlohmann::json* Deserializer::lookup(const std::string& name, uint32_t con
         reportMissing(name, checks);
         return nullptr;
     }
-    if (dto_->mask != 0 && contexts != 0 && !dto_->check(contexts)) {
+    if (dto_.mask != 0 && contexts != 0 && !dto_.check(contexts)) {
         report("key '" + name + "' is not allowed");
         return nullptr;
     }
@@ -529,14 +529,16 @@ void Deserializer::checkRange(const std::string& name, float value, float min, f
 template <typename T>
 void Deserializer::readInteger(const std::string& name, T& field, const Attributes<T>& a)
 {
-    const std::string typeLimits =
-        outOfBounds(boundText(std::numeric_limits<T>::min()), boundText(std::numeric_limits<T>::max()), name);
+    // Made only for a report: most reads never need it.
+    auto typeLimits = [&name] {
+        return outOfBounds(boundText(std::numeric_limits<T>::min()), boundText(std::numeric_limits<T>::max()), name);
+    };
     if (current_.is_number_integer()) {
         // An array element: no name, selection or range test; but a number the field cannot hold is
         // refused rather than cut to its low bits.
         JsonInteger value = integerOf(current_);
         if (!representable<T>(value)) {
-            report(typeLimits);
+            report(typeLimits());
             return;
         }
         field = value.isUnsigned ? static_cast<T>(value.u) : static_cast<T>(value.s);
@@ -556,7 +558,7 @@ void Deserializer::readInteger(const std::string& name, T& field, const Attribut
             return;
         }
     } else if (!representable<T>(value)) {
-        report(typeLimits);
+        report(typeLimits());
         return;
     }
     // Within signed and unsigned 64-bit bounds a number of the other signedness is compared as signed
@@ -573,14 +575,14 @@ void Deserializer::visitObject(const std::string& name, IObject& object, const A
                 report(wrongType(name, "object"));
                 return;
             }
-            Deserializer child(*it, mode_, errorCallback_, dto_->mask);
+            Deserializer child(*it, mode_, errorCallback_, dto_.mask);
             object.accept(child);
             return;
         }
     }
     // A record element of an array is read from the current value itself.
     if (name == "item") {
-        Deserializer child(current_, mode_, errorCallback_, dto_->mask);
+        Deserializer child(current_, mode_, errorCallback_, dto_.mask);
         object.accept(child);
     }
 }
@@ -591,7 +593,7 @@ void Deserializer::visitArray(const std::string& name, std::unique_ptr<IVectorWr
     if (!array)
         return;
     const nlohmann::json* elements = nullptr;
-    int elementMask = dto_->mask;
+    int elementMask = dto_.mask;
     if (current_.is_array()) {
         elements = &current_;
     } else if (current_.is_object()) {

@@ -146,7 +146,8 @@ private:
     const nlohmann::json& current_;  // Not owned.
     const int mode_;
     const ErrorCallback errorCallback_;
-    std::unique_ptr<Dto> dto_;
+    // The reader's own field mask, held in place: children are made per record and element.
+    const Dto dto_;
 };
 
 }  // namespace vms_common::marshalling::json

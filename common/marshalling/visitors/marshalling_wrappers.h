@@ -89,10 +89,15 @@ public:
     }
     void appendItem(IVisitor& visitor) override
     {
-        T element;
-        ObjectWrapper<T> wrapper(element);
-        visitor.visitObject("item", wrapper, Attributes<std::string>(0, 0));
-        elements->push_back(std::move(element));
+        // Filled in place rather than built aside and moved in; a visit that throws appends nothing.
+        T& element = elements->emplace_back();
+        try {
+            ObjectWrapper<T> wrapper(element);
+            visitor.visitObject("item", wrapper, Attributes<std::string>(0, 0));
+        } catch (...) {
+            elements->pop_back();
+            throw;
+        }
     }
     bool removeItem(const std::string& id) override
     {
