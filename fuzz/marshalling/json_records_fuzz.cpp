@@ -22,7 +22,13 @@ template <typename T>
 void readRecord(const nlohmann::json& value)
 {
     T fresh = mj::deserialize<T>(value);
-    gSink += mj::dumpText(mj::serialize(fresh, 4)).size();
+    const std::string viaValue = mj::dumpText(mj::serialize(fresh, 4));
+    gSink += viaValue.size();
+    // The text writer must write exactly what the value writer's dump gives, whatever the record holds.
+    if (mj::serializeText(fresh, 4) != viaValue ||
+        mj::serializeText(fresh, 0x7FFFFFFF) != mj::dumpText(mj::serialize(fresh, 0x7FFFFFFF))) {
+        __builtin_trap();
+    }
     for (int mask : {0, 4, 16}) {
         T record;
         mj::deserialize(
