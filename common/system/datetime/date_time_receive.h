@@ -6,9 +6,17 @@
 //   kova::TDateTime stamp = latestDateTime(kova::TDateTime::nowUtc(), recent);
 //   recent.push_back(stamp.value());
 //
+// A receiver keeps a ReceiveTimeWindows per stream: the receive stamps (first) and the stream's own
+// frame times (second) of the last ten seconds, so that a later item can be matched to a stamp:
+//
+//   if (item.first == 0) item.first = latestDateTime(windows).value();
+//   windows.addFirst(item.first);
+//   if (item.second != 0) windows.addSecond(item.second);
+//
 // Kept inline and low in the foundation, so that the analytics model's receivers and the client's can use it.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "common/system/datetime/date_time.h"
@@ -37,5 +45,34 @@ inline kova::TDateTime latestDateTime(const kova::TDateTime& now, const std::vec
     }
     return now;
 }
+
+// The stamps of the last ten seconds of one stream, oldest first. Owned by the receiving thread; no lock.
+class ReceiveTimeWindows {
+public:
+    // Ten seconds, in days.
+    static constexpr double kWindowDays = 10.0 / 86400.0;
+
+    // Appends the stamp (a day count), then drops the stamps more than ten seconds older than it. A stamp
+    // that is not a number is ignored: it would stop the window from ever being trimmed again.
+    void addFirst(double stamp) { add(first_, stamp); }
+    void addSecond(double stamp) { add(second_, stamp); }
+
+    const std::vector<double>& first() const { return first_; }
+    const std::vector<double>& second() const { return second_; }
+
+private:
+    static void add(std::vector<double>& stamps, double stamp);
+
+    std::vector<double> first_;
+    std::vector<double> second_;
+};
+
+// latestDateTime at the current UTC time over the window's receive stamps.
+kova::TDateTime latestDateTime(const ReceiveTimeWindows& windows);
+
+// The newest stamp of the chosen list (second when useSecond) that is not later than time; none when
+// every stamp is later or the list is empty.
+std::optional<kova::TDateTime> timeAtOrBefore(const ReceiveTimeWindows& windows, const kova::TDateTime& time,
+                                              bool useSecond);
 
 }  // namespace vms_common::kova_core
