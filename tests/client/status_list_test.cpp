@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(Categories, StatusListFirstSubscription,
                          ::testing::Values(FirstSubscriptionCase{3, "ConnectionLost"},
                                            FirstSubscriptionCase{13, "BayOccupied"}, FirstSubscriptionCase{14, ""},
                                            FirstSubscriptionCase{15, "ServerConnectionLost"},
-                                           FirstSubscriptionCase{16, ""}));
+                                           FirstSubscriptionCase{16, ""}),
+                         [](const ::testing::TestParamInfo<FirstSubscriptionCase>& info) {
+                             return "Code" + std::to_string(info.param.type);
+                         });
 
 TEST(StatusList, SubscribingAgainAfterAValueKeepsTheValue)
 {
