@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/base/streams/memory_stream.h"
 #include "common/client/timeline/timeline_data_cache.h"
@@ -204,6 +206,39 @@ TEST(TimelineDataCache, UnwritableFolderKeepsWorkingInMemory)
     EXPECT_EQ(timelineTestText(out), "kept");
     cache.removeOlderThan(1, 1, 5);  // a missing folder is no error
     EXPECT_FALSE(cache.get(key, out));
+}
+
+TEST(TimelineDataCache, ThreadsSharingTheCacheSeeWholeRecords)
+{
+    // The timeline client and the timeline panel call in from different threads: every get must see
+    // the bytes of one whole put (or nothing), and the memory bound must hold throughout.
+    vexor::test::TempDir dir;
+    TimelineDataCache cache(dir.path());
+    std::vector<std::thread> threads;
+    std::vector<int> torn(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&cache, &torn, t] {
+            TRyxMemoryStream out;
+            for (int i = 0; i < 150; ++i) {
+                const TimelineKey key = timelineTestKey(7, 1, (i * 7 + t) % 150);
+                const std::string bytes(64 + t, static_cast<char>('a' + t));
+                if (i % 3 == 0) {
+                    cache.put(key, timelineTestStream(bytes));
+                } else if (i % 50 == 49) {
+                    cache.removeOlderThan(7, 1, 20);
+                } else if (cache.get(key, out) && out.size() > 0) {
+                    const std::string seen = timelineTestText(out);
+                    if (seen.size() < 64 || seen.size() > 67 || seen != std::string(seen.size(), seen[0])) {
+                        ++torn[t];
+                    }
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(torn, std::vector<int>(4, 0));
 }
 
 }  // namespace timeline_data_cache_test
