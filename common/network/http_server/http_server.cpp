@@ -1,0 +1,581 @@
+#include "common/network/http_server/http_server.h"
+
+#include "common/network/http_server/http_server_target.h"
+#include "common/network/server/server_socket.h"
+#include "common/network/server/server_ssl_context.h"
+#include "common/network/server/server_tcp_base.h"
+#include "common/network/uri/uri_request.h"
+#include "common/system/logger/log_entry.h"
+#include "common/system/logger/logger.h"
+
+#include <boost/asio/bind_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <openssl/ssl.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+namespace vms_common::http::server {
+
+const std::string kStreamBoundary = "VexorHttpServerBoundary";
+const std::string kServerName = "Vexor HTTP Server";
+
+namespace {
+
+namespace beast_http = boost::beast::http;
+using tcp::server::GenericSocket;
+using HttpStrand = boost::asio::strand<boost::asio::any_io_executor>;
+using HttpRequestParser = beast_http::request_parser<beast_http::string_body>;
+using HttpResponse = beast_http::response<beast_http::string_body>;
+
+constexpr std::chrono::seconds kHttpTlsShutdownLimit{3};
+
+std::string httpLowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// "Tue, 05 Mar 2024 14:03:09 GMT", in English whatever the process locale says.
+std::string httpDateText(std::time_t now)
+{
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7], utc.tm_mday,
+                  kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+void httpLogError(const char* command, const boost::system::error_code& error)
+{
+    Debug entry(0);
+    entry.cmd(command).add("error", error.value()).add("message", error.message());
+}
+
+// One part of a stream: its two header lines, the data, two CR LF pairs and the next delimiter line.
+std::string httpPartText(const std::string& data, const std::string& contentType)
+{
+    std::string part;
+    part.reserve(data.size() + contentType.size() + kStreamBoundary.size() + 64);
+    part.append("Content-Type: ").append(contentType).append("\r\n");
+    part.append("Content-Length: ").append(std::to_string(data.size())).append("\r\n\r\n");
+    part.append(data).append("\r\n\r\n--").append(kStreamBoundary).append("\r\n");
+    return part;
+}
+
+// Items delivered by a stream's broker, shared between the broker's thread and the session's strand.
+// The broker's callback owns this inbox, not the session: it wakes the session through a weak
+// reference posted onto the strand, so a session never ends on the broker's thread.
+struct HttpStreamInbox {
+    std::mutex mutex;
+    // Guarded by mutex.
+    std::deque<std::shared_ptr<std::string>> items;
+    bool stopped = false;
+    // A write of the stream is outstanding or posted; the next item then waits for its completion.
+    bool writing = true;
+    std::function<void()> wake;
+};
+
+}  // namespace
+
+// The behaviour of both session kinds; Derived adds open and close over its stream.
+template <typename Derived, typename Stream>
+class HttpSessionBase : public ISession, public IResponseHandler, public std::enable_shared_from_this<Derived> {
+public:
+    HttpSessionBase(Stream&& stream, IRequestHandler& handler, std::string peerAddress)
+        : stream_(std::move(stream)), strand_(boost::asio::make_strand(stream_.get_executor())), handler_(handler),
+          peerAddress_(std::move(peerAddress))
+    {
+    }
+
+    ~HttpSessionBase() override
+    {
+        if (inbox_) {
+            std::lock_guard<std::mutex> lock(inbox_->mutex);
+            inbox_->stopped = true;
+            inbox_->items.clear();
+        }
+        subscription_.reset();
+    }
+
+    void send(int status, const std::string& body, const std::string& contentType,
+              const std::map<std::string, std::string>& headers, bool keepAlive) override
+    {
+        if (status < 0 || status > 999) {
+            throw std::invalid_argument("invalid status-code");
+        }
+        if ((status == 204 || status == 304) && !body.empty()) {
+            throw std::invalid_argument("invalid response body");
+        }
+        std::string authenticate;
+        const auto found = headers.find("WWW-Authenticate");
+        const bool hasAuthenticate = found != headers.end();
+        if (hasAuthenticate) {
+            authenticate = found->second;
+        }
+        boost::asio::post(strand_, [self = self(), status, body, contentType, hasAuthenticate,
+                                    authenticate = std::move(authenticate), keepAlive]() mutable {
+            self->guarded("HTTPSession::send", [&] {
+                self->sendStep(status, std::move(body), contentType, hasAuthenticate, authenticate, keepAlive);
+            });
+        });
+    }
+
+    void startStream(IStreamBroker& broker, const std::string& topic, const std::string& contentType,
+                     StreamFilter filter) override
+    {
+        auto inbox = std::make_shared<HttpStreamInbox>();
+        std::weak_ptr<Derived> weak = self();
+        HttpStrand strand = strand_;
+        inbox->wake = [weak, strand] {
+            boost::asio::post(strand, [weak] {
+                if (auto session = weak.lock()) {
+                    session->streaming({});
+                }
+            });
+        };
+        // The session holds itself while the stream is open: an idle stream has no operation outstanding.
+        auto hold = self();
+        std::weak_ptr<HttpStreamInbox> weakInbox = inbox;
+        auto subscription = broker.subscribe(
+            topic,
+            [weakInbox](const std::shared_ptr<std::string>& data) {
+                auto box = weakInbox.lock();
+                if (!box || !data) {
+                    return;
+                }
+                bool wake = false;
+                {
+                    std::lock_guard<std::mutex> lock(box->mutex);
+                    if (box->stopped) {
+                        return;
+                    }
+                    box->items.push_back(data);
+                    if (!box->writing) {
+                        box->writing = true;
+                        wake = true;
+                    }
+                }
+                if (wake) {
+                    box->wake();
+                }
+            },
+            std::move(filter));
+        boost::asio::post(strand_, [self = std::move(hold), inbox = std::move(inbox),
+                                    subscription = std::move(subscription), contentType]() mutable {
+            self->guarded("HTTPSession::startStream",
+                          [&] { self->startStreamStep(std::move(inbox), std::move(subscription), contentType); });
+        });
+    }
+
+    void setCookie(const std::string& cookie) override
+    {
+        boost::asio::post(strand_, [self = self(), cookie] { self->cookie_ = cookie; });
+    }
+
+protected:
+    std::shared_ptr<Derived> self() { return this->shared_from_this(); }
+
+    template <typename Call>
+    void guarded(const char* what, Call&& call)
+    {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            logger::Logger::instance().errorf("%s failed with exception: %s", what, error.what());
+        } catch (...) {
+            logger::Logger::instance().errorf("%s failed with exception: %s", what, "unknown exception");
+        }
+    }
+
+    template <typename Handler>
+    auto onStrand(Handler&& handler)
+    {
+        return boost::asio::bind_executor(strand_, std::forward<Handler>(handler));
+    }
+
+    void doRead()
+    {
+        parser_ = std::make_unique<HttpRequestParser>();
+        const uint64_t limit = handler_.bodyLimit();
+        if (limit != 0) {
+            parser_->body_limit(limit);
+        }
+        // Bytes of a request pipelined behind the previous one are dropped.
+        buffer_.consume(buffer_.size());
+        beast_http::async_read(stream_, buffer_, *parser_,
+                               onStrand([self = self()](const boost::system::error_code& error, std::size_t) {
+                                   self->guarded("HTTPSession::onRead", [&] { self->onRead(error); });
+                               }));
+    }
+
+    // Ends a running stream: no part is written any more and the stream's hold on the session goes.
+    void endStream()
+    {
+        if (inbox_) {
+            std::lock_guard<std::mutex> lock(inbox_->mutex);
+            inbox_->stopped = true;
+            inbox_->items.clear();
+        }
+        auto hold = std::move(streamHold_);
+    }
+
+    Stream stream_;
+    HttpStrand strand_;
+
+private:
+    void onRead(const boost::system::error_code& error)
+    {
+        if (error == beast_http::error::end_of_stream) {
+            static_cast<Derived*>(this)->close();
+            return;
+        }
+        if (error) {
+            return;
+        }
+        const auto& message = parser_->get();
+        version_ = message.version();
+        uri::Request request;
+        if (!requestFromTarget(std::string_view(message.target().data(), message.target().size()), peerAddress_,
+                               request)) {
+            sendStep(400, "Invalid target", "text/plain", false, {}, false);
+            return;
+        }
+        for (const auto& field : message) {
+            request.headers[httpLowerAscii(std::string(field.name_string()))] = std::string(field.value());
+        }
+        request.method = std::string(message.method_string());
+        request.body = message.body();
+        ResponseHandle handle{self(), false, 0, {}};
+        handler_.handleRequest(request, handle);
+    }
+
+    void sendStep(int status, std::string body, const std::string& contentType, bool hasAuthenticate,
+                  const std::string& authenticate, bool keepAlive)
+    {
+        auto response = std::make_shared<HttpResponse>();
+        response->version(version_);
+        response->result(static_cast<unsigned>(status));
+        // Connection first, as the keep-alive setting places it.
+        response->keep_alive(keepAlive);
+        response->set(beast_http::field::server, kServerName);
+        response->set(beast_http::field::content_type, contentType);
+        if (hasAuthenticate) {
+            response->set(beast_http::field::www_authenticate, authenticate);
+        }
+        if (!cookie_.empty()) {
+            response->set(beast_http::field::set_cookie, cookie_);
+        }
+        response->body() = std::move(body);
+        response->prepare_payload();
+        current_ = response;
+        beast_http::async_write(
+            stream_, *response,
+            onStrand([self = self(), response, keepAlive](const boost::system::error_code& error, std::size_t) {
+                self->guarded("HTTPSession::sendFinished", [&] { self->sendFinished(error, keepAlive); });
+            }));
+    }
+
+    void sendFinished(const boost::system::error_code& error, bool keepAlive)
+    {
+        if (keepAlive) {
+            // After a failed write this read fails too and ends the session.
+            doRead();
+        } else if (!error) {
+            static_cast<Derived*>(this)->close();
+        } else {
+            httpLogError("HTTPSession::sendFinished", error);
+        }
+    }
+
+    void startStreamStep(std::shared_ptr<HttpStreamInbox> inbox, std::shared_ptr<void> subscription,
+                         const std::string& contentType)
+    {
+        inbox_ = std::move(inbox);
+        subscription_ = std::move(subscription);
+        contentType_ = contentType;
+        if (closed_) {
+            endStream();
+            return;
+        }
+        streamHold_ = self();
+        auto response = std::make_shared<HttpResponse>();
+        response->version(version_);
+        response->result(beast_http::status::ok);
+        response->keep_alive(true);
+        response->set(beast_http::field::server, kServerName);
+        response->set(beast_http::field::content_type, "multipart/x-mixed-replace; boundary=" + kStreamBoundary);
+        response->set(beast_http::field::accept_ranges, "bytes");
+        response->set(beast_http::field::date, httpDateText(std::time(nullptr)));
+        response->set(beast_http::field::expires, "-1");
+        response->set(beast_http::field::pragma, "no-cache");
+        response->erase(beast_http::field::connection);
+        response->set(beast_http::field::connection, "Keep-Alive");
+        response->body() = "--" + kStreamBoundary + "\r\n";
+        current_ = response;
+        beast_http::async_write(stream_, *response,
+                                onStrand([self = self(), response](const boost::system::error_code& error,
+                                                                   std::size_t) { self->streaming(error); }));
+    }
+
+public:
+    // The part loop: runs on the strand after the first response, after each part and when an item
+    // arrives while no write is outstanding. It never waits: with nothing queued it returns, and the
+    // next item starts the next write.
+    void streaming(const boost::system::error_code& error)
+    {
+        if (error) {
+            httpLogError("HTTPSession::streaming", error);
+            endStream();
+            return;
+        }
+        try {
+            if (!inbox_) {
+                return;
+            }
+            std::shared_ptr<std::string> item;
+            {
+                std::lock_guard<std::mutex> lock(inbox_->mutex);
+                if (inbox_->stopped || inbox_->items.empty()) {
+                    inbox_->writing = false;
+                    return;
+                }
+                item = std::move(inbox_->items.front());
+                inbox_->items.pop_front();
+                inbox_->writing = true;
+            }
+            auto part = std::make_shared<std::string>(httpPartText(*item, contentType_));
+            boost::asio::async_write(stream_, boost::asio::buffer(*part),
+                                     onStrand([self = self(), part](const boost::system::error_code& writeError,
+                                                                    std::size_t) { self->streaming(writeError); }));
+        } catch (const std::exception& exception) {
+            Debug entry(0);
+            entry.cmd("HTTPSession::streaming").add("exception", exception.what());
+            endStream();
+        }
+    }
+
+protected:
+    bool closed_ = false;
+
+private:
+    IRequestHandler& handler_;
+    std::unique_ptr<HttpRequestParser> parser_;
+    const std::string peerAddress_;
+    boost::beast::flat_buffer buffer_;
+    std::shared_ptr<HttpResponse> current_;
+    unsigned version_ = 11;
+    std::string cookie_;
+    std::string contentType_;
+    std::shared_ptr<HttpStreamInbox> inbox_;
+    std::shared_ptr<void> subscription_;
+    std::shared_ptr<Derived> streamHold_;
+};
+
+namespace {
+
+class HttpPlainSession final : public HttpSessionBase<HttpPlainSession, GenericSocket> {
+public:
+    using HttpSessionBase::HttpSessionBase;
+
+    void open() override
+    {
+        boost::asio::post(strand_, [self = self()] { self->guarded("HTTPSession::open", [&] { self->doRead(); }); });
+    }
+
+    void close() override
+    {
+        boost::asio::post(strand_, [self = self()] {
+            self->closed_ = true;
+            self->endStream();
+            boost::system::error_code ignored;
+            self->stream_.shutdown(GenericSocket::shutdown_both, ignored);
+            self->stream_.close(ignored);
+        });
+    }
+};
+
+using HttpTlsStream = boost::asio::ssl::stream<GenericSocket>;
+
+class HttpTlsSession final : public HttpSessionBase<HttpTlsSession, HttpTlsStream> {
+public:
+    using HttpSessionBase::HttpSessionBase;
+
+    void open() override
+    {
+        boost::asio::post(strand_, [self = self()] {
+            self->stream_.async_handshake(boost::asio::ssl::stream_base::server,
+                                          self->onStrand([self](const boost::system::error_code& error) {
+                                              if (error) {
+                                                  httpLogError("HTTPSession SSLSession::handshake", error);
+                                                  return;
+                                              }
+                                              self->guarded("HTTPSession::open", [&] { self->doRead(); });
+                                          }));
+        });
+    }
+
+    // The close notification goes out asynchronously, bounded by a timer, so that a peer that stops
+    // reading cannot hold an executor thread.
+    void close() override
+    {
+        boost::asio::post(strand_, [self = self()] {
+            if (self->closed_) {
+                return;
+            }
+            self->closed_ = true;
+            self->endStream();
+            boost::system::error_code ignored;
+            self->stream_.next_layer().cancel(ignored);
+            auto timer = std::make_shared<boost::asio::steady_timer>(self->strand_, kHttpTlsShutdownLimit);
+            timer->async_wait([self, timer](const boost::system::error_code& error) {
+                if (!error) {
+                    self->closeSocket();
+                }
+            });
+            self->stream_.async_shutdown(self->onStrand([self, timer](const boost::system::error_code&) {
+                timer->cancel();
+                self->closeSocket();
+            }));
+        });
+    }
+
+private:
+    void closeSocket()
+    {
+        boost::system::error_code ignored;
+        stream_.next_layer().shutdown(GenericSocket::shutdown_both, ignored);
+        stream_.next_layer().close(ignored);
+    }
+};
+
+}  // namespace
+
+class Server::Impl final : public tcp::server::TcpServerBase<ISession> {
+public:
+    Impl(const boost::asio::any_io_executor& executor, IRequestHandler& handler,
+         const tcp::ssl::SslContextInitFields& fields)
+        : TcpServerBase(executor), handler_(handler), tls_(boost::asio::ssl::context::tls),
+          tlsEnabled_(fields.tlsEnabled)
+    {
+        SSL_CTX_set_min_proto_version(tls_.native_handle(), TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(tls_.native_handle(), TLS1_2_VERSION);
+        tls_.set_options(boost::asio::ssl::context::no_compression);
+        if (tlsEnabled_) {
+            tcp::ssl::initContext(tls_, fields, [this](std::string_view operation, std::string_view message) {
+                handler_.errorStream() << "HTTP Server " << operation << " error: " << message << "\n";
+            });
+        }
+    }
+
+    ~Impl() override { stop(); }
+
+protected:
+    void onTcpAccept(boost::asio::ip::tcp::socket socket) override
+    {
+        tcp::server::ConnectionInfo info;
+        boost::system::error_code error;
+        const auto endpoint = socket.remote_endpoint(error);
+        if (error) {
+            // The peer left between the accept and this step: no session, accepting goes on.
+            return;
+        }
+        info.address = endpoint.address().to_string();
+        info.port = endpoint.port();
+        createSession(GenericSocket(std::move(socket)), std::move(info));
+    }
+
+    void onUnixAccept(boost::asio::local::stream_protocol::socket socket) override
+    {
+        tcp::server::ConnectionInfo info;
+        boost::system::error_code error;
+        const auto endpoint = socket.remote_endpoint(error);
+        if (error) {
+            return;
+        }
+        info.address = endpoint.path();
+        createSession(GenericSocket(std::move(socket)), std::move(info));
+    }
+
+private:
+    void createSession(GenericSocket socket, tcp::server::ConnectionInfo info)
+    {
+        info.id = ++nextId_;
+        std::shared_ptr<ISession> session;
+        try {
+            if (tlsEnabled_) {
+                session = std::shared_ptr<HttpTlsSession>(
+                    new HttpTlsSession(HttpTlsStream(std::move(socket), tls_), handler_, info.address),
+                    getSessionDeleter(info.id));
+            } else {
+                session = std::shared_ptr<HttpPlainSession>(
+                    new HttpPlainSession(std::move(socket), handler_, info.address), getSessionDeleter(info.id));
+            }
+        } catch (const std::exception& exception) {
+            logger::Logger::instance().errorf("%s failed with exception: %s", "HTTP Server createSession",
+                                              exception.what());
+            return;
+        }
+        addSession(info, session);
+        session->open();
+    }
+
+    IRequestHandler& handler_;
+    boost::asio::ssl::context tls_;
+    const bool tlsEnabled_;
+    std::atomic<int> nextId_{0};
+};
+
+Server::Server(const boost::asio::any_io_executor& executor, IRequestHandler& handler,
+               const tcp::ssl::SslContextInitFields& tls)
+    : impl_(std::make_unique<Impl>(executor, handler, tls))
+{
+}
+
+Server::~Server() = default;
+
+void Server::listen(const std::string& address, uint16_t port, std::string_view localSocketPath)
+{
+    impl_->addTcpSocket(address, port);
+    if (!localSocketPath.empty()) {
+        impl_->addUnixSocket(localSocketPath);
+    }
+    impl_->start();
+}
+
+void Server::stop()
+{
+    impl_->stop();
+}
+
+bool Server::isListening()
+{
+    return impl_->isListening();
+}
+
+}  // namespace vms_common::http::server

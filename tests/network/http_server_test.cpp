@@ -1,0 +1,488 @@
+// The embedded HTTP server against curl and a raw socket client on 127.0.0.1: the wire form of answers
+// (byte for byte), keep-alive, pipelined bytes, the body limit, the one authentication header passed on,
+// cookies, multipart streams from a test broker, TLS with a throw-away CA, and stop with idle
+// connections and streams.
+#include "common/network/http_server/http_server.h"
+#include "common/network/server/server_ssl_context.h"
+#include "common/network/uri/uri_request.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "tests/network/server_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vms_common::http::server::IRequestHandler;
+using vms_common::http::server::IResponseHandler;
+using vms_common::http::server::IStreamBroker;
+using vms_common::http::server::ResponseHandle;
+using vms_common::http::server::Server;
+using vms_common::uri::Request;
+
+// Records every request and answers with what the test set up.
+class HttpServerTestHandler : public IRequestHandler {
+public:
+    using Answer = std::function<void(const Request&, ResponseHandle&)>;
+
+    void handleRequest(const Request& request, ResponseHandle& handle) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(waiter.mutex());
+            requests.push_back(request);
+        }
+        if (answer) {
+            answer(request, handle);
+        }
+        waiter.notify();
+    }
+    uint64_t bodyLimit() override { return limit; }
+    std::ostream& errorStream() override { return errors; }
+
+    bool waitRequests(size_t count, std::chrono::milliseconds timeout = 5s)
+    {
+        return waiter.waitFor(timeout, [&] { return requests.size() >= count; });
+    }
+    size_t requestCount()
+    {
+        std::lock_guard<std::mutex> lock(waiter.mutex());
+        return requests.size();
+    }
+
+    vexor::test::Waiter waiter;
+    std::vector<Request> requests;
+    Answer answer;
+    uint64_t limit = 0;
+    std::ostringstream errors;
+};
+
+// A blocking client socket on 127.0.0.1 with time-limited reads.
+class HttpRawClient {
+public:
+    explicit HttpRawClient(uint16_t port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~HttpRawClient() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes)
+    {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Reads until the text holds `until` (or the peer closes, or the time runs out); returns all read.
+    std::string readUntil(const std::string& until, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (received_.find(until) == std::string::npos && !closed_) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd poller{fd_, POLLIN, 0};
+            if (::poll(&poller, 1, static_cast<int>(left.count())) <= 0) {
+                break;
+            }
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed_ = true;
+                break;
+            }
+            received_.append(buffer, static_cast<size_t>(n));
+        }
+        return received_;
+    }
+    // True once the server closed the connection.
+    bool waitClosed(std::chrono::milliseconds timeout = 5s)
+    {
+        readUntil(std::string(1, '\0') + "never", timeout);
+        return closed_;
+    }
+    void clear() { received_.clear(); }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool closed_ = false;
+    std::string received_;
+};
+
+// Runs curl with the arguments and gives its standard output (headers included with -i).
+std::string httpRunCurl(const std::string& curl, const std::string& arguments)
+{
+    const std::string command = curl + " -s -m 10 " + arguments;
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+    ::pclose(pipe);
+    return output;
+}
+
+class HttpServer_peer : public ::testing::Test {
+protected:
+    void startServer(const vms_common::tcp::ssl::SslContextInitFields& fields = {})
+    {
+        port_ = vexor::test::freeLoopbackPort();
+        server_ = std::make_unique<Server>(pool_.ioContext().get_executor(), handler_, fields);
+        server_->listen("127.0.0.1", port_, "");
+        ASSERT_TRUE(vexor::test::waitForListening(port_, 5s));
+        // The probe connection of waitForListening made a session of its own; let it go.
+        ASSERT_TRUE(vexor::test::pollUntil([&] { return handler_.requestCount() == 0; }, 1s));
+    }
+    void TearDown() override
+    {
+        if (server_) {
+            server_->stop();
+        }
+    }
+    std::string url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(port_) + target; }
+    static std::string get(const std::string& target, const std::string& extra = {})
+    {
+        return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
+    }
+
+    vms_common::core::AsioThreadPool pool_{3, "HTTP test"};
+    HttpServerTestHandler handler_;
+    std::unique_ptr<Server> server_;
+    uint16_t port_ = 0;
+};
+
+TEST_F(HttpServer_peer, InvalidTargetIsRefusedByteForByte)
+{
+    VEXOR_REQUIRE_PROGRAM(curl, "curl");
+    startServer();
+    const std::string answer = httpRunCurl(curl, "-i --path-as-is '" + url("/%2e%2e/x") + "'");
+    EXPECT_EQ(answer, "HTTP/1.1 400 Bad Request\r\n"
+                      "Connection: close\r\n"
+                      "Server: Vexor HTTP Server\r\n"
+                      "Content-Type: text/plain\r\n"
+                      "Content-Length: 14\r\n"
+                      "\r\n"
+                      "Invalid target");
+    EXPECT_EQ(handler_.requestCount(), 0u);
+}
+
+TEST_F(HttpServer_peer, RequestReachesTheHandlerAndTheAnswerClosesTheConnection)
+{
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(200, "ok", "text/plain", {}, false);
+        handle.responded = true;
+    };
+    startServer();
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send("POST /authorized?Code=a%26b&state=XyZ HTTP/1.1\r\nHost: h\r\nX-Mixed: One\r\n"
+                            "x-mixed: Two\r\nContent-Length: 4\r\n\r\nbody"));
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_EQ(client.readUntil("ok"), "HTTP/1.1 200 OK\r\n"
+                                      "Connection: close\r\n"
+                                      "Server: Vexor HTTP Server\r\n"
+                                      "Content-Type: text/plain\r\n"
+                                      "Content-Length: 2\r\n"
+                                      "\r\n"
+                                      "ok");
+    ASSERT_TRUE(handler_.waitRequests(1));
+    const Request& request = handler_.requests[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.scheme, "http");
+    EXPECT_EQ(request.host, "127.0.0.1");
+    EXPECT_EQ(request.path, "/authorized");
+    EXPECT_EQ(request.query, (std::map<std::string, std::string>{{"code", "a&b"}, {"state", "XyZ"}}));
+    EXPECT_EQ(request.headers.at("x-mixed"), "Two");
+    EXPECT_EQ(request.headers.at("host"), "h");
+    EXPECT_EQ(request.body, "body");
+    EXPECT_TRUE(request.version.empty());
+}
+
+TEST_F(HttpServer_peer, KeepAliveServesTheNextRequestAndDropsPipelinedBytes)
+{
+    handler_.answer = [](const Request& request, ResponseHandle& handle) {
+        handle.handler->send(200, request.path, "text/plain", {}, true);
+    };
+    startServer();
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(get("/first")));
+    EXPECT_EQ(client.readUntil("/first"), "HTTP/1.1 200 OK\r\n"
+                                          "Server: Vexor HTTP Server\r\n"
+                                          "Content-Type: text/plain\r\n"
+                                          "Content-Length: 6\r\n"
+                                          "\r\n"
+                                          "/first");
+    client.clear();
+    // Two requests in one segment: the second one's bytes are dropped when the next read starts.
+    ASSERT_TRUE(client.send(get("/second") + get("/pipelined")));
+    EXPECT_NE(client.readUntil("/second").find("/second"), std::string::npos);
+    client.clear();
+    ASSERT_TRUE(client.send(get("/third")));
+    EXPECT_NE(client.readUntil("/third").find("/third"), std::string::npos);
+    ASSERT_TRUE(handler_.waitRequests(3));
+    std::lock_guard<std::mutex> lock(handler_.waiter.mutex());
+    ASSERT_EQ(handler_.requests.size(), 3u);
+    EXPECT_EQ(handler_.requests[2].path, "/third");
+}
+
+TEST_F(HttpServer_peer, HttpTenRequestWithKeepAliveGetsTheConnectionField)
+{
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(404, "", "text/html", {}, true);
+    };
+    startServer();
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.send("GET /x HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"));
+    EXPECT_EQ(client.readUntil("\r\n\r\n"), "HTTP/1.0 404 Not Found\r\n"
+                                            "Connection: keep-alive\r\n"
+                                            "Server: Vexor HTTP Server\r\n"
+                                            "Content-Type: text/html\r\n"
+                                            "Content-Length: 0\r\n"
+                                            "\r\n");
+}
+
+TEST_F(HttpServer_peer, BodyLimitRefusesALargerBody)
+{
+    handler_.limit = 10;
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(200, "fine", "text/plain", {}, false);
+    };
+    startServer();
+    {
+        HttpRawClient client(port_);
+        ASSERT_TRUE(client.send("POST /a HTTP/1.1\r\nContent-Length: 11\r\n\r\n12345678901"));
+        EXPECT_TRUE(client.waitClosed());
+        EXPECT_EQ(client.readUntil("x"), "");
+    }
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.send("POST /b HTTP/1.1\r\nContent-Length: 10\r\n\r\n1234567890"));
+    EXPECT_NE(client.readUntil("fine").find("fine"), std::string::npos);
+    ASSERT_TRUE(handler_.waitRequests(1));
+    EXPECT_EQ(handler_.requestCount(), 1u);
+    EXPECT_EQ(handler_.requests[0].path, "/b");
+}
+
+TEST_F(HttpServer_peer, OnlyTheExactAuthenticationEntryIsSentAndCookiesFollowSetCookie)
+{
+    handler_.answer = [](const Request& request, ResponseHandle& handle) {
+        if (request.path == "/cookie") {
+            handle.handler->setCookie("sid=1");
+        } else if (request.path == "/nocookie") {
+            handle.handler->setCookie("");
+        }
+        handle.handler->send(
+            401, "", "text/plain",
+            {{"WWW-Authenticate", "Basic realm=\"r\""}, {"www-authenticate", "Digest"}, {"X-Other", "1"}}, true);
+    };
+    startServer();
+    HttpRawClient client(port_);
+    const std::string plain = "HTTP/1.1 401 Unauthorized\r\n"
+                              "Server: Vexor HTTP Server\r\n"
+                              "Content-Type: text/plain\r\n"
+                              "WWW-Authenticate: Basic realm=\"r\"\r\n";
+    const std::string end = "Content-Length: 0\r\n\r\n";
+    ASSERT_TRUE(client.send(get("/plain")));
+    EXPECT_EQ(client.readUntil(end), plain + end);
+    for (const char* target : {"/cookie", "/again"}) {
+        client.clear();
+        ASSERT_TRUE(client.send(get(target)));
+        EXPECT_EQ(client.readUntil(end), plain + "Set-Cookie: sid=1\r\n" + end) << target;
+    }
+    client.clear();
+    ASSERT_TRUE(client.send(get("/nocookie")));
+    EXPECT_EQ(client.readUntil(end), plain + end);
+}
+
+TEST_F(HttpServer_peer, InvalidResponsesThrowBeforeAnythingIsWritten)
+{
+    std::vector<std::string> thrown;
+    handler_.answer = [&](const Request&, ResponseHandle& handle) {
+        for (int status : {204, 304, -1, 1000}) {
+            try {
+                handle.handler->send(status, "x", "text/plain", {}, true);
+            } catch (const std::invalid_argument& error) {
+                thrown.push_back(error.what());
+            }
+        }
+        handle.handler->send(204, "", "text/plain", {}, false);
+    };
+    startServer();
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.send(get("/")));
+    EXPECT_TRUE(client.waitClosed());
+    EXPECT_EQ(client.readUntil("x").substr(0, 24), "HTTP/1.1 204 No Content\r");
+    EXPECT_EQ(thrown, (std::vector<std::string>{"invalid response body", "invalid response body", "invalid status-code",
+                                                "invalid status-code"}));
+}
+
+// Delivers items from the test thread to every subscriber.
+class HttpTestBroker : public IStreamBroker {
+public:
+    std::shared_ptr<void> subscribe(const std::string& topic, Callback callback,
+                                    vms_common::http::server::StreamFilter) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        topics_.push_back(topic);
+        callbacks_.push_back(std::move(callback));
+        auto handle = std::make_shared<int>(0);
+        handles_.push_back(handle);
+        return handle;
+    }
+    void deliver(const std::string& data)
+    {
+        std::vector<Callback> callbacks;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            callbacks = callbacks_;
+        }
+        for (auto& callback : callbacks) {
+            callback(std::make_shared<std::string>(data));
+        }
+    }
+    // True while a subscriber still holds its handle.
+    bool subscribed()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& handle : handles_) {
+            if (!handle.expired()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<std::string> topics()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return topics_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> topics_;
+    std::vector<Callback> callbacks_;
+    std::vector<std::weak_ptr<void>> handles_;
+};
+
+TEST_F(HttpServer_peer, StreamWritesOnePartPerItemByteForByte)
+{
+    HttpTestBroker broker;
+    handler_.answer = [&](const Request&, ResponseHandle& handle) {
+        handle.handler->startStream(broker, "events", "application/json", nullptr);
+    };
+    startServer();
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.send(get("/stream")));
+    const std::string head = client.readUntil("--VexorHttpServerBoundary\r\n");
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return broker.subscribed(); }, 5s));
+    EXPECT_EQ(broker.topics(), std::vector<std::string>{"events"});
+    EXPECT_EQ(head.substr(0, head.find("Date: ")), "HTTP/1.1 200 OK\r\n"
+                                                   "Server: Vexor HTTP Server\r\n"
+                                                   "Content-Type: multipart/x-mixed-replace; "
+                                                   "boundary=VexorHttpServerBoundary\r\n"
+                                                   "Accept-Ranges: bytes\r\n");
+    const std::string afterDate = head.substr(head.find("GMT\r\n") + 5);
+    EXPECT_EQ(afterDate, "Expires: -1\r\nPragma: no-cache\r\nConnection: Keep-Alive\r\n\r\n"
+                         "--VexorHttpServerBoundary\r\n");
+    const std::string date = head.substr(head.find("Date: ") + 6, 29);
+    EXPECT_EQ(date.substr(3, 2), ", ");
+    EXPECT_EQ(date.substr(26), "GMT");
+    client.clear();
+    broker.deliver("abc");
+    broker.deliver("hello");
+    broker.deliver("");
+    const std::string parts = "Content-Type: application/json\r\nContent-Length: 3\r\n\r\nabc\r\n\r\n"
+                              "--VexorHttpServerBoundary\r\n"
+                              "Content-Type: application/json\r\nContent-Length: 5\r\n\r\nhello\r\n\r\n"
+                              "--VexorHttpServerBoundary\r\n"
+                              "Content-Type: application/json\r\nContent-Length: 0\r\n\r\n\r\n\r\n"
+                              "--VexorHttpServerBoundary\r\n";
+    EXPECT_EQ(client.readUntil(parts), parts);
+}
+
+TEST_F(HttpServer_peer, StopReturnsWithIdleKeepAliveConnectionAndIdleStream)
+{
+    HttpTestBroker broker;
+    handler_.answer = [&](const Request& request, ResponseHandle& handle) {
+        if (request.path == "/stream") {
+            handle.handler->startStream(broker, "t", "text/plain", nullptr);
+        } else {
+            handle.handler->send(200, "ok", "text/plain", {}, true);
+        }
+    };
+    startServer();
+    HttpRawClient idle(port_);
+    ASSERT_TRUE(idle.send(get("/idle")));
+    idle.readUntil("ok");
+    HttpRawClient stream(port_);
+    ASSERT_TRUE(stream.send(get("/stream")));
+    stream.readUntil("--VexorHttpServerBoundary\r\n");
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return broker.subscribed(); }, 5s));
+
+    const auto start = std::chrono::steady_clock::now();
+    server_->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(idle.waitClosed(1s));
+    EXPECT_TRUE(stream.waitClosed(1s));
+    EXPECT_FALSE(broker.subscribed());
+    // Items after the end reach nobody.
+    broker.deliver("late");
+    server_.reset();
+}
+
+TEST_F(HttpServer_peer, TlsServesAClientThatTrustsTheTestCa)
+{
+    VEXOR_REQUIRE_PROGRAM(curl, "curl");
+    vexor::test::ServerCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(200, "secure", "text/plain", {}, false);
+    };
+    startServer({certificates.folder() + "fullchain.crt", certificates.folder() + "private.key", true});
+    EXPECT_TRUE(handler_.errors.str().empty()) << handler_.errors.str();
+    const std::string answer =
+        httpRunCurl(curl, "--cacert '" + certificates.caFile() + "' https://127.0.0.1:" + std::to_string(port_) + "/x");
+    EXPECT_EQ(answer, "secure");
+}
+
+TEST_F(HttpServer_peer, MissingCertificateGivesOneErrorLineAndHandshakesFail)
+{
+    VEXOR_REQUIRE_PROGRAM(curl, "curl");
+    vexor::test::ServerCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    vexor::test::WaitingLogCapture log;
+    startServer({certificates.folder() + "missing.crt", certificates.folder() + "private.key", true});
+    const std::string errors = handler_.errors.str();
+    EXPECT_EQ(errors.rfind("HTTP Server use_certificate_chain_file error: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    httpRunCurl(curl, "--cacert '" + certificates.caFile() + "' https://127.0.0.1:" + std::to_string(port_) + "/x");
+    EXPECT_TRUE(log.waitFor("HTTPSession SSLSession::handshake", 5s));
+    EXPECT_EQ(handler_.requestCount(), 0u);
+}
+
+}  // namespace
