@@ -1,6 +1,6 @@
 #include "common/network/http_server/http_server.h"
 
-#include "common/network/http_server/http_server_target.h"
+#include "common/network/http_server/details/http_server_read_step.h"
 #include "common/network/server/server_socket.h"
 #include "common/network/server/server_ssl_context.h"
 #include "common/network/server/server_tcp_base.h"
@@ -46,16 +46,6 @@ using HttpRequestParser = beast_http::request_parser<beast_http::string_body>;
 using HttpResponse = beast_http::response<beast_http::string_body>;
 
 constexpr std::chrono::seconds kHttpTlsShutdownLimit{3};
-
-std::string httpLowerAscii(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 // "Tue, 05 Mar 2024 14:03:09 GMT", in English whatever the process locale says.
 std::string httpDateText(std::time_t now)
@@ -261,16 +251,10 @@ private:
         const auto& message = parser_->get();
         version_ = message.version();
         uri::Request request;
-        if (!requestFromTarget(std::string_view(message.target().data(), message.target().size()), peerAddress_,
-                               request)) {
+        if (!details::requestFromMessage(message, peerAddress_, request)) {
             sendStep(400, "Invalid target", "text/plain", false, {}, false);
             return;
         }
-        for (const auto& field : message) {
-            request.headers[httpLowerAscii(std::string(field.name_string()))] = std::string(field.value());
-        }
-        request.method = std::string(message.method_string());
-        request.body = message.body();
         ResponseHandle handle{self(), false, 0, {}};
         handler_.handleRequest(request, handle);
     }

@@ -1,0 +1,49 @@
+// Random bytes as what a client sends to the embedded HTTP server: Beast's request parser with the
+// server's limits, then the read step that turns the parsed request into the handler's record. An
+// accepted request has an absolute path and lower-case header names.
+#include "common/network/http_server/details/http_server_read_step.h"
+#include "common/network/uri/uri_request.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/parser.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    boost::beast::http::request_parser<boost::beast::http::string_body> parser;
+    parser.eager(true);
+    boost::system::error_code error;
+    size_t offset = 0;
+    // Fed in pieces as a socket would deliver them.
+    while (offset < size && !parser.is_done() && !error) {
+        const size_t piece = std::min<size_t>(size - offset, 1 + data[offset] % 97);
+        const size_t used = parser.put(boost::asio::buffer(data + offset, piece), error);
+        if (error == boost::beast::http::error::need_more) {
+            error = {};
+            if (used == 0 && piece == size - offset) {
+                break;
+            }
+        }
+        offset += used == 0 ? piece : used;
+    }
+    if (!parser.is_done()) {
+        return 0;
+    }
+    vms_common::uri::Request request;
+    if (vms_common::http::server::details::requestFromMessage(parser.get(), "127.0.0.1", request)) {
+        if (request.path.empty() || request.path.front() != '/') {
+            std::abort();
+        }
+        for (const auto& header : request.headers) {
+            for (char c : header.first) {
+                if (c >= 'A' && c <= 'Z') {
+                    std::abort();
+                }
+            }
+        }
+    }
+    return 0;
+}
