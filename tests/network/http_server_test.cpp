@@ -485,4 +485,31 @@ TEST_F(HttpServer_peer, MissingCertificateGivesOneErrorLineAndHandshakesFail)
     EXPECT_EQ(handler_.requestCount(), 0u);
 }
 
+TEST_F(HttpServer_peer, StopIsBoundedWithATlsPeerThatNeverAnswersTheCloseNotification)
+{
+    vexor::test::ServerCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(200, "ok", "text/plain", {}, true);
+    };
+    startServer({certificates.folder() + "fullchain.crt", certificates.folder() + "private.key", true});
+    auto clientContext = vexor::test::testClientContext(certificates.caFile());
+    vexor::test::TlsTcpPeer peer(clientContext, port_);
+    const std::string request = get("/idle");
+    ASSERT_TRUE(peer.write(std::vector<uint8_t>(request.begin(), request.end())));
+    const std::string expected = "HTTP/1.1 200 OK\r\nServer: Vexor HTTP Server\r\nContent-Type: text/plain\r\n"
+                                 "Content-Length: 2\r\n\r\nok";
+    const std::vector<uint8_t> answer = peer.read(expected.size());
+    EXPECT_EQ(std::string(answer.begin(), answer.end()), expected);
+
+    // The peer keeps its connection open and runs nothing: the close notification gets no answer.
+    const auto start = std::chrono::steady_clock::now();
+    server_->stop();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, 4500ms);
+    // Read now: the server closed its side after the notification.
+    peer.read(1, 2s);
+    EXPECT_TRUE(peer.lastError()) << peer.lastError().message();
+}
+
 }  // namespace
