@@ -1,0 +1,32 @@
+// The texts of the OpenID Connect authorization-code login with PKCE (S256): the code verifier and its
+// challenge, the authorization and logout URLs, the token request's form body, the page the redirect is
+// answered with and the browser argument that opens a URL in an application window.
+//
+//   const std::string verifier = makeCodeVerifier();        // 128 lower-case hex characters
+//   const std::string url = authorizationUrl(endpoint, clientId, redirectUri, codeChallenge(verifier));
+//
+// Every value from outside is encoded for the place it goes: query and form values percent-encoded, the
+// URL put into the browser page's script as a JSON string.
+#pragma once
+
+#include <string>
+
+namespace vms_common::oidc {
+
+// 64 random bytes as 128 lower-case hexadecimal characters.
+std::string makeCodeVerifier();
+// base64url without padding of the SHA-256 hash of the verifier's characters (43 characters).
+std::string codeChallenge(const std::string& verifier);
+
+std::string authorizationUrl(const std::string& authorizationEndpoint, const std::string& clientId,
+                             const std::string& redirectUri, const std::string& challenge);
+std::string logoutUrl(const std::string& endSessionEndpoint, const std::string& clientId, const std::string& idToken);
+// application/x-www-form-urlencoded: every name and value percent-encoded.
+std::string tokenRequestBody(const std::string& clientId, const std::string& code, const std::string& redirectUri,
+                             const std::string& verifier);
+// The HTML answer to the redirect; the message is one of the flow's own texts.
+std::string responsePage(const std::string& message);
+// "--app=data:text/html,..." with a script that places the window and navigates to the URL.
+std::string browserAppArgument(const std::string& url);
+
+}  // namespace vms_common::oidc
