@@ -1,0 +1,276 @@
+#include "common/http/oidc/oidc_authorization_code_flow.h"
+
+#include "common/http/client/http_curl_client.h"
+#include "common/http/client/http_request.h"
+#include "common/http/oidc/oidc_texts.h"
+#include "common/network/server/server_ssl_context.h"
+#include "common/network/uri/uri_request.h"
+#include "common/platform/platform_folders.h"
+#include "common/platform/platform_process.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/logger/log_entry.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+namespace vms_common::oidc {
+
+namespace {
+
+const char* const kFlowDefaultBrowser = "xdg-open";
+constexpr size_t kFlowLoggedBodyLimit = 256;
+constexpr std::chrono::milliseconds kFlowWaitSlice{20};
+constexpr std::chrono::milliseconds kFlowListenLimit{2000};
+
+// Answers from the provider are logged only in part: they may be long and hold more than an error.
+std::string flowClipped(const std::string& text)
+{
+    if (text.size() <= kFlowLoggedBodyLimit) {
+        return text;
+    }
+    return text.substr(0, kFlowLoggedBodyLimit) + "...";
+}
+
+nlohmann::json flowError(const char* text)
+{
+    return nlohmann::json{{"error", text}};
+}
+
+// Writes the page to a new 0600 file in a fresh folder of the per-user runtime folder; its path, or "".
+std::string flowWritePrivatePage(const std::string& page)
+{
+    std::string folder;
+    if (vexor::platform::makeTempFolder("vexor-logout-", folder) != 0) {
+        return {};
+    }
+    const std::string path = folder + "/logout.html";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return {};
+    }
+    size_t written = 0;
+    while (written < page.size()) {
+        const ssize_t n = ::write(fd, page.data() + written, page.size() - written);
+        if (n <= 0) {
+            ::close(fd);
+            ::unlink(path.c_str());
+            return {};
+        }
+        written += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return path;
+}
+
+}  // namespace
+
+struct AuthorizationCodeFlow::Browser {
+    int pid = -1;
+};
+
+AuthorizationCodeFlow::AuthorizationCodeFlow(Provider&& provider, std::string browserProgram)
+    : pool_(std::make_unique<core::AsioThreadPool>(1, "AuthorizationCodeFlow")), provider_(std::move(provider)),
+      browserProgram_(std::move(browserProgram))
+{
+    server_ = std::make_unique<http::server::Server>(pool_->ioContext().get_executor(), *this,
+                                                     tcp::ssl::SslContextInitFields{});
+    server_->listen("127.0.0.1", kRedirectPort, "");
+}
+
+AuthorizationCodeFlow::~AuthorizationCodeFlow()
+{
+    server_->stop();
+    server_.reset();
+    if (browser_ && browser_->pid > 0) {
+        vexor::platform::killProcess(browser_->pid);
+        vexor::platform::waitForProcess(browser_->pid);
+    }
+    pool_.reset();
+}
+
+std::ostream& AuthorizationCodeFlow::errorStream()
+{
+    return std::cout;
+}
+
+bool AuthorizationCodeFlow::openBrowser(const std::string& url, bool detach, std::string& error)
+{
+    const bool configured = !browserProgram_.empty();
+    const std::string program = vexor::platform::findProgramOnPath(configured ? browserProgram_ : kFlowDefaultBrowser);
+    if (program.empty()) {
+        Error entry(0);
+        entry.message("Opening browser failed")
+            .add("browser", configured ? browserProgram_ : kFlowDefaultBrowser)
+            .add("reason", "file not exists");
+        error = "Unable to open browser, file not exists";
+        return false;
+    }
+    int errorNumber = 0;
+    const int pid = vexor::platform::spawnProcess(program, {configured ? browserAppArgument(url) : url}, &errorNumber);
+    if (pid < 0) {
+        Error entry(0);
+        entry.message("Opening browser failed")
+            .add("browser", program)
+            .add("value", errorNumber)
+            .add("message", std::strerror(errorNumber));
+        error = "Unable to open browser";
+        return false;
+    }
+    if (detach) {
+        vexor::platform::reapInBackground(pid);
+    } else {
+        browser_ = std::make_unique<Browser>();
+        browser_->pid = pid;
+    }
+    return true;
+}
+
+nlohmann::json AuthorizationCodeFlow::authorize(const std::function<bool()>& aborted)
+{
+    if (!aborted) {
+        throw std::invalid_argument("authorize needs an abort predicate");
+    }
+    std::future<nlohmann::json> future = promise_.get_future();
+    nlohmann::json result;
+    verifier_ = makeCodeVerifier();
+    const std::string url = authorizationUrl(provider_.configuration.authorizationEndpoint, provider_.clientId,
+                                             provider_.redirectUri, codeChallenge(verifier_));
+    std::string error;
+    // The listening socket opens on the flow's thread; another program holding the port would receive
+    // the redirect instead, so the attempt ends here rather than wait for it.
+    const auto listenDeadline = std::chrono::steady_clock::now() + kFlowListenLimit;
+    while (!server_->isListening() && std::chrono::steady_clock::now() < listenDeadline) {
+        if (future.wait_for(kFlowWaitSlice) == std::future_status::ready) {
+            break;
+        }
+    }
+    if (!server_->isListening()) {
+        result = flowError("Unable to listen for the authentication response");
+    } else if (!openBrowser(url, false, error)) {
+        result = nlohmann::json{{"error", error}};
+    } else {
+        while (true) {
+            if (future.wait_for(kFlowWaitSlice) == std::future_status::ready) {
+                result = future.get();
+                break;
+            }
+            if (aborted()) {
+                result = flowError("User aborted authentication");
+                break;
+            }
+        }
+    }
+    if (result.is_object() && result.contains("error")) {
+        Error entry(0);
+        entry.cmd("Authorize failed")
+            .add("browser", browserProgram_.empty() ? kFlowDefaultBrowser : browserProgram_)
+            .add("message", result["error"].dump());
+    }
+    if (browser_ && browser_->pid > 0) {
+        vexor::platform::killProcess(browser_->pid);
+        vexor::platform::waitForProcess(browser_->pid);
+        browser_.reset();
+    }
+    return result;
+}
+
+void AuthorizationCodeFlow::logout(const std::string& idToken)
+{
+    // The ID token goes to the browser in a private file, never on a command line others can read.
+    const std::string url = logoutUrl(provider_.configuration.endSessionEndpoint, provider_.clientId, idToken);
+    const std::string page = "<html><body><script>window.location=" +
+                             nlohmann::json(url).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
+                             ";</script></body></html>";
+    const std::string path = flowWritePrivatePage(page);
+    if (path.empty()) {
+        return;
+    }
+    std::string error;
+    const bool configured = !browserProgram_.empty();
+    const std::string program = vexor::platform::findProgramOnPath(configured ? browserProgram_ : kFlowDefaultBrowser);
+    if (program.empty()) {
+        return;
+    }
+    int errorNumber = 0;
+    const int pid =
+        vexor::platform::spawnProcess(program, {configured ? "--app=file://" + path : "file://" + path}, &errorNumber);
+    if (pid > 0) {
+        vexor::platform::reapInBackground(pid);
+    }
+}
+
+void AuthorizationCodeFlow::setResult(nlohmann::json result)
+{
+    std::lock_guard<std::mutex> lock(resultMutex_);
+    if (resultSet_) {
+        return;
+    }
+    resultSet_ = true;
+    promise_.set_value(std::move(result));
+}
+
+void AuthorizationCodeFlow::handleRequest(const uri::Request& request, http::server::ResponseHandle& handle)
+{
+    if (request.path != "/authorized") {
+        return;
+    }
+    const auto code = request.query.find("code");
+    if (code != request.query.end()) {
+        if (!handle.responded && handle.handler) {
+            handle.handler->send(200, responsePage("Authentication Successful!"), "text/html", {}, false);
+        }
+        handle.status = 200;
+        handle.responded = true;
+        requestToken(code->second);
+        return;
+    }
+    setResult(flowError("Invalid authentication response: missing 'code' argument"));
+    const std::string page = responsePage("Authentication Failed!");
+    if (!handle.responded && handle.handler) {
+        handle.body = page;
+        handle.handler->send(404, page, "text/html", {}, false);
+    }
+    handle.status = 404;
+    handle.responded = true;
+}
+
+void AuthorizationCodeFlow::requestToken(const std::string& code)
+{
+    http::client::Request request(provider_.configuration.tokenEndpoint);
+    request.method = http::client::Request::Post;
+    request.setBody(tokenRequestBody(provider_.clientId, code, provider_.redirectUri, verifier_));
+    request.setContentType("application/x-www-form-urlencoded");
+    http::client::Response response;
+    {
+        http::client::CurlClient client(false);
+        client.execute(request, response);
+    }
+    std::string body;
+    body.assign(reinterpret_cast<const char*>(response.body.data()), response.body.size());
+    if (response.status != 200) {
+        Error entry(0);
+        entry.cmd("AuthorizationCodeFlow").message("token response is invalid").add("status", response.status);
+        setResult(flowError("Token retrieval failed"));
+        return;
+    }
+    nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    if (document.is_discarded()) {
+        Error entry(0);
+        entry.cmd("AuthorizationCodeFlow").message("token response is invalid").add("body", flowClipped(body));
+        setResult(flowError("json parse error"));
+        return;
+    }
+    Info entry(0);
+    entry.cmd("AuthorizationCodeFlow").message("token response valid");
+    setResult(std::move(document));
+}
+
+}  // namespace vms_common::oidc

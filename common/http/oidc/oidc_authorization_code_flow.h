@@ -1,0 +1,74 @@
+// The interactive enterprise login against an OpenID Connect provider: authorization code with PKCE
+// (S256). The provider's page opens in a browser, the redirect with the code comes back to a small HTTP
+// server of the flow's own on 127.0.0.1:10003 ("/authorized"), and the code is exchanged at the token
+// endpoint:
+//
+//   AuthorizationCodeFlow flow(std::move(provider));          // listens from here on
+//   nlohmann::json result = flow.authorize([] { return userPressedCancel(); });
+//   if (result.contains("error")) { ... } else { use(result["id_token"]); }
+//
+// One flow serves one attempt. authorize blocks its caller in 20 ms slices, calling the abort predicate
+// between them; the redirect and the token request run on the flow's own thread.
+#pragma once
+
+#include "common/http/oidc/oidc_records.h"
+#include "common/network/http_server/http_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace vms_common::core {
+class AsioThreadPool;
+}
+
+namespace vms_common::oidc {
+
+class AuthorizationCodeFlow : public http::server::IRequestHandler {
+public:
+    static constexpr uint16_t kRedirectPort = 10003;
+
+    // browserProgram is the client's own setting: empty opens URLs with "xdg-open"; a program given
+    // receives one "--app=data:text/html,..." argument that opens the page in an application window.
+    // The provider's browser path is never run.
+    explicit AuthorizationCodeFlow(Provider&& provider, std::string browserProgram = {});
+    ~AuthorizationCodeFlow() override;
+
+    AuthorizationCodeFlow(const AuthorizationCodeFlow&) = delete;
+    AuthorizationCodeFlow& operator=(const AuthorizationCodeFlow&) = delete;
+
+    // The token endpoint's answer, or {"error": text}. Throws std::future_error on a second call and
+    // std::invalid_argument without a predicate.
+    nlohmann::json authorize(const std::function<bool()>& aborted);
+    // Opens the provider's end-session page for the ID token; reports nothing.
+    void logout(const std::string& idToken);
+
+    void handleRequest(const uri::Request& request, http::server::ResponseHandle& handle) override;
+    uint64_t bodyLimit() override { return 0; }
+    std::ostream& errorStream() override;
+
+private:
+    void requestToken(const std::string& code);
+    // The first result wins; later ones are dropped.
+    void setResult(nlohmann::json result);
+    // Starts the browser on the URL; false with the error text when it could not be started.
+    bool openBrowser(const std::string& url, bool detach, std::string& error);
+
+    std::unique_ptr<core::AsioThreadPool> pool_;
+    Provider provider_;
+    const std::string browserProgram_;
+    std::unique_ptr<http::server::Server> server_;
+    std::string verifier_;
+    std::promise<nlohmann::json> promise_;
+    std::mutex resultMutex_;
+    // Guarded by resultMutex_.
+    bool resultSet_ = false;
+    struct Browser;
+    std::unique_ptr<Browser> browser_;
+};
+
+}  // namespace vms_common::oidc

@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""Stand-in of an OpenID Connect identity provider, for the enterprise login tests.
+
+Listens on 127.0.0.1 (port 0 unless given) and prints "PORT <n>" once it accepts connections.
+
+Routes:
+  GET  /.well-known/openid-configuration  the four endpoints of this provider
+  GET  /authorize       checks the PKCE parameters and redirects (302) to redirect_uri with a code;
+                        with --deny it redirects with error=access_denied instead
+  POST /token           a form body: answers {"id_token", "access_token", "token_type"} when the code is
+                        the one given out and base64url(SHA-256(code_verifier)) equals the challenge;
+                        400 otherwise. --token-status and --token-body replace the answer.
+  GET  /end_session     200 "signed out"
+  GET  /_log            what the provider saw: the authorization query and the token form, as JSON
+"""
+import argparse
+import base64
+import hashlib
+import json
+import sys
+import threading
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+CODE = "c0de&=+x"  # separators and a plus, so that encoding faults show
+
+state = {"authorize": None, "token": None}
+lock = threading.Lock()
+
+
+def make_handler(args):
+    class Handler(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *unused):
+            pass
+
+        def reply(self, status, body, content_type="application/json", headers=None):
+            data = body.encode() if isinstance(body, str) else body
+            self.send_response(status)
+            self.send_header("Content-Type", content_type)
+            self.send_header("Content-Length", str(len(data)))
+            for name, value in (headers or {}).items():
+                self.send_header(name, value)
+            self.end_headers()
+            self.wfile.write(data)
+
+        def base(self):
+            return "http://127.0.0.1:%d" % self.server.server_address[1]
+
+        def do_GET(self):
+            url = urllib.parse.urlsplit(self.path)
+            query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
+            if url.path == "/.well-known/openid-configuration":
+                self.reply(200, json.dumps({
+                    "issuer": self.base(),
+                    "authorization_endpoint": self.base() + "/authorize",
+                    "token_endpoint": self.base() + "/token",
+                    "end_session_endpoint": self.base() + "/end_session",
+                    "userinfo_endpoint": self.base() + "/userinfo"}))
+            elif url.path == "/authorize":
+                with lock:
+                    state["authorize"] = {"raw": url.query, "query": query}
+                target = query.get("redirect_uri", "")
+                if args.deny:
+                    self.reply(302, "", headers={"Location": target + "?error=access_denied"})
+                else:
+                    location = target + "?" + urllib.parse.urlencode({"code": CODE, "session_state": "s"})
+                    self.reply(302, "", headers={"Location": location})
+            elif url.path == "/end_session":
+                self.reply(200, "signed out", "text/plain")
+            elif url.path == "/_log":
+                with lock:
+                    self.reply(200, json.dumps(state))
+            else:
+                self.reply(404, "{}")
+
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length).decode()
+            url = urllib.parse.urlsplit(self.path)
+            if url.path != "/token":
+                self.reply(404, "{}")
+                return
+            form = dict(urllib.parse.parse_qsl(body, keep_blank_values=True))
+            with lock:
+                state["token"] = {"raw": body, "form": form,
+                                  "content_type": self.headers.get("Content-Type", "")}
+                challenge = (state["authorize"] or {}).get("query", {}).get("code_challenge", "")
+            if args.token_status is not None:
+                self.reply(args.token_status, args.token_body or "")
+                return
+            digest = hashlib.sha256(form.get("code_verifier", "").encode()).digest()
+            computed = base64.urlsafe_b64encode(digest).decode().rstrip("=")
+            if form.get("code") != CODE or computed != challenge or form.get("grant_type") != "authorization_code":
+                self.reply(400, json.dumps({"error": "invalid_grant"}))
+                return
+            self.reply(200, json.dumps({"id_token": "the-id-token", "access_token": "the-access-token",
+                                        "token_type": "Bearer"}))
+
+    return Handler
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--deny", action="store_true")
+    parser.add_argument("--token-status", type=int)
+    parser.add_argument("--token-body")
+    args = parser.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(args))
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
