@@ -10,24 +10,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     boost::beast::http::request_parser<boost::beast::http::string_body> parser;
     parser.eager(true);
     boost::system::error_code error;
+    // Fed in pieces as a socket would deliver them; bytes the parser did not take stay in front of the
+    // next piece, as in the session's read buffer.
+    std::string pending;
     size_t offset = 0;
-    // Fed in pieces as a socket would deliver them.
-    while (offset < size && !parser.is_done() && !error) {
-        const size_t piece = std::min<size_t>(size - offset, 1 + data[offset] % 97);
-        const size_t used = parser.put(boost::asio::buffer(data + offset, piece), error);
+    while (!parser.is_done()) {
+        if (offset < size) {
+            const size_t piece = std::min<size_t>(size - offset, 1 + data[offset] % 97);
+            pending.append(reinterpret_cast<const char*>(data + offset), piece);
+            offset += piece;
+        }
+        const size_t used = parser.put(boost::asio::buffer(pending), error);
+        pending.erase(0, used);
         if (error == boost::beast::http::error::need_more) {
             error = {};
-            if (used == 0 && piece == size - offset) {
+            if (offset == size && used == 0) {
                 break;
             }
+            continue;
         }
-        offset += used == 0 ? piece : used;
+        if (error) {
+            break;
+        }
     }
     if (!parser.is_done()) {
         return 0;
