@@ -27,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pending.append(reinterpret_cast<const char*>(data + offset), piece);
             offset += piece;
         }
+        if (pending.empty()) {
+            // A read delivers at least one byte; the parser is never handed an empty buffer.
+            if (offset == size) {
+                break;
+            }
+            continue;
+        }
         const size_t used = parser.put(boost::asio::buffer(pending), error);
         pending.erase(0, used);
         if (error == boost::beast::http::error::need_more) {
