@@ -24,6 +24,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -510,6 +511,52 @@ TEST_F(HttpServer_peer, StopIsBoundedWithATlsPeerThatNeverAnswersTheCloseNotific
     // Read now: the server closed its side after the notification.
     peer.read(1, 2s);
     EXPECT_TRUE(peer.lastError()) << peer.lastError().message();
+}
+
+TEST_F(HttpServer_peer, StopWhileManyClientsComeAndGo)
+{
+    HttpTestBroker broker;
+    handler_.answer = [&](const Request& request, ResponseHandle& handle) {
+        if (request.path == "/stream") {
+            handle.handler->startStream(broker, "t", "text/plain", nullptr);
+        } else {
+            handle.handler->setCookie("n=" + request.path);
+            handle.handler->send(200, request.path, "text/plain", {}, request.path != "/last");
+        }
+    };
+    startServer();
+    std::atomic<bool> stopping{false};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 12; ++i) {
+        clients.emplace_back([&, i] {
+            while (!stopping) {
+                HttpRawClient client(port_);
+                if (!client.connected()) {
+                    return;
+                }
+                const std::string path = i % 4 == 0 ? "/stream" : "/c" + std::to_string(i);
+                if (!client.send(get(path))) {
+                    continue;
+                }
+                if (client.readUntil(i % 4 == 0 ? "Boundary\r\n" : path, 2s).find("200 OK") != std::string::npos) {
+                    ++answered;
+                }
+                if (i % 4 == 0) {
+                    broker.deliver("item");
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return answered.load() >= 50; }, 20s));
+    const auto start = std::chrono::steady_clock::now();
+    server_->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    stopping = true;
+    for (auto& client : clients) {
+        client.join();
+    }
+    EXPECT_FALSE(broker.subscribed());
 }
 
 }  // namespace
