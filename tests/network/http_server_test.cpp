@@ -171,6 +171,8 @@ protected:
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
     }
 
+    // Registered before the pool's threads start: the logger's sink list is not guarded.
+    vexor::test::WaitingLogCapture log_;
     vms_common::core::AsioThreadPool pool_{3, "HTTP test"};
     HttpServerTestHandler handler_;
     std::unique_ptr<Server> server_;
@@ -476,13 +478,12 @@ TEST_F(HttpServer_peer, MissingCertificateGivesOneErrorLineAndHandshakesFail)
     VEXOR_REQUIRE_PROGRAM(curl, "curl");
     vexor::test::ServerCertificates certificates;
     ASSERT_TRUE(certificates.make());
-    vexor::test::WaitingLogCapture log;
     startServer({certificates.folder() + "missing.crt", certificates.folder() + "private.key", true});
     const std::string errors = handler_.errors.str();
     EXPECT_EQ(errors.rfind("HTTP Server use_certificate_chain_file error: ", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     httpRunCurl(curl, "--cacert '" + certificates.caFile() + "' https://127.0.0.1:" + std::to_string(port_) + "/x");
-    EXPECT_TRUE(log.waitFor("HTTPSession SSLSession::handshake", 5s));
+    EXPECT_TRUE(log_.waitFor("HTTPSession SSLSession::handshake", 5s));
     EXPECT_EQ(handler_.requestCount(), 0u);
 }
 
