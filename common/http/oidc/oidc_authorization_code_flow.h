@@ -11,7 +11,7 @@
 // between them; the redirect and the token request run on the flow's own thread.
 #pragma once
 
-#include "common/http/oidc/oidc_records.h"
+#include "common/http/oidc/oidc_provider.h"
 #include "common/network/http_server/http_server.h"
 
 #include <nlohmann/json.hpp>
