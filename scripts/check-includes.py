@@ -29,14 +29,16 @@ LAYERS = [
     ("common/http/user_management", 7),
     ("common/macros", 8),
     ("common/client/translator", 8),
-    ("common/client", 9),
-    ("client/widgets", 10),
-    ("client/config", 10),
-    ("client/views", 11),
-    ("client/app", 12),
-    ("client/viewer", 12),
-    ("launcher", 12),
-    ("client", 13),
+    # REST data of the setup screens: joins the http client, the data dictionary and the translator.
+    ("common/repositories", 9),
+    ("common/client", 10),
+    ("client/widgets", 11),
+    ("client/config", 11),
+    ("client/views", 12),
+    ("client/app", 13),
+    ("client/viewer", 13),
+    ("launcher", 13),
+    ("client", 14),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = {frozenset(("common/base", "common/system"))}
