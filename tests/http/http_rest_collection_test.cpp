@@ -2,6 +2,7 @@
 // handlers released meanwhile, the destructor's drain; and one round over a live notification channel
 // (python3-websockets) with the aiohttp stand-in as the REST service.
 #include "common/http/rest_collection/rest_collection_client.h"
+#include "common/http/websocket/websocket_client.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/ws_peers.h"
@@ -450,18 +451,121 @@ TEST(RestCollectionClient_peer, ConnectSubscribesAndLoadsEveryCollection)
     EXPECT_EQ(users.use_count(), 1);
 }
 
-// A connection the server drops is opened again after 3 s; disconnect ends the wait at once and for good.
-TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
+// The test's side of the notification channel: a websocket client of our own on the stand-in's relay path,
+// whose messages reach the collection client as the server's notifications.
+class RestNotificationSender : public vms_common::websocket::IClientHandler {
+public:
+    RestNotificationSender() : client_(*this) {}
+    ~RestNotificationSender() override { client_.close(); }
+    bool open(const std::string& url)
+    {
+        client_.open(url, "", "", "", std::chrono::seconds(10));
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return connected_; });
+    }
+    void send(const std::string& text) { client_.sendTextMessage(text); }
+    void connectionStateChanged(const vms_common::websocket::ConnectionState& state) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connected_ = state == vms_common::websocket::ConnectionState::Connected;
+        changed_.notify_all();
+    }
+    void receiveTextMessage(const std::string&) override {}
+    void receiveBinaryMessage(const uint8_t*, std::size_t) override {}
+    void error(const vms_common::websocket::Error&) override {}
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool connected_ = false;
+    vms_common::websocket::Client client_;
+};
+
+std::string restNotification(const std::string& method, const std::string& origin, const std::string& type,
+                             const std::string& id)
+{
+    return nlohmann::json{{"method", method},
+                          {"originId", origin},
+                          {"resource", {{"id", id}, {"type", type}, {"href", "/" + type + "/" + id}}}}
+        .dump();
+}
+
+// Server notifications become handler calls: a deletion directly, creations and updates with the item
+// fetched from its href; "own" only for the client's own origin; other collections' notifications are
+// not looked at.
+TEST(RestCollectionClient_peer, NotificationsBecomeHandlerCalls)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin rest;
+    ASSERT_TRUE(rest.ok());
+    ASSERT_TRUE(rest.script("/users", 200, R"([{"id":"u1"}])"));
+    ASSERT_TRUE(rest.script("/users/u2", 200, R"({"id":"u2","name":"two"})"));
+    ASSERT_TRUE(rest.script("/users/u3", 200, R"({"id":"u3"})"));
+    ASSERT_TRUE(
+        rest.script("/users/u4", 404, R"({"type":"error","status":404,"statusMsg":"Not Found","message":"gone"})"));
     vexor::test::WsStandin notifications;
     ASSERT_TRUE(notifications.ok());
     RestOwnerThread thread;
     RestTestOwner owner(thread);
-    ConnectionInfo info = restOnlyInfo(vexor::test::freeLoopbackPort());
+    ConnectionInfo info = restOnlyInfo(rest.port());
     info.websocket.port = notifications.port();
     owner.setInfo(info);
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
     RestClient client(owner);
+    client.subscribe(users);
+    client.connect("/relay");
+    ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0"));
+    ASSERT_EQ(rest.requests().size(), 1u);
+    const std::string own = rest.requests()[0].header("vexor-originid");
+    ASSERT_EQ(own.size(), 32u);
+
+    RestNotificationSender server;
+    ASSERT_TRUE(server.open(notifications.url("/relay")));
+    server.send(restNotification("delete", "someone", "users", "u1"));
+    server.send(restNotification("update", "someone", "roles", "r1"));  // not subscribed
+    server.send(restNotification("update", own, "users", "u2"));
+    server.send(restNotification("create", "someone", "users", "u3"));
+    server.send(restNotification("update", "someone", "users", "u4"));  // fetch fails
+    server.send("not json");
+    ASSERT_TRUE(thread.waitForNote("owner onError 1 1 http://127.0.0.1:" + std::to_string(rest.port()) + "/users/u4"))
+        << ::testing::PrintToString(thread.notes());
+    std::vector<std::string> handlerLines;
+    for (const auto& note : thread.notes()) {
+        if (note.rfind("users: ", 0) == 0) {
+            handlerLines.push_back(note);
+        }
+    }
+    ASSERT_GE(handlerLines.size(), 6u);
+    EXPECT_EQ(
+        std::vector<std::string>(handlerLines.end() - 4, handlerLines.end()),
+        (std::vector<std::string>{"users: onRemoved u1", R"(users: onUpdated {"id":"u2","name":"two"} own)",
+                                  R"(users: onCreated {"id":"u3"})", "users: onError 1 error 404 Not Found gone 0"}));
+    std::vector<std::string> paths;
+    for (const auto& request : rest.requests()) {
+        paths.push_back(request.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"/users", "/users/u2", "/users/u3", "/users/u4"}))
+        << "a deletion needs no request, another collection is not fetched";
+    client.disconnect();
+}
+
+// A connection the server drops is opened again after 3 s; disconnect ends the wait at once and for good.
+TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin rest;
+    ASSERT_TRUE(rest.ok());
+    ASSERT_TRUE(rest.script("/users", 200, R"([])"));
+    vexor::test::WsStandin notifications;
+    ASSERT_TRUE(notifications.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(rest.port());
+    info.websocket.port = notifications.port();
+    owner.setInfo(info);
+    auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
+    RestClient client(owner);
+    client.subscribe(users);
     client.connect("/close");  // the server says "bye" and closes each connection
     ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1"));
     const auto lost = std::chrono::steady_clock::now();
@@ -470,6 +574,8 @@ TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
     const auto again = std::chrono::steady_clock::now() - lost;
     EXPECT_GE(again, 2900ms);
     EXPECT_LT(again, 6s);
+    ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0", 10s, 2))
+        << "the collection is loaded again on the new connection";
     ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1", 10s, 2));
     // Now waiting again: a disconnect ends the wait without a further attempt. The loss was reported
     // already; nothing more is.

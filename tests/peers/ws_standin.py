@@ -19,6 +19,8 @@ What a connection does depends on its path:
   /ping                      sends a ping with payload "hi" and reports the pong
   /auth                      answers 401 with a Basic challenge unless the request has an Authorization
                              header, then echoes
+  /relay                     sends every message to the other connections open on /relay, not back: a
+                             test's own client plays the server's side of a notification channel
 """
 import argparse
 import asyncio
@@ -30,6 +32,9 @@ import sys
 import websockets
 import websockets.legacy.server
 from websockets.extensions.permessage_deflate import ServerPerMessageDeflateFactory
+
+
+RELAY_PEERS = set()
 
 
 def emit(line):
@@ -62,15 +67,26 @@ async def handler(websocket, path):
             waiter = await websocket.ping(b"hi")
             await waiter
             emit("PONG " + b"hi".hex())
+        if path == "/relay":
+            RELAY_PEERS.add(websocket)
         async for message in websocket:
             if isinstance(message, str):
                 emit("TEXT %d %s" % (len(message), message[:200].replace("\n", "\\n")))
             else:
                 emit("BINARY %d %s" % (len(message), message[:32].hex()))
-            await websocket.send(message)
+            if path == "/relay":
+                for peer in list(RELAY_PEERS):
+                    if peer is not websocket:
+                        try:
+                            await peer.send(message)
+                        except websockets.ConnectionClosed:
+                            pass
+            else:
+                await websocket.send(message)
     except websockets.ConnectionClosed:
         pass
     finally:
+        RELAY_PEERS.discard(websocket)
         await websocket.wait_closed()
         emit("CLOSED %s" % (websocket.close_code if websocket.close_code is not None else 1006))
 
