@@ -11,11 +11,11 @@
 
 namespace vms_common::openapi {
 
-using data_dict::serialization::createRequestContext;
-using data_dict::serialization::createResponseContext;
 using data_dict::ResourceFactory;
 using data_dict::resources::ErrorResponse;
 using data_dict::resources::Object;
+using data_dict::serialization::createRequestContext;
+using data_dict::serialization::createResponseContext;
 using http::client::Request;
 using http::client::Response;
 
