@@ -49,7 +49,34 @@ TEST(Geometry, SegmentCrossings)
     for (const auto& c : cases)
         EXPECT_EQ(RectFloat::intersectsBorder(c.segment, box), c.crosses)
             << c.segment.x1 << "," << c.segment.y1 << " " << c.segment.x2 << "," << c.segment.y2;
-    EXPECT_FALSE(segmentsIntersect(std::nanf(""), 0, 1, 1, 0, 1, 1, 0));
+}
+
+TEST(Geometry, SegmentsIntersect)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* name;
+        RectFloat first;
+        RectFloat second;
+        bool meet;
+    } cases[] = {
+        {"crossing inside both", {0, 0, 2, 2}, {0, 2, 2, 0}, true},
+        {"touching at an end (ua 1, ub 0)", {0, 0, 1, 1}, {1, 1, 2, 0}, true},
+        {"T-junction", {0, 0, 2, 0}, {1, 0, 1, 5}, true},
+        {"T-junction, arguments swapped", {1, 0, 1, 5}, {0, 0, 2, 0}, true},
+        {"parallel", {0, 0, 2, 0}, {0, 1, 2, 1}, false},
+        {"collinear overlapping", {0, 0, 2, 0}, {1, 0, 3, 0}, false},
+        {"identical", {0, 0, 2, 2}, {0, 0, 2, 2}, false},
+        {"zero length on the other", {1, 1, 1, 1}, {0, 0, 2, 2}, false},
+        {"lines cross outside one", {0, 0, 1, 1}, {3, 0, 2, 1}, false},
+        {"lines cross outside the second only", {0, 0, 4, 4}, {3, 0, 3.5f, 0.5f}, false},
+        {"NaN in the first", {nan, 0, 1, 1}, {0, 1, 1, 0}, false},
+        {"NaN in the second", {0, 0, 1, 1}, {0, 1, nan, 0}, false},
+        {"just beyond an end", {0, 0, 1, 1}, {1.0000001f, 1.0000001f, 2, 0}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(segmentsIntersect(c.first, c.second), c.meet) << c.name;
+    }
 }
 
 void expectNear(const Vector3Float& v, float x, float y, float z)

@@ -14,27 +14,35 @@ void RectFloat::rotate(float angle)
     y2 = y1 + (w * s + h * c);
 }
 
-bool segmentsIntersect(float ax1, float ay1, float ax2, float ay2, float bx1, float by1, float bx2, float by2)
+bool segmentsIntersect(const RectFloat& first, const RectFloat& second)
 {
-    const double dax = static_cast<double>(ax2) - ax1;
-    const double day = static_cast<double>(ay2) - ay1;
-    const double dbx = static_cast<double>(bx2) - bx1;
-    const double dby = static_cast<double>(by2) - by1;
-    const double den = dby * dax - dbx * day;
-    if (den == 0 || std::isnan(den))
+    const double x1 = first.x1;
+    const double y1 = first.y1;
+    const double x2 = first.x2;
+    const double y2 = first.y2;
+    const double x3 = second.x1;
+    const double y3 = second.y1;
+    const double x4 = second.x2;
+    const double y4 = second.y2;
+    const double d = (y4 - y3) * (x2 - x1) - (x4 - x3) * (y2 - y1);
+    if (d == 0) {
         return false;
-    const double u = (dbx * (static_cast<double>(ay1) - by1) - dby * (static_cast<double>(ax1) - bx1)) / den;
-    const double t = (dax * (static_cast<double>(ay1) - by1) - day * (static_cast<double>(ax1) - bx1)) / den;
+    }
     // Comparisons with NaN are false, so a NaN anywhere answers false.
-    return u >= 0 && u <= 1 && t >= 0 && t <= 1;
+    const double ua = ((x4 - x3) * (y1 - y3) - (y4 - y3) * (x1 - x3)) / d;
+    if (!(0 <= ua && ua <= 1)) {
+        return false;
+    }
+    const double ub = ((x2 - x1) * (y1 - y3) - (y2 - y1) * (x1 - x3)) / d;
+    return 0 <= ub && ub <= 1;
 }
 
 bool RectFloat::intersectsBorder(const RectFloat& g, const RectFloat& r)
 {
-    return segmentsIntersect(g.x1, g.y1, g.x2, g.y2, r.x1, r.y1, r.x2, r.y1) ||
-           segmentsIntersect(g.x1, g.y1, g.x2, g.y2, r.x2, r.y1, r.x2, r.y2) ||
-           segmentsIntersect(g.x1, g.y1, g.x2, g.y2, r.x2, r.y2, r.x1, r.y2) ||
-           segmentsIntersect(g.x1, g.y1, g.x2, g.y2, r.x1, r.y2, r.x1, r.y1);
+    return segmentsIntersect(g, RectFloat(r.x1, r.y1, r.x2, r.y1)) ||
+           segmentsIntersect(g, RectFloat(r.x2, r.y1, r.x2, r.y2)) ||
+           segmentsIntersect(g, RectFloat(r.x2, r.y2, r.x1, r.y2)) ||
+           segmentsIntersect(g, RectFloat(r.x1, r.y2, r.x1, r.y1));
 }
 
 void Vector3Float::rotateX(float angle)

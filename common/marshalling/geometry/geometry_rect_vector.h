@@ -29,9 +29,9 @@ struct RectFloat {
     float y2 = 0;
 };
 
-// Whether two segments (x1, y1)-(x2, y2) meet, ends included; parallel, degenerate or NaN segments
-// never do. Computed in double precision.
-bool segmentsIntersect(float ax1, float ay1, float ax2, float ay2, float bx1, float by1, float bx2, float by2);
+// Whether two segments, each from (x1, y1) to (x2, y2) of its RectFloat, meet; ends included. Parallel,
+// collinear, zero-length or NaN segments never do. Computed in double precision, without tolerance.
+bool segmentsIntersect(const RectFloat& first, const RectFloat& second);
 
 struct Vector3Float {
     Vector3Float() = default;
