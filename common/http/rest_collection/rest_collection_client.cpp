@@ -62,7 +62,7 @@ Endpoint::~Endpoint()
 Client::Impl::Impl(IConnectionHandler& handler)
     : connectionHandler_(handler), curlClient_(std::make_unique<CurlClient>(false)),
       websocketClient_(std::make_unique<websocket::Client>(*this)), originId_(kova::createUuid()),
-      alive_(std::make_shared<char>(0)), pool_(std::make_unique<core::AsioWorker>("RestCollection"))
+      alive_(std::make_shared<char>(0)), aliveWeak_(alive_), pool_(std::make_unique<core::AsioWorker>("RestCollection"))
 {
 }
 

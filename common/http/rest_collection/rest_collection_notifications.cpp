@@ -55,7 +55,7 @@ void Client::Impl::sendTopics(const char* action, const std::vector<std::string>
 
 void Client::Impl::postToOwner(std::function<void()> function)
 {
-    std::weak_ptr<char> alive = alive_;
+    std::weak_ptr<char> alive = aliveWeak_;
     connectionHandler_.post([alive, function = std::move(function)] {
         if (alive.lock()) {
             function();

@@ -101,8 +101,11 @@ private:
     std::atomic<uint64_t> opens_{0};  // connections started (Connecting reports)
     std::string notificationPath_;  // Guarded by mutex_.
     const std::string originId_;
-    // Functions handed to the owner's post check it before they touch this object.
+    // Functions handed to the owner's post check it before they touch this object. The destructor
+    // releases alive_ while worker steps may still run, so they take their reference from the weak copy,
+    // which never changes after construction.
     std::shared_ptr<char> alive_;
+    const std::weak_ptr<char> aliveWeak_;
     // Joined first by the destructor, while everything its steps use is still there; null from then on.
     std::unique_ptr<core::AsioWorker> pool_;  // Guarded by poolMutex_.
 };
