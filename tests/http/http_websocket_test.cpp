@@ -578,6 +578,25 @@ TEST(Websocket_peer, SilentPeerFailsTheHandshakeAtTheTimeOut)
     EXPECT_TRUE(log->contains("normalDebug", "SessionBase::on_handshake() ERROR on_handshake: "));
 }
 
+// A message written before the upgrade has completed is lost, and says so; it never goes out later.
+TEST(Websocket_peer, WriteWhileConnectingIsDropped)
+{
+    BeastWebsocketPeer::Options options;
+    options.mode = BeastWebsocketPeer::Mode::Silent;
+    BeastWebsocketPeer peer(options);
+    ASSERT_TRUE(peer.ok());
+    WsRecordingHandler handler;
+    vexor::test::ScopedLogCapture log;
+    Client client(handler);
+    client.open("ws://127.0.0.1:" + std::to_string(peer.port()), "", "", "", 30s);
+    ASSERT_TRUE(peer.waitForConnections(1));
+    client.sendTextMessage("early");
+    // The stop is queued behind the write on the session's thread, so once closed the write has been seen.
+    client.close();
+    EXPECT_TRUE(log->contains("SessionBase::write() websocket is not open"));
+    EXPECT_EQ(handler.count("Connected"), 0) << handler.kinds();
+}
+
 TEST(Websocket_peer, CloseWhileTheServerStaysSilent)
 {
     BeastWebsocketPeer::Options options;
