@@ -2,12 +2,21 @@
 
 #include "common/system/logger/logger.h"
 
+#include <chrono>
+#include <thread>
+
 namespace vms_common::network {
 
 namespace {
 
 // Slots a reset keeps; a ring grown beyond by a backlog is given back then.
 constexpr size_t kParserThreadKeptSlots = 1024;
+
+// How long an emptied queue is watched before the thread pauses. A burst arrives as a run of chunks a
+// few microseconds apart; pausing between them costs a wake-up each (tens of microseconds on a virtual
+// machine) and made a burst of small packets take 1.4 times as long as on the network thread. Watching
+// for this long costs at most this much CPU at the end of each burst.
+constexpr auto kParserThreadSpin = std::chrono::microseconds(50);
 
 }  // namespace
 
@@ -67,6 +76,7 @@ void TNVPacketParserThread::feed(const void* bytes, uint32_t count)
     {
         std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
         queue_.value.push(std::move(chunk));
+        queued_.fetch_add(1, std::memory_order_release);
     }
     // After the append: a thread that found the queue empty paused under the same mutex, so this wakes it.
     SetActive(true);
@@ -76,6 +86,7 @@ void TNVPacketParserThread::reset()
 {
     std::lock_guard<ProtectedObject<ChunkQueue>> lock(queue_);
     queue_.value.clear();
+    queued_.store(0, std::memory_order_relaxed);
     queue_.value.resetPending = true;
 }
 
@@ -88,10 +99,19 @@ void TNVPacketParserThread::Execute()
         queue.resetPending = false;
     }
     if (queue.empty()) {
-        SetActive(false);
-        return;
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kParserThreadSpin;
+        while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+        }
+        lock.lock();
+        if (queue.empty()) {
+            SetActive(false);
+            return;
+        }
     }
     NVChunkPool::Pointer chunk = queue.pop();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
     lock.unlock();
     try {
         TNVPacketParser::feed(chunk->memory(), static_cast<uint32_t>(chunk->size()));

@@ -15,6 +15,7 @@
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/system/threads/named_thread.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -61,6 +62,8 @@ private:
     NVChunkPool chunkPool_;
     // Declared after the pool: queued chunks go back to it when the queue goes.
     ProtectedObject<ChunkQueue> queue_;
+    // The queue's length, changed under its lock, read without it while the thread watches for more.
+    std::atomic<int> queued_{0};
 };
 
 }  // namespace vms_common::network
