@@ -16,6 +16,7 @@
 #include "common/model/directories/directory_sets.h"
 #include "common/model/environment/client_environment.h"
 #include "common/network/sockets/socket_clients.h"
+#include "common/platform/platform_display.h"
 #include "common/system/crash/crash_handler.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/logger/log_thread_wrapper.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -87,6 +89,10 @@ int runVexorClient(int argc, char** argv)
     // Numbers in files and on the wire never follow the user's locale; no other thread runs yet.
     std::setlocale(LC_NUMERIC, "C");
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Font sizes in points become pixels at the screen's own density (on-screen-message boxes).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        vexor::platform::setScreenLogicalDpiY(qRound(screen->logicalDotsPerInchY()));
+    }
 
     // 6, 7. Display adapters and the palette.
     chooseQuickRenderer();

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 namespace vexor::platform {
 
 namespace {
+
+std::atomic<int> gDisplayLogicalDpiY{96};
 
 // The class file holds "0xCCSSPP\n": base class, subclass, programming interface.
 bool displayIsDisplayClass(const std::string& classFile)
@@ -41,6 +44,18 @@ bool hasPciDisplayAdapter(const std::string& pciDevicesFolder)
         }
     }
     return false;
+}
+
+int screenLogicalDpiY()
+{
+    return gDisplayLogicalDpiY.load(std::memory_order_relaxed);
+}
+
+void setScreenLogicalDpiY(int dotsPerInch)
+{
+    if (dotsPerInch >= 1) {
+        gDisplayLogicalDpiY.store(dotsPerInch, std::memory_order_relaxed);
+    }
 }
 
 }  // namespace vexor::platform

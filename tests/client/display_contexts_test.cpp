@@ -156,3 +156,23 @@ TEST(DisplayContexts, OverlayObjectsOutliveTheirContext)
 }
 
 }  // namespace
+
+TEST(DisplayContexts, OnScreenMessageBoxesAreCopiedAndCanBeCleared)
+{
+    ContextOutputLog log;
+    TDisplayContextItem item(windowOutput(log, 1), 800, 600);
+    EXPECT_FALSE(item.osm.has_value());
+    OSMModel style;
+    style.setBoxCount(2, false);
+    item.setOsmConfig(style);
+    style.boxes[0].textPrefix = "changed after the hand-over";
+    ASSERT_TRUE(item.osm.has_value());
+    EXPECT_EQ(item.osm->id, style.id);
+    EXPECT_TRUE(item.osm->boxes[0].textPrefix.empty()) << "the context keeps its own copy";
+    OSMModel other;
+    item.setOsmConfig(other);
+    EXPECT_EQ(item.osm->id, other.id);
+    EXPECT_TRUE(item.osm->boxes.empty());
+    item.setOsmConfig(std::nullopt);
+    EXPECT_FALSE(item.osm.has_value());
+}

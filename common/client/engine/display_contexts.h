@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "common/client/engine/osd_style.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/overlay/overlay_objects.h"
+#include "common/model/osm/osm_model.h"
 
 namespace vms_common::graphics {
 class RyxBitmap;
@@ -42,6 +44,9 @@ public:
     ~TDisplayContextItem();
     TDisplayContextItem(const TDisplayContextItem&) = delete;
     TDisplayContextItem& operator=(const TDisplayContextItem&) = delete;
+
+    // Engages, replaces or clears the panel's on-screen-message boxes (a copy).
+    void setOsmConfig(const std::optional<OSMModel>& config) { osm = config; }
 
     // Hands a rendered frame to the output.
     void present(const graphics::RyxBitmap& frame);
@@ -100,6 +105,8 @@ public:
     // Called after the overlay objects with the picture area.
     std::function<void(TDisplayContextItem*, graphics::RyxBitmap*)> drawCallback;
     osd::Style style;
+    // The panel's on-screen-message boxes; absent when the panel shows none.
+    std::optional<OSMModel> osm;
     // Which overlay groups the render draws.
     int32_t viewerFlags = 63;
     // The stream this output wants; -1 accepts pictures of any stream.
