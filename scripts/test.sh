@@ -29,7 +29,8 @@ echo "== number tests under de_DE.UTF-8"
 
 echo "== parser tests under address and undefined sanitizers"
 # The sanitizer build compiles only the programs this stage runs: those of the parser-labelled tests as
-# the main build lists them, the fuzz targets among them.
+# the main build lists them, the fuzz targets among them, and of their sources only the files with parser
+# suites and the support files.
 parser_tests() { (cd "$1" && ctest -N -L '^parser$' | sed -n 's/^Total Tests: *//p'); }
 parser_targets=$(cd build && ctest -N -V -L '^parser$' | sed -n 's|^.*Test command: \([^ ]*\).*|\1|p' |
   xargs -r -n1 basename | sort -u | tr '\n' ' ')
@@ -38,7 +39,8 @@ if [ -z "$parser_targets" ]; then
   exit 1
 fi
 CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" bash scripts/build.sh build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_FUZZ=ON -DVEXOR_BUILD_BENCH=OFF "${ci_options[@]}"
+  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_FUZZ=ON -DVEXOR_BUILD_BENCH=OFF \
+  -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}"
 # Every parser test of the main build must run here too; a program left out would hide its tests.
 if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
   echo "the sanitizer build lists $(parser_tests build-asan) parser tests, the main build $(parser_tests build)" >&2
