@@ -27,7 +27,7 @@ std::string quiroEventRecord(int32_t kind, int32_t type, const std::string& payl
     return record + payload;
 }
 
-std::string int32Bytes(int32_t value)
+std::string quiroInt32Bytes(int32_t value)
 {
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
@@ -44,9 +44,10 @@ TEST(QuiroEventData_parser, PayloadsAndLabelsByEventType)
     const std::string eightPoints(64, '\x01');
     const Case cases[] = {
         {"tripwire", quiroEventTripwire, std::string(16, '\x7f') + std::string("crossed\0", 8), "Tripwire: crossed", 0},
-        {"zone, rule 6", quiroEventZone, int32Bytes(6) + int32Bytes(3) + eightPoints + std::string("bag\0", 4),
-         "Taken away: bag", 6},
-        {"zone, rule 9", quiroEventZone, int32Bytes(9) + int32Bytes(0) + eightPoints + std::string("x\0", 2), ": x", 9},
+        {"zone, rule 6", quiroEventZone,
+         quiroInt32Bytes(6) + quiroInt32Bytes(3) + eightPoints + std::string("bag\0", 4), "Taken away: bag", 6},
+        {"zone, rule 9", quiroEventZone, quiroInt32Bytes(9) + quiroInt32Bytes(0) + eightPoints + std::string("x\0", 2),
+         ": x", 9},
         {"scene change", quiroEventSceneChange, hexBytes("01020304") + std::string("cam\0", 4), "Scene change: cam", 0},
         {"multiline tripwire", quiroEventMultilineTripwire, std::string(32, '\0') + std::string("m\0", 2),
          "Multiline tripwire: m", 0},
@@ -71,8 +72,8 @@ TEST(QuiroEventData_parser, PayloadsAndLabelsByEventType)
 TEST(QuiroEventData_parser, SegmentTripwiresReadTheirPointsAndTheTextBehindThem)
 {
     TQuiroEventData event;
-    const std::string segment =
-        int32Bytes(3) + hexBytes("01000000 02000000 03000000 04000000 ffffffff 00000080") + std::string("fence\0", 6);
+    const std::string segment = quiroInt32Bytes(3) + hexBytes("01000000 02000000 03000000 04000000 ffffffff 00000080") +
+                                std::string("fence\0", 6);
     std::string record = quiroEventRecord(0x40060002, quiroEventSegmentTripwire, segment);
     ASSERT_TRUE(event.setData(record.data(), static_cast<int32_t>(record.size())));
     ASSERT_EQ(event.points().size(), 3u);
@@ -80,7 +81,7 @@ TEST(QuiroEventData_parser, SegmentTripwiresReadTheirPointsAndTheTextBehindThem)
     EXPECT_EQ(event.points()[2], (TPointUnsigned{0xFFFFFFFFu, 0x80000000u}));
     EXPECT_EQ(event.text(), "Segment tripwire: fence");
 
-    const std::string lines = int32Bytes(1) + hexBytes("05000000 06000000") + int32Bytes(2) +
+    const std::string lines = quiroInt32Bytes(1) + hexBytes("05000000 06000000") + quiroInt32Bytes(2) +
                               hexBytes("07000000 08000000 09000000 0a000000") + std::string("two\0", 4);
     record = quiroEventRecord(0x40060002, quiroEventMultilineSegmentTripwire, lines);
     ASSERT_TRUE(event.setData(record.data(), static_cast<int32_t>(record.size())));
@@ -108,12 +109,13 @@ TEST(QuiroEventData_parser, RecordsThatDoNotHoldWhatTheyStateAreRejected)
         {"length above the bytes", longer},
         {"length below the header", shortHeader},
         {"tripwire without its coordinates", quiroEventRecord(0x40060002, quiroEventTripwire, std::string(15, '\0'))},
-        {"zone without its points", quiroEventRecord(0x40060002, quiroEventZone, int32Bytes(1) + int32Bytes(8))},
+        {"zone without its points",
+         quiroEventRecord(0x40060002, quiroEventZone, quiroInt32Bytes(1) + quiroInt32Bytes(8))},
         {"segment count beyond the record",
-         quiroEventRecord(0x40060002, quiroEventSegmentTripwire, int32Bytes(2) + std::string(8, '\0'))},
-        {"negative segment count", quiroEventRecord(0x40060002, quiroEventSegmentTripwire, int32Bytes(-1))},
+         quiroEventRecord(0x40060002, quiroEventSegmentTripwire, quiroInt32Bytes(2) + std::string(8, '\0'))},
+        {"negative segment count", quiroEventRecord(0x40060002, quiroEventSegmentTripwire, quiroInt32Bytes(-1))},
         {"second line missing",
-         quiroEventRecord(0x40060002, quiroEventMultilineSegmentTripwire, int32Bytes(0) + int32Bytes(5))},
+         quiroEventRecord(0x40060002, quiroEventMultilineSegmentTripwire, quiroInt32Bytes(0) + quiroInt32Bytes(5))},
     };
     for (const Case& c : cases) {
         TQuiroEventData event;
@@ -133,8 +135,8 @@ TEST(QuiroEventData_parser, RecordsThatDoNotHoldWhatTheyStateAreRejected)
 
 TEST(QuiroEventData, CopiesKeepTheirOwnBytesButNotTimeOrZoneRule)
 {
-    const std::string record =
-        quiroEventRecord(0x401A0065, quiroEventZone, int32Bytes(2) + int32Bytes(1) + std::string(64, '\x02') + "left");
+    const std::string record = quiroEventRecord(
+        0x401A0065, quiroEventZone, quiroInt32Bytes(2) + quiroInt32Bytes(1) + std::string(64, '\x02') + "left");
     auto source = std::make_unique<TQuiroEventData>();
     ASSERT_TRUE(source->setData(record.data(), static_cast<int32_t>(record.size())));
     source->setDeviceId(17);
@@ -187,9 +189,9 @@ TEST(QuiroTrackingData_parser, SegmentsCountsAndResets)
     EXPECT_EQ(tracks.trackCount(), 1);
     EXPECT_EQ(tracks.stream().size(), 28u);
     EXPECT_EQ(bytesOf(tracks.firstTrack(), 24), segment);
-    EXPECT_EQ(bytesOf(tracks.stream().memory(), 4), int32Bytes(1));
+    EXPECT_EQ(bytesOf(tracks.stream().memory(), 4), quiroInt32Bytes(1));
 
-    const std::string two = int32Bytes(2) + segment + segment;
+    const std::string two = quiroInt32Bytes(2) + segment + segment;
     EXPECT_TRUE(tracks.setData(two.data(), static_cast<int32_t>(two.size())));
     EXPECT_EQ(tracks.trackCount(), 2);
     TNVPacket packet(0x400D012D);
@@ -199,8 +201,8 @@ TEST(QuiroTrackingData_parser, SegmentsCountsAndResets)
     EXPECT_EQ(fields[0].id, 0x40060003u);
     EXPECT_EQ(fields[0].bytes, two);
 
-    const std::string short1 = int32Bytes(2) + segment + segment.substr(0, 23);
-    const std::string negative = int32Bytes(-1);
+    const std::string short1 = quiroInt32Bytes(2) + segment + segment.substr(0, 23);
+    const std::string negative = quiroInt32Bytes(-1);
     for (const std::string& bad : {short1, negative, std::string("\x01\0", 2)}) {
         EXPECT_FALSE(tracks.setData(bad.data(), static_cast<int32_t>(bad.size())));
         EXPECT_EQ(tracks.trackCount(), 0);
