@@ -26,14 +26,24 @@ constexpr uint32_t kFlagReadOnly = 0x1;  // left out of request bodies; not edit
 constexpr uint32_t kFlagSelected = 0x2;  // written alone under the writer's filter bit 2
 constexpr uint32_t kFlagSecret = 0x10;  // a credential: left out of drag data and logs
 
+class ITypeMember;
+class IObjectMember;
+class IArrayMember;
+
 class IMember {
 public:
     virtual ~IMember() = default;
     virtual uint32_t flags() const = 0;
+    // The member's kind, null when it is another: the readers and writers ask this for every member of
+    // every record, where a dynamic_cast cost a quarter of writing a collection.
+    virtual ITypeMember* asType() { return nullptr; }
+    virtual IObjectMember* asObject() { return nullptr; }
+    virtual IArrayMember* asArray() { return nullptr; }
 };
 
 class ITypeMember : public IMember {
 public:
+    ITypeMember* asType() final { return this; }
     virtual void fromString(const std::string& text) = 0;
     virtual bool isTextual() const = 0;
     virtual bool isString() const = 0;
@@ -174,6 +184,7 @@ private:
 
 class IObjectMember : public IMember {
 public:
+    IObjectMember* asObject() final { return this; }
     virtual MemberMap& members() = 0;
 };
 
@@ -192,6 +203,7 @@ private:
 
 class IArrayMember : public IMember {
 public:
+    IArrayMember* asArray() final { return this; }
     // The members of the element at index; an index at or beyond the size appends one default element
     // and gives the new last one. The same map object is refilled on every call.
     virtual MemberMap& element(uint64_t index) = 0;

@@ -206,15 +206,15 @@ void JsonSerializer::writeMember(const std::string& name, IMember& member, json&
         return;
     if (target.contains(name))
         return;
-    if (auto* object = dynamic_cast<IObjectMember*>(&member)) {
+    if (auto* object = member.asObject()) {
         json nested = json::object();
         writeMemberMap(object->members(), nested);
         target[name] = std::move(nested);
-    } else if (auto* array = dynamic_cast<IArrayMember*>(&member)) {
+    } else if (auto* array = member.asArray()) {
         json elements = json::array();
         writeArray(*array, elements);
         target[name] = std::move(elements);
-    } else if (auto* scalar = dynamic_cast<ITypeMember*>(&member)) {
+    } else if (auto* scalar = member.asType()) {
         if (scalar->isString() || scalar->isTextual())
             target[name] = scalar->toString();
         else if (scalar->isInt())
@@ -378,13 +378,13 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
     };
     for (const auto& [name, member] : map) {
         // Most members are single values: asked first, so they cost one type test.
-        auto* scalar = dynamic_cast<ITypeMember*>(member.get());
+        auto* scalar = member->asType();
         if (!scalar) {
-            if (auto* object = dynamic_cast<IObjectMember*>(member.get())) {
+            if (auto* object = member->asObject()) {
                 if (const json* found = memberValue(name)) {
                     toObject(*found, object->members());
                 }
-            } else if (auto* array = dynamic_cast<IArrayMember*>(member.get())) {
+            } else if (auto* array = member->asArray()) {
                 if (const json* found = memberValue(name)) {
                     for (const json* element : elementsOf(*found))
                         toObject(*element, array->element(array->size()));
