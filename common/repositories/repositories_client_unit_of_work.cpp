@@ -1,7 +1,6 @@
 #include "common/repositories/repositories_client_unit_of_work.h"
 
 #include "common/http/client/http_curl_client.h"
-#include "common/http/client/http_url_builder.h"
 #include "common/model/environment/client_environment.h"
 #include "common/repositories/repositories_openapi.h"
 #include "common/repositories/repositories_table_model.h"
@@ -61,12 +60,7 @@ void ClientUnitOfWork::createRepositories()
     for (const UnitOfWorkCollection& collection : kUnitOfWorkCollections) {
         std::unique_ptr<IDataModel> model = collection.makeModel();
         model->setName(collection.name);
-        model->setUrl(vms_common::http::client::UrlBuilder()
-                          .setScheme(info.scheme)
-                          .setHost(info.host)
-                          .setPort(info.port)
-                          .setPath(std::string("/") + collection.path)
-                          .str());
+        model->setUrl(vms_common::unit_of_work::toUrl(info, collection.path));
         setRepository(vms_common::openapi::makeRepository(client, std::move(model)), collection.name);
     }
 }

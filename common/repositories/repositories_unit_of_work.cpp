@@ -49,18 +49,17 @@ void UnitOfWork::removeRepository(const std::string& name)
 
 HttpInfo UnitOfWork::getHttpInfo(const std::string& name) const
 {
-    const auto found = httpInfos_.find(name);
-    return found == httpInfos_.end() ? HttpInfo() : found->second;
+    return httpInfos_.get(name);
 }
 
 void UnitOfWork::setHttpInfo(const HttpInfo& info, const std::string& name)
 {
-    httpInfos_[name] = info;
+    httpInfos_.set(name, info);
 }
 
 void UnitOfWork::removeHttpInfo(const std::string& name)
 {
-    httpInfos_.erase(name);
+    httpInfos_.remove(name);
 }
 
 void UnitOfWork::setToken(const std::shared_ptr<TokenResponse>& source)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "common/repositories/repositories_http_info.h"
+
 namespace vms_common::data_dict::resources {
 class TokenResponse;
 }
@@ -23,12 +25,6 @@ class IRepository;
 }
 
 namespace vms_common::unit_of_work {
-
-struct HttpInfo {
-    std::string scheme;
-    std::string host;
-    uint16_t port = 0;
-};
 
 class UnitOfWork {
 public:
@@ -65,7 +61,7 @@ private:
     std::string secondText_;
     std::shared_ptr<TokenResponse> token_;
     std::map<std::string, std::shared_ptr<repositories::IRepository>> repositories_;
-    std::map<std::string, HttpInfo> httpInfos_;
+    HttpInfoMap httpInfos_;
 };
 
 }  // namespace vms_common::unit_of_work

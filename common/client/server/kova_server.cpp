@@ -11,14 +11,18 @@
 #include "common/client/status/server_status.h"
 #include "common/client/status/system_status_document.h"
 #include "common/macros/ftp/ftp_settings.h"
+#include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
+#include "common/model/analytics/statistics/process_statistics.h"
 #include "common/model/calendar/profile_calendar.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/server/kova_settings.h"
@@ -52,7 +56,11 @@ TKovaServer::TKovaServer()
       profiles(std::make_shared<kova_core::TProfileList>(true)), calendar(std::make_unique<kova_core::TCalendar>()),
       serverImage(std::make_unique<kova_core::TtsDatabaseImage>()),
       mapImage(std::make_unique<kova_core::TtsDatabaseImage>()),
-      intercoms(std::make_unique<kova_core::IntercomSettingsList>(true, true)), packetFactory(kSessionPacketCount),
+      intercoms(std::make_unique<kova_core::IntercomSettingsList>(true, true)),
+      macros(std::make_unique<kova::TSharedSafeTypedList<kova_core::TMacro*>>(true)),
+      matches(std::make_unique<kova::TSharedSafeTypedList<kova_core::TKovaMatch*>>(true)),
+      discoveredDevices(std::make_unique<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>>(true)),
+      textList(std::make_unique<kova::TSharedSafeTypedList<std::string*>>(true)), packetFactory(kSessionPacketCount),
       client(std::make_unique<network::NVMessageClient>(true))
 {
     for (size_t i = 0; i < kSessionProcessSettingsPoolSize; ++i) {

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -41,12 +42,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/lists/typed_list.h"
 #include "common/base/strings/string_list.h"
 #include "common/client/messages/server_ptr_message_handler.h"
 #include "common/marshalling/records/database_config_records.h"
 #include "common/model/features/feature_name_set.h"
+#include "common/model/pos/pos_connection_list.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
 #include "common/system/datetime/date_time.h"
+
+class TRyxMemoryStream;
 
 namespace kova {
 class TIniFile;
@@ -76,6 +81,11 @@ class StreamRequest;
 class StopStreamRequest;
 class TAction;
 class TSignal;
+class TMacro;
+class TKovaMatch;
+class TDeviceDescription;
+class TProcessStatistics;
+class TDatabaseImage;
 }  // namespace vms_common::kova_core
 
 namespace vms_common::kova_core_client {
@@ -203,6 +213,40 @@ public:
     struct StreamEntry {
         int32_t deviceId = 0;
         std::vector<std::pair<int32_t, int32_t>> pairs;
+    };
+
+    // One 96-byte record of a data-block reply (its meaning lies with the receiver).
+    using DataBlock = std::array<uint8_t, 96>;
+    using DateTimeRange = std::pair<kova::TDateTime, kova::TDateTime>;
+
+    // The binary information record of reply 0x400102D0, read by field position; a field missing at its
+    // position leaves 0, an empty text or an empty block.
+    struct BinaryInfo {
+        std::string text;
+        std::array<int32_t, 5> values{};
+        std::array<std::vector<uint8_t>, 3> blocks;
+        bool flag = false;
+        int32_t last = 0;
+    };
+
+    // One picture record of an image reply (0x4003011B).
+    struct ImageReplyRecord {
+        double time = 0;
+        int32_t value = 0;
+        std::array<uint8_t, 2> bytes{};
+        int32_t frameType = 0;
+        std::vector<uint8_t> data;
+        std::string privacyMask;
+    };
+
+    // What RequestImage asks for; a width or height of 0 or less is derived from the other and written
+    // back.
+    struct ImageRequest {
+        int32_t width = 0;
+        int32_t height = 0;
+        kova::TDateTime time;
+        int32_t deviceId = 0;
+        int32_t timeoutMs = 5000;
     };
 
     // Runs one task somewhere (an executor's thread); the session waits for the tasks it hands over.
@@ -343,6 +387,17 @@ public:
     // Transcoding of stream requests to a server that is not on this machine.
     void SetTranscoding(bool on, int32_t first, int32_t second, bool secondFlag);
 
+    // ---- one recorded picture, synchronously (a worker thread; one request at a time per session)
+
+    // Asks the server for the picture of the device at request.time (up to endTime), waits up to the
+    // timeout, decodes it, applies the device's privacy mask unless noPrivacyMask, scales it and writes it
+    // as JPEG (quality 75) into out. Returns 0 on success, else 1 (no answer), 2 (no size), 3 (decode
+    // error), 4 (encode error), 6 (time in the future) or 7 (the server's error text); the text of the
+    // result is in GetImageErrorText. Only records whose time lies in [request.time, endTime] are taken,
+    // so a late answer to an earlier request is never returned as this one's.
+    int RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool noPrivacyMask, const kova::TDateTime& endTime);
+    std::string GetImageErrorText() const;
+
     // ---- command subscriptions
 
     using SubscriptionFunction = std::function<void(const network::TNVPacket&)>;
@@ -362,6 +417,8 @@ public:
     // A privacy-mask reply of the form devices/<id>/privacymask/object/settings from its read position:
     // the device takes the body as its mask settings. The read position is restored.
     void ApplyPrivacyMaskSettings(network::HttpRequestPayload& message);
+    // Reply 0x40030119 to RequestImage.
+    void ProcessImageReply(network::TNVPacket& packet);
 
     // ---- callbacks (set by the owner before Connect; run on the session's threads)
 
@@ -382,6 +439,18 @@ public:
     std::function<void(int, const std::string&)> onConnectionEvent;
     std::function<void(const network::AuthorizationResponse&)> onAuthorization;
     std::function<void(const std::optional<network::AuthenticationResponse>&)> onAuthentication;
+    // A stored image of a device (server id, image), called on the packet thread while the write lock of
+    // `devices` is held: they must not take that lock. The image is the session's (or the device's).
+    std::function<void(uint64_t, kova_core::TDatabaseImage&)> onDatabaseImage;
+    std::function<void(uint64_t, kova_core::TDatabaseImage&)> onDeviceImage;
+    // Data blocks of a device (server id, device id, records).
+    std::function<void(uint64_t, int32_t, const std::vector<DataBlock>&)> onDataBlocks;
+    // Time ranges (server id, ranges, id).
+    std::function<void(uint64_t, const std::vector<DateTimeRange>&, int32_t)> onDateTimeRanges;
+    // Binary information (value, record or none); the record lives only during the call.
+    std::function<void(int32_t, const BinaryInfo*)> onBinaryInfo;
+    // The last signal of 0x40010040/0x40010041.
+    std::function<void(SignalViewer&)> onSignalViewer;
 
     // ---- lists and records (each under its own lock; read them after their post)
 
@@ -396,6 +465,20 @@ public:
     const std::unique_ptr<kova_core::IntercomSettingsList> intercoms;
     // Features the server announced (message 0x40040011).
     kova::TSafeStringSet serverFeatures;
+    // The server's macros (owning), rebuilt by 0x4001019F and changed one by one by 0x400101A1.
+    const std::unique_ptr<kova::TSharedSafeTypedList<kova_core::TMacro*>> macros;
+    // Licence-plate matches, newest first (owning); at most 1000 after each single insertion.
+    const std::unique_ptr<kova::TSharedSafeTypedList<kova_core::TKovaMatch*>> matches;
+    // Devices the server's discovery found (owning).
+    const std::unique_ptr<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>> discoveredDevices;
+    // Texts of 0x40010259 (deciphered), under their own lock.
+    const std::unique_ptr<kova::TSharedSafeTypedList<std::string*>> textList;
+    kova_core::PosConnectionList posConnections;
+    // Process statistics, under processStatisticsMutex; the records belong to processStatisticsPool.
+    std::mutex processStatisticsMutex;
+    std::vector<kova_core::TProcessStatistics*> processStatistics;
+    // The last signal of 0x40010040/0x40010041; touched only on the packet thread.
+    std::unique_ptr<SignalViewer> signalViewer;
 
     std::atomic<uint64_t> serverId{0};
     std::atomic<bool> connected{false};
@@ -481,6 +564,21 @@ private:
     void ProcessPtzPositionText(network::TNVPacket& packet);
     void ProcessHttpReply(network::TNVPacket& packet);
     void ProcessServerNames(network::TNVPacket& packet);
+    void ProcessMacroList(network::TNVPacket& packet);
+    void ProcessMacro(network::TNVPacket& packet);
+    void ProcessMatchList(network::TNVPacket& packet);
+    void ProcessNewMatch(network::TNVPacket& packet);
+    void ProcessDatabaseImage(network::TNVPacket& packet);
+    void ProcessDiscoveredDevices(network::TNVPacket& packet);
+    void ProcessProcessStatistics(network::TNVPacket& packet);
+    void ProcessTextList(network::TNVPacket& packet);
+    void ProcessPosConnections(network::TNVPacket& packet);
+    void ProcessDeviceRange(network::TNVPacket& packet);
+    void ProcessDeviceRanges(network::TNVPacket& packet);
+    void ProcessDataBlocks(network::TNVPacket& packet);
+    void ProcessDateTimeRanges(network::TNVPacket& packet);
+    void ProcessBinaryInfo(network::TNVPacket& packet);
+    void ProcessSignal(network::TNVPacket& packet);
     // The settings of one process record, filed into the profile and handed to the handlers.
     void fileProcessSettings(kova_core::TProcessSettings& record, bool moveActiveProfile);
 
@@ -541,6 +639,23 @@ private:
 
     std::mutex subscriptionsMutex_;
     std::map<uint32_t, SubscriptionFunction> subscriptions_;  // Guarded by subscriptionsMutex_.
+
+    // Every statistics record ever made (guarded by processStatisticsMutex) and the free ones among them.
+    std::vector<std::unique_ptr<kova_core::TProcessStatistics>> processStatisticsPool;
+    std::vector<kova_core::TProcessStatistics*> processStatisticsFree_;
+
+    // The one outstanding image request. Guarded by imageReplyLock.
+    mutable std::mutex imageReplyLock;
+    std::condition_variable imageReplyCondition_;
+    std::vector<ImageReplyRecord> imageReplies;
+    std::string imageErrorText;
+    bool imageReplyReceived = false;
+    // The time window of the open request; replies outside it answer an earlier one.
+    double imageWindowStart_ = 0;
+    double imageWindowEnd_ = 0;  // 0: open-ended
+    bool imageRequestOpen_ = false;
+    // Serialises RequestImage callers of one session.
+    std::mutex imageRequestSerial_;
 
     std::mutex processSettingsPoolMutex_;
     // Reusable process-settings records. Guarded by processSettingsPoolMutex_.

@@ -6,9 +6,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "common/base/ini/ini_file.h"
 #include "common/client/http/http_request_payload.h"
 #include "common/client/server/details/kova_server_items.h"
 #include "common/client/server/kova_server.h"
+#include "common/macros/macro/kova_macro.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
@@ -375,6 +377,36 @@ void TKovaServer::ProcessProcessSettingsCombined(network::TNVPacket& packet)
         }
     }
     runTasks(bodies, "ProcessProcessSettingsCombined");
+}
+
+// Each macro is parsed on the executor; the list is replaced in item order once all have finished.
+void TKovaServer::ProcessMacroList(network::TNVPacket& packet)
+{
+    std::vector<std::function<std::unique_ptr<kova_core::TMacro>()>> bodies;
+    for (const network::NVItem& item : packet.items()) {
+        if (item.id != 0x40110014) {
+            continue;
+        }
+        bodies.emplace_back([text = itemText(item)]() {
+            kova::TIniFile ini(false, false);
+            ini.setText(text);
+            auto macro = std::make_unique<kova_core::TMacro>();
+            macro->loadFromIni(ini);
+            return macro;
+        });
+    }
+    std::optional<std::vector<std::unique_ptr<kova_core::TMacro>>> received = runTasks(bodies, "ProcessMacroList");
+    if (!received) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*macros->lock);
+        macros->Clear();
+        for (std::unique_ptr<kova_core::TMacro>& macro : *received) {
+            macros->Add(macro.release());
+        }
+    }
+    NotifyState(3);
 }
 
 }  // namespace vms_common::kova_core_client

@@ -187,6 +187,7 @@ TDatabaseImage::TDatabaseImage(const TDatabaseImage& other) : TDatabaseImage()
     height = other.height;
     deviceId = other.deviceId;
     name = other.name;
+    cameraUid = other.cameraUid;
     setJpegData(other.jpegData_.memory(), static_cast<int32_t>(other.jpegData_.size()));
 }
 

@@ -98,6 +98,8 @@ public:
     int32_t height = 0;
     int32_t deviceId = 0;
     std::string name;
+    // The uid ("CameraUid") of the device the picture belongs to, when its server knows the device.
+    std::string cameraUid;
     bool decoded = false;
     bool keepPictures = false;
 
