@@ -203,6 +203,8 @@ std::string backupThenRestore()
     const SystemBackupRun restoreRun = systemBackupRunToEnd(
         restore, restoreUi, [&] { restore.restoreSettings("127.0.0.1", gateArchive, gate.commandPort()); });
     report += " || restore: " + restoreRun.posts + " | " + restoreRun.succeeded + "|" + restoreRun.failed + "|";
+    // The follow-up command goes out after the results were handed over.
+    gate.waitForPacket(vms_common::backup_restore::kCmdRestoreAccepted, 5s);
     for (const auto& packet : gate.received()) {
         if (packet.command == vms_common::backup_restore::kCmdRestoreRequest) {
             TRyxMemoryStream data;
