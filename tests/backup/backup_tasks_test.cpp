@@ -311,6 +311,10 @@ std::string runRestoreTaskCase(const RestoreTaskCase& c)
         backupTestWatch(task, calls);
         task.run();
         calls += "=" + std::to_string(task.result);
+        if (task.result == 0) {
+            // Sent last; the stand-in may still be reading it.
+            peers.server().waitForPacket(vms_common::backup_restore::kCmdRestoreAccepted, 5s);
+        }
     }
     std::string report =
         calls + " connections:" + std::to_string(peers.server().acceptedCount(NvRecordingServer::Channel::Command));
