@@ -197,3 +197,49 @@ TEST(BackupService, EmptyFunctionIsSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// A service going away does not wait out a silent server's reply limit: the running task ends at once
+// with -6, and the queued jobs are dropped.
+TEST(BackupService_peer_netns, StopsWithoutWaitingForTheReply)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [] {
+            vexor::test::TempDir dir;
+            BackupLoginSetup login(dir.path());
+            BackupPeers peers;  // answers no backup request
+            if (!peers.ok()) {
+                return std::string("peers did not start");
+            }
+            BackupUiQueue ui;
+            std::chrono::steady_clock::duration stopping{};
+            {
+                auto service = std::make_unique<BackupService>();  // the full reply limit
+                for (int n = 0; n < 2; ++n) {
+                    BackupTaskProperties job;
+                    job.archiveName = "settings.zip";
+                    job.tempDirectory = dir.path();
+                    job.serverCount = 2;
+                    job.sequenceId = n;
+                    job.host = "127.0.0.1";
+                    job.port = peers.server().commandPort();
+                    service->backupVideoManagerAsync(
+                        job, [](const vms_common::data_dict::resources::ErrorResponse&) {}, [] {}, [] {});
+                }
+                if (!peers.server().waitForPacket(vms_common::backup_restore::kCmdSettingsBackupRequest, 20s)) {
+                    return std::string("no request");
+                }
+                const auto start = std::chrono::steady_clock::now();
+                service.reset();
+                stopping = std::chrono::steady_clock::now() - start;
+            }
+            return backupServiceJoin(ui.posts()) + (stopping < 10s ? " quick" : " slow");
+        },
+        60s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "17:8:0 20:0:0 F F quick");
+}
+
+}  // namespace

@@ -13,12 +13,18 @@
 #include "tests/peers/peer_process.h"
 
 #include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -354,5 +360,92 @@ INSTANTIATE_TEST_SUITE_P(
             "SettingsIsALink", "link",
             "| - restore settings (127.0.0.1) Content appears to be empty\n| connections:0 files:1 scratch:0"}),
     [](const ::testing::TestParamInfo<RestoreFailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Processes whose command line names the path (the archiver left behind by a killed backup).
+int systemBackupProcessesUsing(const std::string& path)
+{
+    int count = 0;
+    for (const std::string& name : systemBackupListFolder("/proc")) {
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const std::string commandLine = vexor::test::readFile("/proc/" + name + "/cmdline");
+        count += commandLine.find(path) != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+// The backup of one server whose archive takes the archiver a while, in a process of its own that is
+// killed (SIGKILL) while the archiver writes: no file may carry an archive's name afterwards.
+std::string killDuringArchiver()
+{
+    vexor::test::TempDir operatorFolder;
+    vexor::test::TempDir config;
+    std::string report;
+    {
+        BackupPeers peers;
+        // Incompressible bytes, so the archiver takes its time.
+        std::string big(48 * 1024 * 1024, '\0');
+        uint32_t state = 12345;
+        for (char& c : big) {
+            state = state * 1664525u + 1013904223u;
+            c = static_cast<char>(state >> 24);
+        }
+        peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
+                          NvRecordingServer::Action{{systemBackupReply(0, big)}, false});
+        if (!peers.ok()) {
+            return "peers did not start";
+        }
+        // Watched before the helper starts, so no write can be missed.
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ::inotify_add_watch(watch, operatorFolder.path().c_str(), IN_MODIFY);
+        vexor::test::PeerProcess helper(VEXOR_BACKUP_RUN_HELPER, {std::to_string(peers.server().commandPort()),
+                                                                  operatorFolder.path(), config.path()});
+        // Kill as soon as the archiver writes into its temporary file.
+        bool seen = false;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!seen && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 1000) <= 0) {
+                continue;
+            }
+            alignas(inotify_event) char events[4096];
+            const ssize_t length = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                seen = seen || (event->len > 0 && std::string(event->name).rfind(".backup-", 0) == 0);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        ::kill(helper.pid(), SIGKILL);
+        helper.stop();
+        report += seen ? "killed while archiving" : "archiver never seen: " + helper.output();
+    }
+    // The orphaned archiver may still finish its file: wait until no process names the folder.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (systemBackupProcessesUsing(operatorFolder.path()) > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);  // no event tells when another process ends
+    }
+    for (const std::string& name : systemBackupListFolder(operatorFolder.path())) {
+        if (name.rfind(".backup-", 0) != 0) {
+            report += " left:" + name;
+        }
+    }
+    return report;
+}
+
+TEST(SystemBackup_peer_netns_slow, KillDuringArchiverLeavesNoArchive)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(archiver, "7zz");
+    const auto run = vexor::test::runInNetworkNamespace(killDuringArchiver, 90s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "killed while archiving");
+}
 
 }  // namespace

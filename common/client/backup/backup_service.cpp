@@ -46,9 +46,11 @@ class BackupServiceJob : public KovaTask::Task {
 public:
     BackupServiceJob(const Properties& properties, BackupService::ResultFunction onResult,
                      BackupService::DoneFunction onTaskFinished, BackupService::DoneFunction onSequenceFinished,
-                     BackupWorkerSteps<Properties> steps, std::chrono::milliseconds replyLimit)
+                     BackupWorkerSteps<Properties> steps, std::chrono::milliseconds replyLimit,
+                     std::shared_ptr<BackupService::Running> running)
         : properties_(properties), onResult_(std::move(onResult)), onTaskFinished_(std::move(onTaskFinished)),
-          onSequenceFinished_(std::move(onSequenceFinished)), steps_(std::move(steps)), replyLimit_(replyLimit)
+          onSequenceFinished_(std::move(onSequenceFinished)), steps_(std::move(steps)), replyLimit_(replyLimit),
+          running_(std::move(running))
     {
     }
 
@@ -79,7 +81,16 @@ public:
             postMessage(kBackupPostEnd, kBackupProgressKind, static_cast<uint64_t>(index));
             backupServiceHandOver("onSequenceFinished", onSequenceFinished_);
         };
+        {
+            std::lock_guard<std::mutex> lock(running_->mutex);
+            running_->task = &task;
+            if (running_->stopping) {
+                task.cancel();
+            }
+        }
         task.run();
+        std::lock_guard<std::mutex> lock(running_->mutex);
+        running_->task = nullptr;
     }
 
 private:
@@ -102,11 +113,12 @@ private:
     BackupService::DoneFunction onSequenceFinished_;
     BackupWorkerSteps<Properties> steps_;
     std::chrono::milliseconds replyLimit_;
+    std::shared_ptr<BackupService::Running> running_;
 };
 
 }  // namespace
 
-BackupService::BackupService() : worker("BackupWorker")
+BackupService::BackupService() : worker("BackupWorker"), running_(std::make_shared<Running>())
 {
     // A job holds the thread for its whole exchange; the watchdog must not take that for a hang.
     worker.setTimeout(
@@ -115,6 +127,18 @@ BackupService::BackupService() : worker("BackupWorker")
 
 BackupService::~BackupService()
 {
+    stopWorker();
+}
+
+void BackupService::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(running_->mutex);
+        running_->stopping = true;
+        if (running_->task != nullptr) {
+            running_->task->cancel();
+        }
+    }
     worker.Terminate();
 }
 
@@ -123,7 +147,7 @@ void BackupService::backupVideoManagerAsync(const BackupTaskProperties& properti
                                             const BackupWorkerSteps<BackupTaskProperties>& steps)
 {
     worker.AddTask(new BackupServiceJob<TaskSystemBackup, BackupTaskProperties>(
-        properties, onResult, onTaskFinished, onSequenceFinished, steps, replyLimit_));
+        properties, onResult, onTaskFinished, onSequenceFinished, steps, replyLimit_, running_));
 }
 
 void BackupService::restoreVideoManagerAsync(const RestoreTaskProperties& properties, const ResultFunction& onResult,
@@ -131,7 +155,7 @@ void BackupService::restoreVideoManagerAsync(const RestoreTaskProperties& proper
                                              const BackupWorkerSteps<RestoreTaskProperties>& steps)
 {
     worker.AddTask(new BackupServiceJob<TaskSystemRestore, RestoreTaskProperties>(
-        properties, onResult, onTaskFinished, onSequenceFinished, steps, replyLimit_));
+        properties, onResult, onTaskFinished, onSequenceFinished, steps, replyLimit_, running_));
 }
 
 }  // namespace vms_common::backup_restore

@@ -20,6 +20,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace vms_common::data_dict::resources {
@@ -88,11 +90,24 @@ public:
     // How long each task waits for its server's reply (180 s; tests shorten it).
     void setReplyLimit(std::chrono::milliseconds limit) { replyLimit_ = limit; }
 
+    // What the worker runs now, so that stopping need not wait out a server's reply limit.
+    struct Running {
+        std::mutex mutex;
+        // Guarded by mutex.
+        TaskBackupRestore* task = nullptr;
+        bool stopping = false;
+    };
+
 protected:
+    // Cancels the running task (its result becomes -6), drops the queued jobs and ends the worker. The
+    // first act of a destructor whose class's members the jobs' functions use.
+    void stopWorker();
+
     KovaTask::TaskThread worker;  // "BackupWorker"
 
 private:
     std::chrono::milliseconds replyLimit_ = TaskBackupRestore::kReplyLimit;
+    std::shared_ptr<Running> running_;
 };
 
 }  // namespace vms_common::backup_restore

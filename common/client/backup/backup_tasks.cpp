@@ -122,11 +122,32 @@ void TaskBackupRestore::begin(int value)
     notify(onProgress, value);
 }
 
+void TaskBackupRestore::expectReply()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    replied_ = false;
+    waiting_ = true;
+}
+
+void TaskBackupRestore::cancel()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    if (waiting_) {
+        settleLocked(BackupTimeout);
+    }
+}
+
 void TaskBackupRestore::connectAndWait()
 {
+    expectReply();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        waiting_ = true;
+        if (cancelled_) {
+            result = BackupTimeout;
+            waiting_ = false;
+            return;
+        }
     }
     const bool up = client.connect(network::NVMessageClient::Connected, static_cast<int32_t>(kConnectLimit.count()));
     std::unique_lock<std::mutex> lock(mutex_);

@@ -70,6 +70,9 @@ public:
     void connectTo(const std::string& host, int32_t port = kDefaultPort);
     // folder + "/" + fileName
     std::string archivePath() const;
+    // Ends a waiting run at once with -6, and keeps a run that has not begun waiting from waiting (its
+    // owner is going away). Any thread.
+    void cancel();
 
     // Built without a stream connection, TLS unless switched off in the environment.
     network::NVMessageClient client;
@@ -87,6 +90,8 @@ protected:
     // Connects (at most kConnectLimit) and waits for a handler to settle the result (at most replyLimit).
     // Leaves -1 or -6 when neither comes. Returns with the lock released and the connection still up.
     void connectAndWait();
+    // Opens the reply state for one exchange: from now on the handlers may settle the result.
+    void expectReply();
     // Called by handlers with mutex_ held: false when no run is waiting (a late reply changes nothing).
     bool waitingLocked() const { return waiting_; }
     // With mutex_ held: the run's result, and the wake-up of the waiting run.
@@ -101,6 +106,7 @@ private:
     // Guarded by mutex_.
     bool replied_ = false;
     bool waiting_ = false;
+    bool cancelled_ = false;
 };
 
 class TaskSystemBackup : public TaskBackupRestore {

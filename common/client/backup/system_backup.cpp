@@ -74,7 +74,7 @@ SystemBackup::SystemBackup() = default;
 SystemBackup::~SystemBackup()
 {
     // Jobs still queued are dropped and the running one finishes: only then may this run's folder go.
-    worker.Terminate();
+    stopWorker();
     if (!runFolder_.empty()) {
         vexor::platform::removeTree(runFolder_);
     }

@@ -55,7 +55,7 @@ SystemRestore::SystemRestore() = default;
 
 SystemRestore::~SystemRestore()
 {
-    worker.Terminate();
+    stopWorker();
 }
 
 void SystemRestore::restoreSettings(const std::string& host, const std::string& archivePath, int32_t port)
