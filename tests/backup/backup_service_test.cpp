@@ -7,6 +7,9 @@
 #include "tests/backup/backup_test_support.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/peers/peer_process.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -240,6 +243,44 @@ TEST(BackupService_peer_netns, StopsWithoutWaitingForTheReply)
         60s);
     VEXOR_REQUIRE_NAMESPACE(run);
     EXPECT_EQ(run.text, "17:8:0 20:0:0 F F quick");
+}
+
+}  // namespace
+
+namespace {
+
+class BackupServiceProbe : public BackupService {
+public:
+    const vms_common::KovaTask::TaskThread& thread() const { return worker; }
+};
+
+// The worker is the named thread the watchdog watches; a job may hold it for a whole exchange without
+// being taken for a hang.
+TEST(BackupService, WorkerIsTheWatchedBackupWorker)
+{
+    BackupServiceProbe service;
+    EXPECT_EQ(service.thread().name(), "BackupWorker");
+    EXPECT_GE(std::chrono::milliseconds(service.thread().timeout()),
+              vms_common::backup_restore::TaskBackupRestore::kConnectLimit +
+                  vms_common::backup_restore::TaskBackupRestore::kReplyLimit);
+}
+
+// An archive too big for one packet is refused before anything is sent.
+TEST(BackupService, RestoreOfOversizedArchiveSendsNothing)
+{
+    vexor::test::TempDir dir;
+    BackupLoginSetup login(dir.path());
+    const std::string path = dir.file("settings.zip");
+    vexor::test::writeFile(path, "PK");
+    ASSERT_EQ(::truncate(path.c_str(), 65 * 1024 * 1024), 0);  // sparse: no real space used
+    vms_common::backup_restore::TaskSystemRestore task;
+    task.connectTo("127.0.0.1", vexor::test::freeLoopbackPort());
+    task.folder = dir.path();
+    task.fileName = "settings.zip";
+    const auto start = std::chrono::steady_clock::now();
+    task.run();
+    EXPECT_EQ(task.result, vms_common::backup_restore::BackupNoResult);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "no connection was tried";
 }
 
 }  // namespace

@@ -385,6 +385,7 @@ std::string killDuringArchiver()
 {
     vexor::test::TempDir operatorFolder;
     vexor::test::TempDir config;
+    vexor::test::TempDir runtime;
     std::string report;
     {
         BackupPeers peers;
@@ -403,8 +404,11 @@ std::string killDuringArchiver()
         // Watched before the helper starts, so no write can be missed.
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ::inotify_add_watch(watch, operatorFolder.path().c_str(), IN_MODIFY);
-        vexor::test::PeerProcess helper(VEXOR_BACKUP_RUN_HELPER, {std::to_string(peers.server().commandPort()),
-                                                                  operatorFolder.path(), config.path()});
+        // A runtime folder of its own: the killed run cannot remove its scratch folder.
+        vexor::test::PeerProcess helper(
+            VEXOR_BACKUP_RUN_HELPER,
+            {std::to_string(peers.server().commandPort()), operatorFolder.path(), config.path()},
+            {"XDG_RUNTIME_DIR=" + runtime.path()});
         // Kill as soon as the archiver writes into its temporary file.
         bool seen = false;
         const auto deadline = std::chrono::steady_clock::now() + 30s;

@@ -11,6 +11,7 @@
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
 
 #include <QObject>
 

@@ -7,6 +7,7 @@
 #include "common/platform/platform_folders.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
 
 #include <QObject>
 
