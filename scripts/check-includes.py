@@ -36,6 +36,7 @@ LAYERS = [
     ("client/config", 11),
     ("client/views", 12),
     ("client/app", 13),
+    ("client/admin", 13),
     ("client/viewer", 13),
     ("launcher", 13),
     ("client", 14),

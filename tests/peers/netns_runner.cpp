@@ -77,17 +77,24 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
     if (child == 0) {
         ::close(report[0]);
         // The first byte says whether the namespace was made: '+' then the body's text, '-' then why not.
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+        // A process started in a namespace of its own already (a thread-sanitizer run, whose runtime
+        // thread makes the process unable to unshare: "unshare -rn sh -c 'ip link set lo up && ...'" with
+        // VEXOR_TEST_IN_NETNS=1) runs the body in the child without a new one.
+        const char* inNamespace = std::getenv("VEXOR_TEST_IN_NETNS");
+        const bool alreadyInside = inNamespace != nullptr && std::string(inNamespace) == "1";
+        if (!alreadyInside && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
             netnsSend(report[1], std::string("-unshare: ") + ::strerror(errno));
             ::_exit(1);
         }
-        netnsWriteProc("/proc/self/setgroups", "deny");
-        if (!netnsWriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-            !netnsWriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+        if (!alreadyInside) {
+            netnsWriteProc("/proc/self/setgroups", "deny");
+        }
+        if (!alreadyInside && (!netnsWriteProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                               !netnsWriteProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))) {
             netnsSend(report[1], "-id maps");
             ::_exit(1);
         }
-        if (!netnsLoopbackUp()) {
+        if (!alreadyInside && !netnsLoopbackUp()) {
             netnsSend(report[1], std::string("-loopback: ") + ::strerror(errno));
             ::_exit(1);
         }
