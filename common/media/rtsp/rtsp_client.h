@@ -85,7 +85,7 @@ public:
     static constexpr int kReplyBufferBytes = 32768;
     static constexpr int kMaxEmptyReads = 100;
     static constexpr uint16_t kDefaultPort = 554;
-    // The ONVIF Streaming Specification's feature tag of the audio back channel.
+    // The feature tag ONVIF defines for the audio back channel.
     static constexpr const char* kBackChannelRequire = "www.onvif.org/ver20/backchannel";
 
     // An empty token means "VexorRtspClient".
