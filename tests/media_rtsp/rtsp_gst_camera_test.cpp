@@ -63,6 +63,25 @@ struct GstCameraCase {
     const char* rawFormat;  // ffmpeg's name of the raw stream the units make
 };
 
+// Binds the connection to a fresh even port pair of the allocator; other test programs take ports from
+// the same range at the same time, so a pair that is gone by the time of the bind is skipped.
+uint16_t gstBindPair(RtpConnection& connection)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const uint16_t port = UdpPortAllocator::instance().takeFree();
+        if (port == 0) {
+            return 0;
+        }
+        connection.rtpPort = port;
+        connection.rtcpPort = port + 1;
+        if (connection.start(0) == 0) {
+            return port;
+        }
+        connection.stop();
+    }
+    return 0;
+}
+
 // Polls both connections until the video has delivered the units of at least pictures pictures.
 void gstReceive(RtpConnection& video, RtpConnection& audio, const int& pictures, int wanted)
 {
@@ -87,10 +106,35 @@ TEST_P(RtspGstCamera_peer, DigestSetupPlayAndDecodableUnits)
     GstCameraPeer camera(c.codec, 6);
     ASSERT_NE(camera.port(), 0) << camera.output();
 
-    const uint16_t videoPort = UdpPortAllocator::instance().takeFree();
-    const uint16_t audioPort = UdpPortAllocator::instance().takeFree();
+    RtpConnection video;
+    video.setBindAddress("127.0.0.1");
+    video.setStreamType(c.streamType);
+    video.setClockRate(90000);
+    video.receiveWait = 5;
+    std::string units;
+    int pictures = 0;
+    video.callback = [&](const kova::TDateTime&, TRtpDataType type, const uint8_t* data, int length, const RtpHeader&) {
+        units.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+        // Pictures only: JPEG, H.264 and H.265 slices (parameter sets and SEI are units of their own).
+        if (type == 1 || type == 9 || type == 10 || type == 14 || type == 15) {
+            ++pictures;
+        }
+    };
+    RtpConnection audio;
+    audio.setBindAddress("127.0.0.1");
+    audio.setStreamType(14);
+    audio.setClockRate(8000);
+    audio.receiveWait = 5;
+    int audioUnits = 0;
+    audio.callback = [&](const kova::TDateTime&, TRtpDataType type, const uint8_t*, int, const RtpHeader&) {
+        EXPECT_EQ(type, 27);
+        ++audioUnits;
+    };
+    const uint16_t videoPort = gstBindPair(video);
+    const uint16_t audioPort = gstBindPair(audio);
     ASSERT_NE(videoPort, 0);
     ASSERT_NE(audioPort, 0);
+
     RtspClient rtsp;
     rtsp.setStream("127.0.0.1", camera.port(), "/stream1", "user", "secret");
     rtsp.streamRequests.push_back(std::make_unique<TRtpStreamInfo>("video", videoPort));
@@ -110,38 +154,8 @@ TEST_P(RtspGstCamera_peer, DigestSetupPlayAndDecodableUnits)
     EXPECT_FALSE(videoMedia.sessionId.empty());
     EXPECT_EQ(streamTypeOf(videoMedia.mediaType, videoMedia.encodingName, videoMedia.payloadType).first, c.streamType);
     EXPECT_EQ(streamTypeOf(audioMedia.mediaType, audioMedia.encodingName, audioMedia.payloadType).first, 14);
-
-    RtpConnection video;
-    video.setBindAddress("127.0.0.1");
-    video.setStreamType(c.streamType);
-    video.setClockRate(static_cast<int32_t>(videoMedia.clockRate));
+    EXPECT_EQ(videoMedia.clockRate, 90000u);
     video.setFmtp(videoMedia.fmtp);
-    video.receiveWait = 5;
-    video.rtpPort = videoPort;
-    video.rtcpPort = videoPort + 1;
-    std::string units;
-    int pictures = 0;
-    video.callback = [&](const kova::TDateTime&, TRtpDataType type, const uint8_t* data, int length, const RtpHeader&) {
-        units.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-        // Pictures only: JPEG, H.264 and H.265 slices (parameter sets and SEI are units of their own).
-        if (type == 1 || type == 9 || type == 10 || type == 14 || type == 15) {
-            ++pictures;
-        }
-    };
-    RtpConnection audio;
-    audio.setBindAddress("127.0.0.1");
-    audio.setStreamType(14);
-    audio.setClockRate(8000);
-    audio.receiveWait = 5;
-    audio.rtpPort = audioPort;
-    audio.rtcpPort = audioPort + 1;
-    int audioUnits = 0;
-    audio.callback = [&](const kova::TDateTime&, TRtpDataType type, const uint8_t*, int, const RtpHeader&) {
-        EXPECT_EQ(type, 27);
-        ++audioUnits;
-    };
-    ASSERT_EQ(video.start(0), 0);
-    ASSERT_EQ(audio.start(0), 0);
 
     // Each media has a session of its own (no Session header goes with SETUP), so each is played.
     ASSERT_TRUE(rtsp.play(videoMedia)) << camera.output();

@@ -165,6 +165,63 @@ std::vector<std::string_view> rtspHeaderLines(std::string_view reply)
 
 }  // namespace
 
+bool rtspPublicListsGetParameter(const std::string& reply)
+{
+    const std::size_t at = reply.find("Public:");
+    if (at == std::string::npos) {
+        return false;
+    }
+    // The value is the text behind "Public:" without its first character, up to the line end.
+    const std::size_t start = at + std::strlen("Public:") + 1;
+    if (start > reply.size()) {
+        return false;
+    }
+    const std::size_t end = reply.find("\r\n", start);
+    return reply.substr(start, end == std::string::npos ? std::string::npos : end - start).find("GET_PARAMETER") !=
+           std::string::npos;
+}
+
+std::string rtspContentBase(const std::vector<std::string>& headerLines, const std::string& previous)
+{
+    std::string base = previous;
+    for (const std::string& line : headerLines) {
+        if (line.rfind("Content-Base: ", 0) == 0) {
+            base = line.substr(std::strlen("Content-Base: "));
+        }
+    }
+    return base;
+}
+
+uint32_t rtspSessionTimeout(const std::string& text)
+{
+    uint32_t timeout = 0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [stop, error] = std::from_chars(begin, end, timeout);
+    return (text.empty() || error != std::errc() || stop != end) ? 60 : timeout;
+}
+
+RtspChallenge rtspChallengeOf(const std::string& reply)
+{
+    RtspChallenge offered;
+    for (const std::string_view line : rtspHeaderLines(reply)) {
+        if (!rtspStartsWithNoCase(line, "WWW-Authenticate:")) {
+            continue;
+        }
+        std::string_view value = line.substr(std::strlen("WWW-Authenticate:"));
+        value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
+        if (rtspStartsWithNoCase(value, "Digest") && (value.size() == 6 || value[6] == ' ')) {
+            if (!offered.digest) {
+                offered.digestChallenge = std::string(value.substr(6));
+            }
+            offered.digest = true;
+        } else if (rtspStartsWithNoCase(value, "Basic") && (value.size() == 5 || value[5] == ' ')) {
+            offered.basic = true;
+        }
+    }
+    return offered;
+}
+
 std::string formatUserAgent(const UserAgent& agent)
 {
     return agent.token + "/" + std::to_string(agent.major) + "." + std::to_string(agent.minor);
@@ -379,25 +436,10 @@ std::string RtspClient::sendRequest(const std::string& method, const std::string
 {
     int received = exchange(method, url, extraHeaders);
     if (received > 22 && replyParser_.statusCode() == 401) {
-        bool basic = false;
-        bool digest = false;
-        std::string challenge;
-        const std::string reply = replyText();
-        for (const std::string_view line : rtspHeaderLines(reply)) {
-            if (!rtspStartsWithNoCase(line, "WWW-Authenticate:")) {
-                continue;
-            }
-            std::string_view value = line.substr(std::strlen("WWW-Authenticate:"));
-            value.remove_prefix(std::min(value.find_first_not_of(' '), value.size()));
-            if (rtspStartsWithNoCase(value, "Digest") && (value.size() == 6 || value[6] == ' ')) {
-                if (!digest) {
-                    challenge = std::string(value.substr(6));
-                }
-                digest = true;
-            } else if (rtspStartsWithNoCase(value, "Basic") && (value.size() == 5 || value[5] == ' ')) {
-                basic = true;
-            }
-        }
+        const RtspChallenge offered = rtspChallengeOf(replyText());
+        const bool digest = offered.digest;
+        const bool basic = offered.basic;
+        const std::string& challenge = offered.digestChallenge;
         // Digest whenever it is offered: Basic would put the password on the wire in the clear.
         if (digest) {
             digest_.clear();
@@ -427,17 +469,7 @@ bool RtspClient::options()
     if (replyParser_.statusCode() != 200) {
         return false;
     }
-    supportsGetParameter_ = false;
-    const std::string reply = replyText();
-    const std::size_t at = reply.find("Public:");
-    if (at != std::string::npos) {
-        const std::size_t start = at + std::strlen("Public:") + 1;
-        if (start <= reply.size()) {
-            const std::size_t end = reply.find("\r\n", start);
-            const std::string methods = reply.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            supportsGetParameter_ = methods.find("GET_PARAMETER") != std::string::npos;
-        }
-    }
+    supportsGetParameter_ = rtspPublicListsGetParameter(replyText());
     return true;
 }
 
@@ -450,11 +482,7 @@ bool RtspClient::describe()
     if (!body.empty()) {
         sdp_.parse(body);
     }
-    for (const std::string& line : replyParser_.headerLines().lines) {
-        if (line.rfind("Content-Base: ", 0) == 0) {
-            contentBase_ = line.substr(std::strlen("Content-Base: "));
-        }
-    }
+    contentBase_ = rtspContentBase(replyParser_.headerLines().lines, contentBase_);
     return true;
 }
 
@@ -497,11 +525,7 @@ bool RtspClient::setup(SdpMediaDescription& media, TRtpStreamInfo& request)
             RtspSessionHeader header;
             if (header.parse(session->second)) {
                 sessionId_ = header.id;
-                uint32_t timeout = 0;
-                const char* begin = header.timeout.data();
-                const char* end = begin + header.timeout.size();
-                const auto [stop, error] = std::from_chars(begin, end, timeout);
-                sessionTimeout_ = (header.timeout.empty() || error != std::errc() || stop != end) ? 60 : timeout;
+                sessionTimeout_ = rtspSessionTimeout(header.timeout);
             }
         }
         const auto transportLine = replyParser_.headers.find("Transport");

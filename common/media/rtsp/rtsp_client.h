@@ -80,6 +80,22 @@ RtspTransport parseTransport(const TRtpStreamInfo& request, const std::string& v
 // True for a dotted IPv4 address from 224.0.0.0 to 239.255.255.255.
 bool isMulticastAddress(const std::string& text);
 
+// The readers of a camera's replies.
+// Whether the "Public:" header of an OPTIONS reply lists GET_PARAMETER.
+bool rtspPublicListsGetParameter(const std::string& reply);
+// The value of the last "Content-Base: " header line; previous when there is none.
+std::string rtspContentBase(const std::vector<std::string>& headerLines, const std::string& previous);
+// The Session header's timeout text in seconds; 60 when it is empty or no number.
+uint32_t rtspSessionTimeout(const std::string& text);
+
+// The schemes a 401 reply offers in its WWW-Authenticate lines (names and schemes without regard to case).
+struct RtspChallenge {
+    bool basic = false;
+    bool digest = false;
+    std::string digestChallenge;  // the parameters behind the first "Digest"
+};
+RtspChallenge rtspChallengeOf(const std::string& reply);
+
 class RtspClient {
 public:
     static constexpr int kReplyBufferBytes = 32768;
