@@ -20,6 +20,8 @@ LAYERS = [
     ("common/system", 2),
     ("common/network", 3),
     ("common/media", 3),
+    # Camera streams over RTSP: the RTP side of media and the TCP client, replies and Digest of network.
+    ("common/media/rtsp", 4),
     ("common/http", 4),
     ("common/model", 4),
     ("common/marshalling", 5),

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -151,6 +152,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+enum class PeerAudioCheck {
+    Whole,  // every byte of the clip arrives
+    Stretch,  // ffmpeg's demuxer leaves out a few frames at the ends of the clip
+    // ffmpeg gathers several frames per packet and drops the frames still gathered when the clip ends.
+    Prefix,
+};
+
 struct PeerAudioCase {
     const char* name;
     std::vector<std::string> encoder;  // codec arguments of the clip
@@ -160,20 +168,105 @@ struct PeerAudioCase {
     int clockRate;
     TRtpDataType expectedType;
     int headerBytes;  // bytes in front of each unit that the clip does not hold
-    bool whole;  // false: ffmpeg's demuxer leaves out a few frames at the ends of the clip
+    PeerAudioCheck check;
+    // Set: the clip is written by hand instead of encoded (no encoder for the format here).
+    std::string (*handMade)() = nullptr;
+    // Set: the clip is copied by ffmpeg into this format and the units are checked against that copy.
+    const char* referenceFormat = nullptr;
+    // Set: what the units, one after the other, must equal, made from the reference bytes.
+    std::string (*expectedOf)(const std::string& reference) = nullptr;
+    // Set: the fmtp parameters the connection is given, as the SDP would give them for this reference.
+    std::vector<std::string> (*fmtpOf)(const std::string& reference) = nullptr;
+    // Sender options of the output (how many frames it gathers into one packet).
+    std::vector<std::string> output = {};
 };
 
-}  // namespace
+// The frames of an ADTS stream: the AudioSpecificConfig its headers describe and each frame's raw data.
+struct PeerAdtsFrames {
+    uint8_t config[2] = {0, 0};
+    std::vector<std::string> frames;
+};
 
-class RtpFfmpegAudio_peer : public ::testing::TestWithParam<PeerAudioCase> {};
-
-// Each audio packet is one unit, delivered unchanged: together they are the clip's bytes.
-TEST_P(RtpFfmpegAudio_peer, UnitsCarryTheClipUnchanged)
+PeerAdtsFrames peerAdtsFrames(const std::string& adts)
 {
-    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    const PeerAudioCase& c = GetParam();
-    vexor::test::TempDir dir;
-    const std::string clip = dir.file(std::string("clip.") + c.format);
+    PeerAdtsFrames out;
+    std::size_t at = 0;
+    while (at + 7 <= adts.size()) {
+        const auto* h = reinterpret_cast<const uint8_t*>(adts.data() + at);
+        if (h[0] != 0xFF || (h[1] & 0xF0) != 0xF0) {
+            ADD_FAILURE() << "no ADTS sync word at " << at;
+            break;
+        }
+        const int headerLength = (h[1] & 0x01) != 0 ? 7 : 9;
+        const int objectType = (h[2] >> 6) + 1;
+        const int frequencyIndex = (h[2] >> 2) & 0x0F;
+        const int channels = ((h[2] & 0x01) << 2) | (h[3] >> 6);
+        const std::size_t frameLength = ((h[3] & 0x03) << 11) | (h[4] << 3) | (h[5] >> 5);
+        if (frameLength < static_cast<std::size_t>(headerLength) || at + frameLength > adts.size()) {
+            ADD_FAILURE() << "ADTS frame past the end at " << at;
+            break;
+        }
+        const int config = (objectType << 11) | (frequencyIndex << 7) | (channels << 3);
+        out.config[0] = static_cast<uint8_t>(config >> 8);
+        out.config[1] = static_cast<uint8_t>(config & 0xFF);
+        out.frames.push_back(adts.substr(at + headerLength, frameLength - headerLength));
+        at += frameLength;
+    }
+    return out;
+}
+
+// AAC-hbr: each access unit is delivered behind the two configuration bytes.
+std::string peerAacUnits(const std::string& adts)
+{
+    const PeerAdtsFrames frames = peerAdtsFrames(adts);
+    std::string units;
+    for (const std::string& frame : frames.frames) {
+        units.append(reinterpret_cast<const char*>(frames.config), 2);
+        units += frame;
+    }
+    return units;
+}
+
+// The fmtp parameters ffmpeg's SDP gives an AAC stream, with the configuration of the reference.
+std::vector<std::string> peerAacFmtp(const std::string& adts)
+{
+    const PeerAdtsFrames frames = peerAdtsFrames(adts);
+    char config[5];
+    std::snprintf(config, sizeof config, "%02X%02X", frames.config[0], frames.config[1]);
+    return {"profile-level-id=1", "mode=AAC-hbr",       "sizelength=13",
+            "indexlength=3",      "indexdeltalength=3", std::string("config=") + config};
+}
+
+constexpr int kPeerAmrFrames = 50;  // one second of 20 ms frames
+constexpr int kPeerAmrSpeechBytes = 31;  // mode 7 (12.2 kbit/s)
+
+// An AMR file (RFC 4867 section 5) of mode-7 frames with a byte pattern as speech: no AMR encoder is
+// built into Debian's ffmpeg, and the payload format does not care what the speech bits say.
+std::string peerAmrClip()
+{
+    std::string clip = "#!AMR\n";
+    for (int frame = 0; frame < kPeerAmrFrames; ++frame) {
+        clip.push_back(static_cast<char>(0x3C));  // FT 7, Q 1
+        for (int i = 0; i < kPeerAmrSpeechBytes; ++i) {
+            clip.push_back(static_cast<char>((frame * 7 + i * 13) & 0xFF));
+        }
+    }
+    return clip;
+}
+
+// Octet-aligned AMR: the speech bytes of the file's frames without their table-of-contents bytes.
+std::string peerAmrSpeech(const std::string& clip)
+{
+    std::string speech;
+    for (std::size_t at = 6; at + 1 + kPeerAmrSpeechBytes <= clip.size(); at += 1 + kPeerAmrSpeechBytes) {
+        speech += clip.substr(at + 1, kPeerAmrSpeechBytes);
+    }
+    return speech;
+}
+
+// Encodes one second of a 440 Hz tone into the case's clip format.
+void peerMakeAudioClip(const std::string& ffmpeg, const PeerAudioCase& c, const std::string& clip)
+{
     std::vector<std::string> make{
         "-v",
         "error",
@@ -188,11 +281,46 @@ TEST_P(RtpFfmpegAudio_peer, UnitsCarryTheClipUnchanged)
     int exitCode = -1;
     const std::string makeOutput = peerRun(ffmpeg, make, exitCode);
     ASSERT_EQ(exitCode, 0) << makeOutput;
+}
+
+}  // namespace
+
+class RtpFfmpegAudio_peer : public ::testing::TestWithParam<PeerAudioCase> {};
+
+// Each audio packet is one unit, delivered unchanged: together they are the clip's bytes. AAC access
+// units come one by one behind their configuration bytes, AMR speech without its table of contents.
+TEST_P(RtpFfmpegAudio_peer, UnitsCarryTheClipUnchanged)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const PeerAudioCase& c = GetParam();
+    vexor::test::TempDir dir;
+    const std::string clip = dir.file(std::string("clip.") + c.format);
+    int exitCode = -1;
+    if (c.handMade != nullptr) {
+        const std::string bytes = c.handMade();
+        std::ofstream(clip, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(peerMakeAudioClip(ffmpeg, c, clip));
+    }
+    std::string reference = vexor::test::readFile(clip);
+    if (c.referenceFormat != nullptr) {
+        const std::string copy = dir.file(std::string("reference.") + c.referenceFormat);
+        const std::string copyOutput =
+            peerRun(ffmpeg, {"-v", "error", "-i", clip, "-c", "copy", "-f", c.referenceFormat, copy}, exitCode);
+        ASSERT_EQ(exitCode, 0) << copyOutput;
+        reference = vexor::test::readFile(copy);
+    }
+    ASSERT_FALSE(reference.empty());
+    const std::string expected = c.expectedOf != nullptr ? c.expectedOf(reference) : reference;
+    ASSERT_FALSE(expected.empty());
 
     RtpConnection connection;
     connection.setBindAddress("127.0.0.1");
     connection.setStreamType(c.streamType);
     connection.setClockRate(c.clockRate);
+    if (c.fmtpOf != nullptr) {
+        connection.setFmtp(kova::StringList(c.fmtpOf(reference)));
+    }
     connection.receiveWait = 50;
     std::string received;
     int units = 0;
@@ -211,7 +339,9 @@ TEST_P(RtpFfmpegAudio_peer, UnitsCarryTheClipUnchanged)
                             "?rtcpport=" + std::to_string(connection.boundRtcpPort());
     std::vector<std::string> argv{ffmpeg, "-v", "error"};
     argv.insert(argv.end(), c.input.begin(), c.input.end());
-    argv.insert(argv.end(), {"-i", clip, "-c", "copy", "-f", "rtp", url});
+    argv.insert(argv.end(), {"-i", clip, "-c", "copy"});
+    argv.insert(argv.end(), c.output.begin(), c.output.end());
+    argv.insert(argv.end(), {"-f", "rtp", url});
     vexor::test::ChildProgram sender(ffmpeg, argv, {"PATH=/usr/bin:/bin"});
     RtpConnection::Error error;
     uint32_t tick = 0;
@@ -228,26 +358,94 @@ TEST_P(RtpFfmpegAudio_peer, UnitsCarryTheClipUnchanged)
     }
     ASSERT_TRUE(ended) << sender.output();
     EXPECT_GT(units, 1);
-    const std::string expected = vexor::test::readFile(clip);
-    ASSERT_FALSE(expected.empty());
-    if (c.whole) {
+    switch (c.check) {
+    case PeerAudioCheck::Whole:
         EXPECT_EQ(received.size(), expected.size());
         EXPECT_TRUE(received == expected);
-    } else {
+        break;
+    case PeerAudioCheck::Stretch:
         EXPECT_GT(received.size(), expected.size() * 9 / 10);
         EXPECT_NE(expected.find(received), std::string::npos) << "one unchanged stretch of the clip";
+        break;
+    case PeerAudioCheck::Prefix:
+        EXPECT_GT(received.size(), expected.size() * 3 / 4);
+        EXPECT_TRUE(expected.compare(0, received.size(), received) == 0) << "the clip's bytes from its start";
+        break;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, RtpFfmpegAudio_peer,
     ::testing::Values(
+        PeerAudioCase{"mulaw",
+                      {"-c:a", "pcm_mulaw"},
+                      {"-f", "mulaw", "-ar", "8000", "-ac", "1"},
+                      "mulaw",
+                      14,
+                      8000,
+                      27,
+                      0,
+                      PeerAudioCheck::Whole},
+        PeerAudioCase{"alaw",
+                      {"-c:a", "pcm_alaw"},
+                      {"-f", "alaw", "-ar", "8000", "-ac", "1"},
+                      "alaw",
+                      15,
+                      8000,
+                      28,
+                      0,
+                      PeerAudioCheck::Whole},
+        PeerAudioCase{"g722", {"-c:a", "g722"}, {"-f", "g722"}, "g722", 9, 16000, 22, 0, PeerAudioCheck::Whole},
+        PeerAudioCase{"l16",
+                      {"-c:a", "pcm_s16be"},
+                      {"-f", "s16be", "-ar", "8000", "-ac", "1"},
+                      "s16be",
+                      16,
+                      8000,
+                      29,
+                      0,
+                      PeerAudioCheck::Whole},
         PeerAudioCase{
-            "mulaw", {"-c:a", "pcm_mulaw"}, {"-f", "mulaw", "-ar", "8000", "-ac", "1"}, "mulaw", 14, 8000, 27, 0, true},
-        PeerAudioCase{
-            "alaw", {"-c:a", "pcm_alaw"}, {"-f", "alaw", "-ar", "8000", "-ac", "1"}, "alaw", 15, 8000, 28, 0, true},
-        PeerAudioCase{"g722", {"-c:a", "g722"}, {"-f", "g722"}, "g722", 9, 16000, 22, 0, true},
-        PeerAudioCase{
-            "l16", {"-c:a", "pcm_s16be"}, {"-f", "s16be", "-ar", "8000", "-ac", "1"}, "s16be", 16, 8000, 29, 0, true},
-        PeerAudioCase{"mp2", {"-c:a", "mp2", "-b:a", "64k"}, {"-f", "mp3"}, "mp2", 7, 90000, 20, 4, false}),
+            "mp2", {"-c:a", "mp2", "-b:a", "64k"}, {"-f", "mp3"}, "mp2", 7, 90000, 20, 4, PeerAudioCheck::Stretch},
+        // RFC 3551 G726-32 packs its codewords little-endian: ffmpeg's "g726le".
+        PeerAudioCase{"g726_32",
+                      {"-c:a", "g726le", "-b:a", "32k"},
+                      {"-f", "g726le", "-code_size", "4", "-sample_rate", "8000"},
+                      "g726le",
+                      12,
+                      8000,
+                      25,
+                      0,
+                      PeerAudioCheck::Whole},
+        // mpeg4-generic in AAC-hbr mode; the clip is MP4 because ffmpeg's SDP needs the configuration.
+        // Up to four access units per packet (64 ms each).
+        PeerAudioCase{"aac",
+                      {"-c:a", "aac", "-b:a", "32k"},
+                      {},
+                      "mp4",
+                      8,
+                      16000,
+                      21,
+                      0,
+                      PeerAudioCheck::Prefix,
+                      nullptr,
+                      "adts",
+                      peerAacUnits,
+                      peerAacFmtp,
+                      {"-muxdelay", "0.2"}},
+        // Three 20 ms frames per packet behind a three-entry table of contents.
+        PeerAudioCase{"amr",
+                      {},
+                      {"-f", "amr"},
+                      "amr",
+                      17,
+                      8000,
+                      37,
+                      0,
+                      PeerAudioCheck::Prefix,
+                      peerAmrClip,
+                      nullptr,
+                      peerAmrSpeech,
+                      nullptr,
+                      {"-muxdelay", "0.06"}}),
     [](const ::testing::TestParamInfo<PeerAudioCase>& info) { return std::string(info.param.name); });

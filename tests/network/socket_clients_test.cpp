@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/un.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,6 +281,55 @@ TEST(SocketClient, NamesFollowHostPortAndKind)
     EXPECT_EQ(generic.name(), "StreamSocketClient /tmp/x:7");
     generic.setKind(GenericSocketClient::LocalSocket);
     EXPECT_EQ(generic.name(), "StreamSocketClient /tmp/x");
+}
+
+// The RTSP control connection switches keep-alive on its open socket; before a connect there is nothing to
+// switch and the code of the last failure stays for the caller to read.
+TEST(SocketClient, KeepAliveActsOnTheOpenSocketOnly)
+{
+    HandlerLog log;  // outlives the client, whose destruction reports the close
+    TRyxTcpClient client;
+    attach(client, log);
+    uint16_t closedPort = 0;
+    {
+        RawListener gone;
+        closedPort = gone.port();
+    }
+    connectTo(client, closedPort);
+    ASSERT_FALSE(client.isConnected());
+    const int failure = client.lastError();
+    ASSERT_NE(failure, 0);
+    client.setKeepAlive(true);
+    EXPECT_EQ(client.lastError(), failure);
+
+    RawListener listener;
+    connectTo(client, listener.port());
+    ASSERT_TRUE(client.isConnected());
+    for (const bool on : {true, false}) {
+        client.setKeepAlive(on);
+        EXPECT_EQ(client.lastError(), 0);
+        int value = -1;
+        socklen_t length = sizeof(value);
+        ASSERT_EQ(::getsockopt(client.socketHandle(), SOL_SOCKET, SO_KEEPALIVE, &value, &length), 0);
+        EXPECT_EQ(value, on ? 1 : 0);
+    }
+    EXPECT_TRUE(client.isConnected());
+}
+
+TEST(SocketClient, TcpNameWritesThePortInDecimal)
+{
+    const std::pair<uint16_t, const char*> cases[] = {
+        {554, "StreamSocketClient 10.0.0.5:554"},
+        {5, "StreamSocketClient 10.0.0.5:5"},
+        {0, "StreamSocketClient 10.0.0.5:0"},
+        {65535, "StreamSocketClient 10.0.0.5:65535"},
+    };
+    for (const auto& [port, name] : cases) {
+        TRyxTcpClient client;
+        client.setHost("10.0.0.5");
+        client.setPort(port);
+        EXPECT_EQ(client.name(), name);
+    }
 }
 
 TEST(SocketClient, UnknownKindDoesNothing)

@@ -1,0 +1,18 @@
+// RFC 2435 JPEG payloads (and plain JPEG passed through) through the RTP parser. The records are those of
+// rtp_fuzz_stream.h.
+#include "common/media/rtp/rtp_parser.h"
+#include "fuzz/media/rtp_fuzz_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    int64_t now = 0;
+    vms_common::network::RtpParser parser([&now] { return now; });
+    parser.streamType = 0;
+    parser.clockRate = 90000;
+    parser.dataCallback = vexor::fuzz::rtpFuzzCheckUnit;
+    vexor::fuzz::rtpFuzzFeedStream(parser, now, 26, data, size);
+    return 0;
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""A camera for the RTSP tests: GStreamer's RTSP server (python3-gi, gir1.2-gst-rtsp-server-1.0) serving a
+test picture on rtsp://127.0.0.1:<port>/stream1 with Digest authentication required.
+
+  rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
+
+Prints "PORT <n>" once it serves, then one line per request the server handles:
+  REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
+  CLOSED             a client connection ended
+Video is 320x240 at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
+"""
+import argparse
+import sys
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtsp", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+
+def emit(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+VIDEO = {
+    "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bframes=0 "
+    "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1",
+    "h265": "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=25 ! rtph265pay name=pay0 pt=96 "
+    "config-interval=-1",
+    # RFC 2435 carries 4:2:0 or 4:2:2 only.
+    "mjpeg": "video/x-raw,format=I420 ! jpegenc quality=80 ! rtpjpegpay name=pay0 pt=26",
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--codec", default="h264", choices=sorted(VIDEO))
+    parser.add_argument("--audio", action="store_true")
+    parser.add_argument("--user", default="user")
+    parser.add_argument("--password", default="secret")
+    parser.add_argument("--timeout", type=int, default=60)
+    parser.add_argument("--port", type=int, default=0)
+    args = parser.parse_args()
+
+    Gst.init(None)
+    launch = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 "
+              "! videoconvert ! " + VIDEO[args.codec])
+    if args.audio:
+        launch += (" audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc "
+                   "! rtppcmupay name=pay1 pt=0")
+    launch += " )"
+
+    server = GstRtspServer.RTSPServer()
+    server.set_address("127.0.0.1")
+    server.set_service(str(args.port))
+
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch(launch)
+    factory.set_shared(True)
+    factory.add_role_from_structure(Gst.Structure.from_string(
+        "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
+    server.get_mount_points().add_factory("/stream1", factory)
+
+    auth = GstRtspServer.RTSPAuth()
+    auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+    token = GstRtspServer.RTSPToken()
+    token.set_string("media.factory.role", "user")
+    auth.add_digest(args.user, args.password, token)
+    server.set_auth(auth)
+
+    def on_client(_server, client):
+        session_pool = _server.get_session_pool()
+        for signal, method in (("options-request", "OPTIONS"), ("describe-request", "DESCRIBE"),
+                               ("setup-request", "SETUP"), ("play-request", "PLAY"),
+                               ("get-parameter-request", "GET_PARAMETER"), ("teardown-request", "TEARDOWN")):
+            client.connect(signal, lambda _c, _ctx, m=method: emit("REQUEST " + m))
+        client.connect("closed", lambda _c: emit("CLOSED"))
+        client.connect("new-session", lambda _c, session: session.set_timeout(args.timeout))
+        del session_pool
+
+    server.connect("client-connected", on_client)
+    if server.attach(None) == 0:
+        emit("ERROR attach")
+        return 1
+    emit("PORT %d" % server.get_bound_port())
+    GLib.MainLoop().run()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
