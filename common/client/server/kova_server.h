@@ -80,6 +80,7 @@ class TSignal;
 
 namespace vms_common::kova_core_client {
 
+class EventClipClient;
 class TDeviceSettingsList;
 class TDeviceViewer;
 class SignalViewer;
@@ -305,6 +306,8 @@ public:
     kova::TDateTime GetExportRangeEnd() const { return kova::TDateTime(exportRangeEnd.load()); }
     // The connection object, for diagnostics and tests.
     network::NVMessageClient& Connection() { return *client; }
+    // The server's event clips; lives as long as the session.
+    EventClipClient& EventClips() { return *eventClips_; }
 
     // ---- start-up requests and senders
 
@@ -541,6 +544,9 @@ private:
 
     std::mutex subscriptionsMutex_;
     std::map<uint32_t, SubscriptionFunction> subscriptions_;  // Guarded by subscriptionsMutex_.
+
+    // Made last and released first: it subscribes to the session's commands.
+    std::unique_ptr<EventClipClient> eventClips_;
 
     std::mutex processSettingsPoolMutex_;
     // Reusable process-settings records. Guarded by processSettingsPoolMutex_.
