@@ -4,7 +4,11 @@
 // and answers as a decoder and a station. Nothing leaves the namespaces.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -295,6 +299,57 @@ TEST(KovaDiscover_netns, WallSearchFindsTheAnswererAndItsMonitors)
                         "192.168.77.1 0 Vexor Client 2.2   ;192.168.77.2 0 Vexor Videowall 2.2   |ended");
 }
 
+TEST(KovaDiscover_netns, AnswererHeldOffByAnotherProgramAnswersSoonAfterItsPortIsFree)
+{
+    VEXOR_REQUIRE_PROGRAM(ip, "ip");
+    const auto run = vexor::test::runOnVethPair(
+        [](const vexor::test::VethSide& side) -> std::string {
+            if (!side.wait(10s) || !side.wait(10s)) {
+                return "far not ready";
+            }
+            const auto freed = std::chrono::steady_clock::now();
+            TTaskKovaDiscover task(-1, true);
+            task.installCallbacks();
+            // Short passes, so that a request goes out every few hundred milliseconds.
+            task.setListening(3, 100ms);
+            task.setMode(2, true);
+            std::string found;
+            while (found.empty() && std::chrono::steady_clock::now() - freed < 10s) {
+                task.resetLastRequestTime();
+                task.run();
+                found = discoveryTestSummary(*task.wallMonitors);
+            }
+            const auto took = std::chrono::steady_clock::now() - freed;
+            side.signal();
+            return found + (took < 4s ? " within 4 s" : " after " + std::to_string(took.count() / 1000000) + " ms");
+        },
+        [](const vexor::test::VethSide& side) -> std::string {
+            // Another program holds the wall port on every address.
+            const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(51411);
+            if (::bind(holder, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                return "no holder";
+            }
+            DiscoveryResponseThread responder;
+            responder.setMonitors(kova::StringList(std::vector<std::string>{"Wall C"}));
+            responder.SetActive(true);
+            side.signal();
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (responder.failedStarts() == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(10ms);
+            }
+            ::close(holder);
+            side.signal();
+            side.wait(30s);
+            return responder.failedStarts() > 0 ? "held off" : "never held off";
+        },
+        60s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "192.168.77.2 0 Vexor Videowall 2.2   Wall C within 4 s|held off");
+}
+
 // The python3 peer: binds 51410, prints "ready", captures the requests for two seconds, answers the first
 // as a decoder and a station, and prints what it saw.
 constexpr const char* kDiscoveryTestPeer = R"PY(
@@ -389,7 +444,7 @@ TEST(DiscoveryResponseThread_netns, RetriesWhileNoSocketOpensAndEndsAtOnce)
             responder.SetActive(true);
             const auto deadline = std::chrono::steady_clock::now() + 5s;
             while (responder.failedStarts() == 0 && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::yield();
+                std::this_thread::sleep_for(10ms);
             }
             rusage before{};
             getrusage(RUSAGE_SELF, &before);
