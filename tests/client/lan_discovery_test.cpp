@@ -435,6 +435,72 @@ TEST(KovaDiscover_netns, ServerSearchFromAFreePortFindsADecoderAndAStation)
                         "2 requests, 28:20020003,28:20020003, ports free");
 }
 
+// The python3 asker: sends command 0x2002000B to the answerer and prints each packet that comes back as
+// its command and its fields (id=text, the flag as a number).
+constexpr const char* kDiscoveryTestAsker = R"PY(
+import socket, struct, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("0.0.0.0", 40000))
+s.settimeout(5)
+s.sendto(struct.pack("<I", 24) + b"\0" * 16 + struct.pack("<II", (2 << 28) | 1, 0x2002000B), ("192.168.77.2", 51411))
+out = []
+for _ in range(2):
+    data, peer = s.recvfrom(65536)
+    length, = struct.unpack_from("<I", data, 0)
+    desc, cmd = struct.unpack_from("<II", data, 20)
+    pos, fields = 28, []
+    while pos < 4 + length:
+        d, fid = struct.unpack_from("<II", data, pos)
+        size = ((d & 0xFFFFFF) - 1) * 4
+        raw = data[pos + 8:pos + 8 + size]
+        fields.append("%x=%s" % (fid, raw[0] if fid == 0x40110002 else raw.split(b"\0")[0].decode()))
+        pos += 8 + size
+    out.append("%x:%d:%s" % (cmd, len(data) == 4 + length, ",".join(fields)))
+print(" ".join(out) + " from %s:%d" % peer, flush=True)
+)PY";
+
+TEST(DiscoveryResponseThread_netns, AnswersARequestAndFollowsWithTheNameList)
+{
+    VEXOR_REQUIRE_PROGRAM(ip, "ip");
+    VEXOR_REQUIRE_PROGRAM(python3, "python3");
+    const vexor::test::TempDir folder;
+    const std::string script = folder.file("discovery_asker.py");
+    {
+        std::ofstream file(script);
+        file << kDiscoveryTestAsker;
+    }
+    const auto run = vexor::test::runOnVethPair(
+        [&](const vexor::test::VethSide& side) -> std::string {
+            if (!side.wait(10s)) {
+                return "far not ready";
+            }
+            FILE* asker = ::popen((python3 + " " + script + " 2>&1").c_str(), "r");
+            char line[1024] = {};
+            std::string text = asker != nullptr && std::fgets(line, sizeof line, asker) != nullptr ? line : "";
+            if (asker != nullptr) {
+                ::pclose(asker);
+            }
+            side.signal();
+            if (!text.empty() && text.back() == '\n') {
+                text.pop_back();
+            }
+            return text;
+        },
+        [](const vexor::test::VethSide& side) -> std::string {
+            DiscoveryResponseThread responder;
+            responder.setMonitors(kova::StringList(std::vector<std::string>{"Wall A", "Wall B"}));
+            responder.SetActive(true);
+            side.signal();
+            side.wait(30s);
+            return "done";
+        },
+        60s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "30020001:1:110006=2.2,110006=Vexor Videowall,110006=,110006=,40010013=,401100f4=,40110002=0 "
+                        "400200d0:1:110006=2.2,110006=Vexor Videowall,110006=Wall A,110006=2.2,110006=Vexor Videowall,"
+                        "110006=Wall B from 192.168.77.2:51411|done");
+}
+
 TEST(DiscoveryResponseThread_netns, RetriesWhileNoSocketOpensAndEndsAtOnce)
 {
     const auto run = vexor::test::runInNetworkNamespace(
