@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <stdexcept>
 
 namespace vexor::test {
 
@@ -55,7 +57,110 @@ void netnsSend(int fd, const std::string& text)
     }
 }
 
+std::string netnsIpProgram()
+{
+    for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
+        if (::access(path, X_OK) == 0) {
+            return path;
+        }
+    }
+    return "ip";
+}
+
+// Reads until end of file or until the time is up.
+std::string netnsReadAll(int fd, std::chrono::milliseconds timeout)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) {
+            return text;
+        }
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n <= 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
+
+void VethSide::signal() const
+{
+    netnsSend(toOther_, "s");
+}
+
+bool VethSide::wait(std::chrono::milliseconds timeout) const
+{
+    pollfd entry{fromOther_, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(timeout.count())) <= 0) {
+        return false;
+    }
+    char byte = 0;
+    return ::read(fromOther_, &byte, 1) == 1;
+}
+
+NamespaceRun runOnVethPair(const std::function<std::string(const VethSide&)>& nearBody,
+                           const std::function<std::string(const VethSide&)>& farBody, std::chrono::seconds timeout)
+{
+    return runInNetworkNamespace(
+        [&]() -> std::string {
+            int nearToFar[2];
+            int farToNear[2];
+            int farReport[2];
+            if (::pipe(nearToFar) != 0 || ::pipe(farToNear) != 0 || ::pipe(farReport) != 0) {
+                throw std::runtime_error("pipes");
+            }
+            const std::string ip = netnsIpProgram();
+            const pid_t far = ::fork();
+            if (far < 0) {
+                throw std::runtime_error("fork");
+            }
+            if (far == 0) {
+                const VethSide side(farToNear[1], nearToFar[0]);
+                std::string text = "far: no namespace";
+                if (::unshare(CLONE_NEWNET) == 0) {
+                    side.signal();
+                    text = "far: no link";
+                    if (side.wait(std::chrono::seconds(10)) &&
+                        std::system((ip + " addr add 192.168.77.2/24 dev v1 && " + ip + " link set v1 up && " + ip +
+                                     " link set lo up")
+                                        .c_str()) == 0) {
+                        try {
+                            text = farBody(side);
+                        } catch (const std::exception& e) {
+                            text = std::string("far exception: ") + e.what();
+                        }
+                    }
+                }
+                netnsSend(farReport[1], text);
+                ::_exit(0);
+            }
+            ::close(farReport[1]);
+            const VethSide side(nearToFar[1], farToNear[0]);
+            std::string text = "near: no far namespace";
+            if (side.wait(std::chrono::seconds(10))) {
+                const std::string setup = ip + " link add v0 type veth peer name v1 netns " + std::to_string(far) +
+                                          " && " + ip + " addr add 192.168.77.1/24 dev v0 && " + ip + " link set v0 up";
+                text = "near: no link";
+                if (std::system(setup.c_str()) == 0) {
+                    side.signal();
+                    text = nearBody(side);
+                }
+            }
+            const std::string farText = netnsReadAll(farReport[0], std::chrono::seconds(60));
+            ::kill(far, SIGKILL);
+            int status = 0;
+            ::waitpid(far, &status, 0);
+            return text + "|" + farText;
+        },
+        timeout);
+}
 
 NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std::chrono::seconds timeout)
 {

@@ -23,6 +23,25 @@ struct NamespaceRun {
 
 NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std::chrono::seconds timeout);
 
+// The two ends of a veth pair, each in a network namespace of its own: "near" holds v0 with
+// 192.168.77.1/24, "far" holds v1 with 192.168.77.2/24 (loopback up in both). Each side's body runs in
+// its own process; they tell each other when they are ready through signal() and wait().
+class VethSide {
+public:
+    VethSide(int toOther, int fromOther) : toOther_(toOther), fromOther_(fromOther) {}
+    void signal() const;
+    // True when the other side signalled within the time.
+    bool wait(std::chrono::milliseconds timeout) const;
+
+private:
+    int toOther_;
+    int fromOther_;
+};
+
+// The run's text is the near body's text, "|", the far body's text.
+NamespaceRun runOnVethPair(const std::function<std::string(const VethSide&)>& nearBody,
+                           const std::function<std::string(const VethSide&)>& farBody, std::chrono::seconds timeout);
+
 }  // namespace vexor::test
 
 // Skips (or under CI fails) when the namespace could not be made.

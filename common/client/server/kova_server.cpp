@@ -6,6 +6,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/lists/typed_list.h"
+#include "common/client/clips/event_clip_client.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/status/client_connections.h"
 #include "common/client/status/server_status.h"
@@ -76,6 +77,7 @@ TKovaServer::TKovaServer()
     features.insert("combined_process_settings");
     features.insert("combined_absolute_ptz");
     features.insert("combined_datetime_ranges");
+    eventClips_ = std::make_unique<EventClipClient>(this);
 }
 
 TKovaServer::~TKovaServer()
@@ -86,6 +88,7 @@ TKovaServer::~TKovaServer()
     client->connectionStateHandler = nullptr;
     client->packetHandler = nullptr;
     client->streamPacketHandler = nullptr;
+    eventClips_.reset();
 }
 
 void TKovaServer::installConnectionCallbacks()

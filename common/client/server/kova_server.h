@@ -90,6 +90,7 @@ class TDatabaseImage;
 
 namespace vms_common::kova_core_client {
 
+class EventClipClient;
 class TDeviceSettingsList;
 class TDeviceViewer;
 class SignalViewer;
@@ -349,6 +350,8 @@ public:
     kova::TDateTime GetExportRangeEnd() const { return kova::TDateTime(exportRangeEnd.load()); }
     // The connection object, for diagnostics and tests.
     network::NVMessageClient& Connection() { return *client; }
+    // The server's event clips; lives as long as the session.
+    EventClipClient& EventClips() { return *eventClips_; }
 
     // ---- start-up requests and senders
 
@@ -656,6 +659,9 @@ private:
     bool imageRequestOpen_ = false;
     // Serialises RequestImage callers of one session.
     std::mutex imageRequestSerial_;
+
+    // Made last and released first: it subscribes to the session's commands.
+    std::unique_ptr<EventClipClient> eventClips_;
 
     std::mutex processSettingsPoolMutex_;
     // Reusable process-settings records. Guarded by processSettingsPoolMutex_.
