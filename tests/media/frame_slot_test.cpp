@@ -183,3 +183,31 @@ TEST(FrameSlot, ReaderNeverSeesATornFrame)
     EXPECT_EQ(slot.publishedCount(), 600u);
     EXPECT_GE(repaints.load(), 1);
 }
+
+TEST(FrameSlot, PlacementTravelsWithItsFrame)
+{
+    FrameSlot slot;
+    RyxBitmap first;
+    paintUniform(first, 4, 2, 10);
+    RyxBitmap second;
+    paintUniform(second, 2, 2, 20);
+    ASSERT_TRUE(slot.publish(first, FramePlacement::TopLeft));
+    ASSERT_TRUE(slot.publish(second));  // Stretched by default; the newer frame wins.
+    FramePlacement seen = FramePlacement::TopLeft;
+    int width = 0;
+    ASSERT_TRUE(slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
+        seen = placement;
+        width = frame.width();
+    }));
+    EXPECT_EQ(FramePlacement::Stretched, seen);
+    EXPECT_EQ(2, width);
+
+    ASSERT_TRUE(slot.publish(first, FramePlacement::TopLeft));
+    ASSERT_TRUE(slot.readPlaced(nullptr));  // Takes the frame without painting.
+    ASSERT_TRUE(slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
+        seen = placement;
+        width = frame.width();
+    }));
+    EXPECT_EQ(FramePlacement::TopLeft, seen);
+    EXPECT_EQ(4, width);
+}

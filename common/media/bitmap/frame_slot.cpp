@@ -27,7 +27,7 @@ void FrameSlot::setRepaintHook(RepaintHook hook)
     repaintPending_ = false;
 }
 
-bool FrameSlot::publish(const RyxBitmap& frame)
+bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
 {
     if (frame.format() != BGR24 || frame.width() <= 0 || frame.height() <= 0 || !frame.plane(0)) {
         return false;
@@ -39,8 +39,10 @@ bool FrameSlot::publish(const RyxBitmap& frame)
         if (!back_->copyFrom(frame)) {
             return false;
         }
+        backPlacement_ = placement;
         std::lock_guard<std::mutex> lock(mutex_);
         std::swap(back_, ready_);
+        std::swap(backPlacement_, readyPlacement_);
         hasNew_ = true;
         ++published_;
         if (hook_ && !repaintPending_) {
@@ -63,11 +65,20 @@ bool FrameSlot::publish(const RyxBitmap& frame)
 
 bool FrameSlot::read(const std::function<void(const RyxBitmap&)>& painter)
 {
+    if (!painter) {
+        return readPlaced(nullptr);
+    }
+    return readPlaced([&painter](const RyxBitmap& frame, FramePlacement) { painter(frame); });
+}
+
+bool FrameSlot::readPlaced(const PlacedPainter& painter)
+{
     std::lock_guard<std::mutex> readLock(readMutex_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (hasNew_) {
             std::swap(ready_, front_);
+            std::swap(readyPlacement_, frontPlacement_);
             hasNew_ = false;
         }
         repaintPending_ = false;
@@ -76,7 +87,7 @@ bool FrameSlot::read(const std::function<void(const RyxBitmap&)>& painter)
         return false;
     }
     if (painter) {
-        painter(*front_);
+        painter(*front_, frontPlacement_);
     }
     return true;
 }

@@ -15,6 +15,10 @@
 // publisher only when no repaint is pending; read() clears the pending mark. So a fast stream queues at
 // most one repaint at a time and the window always paints the newest frame.
 //
+// Placement: each frame carries how its window shows it when the sizes differ: stretched over the window
+// (the default, the panel's own window drawing) or 1:1 from the top-left corner, clipped, with the window's
+// other pixels left as they were (the video output, whose frames follow the window size with a delay).
+//
 // Thread rules: publish from one or more engine threads (serialised inside), read and copyTo from one
 // reading thread at a time (serialised inside), setRepaintHook and clear from any thread. The hook runs on
 // the publishing thread, outside the slot's locks.
@@ -31,9 +35,16 @@ namespace vms_common::graphics {
 
 class RyxBitmap;
 
+// How a window shows a frame whose size is not its own.
+enum class FramePlacement {
+    Stretched,
+    TopLeft,
+};
+
 class FrameSlot {
 public:
     using RepaintHook = std::function<void()>;
+    using PlacedPainter = std::function<void(const RyxBitmap&, FramePlacement)>;
 
     FrameSlot();
     ~FrameSlot();
@@ -44,11 +55,14 @@ public:
     void setRepaintHook(RepaintHook hook);
 
     // Copies a BGR24 frame into the slot. False (nothing published) for another format or an empty frame.
-    bool publish(const RyxBitmap& frame);
+    bool publish(const RyxBitmap& frame, FramePlacement placement = FramePlacement::Stretched);
 
     // Runs painter on the newest frame (top-down BGR24, valid during the call only). False, painter not
     // run, while no frame has been published since construction or clear().
     bool read(const std::function<void(const RyxBitmap&)>& painter);
+    // The same, telling the painter how the frame was published. An empty painter only takes the newest
+    // frame and clears the pending repaint.
+    bool readPlaced(const PlacedPainter& painter);
     // Copies the newest frame into a BGR24 target (owning or view): 1:1 when the sizes agree, otherwise
     // the whole frame stretched over the target. False when there is no frame or the target cannot take it.
     bool copyTo(RyxBitmap& target);
@@ -66,6 +80,10 @@ private:
     std::unique_ptr<RyxBitmap> back_;
     std::unique_ptr<RyxBitmap> ready_;
     std::unique_ptr<RyxBitmap> front_;
+    // Each travels with the buffer of the same name.
+    FramePlacement backPlacement_ = FramePlacement::Stretched;
+    FramePlacement readyPlacement_ = FramePlacement::Stretched;
+    FramePlacement frontPlacement_ = FramePlacement::Stretched;
     bool hasNew_ = false;
     bool repaintPending_ = false;
     std::shared_ptr<RepaintHook> hook_;

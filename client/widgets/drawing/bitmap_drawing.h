@@ -1,0 +1,27 @@
+// The shape drawing that a picture editor shows over a frame bitmap and edits with the mouse (the
+// on-screen-message, analytics, counting and privacy-mask editors), as the widgets use it. Its owner
+// provides the shapes through an IVcaObjects controller.
+#pragma once
+
+#include "client/widgets/drawing/mouse_events.h"
+
+namespace vms_common::graphics {
+class IPainter;
+class RyxBitmap;
+}  // namespace vms_common::graphics
+
+// The controllers that provide a drawing's shape objects.
+class IVcaObjects {
+public:
+    virtual ~IVcaObjects() = default;
+};
+
+class IBitmapDrawing : public IMouseEvents {
+public:
+    // The size of the picture the drawing is shown at; the ratio is taken only when in (0, 4].
+    virtual void setSize(int width, int height, double devicePixelRatio) = 0;
+    // Draws every shape into the frame with the painter (when drawing is switched on).
+    virtual void draw(vms_common::graphics::RyxBitmap& frame, vms_common::graphics::IPainter& painter) = 0;
+    // Not owned; the source of the shapes.
+    virtual void setObjects(IVcaObjects* source) = 0;
+};

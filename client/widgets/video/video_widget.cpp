@@ -1,0 +1,264 @@
+#include "client/widgets/video/video_widget.h"
+
+#include "client/widgets/base/widgets_guard.h"
+#include "client/widgets/drawing/mouse_events.h"
+#include "common/media/bitmap/frame_slot.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/system/logger/logger.h"
+
+#include <QImage>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+namespace video_details {
+
+// What a widget shares with its outputs. The record outlives whichever of them goes last.
+struct VideoTarget {
+    vms_common::graphics::FrameSlot slot;
+    // The widget size, written on the UI thread at each resize, read by draw to clip frames.
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    std::atomic<bool> alive{true};
+    // Guarded by mutex: cleared by the widget's destructor, so a repaint is never queued to a dead widget.
+    std::mutex mutex;
+    VideoWidget* widget = nullptr;
+    // Created on the UI thread before the first output is made; read-only afterwards.
+    std::unique_ptr<WinIdHandle> handle;
+};
+
+}  // namespace video_details
+
+namespace {
+
+using vms_common::graphics::BGR24;
+using vms_common::graphics::FramePlacement;
+using vms_common::graphics::RyxBitmap;
+
+// The frame as an image over its own memory (no copy); rows by the bitmap's stride.
+QImage videoFrameImage(const RyxBitmap& frame)
+{
+    return QImage(static_cast<const uchar*>(frame.plane(0)), frame.width(), frame.height(), frame.stride(0),
+                  QImage::Format_BGR888);
+}
+
+}  // namespace
+
+bool WinIdHandle::equals(const vms_common::kova_core_types::IBitmapOutputHandle* other) const
+{
+    const auto* same = dynamic_cast<const WinIdHandle*>(other);
+    return same && same->window_ == window_;
+}
+
+VideoWidget::VideoWidget(QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags | Qt::MSWindowsOwnDC), target_(std::make_shared<video_details::VideoTarget>())
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_NativeWindow);
+    // Frame repaints cover only the frame: what lies beyond it keeps what it showed.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    target_->widget = this;
+    target_->width = width();
+    target_->height = height();
+    std::weak_ptr<video_details::VideoTarget> weak = target_;
+    // Runs on the publishing thread. The lock keeps the widget from being destroyed while the call is
+    // posted; ~QObject removes a posted call that has not run yet.
+    target_->slot.setRepaintHook([weak] {
+        const auto target = weak.lock();
+        if (!target) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(target->mutex);
+        if (VideoWidget* widget = target->widget) {
+            QMetaObject::invokeMethod(
+                widget, [widget] { widget->paintNewFrame(); }, Qt::QueuedConnection);
+        }
+    });
+}
+
+VideoWidget::~VideoWidget()
+{
+    {
+        std::lock_guard<std::mutex> lock(target_->mutex);
+        target_->widget = nullptr;
+        target_->alive = false;
+    }
+    target_->slot.setRepaintHook(nullptr);
+}
+
+void VideoWidget::setRepaintCallback(std::function<void()> callback)
+{
+    repaintCallback_ = std::move(callback);
+}
+
+WinIdHandle* VideoWidget::winIdHandle()
+{
+    if (!target_->handle) {
+        target_->handle = std::make_unique<WinIdHandle>(winId());
+    }
+    return target_->handle.get();
+}
+
+vms_common::graphics::FrameSlot& VideoWidget::frameSlot()
+{
+    return target_->slot;
+}
+
+void VideoWidget::paintNewFrame()
+{
+    QRect area;
+    const bool hasFrame = target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
+        area = placement == FramePlacement::TopLeft ? QRect(0, 0, frame.width(), frame.height()) & rect() : rect();
+    });
+    // The read above cleared the pending mark even when nothing is painted now, so the next frame queues
+    // its own repaint; a hidden widget paints the newest frame when it is shown.
+    if (!hasFrame || area.isEmpty() || !isVisible() || !updatesEnabled()) {
+        return;
+    }
+    framePaintArea_ = area;
+    framePainting_ = true;
+    repaint(area);
+    framePainting_ = false;
+    framePaintArea_ = QRect();
+}
+
+void VideoWidget::paintEvent(QPaintEvent* event)
+{
+    // A frame repaint paints only the frame's area; anything more was asked for by Qt as well.
+    const bool frameOnly = framePainting_ && event->region().subtracted(framePaintArea_).isEmpty();
+    QPainter painter(this);
+    QRegion uncovered = event->region();
+    target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
+        const QImage image = videoFrameImage(frame);
+        if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size()) {
+            painter.drawImage(rect(), image);
+            uncovered = QRegion();
+        } else {
+            painter.drawImage(QPoint(0, 0), image);
+            uncovered -= QRect(0, 0, frame.width(), frame.height());
+        }
+    });
+    if (framePainting_) {
+        ++framePaints_;
+    }
+    if (frameOnly) {
+        return;
+    }
+    // Qt's backing store holds nothing known there (first show, grown size): black until the callback has
+    // the viewer render again.
+    for (const QRect& part : uncovered) {
+        painter.fillRect(part, Qt::black);
+    }
+    painter.end();
+    if (repaintCallback_) {
+        widgets::details::guardedCall("VideoWidget::paintEvent", repaintCallback_);
+    }
+}
+
+void VideoWidget::resizeEvent(QResizeEvent* event)
+{
+    target_->width = width();
+    target_->height = height();
+    QWidget::resizeEvent(event);
+}
+
+void VideoWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mousePressEvent(event);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void VideoWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseMoveEvent(event);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void VideoWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseReleaseEvent(event);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseDoubleClickEvent(event);
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+WinGDIOutput::WinGDIOutput(std::shared_ptr<video_details::VideoTarget> target, std::unique_ptr<WinIdHandle> ownHandle)
+    : target_(std::move(target)), ownHandle_(std::move(ownHandle))
+{
+}
+
+WinGDIOutput::~WinGDIOutput() = default;
+
+void WinGDIOutput::draw(const RyxBitmap& frame)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    if (!target_ || !target_->alive.load()) {
+        if (!loggedGone_) {
+            loggedGone_ = true;
+            log.warningf("%s", "WinGDIOutput::draw: the video widget is gone, frames are dropped");
+        }
+        return;
+    }
+    if (frame.format() != BGR24 || frame.width() <= 0 || frame.height() <= 0 || !frame.plane(0)) {
+        if (!loggedFormat_) {
+            loggedFormat_ = true;
+            log.warningf("WinGDIOutput::draw: frame of format %d, %d x %d not shown (BGR24 only)", frame.format(),
+                         frame.width(), frame.height());
+        }
+        return;
+    }
+    // Only what the widget can show is copied: the frame is cut at its right and bottom edges.
+    const int width = std::min(frame.width(), target_->width.load());
+    const int height = std::min(frame.height(), target_->height.load());
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    if (width == frame.width() && height == frame.height()) {
+        target_->slot.publish(frame, FramePlacement::TopLeft);
+        return;
+    }
+    const RyxBitmap clipped(frame.plane(0), width, height, frame.stride(0), BGR24);
+    target_->slot.publish(clipped, FramePlacement::TopLeft);
+}
+
+const vms_common::kova_core_types::IBitmapOutputHandle* WinGDIOutput::handle() const
+{
+    return target_ ? target_->handle.get() : ownHandle_.get();
+}
+
+std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget)
+{
+    auto* video = qobject_cast<VideoWidget*>(widget);
+    if (!video) {
+        vms_common::logger::Logger::instance().warningf("%s",
+                                                        "createWinGDIOutput: not a video widget, nothing is drawn");
+        return std::unique_ptr<WinGDIOutput>(
+            new WinGDIOutput(nullptr, std::make_unique<WinIdHandle>(widget ? widget->winId() : 0)));
+    }
+    video->winIdHandle();
+    return std::unique_ptr<WinGDIOutput>(new WinGDIOutput(video->target(), nullptr));
+}

@@ -1,0 +1,119 @@
+// The widget every video panel shows its frames on, and the output the media engine draws through.
+//
+//   auto* video = new VideoWidget(panel);            // UI thread
+//   video->setRepaintCallback([panel] { panel->redraw(); });
+//   auto output = createWinGDIOutput(video);         // UI thread; handed to the engine with the request
+//   output->draw(frame);                             // an engine thread, frame after frame
+//
+// Engine threads never paint: draw copies the frame into the widget's frame slot under the slot's short
+// lock and queues one repaint on the UI thread, where the widget paints the newest frame 1:1 from its
+// top-left corner. A frame smaller than the widget leaves the widget's other pixels as they were; a larger
+// one is cut at the widget's right and bottom edges before it is copied. Only BGR24 frames are shown. The
+// frames themselves never travel through the event queue, and a fast stream queues at most one repaint.
+//
+// The repaint callback runs for the paints Qt asks for (expose, resize, update) and not for frame repaints:
+// the panel's callback asks its viewer to render again, which would otherwise loop.
+//
+// Lifetime: outputs share a small record with their widget. When the widget is destroyed first, its outputs
+// drop their frames; handle() stays valid as long as the output lives.
+#pragma once
+
+#include "common/client/engine/media_outputs.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class IMouseEvents;
+class WinGDIOutput;
+
+namespace vms_common::graphics {
+class FrameSlot;
+}
+
+namespace video_details {
+struct VideoTarget;
+}
+
+// Names a video widget's native window, read once on the UI thread.
+class WinIdHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
+public:
+    explicit WinIdHandle(WId window) : window_(window) {}
+    // True for another WinIdHandle of the same window; false for any other kind of handle and for null.
+    bool equals(const vms_common::kova_core_types::IBitmapOutputHandle* other) const override;
+    WId window() const { return window_; }
+
+private:
+    WId window_;
+};
+
+class VideoWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~VideoWidget() override;
+
+    // Not owned; null clears. While set, the four mouse events go to it and nothing else happens.
+    void setMouseHandler(IMouseEvents* handler) { mouseHandler_ = handler; }
+    IMouseEvents* mouseHandler() const { return mouseHandler_; }
+    // Runs on the UI thread for every paint Qt asks for; an empty callback is skipped.
+    void setRepaintCallback(std::function<void()> callback);
+
+    // The widget's window handle: created from its native window id on the first call (UI thread only),
+    // the same object afterwards, owned by the widget.
+    WinIdHandle* winIdHandle();
+
+    // Where frames are left for this widget; RyxBitmap::drawToWindow publishes here too (stretched).
+    vms_common::graphics::FrameSlot& frameSlot();
+
+    // Frame repaints painted so far (tests and diagnostics).
+    int framePaintCount() const { return framePaints_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    friend std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget);
+
+    // Queued from the frame slot: paints the newest frame's area.
+    void paintNewFrame();
+    std::shared_ptr<video_details::VideoTarget> target() const { return target_; }
+
+    IMouseEvents* mouseHandler_ = nullptr;  // Not owned.
+    std::function<void()> repaintCallback_;
+    std::shared_ptr<video_details::VideoTarget> target_;  // Shared with the outputs; holds the handle.
+    // Set only while paintNewFrame repaints: the area the frame covers.
+    QRect framePaintArea_;
+    bool framePainting_ = false;
+    int framePaints_ = 0;
+};
+
+// The media engine's output onto a video widget.
+class WinGDIOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    ~WinGDIOutput() override;
+    // Any thread; one caller at a time per output. Frames of another format, empty frames and frames for a
+    // destroyed widget are dropped (the first of each kind is logged).
+    void draw(const vms_common::graphics::RyxBitmap& frame) override;
+    // The widget's handle; owned by the widget's shared record, valid while this output lives.
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override;
+
+private:
+    friend std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget);
+    WinGDIOutput(std::shared_ptr<video_details::VideoTarget> target, std::unique_ptr<WinIdHandle> ownHandle);
+
+    std::shared_ptr<video_details::VideoTarget> target_;  // Null when made for a widget that is no VideoWidget.
+    std::unique_ptr<WinIdHandle> ownHandle_;  // Only without a target.
+    bool loggedFormat_ = false;
+    bool loggedGone_ = false;
+};
+
+// UI thread. An output for a VideoWidget; for any other widget (or null) an output that draws nothing.
+std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget);

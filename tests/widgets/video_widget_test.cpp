@@ -1,0 +1,352 @@
+// The video widget under the offscreen platform and, through the xvfb test entry, on a real X server (xcb):
+// frames drawn from other threads are read back from the window system's copy of the window.
+#include "client/widgets/video/video_widget.h"
+
+#include "common/media/bitmap/frame_slot.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "tests/fakes/fake_mouse_events.h"
+#include "tests/widgets/widgets_test_support.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vms_common::graphics::BGR24;
+using vms_common::graphics::RyxBitmap;
+using vms_common::graphics::YUV420P;
+
+// A pattern where every pixel differs from its neighbours in both directions, so a shear or an offset shows.
+QRgb videoPatternPixel(int x, int y, int seed)
+{
+    return qRgb((x * 7 + seed) & 0xFF, (y * 5 + seed * 3) & 0xFF, ((x >> 4) * 16 + (y >> 4) * 3 + seed) & 0xFF);
+}
+
+void fillVideoPattern(RyxBitmap& frame, int width, int height, int seed)
+{
+    ASSERT_TRUE(frame.resize(width, height, false));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb rgb = videoPatternPixel(x, y, seed);
+            frame.setPixel(x, y, qRed(rgb), qGreen(rgb), qBlue(rgb));
+        }
+    }
+}
+
+// The window's pixels as the window system holds them (no repaint through the widget).
+QImage grabVideoWindow(QWidget& widget)
+{
+    return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Counts the pixels of the area that differ from the pattern.
+int videoPatternMismatches(const QImage& image, QRect area, int seed)
+{
+    int wrong = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x, y, seed) & 0xFFFFFF)) {
+                ++wrong;
+            }
+        }
+    }
+    return wrong;
+}
+
+class VideoWidgetTest : public ::testing::Test, protected widgets_test::WithApp {
+protected:
+    VideoWidgetTest()
+    {
+        widget_ = std::make_unique<VideoWidget>();
+        widget_->setRepaintCallback([this] { ++callbacks_; });
+        widget_->resize(640, 480);
+        widget_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
+        output_ = createWinGDIOutput(widget_.get());
+    }
+
+    // Draws from an engine-like thread and waits for the widget to paint it.
+    void drawFromThread(const RyxBitmap& frame)
+    {
+        const int before = widget_->framePaintCount();
+        std::thread engine([&] { output_->draw(frame); });
+        engine.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
+    }
+
+    std::unique_ptr<VideoWidget> widget_;
+    std::unique_ptr<WinGDIOutput> output_;
+    int callbacks_ = 0;
+};
+
+TEST_F(VideoWidgetTest, FrameFromAnotherThreadShowsPixelExactAndUpright)
+{
+    RyxBitmap frame;
+    fillVideoPattern(frame, 640, 480, 1);
+    drawFromThread(frame);
+    const QImage shown = grabVideoWindow(*widget_);
+    ASSERT_EQ(QSize(640, 480), shown.size());
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, 640, 480), 1));
+    widgets_test::saveScreenshot(shown, "video_widget_" + QGuiApplication::platformName().toStdString());
+}
+
+TEST_F(VideoWidgetTest, SmallerFrameFillsTheTopLeftAndLeavesTheRest)
+{
+    RyxBitmap full;
+    fillVideoPattern(full, 640, 480, 1);
+    drawFromThread(full);
+    RyxBitmap quarter;
+    fillVideoPattern(quarter, 320, 240, 2);
+    drawFromThread(quarter);
+    const QImage shown = grabVideoWindow(*widget_);
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, 320, 240), 2));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(320, 0, 320, 480), 1));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 240, 320, 240), 1));
+}
+
+TEST_F(VideoWidgetTest, LargerFrameIsCutAtTheRightAndBottomEdges)
+{
+    RyxBitmap large;
+    fillVideoPattern(large, 700, 520, 3);
+    drawFromThread(large);
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 3));
+    // Only the part that shows was copied into the slot.
+    RyxBitmap held;
+    ASSERT_TRUE(held.resize(640, 480, false));
+    EXPECT_TRUE(widget_->frameSlot().copyTo(held));
+}
+
+TEST_F(VideoWidgetTest, SixteenByteRowsAreNotSheared)
+{
+    RyxBitmap background;
+    fillVideoPattern(background, 640, 480, 4);
+    drawFromThread(background);
+    RyxBitmap aligned;
+    aligned.setAlign16(true);
+    fillVideoPattern(aligned, 637, 479, 5);
+    ASSERT_NE(637 * 3, aligned.stride(0));  // Padded: a copy by width x 3 would shear.
+    drawFromThread(aligned);
+    const QImage shown = grabVideoWindow(*widget_);
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, 637, 479), 5));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(637, 0, 3, 480), 4));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 479, 640, 1), 4));
+}
+
+TEST_F(VideoWidgetTest, OtherFormatsAndEmptyFramesAreDropped)
+{
+    RyxBitmap yuv;
+    yuv.setFormat(YUV420P);
+    ASSERT_TRUE(yuv.resize(640, 480, false));
+    RyxBitmap empty;
+    const uint64_t before = widget_->frameSlot().publishedCount();
+    output_->draw(yuv);
+    output_->draw(empty);
+    EXPECT_EQ(before, widget_->frameSlot().publishedCount());
+}
+
+TEST_F(VideoWidgetTest, HandlesAreEqualForOneWidgetAndUnequalForTwo)
+{
+    EXPECT_EQ(widget_->winIdHandle(), widget_->winIdHandle());
+    const auto second = createWinGDIOutput(widget_.get());
+    EXPECT_EQ(output_->handle(), second->handle());
+    EXPECT_TRUE(output_->handle()->equals(second->handle()));
+
+    VideoWidget other;
+    const auto otherOutput = createWinGDIOutput(&other);
+    EXPECT_FALSE(output_->handle()->equals(otherOutput->handle()));
+    EXPECT_FALSE(output_->handle()->equals(nullptr));
+
+    struct ForeignHandle : vms_common::kova_core_types::IBitmapOutputHandle {
+        bool equals(const IBitmapOutputHandle*) const override { return true; }
+    } foreign;
+    EXPECT_FALSE(output_->handle()->equals(&foreign));
+}
+
+TEST_F(VideoWidgetTest, ExposeAndUpdateRunTheCallbackFramesDoNot)
+{
+    EXPECT_GE(callbacks_, 1);  // The first show.
+    const int afterShow = callbacks_;
+    RyxBitmap frame;
+    fillVideoPattern(frame, 640, 480, 6);
+    for (int i = 0; i < 3; ++i) {
+        drawFromThread(frame);
+    }
+    RyxBitmap quarter;
+    fillVideoPattern(quarter, 320, 240, 7);
+    drawFromThread(quarter);
+    EXPECT_EQ(afterShow, callbacks_);
+
+    widget_->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callbacks_ > afterShow; }, 5000));
+    const int afterUpdate = callbacks_;
+    widget_->resize(600, 400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callbacks_ > afterUpdate; }, 5000));
+}
+
+TEST_F(VideoWidgetTest, CallbackThatRedrawsDoesNotLoop)
+{
+    // The panel's callback has the viewer render again; the frame it draws must not call it back.
+    RyxBitmap frame;
+    fillVideoPattern(frame, 640, 480, 8);
+    widget_->setRepaintCallback([&] {
+        ++callbacks_;
+        output_->draw(frame);
+    });
+    callbacks_ = 0;
+    widget_->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callbacks_ == 1 && widget_->framePaintCount() > 0; }, 5000));
+    const int paints = widget_->framePaintCount();
+    QTest::qWait(50);  // Would be enough for a loop to run many rounds.
+    EXPECT_EQ(1, callbacks_);
+    EXPECT_EQ(paints, widget_->framePaintCount());
+}
+
+TEST_F(VideoWidgetTest, HiddenWidgetKeepsTakingFrames)
+{
+    RyxBitmap frame;
+    fillVideoPattern(frame, 640, 480, 9);
+    widget_->hide();
+    output_->draw(frame);
+    QApplication::processEvents();
+    const int beforeShow = callbacks_;
+    widget_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return callbacks_ > beforeShow; }, 5000));  // The expose paint.
+    // The pending mark was cleared while hidden, so the next frame queues its repaint.
+    fillVideoPattern(frame, 640, 480, 10);
+    drawFromThread(frame);
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 10));
+}
+
+TEST_F(VideoWidgetTest, OutputOfADestroyedWidgetDropsItsFrames)
+{
+    const auto* handle = output_->handle();
+    widget_.reset();
+    RyxBitmap frame;
+    fillVideoPattern(frame, 64, 48, 11);
+    output_->draw(frame);
+    QApplication::processEvents();
+    EXPECT_EQ(handle, output_->handle());
+    EXPECT_TRUE(handle->equals(handle));
+}
+
+TEST_F(VideoWidgetTest, OutputForAnotherWidgetDrawsNothing)
+{
+    QWidget plain;
+    const auto output = createWinGDIOutput(&plain);
+    ASSERT_NE(nullptr, output->handle());
+    RyxBitmap frame;
+    fillVideoPattern(frame, 8, 8, 12);
+    output->draw(frame);
+    const auto none = createWinGDIOutput(nullptr);
+    ASSERT_NE(nullptr, none->handle());
+    none->draw(frame);
+}
+
+class VideoMouseTest : public ::testing::Test, protected widgets_test::WithApp {
+protected:
+    // Counts the presses that reach the parent, which the widget's default handling passes on.
+    class PressCounter : public QWidget {
+    public:
+        int presses = 0;
+
+    protected:
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+    };
+};
+
+TEST_F(VideoMouseTest, HandlerTakesTheEventsUntilCleared)
+{
+    PressCounter parent;
+    parent.resize(200, 100);
+    auto* video = new VideoWidget(&parent);
+    video->setGeometry(0, 0, 200, 100);
+    vexor::fakes::FakeMouseEvents handler;
+    video->setMouseHandler(&handler);
+
+    widgets_test::press(video, QPoint(10, 20));
+    widgets_test::move(video, QPoint(11, 21), Qt::LeftButton);
+    widgets_test::release(video, QPoint(11, 21));
+    widgets_test::doubleClick(video, QPoint(12, 22));
+    ASSERT_EQ(4u, handler.seen.size());
+    const QEvent::Type order[] = {QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(order[i], handler.seen[i].type) << i;
+    }
+    EXPECT_EQ(QPointF(10, 20), handler.seen[0].position);
+    EXPECT_EQ(0, parent.presses);
+
+    video->setMouseHandler(nullptr);
+    widgets_test::press(video, QPoint(10, 20));
+    EXPECT_EQ(4u, handler.seen.size());
+    EXPECT_EQ(1, parent.presses);
+}
+
+// Engine threads keep drawing while the UI thread paints, resizes and destroys the widgets (run under the
+// thread and address sanitizers).
+TEST(VideoWidgetThreads, DrawingWhileWidgetsArePaintedResizedAndDestroyed)
+{
+    widgets_test::app();
+    constexpr int kWidgets = 4;
+    std::vector<std::unique_ptr<VideoWidget>> widgets;
+    std::vector<std::unique_ptr<WinGDIOutput>> outputs;
+    for (int i = 0; i < kWidgets; ++i) {
+        widgets.push_back(std::make_unique<VideoWidget>());
+        widgets.back()->resize(160 + i * 8, 120);
+        widgets.back()->show();
+        outputs.push_back(createWinGDIOutput(widgets.back().get()));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> drawn{0};
+    std::vector<std::thread> engines;
+    for (int i = 0; i < kWidgets; ++i) {
+        engines.emplace_back([&, i] {
+            RyxBitmap frame;
+            int round = 0;
+            while (!stop.load()) {
+                fillVideoPattern(frame, 120 + (round % 3) * 40, 90 + (round % 2) * 60, round);
+                outputs[i]->draw(frame);
+                ++round;
+                ++drawn;
+            }
+        });
+    }
+    const auto drawnAtLeast = [&](int count) { return QTest::qWaitFor([&] { return drawn.load() >= count; }, 10000); };
+    for (int step = 0; step < 40; ++step) {
+        ASSERT_TRUE(drawnAtLeast(step * 8));
+        for (int i = 0; i < kWidgets; ++i) {
+            if (widgets[i]) {
+                widgets[i]->resize(120 + (step % 5) * 20, 100 + (step % 3) * 20);
+                widgets[i]->update();
+            }
+        }
+        QApplication::processEvents();
+        if (step % 10 == 9) {
+            widgets[step / 10].reset();  // Destroyed while its engine keeps drawing.
+        }
+    }
+    ASSERT_TRUE(drawnAtLeast(400));
+    stop = true;
+    for (auto& engine : engines) {
+        engine.join();
+    }
+    QApplication::processEvents();
+    for (const auto& output : outputs) {
+        EXPECT_NE(nullptr, output->handle());
+    }
+}
+
+}  // namespace
