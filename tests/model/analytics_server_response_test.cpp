@@ -124,7 +124,7 @@ TNVPacket messageOf(const std::vector<Item>& items)
     return parsed(bytesOf(packet));
 }
 
-std::string int32Bytes(int32_t value)
+std::string responseInt32Bytes(int32_t value)
 {
     return std::string(reinterpret_cast<const char*>(&value), 4);
 }
@@ -149,20 +149,24 @@ TEST(ServerResponse_parser, ReadsEachMemberFromItsOwnPosition)
     const Case cases[] = {
         {"no items", {}, 11, 22, 33, "old1", "old2"},
         {"second id missing: the status and first text are looked for past their items",
-         {{kId, int32Bytes(9)}, {kStatus, "\x04"}, {kText, "a" + z}, {kText, "b" + z}},
+         {{kId, responseInt32Bytes(9)}, {kStatus, "\x04"}, {kText, "a" + z}, {kText, "b" + z}},
          9,
          22,
          33,
          "b",
          "old2"},
         {"status in front: not found from position 2, and both ids come from position 1",
-         {{kStatus, "\x05"}, {kId, int32Bytes(1)}, {kId, int32Bytes(2)}, {kText, "x" + z}, {kText, "y" + z}},
+         {{kStatus, "\x05"},
+          {kId, responseInt32Bytes(1)},
+          {kId, responseInt32Bytes(2)},
+          {kText, "x" + z},
+          {kText, "y" + z}},
          1,
          1,
          33,
          "x",
          "y"},
-        {"one id item serves as first id only", {{kId, int32Bytes(7)}}, 7, 22, 33, "old1", "old2"},
+        {"one id item serves as first id only", {{kId, responseInt32Bytes(7)}}, 7, 22, 33, "old1", "old2"},
         {"ids of other sizes are not taken",
          {{kId, ""}, {kId, std::string(8, '\x01')}, {kStatus, "\x06"}, {kText, z}, {kText, z}},
          11,
@@ -171,23 +175,31 @@ TEST(ServerResponse_parser, ReadsEachMemberFromItsOwnPosition)
          "",
          ""},
         {"an empty status item is not taken",
-         {{kId, int32Bytes(1)}, {kId, int32Bytes(2)}, {kStatus, ""}, {kText, "p" + z}, {kText, "q" + z}},
+         {{kId, responseInt32Bytes(1)},
+          {kId, responseInt32Bytes(2)},
+          {kStatus, ""},
+          {kText, "p" + z},
+          {kText, "q" + z}},
          1,
          2,
          33,
          "p",
          "q"},
         {"a text without zero ends with its item (padding zeros included)",
-         {{kId, int32Bytes(1)}, {kId, int32Bytes(2)}, {kStatus, "\x01"}, {kText, "abcd"}, {kText, "efg"}},
+         {{kId, responseInt32Bytes(1)},
+          {kId, responseInt32Bytes(2)},
+          {kStatus, "\x01"},
+          {kText, "abcd"},
+          {kText, "efg"}},
          1,
          2,
          1,
          "abcd",
          "efg"},
         {"an item of another id in front shifts every member by one",
-         {{0x40110006, int32Bytes(5)},
-          {kId, int32Bytes(1)},
-          {kId, int32Bytes(2)},
+         {{0x40110006, responseInt32Bytes(5)},
+          {kId, responseInt32Bytes(1)},
+          {kId, responseInt32Bytes(2)},
           {kStatus, "\x03"},
           {kText, "t" + z},
           {kText, "u" + z}},
@@ -214,8 +226,8 @@ TEST(ServerResponse_parser, ReadsEachMemberFromItsOwnPosition)
 
     // A text stops at the first zero inside its item.
     ServerResponse cut;
-    cut.readFrom(messageOf({{kId, int32Bytes(1)},
-                            {kId, int32Bytes(2)},
+    cut.readFrom(messageOf({{kId, responseInt32Bytes(1)},
+                            {kId, responseInt32Bytes(2)},
                             {kStatus, "\x01"},
                             {kText, "ab" + z + "cd" + z},
                             {kText, "e" + z}}));
