@@ -7,6 +7,7 @@
 #include <new>
 
 #include "common/client/engine/process_factory_viewer.h"
+#include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -176,6 +177,86 @@ TEST(ProcessItemAllocation, AWarmPipelineAllocatesNothingPerPicture)
     loadProcessItem(message, *item);
     EXPECT_EQ(item->processData().size(), 5u + 1u + 19u);
     item->release();
+    factory.stopAndWait(nullptr);
+}
+
+// Every drawing viewer on one live picture: plates, objects, a tripwire and a zone with their after-images,
+// tracks, a 40 x 30 motion grid and the GPS line.
+std::vector<WireField> overlayPictureFields()
+{
+    auto fraction = [](double f) { return valueBytes(static_cast<uint32_t>(f * 4294967295.0)); };
+    const std::string plate = valueBytes(int32_t{1}) + valueBytes(int32_t{22}) +
+                              std::string("A LONGER PLATE TEXT 1\0", 22) + valueBytes(int32_t{987}) +
+                              valueBytes(int32_t{100}) + valueBytes(int32_t{100}) + valueBytes(int32_t{300}) +
+                              valueBytes(int32_t{160}) + valueBytes(int32_t{250});
+    std::string objects = valueBytes(int32_t{25});
+    for (int i = 0; i < 25; ++i) {
+        objects += fraction(0.03 * i) + fraction(0.02 * i) + fraction(0.1) + fraction(0.2) + std::string(12, '\0');
+    }
+    const std::string tripwire = valueBytes(int32_t{12 + 16 + 1}) + valueBytes(int32_t{0x40060002}) +
+                                 valueBytes(int32_t{0x40060065}) + fraction(0.1) + fraction(0.9) + fraction(0.8) +
+                                 fraction(0.2) + std::string(1, '\0');
+    std::string zonePoints = valueBytes(int32_t{1}) + valueBytes(int32_t{5});
+    for (int i = 0; i < 8; ++i) {
+        zonePoints += fraction(0.1 * i) + fraction(0.05 * i * i);
+    }
+    const std::string zone = valueBytes(int32_t(12 + zonePoints.size() + 1)) + valueBytes(int32_t{0x40060002}) +
+                             valueBytes(int32_t{0x40060066}) + zonePoints + std::string(1, '\0');
+    std::string tracks = valueBytes(int32_t{10});
+    for (int i = 0; i < 10; ++i) {
+        tracks += valueBytes(0.05f * i) + valueBytes(0.5f) + valueBytes(0.05f * i + 0.05f) + valueBytes(0.55f) +
+                  valueBytes(int32_t{0x00FF00}) + valueBytes(int32_t{10 * i});
+    }
+    std::string motion = valueBytes(int32_t{40}) + valueBytes(int32_t{30}) + std::string(150, '\x5a');
+    const std::string gps = valueBytes(-33.5) + valueBytes(151.25) + valueBytes(int32_t{12});
+    return {
+        timeField(0x40010002, 45000.5), {0x40070001, plate},       {0x40060001, objects},
+        {0x40060002, tripwire},         {0x40060002, zone},        {0x40060003, tracks},
+        {0x400A0003, motion},           int32Field(0x400A0004, 2), {0x40110157, gps},
+        {0x40110153, "<svg/>"},
+    };
+}
+
+TEST(ProcessItemAllocation, WarmViewersAllocateNothingWhileDrawing)
+{
+    vms_common::kova_core::TDeviceSettings device;
+    device.id->setValue(4);
+    vms_common::kova_core::TProcessSettings settings;
+    TProcessFactoryViewer factory;
+    factory.setDevice(&device);
+    factory.setSettings(&settings);
+    const vms_common::network::TNVPacket message = parsedMessage(overlayPictureFields());
+    vms_common::graphics::RyxBitmap target;
+    ASSERT_TRUE(target.resize(640, 360, false));
+
+    long allocations = 0;
+    size_t viewers = 0;
+    auto onePicture = [&](bool counted) {
+        TProcessItemViewer* item = factory.NewSequencedProcessItem();
+        ASSERT_NE(item, nullptr);
+        item->setDisplayType(1);
+        loadProcessItem(message, *item);
+        ASSERT_TRUE(item->bitmap()->resize(1280, 720, false));
+        viewers = item->processData().size();
+        {
+            ClientAllocationCounter counter;
+            item->drawOverlays(target, vms_common::kova_core_client::ViewerWindow{0, 0, 1280, 720});
+            if (counted) {
+                allocations += counter.count();
+            }
+        }
+        item->release();
+    };
+    // Warm: every pooled event viewer has drawn its shapes once, the remembered events are at their 40.
+    for (int i = 0; i < 100; ++i) {
+        onePicture(false);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        onePicture(true);
+    }
+    EXPECT_EQ(allocations, 0);
+    // Eight viewers of the message and the after-images of the two events (19 each besides the fresh copy).
+    EXPECT_EQ(viewers, 8u + 2u * 20u);
     factory.stopAndWait(nullptr);
 }
 

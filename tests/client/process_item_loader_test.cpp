@@ -98,7 +98,7 @@ protected:
             if (auto* event = dynamic_cast<TQuiroEventDataViewer*>(data.get())) {
                 ++count;
                 if (ages) {
-                    ages->push_back(event->age);
+                    ages->push_back(event->age());
                 }
             }
         }
@@ -232,7 +232,7 @@ TEST_F(PictureLoader, EveryFieldOfTheTableReachesItsMember)
     EXPECT_EQ(event->kind(), 0x4006006B);  // the field's id, not the record's
     EXPECT_EQ(event->text(), "Tripwire: in");
     EXPECT_EQ(event->deviceId(), 7);
-    EXPECT_EQ(event->age, 0);
+    EXPECT_EQ(event->age(), 0);
     EXPECT_FALSE(event->replayCopy());
     EXPECT_EQ(event->color(), viewerLoadedColor);
     // Playback events are not remembered.

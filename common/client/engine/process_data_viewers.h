@@ -12,16 +12,25 @@
 // 0x00BBGGRR as red RR, green GG, blue BB.
 //
 // Pools lock around taking and giving back, from any thread. The remembered events are read and changed
-// by the picture loader alone, which never runs for two items of one factory at once.
+// by the picture loader alone, which never runs for two items of one factory at once. A viewer draws on
+// one thread at a time (the display task of its item).
+//
+// Drawing is bounded for any picture message: an empty window (right <= left or bottom <= top), a grid
+// without columns or rows and any rotation other than 0, 90, 180 and 270 draw nothing; coordinates are
+// mapped in 64-bit integers or floating point and never converted to integers out of range. A warm viewer
+// allocates nothing while drawing: its drawing objects, texts, point lists and colour block keep their
+// capacity between pictures.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/base/pools/object_pool.h"
 #include "common/base/pools/shared_block_allocator.h"
+#include "common/media/overlay/overlay_point2d.h"
 #include "common/model/analytics/process/motion_data.h"
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/process/quiro_data.h"
@@ -30,6 +39,14 @@
 
 namespace vms_common::graphics {
 class RyxBitmap;
+class TRyxBitmapLine;
+class TRyxBitmapPolygon;
+class TRyxBitmapRectangle;
+class TRyxBitmapText;
+}  // namespace vms_common::graphics
+
+namespace vms_common::kova_core {
+class TProcessItem;
 }
 
 namespace vms_common::kova_core_client {
@@ -71,26 +88,112 @@ private:
     int32_t color_ = viewerDefaultColor;
 };
 
-class TMotionDataViewer : public kova_core::TMotionData, public TProcessDataViewer {};
+// Tints the motion cells: each cell with a level L above 0 is blended with the viewer's colour, which
+// makes up (L x 100 / 8) / 255 of the result (100/255 at level 8; the weight is limited to the whole).
+class TMotionDataViewer : public kova_core::TMotionData, public TProcessDataViewer {
+public:
+    TMotionDataViewer();
+    ~TMotionDataViewer() override;
 
-class TQuiroDataViewer : public kova_core::QuiroData, public TProcessDataViewer {};
+    // Also sizes the scratch for the rotated copy of the grid.
+    void setGridSize(int32_t analysisColumns, int32_t analysisRows, int32_t columns, int32_t rows) override;
+    // Uses target, window, sourceWidth, sourceHeight and rotation.
+    void draw(graphics::RyxBitmap& target, const ViewerWindow& window, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t rotation, void* context) override;
 
+private:
+    // Whole pixels of the colour the block was filled with; it only grows.
+    std::vector<uint8_t> colourBlock_;
+    int32_t colourBlockColour_ = -1;
+    TRyxMemoryStream scratch_;
+};
+
+// Frames the detected objects in the viewer's colour, written without blending; the bottom-right corner
+// pixel of a box is left out.
+class TQuiroDataViewer : public kova_core::QuiroData, public TProcessDataViewer {
+public:
+    // Uses target, window, sourceWidth, sourceHeight and rotation.
+    void draw(graphics::RyxBitmap& target, const ViewerWindow& window, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t rotation, void* context) override;
+};
+
+// Draws the geometry of a rule event in red (tripwire lines, zone polygons, segment polylines), fading by
+// 5 % for every picture of its age. Rotation is not applied.
 class TQuiroEventDataViewer : public kova_core::TQuiroEventData, public TProcessDataViewer {
 public:
+    // The most points a zone event holds.
+    static constexpr int32_t maxZonePoints = 8;
+
+    TQuiroEventDataViewer();
+    ~TQuiroEventDataViewer() override;
+
     // Clears the replay-copy flag, then the data's reset.
     void reset() override;
-    // Becomes a copy of the other: its age and its event data.
+    // Becomes a copy of the other: its age, the colours of its line and shape, and its event data.
     void assignFrom(const TQuiroEventDataViewer& other);
     // The field id the event came in, which may differ from the kind its record states.
     void setTypeId(int32_t id) { setKind(id); }
+    // Uses target, window, sourceWidth and sourceHeight.
+    void draw(graphics::RyxBitmap& target, const ViewerWindow& window, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t rotation, void* context) override;
 
     // Pictures since the event arrived; its after-image fades by 5 % per step.
-    int32_t age = 0;
+    int32_t age() const { return age_; }
+    void setAge(int32_t age) { age_ = age; }
+    graphics::TRyxBitmapLine& line() { return *line_; }
+    graphics::TRyxBitmapPolygon& shape() { return *shape_; }
+
+private:
+    // Rebuilds the shape's points from count event points (fractions of the picture) read at bytes.
+    void setShapePoints(const char* bytes, size_t count, const ViewerWindow& window, int32_t sourceWidth,
+                        int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
+    void setShapePoints(const std::vector<kova_core::TPointUnsigned>& points, const ViewerWindow& window,
+                        int32_t sourceWidth, int32_t sourceHeight, int32_t targetWidth, int32_t targetHeight);
+    // Draws the line from the four coordinates at bytes (x1, y1, x2, y2).
+    void drawLine(graphics::RyxBitmap& target, const char* bytes, const ViewerWindow& window, int32_t sourceWidth,
+                  int32_t sourceHeight);
+
+    std::unique_ptr<graphics::TRyxBitmapLine> line_;
+    std::unique_ptr<graphics::TRyxBitmapPolygon> shape_;
+    // Point objects the shape gave back, for its next points.
+    std::vector<std::unique_ptr<math::Point2D<int>>> sparePoints_;
+    int32_t age_ = 0;
 };
 
-class TPlavikDataViewer : public kova_core::PlavikData, public TProcessDataViewer {};
+// Frames every licence plate and writes "text, confidence%, value" beside it.
+class TPlavikDataViewer : public kova_core::PlavikData, public TProcessDataViewer {
+public:
+    TPlavikDataViewer();
+    ~TPlavikDataViewer() override;
 
-class TQuiroTrackingDataViewer : public kova_core::QuiroTrackingData, public TProcessDataViewer {};
+    // Uses target and window.
+    void draw(graphics::RyxBitmap& target, const ViewerWindow& window, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t rotation, void* context) override;
+
+    graphics::TRyxBitmapRectangle& box() { return *box_; }
+    graphics::TRyxBitmapText& label() { return *label_; }
+
+private:
+    std::unique_ptr<graphics::TRyxBitmapRectangle> box_;
+    std::unique_ptr<graphics::TRyxBitmapText> label_;
+    std::string labelText_;
+};
+
+// Draws the tracks of followed objects: each segment in its own colour and opacity, two pixels wide.
+class TQuiroTrackingDataViewer : public kova_core::QuiroTrackingData, public TProcessDataViewer {
+public:
+    TQuiroTrackingDataViewer();
+    ~TQuiroTrackingDataViewer() override;
+
+    // Uses target and window; the window's left and top shift the segments, its size does not scale them.
+    void draw(graphics::RyxBitmap& target, const ViewerWindow& window, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t rotation, void* context) override;
+
+    graphics::TRyxBitmapLine& segmentLine() { return *segmentLine_; }
+
+private:
+    std::unique_ptr<graphics::TRyxBitmapLine> segmentLine_;
+};
 
 // The four kinds that hold SVG text draw nothing themselves: the media engine's SVG, on-screen-message
 // and privacy-blur steps find their text in the item by type id.
@@ -98,11 +201,29 @@ class SvgProcessDataViewer : public kova_core::SvgProcessData, public TProcessDa
 
 class VcaBlobProcessDataViewer : public kova_core::VcaBlobProcessData, public TProcessDataViewer {};
 
-class GPSDataViewer : public kova_core::GPSData, public TProcessDataViewer {};
+// Writes "GPS: latitude N, longitude E, count" at the top left over a darkened band.
+class GPSDataViewer : public kova_core::GPSData, public TProcessDataViewer {
+public:
+    GPSDataViewer();
+    ~GPSDataViewer() override;
+
+    // Uses the target only.
+    void draw(graphics::RyxBitmap& target, const ViewerWindow& window, int32_t sourceWidth, int32_t sourceHeight,
+              int32_t rotation, void* context) override;
+
+    graphics::TRyxBitmapText& line() { return *line_; }
+
+private:
+    std::unique_ptr<graphics::TRyxBitmapText> line_;
+    std::string lineText_;
+};
 
 class BlurProcessDataViewer : public kova_core::BlurProcessData, public TProcessDataViewer {};
 
 class OSMProcessDataViewer : public kova_core::OSMProcessData, public TProcessDataViewer {};
+
+// The privacy-mask text of the first blur data among the item's process data; empty when it has none.
+std::string findBlurSvg(const kova_core::TProcessItem& item);
 
 template <typename V>
 using ViewerPool = ryx::Pool<V, ryx::DefaultInitPolicy<V>, ryx::DefaultPoolDeleter<V>,

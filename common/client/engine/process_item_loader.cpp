@@ -201,7 +201,7 @@ bool TProcessItemViewer::attachQuiroEventData(const NVItem& field)
 {
     std::shared_ptr<TQuiroEventDataViewer> viewer = pools_->take(pools_->quiroEvent);
     viewer->setDeviceId(deviceId());
-    viewer->age = 0;
+    viewer->setAge(0);
     if (!viewer->setData(loaderBytes(field), field.size)) {
         return false;
     }
@@ -226,14 +226,14 @@ void TProcessItemViewer::replayQuiroEvents()
     size_t i = 0;
     while (i < remembered.size()) {
         TQuiroEventDataViewer& entry = *remembered[i];
-        if (entry.age > loaderReplayAgeLimit || entry.deviceId() != device) {
+        if (entry.age() > loaderReplayAgeLimit || entry.deviceId() != device) {
             remembered.erase(remembered.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
         std::shared_ptr<TQuiroEventDataViewer> copy = pools_->take(pools_->quiroEvent);
         copy->assignFrom(entry);
         addProcessData(copy);
-        ++entry.age;
+        entry.setAge(entry.age() + 1);
         ++i;
     }
 }

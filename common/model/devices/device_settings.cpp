@@ -531,13 +531,17 @@ void TDeviceSettings::deleteFolder()
 // ---------------------------------------------------------------------------------------------------------
 // Privacy mask
 
+// The mask is written under the exclusive lock: the engine threads read it under the shared lock for
+// every frame and must never see it half replaced. Callers must not hold the lock (it is not recursive).
 void TDeviceSettings::loadPrivacyMask(std::string& xmlText)
 {
+    kova::TWriteLocker writer(*lock);
     privacyMask_.load(deviceFolder, xmlText);
 }
 
 void TDeviceSettings::savePrivacyMask(const std::string& xmlText)
 {
+    kova::TWriteLocker writer(*lock);
     privacyMask_.setXml(deviceFolder, xmlText);
 }
 
@@ -553,6 +557,7 @@ bool TDeviceSettings::isPrivacyMaskFailed() const
 
 void TDeviceSettings::setPrivacyMaskEnabled(bool enabled)
 {
+    kova::TWriteLocker writer(*lock);
     privacyMask_.enabled = enabled;
 }
 

@@ -12,8 +12,8 @@
 //   std::string list = camera.toColonList();   // 217 values joined by ":"
 //
 // Threads: `lock` guards the parameter values. Readers on other threads take it shared while they read or
-// copy the record; writers take it exclusively. The record takes it itself only in fromColonList. Stream
-// records, privacy-mask settings and the plain members are touched by one thread at a time.
+// copy the record; writers take it exclusively. The record takes it itself only in fromColonList and in the
+// privacy-mask writers. Stream records and the plain members are touched by one thread at a time.
 #pragma once
 
 #include <array>
@@ -210,6 +210,10 @@ public:
     void deleteFolder();
 
     // ---- Privacy mask
+    //
+    // The three writers (loadPrivacyMask, savePrivacyMask, setPrivacyMaskEnabled) take `lock` exclusively
+    // themselves, so callers must not hold it. The readers take no lock: a reader on another thread than
+    // the writers holds `lock` shared around its reads.
 
     // Loads the mask settings from the device folder's "blur/settings.xml"; xmlText receives the loaded
     // document's text. A missing, unreadable or malformed file is logged and leaves the mask failed.
