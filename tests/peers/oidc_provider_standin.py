@@ -129,6 +129,8 @@ def make_handler(args):
                     location = target + "?" + urllib.parse.urlencode({"code": CODE, "session_state": "s"})
                     self.reply(302, "", headers={"Location": location})
             elif url.path == "/end_session":
+                with lock:
+                    state["end_session"] = {"raw": url.query, "query": query}
                 self.reply(200, "signed out", "text/plain")
             elif url.path == "/_log":
                 with lock:
