@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -599,6 +601,65 @@ int diskSpace(const std::string& path, DiskSpace& out)
     out.totalBytes = static_cast<uint64_t>(vfs.f_blocks) * unit;
     out.freeBytes = static_cast<uint64_t>(vfs.f_bfree) * unit;
     out.availableBytes = static_cast<uint64_t>(vfs.f_bavail) * unit;
+    return 0;
+}
+
+// ---- FileReadWatch -------------------------------------------------------------------------------------
+
+FileReadWatch::FileReadWatch() : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+{
+}
+
+FileReadWatch::~FileReadWatch()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int FileReadWatch::add(const std::string& path, int& id)
+{
+    if (fd_ < 0) {
+        return EBADF;
+    }
+    id = ::inotify_add_watch(fd_, path.c_str(), IN_CLOSE_NOWRITE | IN_DONT_FOLLOW | IN_ONESHOT);
+    return id < 0 ? errno : 0;
+}
+
+void FileReadWatch::remove(int id)
+{
+    if (fd_ >= 0 && id >= 0) {
+        ::inotify_rm_watch(fd_, id);
+    }
+}
+
+int FileReadWatch::wait(int timeoutMs, int wakeFd, std::vector<int>& readIds)
+{
+    if (fd_ < 0) {
+        return EBADF;
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0) {
+        return errno == EINTR ? 0 : errno;
+    }
+    if ((fds[0].revents & POLLIN) == 0) {
+        return 0;
+    }
+    alignas(inotify_event) char buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_CLOSE_NOWRITE) != 0) {
+                readIds.push_back(event->wd);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
     return 0;
 }
 

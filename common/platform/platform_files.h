@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexor::platform {
 
@@ -158,6 +159,32 @@ int removeTree(const std::string& path);
 
 // True when the path itself (not what it points to) is a symbolic link.
 bool isSymbolicLink(const std::string& path);
+
+// Tells when files have been read: a reader that opened a watched file without writing has closed it
+// again (inotify). Watches go before the reader is started, so that no read is missed.
+//
+//   FileReadWatch watch;
+//   int id = -1;
+//   if (watch.add(path, id) == 0) { startReader(path); }
+//   std::vector<int> read;
+//   watch.wait(1000, wakeFd, read);          // ids whose files were read
+class FileReadWatch {
+public:
+    FileReadWatch();
+    ~FileReadWatch();
+    FileReadWatch(const FileReadWatch&) = delete;
+    FileReadWatch& operator=(const FileReadWatch&) = delete;
+
+    // 0 and the watch's id, or the errno value.
+    int add(const std::string& path, int& id);
+    void remove(int id);
+    // Waits up to timeoutMs (or until wakeFd, when not -1, is readable) and appends the ids of files read
+    // meanwhile; 0, or the errno value.
+    int wait(int timeoutMs, int wakeFd, std::vector<int>& readIds);
+
+private:
+    int fd_ = -1;
+};
 
 // ---- Volumes -------------------------------------------------------------------------------------------
 

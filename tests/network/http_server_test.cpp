@@ -4,9 +4,12 @@
 // connections and streams.
 #include "common/network/http_server/http_server.h"
 #include "common/network/server/server_ssl_context.h"
+#include "common/network/server/server_tcp_base.h"
 #include "common/network/uri/uri_request.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/network/server_test_support.h"
+
+#include <boost/asio/post.hpp>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,13 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -122,6 +127,7 @@ public:
         return closed_;
     }
     void clear() { received_.clear(); }
+    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;
@@ -558,6 +564,143 @@ TEST_F(HttpServer_peer, StopWhileManyClientsComeAndGo)
         client.join();
     }
     EXPECT_FALSE(broker.subscribed());
+}
+
+// A server of the test's own, without the probe connection of startServer, so that ids can be counted.
+class HttpServerIds_peer : public ::testing::Test {
+protected:
+    using ConnectionInfo = vms_common::tcp::server::ConnectionInfo;
+
+    void SetUp() override
+    {
+        handler_.answer = [](const Request& request, ResponseHandle& handle) {
+            handle.handler->send(200, request.path, "text/plain", {}, true);
+        };
+    }
+    void TearDown() override { server_->stop(); }
+    void listen(const std::string& localPath = {})
+    {
+        port_ = vexor::test::freeLoopbackPort();
+        server_ = std::make_unique<Server>(pool_.ioContext().get_executor(), handler_,
+                                           vms_common::tcp::ssl::SslContextInitFields{});
+        server_->listen("127.0.0.1", port_, localPath);
+        ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->isListening(); }, 5s));
+    }
+    // id:port of every open connection ("id:" for local sockets, whose peers have no port or path).
+    std::vector<std::string> connectionTexts()
+    {
+        std::vector<std::string> texts;
+        for (const ConnectionInfo& info : server_->connections()) {
+            texts.push_back(std::to_string(info.id) + ":" + info.address + (info.port != 0 ? ":" : "") +
+                            (info.port != 0 ? std::to_string(info.port) : ""));
+        }
+        return texts;
+    }
+    static uint16_t localPort(int fd)
+    {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        return ntohs(address.sin_port);
+    }
+
+    vexor::test::WaitingLogCapture log_;
+    vms_common::core::AsioThreadPool pool_{1, "HTTP ids test"};
+    HttpServerTestHandler handler_;
+    std::unique_ptr<Server> server_;
+    uint16_t port_ = 0;
+};
+
+TEST_F(HttpServerIds_peer, IdsCountFromOneAndAreNotReused)
+{
+    listen();
+    std::vector<std::unique_ptr<HttpRawClient>> clients;
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 3; ++i) {
+        clients.push_back(std::make_unique<HttpRawClient>(port_));
+        ASSERT_TRUE(clients.back()->connected());
+        const std::string path = "/c" + std::to_string(i);
+        ASSERT_TRUE(clients.back()->send("GET " + path + " HTTP/1.1\r\nHost: h\r\n\r\n"));
+        ASSERT_NE(clients.back()->readUntil(path).find("200 OK"), std::string::npos);
+        expected.push_back(std::to_string(i) + ":127.0.0.1:" + std::to_string(localPort(clients.back()->fd())));
+    }
+    EXPECT_EQ(connectionTexts(), expected);
+    // The second one leaves; the next connection gets a new id, not the freed one.
+    clients[1].reset();
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->connections().size() == 2; }, 5s));
+    HttpRawClient fourth(port_);
+    ASSERT_TRUE(fourth.send("GET /c4 HTTP/1.1\r\nHost: h\r\n\r\n"));
+    ASSERT_NE(fourth.readUntil("/c4").find("200 OK"), std::string::npos);
+    EXPECT_EQ(connectionTexts(), (std::vector<std::string>{expected[0], expected[2],
+                                                           "4:127.0.0.1:" + std::to_string(localPort(fourth.fd()))}));
+}
+
+TEST_F(HttpServerIds_peer, PeerGoneBeforeItsAddressIsReadGetsNoSessionAndAcceptingGoesOn)
+{
+    listen();
+    // The server's only thread is held while a client connects and resets its connection: when the
+    // accept completes the peer is gone and its address cannot be read.
+    std::promise<void> held;
+    std::promise<void> release;
+    boost::asio::post(pool_.ioContext(), [&] {
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    {
+        HttpRawClient gone(port_);
+        ASSERT_TRUE(gone.connected());
+        const linger reset{1, 0};
+        ASSERT_EQ(::setsockopt(gone.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+    }
+    release.set_value();
+    HttpRawClient next(port_);
+    ASSERT_TRUE(next.send("GET /next HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(next.readUntil("/next").find("200 OK"), std::string::npos);
+    // The lost peer took no id.
+    EXPECT_EQ(connectionTexts(), (std::vector<std::string>{"1:127.0.0.1:" + std::to_string(localPort(next.fd()))}));
+    ASSERT_TRUE(handler_.waitRequests(1));
+    EXPECT_EQ(handler_.requestCount(), 1u);
+}
+
+TEST_F(HttpServerIds_peer, LocalSocketServesRequests)
+{
+    vexor::test::TempDir dir;
+    const std::string path = dir.file("http.sock");
+    // A socket file left by an earlier run is replaced.
+    {
+        const int stale = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(stale);
+    }
+    listen(path);
+    ASSERT_TRUE(vexor::test::pollUntil(
+        [&] {
+            const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(probe);
+            return connected;
+        },
+        5s));
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->connections().empty(); }, 5s));
+    VEXOR_REQUIRE_PROGRAM(curl, "curl");
+    const std::string answer = httpRunCurl(curl, "-i --unix-socket '" + path + "' http://localhost/local?a=1");
+    EXPECT_EQ(answer, "HTTP/1.1 200 OK\r\n"
+                      "Server: Vexor HTTP Server\r\n"
+                      "Content-Type: text/plain\r\n"
+                      "Content-Length: 6\r\n"
+                      "\r\n"
+                      "/local");
+    ASSERT_TRUE(handler_.waitRequests(1));
+    std::lock_guard<std::mutex> lock(handler_.waiter.mutex());
+    EXPECT_EQ(handler_.requests[0].path, "/local");
+    EXPECT_EQ(handler_.requests[0].query.at("a"), "1");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Stand-in of the browser of the enterprise login: takes the one "--app=data:text/html,..." argument,
-finds the URL the page's script navigates to, and follows it (redirects included) as a browser would.
-With VEXOR_BROWSER_LOG set, appends the URL it followed and the final answer's status to that file."""
+"""Stand-in of the browser of the enterprise login: takes the one "--app=data:text/html,..." argument (or
+"--app=file://<page>" for the logout page, whose mode it notes), finds the URL the page's script
+navigates to, and follows it (redirects included) as a browser would. With VEXOR_BROWSER_LOG set,
+appends the URL it followed and the final answer's status to that file."""
 import json
 import os
 import sys
@@ -10,15 +11,25 @@ import urllib.parse
 import urllib.request
 
 PREFIX = "--app=data:text/html,"
+FILE_PREFIX = "--app=file://"
 HEAD = "window.location="
 TAIL = ";</script>"
 
 
 def main():
     argument = sys.argv[1] if len(sys.argv) > 1 else ""
-    if not argument.startswith(PREFIX):
+    record = {}
+    if argument.startswith(FILE_PREFIX):
+        path = argument[len(FILE_PREFIX):]
+        record["page"] = path
+        record["mode"] = "%o" % (os.stat(path).st_mode & 0o7777)
+        record["folder_mode"] = "%o" % (os.stat(os.path.dirname(path)).st_mode & 0o7777)
+        with open(path) as page_file:
+            page = page_file.read()
+    elif argument.startswith(PREFIX):
+        page = urllib.parse.unquote(argument[len(PREFIX):])
+    else:
         return 2
-    page = urllib.parse.unquote(argument[len(PREFIX):])
     start = page.index(HEAD) + len(HEAD)
     url = json.loads(page[start:page.index(TAIL, start)])
     try:
@@ -31,7 +42,8 @@ def main():
     log = os.environ.get("VEXOR_BROWSER_LOG")
     if log:
         with open(log, "a") as out:
-            out.write(json.dumps({"url": url, "status": status}) + "\n")
+            record.update({"url": url, "status": status})
+            out.write(json.dumps(record) + "\n")
     return 0
 
 

@@ -12,6 +12,18 @@ Routes:
                         400 otherwise. --token-status and --token-body replace the answer.
   GET  /end_session     200 "signed out"
   GET  /_log            what the provider saw: the authorization query and the token form, as JSON
+
+For the provider requests (discovery, grants, the login walk):
+  GET  <prefix>/.well-known/openid-configuration  prefix "/missing" answers 404, "/broken" a text that is
+                        no JSON, "/partial" a document without the end-session endpoint
+  POST /token           grant_type client_credentials (client "cid", secret "s&=+% x") and password (user
+                        "u&1", password "p=+% 2", client "admin-cli") answer {"access_token": ...}
+  POST /token-number    {"access_token": 5};  POST /token-401  401
+  GET  /walk/start      302 to /walk/page with two cookies; /walk/away and /walk/action-away lead off the
+                        provider's origin; /walk/loop redirects to itself
+  GET  /walk/page       the login page: HTML with void elements, bare attributes and a FORM whose ACTION
+                        is /walk/post (or another host for /walk/action-away's page)
+  POST /walk/post       {"access_token": "walk-token"} when authorization is "Negotiate <ticket>"
 """
 import argparse
 import base64
@@ -24,7 +36,16 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CODE = "c0de&=+x"  # separators and a plus, so that encoding faults show
 
-state = {"authorize": None, "token": None}
+state = {"authorize": None, "token": None, "paths": [], "walk": []}
+
+GRANTS = {"client_credentials": ({"client_id": "cid", "client_secret": "s&=+% x"}, "client-token"),
+          "password": ({"username": "u&1", "password": "p=+% 2", "client_id": "admin-cli"}, "password-token")}
+
+LOGIN_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><link rel="stylesheet" href="/s.css">
+<title>Sign in</title></head>
+<body><FORM id="kc-form" ACTION="%s" method="post"><input type="checkbox" checked name="remember"/>
+<option selected value="1">one</option></FORM></body></html>"""
 lock = threading.Lock()
 
 
@@ -48,10 +69,50 @@ def make_handler(args):
         def base(self):
             return "http://127.0.0.1:%d" % self.server.server_address[1]
 
+        def record_walk(self):
+            with lock:
+                state["walk"].append({"method": self.command, "path": self.path,
+                                      "cookies": self.headers.get_all("cookie") or [],
+                                      "authorization": self.headers.get("authorization", ""),
+                                      "content_type": self.headers.get("content-type", ""),
+                                      "content_length": self.headers.get("content-length", "")})
+
         def do_GET(self):
             url = urllib.parse.urlsplit(self.path)
             query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
-            if url.path == "/.well-known/openid-configuration":
+            if url.path != "/_log":
+                with lock:
+                    state["paths"].append(url.path)
+            if url.path.startswith("/walk/"):
+                self.record_walk()
+            if url.path.endswith("/.well-known/openid-configuration") and url.path != "/.well-known/openid-configuration":
+                prefix = url.path[:-len("/.well-known/openid-configuration")]
+                document = {"authorization_endpoint": self.base() + prefix + "/auth",
+                            "token_endpoint": self.base() + prefix + "/token",
+                            "end_session_endpoint": self.base() + prefix + "/logout",
+                            "userinfo_endpoint": self.base() + prefix + "/userinfo"}
+                if prefix == "/missing":
+                    self.reply(404, "{}")
+                elif prefix == "/broken":
+                    self.reply(200, "<html>not json</html>", "text/html")
+                else:
+                    if prefix == "/partial":
+                        del document["end_session_endpoint"]
+                    self.reply(200, json.dumps(document))
+            elif url.path == "/walk/start":
+                self.reply(302, "", headers={"Location": self.base() + "/walk/page",
+                                             "Set-Cookie": "session=abc; Path=/; HttpOnly",
+                                             "set-cookie": "AUTH_STATE=x1; Secure"})
+            elif url.path == "/walk/away":
+                self.reply(302, "", headers={"Location": "http://127.0.0.2:%d/walk/page" % self.server.server_address[1]})
+            elif url.path == "/walk/action-away":
+                self.reply(200, LOGIN_PAGE % "http://elsewhere.invalid/walk/post", "text/html")
+            elif url.path == "/walk/loop":
+                self.reply(302, "", headers={"Location": self.base() + "/walk/loop"})
+            elif url.path == "/walk/page":
+                self.reply(200, LOGIN_PAGE % (self.base() + "/walk/post?a=1&amp;b=2"), "text/html",
+                           headers={"Set-Cookie": "page=p2; Path=/walk"})
+            elif url.path == "/.well-known/openid-configuration":
                 self.reply(200, json.dumps({
                     "issuer": self.base(),
                     "authorization_endpoint": self.base() + "/authorize",
@@ -68,6 +129,8 @@ def make_handler(args):
                     location = target + "?" + urllib.parse.urlencode({"code": CODE, "session_state": "s"})
                     self.reply(302, "", headers={"Location": location})
             elif url.path == "/end_session":
+                with lock:
+                    state["end_session"] = {"raw": url.query, "query": query}
                 self.reply(200, "signed out", "text/plain")
             elif url.path == "/_log":
                 with lock:
@@ -79,10 +142,34 @@ def make_handler(args):
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length).decode()
             url = urllib.parse.urlsplit(self.path)
+            form = dict(urllib.parse.parse_qsl(body, keep_blank_values=True))
+            if url.path == "/walk/post":
+                self.record_walk()
+                if self.headers.get("authorization", "") == "Negotiate ticket-1":
+                    self.reply(200, json.dumps({"access_token": "walk-token"}))
+                else:
+                    self.reply(401, "{}")
+                return
+            if url.path == "/token-number":
+                self.reply(200, json.dumps({"access_token": 5}))
+                return
+            if url.path == "/token-401":
+                self.reply(401, json.dumps({"access_token": "never"}))
+                return
             if url.path != "/token":
                 self.reply(404, "{}")
                 return
-            form = dict(urllib.parse.parse_qsl(body, keep_blank_values=True))
+            grant = GRANTS.get(form.get("grant_type", ""))
+            if grant is not None:
+                with lock:
+                    state["token"] = {"raw": body, "form": form,
+                                      "content_type": self.headers.get("Content-Type", "")}
+                expected, token = grant
+                if all(form.get(k) == v for k, v in expected.items()):
+                    self.reply(200, json.dumps({"access_token": token, "token_type": "Bearer"}))
+                else:
+                    self.reply(400, json.dumps({"error": "invalid_client"}))
+                return
             with lock:
                 state["token"] = {"raw": body, "form": form,
                                   "content_type": self.headers.get("Content-Type", "")}

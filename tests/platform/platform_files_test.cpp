@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <vector>
 
 namespace vp = vexor::platform;
 using vexor::test::readFile;
@@ -511,4 +512,37 @@ TEST(PlatformDiskSpace, SeesTheSizeOfASmallVolume)
     if (code == 90 && !vexor::test::runningInCi())
         GTEST_SKIP() << "mount namespaces are not available here";
     EXPECT_EQ(code, 0);
+}
+
+TEST(FileReadWatch, ReportsAFileOnceAReaderHasClosedIt)
+{
+    TempDir dir;
+    const std::string read = dir.file("read.html");
+    const std::string written = dir.file("written.html");
+    writeFile(read, "page");
+    writeFile(written, "page");
+    vp::FileReadWatch watch;
+    int readId = -1;
+    int writtenId = -1;
+    ASSERT_EQ(watch.add(read, readId), 0);
+    ASSERT_EQ(watch.add(written, writtenId), 0);
+    int wake[2];
+    ASSERT_EQ(::pipe(wake), 0);
+    std::vector<int> ids;
+    // Nothing has happened: the time runs out with nothing reported.
+    EXPECT_EQ(watch.wait(50, wake[0], ids), 0);
+    EXPECT_TRUE(ids.empty());
+    // A writer does not count as a reader; the wake-up descriptor ends the wait.
+    const int writer = ::open(written.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ::close(writer);
+    ASSERT_EQ(::write(wake[1], "x", 1), 1);
+    EXPECT_EQ(watch.wait(5000, wake[0], ids), 0);
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(readFile(read), "page");
+    EXPECT_EQ(watch.wait(5000, -1, ids), 0);
+    EXPECT_EQ(ids, (std::vector<int>{readId}));
+    EXPECT_EQ(watch.add(dir.file("missing"), readId), ENOENT);
+    ::close(wake[0]);
+    ::close(wake[1]);
 }

@@ -5,6 +5,7 @@
 #include "common/http/oidc/oidc_texts.h"
 #include "common/network/server/server_ssl_context.h"
 #include "common/network/uri/uri_request.h"
+#include "common/platform/platform_files.h"
 #include "common/platform/platform_folders.h"
 #include "common/platform/platform_process.h"
 #include "common/system/asio/asio_thread_pool.h"
@@ -16,10 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace vms_common::oidc {
 
@@ -29,6 +34,8 @@ const char* const kFlowDefaultBrowser = "xdg-open";
 constexpr size_t kFlowLoggedBodyLimit = 256;
 constexpr std::chrono::milliseconds kFlowWaitSlice{20};
 constexpr std::chrono::milliseconds kFlowListenLimit{2000};
+constexpr std::chrono::seconds kFlowPageLifetime{60};
+constexpr std::chrono::seconds kFlowPageExitGrace{2};
 
 // Answers from the provider are logged only in part: they may be long and hold more than an error.
 std::string flowClipped(const std::string& text)
@@ -45,15 +52,15 @@ nlohmann::json flowError(const char* text)
 }
 
 // Writes the page to a new 0600 file in a fresh folder of the per-user runtime folder; its path, or "".
-std::string flowWritePrivatePage(const std::string& page)
+std::string flowWritePrivatePage(const std::string& page, std::string& folder)
 {
-    std::string folder;
     if (vexor::platform::makeTempFolder("vexor-logout-", folder) != 0) {
         return {};
     }
     const std::string path = folder + "/logout.html";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
+        vexor::platform::removeTree(folder);
         return {};
     }
     size_t written = 0;
@@ -61,7 +68,7 @@ std::string flowWritePrivatePage(const std::string& page)
         const ssize_t n = ::write(fd, page.data() + written, page.size() - written);
         if (n <= 0) {
             ::close(fd);
-            ::unlink(path.c_str());
+            vexor::platform::removeTree(folder);
             return {};
         }
         written += static_cast<size_t>(n);
@@ -70,19 +77,154 @@ std::string flowWritePrivatePage(const std::string& page)
     return path;
 }
 
+// Removes the logout pages, which hold an ID token, as soon as the browser has read them; one that is
+// never read goes after kFlowPageLifetime. A flow made only for the logout is gone long before the
+// browser reads its page, so the pages are watched by this process-wide thread. At the process's end it
+// gives pages still unread kFlowPageExitGrace before it removes them.
+class FlowPagePurger {
+public:
+    static FlowPagePurger& instance()
+    {
+        static FlowPagePurger purger;
+        return purger;
+    }
+
+    // Before the browser starts: from here on the folder is the purger's to remove.
+    void watch(const std::string& page, const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        int id = -1;
+        if (watch_.add(page, id) != 0) {
+            id = --unwatched_;  // removed by the time limit only
+        }
+        pending_[id] = Pending{folder, std::chrono::steady_clock::now() + kFlowPageLifetime};
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+        }
+        wake();
+    }
+
+    // The browser did not start: the page goes at once.
+    void forget(const std::string& folder)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto entry = pending_.begin(); entry != pending_.end(); ++entry) {
+            if (entry->second.folder == folder) {
+                watch_.remove(entry->first);
+                pending_.erase(entry);
+                break;
+            }
+        }
+        vexor::platform::removeTree(folder);
+    }
+
+    ~FlowPagePurger()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            stopDeadline_ = std::chrono::steady_clock::now() + kFlowPageExitGrace;
+            wake();
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        for (const auto& entry : pending_) {
+            vexor::platform::removeTree(entry.second.folder);
+        }
+        if (wakeFds_[0] >= 0) {
+            ::close(wakeFds_[0]);
+            ::close(wakeFds_[1]);
+        }
+    }
+
+private:
+    struct Pending {
+        std::string folder;
+        std::chrono::steady_clock::time_point deadline;
+    };
+
+    FlowPagePurger()
+    {
+        if (::pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            wakeFds_[0] = wakeFds_[1] = -1;
+        }
+    }
+
+    // Under mutex_.
+    void wake()
+    {
+        if (wakeFds_[1] >= 0) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t n = ::write(wakeFds_[1], &byte, 1);
+        }
+    }
+
+    void run()
+    {
+        std::vector<int> read;
+        while (true) {
+            int timeoutMs = 1000;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const auto now = std::chrono::steady_clock::now();
+                if (stopping_ && (pending_.empty() || now >= stopDeadline_)) {
+                    return;
+                }
+                for (const auto& entry : pending_) {
+                    const auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(entry.second.deadline - now).count();
+                    timeoutMs = static_cast<int>(std::max<long long>(0, std::min<long long>(timeoutMs, left)));
+                }
+            }
+            read.clear();
+            watch_.wait(timeoutMs, wakeFds_[0], read);
+            char drain[64];
+            while (wakeFds_[0] >= 0 && ::read(wakeFds_[0], drain, sizeof drain) > 0) {}
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const int id : read) {
+                const auto found = pending_.find(id);
+                if (found != pending_.end()) {
+                    vexor::platform::removeTree(found->second.folder);
+                    pending_.erase(found);
+                }
+            }
+            const auto now = std::chrono::steady_clock::now();
+            for (auto entry = pending_.begin(); entry != pending_.end();) {
+                if (entry->second.deadline <= now) {
+                    watch_.remove(entry->first);
+                    vexor::platform::removeTree(entry->second.folder);
+                    entry = pending_.erase(entry);
+                } else {
+                    ++entry;
+                }
+            }
+        }
+    }
+
+    vexor::platform::FileReadWatch watch_;
+    int wakeFds_[2] = {-1, -1};
+    std::mutex mutex_;
+    std::map<int, Pending> pending_;  // Guarded by mutex_.
+    int unwatched_ = 0;  // Guarded by mutex_.
+    bool stopping_ = false;  // Guarded by mutex_.
+    std::chrono::steady_clock::time_point stopDeadline_;  // Guarded by mutex_.
+    std::thread thread_;
+};
+
 }  // namespace
 
 struct AuthorizationCodeFlow::Browser {
     int pid = -1;
 };
 
-AuthorizationCodeFlow::AuthorizationCodeFlow(Provider&& provider, std::string browserProgram)
+AuthorizationCodeFlow::AuthorizationCodeFlow(Provider&& provider, std::string browserProgram, uint16_t redirectPort)
     : pool_(std::make_unique<core::AsioThreadPool>(1, "AuthorizationCodeFlow")), provider_(std::move(provider)),
       browserProgram_(std::move(browserProgram))
 {
     server_ = std::make_unique<http::server::Server>(pool_->ioContext().get_executor(), *this,
                                                      tcp::ssl::SslContextInitFields{});
-    server_->listen("127.0.0.1", kRedirectPort, "");
+    server_->listen("127.0.0.1", redirectPort, "");
 }
 
 AuthorizationCodeFlow::~AuthorizationCodeFlow()
@@ -189,21 +331,26 @@ void AuthorizationCodeFlow::logout(const std::string& idToken)
     const std::string page = "<html><body><script>window.location=" +
                              nlohmann::json(url).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
                              ";</script></body></html>";
-    const std::string path = flowWritePrivatePage(page);
+    std::string folder;
+    const std::string path = flowWritePrivatePage(page, folder);
     if (path.empty()) {
         return;
     }
-    std::string error;
     const bool configured = !browserProgram_.empty();
     const std::string program = vexor::platform::findProgramOnPath(configured ? browserProgram_ : kFlowDefaultBrowser);
     if (program.empty()) {
+        vexor::platform::removeTree(folder);
         return;
     }
+    FlowPagePurger& purger = FlowPagePurger::instance();
+    purger.watch(path, folder);
     int errorNumber = 0;
     const int pid =
         vexor::platform::spawnProcess(program, {configured ? "--app=file://" + path : "file://" + path}, &errorNumber);
     if (pid > 0) {
         vexor::platform::reapInBackground(pid);
+    } else {
+        purger.forget(folder);
     }
 }
 

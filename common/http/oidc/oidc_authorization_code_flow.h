@@ -34,8 +34,10 @@ public:
 
     // browserProgram is the client's own setting: empty opens URLs with "xdg-open"; a program given
     // receives one "--app=data:text/html,..." argument that opens the page in an application window.
-    // The provider's browser path is never run.
-    explicit AuthorizationCodeFlow(Provider&& provider, std::string browserProgram = {});
+    // The provider's browser path is never run. The redirect URI of the provider names the port, which is
+    // kRedirectPort in every installation; tests that cannot have it pass another.
+    explicit AuthorizationCodeFlow(Provider&& provider, std::string browserProgram = {},
+                                   uint16_t redirectPort = kRedirectPort);
     ~AuthorizationCodeFlow() override;
 
     AuthorizationCodeFlow(const AuthorizationCodeFlow&) = delete;
@@ -44,7 +46,9 @@ public:
     // The token endpoint's answer, or {"error": text}. Throws std::future_error on a second call and
     // std::invalid_argument without a predicate.
     nlohmann::json authorize(const std::function<bool()>& aborted);
-    // Opens the provider's end-session page for the ID token; reports nothing.
+    // Opens the provider's end-session page for the ID token; reports nothing. The browser gets the page
+    // that leads there as a private file, removed as soon as the browser has read it (at the latest after
+    // a minute).
     void logout(const std::string& idToken);
 
     void handleRequest(const uri::Request& request, http::server::ResponseHandle& handle) override;

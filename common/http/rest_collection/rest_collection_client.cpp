@@ -59,8 +59,12 @@ Endpoint::~Endpoint()
 
 // ---- Impl: construction and the owner's calls
 
-Client::Impl::Impl(IConnectionHandler& handler)
-    : connectionHandler_(handler), curlClient_(std::make_unique<CurlClient>(false)),
+Client::Impl::Impl(IConnectionHandler& handler) : Impl(handler, std::make_unique<CurlClient>(false))
+{
+}
+
+Client::Impl::Impl(IConnectionHandler& handler, std::unique_ptr<http::client::IClient> httpClient)
+    : connectionHandler_(handler), curlClient_(std::move(httpClient)),
       websocketClient_(std::make_unique<websocket::Client>(*this)), originId_(kova::createUuid()),
       alive_(std::make_shared<char>(0)), aliveWeak_(alive_), pool_(std::make_unique<core::AsioWorker>("RestCollection"))
 {

@@ -562,4 +562,9 @@ bool Server::isListening()
     return impl_->isListening();
 }
 
+std::vector<tcp::server::ConnectionInfo> Server::connections()
+{
+    return impl_->connections();
+}
+
 }  // namespace vms_common::http::server

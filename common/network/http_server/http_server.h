@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 
@@ -38,6 +39,10 @@ class Request;
 
 namespace vms_common::tcp::ssl {
 struct SslContextInitFields;
+}
+
+namespace vms_common::tcp::server {
+struct ConnectionInfo;
 }
 
 namespace vms_common::http::server {
@@ -115,6 +120,9 @@ public:
     // a thread the executor does not need.
     void stop();
     bool isListening();
+    // The open connections by session id (1 for the first accepted, then counting up; never reused):
+    // the peer's address and port (a local socket's peer path, usually empty, and 0).
+    std::vector<tcp::server::ConnectionInfo> connections();
 
     class Impl;
 

@@ -26,6 +26,7 @@
 #include <boost/thread/locks.hpp>
 #include <boost/thread/shared_mutex.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -84,6 +85,22 @@ public:
     }
 
     bool isListening() { return listener_ && listener_->isOpen(); }
+
+    // The live sessions' connections, by id.
+    std::vector<ConnectionInfo> connections()
+    {
+        std::vector<ConnectionInfo> result;
+        {
+            boost::shared_lock<boost::shared_mutex> lock(mutex_);
+            result.reserve(sessions_.size());
+            for (const auto& entry : sessions_) {
+                result.push_back(entry.second.info);
+            }
+        }
+        std::sort(result.begin(), result.end(),
+                  [](const ConnectionInfo& a, const ConnectionInfo& b) { return a.id < b.id; });
+        return result;
+    }
 
     // The deleter for the shared pointer of the session registered under the id.
     SessionDeleter getSessionDeleter(int id)

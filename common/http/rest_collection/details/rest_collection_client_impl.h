@@ -20,7 +20,7 @@ class AsioWorker;
 }
 
 namespace vms_common::http::client {
-class CurlClient;
+class IClient;
 class Request;
 }  // namespace vms_common::http::client
 
@@ -29,6 +29,8 @@ namespace vms_common::rest_collection {
 class Client::Impl : public websocket::IClientHandler {
 public:
     explicit Impl(IConnectionHandler& handler);
+    // With another HTTP client than libcurl's (tests and fuzz targets that answer requests themselves).
+    Impl(IConnectionHandler& handler, std::unique_ptr<http::client::IClient> httpClient);
     ~Impl() override;
 
     // Owner's thread.
@@ -92,7 +94,7 @@ private:
     std::condition_variable wakeup_;
     // Guards handlers_ and notificationPath_.
     mutable std::mutex mutex_;
-    std::unique_ptr<http::client::CurlClient> curlClient_;
+    std::unique_ptr<http::client::IClient> curlClient_;
     std::unique_ptr<websocket::Client> websocketClient_;
     std::map<std::string, std::shared_ptr<IModelHandler>> handlers_;  // Guarded by mutex_.
     std::atomic<bool> stopRequested_{false};
