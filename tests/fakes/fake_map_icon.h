@@ -5,7 +5,9 @@
 #include "client/widgets/graphics/base_graphics_item.h"
 #include "client/widgets/graphics/resize_handles.h"
 
+#include <QBrush>
 #include <QGraphicsRectItem>
+#include <QPen>
 
 namespace vexor::fakes {
 

@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,37 @@ TEST_F(PolygonItemTest, PaintsFillOutlineAndNodes)
         scene_.render(&painter, QRectF(0, 0, 400, 300), scene_.sceneRect());
     }
     EXPECT_EQ(qRgb(0x27, 0x27, 0x27), image.pixel(150, 100));
+}
+
+TEST_F(PolygonItemTest, DoubleClicksThroughTheViewDeleteTheirOwnHandlesSafely)
+{
+    // The whole path of a real double-click (press, release, double-click, release) through the view and
+    // the scene, which still use the handle after its handler removed it (run under the address sanitizer).
+    view_.setFrameShape(QFrame::NoFrame);
+    view_.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_.resize(400, 300);
+    view_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    item_->setSelected(true);
+    item_->applyPolygon(QPolygonF({QPointF(0, 0), QPointF(100, 0), QPointF(100, 60), QPointF(50, 90), QPointF(0, 60)}));
+    settle();
+    const auto clickTwice = [&](QPointF scenePoint) {
+        const QPoint at = view_.mapFromScene(scenePoint);
+        widgets_test::press(view_.viewport(), at);
+        widgets_test::release(view_.viewport(), at);
+        widgets_test::doubleClick(view_.viewport(), at);
+        widgets_test::release(view_.viewport(), at);
+    };
+    clickTwice(item_->mapToScene(QPointF(0, 60)));  // The last node: it removes itself.
+    ASSERT_EQ(4, item_->polygon().size());
+    settle();
+    EXPECT_EQ(4, item_->editController().nodes()->nodes().size());
+    clickTwice(item_->mapToScene(QPointF(50, 0)));  // The first edge: it is rebuilt away.
+    ASSERT_EQ(5, item_->polygon().size());
+    EXPECT_EQ(QPointF(50, 0), item_->polygon().at(1));
+    settle();
+    EXPECT_EQ(5, item_->editController().lines()->lines().size());
 }
 
 TEST_F(PolygonItemTest, DeletingTheItemWithHandlesWaitingIsSafe)

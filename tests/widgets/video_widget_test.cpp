@@ -213,6 +213,22 @@ TEST_F(VideoWidgetTest, CallbackThatRedrawsDoesNotLoop)
     EXPECT_EQ(paints, widget_->framePaintCount());
 }
 
+TEST_F(VideoWidgetTest, AFastStreamQueuesOneRepaintAndShowsTheNewest)
+{
+    RyxBitmap frame;
+    const int before = widget_->framePaintCount();
+    std::thread engine([&] {
+        for (int seed = 20; seed < 50; ++seed) {
+            fillVideoPattern(frame, 640, 480, seed);
+            output_->draw(frame);
+        }
+    });
+    engine.join();
+    QApplication::processEvents();
+    EXPECT_EQ(before + 1, widget_->framePaintCount());
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 49));
+}
+
 TEST_F(VideoWidgetTest, HiddenWidgetKeepsTakingFrames)
 {
     RyxBitmap frame;

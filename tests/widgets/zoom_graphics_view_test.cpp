@@ -205,4 +205,13 @@ TEST_F(ZoomViewTest, RegionsAreClampedAndRelative)
     EXPECT_EQ(QRectF(50, 30, 20, 15), atView.boundingRect());
 }
 
+TEST_F(ZoomViewTest, ViewPositionsTakeTheMarginsOffBeforeScaling)
+{
+    // Fitted at 2x into a wider view: 200 view pixels of margin on each side of the scene.
+    view_.resize(1200, 600);
+    ASSERT_DOUBLE_EQ(2.0, view_.fitScale());
+    const QPolygonF region = view_.toAbsolute(view_.makeRegion(QPointF(300, 100), QSizeF(40, 30), true));
+    EXPECT_EQ(QRectF(50, 50, 20, 15), region.boundingRect());  // Under the point, not pushed to the edge.
+}
+
 }  // namespace

@@ -11,11 +11,11 @@
 namespace {
 
 // The handles in the order they are created.
-constexpr int kHandleTypes[] = {
+constexpr int kResizeHandleTypes[] = {
     Handles::Top | Handles::Left,     Handles::Rotate, Handles::Top | Handles::Right,   Handles::Right,
     Handles::Bottom | Handles::Right, Handles::Bottom, Handles::Bottom | Handles::Left, Handles::Left};
 
-bool handlePosition(int type, const QRectF& g, QPointF* position)
+bool resizeHandlePosition(int type, const QRectF& g, QPointF* position)
 {
     const double x = g.x();
     const double y = g.y();
@@ -52,7 +52,7 @@ bool handlePosition(int type, const QRectF& g, QPointF* position)
     }
 }
 
-QCursor handleCursor(int type)
+QCursor resizeHandleCursor(int type)
 {
     switch (type) {
     case Handles::Top | Handles::Left:
@@ -81,7 +81,7 @@ Handles::Handles(IHandlesOwner* owner) : QGraphicsItem(owner ? owner->graphicsIt
 {
     setFlag(ItemSendsGeometryChanges, false);
     setFlag(ItemHasNoContents, true);
-    for (int type : kHandleTypes) {
+    for (int type : kResizeHandleTypes) {
         handles_.append(new HandleItem(this, type));
     }
     reposition();
@@ -108,7 +108,7 @@ void Handles::reposition()
     geometry_ = startGeometry_ = icon->boundingRect();
     for (HandleItem* handle : handles_) {
         QPointF position;
-        if (handlePosition(handle->type, geometry_, &position)) {
+        if (resizeHandlePosition(handle->type, geometry_, &position)) {
             handle->setFlag(ItemSendsGeometryChanges, false);
             handle->setPos(position);
         }
@@ -276,7 +276,7 @@ Handles::HandleItem::HandleItem(Handles* parentContainer, int handleType)
 {
     setFlags(ItemIsMovable | ItemIgnoresTransformations);
     setBrush(QBrush(handleType == Rotate ? Qt::yellow : Qt::lightGray, Qt::SolidPattern));
-    setCursor(handleCursor(handleType));
+    setCursor(resizeHandleCursor(handleType));
 }
 
 void Handles::HandleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)

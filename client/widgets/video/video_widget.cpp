@@ -78,8 +78,8 @@ VideoWidget::VideoWidget(QWidget* parent, Qt::WindowFlags flags)
         }
         std::lock_guard<std::mutex> lock(target->mutex);
         if (VideoWidget* widget = target->widget) {
-            QMetaObject::invokeMethod(
-                widget, [widget] { widget->paintNewFrame(); }, Qt::QueuedConnection);
+            // A member function, not a capturing lambda: the queued call carries no data of its own.
+            QMetaObject::invokeMethod(widget, &VideoWidget::paintNewFrame, Qt::QueuedConnection);
         }
     });
 }
