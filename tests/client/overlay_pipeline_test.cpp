@@ -87,7 +87,7 @@ TEST_F(OverlayPipeline, LiveEventFadesAndIsGoneOnThe21stPicture)
     struct Expected {
         int picture;
         std::vector<int32_t> ages;
-        Bytes pixel;  // grey 100 under red faded by age x 5 percent
+        PixelBytes pixel;  // grey 100 under red faded by age x 5 percent
     };
     const Expected checks[] = {{1, {0, 0}, {0, 0, 255}},  {2, {1}, {5, 5, 248}},     {11, {10}, {50, 50, 178}},
                                {20, {19}, {95, 95, 108}}, {21, {}, {100, 100, 100}}, {22, {}, {100, 100, 100}}};
@@ -111,7 +111,7 @@ TEST_F(OverlayPipeline, LiveEventFadesAndIsGoneOnThe21stPicture)
             }
             EXPECT_EQ(ages, checks[next].ages) << "picture " << picture;
             EXPECT_EQ(bytesAt(target, 10, 5), checks[next].pixel) << "picture " << picture;
-            EXPECT_EQ(bytesAt(target, 10, 4), (Bytes{100, 100, 100}));
+            EXPECT_EQ(bytesAt(target, 10, 4), (PixelBytes{100, 100, 100}));
             ++next;
         }
         item->release();

@@ -11,10 +11,10 @@
 
 namespace vexor::test::overlays {
 
-using Bytes = std::array<uint8_t, 3>;
+using PixelBytes = std::array<uint8_t, 3>;
 
 // The pixel bytes of a viewer colour: bits 16-23 first.
-inline Bytes colourBytes(int32_t colour)
+inline PixelBytes colourBytes(int32_t colour)
 {
     return {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
 }
@@ -28,7 +28,7 @@ inline void makeTarget(vms_common::graphics::RyxBitmap& target, int width, int h
     }
 }
 
-inline Bytes bytesAt(const vms_common::graphics::RyxBitmap& target, int x, int y)
+inline PixelBytes bytesAt(const vms_common::graphics::RyxBitmap& target, int x, int y)
 {
     const uint8_t* p = target.plane(0) + y * target.stride(0) + x * 3;
     return {p[0], p[1], p[2]};

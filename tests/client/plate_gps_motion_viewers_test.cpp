@@ -46,7 +46,7 @@ bool untouched(const RyxBitmap& target, uint8_t value)
 {
     for (int y = 0; y < target.height(); ++y) {
         for (int x = 0; x < target.width(); ++x) {
-            if (bytesAt(target, x, y) != Bytes{value, value, value}) {
+            if (bytesAt(target, x, y) != PixelBytes{value, value, value}) {
                 return false;
             }
         }
@@ -72,7 +72,7 @@ TEST_P(PlateGpsMotionViewers, PlateLabelSitsOnOrUnderTheBox)
     EXPECT_EQ(viewer.label().x(), 20);
     EXPECT_EQ(bytesAt(target, 20, 40), colourBytes(viewerLoadedColor));
     EXPECT_EQ(bytesAt(target, 60, 50), colourBytes(viewerLoadedColor));
-    EXPECT_EQ(bytesAt(target, 40, 45), (Bytes{0, 0, 0}));
+    EXPECT_EQ(bytesAt(target, 40, 45), (PixelBytes{0, 0, 0}));
 
     // 5 pixels below the top edge: no room above, the label goes under the box.
     const std::string low = plateBytes("XY", 5, 20, 5, 60, 15, -250);
@@ -129,17 +129,17 @@ TEST_P(PlateGpsMotionViewers, GpsLineOverADarkenedBand)
         EXPECT_EQ(std::to_string(0.5), "0,500000") << "the comma locale is in effect";
     }
     EXPECT_EQ(viewer.line().font().size.pixelHeight, -13);
-    const Bytes grey{0xC0, 0xC0, 0xC0};
+    const PixelBytes grey{0xC0, 0xC0, 0xC0};
     int text = 0;
     for (int y = 0; y < 30; ++y) {
         const uint8_t expected = y < 15 ? 100 : y == 15 ? 75 : 200;
         for (int x = 0; x < 41; ++x) {
-            const Bytes pixel = bytesAt(target, x, y);
+            const PixelBytes pixel = bytesAt(target, x, y);
             if (pixel == grey && y < 16) {
                 ++text;
                 continue;
             }
-            ASSERT_EQ(pixel, (Bytes{expected, expected, expected})) << x << ", " << y;
+            ASSERT_EQ(pixel, (PixelBytes{expected, expected, expected})) << x << ", " << y;
         }
     }
     EXPECT_GT(text, 0);
@@ -152,8 +152,8 @@ TEST_P(PlateGpsMotionViewers, GpsLineOverADarkenedBand)
     viewer.draw(low, ViewerWindow{}, 0, 0, 0, nullptr);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const Bytes pixel = bytesAt(low, x, y);
-            EXPECT_TRUE(pixel == grey || pixel == (Bytes{100, 100, 100})) << x << ", " << y;
+            const PixelBytes pixel = bytesAt(low, x, y);
+            EXPECT_TRUE(pixel == grey || pixel == (PixelBytes{100, 100, 100})) << x << ", " << y;
         }
     }
 }
@@ -164,10 +164,10 @@ std::string motionCells(int32_t columns, int32_t rows, const std::vector<uint8_t
     return std::string(levels.begin(), levels.end()) + valueBytes(columns) + valueBytes(rows);
 }
 
-Bytes tint(Bytes target, Bytes colour, int level)
+PixelBytes tint(PixelBytes target, PixelBytes colour, int level)
 {
     const int a = std::max(0, 255 - level * 100 / 8);
-    Bytes out{};
+    PixelBytes out{};
     for (int i = 0; i < 3; ++i) {
         out[i] = uint8_t(std::lround(target[i] * a / 255.0 + colour[i] * (255 - a) / 255.0));
     }
@@ -193,12 +193,12 @@ TEST_P(PlateGpsMotionViewers, MotionGridTurnedBy90)
     viewer.draw(second, ViewerWindow{0, 0, 12, 12}, 12, 12, 90, nullptr);
     // Turned: 3 columns of 4 pixels, 4 rows of 3. Row 0 column 0 goes to row 3 column 0; row 2 column 1
     // to row 2 column 2.
-    const Bytes tinted = tint({0, 0, 0}, colourBytes(viewerLoadedColor), 8);
+    const PixelBytes tinted = tint({0, 0, 0}, colourBytes(viewerLoadedColor), 8);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
             const bool cellA = x < 4 && y >= 9;
             const bool cellB = x >= 8 && y >= 6 && y < 9;
-            EXPECT_EQ(bytesAt(first, x, y), (cellA || cellB ? tinted : Bytes{0, 0, 0})) << x << ", " << y;
+            EXPECT_EQ(bytesAt(first, x, y), (cellA || cellB ? tinted : PixelBytes{0, 0, 0})) << x << ", " << y;
             EXPECT_EQ(bytesAt(second, x, y), bytesAt(first, x, y));
         }
     }
@@ -210,12 +210,12 @@ TEST_P(PlateGpsMotionViewers, MotionGridTurnedBy90)
 
 TEST_P(PlateGpsMotionViewers, MotionTintByLevel)
 {
-    const Bytes colour = colourBytes(viewerLoadedColor);
-    EXPECT_EQ(tint({0, 0, 0}, colour, 8), (Bytes{14, 80, 76}));
+    const PixelBytes colour = colourBytes(viewerLoadedColor);
+    EXPECT_EQ(tint({0, 0, 0}, colour, 8), (PixelBytes{14, 80, 76}));
     struct Case {
         uint8_t level;
-        Bytes background;
-        Bytes expected;
+        PixelBytes background;
+        PixelBytes expected;
     };
     const Case cases[] = {
         {8, {0, 0, 0}, {14, 80, 76}}, {8, colour, colour}, {1, {200, 100, 0}, tint({200, 100, 0}, colour, 1)},

@@ -130,11 +130,11 @@ TEST_P(QuiroViewers, ObjectBoxesAreFramedWithoutTheirCornerPixel)
     RyxBitmap target;
     makeTarget(target, 8, 6, 9);
     viewer.draw(target, ViewerWindow{0, 0, 40, 30}, 80, 60, 0, nullptr);
-    const Bytes colour = colourBytes(viewerLoadedColor);
+    const PixelBytes colour = colourBytes(viewerLoadedColor);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool edge = (x == 0 || x == 7 || y == 0 || y == 5) && !(x == 7 && y == 5);
-            EXPECT_EQ(bytesAt(target, x, y), (edge ? colour : Bytes{9, 9, 9})) << x << ", " << y;
+            EXPECT_EQ(bytesAt(target, x, y), (edge ? colour : PixelBytes{9, 9, 9})) << x << ", " << y;
         }
     }
     // Any other rotation draws nothing.
@@ -143,7 +143,7 @@ TEST_P(QuiroViewers, ObjectBoxesAreFramedWithoutTheirCornerPixel)
     viewer.draw(target, ViewerWindow{0, 0, 80, 60}, 80, 60, -90, nullptr);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 8; ++x) {
-            ASSERT_EQ(bytesAt(target, x, y), (Bytes{9, 9, 9}));
+            ASSERT_EQ(bytesAt(target, x, y), (PixelBytes{9, 9, 9}));
         }
     }
 }
@@ -156,12 +156,12 @@ TEST_P(QuiroViewers, BoxAtRotation90)
     RyxBitmap target;
     makeTarget(target, 100, 100, 0);
     viewer.draw(target, ViewerWindow{0, 0, 100, 100}, 100, 100, 90, nullptr);
-    const Bytes colour = colourBytes(0x112233);
+    const PixelBytes colour = colourBytes(0x112233);
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
             const bool edge =
                 ((y == 62 || y == 87) && x >= 25 && x < 75) || ((x == 25 || x == 75) && y >= 62 && y < 87);
-            ASSERT_EQ(bytesAt(target, x, y), (edge ? colour : Bytes{0, 0, 0})) << x << ", " << y;
+            ASSERT_EQ(bytesAt(target, x, y), (edge ? colour : PixelBytes{0, 0, 0})) << x << ", " << y;
         }
     }
 }
@@ -173,7 +173,7 @@ TEST_P(QuiroViewers, TripwireFadesWithItsAge)
     ASSERT_TRUE(viewer.setData(eventRecord(0x40060065, pointBytes({{0.0, 0.5}, {1.0, 0.5}})).c_str(), 12 + 16 + 1));
     struct Case {
         int age;
-        Bytes pixel;  // on grey 100: red 0x0000FF blended by age x 5 percent
+        PixelBytes pixel;  // on grey 100: red 0x0000FF blended by age x 5 percent
     };
     for (const Case& c :
          {Case{0, {0, 0, 255}}, Case{10, {50, 50, 178}}, Case{19, {95, 95, 108}}, Case{25, {100, 100, 100}}}) {
@@ -183,7 +183,7 @@ TEST_P(QuiroViewers, TripwireFadesWithItsAge)
         viewer.draw(target, ViewerWindow{0, 0, 200, 100}, 200, 100, 0, nullptr);
         EXPECT_EQ(viewer.line().transparency(), std::min(c.age * 5, 100));
         EXPECT_EQ(bytesAt(target, 10, 5), c.pixel) << "age " << c.age;
-        EXPECT_EQ(bytesAt(target, 10, 4), (Bytes{100, 100, 100}));
+        EXPECT_EQ(bytesAt(target, 10, 4), (PixelBytes{100, 100, 100}));
     }
 }
 
@@ -197,7 +197,7 @@ TEST_P(QuiroViewers, ZoneAfterASegmentTripwireIsStillClosed)
     makeTarget(target, 100, 100, 0);
     viewer.draw(target, ViewerWindow{0, 0, 100, 100}, 100, 100, 0, nullptr);
     EXPECT_FALSE(viewer.shape().closed());
-    EXPECT_EQ(bytesAt(target, 50, 50), (Bytes{0, 0, 0})) << "an open polyline has no closing edge";
+    EXPECT_EQ(bytesAt(target, 50, 50), (PixelBytes{0, 0, 0})) << "an open polyline has no closing edge";
 
     // Zone: rule, a count of 3 points, room for 8.
     std::string zone =
@@ -262,13 +262,13 @@ TEST_P(QuiroViewers, TrackSegmentsShiftByTheWindowOnly)
     // The first segment at row 50 from x 80 to 180, drawn with the cross brush (rows 49 to 51).
     for (int x = 70; x < 195; ++x) {
         const bool on = x >= 79 && x <= 181;  // the brush reaches one pixel past each end
-        EXPECT_EQ(bytesAt(target, x, 50), (on ? colourBytes(0x0000FF) : Bytes{0, 0, 0})) << x;
+        EXPECT_EQ(bytesAt(target, x, 50), (on ? colourBytes(0x0000FF) : PixelBytes{0, 0, 0})) << x;
     }
     // The segment with an opacity far below 0 is fully transparent; the others were skipped.
     int lit = 0;
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 200; ++x) {
-            lit += bytesAt(target, x, y) != Bytes{0, 0, 0} ? 1 : 0;
+            lit += bytesAt(target, x, y) != PixelBytes{0, 0, 0} ? 1 : 0;
         }
     }
     EXPECT_EQ(lit, 101 * 3 + 2);  // the cross brush adds one pixel at each end
