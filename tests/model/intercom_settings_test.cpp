@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -202,9 +202,10 @@ TEST(Intercom_parser_numbers, HugeStationCount)
         text += "station." + std::to_string(i) + ".name=s" + std::to_string(i) + "\r\n";
     }
     IntercomSettings r;
-    const auto start = std::chrono::steady_clock::now();
+    // CPU time, not wall time: a loaded machine must not fail the test, a quadratic load must.
+    const std::clock_t start = std::clock();
     loadPlain(r, text);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::clock() - start, CLOCKS_PER_SEC);
     EXPECT_EQ(r.stationCount(), IntercomSettings::kMaxStations);
     EXPECT_EQ(r.stationAt(1023)->name, "s1023");
 
