@@ -260,6 +260,12 @@ TEST(DdJson_parser, DeeplyNestedBodiesAreRefusedWithoutCrashing)
     ASSERT_TRUE(escapedQuote.has_value());
     EXPECT_EQ(deviceNames(*escapedQuote), std::vector<std::string>{"\"[[[[[[\\"});
     EXPECT_FALSE(capture->contains("nested deeper"));
+
+    // A text ending in escaped backslashes is closed by its quote: the nesting after it still counts.
+    EXPECT_FALSE(
+        readDevices(R"({"note":"a\\\\","count":1,"items":)" + std::string(600, '[') + std::string(600, ']') + "}")
+            .has_value());
+    EXPECT_TRUE(capture->contains("nested deeper"));
 }
 
 TEST(DdJson_parser_numbers, MemberTypeRulesAndLogs)

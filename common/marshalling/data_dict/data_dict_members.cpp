@@ -22,7 +22,7 @@ MemberMap::Entries::const_iterator firstNotBefore(const MemberMap::Entries& entr
 
 }  // namespace
 
-void MemberMap::add(const std::string& name, std::unique_ptr<IMember> member)
+void MemberMap::addEntry(const std::string& name, MemberPtr member)
 {
     const auto at = firstNotBefore(entries_, name);
     if (at != entries_.end() && at->first == name) {

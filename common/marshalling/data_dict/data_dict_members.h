@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,10 +66,24 @@ public:
 
 // Ordered by name, byte-wise ("Z" before "a", "cloudDevice" before "cloudDeviceId"). Owns its members.
 // Held in one sorted vector: a resource's dozen members cost one allocation rather than one node each,
-// and a cleared map keeps its room for the next resource.
+// and a cleared map keeps its room for the next resource. Members made with emplace live in the map's own
+// arena, so reading a collection does not allocate and free every member of every record.
 class MemberMap {
 public:
-    using Entry = std::pair<std::string, std::unique_ptr<IMember>>;
+    // Destroys a member the map made in its arena, deletes one it was handed.
+    struct MemberDeleter {
+        bool inArena = false;
+        void operator()(IMember* member) const
+        {
+            if (inArena) {
+                member->~IMember();
+            } else {
+                delete member;
+            }
+        }
+    };
+    using MemberPtr = std::unique_ptr<IMember, MemberDeleter>;
+    using Entry = std::pair<std::string, MemberPtr>;
     using Entries = std::vector<Entry>;
 
     MemberMap() = default;
@@ -76,8 +92,21 @@ public:
     virtual ~MemberMap() = default;
 
     // Keeps the first member under a name: a later one is destroyed.
-    void add(const std::string& name, std::unique_ptr<IMember> member);
-    void clear() { entries_.clear(); }
+    void add(const std::string& name, std::unique_ptr<IMember> member)
+    {
+        addEntry(name, MemberPtr(member.release(), MemberDeleter{false}));
+    }
+    template <typename T, typename... Args>
+    void emplace(const char* name, Args&&... args)
+    {
+        void* room = arena_.allocate(sizeof(T), alignof(T));
+        addEntry(name, MemberPtr(new (room) T(std::forward<Args>(args)...), MemberDeleter{true}));
+    }
+    void clear()
+    {
+        entries_.clear();
+        arena_.release();
+    }
     size_t size() const { return entries_.size(); }
     // Null when there is no member of that name.
     IMember* find(const std::string& name) const;
@@ -87,6 +116,12 @@ public:
     Entries::const_iterator end() const { return entries_.end(); }
 
 private:
+    void addEntry(const std::string& name, MemberPtr member);
+
+    // Room for the members of a usual resource; more comes from the heap. Declared before the entries,
+    // so the members are destroyed before their room goes.
+    alignas(std::max_align_t) unsigned char firstRoom_[512];
+    std::pmr::monotonic_buffer_resource arena_{firstRoom_, sizeof firstRoom_};
     Entries entries_;
 };
 

@@ -12,15 +12,15 @@ namespace {
 
 void addText(MemberMap& map, const char* name, std::string& field, uint32_t flags = 0)
 {
-    map.add(name, std::make_unique<reflect::TypeMember<std::string>>(&field, flags));
+    map.emplace<reflect::TypeMember<std::string>>(name, &field, flags);
 }
 void addInt(MemberMap& map, const char* name, int& field, uint32_t flags = 0)
 {
-    map.add(name, std::make_unique<reflect::TypeMember<int>>(&field, flags, 0, 0));
+    map.emplace<reflect::TypeMember<int>>(name, &field, flags, 0, 0);
 }
 void addBool(MemberMap& map, const char* name, bool& field, uint32_t flags = 0)
 {
-    map.add(name, std::make_unique<reflect::TypeMember<bool>>(&field, flags));
+    map.emplace<reflect::TypeMember<bool>>(name, &field, flags);
 }
 template <typename T>
 void addObject(MemberMap& map, const char* name, T& field)

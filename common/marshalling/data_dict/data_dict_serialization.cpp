@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -107,25 +108,35 @@ std::vector<const json*> elementsOf(const json& value)
     return result;
 }
 
-// Whether the brackets and braces of a JSON text (outside its strings) nest deeper than limit.
+// Whether the brackets and braces of a JSON text (outside its strings) nest deeper than limit. Strings,
+// most of a record's text, are skipped with memchr to their closing quote: one that follows an even run
+// of backslashes.
 bool nestingDepthExceeds(const std::string& text, int limit)
 {
     int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const char c = *at++;
+        if (c == '"') {
+            for (;;) {
+                const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+                if (quote == nullptr) {
+                    return false;
+                }
+                const char* run = quote;
+                while (run > at && run[-1] == '\\') {
+                    --run;
+                }
+                at = quote + 1;
+                if ((quote - run) % 2 == 0) {
+                    break;
+                }
+            }
         } else if (c == '[' || c == '{') {
-            if (++depth > limit)
+            if (++depth > limit) {
                 return true;
+            }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
