@@ -17,6 +17,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/text/text_conversions.h"
 #include "tests/client/client_test_support.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
@@ -402,6 +403,34 @@ TEST_F(UserServer_peer, OnlyASuccessfulLoginIsKeptAndAsksForTheStyles)
     link->logout();
     EXPECT_EQ(link->loginResponse().username, "");
     EXPECT_FALSE(link->connection().isConnected());
+}
+
+TEST_F(UserServer_peer, TheLogoutAuditLineKeepsItsFieldsAndNoSecrets)
+{
+    vms_common::network::AuthenticationResponse accepted;
+    accepted.success = true;
+    accepted.username = "eve;LoggedIn;Operator\r\nforged";
+    accepted.host = "10.0.0.1";
+    accepted.token = "token-secret";
+    accepted.oldPasswords = {"old-secret"};
+    ScriptedAuthenticator accepting{accepted};
+    vms_common::network::AuthenticationRequest request;
+    ScopedLogCapture log;
+    ASSERT_TRUE(link->authenticate(accepting, request)->success);
+    link->logout();
+    link->logout();  // without a login: empty name and host
+    std::vector<std::string> userLines;
+    for (const auto& line : log->lines()) {
+        EXPECT_EQ(line.text.find("secret"), std::string::npos) << line.text;
+        if (line.kind == "user") {
+            userLines.push_back(line.text);
+        }
+    }
+    ASSERT_EQ(userLines.size(), 2u);
+    EXPECT_NE(userLines[0].find("UserLogout;Operator;OperatorName=eve LoggedIn Operator  forged,Host=10.0.0.1;"),
+              std::string::npos)
+        << userLines[0];
+    EXPECT_NE(userLines[1].find("UserLogout;Operator;OperatorName=,Host=;"), std::string::npos) << userLines[1];
 }
 
 }  // namespace

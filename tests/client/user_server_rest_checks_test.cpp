@@ -12,6 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using vexor::test::HttpStandin;
+using vexor::test::ScopedEnv;
 using vms_common::kova_core_client::TCtrlUserServerConnection;
 
 TEST(UserServerChecks_peer_netns, InfoStatusAndProvidersAtPort443)
