@@ -193,9 +193,10 @@ TEST_F(Thumbnails_peer, ThePictureFillsOnlyTheRequestOfItsSizeAndServer)
 
     first.pushImage(320, 180, "from4242");
     ASSERT_TRUE(waitForImages(3));
+    // The requester's lock is not taken under the test's: the store runs under the requester's.
+    EXPECT_EQ(requester.pendingRequests().size(), 1u);
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(stored.back(), "uid-5=from4242");
-    EXPECT_EQ(requester.pendingRequests().size(), 1u);
 }
 
 TEST_F(Thumbnails_peer, AnUnsentRequestIsNotKeptSoTheNextAskSendsIt)

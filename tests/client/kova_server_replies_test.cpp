@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -364,6 +366,24 @@ TEST_F(RepliesLink, StatisticsRecordsAreFilledAndReused_peer)
     }
     send({"C"});
     ASSERT_TRUE(posts.waitFor(26, 2));
+    // Numbers out of range or NaN do not become undefined values.
+    TNVPacket odd(0x40010226);
+    Link::addText(odd, 0x00110006, "odd");
+    Link::addDouble(odd, 0x40010233, std::nan(""));
+    Link::addDouble(odd, 0x40010234, 1e300);
+    Link::addDouble(odd, 0x40010235, -1e300);
+    Link::addInt(odd, 0x4001022F, 0);
+    push(odd);
+    ASSERT_TRUE(posts.waitFor(26, 3));
+    {
+        std::lock_guard<std::mutex> lock(session->processStatisticsMutex);
+        ASSERT_EQ(session->processStatistics.size(), 1u);
+        EXPECT_EQ(session->processStatistics[0]->livePercentage, 0.0f);
+        EXPECT_EQ(session->processStatistics[0]->diskUsed, std::numeric_limits<int64_t>::max());
+        EXPECT_EQ(session->processStatistics[0]->capacity, std::numeric_limits<int64_t>::min());
+    }
+    send({"C"});
+    ASSERT_TRUE(posts.waitFor(26, 4));
     std::lock_guard<std::mutex> lock(session->processStatisticsMutex);
     ASSERT_EQ(session->processStatistics.size(), 1u);
     EXPECT_EQ(session->processStatistics[0]->name, "C");

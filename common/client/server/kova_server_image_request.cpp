@@ -196,10 +196,15 @@ int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool
         return finish(2);
     }
     graphics::RyxBitmap scaled;
-    graphics::ScaleTarget target{request.width, request.height, graphics::BGR24};
-    SwsContext* context = nullptr;
-    const bool scaledOk = graphics::convertBitmap(context, picture, scaled, graphics::Bilinear, &target);
-    graphics::freeScaleContext(context);
+    bool scaledOk = true;
+    if (request.width != picture.width() || request.height != picture.height()) {
+        graphics::ScaleTarget target{request.width, request.height, graphics::BGR24};
+        SwsContext* context = nullptr;
+        scaledOk = graphics::convertBitmap(context, picture, scaled, graphics::Bilinear, &target);
+        graphics::freeScaleContext(context);
+    } else {
+        scaled.swap(picture);  // the picture's own size: nothing to scale
+    }
     graphics::JpegEncoder encoder;
     if (!scaledOk || encoder.encode(out, scaled, imageJpegQuality) != 1) {
         out.clear();

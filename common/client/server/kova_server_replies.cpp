@@ -4,7 +4,9 @@
 // go straight to their callbacks. Counts and sizes come from the server: none of them reaches past the
 // items of the packet.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "common/base/ini/ini_file.h"
 #include "common/client/server/details/kova_server_items.h"
@@ -58,6 +60,30 @@ int64_t repliesWide(const network::NVItem& item)
 {
     int64_t value = 0;
     return details::itemEightBytes(item, value) ? value : static_cast<int64_t>(repliesInt(item));
+}
+
+// A server's 64-bit floating-point field as a whole number: NaN gives 0, values beyond the range clamp.
+int64_t repliesWholeNumber(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 9.2e18) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (value <= -9.2e18) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(value);
+}
+
+float repliesFloat(double value)
+{
+    if (!std::isfinite(value)) {
+        return 0.0f;
+    }
+    return static_cast<float>(
+        std::clamp<double>(value, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
 }
 
 bool repliesFlag(const network::NVItem& item)
@@ -334,13 +360,13 @@ void TKovaServer::ProcessProcessStatistics(network::TNVPacket& packet)
             } else if (id == 0x40010231) {
                 record->lastImage = kova::TDateTime(repliesDouble(item));
             } else if (id == 0x40010232) {
-                record->keyZeroRateSinceCreation = static_cast<float>(repliesDouble(item));
+                record->keyZeroRateSinceCreation = repliesFloat(repliesDouble(item));
             } else if (id == 0x40010233) {
-                record->livePercentage = static_cast<float>(repliesDouble(item));
+                record->livePercentage = repliesFloat(repliesDouble(item));
             } else if (id == 0x40010234) {
-                record->diskUsed = static_cast<int64_t>(repliesDouble(item));
+                record->diskUsed = repliesWholeNumber(repliesDouble(item));
             } else if (id == 0x40010235) {
-                record->capacity = static_cast<int64_t>(repliesDouble(item));
+                record->capacity = repliesWholeNumber(repliesDouble(item));
             } else if (id == 0x40010236) {
                 record->keyTotals[6] = repliesWide(item);
             } else if (id == 0x4001022F) {
