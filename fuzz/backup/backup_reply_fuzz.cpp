@@ -4,11 +4,11 @@
 #include "common/client/backup/backup_tasks.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_files.h"
-
-#include <stdlib.h>
+#include "common/platform/platform_folders.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,9 +25,14 @@ public:
 
 std::string fuzzBackupFolder()
 {
+    // A private folder in the per-user runtime folder, removed when the target ends.
     static const std::string folder = [] {
-        char path[] = "/tmp/backup-reply-fuzz-XXXXXX";
-        return std::string(::mkdtemp(path) != nullptr ? path : "/nonexistent");
+        std::string made;
+        if (vexor::platform::makeTempFolder("backup-reply-fuzz-", made) != 0) {
+            return std::string("/nonexistent");
+        }
+        std::atexit([] { vexor::platform::removeTree(fuzzBackupFolder()); });
+        return made;
     }();
     return folder;
 }
