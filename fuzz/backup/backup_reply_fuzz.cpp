@@ -25,16 +25,18 @@ public:
 
 std::string fuzzBackupFolder()
 {
-    // A private folder in the per-user runtime folder, removed when the target ends.
-    static const std::string folder = [] {
-        std::string made;
-        if (vexor::platform::makeTempFolder("backup-reply-fuzz-", made) != 0) {
-            return std::string("/nonexistent");
+    // A private folder in the per-user runtime folder, removed when the target ends. Kept in a string
+    // that is never destroyed, so the exit handler still finds it after static destructors ran.
+    static const std::string* folder = [] {
+        auto* made = new std::string;
+        if (vexor::platform::makeTempFolder("backup-reply-fuzz-", *made) != 0) {
+            *made = "/nonexistent";
+            return made;
         }
-        std::atexit([] { vexor::platform::removeTree(fuzzBackupFolder()); });
+        std::atexit([] { vexor::platform::removeTree(*folder); });
         return made;
     }();
-    return folder;
+    return *folder;
 }
 
 }  // namespace
