@@ -4,11 +4,11 @@
 #include "common/client/backup/backup_tasks.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_files.h"
-
-#include <stdlib.h>
+#include "common/platform/platform_folders.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -25,11 +25,18 @@ public:
 
 std::string fuzzBackupFolder()
 {
-    static const std::string folder = [] {
-        char path[] = "/tmp/backup-reply-fuzz-XXXXXX";
-        return std::string(::mkdtemp(path) != nullptr ? path : "/nonexistent");
+    // A private folder in the per-user runtime folder, removed when the target ends. Kept in a string
+    // that is never destroyed, so the exit handler still finds it after static destructors ran.
+    static const std::string* folder = [] {
+        auto* made = new std::string;
+        if (vexor::platform::makeTempFolder("backup-reply-fuzz-", *made) != 0) {
+            *made = "/nonexistent";
+            return made;
+        }
+        std::atexit([] { vexor::platform::removeTree(*folder); });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
 }  // namespace
