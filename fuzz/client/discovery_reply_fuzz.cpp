@@ -23,8 +23,8 @@ vms_common::kova_core::TTaskKovaDiscover& discoveryFuzzTask()
         adapter->addresses.lines = {"10.1.2.3"};
         adapter->masks.lines = {"255.255.0.0"};
         adapters->Add(adapter);
-        auto* made = new kova_core::TTaskKovaDiscover(-1, true,
-                                                      std::make_unique<network::TUdpServerList>(std::move(adapters)));
+        auto* made =
+            new kova_core::TTaskKovaDiscover(-1, true, std::make_unique<network::TUdpServerList>(std::move(adapters)));
         made->installCallbacks();
         made->setAnnouncedNames(kova::StringList(std::vector<std::string>{"Wall A"}));
         return made;
