@@ -249,6 +249,20 @@ TEST(UdpServerList_netns, BroadcastFromOneEndReachesTheListOnTheOther)
     EXPECT_EQ(run.text, "1 local|hello from 192.168.77.1");
 }
 
+// Processor time of this process over the span (the span itself is what is measured).
+long discoveryTestCpuMs(std::chrono::milliseconds span)
+{
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000L +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000L;
+    };
+    const long before = cpuMs();
+    std::this_thread::sleep_for(span);
+    return cpuMs() - before;
+}
+
 // Sorted: answers of different senders arrive in any order.
 std::string discoveryTestSummary(TDeviceDescriptionList& list)
 {
@@ -492,13 +506,15 @@ TEST(DiscoveryResponseThread_netns, AnswersARequestAndFollowsWithTheNameList)
             responder.SetActive(true);
             side.signal();
             side.wait(30s);
-            return "done";
+            // A listening answerer with nothing to answer costs next to no processor time.
+            const long idle = discoveryTestCpuMs(2s);
+            return idle < 20 ? "idle" : "busy " + std::to_string(idle) + " ms";
         },
         60s);
     VEXOR_REQUIRE_NAMESPACE(run);
     EXPECT_EQ(run.text, "30020001:1:110006=2.2,110006=Vexor Videowall,110006=,110006=,40010013=,401100f4=,40110002=0 "
                         "400200d0:1:110006=2.2,110006=Vexor Videowall,110006=Wall A,110006=2.2,110006=Vexor Videowall,"
-                        "110006=Wall B from 192.168.77.2:51411|done");
+                        "110006=Wall B from 192.168.77.2:51411|idle");
 }
 
 TEST(DiscoveryResponseThread_netns, RetriesWhileNoSocketOpensAndEndsAtOnce)
@@ -512,25 +528,71 @@ TEST(DiscoveryResponseThread_netns, RetriesWhileNoSocketOpensAndEndsAtOnce)
             while (responder.failedStarts() == 0 && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(10ms);
             }
-            rusage before{};
-            getrusage(RUSAGE_SELF, &before);
-            std::this_thread::sleep_for(1s);  // the idle time being measured
-            rusage after{};
-            getrusage(RUSAGE_SELF, &after);
-            const auto cpuMs = [](const rusage& r) {
-                return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000 +
-                       (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000;
-            };
-            const long idle = cpuMs(after) - cpuMs(before);
+            const long idle = discoveryTestCpuMs(1s);
+            const int failed = responder.failedStarts();
             const auto start = std::chrono::steady_clock::now();
             responder.Terminate();
             const auto took = std::chrono::steady_clock::now() - start;
-            return std::to_string(responder.failedStarts()) + (took < 500ms ? " quick" : " slow") +
+            return std::to_string(failed) + (took < 500ms ? " quick" : " slow") +
                    (idle < 50 ? " idle" : " busy " + std::to_string(idle));
         },
         30s);
     VEXOR_REQUIRE_NAMESPACE(run);
     EXPECT_EQ(run.text, "1 quick idle");
+}
+
+}  // namespace lan_discovery_test
+
+namespace lan_discovery_test {
+
+// Started, fed and destroyed again and again on loopback, for the thread sanitizer (whose runtime cannot
+// make namespaces: run it under "unshare -rn" to keep the wall port to itself). A port held by another
+// program only means no answers in that round.
+TEST(DiscoveryResponseThreadCycles_peer, StartedFedAndDestroyedRepeatedly)
+{
+    int answered = 0;
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        auto adapters = std::make_unique<TNetworkAdapterList>(TNetworkAdapterList::NoRead{});
+        auto* adapter = new TNetworkAdapterInfo();
+        adapter->adapterName = "lo";
+        adapter->addresses.lines = {"127.0.0.1"};
+        adapter->masks.lines = {"255.0.0.0"};
+        adapters->Add(adapter);
+        auto task = std::make_unique<TTaskKovaDiscover>(2, true, std::make_unique<TUdpServerList>(std::move(adapters)));
+        task->setListening(20, 20ms);
+        auto responder = std::make_unique<DiscoveryResponseThread>(std::move(task));
+        responder->setMonitors(kova::StringList(std::vector<std::string>{"Wall " + std::to_string(cycle)}));
+        responder->SetActive(true);
+
+        const int asker = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(asker, 0);
+        timeval wait{0, 300000};
+        ::setsockopt(asker, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(51411);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        TNVPacket request(0x20020003);
+        const std::string bytes = discoveryTestBytes(request);
+        bool gotNames = false;
+        for (int attempt = 0; attempt < 10 && !gotNames; ++attempt) {
+            ::sendto(asker, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+            char reply[2048];
+            ssize_t n = 0;
+            while ((n = ::recv(asker, reply, sizeof reply, 0)) > 0) {
+                gotNames =
+                    gotNames || std::string(reply, static_cast<size_t>(n)).find("Wall " + std::to_string(cycle)) !=
+                                    std::string::npos;
+            }
+        }
+        ::close(asker);
+        // Each round is either answered, or its port was held by another program.
+        answered += gotNames || responder->failedStarts() > 0 ? 1 : 0;
+        const auto start = std::chrono::steady_clock::now();
+        responder.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    }
+    EXPECT_EQ(answered, 4);
 }
 
 }  // namespace lan_discovery_test

@@ -303,6 +303,29 @@ TEST(NvPacketFraming_parser, APacketOfExactlyTheLimitIsGathered)
     EXPECT_EQ(delivered.packets.size(), 1u);
 }
 
+// A parser with a smaller limit fails on one byte more than its limit and gathers the limit itself.
+TEST(NvPacketFraming_parser, ASmallerLimitIsAppliedExactly)
+{
+    constexpr uint32_t limit = 5242880;
+    Delivered delivered;
+    int framingErrors = 0;
+    TNVPacketParser parser(delivered.handler(), TNVPacketParser::kDefaultReuseThreshold);
+    parser.setMaxPacketSize(limit);
+    parser.OnFramingError = [&] { ++framingErrors; };
+    const uint32_t atLimit = limit - 4;
+    parser.feed(&atLimit, 4);
+    EXPECT_FALSE(parser.framingFailed());
+    parser.reset();
+    const uint32_t over = limit - 3;
+    parser.feed(&over, 4);
+    EXPECT_TRUE(parser.framingFailed());
+    EXPECT_EQ(framingErrors, 1);
+    parser.reset();
+    const auto& bytes = vexor::test::golden::kWorkedExample;
+    parser.feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(delivered.packets.size(), 1u);
+}
+
 // What a peer sends, whole, broken or unframeable, never puts the hashed password into the log.
 TEST(NvPacketFraming_parser, TheHashedPasswordIsNeverLogged)
 {

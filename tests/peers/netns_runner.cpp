@@ -57,6 +57,28 @@ void netnsSend(int fd, const std::string& text)
     }
 }
 
+// Waits until the interface runs: until the kernel has activated a link that was just brought up, what
+// is sent on it is dropped.
+bool netnsWaitRunning(const char* name)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool running = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!running && std::chrono::steady_clock::now() < deadline) {
+        ifreq request{};
+        ::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+        running = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0 && (request.ifr_flags & IFF_RUNNING) != 0;
+        if (!running) {
+            ::usleep(10000);
+        }
+    }
+    ::close(fd);
+    return running;
+}
+
 std::string netnsIpProgram()
 {
     for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"}) {
@@ -130,7 +152,8 @@ NamespaceRun runOnVethPair(const std::function<std::string(const VethSide&)>& ne
                     if (side.wait(std::chrono::seconds(10)) &&
                         std::system((ip + " addr add 192.168.77.2/24 dev v1 && " + ip + " link set v1 up && " + ip +
                                      " link set lo up")
-                                        .c_str()) == 0) {
+                                        .c_str()) == 0 &&
+                        netnsWaitRunning("v1")) {
                         try {
                             text = farBody(side);
                         } catch (const std::exception& e) {
@@ -149,8 +172,8 @@ NamespaceRun runOnVethPair(const std::function<std::string(const VethSide&)>& ne
                                           " && " + ip + " addr add 192.168.77.1/24 dev v0 && " + ip + " link set v0 up";
                 text = "near: no link";
                 if (std::system(setup.c_str()) == 0) {
-                    side.signal();
-                    text = nearBody(side);
+                    side.signal();  // the far side brings v1 up; v0 runs only once both ends are up
+                    text = netnsWaitRunning("v0") ? nearBody(side) : "near: link not running";
                 }
             }
             const std::string farText = netnsReadAll(farReport[0], std::chrono::seconds(60));

@@ -56,6 +56,13 @@ int DiscoveryResponseThread::failedStarts() const
 
 void DiscoveryResponseThread::Execute()
 {
+    {
+        // Between this class's end and the base's, the loop may still call in: nothing more to try.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (terminating_) {
+            return;
+        }
+    }
     if (discover->enable(true)) {
         // Listens in rounds that wait on the sockets and pause between them, so the loop never spins.
         discover->run();

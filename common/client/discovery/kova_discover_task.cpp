@@ -55,9 +55,11 @@ TTaskKovaDiscover::TTaskKovaDiscover(int mode, bool fixedPort, std::unique_ptr<n
     : servers(std::make_unique<TDeviceDescriptionList>(true)), decoders(std::make_unique<TDeviceDescriptionList>(true)),
       stations(std::make_unique<TDeviceDescriptionList>(true)),
       wallMonitors(std::make_unique<TDeviceDescriptionList>(true)),
-      parser_(std::make_unique<network::TNVPacketParser>(kDiscoverMaxPacket)), udp_(std::move(udp)),
-      lastRequestTime_(0.0)
+      parser_(std::make_unique<network::TNVPacketParser>(network::TNVPacketParser::kDefaultReuseThreshold)),
+      udp_(std::move(udp)), lastRequestTime_(0.0)
 {
+    // Anyone on the network can send here: a length word may not make the parser hold more than this.
+    parser_->setMaxPacketSize(kDiscoverMaxPacket);
     setMode(mode, fixedPort);
     request_ = std::make_unique<network::TNVPacket>(kRequest);
     request_->finish();

@@ -71,10 +71,10 @@ uint32_t TNVPacketParser::step(const uint8_t* bytes, uint32_t count)
         if (missingLengthBytes_ > 0) {
             return used;
         }
-        if (lengthWord_ > kMaxNVPacketSize - 4) {
+        if (lengthWord_ > maxPacketSize_ - 4) {
             Logger::instance().errorf(
                 "NVPacket framing error: length word %u announces more than %u bytes; the stream is dropped",
-                lengthWord_, kMaxNVPacketSize);
+                lengthWord_, maxPacketSize_);
             framingFailed_ = true;
             resetFraming();
             if (OnFramingError) {

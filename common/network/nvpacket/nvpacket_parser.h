@@ -46,6 +46,8 @@ public:
 
     // True after a framing error until reset().
     bool framingFailed() const { return framingFailed_; }
+    // A smaller limit than kMaxNVPacketSize for peers that never send more (at least 8 bytes).
+    void setMaxPacketSize(uint32_t bytes) { maxPacketSize_ = bytes < 8 ? 8 : bytes; }
 
     // Empty: complete packets are discarded.
     std::function<void(TNVPacket*)> OnReceivepacket;
@@ -64,6 +66,7 @@ private:
     // Total size of the packet being gathered; 0 while its length word is incomplete.
     uint32_t expectedSize_ = 0;
     uint32_t reuseThreshold_;
+    uint32_t maxPacketSize_ = kMaxNVPacketSize;
     TNVPacket packet_;
     NVStreamHandle spare_;
     NVStreamHandle receive_;
