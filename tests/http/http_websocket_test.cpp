@@ -10,6 +10,7 @@
 #include "tests/peers/ws_peers.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <dirent.h>
 
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -351,6 +353,33 @@ TEST(Websocket_peer, BasicGoesAtOnceOverTls)
     client.close();
 }
 
+TEST(Websocket_peer, WssNamesTheHostAndTheTokenWins)
+{
+    REQUIRE_PYTHON_PEERS();
+    WsTestTrust trust;
+    ASSERT_TRUE(trust.made());
+    WsStandin server(trust.wss());
+    ASSERT_TRUE(server.ok());
+    WsRecordingHandler handler;
+    Client client(handler);
+    // The server by its name: the TLS handshake carries the name (SNI) and the certificate is checked
+    // against it.
+    const std::string byName = "wss://localhost:" + std::to_string(server.port()) + "/echo";
+    client.open(byName, "u", "p:w", "t", 5s);
+    ASSERT_TRUE(handler.waitFor("Connected")) << handler.kinds();
+    EXPECT_EQ(server.waitFor("SNI "), "localhost");
+    const nlohmann::json request = nlohmann::json::parse(server.waitFor("REQUEST "), nullptr, false);
+    ASSERT_TRUE(request.is_object());
+    std::map<std::string, std::vector<std::string>> headers;
+    for (const auto& pair : request["headers"]) {
+        headers[pair[0].get<std::string>()].push_back(pair[1].get<std::string>());
+    }
+    EXPECT_EQ(headers["User-Agent"], (std::vector<std::string>{"Ryx WebSocketClient"}));
+    EXPECT_EQ(headers["Authorization"], (std::vector<std::string>{"Bearer t"}));
+    EXPECT_EQ(headers["Host"], (std::vector<std::string>{"localhost:" + std::to_string(server.port())}));
+    client.close();
+}
+
 TEST(Websocket_peer, BasicAfterChallengeOverPlainWs)
 {
     REQUIRE_PYTHON_PEERS();
@@ -490,7 +519,13 @@ TEST(Websocket_peer, PingsAreAnsweredWhileReading)
     client.pong(std::string(126, 'p'));
     EXPECT_TRUE(handler.waitFor("error"));
     EXPECT_EQ(handler.events().back().code, 0);
+    // The refusal ends neither the connection nor its thread.
+    client.sendTextMessage("after");
+    ASSERT_TRUE(handler.waitFor("text"));
+    EXPECT_EQ(handler.texts(), (std::vector<std::string>{"after"}));
+    EXPECT_EQ(server.waitFor("TEXT "), "5 after");
     client.close();
+    EXPECT_EQ(handler.count("Disconnected"), 1);
 }
 
 TEST(Websocket_peer, MessagesAreLimitedTo16MiB)

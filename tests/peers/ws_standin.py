@@ -11,6 +11,7 @@ offered back unless --no-deflate. Prints "PORT <n>" once it accepts connections,
   PONG <hex>           a pong arrived for the ping the server sent
   CLOSED <code>        the connection ended; the close code the client sent (1006: none)
   EXTENSIONS <text>    the extensions in use on a connection ("-" for none)
+  SNI <name>           the server name a TLS client sent ("-" for none)
 
 What a connection does depends on its path:
   /echo (and anything else)  sends every message back as it came
@@ -104,6 +105,7 @@ async def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.minimum_version = ssl.TLSVersion.TLSv1_2
         context.load_cert_chain(args.cert, args.key)
+        context.sni_callback = lambda ssl_object, name, unused: emit("SNI " + (name or "-"))
     extensions = None if args.no_deflate else [ServerPerMessageDeflateFactory()]
     server = await websockets.legacy.server.serve(
         handler, "127.0.0.1", args.port, ssl=context, compression=None, extensions=extensions,
