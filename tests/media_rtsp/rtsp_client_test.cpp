@@ -499,6 +499,17 @@ TEST(RtspClient_peer, ReplyThatNeverCompletesGivesStatusZero)
     EXPECT_LT(spent, 10s);
 }
 
+// A body claimed near the top of the length's range is waited for like any other, and given up.
+TEST(RtspClient_peer, HugeContentLengthIsWaitedForAndGivenUp)
+{
+    RtspStandinPeer peer(
+        nlohmann::json{{"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Length: 2147483647\r\n\r\nabc"}}});
+    auto client = rtspClientFor(peer);
+    client->connect();
+    EXPECT_FALSE(client->options());
+    EXPECT_EQ(client->replyParser().statusCode(), 0);
+}
+
 TEST(RtspClient_peer, StopFromAnotherThreadEndsAWaitingRead)
 {
     RtspStandinPeer peer(

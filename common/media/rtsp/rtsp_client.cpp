@@ -163,6 +163,13 @@ std::vector<std::string_view> rtspHeaderLines(std::string_view reply)
     return lines;
 }
 
+// Where the reply ends: header and body. A Content-Length that is no number counts as 0 and one near the
+// top of its range must not wrap the sum.
+int64_t rtspReplyEnd(const ResponseHeaderParser& parser)
+{
+    return static_cast<int64_t>(parser.headerLength()) + std::max(0, parser.contentLength());
+}
+
 }  // namespace
 
 bool rtspPublicListsGetParameter(const std::string& reply)
@@ -383,8 +390,7 @@ int RtspClient::readReply()
         replyParser_.parse(buffer_.data(), received_);
     }
     while (!stopRequested_.load() && lastRead >= 0 && emptyReads < kMaxEmptyReads) {
-        if (received_ > 0 && replyParser_.isComplete() &&
-            received_ >= replyParser_.headerLength() + replyParser_.contentLength()) {
+        if (received_ > 0 && replyParser_.isComplete() && received_ >= rtspReplyEnd(replyParser_)) {
             break;
         }
         // A reply longer than the buffer is cut there.
@@ -406,13 +412,13 @@ int RtspClient::readReply()
     } else if (replyParser_.isComplete()) {
         // A request of the camera's own may follow the reply in the same read: it is kept for
         // serveServerRequests. Anything else behind a reply is dropped, as a late reply would be.
-        const int end = replyParser_.headerLength() + std::max(0, replyParser_.contentLength());
+        const int64_t end = rtspReplyEnd(replyParser_);
         if (end < received_) {
             const std::string_view rest(buffer_.data() + end, static_cast<std::size_t>(received_ - end));
             if (rest.rfind("RTSP/", 0) != 0) {
                 carried_.assign(rest);
             }
-            received_ = end;
+            received_ = static_cast<int>(end);
         }
     }
     buffer_[static_cast<std::size_t>(received_)] = '\0';
