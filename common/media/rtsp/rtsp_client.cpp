@@ -2,6 +2,7 @@
 
 #include "common/base/strings/string_list.h"
 #include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
 
 #include <arpa/inet.h>
@@ -188,12 +189,26 @@ bool rtspPublicListsGetParameter(const std::string& reply)
            std::string::npos;
 }
 
+bool rtspFitsRequestLine(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string rtspContentBase(const std::vector<std::string>& headerLines, const std::string& previous)
 {
     std::string base = previous;
     for (const std::string& line : headerLines) {
         if (line.rfind("Content-Base: ", 0) == 0) {
-            base = line.substr(std::strlen("Content-Base: "));
+            const std::string value = line.substr(std::strlen("Content-Base: "));
+            // It becomes the target of later request lines: a line break or blank in it is refused.
+            if (rtspFitsRequestLine(value)) {
+                base = value;
+            }
         }
     }
     return base;
@@ -247,6 +262,14 @@ bool RtspSessionHeader::parse(const std::string& value)
     const std::size_t semicolon = text.find(';');
     id = text.substr(0, semicolon);
     timeout.clear();
+    while (!id.empty() && (id.back() == ' ' || id.back() == '\t')) {
+        id.pop_back();
+    }
+    // The id goes back in a header line of every later request.
+    if (!rtspFitsRequestLine(id)) {
+        id.clear();
+        return false;
+    }
     if (semicolon != std::string::npos) {
         const std::size_t equals = text.find('=', semicolon);
         if (equals != std::string::npos) {
@@ -524,6 +547,12 @@ bool RtspClient::setup(SdpMediaDescription& media, TRtpStreamInfo& request)
     const std::string url = controlUrl(media);
     sessionTimeout_ = 60;
     sessionId_.clear();
+    // A control attribute with a blank or a control character would break the request line.
+    if (!rtspFitsRequestLine(url)) {
+        vms_common::logger::Logger::instance().errorf(
+            "RTSP SETUP refused: the control URL of the %s media is malformed", media.mediaType.c_str());
+        return false;
+    }
     sendRequest("SETUP", url, transportHeader(request));
     if (replyParser_.statusCode() == 200) {
         const auto session = replyParser_.headers.find("Session");
