@@ -355,3 +355,52 @@ TEST_F(FFmpegHttpReceiver_peer, StalledStreamEndsOnAbortAndStopReturns)
     receiver.start();
     EXPECT_FALSE(receiver.isAlive());
 }
+
+struct FFmpegHttpAuthCase {
+    const char* name;
+    const char* challenge;  // the WWW-Authenticate lines of the 401
+    const char* scheme;  // what the second request must answer with
+};
+
+class FFmpegHttpAuth_peer : public ::testing::TestWithParam<FFmpegHttpAuthCase> {};
+
+TEST_P(FFmpegHttpAuth_peer, CredentialsOnlyAfterTheChallengeDigestWhenOffered)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const FFmpegHttpAuthCase& c = GetParam();
+    const std::string jpeg = ffmpegPeerJpeg(ffmpeg);
+    ASSERT_GT(jpeg.size(), 4U);
+    const std::string part = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+                             "\r\n\r\n" + jpeg + "\r\n";
+    vexor::test::RawHttpPeer peer;
+    peer.setReplies(
+        {{std::string("HTTP/1.1 401 Unauthorized\r\n") + c.challenge + "Content-Length: 0\r\n\r\n", true},
+         {"HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=frame\r\n\r\n" + part + part, true}});
+    FFmpegHttpStreamReceiver receiver("");
+    receiver.setRtspProperties("127.0.0.1", peer.port(), "/cam.mjpg", "a b", "pa:ss", false);
+    receiver.setStreamFormat("JPEG");
+    receiver.start();
+    ASSERT_TRUE(receiver.isAlive());
+    const std::vector<std::string> requests = peer.requests();
+    ASSERT_GE(requests.size(), 2U);
+    EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[1].find(std::string("Authorization: ") + c.scheme + " "), std::string::npos) << requests[1];
+    if (std::string(c.scheme) == "Digest") {
+        EXPECT_NE(requests[1].find("username=\"a b\""), std::string::npos) << requests[1];
+    }
+    VideoStreamReceiver video;
+    StreamReceiverSet sinks;
+    sinks.video = &video;
+    EXPECT_TRUE(ffmpegPeerNextFrame(receiver, sinks, video));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, FFmpegHttpAuth_peer,
+    ::testing::Values(
+        FFmpegHttpAuthCase{"BasicAndDigest",
+                           "WWW-Authenticate: Basic realm=\"cam\"\r\nWWW-Authenticate: Digest realm=\"cam\", "
+                           "nonce=\"abc123\", qop=\"auth\"\r\n",
+                           "Digest"},
+        FFmpegHttpAuthCase{"DigestOnly", "WWW-Authenticate: Digest realm=\"cam\", nonce=\"abc123\"\r\n", "Digest"},
+        FFmpegHttpAuthCase{"BasicOnly", "WWW-Authenticate: Basic realm=\"cam\"\r\n", "Basic"}),
+    [](const ::testing::TestParamInfo<FFmpegHttpAuthCase>& info) { return info.param.name; });

@@ -264,10 +264,12 @@ TEST(FFmpegAudio, DeliveredInWholeBlocks)
     ASSERT_EQ(audio.stream().size(), 9U);
     EXPECT_EQ(std::memcmp(audio.stream().memory(), "\1\2\3\4\5\6\7\10\11", 9), 0);
     EXPECT_EQ(probe.buffered(), 0);
-    // Without an audio sink nothing leaves the buffer.
+    // Without an audio sink the whole blocks are dropped rather than piling up; the remainder waits.
     StreamReceiverSet noAudio;
-    probe.feed({1, 2, 3}, 4, 3, noAudio);
-    EXPECT_EQ(probe.buffered(), 3);
+    for (int i = 0; i < 100; ++i) {
+        probe.feed({1, 2, 3, 4}, 4, 3, noAudio);
+    }
+    EXPECT_EQ(probe.buffered(), 1);
     EXPECT_EQ(noAudio.bytesReceived, 0);
 }
 

@@ -339,14 +339,18 @@ void FFmpegStreamReceiver::deliverAudio(StreamReceiverSet& sinks)
     }
     const auto size = static_cast<int>(audioBuffer.size());
     const int n = size - size % audioBlockSize;
-    if (n <= 0 || sinks.audio == nullptr) {
+    if (n <= 0) {
         return;
     }
-    sinks.audio->write(audioBuffer.memory(), n, audioFormat);
+    // Without an audio sink the whole blocks are dropped all the same, so a stream with audio enabled
+    // but nobody listening does not grow the buffer without end.
+    if (sinks.audio != nullptr) {
+        sinks.audio->write(audioBuffer.memory(), n, audioFormat);
+        sinks.bytesReceived += n;
+    }
     std::memmove(audioBuffer.memory(), audioBuffer.memory() + n, static_cast<std::size_t>(size - n));
     audioBuffer.setSize(static_cast<uint64_t>(size - n), true);
     audioBuffer.seek(audioBuffer.size());
-    sinks.bytesReceived += n;
 }
 
 bool FFmpegStreamReceiver::readPacket(StreamReceiverSet& sinks)
