@@ -199,7 +199,9 @@ Bytes mxpegComment(const std::string& text, int declared = -1)
 {
     const int length = declared >= 0 ? declared : static_cast<int>(text.size()) + 2;
     Bytes bytes = {0xFF, 0xFE, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xFF)};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    for (const char c : text) {
+        bytes.push_back(static_cast<uint8_t>(c));
+    }
     return bytes;
 }
 const Bytes mxpegSoi = {0xFF, 0xD8};
