@@ -404,3 +404,45 @@ INSTANTIATE_TEST_SUITE_P(
         FFmpegHttpAuthCase{"DigestOnly", "WWW-Authenticate: Digest realm=\"cam\", nonce=\"abc123\"\r\n", "Digest"},
         FFmpegHttpAuthCase{"BasicOnly", "WWW-Authenticate: Basic realm=\"cam\"\r\n", "Basic"}),
     [](const ::testing::TestParamInfo<FFmpegHttpAuthCase>& info) { return info.param.name; });
+
+struct FFmpegRtspCodecCase {
+    const char* codec;
+    int keyType;  // the type the stream must deliver first or soon
+    int otherType;  // the type of the other pictures (the key type again for MJPEG)
+};
+
+class FFmpegRtspCodec_peer : public ::testing::TestWithParam<FFmpegRtspCodecCase> {};
+
+TEST_P(FFmpegRtspCodec_peer, FrameTypesOfTheCodec)
+{
+    const FFmpegRtspCodecCase& c = GetParam();
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", c.codec});
+    const std::string portLine = camera.waitForLine("PORT ", 30s);
+    ASSERT_FALSE(portLine.empty()) << camera.output();
+    FFmpegRtspStreamReceiver receiver("");
+    receiver.setRtspProperties("127.0.0.1", static_cast<uint16_t>(std::atoi(portLine.c_str() + 5)), "/stream1", "user",
+                               "secret", false);
+    receiver.setFirstDataTimeout(10000);
+    receiver.start();
+    ASSERT_TRUE(receiver.isAlive()) << camera.output();
+    VideoStreamReceiver video;
+    StreamReceiverSet sinks;
+    sinks.video = &video;
+    bool sawKey = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        ASSERT_TRUE(ffmpegPeerNextFrame(receiver, sinks, video)) << "frame " << frame;
+        EXPECT_TRUE(video.frameType() == c.keyType || video.frameType() == c.otherType) << video.frameType();
+        sawKey = sawKey || video.frameType() == c.keyType;
+        EXPECT_EQ(sinks.bytesReceived, video.size());
+    }
+    EXPECT_TRUE(sawKey);
+    EXPECT_EQ(sinks.width, 320);
+    EXPECT_EQ(sinks.height, 240);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, FFmpegRtspCodec_peer,
+                         ::testing::Values(FFmpegRtspCodecCase{"h265", 12, 13}, FFmpegRtspCodecCase{"mjpeg", 0, 0}),
+                         [](const ::testing::TestParamInfo<FFmpegRtspCodecCase>& info) {
+                             return std::string(info.param.codec);
+                         });
