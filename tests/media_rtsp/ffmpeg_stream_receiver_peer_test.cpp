@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <string>
 #include <thread>
@@ -113,6 +114,7 @@ TEST_P(FFmpegRtspReceiver_peer, DigestPlayAndH264KeyFrameWithParameterSets)
     receiver.setPreferTcp(c.preferTcp);
     receiver.setAudioEnabled(true);
     receiver.setFirstDataTimeout(10000);
+    receiver.setFrameTimeFromStream(true);
     receiver.start();
     ASSERT_TRUE(receiver.isAlive()) << camera.output();
     const std::string transport = camera.waitForLine("TRANSPORT ", 10s);
@@ -158,6 +160,16 @@ TEST_P(FFmpegRtspReceiver_peer, DigestPlayAndH264KeyFrameWithParameterSets)
     }
     EXPECT_GT(audio.stream().size(), 0U);
     EXPECT_EQ(audio.payloadType(), 7);
+    // Once the camera's sender report has given the wall-clock start, frames carry their time from the
+    // stream: close to now.
+    bool timed = false;
+    for (int frame = 0; frame < 150 && !timed; ++frame) {
+        ASSERT_TRUE(ffmpegPeerNextFrame(receiver, sinks, video));
+        timed = video.frameTime().value() != 0.0;
+    }
+    ASSERT_TRUE(timed);
+    const double now = kova::TDateTime::fromUnixSeconds(std::time(nullptr)).value();
+    EXPECT_NEAR(video.frameTime().value(), now, 60.0 / 86400.0);
     receiver.stop();
     EXPECT_FALSE(receiver.isAlive());
     EXPECT_FALSE(camera.waitForLine("REQUEST TEARDOWN", 10s).empty());
