@@ -17,10 +17,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -458,3 +461,65 @@ INSTANTIATE_TEST_SUITE_P(Codecs, FFmpegRtspCodec_peer,
                          [](const ::testing::TestParamInfo<FFmpegRtspCodecCase>& info) {
                              return std::string(info.param.codec);
                          });
+
+TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
+{
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", "h264", "--audio"});
+    const std::string portLine = camera.waitForLine("PORT ", 30s);
+    ASSERT_FALSE(portLine.empty()) << camera.output();
+    const auto port = static_cast<uint16_t>(std::atoi(portLine.c_str() + 5));
+    constexpr int count = 4;
+    std::vector<std::unique_ptr<FFmpegRtspStreamReceiver>> receivers;
+    std::mutex mutex;
+    std::condition_variable received;
+    std::vector<int> frames(count);  // guarded by mutex
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        receivers.push_back(std::make_unique<FFmpegRtspStreamReceiver>(""));
+        receivers.back()->setRtspProperties("127.0.0.1", port, "/stream1", "user", "secret", false);
+        receivers.back()->setPreferTcp(i % 2 == 1);
+        receivers.back()->setAudioEnabled(true);
+        receivers.back()->setFirstDataTimeout(10000);
+    }
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back([&, i] {
+            FFmpegRtspStreamReceiver& receiver = *receivers[static_cast<std::size_t>(i)];
+            receiver.start();
+            VideoStreamReceiver video;
+            MemoryStreamAudioReceiver audio;
+            StreamReceiverSet sinks;
+            sinks.video = &video;
+            sinks.audio = &audio;
+            while (receiver.isAlive()) {
+                if (receiver.receive(sinks) && video.hasData()) {
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        ++frames[static_cast<std::size_t>(i)];
+                    }
+                    received.notify_all();
+                    video.reset();
+                    audio.clear();
+                }
+            }
+            receiver.stop();
+        });
+    }
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(received.wait_for(lock, 30s, [&] {
+            return std::all_of(frames.begin(), frames.end(), [](int frame) { return frame >= 10; });
+        }));
+    }
+    const auto begin = Clock::now();
+    for (auto& receiver : receivers) {
+        receiver->abort();
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_LT(Clock::now() - begin, 2s);
+    for (auto& receiver : receivers) {
+        EXPECT_FALSE(receiver->isAlive());
+    }
+}
