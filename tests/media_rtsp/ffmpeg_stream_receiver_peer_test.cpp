@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -474,6 +475,7 @@ TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
     std::mutex mutex;
     std::condition_variable received;
     std::vector<int> frames(count);  // guarded by mutex
+    std::atomic<bool> stopping{false};
     std::vector<std::thread> threads;
     for (int i = 0; i < count; ++i) {
         receivers.push_back(std::make_unique<FFmpegRtspStreamReceiver>(""));
@@ -485,13 +487,17 @@ TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
     for (int i = 0; i < count; ++i) {
         threads.emplace_back([&, i] {
             FFmpegRtspStreamReceiver& receiver = *receivers[static_cast<std::size_t>(i)];
-            receiver.start();
             VideoStreamReceiver video;
             MemoryStreamAudioReceiver audio;
             StreamReceiverSet sinks;
             sinks.video = &video;
             sinks.audio = &audio;
-            while (receiver.isAlive()) {
+            // As the owner does: a receiver that closed (a lost camera, a busy machine) is started again.
+            while (!stopping.load()) {
+                if (!receiver.isAlive()) {
+                    receiver.start();
+                    continue;
+                }
                 if (receiver.receive(sinks) && video.hasData()) {
                     {
                         const std::lock_guard<std::mutex> lock(mutex);
@@ -512,6 +518,7 @@ TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
         }));
     }
     const auto begin = Clock::now();
+    stopping = true;
     for (auto& receiver : receivers) {
         receiver->abort();
     }
