@@ -399,6 +399,10 @@ TEST(RtspClient_parser, SessionHeaderParts)
                  {"abc;timeout=x", true, "abc", "x"},
                  {";timeout=30", false, "", "30"},
                  {"abc;", true, "abc", ""},
+                 {"abc ;timeout=60", true, "abc", "60"},
+                 // The id goes back into every request: a line break or blank inside is refused.
+                 {"ab\ncd;timeout=5", false, "", ""},
+                 {"ab cd", false, "", ""},
                  {"", false, "", ""}};
     for (const auto& c : cases) {
         RtspSessionHeader header;
@@ -406,6 +410,29 @@ TEST(RtspClient_parser, SessionHeaderParts)
         EXPECT_EQ(header.id, c.id) << c.value;
         EXPECT_EQ(header.timeout, c.timeout) << c.value;
     }
+}
+
+TEST(RtspClient_parser, ContentBaseFitsARequestLine)
+{
+    using vms_common::network::rtspContentBase;
+    EXPECT_EQ(rtspContentBase({"RTSP/1.0 200 OK", "Content-Base: rtsp://cam/a/", "Content-Base: rtsp://cam/b/"}, ""),
+              "rtsp://cam/b/");
+    EXPECT_EQ(rtspContentBase({"Content-Base: rtsp://cam/a/", "Content-Base: r;0?\nm=video"}, ""), "rtsp://cam/a/");
+    EXPECT_EQ(rtspContentBase({"Content-Base: rtsp://cam/a b/"}, "rtsp://old/"), "rtsp://old/");
+    EXPECT_EQ(rtspContentBase({"Content-Base: rtsp://cam/\r"}, "rtsp://old/"), "rtsp://old/");
+    EXPECT_EQ(rtspContentBase({"content-base: rtsp://cam/"}, "rtsp://old/"), "rtsp://old/");
+}
+
+TEST(RtspClient_peer, MalformedControlRefusesTheSetup)
+{
+    const std::string sdp = "v=0\r\nm=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=control:track 1\r\n";
+    RtspStandinPeer peer(nlohmann::json{{"DESCRIBE", {rtspWithBody("RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n", sdp)}}});
+    auto client = rtspClientFor(peer);
+    client->streamRequests.push_back(std::make_unique<TRtpStreamInfo>("video", 5000));
+    EXPECT_FALSE(client->describeAndSetup());
+    peer.nextRequest();
+    peer.nextRequest();
+    EXPECT_FALSE(peer.nextRequest(300ms).is_object()) << "no SETUP goes out";
 }
 
 TEST(RtspClient_parser, MulticastAddressRange)
@@ -497,6 +524,17 @@ TEST(RtspClient_peer, ReplyThatNeverCompletesGivesStatusZero)
     // 100 reads of 10 ms each.
     EXPECT_GE(spent, 900ms);
     EXPECT_LT(spent, 10s);
+}
+
+// A body claimed near the top of the length's range is waited for like any other, and given up.
+TEST(RtspClient_peer, HugeContentLengthIsWaitedForAndGivenUp)
+{
+    RtspStandinPeer peer(
+        nlohmann::json{{"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Length: 2147483647\r\n\r\nabc"}}});
+    auto client = rtspClientFor(peer);
+    client->connect();
+    EXPECT_FALSE(client->options());
+    EXPECT_EQ(client->replyParser().statusCode(), 0);
 }
 
 TEST(RtspClient_peer, StopFromAnotherThreadEndsAWaitingRead)

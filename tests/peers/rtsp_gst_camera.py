@@ -71,12 +71,22 @@ def main():
     auth.add_digest(args.user, args.password, token)
     server.set_auth(auth)
 
+    def on_request(ctx, method):
+        emit("REQUEST " + method)
+        # What the client sent, so tests see the transport it asked for and the scheme it answered with.
+        if method == "SETUP":
+            found, transport = ctx.request.get_header(GstRtsp.RTSPHeaderField.TRANSPORT, 0)
+            emit("TRANSPORT " + (transport if found == GstRtsp.RTSPResult.OK else "none"))
+        found, authorization = ctx.request.get_header(GstRtsp.RTSPHeaderField.AUTHORIZATION, 0)
+        scheme = authorization.split(" ")[0] if found == GstRtsp.RTSPResult.OK and authorization else "none"
+        emit("AUTH %s %s" % (method, scheme))
+
     def on_client(_server, client):
         session_pool = _server.get_session_pool()
         for signal, method in (("options-request", "OPTIONS"), ("describe-request", "DESCRIBE"),
                                ("setup-request", "SETUP"), ("play-request", "PLAY"),
                                ("get-parameter-request", "GET_PARAMETER"), ("teardown-request", "TEARDOWN")):
-            client.connect(signal, lambda _c, _ctx, m=method: emit("REQUEST " + m))
+            client.connect(signal, lambda _c, ctx, m=method: on_request(ctx, m))
         client.connect("closed", lambda _c: emit("CLOSED"))
         client.connect("new-session", lambda _c, session: session.set_timeout(args.timeout))
         del session_pool

@@ -2,6 +2,7 @@
 
 #include "common/base/strings/string_list.h"
 #include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
 
 #include <arpa/inet.h>
@@ -163,6 +164,13 @@ std::vector<std::string_view> rtspHeaderLines(std::string_view reply)
     return lines;
 }
 
+// Where the reply ends: header and body. A Content-Length that is no number counts as 0 and one near the
+// top of its range must not wrap the sum.
+int64_t rtspReplyEnd(const ResponseHeaderParser& parser)
+{
+    return static_cast<int64_t>(parser.headerLength()) + std::max(0, parser.contentLength());
+}
+
 }  // namespace
 
 bool rtspPublicListsGetParameter(const std::string& reply)
@@ -181,12 +189,26 @@ bool rtspPublicListsGetParameter(const std::string& reply)
            std::string::npos;
 }
 
+bool rtspFitsRequestLine(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string rtspContentBase(const std::vector<std::string>& headerLines, const std::string& previous)
 {
     std::string base = previous;
     for (const std::string& line : headerLines) {
         if (line.rfind("Content-Base: ", 0) == 0) {
-            base = line.substr(std::strlen("Content-Base: "));
+            const std::string value = line.substr(std::strlen("Content-Base: "));
+            // It becomes the target of later request lines: a line break or blank in it is refused.
+            if (rtspFitsRequestLine(value)) {
+                base = value;
+            }
         }
     }
     return base;
@@ -240,6 +262,14 @@ bool RtspSessionHeader::parse(const std::string& value)
     const std::size_t semicolon = text.find(';');
     id = text.substr(0, semicolon);
     timeout.clear();
+    while (!id.empty() && (id.back() == ' ' || id.back() == '\t')) {
+        id.pop_back();
+    }
+    // The id goes back in a header line of every later request.
+    if (!rtspFitsRequestLine(id)) {
+        id.clear();
+        return false;
+    }
     if (semicolon != std::string::npos) {
         const std::size_t equals = text.find('=', semicolon);
         if (equals != std::string::npos) {
@@ -383,8 +413,7 @@ int RtspClient::readReply()
         replyParser_.parse(buffer_.data(), received_);
     }
     while (!stopRequested_.load() && lastRead >= 0 && emptyReads < kMaxEmptyReads) {
-        if (received_ > 0 && replyParser_.isComplete() &&
-            received_ >= replyParser_.headerLength() + replyParser_.contentLength()) {
+        if (received_ > 0 && replyParser_.isComplete() && received_ >= rtspReplyEnd(replyParser_)) {
             break;
         }
         // A reply longer than the buffer is cut there.
@@ -406,13 +435,13 @@ int RtspClient::readReply()
     } else if (replyParser_.isComplete()) {
         // A request of the camera's own may follow the reply in the same read: it is kept for
         // serveServerRequests. Anything else behind a reply is dropped, as a late reply would be.
-        const int end = replyParser_.headerLength() + std::max(0, replyParser_.contentLength());
+        const int64_t end = rtspReplyEnd(replyParser_);
         if (end < received_) {
             const std::string_view rest(buffer_.data() + end, static_cast<std::size_t>(received_ - end));
             if (rest.rfind("RTSP/", 0) != 0) {
                 carried_.assign(rest);
             }
-            received_ = end;
+            received_ = static_cast<int>(end);
         }
     }
     buffer_[static_cast<std::size_t>(received_)] = '\0';
@@ -518,6 +547,12 @@ bool RtspClient::setup(SdpMediaDescription& media, TRtpStreamInfo& request)
     const std::string url = controlUrl(media);
     sessionTimeout_ = 60;
     sessionId_.clear();
+    // A control attribute with a blank or a control character would break the request line.
+    if (!rtspFitsRequestLine(url)) {
+        vms_common::logger::Logger::instance().errorf(
+            "RTSP SETUP refused: the control URL of the %s media is malformed", media.mediaType.c_str());
+        return false;
+    }
     sendRequest("SETUP", url, transportHeader(request));
     if (replyParser_.statusCode() == 200) {
         const auto session = replyParser_.headers.find("Session");

@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vms_common::network {
@@ -71,7 +72,8 @@ struct RtspTransport {
 struct RtspSessionHeader {
     std::string id;
     std::string timeout;
-    // "5F1B09;timeout=30" gives id "5F1B09" and timeout "30"; true when the id is not empty.
+    // "5F1B09;timeout=30" gives id "5F1B09" and timeout "30"; true when the id is not empty. An id with a
+    // blank or control character is refused (emptied), since it goes back in every request.
     bool parse(const std::string& value);
 };
 
@@ -83,7 +85,9 @@ bool isMulticastAddress(const std::string& text);
 // The readers of a camera's replies.
 // Whether the "Public:" header of an OPTIONS reply lists GET_PARAMETER.
 bool rtspPublicListsGetParameter(const std::string& reply);
-// The value of the last "Content-Base: " header line; previous when there is none.
+// Whether text can stand in a request line or header value: no blank, no control character.
+bool rtspFitsRequestLine(std::string_view text);
+// The value of the last usable "Content-Base: " header line; previous when there is none.
 std::string rtspContentBase(const std::vector<std::string>& headerLines, const std::string& previous);
 // The Session header's timeout text in seconds; 60 when it is empty or no number.
 uint32_t rtspSessionTimeout(const std::string& text);
