@@ -45,6 +45,9 @@ LAYERS = [
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = {frozenset(("common/base", "common/system"))}
+# Single includes that still go upward, as (including file, included header); the list can only shrink.
+ALLOWED_UPWARD = {
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 CHECKED = ("common", "client", "launcher")
@@ -76,7 +79,7 @@ def violations(root):
                     target = area_of(included)
                     if target is None or target[0] == source[0]:
                         continue
-                    if frozenset((source[0], target[0])) in SHARED:
+                    if frozenset((source[0], target[0])) in SHARED or (path, included) in ALLOWED_UPWARD:
                         continue
                     if target[1] >= source[1]:
                         found.append(f"{path}: includes {included} ({target[0]} is not below {source[0]})")
@@ -92,12 +95,17 @@ def self_test():
             "common/platform/bad.cpp": '#include "common/network/n.h"\n',
             "common/http/h.cpp": '#include "common/model/m.h"\n',
             "common/model/m.h": '#pragma once\n',
+            "common/system/s.h": '#pragma once\n',
+            "common/base/b.cpp": '#include "common/system/s.h"\n',
         }.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as f:
                 f.write(text)
         found = violations(root)
         expected = {"common/platform/bad.cpp", "common/http/h.cpp"}
+        # The foundation's two halves: base below system, once they no longer share a rank.
+        if frozenset(("common/base", "common/system")) not in SHARED:
+            expected.add("common/base/b.cpp")
         flagged = {line.split(":")[0] for line in found}
         if flagged != expected:
             print("self-test failed: flagged", sorted(flagged), "expected", sorted(expected))

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test:
+# Installs what is missing, checks the changed files, builds and runs every test:
+#   0. formatting and the tidy checks of the files changed since main (or since the previous commit);
 #   1. all tests (the build also compiles the benchmarks, which are not run);
 #   2. the tests that read or write number texts, again under a German locale;
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
 #      (clang), with every fuzz target's corpus replayed.
 # Both builds use the options CI keeps (see README, Build): unity batches, so that two files' local names
 # that clash break the build at once; line tables only (-g1), which keep file and line in sanitizer and
-# crash traces at a fraction of the object size; no shared precompiled header.
+# crash traces at a fraction of the object size; no shared precompiled header. Warnings are errors in both.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -16,7 +17,24 @@ bash scripts/install-deps.sh
 # Most tests wait on peers, child programs and timers rather than compute, so twice as many run as
 # there are cores.
 ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((2 * $(nproc)))}" --output-on-failure)
-ci_options=(-DVEXOR_UNITY=ON -DVEXOR_LINE_TABLES=ON)
+ci_options=(-DVEXOR_UNITY=ON -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
+
+echo "== formatting and tidy checks of the changed files"
+base=$(git merge-base HEAD main 2>/dev/null || true)
+if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
+  base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
+fi
+mapfile -t changed < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h')
+if [ ${#changed[@]} -gt 0 ]; then
+  bash scripts/check-format.sh "${changed[@]}"
+fi
+# clang-tidy reads the compile commands of a folder without unity batches, where only the generated
+# sources are built.
+bash scripts/compile-db.sh build-tidy
+# Until scripts/apply-braces.sh has braced the whole tree, the braces check is left out here: it would fail
+# a change for the lines around it. apply-braces.sh deletes the next line.
+export VEXOR_TIDY_CHECKS=-readability-braces-around-statements  # until the tree is braced
+bash scripts/tidy.sh build-tidy
 
 echo "== build"
 # The test programs' own code at -Og: it is most of the compile time, and the libraries it checks keep -O2.

@@ -4,6 +4,7 @@
 #                                               # (or, on main itself, since the previous commit)
 #   bash scripts/tidy.sh BUILD_DIR FILE...      # only these
 # Headers are checked through the files that include them. Every finding fails the run.
+# VEXOR_TIDY_CHECKS, when set, is passed as --checks (added to the .clang-tidy list, "-name" turns one off).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -22,5 +23,5 @@ if [ ${#files[@]} -eq 0 ]; then
   echo "tidy: no source files to check"
   exit 0
 fi
-printf '%s\n' "${files[@]}" | xargs -r -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet
+printf '%s\n' "${files[@]}" | xargs -r -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet ${VEXOR_TIDY_CHECKS:+--checks="$VEXOR_TIDY_CHECKS"}
 echo "tidy: ${#files[@]} files clean"

@@ -29,33 +29,9 @@
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/counting_new.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
-
-namespace {
-
-std::atomic<uint64_t> g_linkBenchAllocations{0};
-
-}  // namespace
-
-void* operator new(size_t size)
-{
-    g_linkBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace {
 
@@ -268,12 +244,12 @@ void BM_PictureThroughStreamStepToFourSubscribers(benchmark::State& state)
     stream->write(bytes.data(), static_cast<int>(bytes.size()));
     TNVPacket picture{vms_common::network::NVStreamHandle()};
     picture.setStream(std::move(stream));
-    const uint64_t before = g_linkBenchAllocations.load();
+    const uint64_t before = vexor::test::allocationCount();
     for (auto _ : state) {
         session.ProcessStreamPacket(picture);
     }
     state.counters["allocations_per_picture"] =
-        static_cast<double>(g_linkBenchAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(vexor::test::allocationCount() - before) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
     benchmark::DoNotOptimize(subscribers[0]->seen);
 }

@@ -3,6 +3,7 @@
 // global operator new per iteration in the timed part: 0 for a warm pool.
 #include "common/base/pools/object_pool.h"
 #include "common/base/streams/memory_stream.h"
+#include "tests/common/counting_new.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,27 +11,6 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -55,7 +35,7 @@ using RecordPool = ryx::Pool<SmallRecord, ryx::DefaultInitPolicy<SmallRecord>, r
 
 void reportAllocations(benchmark::State& state, long before)
 {
-    const long after = g_allocations.load(std::memory_order_relaxed);
+    const long after = vexor::test::allocationCount();
     state.counters["allocs/iter"] =
         benchmark::Counter(static_cast<double>(after - before), benchmark::Counter::kAvgIterations);
 }
@@ -76,7 +56,7 @@ void BM_PoolStream(benchmark::State& state)
         auto stream = pool.acquire();
         stream->setSize(kBufferBytes, false);
     }
-    const long before = state.thread_index() == 0 ? g_allocations.load() : 0;
+    const long before = state.thread_index() == 0 ? vexor::test::allocationCount() : 0;
     for (auto _ : state) {
         auto stream = pool.acquire();
         stream->setSize(kBufferBytes, false);  // within the kept capacity: no allocation
@@ -92,7 +72,7 @@ BENCHMARK_TEMPLATE(BM_PoolStream, UnlockedStreamPool)->Threads(1);
 
 void BM_NewDeleteStream(benchmark::State& state)
 {
-    const long before = state.thread_index() == 0 ? g_allocations.load() : 0;
+    const long before = state.thread_index() == 0 ? vexor::test::allocationCount() : 0;
     for (auto _ : state) {
         auto stream = std::make_unique<TRyxMemoryStream>();
         stream->setSize(kBufferBytes, false);
@@ -108,7 +88,7 @@ void BM_PoolSmallRecord(benchmark::State& state)
 {
     static RecordPool pool;
     pool.acquire().reset();
-    const long before = state.thread_index() == 0 ? g_allocations.load() : 0;
+    const long before = state.thread_index() == 0 ? vexor::test::allocationCount() : 0;
     for (auto _ : state) {
         auto record = pool.acquire();
         record->id = 1;

@@ -5,33 +5,20 @@
 // p50 and p99, in microseconds.
 //
 // Needs /usr/sbin/lighttpd; run: build/bench/curl_client_bench
+#include "bench/bench_lighttpd.h"
 #include "common/http/client/http_curl_client.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -39,85 +26,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRequests = 1000;
 
 // lighttpd serving one 1 KiB file, for the whole program.
-class Lighttpd {
-public:
-    Lighttpd()
-    {
-        char folder[] = "/tmp/vexor-curl-bench-XXXXXX";
-        if (::mkdtemp(folder) == nullptr) {
-            return;
-        }
-        folder_ = folder;
-        ::mkdir((folder_ + "/www").c_str(), 0700);
-        std::ofstream(folder_ + "/www/1k.bin") << std::string(1024, 'k');
-        port_ = freePort();
-        std::ofstream(folder_ + "/lighttpd.conf")
-            << "server.document-root = \"" << folder_ << "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " << port_
-            << "\nserver.max-keep-alive-requests = 1000000\nserver.max-connections = 1024\n"
-               "server.errorlog = \""
-            << folder_ << "/error.log\"\n";
-        const std::string conf = folder_ + "/lighttpd.conf";
-        char* argv[] = {const_cast<char*>("lighttpd"), const_cast<char*>("-D"), const_cast<char*>("-f"),
-                        const_cast<char*>(conf.c_str()), nullptr};
-        if (::posix_spawn(&pid_, "/usr/sbin/lighttpd", nullptr, nullptr, argv, environ) != 0) {
-            pid_ = -1;
-            return;
-        }
-        for (int i = 0; i < 500 && !listening(); ++i) {
-            pollfd none{-1, 0, 0};
-            ::poll(&none, 0, 10);
-        }
-    }
-    ~Lighttpd()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (!folder_.empty()) {
-            for (const char* name : {"/www/1k.bin", "/lighttpd.conf", "/error.log"}) {
-                ::unlink((folder_ + name).c_str());
-            }
-            ::rmdir((folder_ + "/www").c_str());
-            ::rmdir(folder_.c_str());
-        }
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/1k.bin"; }
-    bool ok() const { return pid_ > 0; }
-
-private:
-    static uint16_t freePort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
-    }
-    bool listening() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port_);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(fd);
-        return ok;
-    }
-
-    std::string folder_;
-    uint16_t port_ = 0;
-    pid_t pid_ = -1;
-};
-
-Lighttpd& server()
+BenchLighttpd& server()
 {
-    static Lighttpd instance;
+    static BenchLighttpd instance("1k.bin", std::string(1024, 'k'), "server.max-connections = 1024\n");
     return instance;
 }
 

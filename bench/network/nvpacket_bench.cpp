@@ -4,6 +4,7 @@
 #include "common/network/nvpacket/nvpacket_factory.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/network/nvpacket/nvpacket_parser_thread.h"
+#include "tests/common/counting_new.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,29 +16,6 @@
 #include <new>
 #include <random>
 #include <vector>
-
-namespace {
-std::atomic<size_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -158,11 +136,11 @@ void BM_ReassembleTraffic(benchmark::State& state)
                            TNVPacketParser::kDefaultReuseThreshold);
     auto feedAll = [&] { feedTraffic(parser, t); };
     feedAll();  // warm: the reused buffer reaches its size
-    const size_t before = gAllocations.load();
+    const size_t before = vexor::test::allocationCount();
     for (auto _ : state) {
         feedAll();
     }
-    const size_t allocations = gAllocations.load() - before;
+    const size_t allocations = vexor::test::allocationCount() - before;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes.size()));
     state.counters["packets/s"] =
         benchmark::Counter(static_cast<double>(state.iterations() * t.packets), benchmark::Counter::kIsRate);
@@ -192,11 +170,11 @@ void BM_ReassembleTrafficOnParserThread(benchmark::State& state)
         done.wait(lock, [&] { return delivered >= expected; });
     };
     feedAll();
-    const size_t before = gAllocations.load();
+    const size_t before = vexor::test::allocationCount();
     for (auto _ : state) {
         feedAll();
     }
-    const size_t allocations = gAllocations.load() - before;
+    const size_t allocations = vexor::test::allocationCount() - before;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes.size()));
     state.counters["allocs/packet"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
@@ -209,7 +187,7 @@ void parsePacket(benchmark::State& state, const std::vector<uint8_t>& bytes)
     TNVPacket packet{NVStreamHandle()};
     NVStreamHandle stream = makeOwnedNVStream();
     stream->write(bytes.data(), static_cast<int>(bytes.size()));
-    const size_t before = gAllocations.load();
+    const size_t before = vexor::test::allocationCount();
     size_t items = 0;
     for (auto _ : state) {
         packet.setStream(std::move(stream));
@@ -218,7 +196,7 @@ void parsePacket(benchmark::State& state, const std::vector<uint8_t>& bytes)
         stream->setSize(bytes.size(), true);  // the bytes are still in place: only size and position moved
     }
     state.counters["allocs/packet"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(vexor::test::allocationCount() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     benchmark::DoNotOptimize(items);
 }
@@ -238,7 +216,7 @@ BENCHMARK(BM_ParsePicture200K);
 void BM_BuildPooledTenFieldCommand(benchmark::State& state)
 {
     NVPacketFactory factory(4);
-    const size_t before = gAllocations.load();
+    const size_t before = vexor::test::allocationCount();
     for (auto _ : state) {
         NVPacketHandle packet = factory.create(0x4003011E);
         for (int i = 0; i < 10; ++i) {
@@ -249,7 +227,7 @@ void BM_BuildPooledTenFieldCommand(benchmark::State& state)
         benchmark::DoNotOptimize(packet->stream()->memory());
     }
     state.counters["allocs/packet"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(vexor::test::allocationCount() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_BuildPooledTenFieldCommand);

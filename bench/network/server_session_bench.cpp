@@ -13,6 +13,7 @@
 #include "common/network/server/server_nvpacket_server.h"
 #include "common/network/server/server_plain_session.h"
 #include "common/system/asio/asio_thread_pool.h"
+#include "tests/common/counting_new.h"
 #include "tests/network/connection_test_support.h"
 
 #include <benchmark/benchmark.h>
@@ -38,29 +39,6 @@
 #include <new>
 #include <thread>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -140,7 +118,7 @@ void BM_SessionWrite(benchmark::State& state)
         while (written < kTotalBytes) {
             if (!counting && written >= kWarmUpBytes) {
                 counting = true;
-                countFrom = gAllocations.load();
+                countFrom = vexor::test::allocationCount();
             }
             while (written - pair.received.load(std::memory_order_acquire) > kWindow) {
                 std::this_thread::yield();
@@ -152,7 +130,7 @@ void BM_SessionWrite(benchmark::State& state)
             }
         }
         pair.waitReceived(kTotalBytes);
-        allocations += gAllocations.load() - countFrom;
+        allocations += vexor::test::allocationCount() - countFrom;
         session->close();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
@@ -216,7 +194,7 @@ void BM_AsioPostedCopies(benchmark::State& state)
         while (written < kTotalBytes) {
             if (!counting && written >= kWarmUpBytes) {
                 counting = true;
-                countFrom = gAllocations.load();
+                countFrom = vexor::test::allocationCount();
             }
             while (written - pair.received.load(std::memory_order_acquire) > kWindow) {
                 std::this_thread::yield();
@@ -233,7 +211,7 @@ void BM_AsioPostedCopies(benchmark::State& state)
             }
         }
         pair.waitReceived(kTotalBytes);
-        allocations += gAllocations.load() - countFrom;
+        allocations += vexor::test::allocationCount() - countFrom;
         boost::asio::post(strand, [&] { socket.close(); });
         pool.ioContext().poll();
     }

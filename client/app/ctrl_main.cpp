@@ -8,6 +8,7 @@
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,11 +17,6 @@
 #include <functional>
 
 namespace {
-
-vms_common::logger::Logger& ctrlMainLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 std::string ctrlMainSettingsFile()
 {
@@ -87,8 +83,8 @@ void TCtrlMain::ensureClientId()
     }
     clientSettings_.setClientId(id);
     if (!clientSettings_.save()) {
-        ctrlMainLog().errorf("%s: the new client identifier could not be saved in %s", "TCtrlMain::ensureClientId",
-                             clientSettings_.fileName().c_str());
+        vms_common::logger::Logger::instance().errorf("%s: the new client identifier could not be saved in %s",
+                                                      "TCtrlMain::ensureClientId", clientSettings_.fileName().c_str());
     }
 }
 
@@ -113,15 +109,14 @@ bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
         const std::shared_ptr<void> object = event.object();
         const auto& function = *static_cast<const std::function<void()>*>(object.get());
         if (!function) {
-            ctrlMainLog().warningf("%s: an empty function was posted; skipped", "TCtrlMain::handleObjectEvent");
+            vms_common::logger::Logger::instance().warningf("%s: an empty function was posted; skipped",
+                                                            "TCtrlMain::handleObjectEvent");
             return true;
         }
         try {
             function();
-        } catch (const std::exception& e) {
-            ctrlMainLog().errorf("%s failed with exception: %s", "TCtrlMain::handleObjectEvent", e.what());
         } catch (...) {
-            ctrlMainLog().errorf("%s failed with unknown exception", "TCtrlMain::handleObjectEvent");
+            vms_common::logger::logCaughtException("TCtrlMain::handleObjectEvent");
         }
     }
     return true;
@@ -157,10 +152,10 @@ void TCtrlMain::requestExit(int32_t code)
 void TCtrlMain::exit(int32_t code)
 {
     if (code != 0) {
-        ctrlMainLog().infof("Exiting with error: %d, %s", code, exitCodeText(code));
+        vms_common::logger::Logger::instance().infof("Exiting with error: %d, %s", code, exitCodeText(code));
     } else {
         const std::string operatorName = kova::auditField(CurrentLogin::instance().get().userName);
-        ctrlMainLog().userf("CloseProgram;Operator;OperatorName=%s;", operatorName.c_str());
+        vms_common::logger::Logger::instance().userf("CloseProgram;Operator;OperatorName=%s;", operatorName.c_str());
     }
     QCoreApplication::exit(0);
 }

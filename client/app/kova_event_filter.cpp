@@ -1,7 +1,7 @@
 #include "client/app/kova_event_filter.h"
 
 #include "client/app/app_events.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -18,10 +18,8 @@ bool filterGuarded(const char* name, bool fallback, Call&& call)
 {
     try {
         return call();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", name, e.what());
     } catch (...) {
-        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", name);
+        vms_common::logger::logCaughtException(name);
     }
     return fallback;
 }

@@ -1,6 +1,6 @@
 #include "client/app/qt_event_interface.h"
 
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QEvent>
 #include <QMoveEvent>
@@ -52,12 +52,8 @@ bool QtEventInterface::eventFilter(QObject* object, QEvent* event)
     if (enabled_ && object) {
         try {
             runCallback(event);
-        } catch (const std::exception& e) {
-            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s",
-                                                          "QtEventInterface::eventFilter", e.what());
         } catch (...) {
-            vms_common::logger::Logger::instance().errorf("%s failed with unknown exception",
-                                                          "QtEventInterface::eventFilter");
+            vms_common::logger::logCaughtException("QtEventInterface::eventFilter");
         }
     }
     return QObject::eventFilter(object, event);

@@ -1,6 +1,7 @@
 #include "client/app/win_event_filter.h"
 
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -105,10 +106,8 @@ bool WinEventFilter::deliver(const NativeMessage& message)
     }
     try {
         onNativeMessage(message, handled);
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "WinEventFilter", e.what());
     } catch (...) {
-        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", "WinEventFilter");
+        vms_common::logger::logCaughtException("WinEventFilter");
     }
     return handled;
 }

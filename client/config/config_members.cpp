@@ -52,10 +52,8 @@ void Bool::fromString(const std::string& text)
     while (end > begin && isBlank(folded[end - 1]))
         --end;
     const std::string trimmed = folded.substr(begin, end - begin);
-    if (trimmed == "1" || trimmed == "-1" || trimmed == "true") {
-        value = true;
-    } else if (trimmed == "0" || trimmed == "false") {
-        value = false;
+    if (const std::optional<bool> word = kova::boolFromWord(trimmed)) {
+        value = *word;
     } else if (trimmed.empty()) {
         value = true;
     } else {

@@ -7,6 +7,7 @@
 #include "common/marshalling/data_dict/data_dict_serialization.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/threads/worker_thread.h"
 
 namespace vms_common::openapi {
@@ -32,10 +33,8 @@ void repositoryGuarded(const char* what, Step&& step)
 {
     try {
         step();
-    } catch (const std::exception& error) {
-        logger::Logger::instance().errorf("%s failed with exception: %s", what, error.what());
     } catch (...) {
-        logger::Logger::instance().errorf("%s failed with exception: %s", what, "unknown exception");
+        vms_common::logger::logCaughtException(what);
     }
 }
 

@@ -12,81 +12,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/client/picture_message_support.h"
-
-namespace {
-
-thread_local bool t_clientCounting = false;
-thread_local long t_clientAllocations = 0;
-
-void* clientCountedAllocation(std::size_t size)
-{
-    if (t_clientCounting) {
-        ++t_clientAllocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-class ClientAllocationCounter {
-public:
-    ClientAllocationCounter()
-    {
-        t_clientAllocations = 0;
-        t_clientCounting = true;
-    }
-    ~ClientAllocationCounter() { t_clientCounting = false; }
-    long count() const { return t_clientAllocations; }
-};
-
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that through inlined new expressions.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    return clientCountedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return clientCountedAllocation(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return clientCountedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return clientCountedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "tests/common/counting_new.h"
 
 namespace {
 
@@ -154,7 +80,7 @@ TEST(ProcessItemAllocation, AWarmPipelineAllocatesNothingPerPicture)
     };
     // A cold factory allocates its item, viewers and buffers: the counter sees them.
     {
-        ClientAllocationCounter counter;
+        vexor::test::AllocationCounter counter;
         ASSERT_TRUE(onePicture());
         EXPECT_GT(counter.count(), 10);
     }
@@ -164,7 +90,7 @@ TEST(ProcessItemAllocation, AWarmPipelineAllocatesNothingPerPicture)
     }
     long allocations = 0;
     {
-        ClientAllocationCounter counter;
+        vexor::test::AllocationCounter counter;
         for (int i = 0; i < 200; ++i) {
             onePicture();
         }

@@ -1,5 +1,5 @@
 #include "common/base/cmdline/cmdline_parser.h"
-#include "common/base/process/details/build_info.h"
+#include "common/base/process/build_info.h"
 
 #include "tests/common/test_support.h"
 
@@ -132,7 +132,7 @@ TEST(Cmdline_parser_numbers, TypedLookupRaisesTheThreeFailures)
 
 TEST(Cmdline, BuildJobOptionThrowsTheBuildIdentification)
 {
-    const std::string expected = std::string(vexor::details::buildJobName()) + "-" + vexor::details::buildNumber();
+    const std::string expected = std::string(vexor::buildJobName()) + "-" + vexor::buildNumber();
     EXPECT_TRUE(std::regex_match(expected, std::regex("^[^\n]+-[0-9]+$"))) << expected;
     EXPECT_EQ(cmd::buildIdentification(), expected);
     Args args({"prog", "x", "--show-build-job"});

@@ -1,6 +1,6 @@
 #include "common/base/files/file_search.h"
 
-#include "common/base/files/details/file_pattern.h"
+#include "common/base/files/file_pattern.h"
 #include "tests/common/test_support.h"
 
 #include <unistd.h>
@@ -26,7 +26,7 @@ class FileSearch_Pattern : public ::testing::TestWithParam<SearchPatternCase> {}
 TEST_P(FileSearch_Pattern, MatchesAsWindowsDoes)
 {
     const SearchPatternCase& c = GetParam();
-    EXPECT_EQ(kova::details::matchFilePattern(c.name, c.pattern), c.matches)
+    EXPECT_EQ(kova::matchFilePattern(c.name, c.pattern), c.matches)
         << "'" << c.name << "' against '" << c.pattern << "'";
 }
 

@@ -2,97 +2,13 @@
 // thread while a counting scope is open.
 #include "common/base/pools/object_pool.h"
 #include "common/base/streams/memory_stream.h"
+#include "tests/common/counting_new.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <new>
-
-namespace {
-
-thread_local bool t_counting = false;
-thread_local long t_allocations = 0;
-
-void* countedAllocation(std::size_t size)
-{
-    if (t_counting) {
-        ++t_allocations;
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-// Allocations made on this thread while the scope is open.
-class AllocationCounter {
-public:
-    AllocationCounter()
-    {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~AllocationCounter() { t_counting = false; }
-    long count() const { return t_allocations; }
-};
-
-}  // namespace
-
-// The replacements below pair malloc with free; the compiler cannot see that through inlined new
-// expressions and would warn about a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-    return countedAllocation(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocation(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -119,7 +35,7 @@ using AllocationPacketPool =
 
 TEST(PoolAllocations, TheCounterSeesAllocations)
 {
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     delete new TRyxMemoryStream;
     EXPECT_EQ(counter.count(), 1);
 }
@@ -146,7 +62,7 @@ TEST(PoolAllocations, WarmStreamPoolAllocatesNothing)
     char payload[1500] = {};
     auto write = [&payload](TRyxMemoryStream& stream) { stream.write(payload, sizeof payload); };
     cycle(pool, 3, 4, write);  // warm-up: four streams with their buffers
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     cycle(pool, 10000, 4, write);
     EXPECT_EQ(counter.count(), 0);
     EXPECT_EQ(pool.createdCount(), 4u);
@@ -158,7 +74,7 @@ TEST(PoolAllocations, WarmFunctionDeleterPoolAllocatesNothing)
     char payload[1500] = {};
     auto write = [&payload](TRyxMemoryStream& stream) { stream.write(payload, sizeof payload); };
     cycle(pool, 3, 4, write);
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     cycle(pool, 10000, 4, write);
     EXPECT_EQ(counter.count(), 0) << "the deleter function holds its state without allocating";
 }
@@ -170,7 +86,7 @@ TEST(PoolAllocations, WarmPacketPoolOnAStreamPoolAllocatesNothing)
     char payload[1500] = {};
     auto write = [&payload](PacketOnStream& packet) { packet.stream->write(payload, sizeof payload); };
     cycle(packets, 3, 4, write);
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     cycle(packets, 10000, 4, write);
     EXPECT_EQ(counter.count(), 0);
 }
@@ -179,7 +95,7 @@ TEST(PoolAllocations, NewAndDeleteAllocateEveryTime)
 {
     // The baseline the pools save: each fresh stream allocates itself and its buffer.
     char payload[1500] = {};
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     for (int i = 0; i < 100; ++i) {
         auto stream = std::make_unique<TRyxMemoryStream>();
         stream->write(payload, sizeof payload);

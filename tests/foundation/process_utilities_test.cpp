@@ -1,4 +1,4 @@
-#include "common/base/process/details/build_info.h"
+#include "common/base/process/build_info.h"
 #include "common/base/process/encryptable_settings.h"
 #include "common/base/process/random_generator.h"
 #include "common/base/process/single_instance_guard.h"
@@ -188,7 +188,7 @@ TEST(VersionInfo, RunningProgramCarriesTheBuildVersionAndRevision)
                                    std::to_string(running.versionPatch));
     EXPECT_NE(running.version, "0.0.0");
     EXPECT_TRUE(std::regex_match(running.sourceRevision, std::regex("[0-9a-f]{40}")));
-    EXPECT_EQ(running.sourceRevision, vexor::details::sourceRevision());
+    EXPECT_EQ(running.sourceRevision, vexor::sourceRevision());
 }
 
 TEST(VersionInfo, FilesWithoutVersionGiveZeros)

@@ -88,7 +88,7 @@ std::string oidcUrlSeenByTheScript(const std::string& argument)
 
 TEST(OidcTexts, BrowserArgumentCarriesTheUrlUnchanged)
 {
-    for (const std::string url :
+    for (const std::string& url :
          {std::string("https://idp.example/auth?client_id=c&redirect_uri=http%3A%2F%2F127.0.0.1%3A10003"),
           std::string("https://idp/a?x=';alert(1)//&y=\"</script><script>alert(2)</script>#frag"),
           std::string("https://idp/\\u0027\xc3\xa9\n")}) {

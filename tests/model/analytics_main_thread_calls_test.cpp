@@ -181,7 +181,7 @@ TEST_F(MainThreadCalls, FailingAndEmptyFunctionsAreLoggedAndTheNextCallsStillRun
     ASSERT_TRUE(deliverUntil([&] { return dispatcher_.delivered == 4; }));
     EXPECT_EQ(after, 1);
     EXPECT_TRUE(log_->contains("error", "runPendingCall failed with exception: camera gone"));
-    EXPECT_TRUE(log_->contains("error", "runPendingCall failed with unknown exception"));
+    EXPECT_TRUE(log_->contains("error", "runPendingCall failed with exception: unknown exception"));
     EXPECT_TRUE(log_->contains("warning", "runPendingCall: empty function skipped"));
     EXPECT_EQ(pendingCallCount(), 0u);
 }

@@ -304,7 +304,8 @@ TEST(ProcessSettingsMessage_parser, ReadsTheThreeFields)
     TNVPacket message(0x40110002);
     message.addField(fieldProcessId, &process, 4, NVKind::Field);
     message.addField(fieldProfileId, &profile, 4, NVKind::Field);
-    message.addField(fieldProcessSettingsText, text.c_str(), static_cast<int32_t>(text.size() + 1), NVKind::Field);
+    message.addField(vms_common::network::kNVTextFieldId, text.c_str(), static_cast<int32_t>(text.size() + 1),
+                     NVKind::Field);
     TNVPacket received = readBack(message);
     ProcessSettingsFields fields;
     ASSERT_TRUE(readProcessSettingsFields(received, fields));

@@ -5,6 +5,7 @@
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/network/nvpacket/nvpacket_parser_thread.h"
 #include "common/system/asio/asio_thread_pool.h"
+#include "tests/common/counting_new.h"
 #include "tests/network/nvpacket_golden.h"
 
 #include <boost/asio/io_context.hpp>
@@ -18,46 +19,6 @@
 #include <mutex>
 #include <new>
 #include <vector>
-
-namespace {
-
-thread_local bool tCounting = false;
-thread_local size_t tAllocations = 0;
-
-// Counts the allocations of the calling thread while it lives.
-class AllocationCounter {
-public:
-    AllocationCounter()
-    {
-        tAllocations = 0;
-        tCounting = true;
-    }
-    ~AllocationCounter() { tCounting = false; }
-    size_t count() const { return tAllocations; }
-};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    if (tCounting) {
-        ++tAllocations;
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -94,7 +55,7 @@ void feedChunked(TNVPacketParser& parser, const std::vector<uint8_t>& bytes)
 
 TEST(NvPacketAllocation, CounterSeesAllocationsOfItsThread)
 {
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     auto* value = new std::vector<int>(100);
     delete value;
     EXPECT_EQ(counter.count(), 2u);  // the vector object and its elements
@@ -119,7 +80,7 @@ TEST(NvPacketAllocation_parser, FramingAndParsingAllocateNothingOnceWarm)
     feedChunked(parser, bytes);  // warm-up: the buffer grows to the largest packet
     const size_t warm = delivered;
     {
-        AllocationCounter counter;
+        vexor::test::AllocationCounter counter;
         for (int round = 0; round < 50; ++round) {
             feedChunked(parser, bytes);
         }
@@ -145,7 +106,7 @@ TEST(NvPacketAllocation, PooledPacketsAllocateNothingOnceWarm)
     for (int i = 0; i < 4; ++i) {
         build(i % 2 == 0);
     }
-    AllocationCounter counter;
+    vexor::test::AllocationCounter counter;
     for (int i = 0; i < 1000; ++i) {
         build(i % 2 == 0);
     }
@@ -211,7 +172,7 @@ TEST(NvPacketAllocation_parser, AsioParserAllocatesNothingOnItsExecutorOnceWarm)
     // Fed on the worker's own thread, so every chunk is parsed inline.
     boost::asio::post(worker.ioContext(), [&] {
         feedChunked(*parser, bytes);
-        AllocationCounter counter;
+        vexor::test::AllocationCounter counter;
         for (int round = 0; round < 20; ++round) {
             feedChunked(*parser, bytes);
         }
@@ -254,7 +215,7 @@ TEST(NvPacketAllocation_parser, ParserThreadQueuesChunksWithoutAllocatingOnceWar
     ASSERT_TRUE(waitDelivered(kChunks));
     int expected = kChunks;
     {
-        AllocationCounter counter;
+        vexor::test::AllocationCounter counter;
         for (int round = 0; round < 20; ++round) {
             // One chunk fewer than the warm-up: the last chunk of a round may still be out of the pool.
             feedChunks(kChunks - 1);

@@ -2,22 +2,10 @@
 // unwinds through Qt's event delivery, which cannot carry exceptions.
 #pragma once
 
-#include "common/system/logger/logger.h"
-
-#include <exception>
+#include "common/system/logger/logger_exception.h"
 
 namespace widgets::details {
 
-template <typename Call>
-void guardedCall(const char* what, Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& error) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", what, error.what());
-    } catch (...) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", what, "unknown exception");
-    }
-}
+using vms_common::logger::guardedCall;
 
 }  // namespace widgets::details

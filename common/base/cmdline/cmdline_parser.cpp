@@ -1,6 +1,6 @@
 #include "common/base/cmdline/cmdline_parser.h"
 
-#include "common/base/process/details/build_info.h"
+#include "common/base/process/build_info.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +117,7 @@ void handleBuildJobOption(int argc, const char* const* argv)
 
 std::string buildIdentification()
 {
-    return std::string(vexor::details::buildJobName()) + "-" + vexor::details::buildNumber();
+    return std::string(vexor::buildJobName()) + "-" + vexor::buildNumber();
 }
 
 }  // namespace vms_common::cmdline

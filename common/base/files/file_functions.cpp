@@ -20,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-vms_common::logger::Logger& log()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 bool isFolder(const std::string& path)
 {
     struct stat st {};
@@ -89,7 +84,7 @@ bool CreateDir(const std::string& path)
     if (::mkdir(path.c_str(), 0777) == 0)
         return true;
     const int err = errno;
-    log().criticalf("%s %s error %d", "CreateDir", path.c_str(), err);
+    vms_common::logger::Logger::instance().criticalf("%s %s error %d", "CreateDir", path.c_str(), err);
     errno = err;
     return false;
 }
@@ -159,7 +154,7 @@ int64_t FileSize(const std::string& path)
     try {
         return static_cast<int64_t>(fs::file_size(path));
     } catch (const fs::filesystem_error& e) {
-        log().warningf("%s Exception: %s", "FileSize", e.what());
+        vms_common::logger::Logger::instance().warningf("%s Exception: %s", "FileSize", e.what());
         return 0;
     }
 }
@@ -169,7 +164,7 @@ bool DirectoryEmpty(const std::string& path)
     try {
         return fs::directory_iterator(path) == fs::directory_iterator();
     } catch (const fs::filesystem_error& e) {
-        log().warningf("%s Exception: %s", "DirectoryEmpty", e.what());
+        vms_common::logger::Logger::instance().warningf("%s Exception: %s", "DirectoryEmpty", e.what());
         return false;
     }
 }
@@ -260,7 +255,7 @@ void copyDirWithFilter(const std::string& source, const std::string& destination
             }
         }
     } catch (const std::exception& e) {
-        log().criticalf("%s  Exception: %s", "copyDirWithFilter", e.what());
+        vms_common::logger::Logger::instance().criticalf("%s  Exception: %s", "copyDirWithFilter", e.what());
     }
 }
 
@@ -272,7 +267,8 @@ void doCopyFile(const fs::path& from, const fs::path& to, fs::copy_options optio
     else if (fs::is_regular_file(target))
         fs::remove(to, error);
     if (error) {
-        log().errorf("%s recursive copy: %s (%d)", "doCopyFile", error.message().c_str(), error.value());
+        vms_common::logger::Logger::instance().errorf("%s recursive copy: %s (%d)", "doCopyFile",
+                                                      error.message().c_str(), error.value());
         return;
     }
     fs::copy_file(from, to, options, error);
@@ -304,8 +300,8 @@ void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_o
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
             copyRecurivlyOverwrite(it->path(), to / it->path().filename(), options, error);
             if (error) {
-                log().errorf("%s recursive copy: %s (%d)", "copyRecurivlyOverwrite", error.message().c_str(),
-                             error.value());
+                vms_common::logger::Logger::instance().errorf("%s recursive copy: %s (%d)", "copyRecurivlyOverwrite",
+                                                              error.message().c_str(), error.value());
                 return;
             }
         }
@@ -355,7 +351,7 @@ std::string canonicalPath(const std::string& name, const std::string& folder)
             return {};
         return fs::canonical(joined).string();
     } catch (const std::exception& e) {
-        log().warningf("%s Exception: %s", "canonicalPath", e.what());
+        vms_common::logger::Logger::instance().warningf("%s Exception: %s", "canonicalPath", e.what());
         return {};
     }
 }

@@ -1,7 +1,7 @@
 #include "common/base/files/file_search.h"
 
-#include "common/base/files/details/file_pattern.h"
-#include "common/system/text/details/text_ascii.h"
+#include "common/base/files/file_pattern.h"
+#include "common/system/text/text_ascii.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -23,9 +23,11 @@ struct SearchState {
     }
 };
 
+}  // namespace details
+
 namespace {
 
-bool matchFrom(const std::string& name, const std::string& pattern)
+bool filePatternMatchFrom(const std::string& name, const std::string& pattern)
 {
     // Iterative glob with one backtracking point: the most recent "*".
     size_t n = 0;
@@ -55,13 +57,12 @@ bool matchFrom(const std::string& name, const std::string& pattern)
 
 bool matchFilePattern(const std::string& name, const std::string& pattern)
 {
-    if (matchFrom(name, pattern))
+    if (filePatternMatchFrom(name, pattern))
         return true;
     const size_t size = pattern.size();
-    return size >= 2 && pattern.compare(size - 2, 2, ".*") == 0 && matchFrom(name, pattern.substr(0, size - 2));
+    return size >= 2 && pattern.compare(size - 2, 2, ".*") == 0 &&
+           filePatternMatchFrom(name, pattern.substr(0, size - 2));
 }
-
-}  // namespace details
 
 namespace {
 
@@ -70,7 +71,7 @@ bool readMatch(details::SearchState& state, TSearchRec& rec)
 {
     while (dirent* entry = readdir(state.dir)) {
         const std::string name = entry->d_name;
-        if (!details::matchFilePattern(name, state.namePattern))
+        if (!matchFilePattern(name, state.namePattern))
             continue;
         const std::string path = state.folder + name;
         struct stat st {};

@@ -7,7 +7,7 @@
 //   }
 //   kova::FindClose(rec);
 //
-// The name part of the pattern matches as on Windows (see details::matchFilePattern): without regard to
+// The name part of the pattern matches as on Windows (see matchFilePattern): without regard to
 // case, and "*.*" also matches names without a dot. "." and ".." are returned like any other entry.
 // Entries come in the order the file system lists them; callers that need an order sort.
 #pragma once

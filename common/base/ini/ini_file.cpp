@@ -15,11 +15,6 @@ namespace kova {
 
 namespace {
 
-vms_common::logger::Logger& iniLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 unsigned char foldCase(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
@@ -133,8 +128,9 @@ bool TIniFile::acceptable(const std::string& section, const std::string& key, co
                          // "[k=v]" would read back as a section line
                          (!key.empty() && key.front() == '[' && !value.empty() && value.back() == ']');
     if (refused)
-        iniLog().warningf("%s: refused a line break, NUL or '=' in the key or section of [%s] %s", operation,
-                          printable(section).c_str(), printable(key).c_str());
+        vms_common::logger::Logger::instance().warningf(
+            "%s: refused a line break, NUL or '=' in the key or section of [%s] %s", operation,
+            printable(section).c_str(), printable(key).c_str());
     return !refused;
 }
 
@@ -244,7 +240,7 @@ bool TIniFile::ReadFile()
 {
     kova::FileHandle file = kova::fileOpen(fileName_, "rb", 0);
     if (!file) {
-        iniLog().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
+        vms_common::logger::Logger::instance().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
         return false;
     }
     const int64_t size = kova::fileSeek(file, 0, 2);
@@ -266,12 +262,13 @@ bool TIniFile::writeFile()
 {
     const std::optional<std::string> text = storedText();
     if (!text) {
-        iniLog().errorf("%s: nothing written to %s: the text could not be encrypted", "TIniFile::writeFile",
-                        fileName_.c_str());
+        vms_common::logger::Logger::instance().errorf("%s: nothing written to %s: the text could not be encrypted",
+                                                      "TIniFile::writeFile", fileName_.c_str());
         return false;
     }
     if (fileName_.empty() || !kova::writeBufferToFile(fileName_, text->data(), text->size())) {
-        iniLog().errorf("%s: could not write file %s", "TIniFile::writeFile", fileName_.c_str());
+        vms_common::logger::Logger::instance().errorf("%s: could not write file %s", "TIniFile::writeFile",
+                                                      fileName_.c_str());
         return false;
     }
     modified_ = false;
@@ -415,7 +412,8 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
                 return static_cast<int>(value);
         }
     }
-    iniLog().debugf("Invalid value for [%s], %s: %s", section.c_str(), key.c_str(), text.c_str());
+    vms_common::logger::Logger::instance().debugf("Invalid value for [%s], %s: %s", section.c_str(), key.c_str(),
+                                                  text.c_str());
     return defaultValue;
 }
 

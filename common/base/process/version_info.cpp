@@ -1,7 +1,7 @@
 #include "common/base/process/version_info.h"
 
 #include "common/base/files/file_functions.h"
-#include "common/base/process/details/build_info.h"
+#include "common/base/process/build_info.h"
 #include "common/system/text/text_conversions.h"
 
 #include <elf.h>
@@ -82,7 +82,7 @@ std::optional<FileVersion> readVersionNote(const std::string& fileName)
 VersionInfo::VersionInfo()
 {
     readFile(kova::GetApplicationFileName());
-    sourceRevision = vexor::details::sourceRevision();
+    sourceRevision = vexor::sourceRevision();
 }
 
 VersionInfo::VersionInfo(const std::string& fileName)

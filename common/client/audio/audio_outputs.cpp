@@ -7,6 +7,7 @@
 
 #include "common/client/audio/qt_wave_device.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core_client {
 
@@ -59,10 +60,8 @@ void MultimediaTimer::timerCallback(MultimediaTimer* timer)
     }
     try {
         timer->callback_();
-    } catch (const std::exception& error) {
-        Logger::instance().errorf("%s failed with exception: %s", "MultimediaTimer", error.what());
     } catch (...) {
-        Logger::instance().errorf("%s failed with unknown exception", "MultimediaTimer");
+        vms_common::logger::logCaughtException("MultimediaTimer");
     }
 }
 

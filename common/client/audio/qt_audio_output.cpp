@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core_client {
 
@@ -28,11 +28,8 @@ void AudioWorker::addAudio(const QByteArray& bytes)
 {
     try {
         takeAudio(bytes);
-    } catch (const std::exception& error) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "AudioWorker::addAudio",
-                                                      error.what());
     } catch (...) {
-        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", "AudioWorker::addAudio");
+        vms_common::logger::logCaughtException("AudioWorker::addAudio");
     }
 }
 

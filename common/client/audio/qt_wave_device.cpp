@@ -14,7 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core_client {
 
@@ -179,10 +179,8 @@ public:
     {
         try {
             step();
-        } catch (const std::exception& error) {
-            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", name, error.what());
         } catch (...) {
-            vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", name);
+            vms_common::logger::logCaughtException(name);
         }
     }
 

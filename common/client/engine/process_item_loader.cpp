@@ -22,7 +22,6 @@ namespace {
 
 constexpr uint32_t loaderFieldAuxiliaryData = 0x00080001;
 constexpr uint32_t loaderFieldPicture = 0x00090001;
-constexpr uint32_t loaderFieldSettingsText = 0x00110006;
 constexpr uint32_t loaderFieldReceiveTime = 0x40010002;
 constexpr uint32_t loaderFieldRequestId = 0x40010003;
 constexpr uint32_t loaderFieldPreviousFrameTime = 0x40010009;
@@ -431,7 +430,7 @@ void loadProcessItem(const TNVPacket& message, TProcessItemViewer& item)
                     frame.setInterlaced(interlaced);
                 }
                 break;
-            case loaderFieldSettingsText:
+            case network::kNVTextFieldId:
                 if ((read = loaderHasBytes(field)) && field.size > 0) {
                     const char* text = loaderBytes(field);
                     const void* zero = std::memchr(text, 0, static_cast<size_t>(field.size));

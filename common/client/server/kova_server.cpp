@@ -29,9 +29,10 @@
 #include "common/model/server/kova_settings.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_utils.h"
 #include "common/system/logger/log_entry.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -42,11 +43,6 @@ namespace {
 constexpr size_t kSessionPacketCount = 64;
 constexpr size_t kSessionProcessSettingsPoolSize = 4;
 constexpr const char* kSessionConnectionName = "ServerGetClient";
-
-auto& sessionLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 }  // namespace
 
@@ -227,10 +223,8 @@ void TKovaServer::loadFromIni(kova::TIniFile& ini)
             loginAs_.userId = ini.readString(section, "UserId", "");
             loginAs_.username = ini.readString(section, "Username", "");
         }
-    } catch (const std::exception& error) {
-        sessionLog().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
     } catch (...) {
-        sessionLog().criticalf("%s failed with unknown exception", "loadFromIni");
+        vms_common::logger::logCaughtException("loadFromIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -261,10 +255,8 @@ void TKovaServer::saveToIni(kova::TIniFile& ini)
         ini.writeInteger(section, "Port", loginAs.port);
         ini.writeString(section, "UserId", loginAs.userId);
         ini.writeString(section, "Username", loginAs.username);
-    } catch (const std::exception& error) {
-        sessionLog().criticalf("%s failed with exception: %s", "saveToIni", error.what());
     } catch (...) {
-        sessionLog().criticalf("%s failed with unknown exception", "saveToIni");
+        vms_common::logger::logCaughtException("saveToIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -403,7 +395,8 @@ void TKovaServer::OnGreeting(const std::string& /*itemText*/, const std::string&
     const std::set<std::string> sorted(names.begin(), names.end());
     network::NVPacketHandle packet = packetFactory.create(0x40030126);
     for (const std::string& feature : sorted) {
-        packet->addField(0x00110006, feature.c_str(), static_cast<int32_t>(feature.size() + 1), network::NVKind::Field);
+        packet->addField(network::kNVTextFieldId, feature.c_str(), static_cast<int32_t>(feature.size() + 1),
+                         network::NVKind::Field);
     }
     packet->finish();
     client->sendNow(*packet);

@@ -19,6 +19,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/model/server/kova_settings.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
@@ -34,11 +35,6 @@ using details::lastItemOf;
 
 namespace {
 
-auto& dispatchLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 uint64_t dispatchSessionValue(const TKovaServer* session)
 {
     return reinterpret_cast<uint64_t>(session);
@@ -47,7 +43,7 @@ uint64_t dispatchSessionValue(const TKovaServer* session)
 // A reply that lacks the items its handler reads by position changes nothing.
 void dispatchLogShortReply(const char* handler, const std::string& host, size_t items)
 {
-    dispatchLog().debugf("%s: reply from %s with %zu items ignored", handler, host.c_str(), items);
+    logger::Logger::instance().debugf("%s: reply from %s with %zu items ignored", handler, host.c_str(), items);
 }
 
 int32_t dispatchRotation(uint32_t value)
@@ -158,7 +154,7 @@ void TKovaServer::DispatchPacket(network::TNVPacket& packet)
     case 0x11:
         if (const Handlers::Entry* entry = Handlers::find(command)) {
             if (entry->log != nullptr) {
-                dispatchLog().debugf(entry->log, hostForLog().c_str());
+                logger::Logger::instance().debugf(entry->log, hostForLog().c_str());
             }
             (this->*entry->handler)(packet);
         }
@@ -290,7 +286,7 @@ void TKovaServer::ProcessActiveProfile(network::TNVPacket& packet)
         return;
     }
     const auto id = static_cast<int32_t>(itemValue(packet.items()[0]));
-    dispatchLog().debugf("Receiving active profile id %d from: %s", id, hostForLog().c_str());
+    logger::Logger::instance().debugf("Receiving active profile id %d from: %s", id, hostForLog().c_str());
     {
         kova::TWriteLocker writer(*profiles->lock);
         profiles->setActiveProfileId(id);
@@ -512,7 +508,7 @@ void TKovaServer::ProcessVideoTag(network::TNVPacket& packet)
         case 0x40110005:
             tag.status = static_cast<int32_t>(itemValue(item));
             break;
-        case 0x00110006:
+        case network::kNVTextFieldId:
             tag.comment = itemText(item);
             break;
         case 0x4011000F:
@@ -572,7 +568,7 @@ void TKovaServer::ProcessEventText(network::TNVPacket& packet)
         return;
     }
     const network::NVItem* valueItem = firstItemOf(packet, 0x40110151);
-    const network::NVItem* textItem = firstItemOf(packet, 0x00110006);
+    const network::NVItem* textItem = firstItemOf(packet, network::kNVTextFieldId);
     onEventText(serverId.load(), valueItem ? static_cast<int32_t>(itemValue(*valueItem)) : 0,
                 textItem ? itemText(*textItem) : std::string());
 }
@@ -580,7 +576,7 @@ void TKovaServer::ProcessEventText(network::TNVPacket& packet)
 void TKovaServer::ProcessServerNames(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
-        if (item.id == 0x00110006) {
+        if (item.id == network::kNVTextFieldId) {
             kova::StringList names;
             names.setDelimitedText(itemText(item), ",");
             std::lock_guard<std::mutex> lock(textMutex_);
@@ -606,7 +602,7 @@ void TKovaServer::ProcessClientConnections(network::TNVPacket& packet)
 void TKovaServer::ProcessSystemStatus(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
-        if (item.id == 0x00110006) {
+        if (item.id == network::kNVTextFieldId) {
             std::string text = itemText(item);
             std::lock_guard<std::mutex> lock(systemStatusMutex_);
             systemStatus_ = std::move(text);
@@ -663,7 +659,8 @@ void TKovaServer::ProcessTimeline(network::TNVPacket& packet)
     const auto available = static_cast<uint32_t>(block.data != nullptr && block.size > 0 ? block.size : 0);
     const uint32_t length = std::min(claimed, available);
     if (length < claimed) {
-        dispatchLog().debugf("ProcessTimeline: block of %u bytes announced, %u present", claimed, available);
+        logger::Logger::instance().debugf("ProcessTimeline: block of %u bytes announced, %u present", claimed,
+                                          available);
     }
     if (length > 0) {
         timeline->data.write(block.data, static_cast<int>(length));
@@ -757,7 +754,7 @@ void TKovaServer::ProcessServerResponse(network::TNVPacket& packet)
 void TKovaServer::ProcessServerFeatures(network::TNVPacket& packet)
 {
     for (const network::NVItem& item : packet.items()) {
-        if (item.id == 0x00110006) {
+        if (item.id == network::kNVTextFieldId) {
             serverFeatures.insert(itemText(item));
         }
     }

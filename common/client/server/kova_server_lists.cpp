@@ -18,8 +18,9 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/system/asio/asio_thread_pool.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -30,14 +31,9 @@ using details::itemValue;
 
 namespace {
 
-auto& listsLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 bool listsIsRecordItem(const network::NVItem& item)
 {
-    return item.id == 0x00110006 || item.id == 0x40110014;
+    return item.id == network::kNVTextFieldId || item.id == 0x40110014;
 }
 
 }  // namespace
@@ -76,8 +72,8 @@ std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::functi
         for (std::future<Result>& future : futures) {
             results.push_back(future.get());
         }
-    } catch (const std::exception& error) {
-        listsLog().criticalf("%s failed with exception: %s", what, error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException(what, vms_common::logger::ExceptionLogLevel::Critical);
         return std::nullopt;
     }
     return results;
@@ -334,7 +330,7 @@ void TKovaServer::ProcessProcessSettings(network::TNVPacket& packet)
 {
     PooledProcessSettings record(processSettingsPoolMutex_, processSettingsPool_);
     for (const network::NVItem& item : packet.items()) {
-        if (item.id == 0x00110006) {
+        if (item.id == network::kNVTextFieldId) {
             (*record).fromText(itemText(item));
         } else if (item.id == 0x40110001) {
             (*record).setProfileId(itemValue(item));
@@ -354,7 +350,7 @@ void TKovaServer::ProcessProcessSettingsCombined(network::TNVPacket& packet)
     int64_t profileId = -1;
     std::string text;
     for (const network::NVItem& item : packet.items()) {
-        if (item.id == 0x00110006) {
+        if (item.id == network::kNVTextFieldId) {
             text = itemText(item);
         } else if (item.id == 0x40110001) {
             profileId = itemValue(item);

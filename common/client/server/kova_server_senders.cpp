@@ -12,6 +12,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
 #include "common/system/threads/thread_locks.h"
@@ -19,11 +20,6 @@
 namespace vms_common::kova_core_client {
 
 namespace {
-
-auto& sendersLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 constexpr uint32_t kCmdRequestStatistics = 0x401100E3;
 
@@ -77,11 +73,12 @@ void TKovaServer::sendNow(network::NVPacketHandle packet)
 void TKovaServer::SendStartupRequest(unsigned index)
 {
     if (index >= sizeof(kStartupTable) / sizeof(kStartupTable[0])) {
-        sendersLog().debugf("SendStartupRequest: no start-up request %u (host %s)", index, Host().c_str());
+        logger::Logger::instance().debugf("SendStartupRequest: no start-up request %u (host %s)", index,
+                                          Host().c_str());
         return;
     }
     const StartupEntry& entry = kStartupTable[index];
-    sendersLog().debugf("%s from host %s", entry.text, Host().c_str());
+    logger::Logger::instance().debugf("%s from host %s", entry.text, Host().c_str());
     sendPooled(packetFactory.create(entry.command));
 }
 
@@ -173,8 +170,8 @@ void TKovaServer::RequestStreams(const std::vector<StreamEntry>& entries, uint32
         sendPooled(std::move(packet));
     }
     const char* kind = command == 0x400300D2 ? "live" : "playback";
-    sendersLog().debugf("Requesting %zu %s cameras at %s: %s%s, transcoding = %s", entries.size(), kind, host.c_str(),
-                        devicesText.c_str(), kind, transcoding ? "on" : "off");
+    logger::Logger::instance().debugf("Requesting %zu %s cameras at %s: %s%s, transcoding = %s", entries.size(), kind,
+                                      host.c_str(), devicesText.c_str(), kind, transcoding ? "on" : "off");
     if (command == 0x400300EC && !entries.empty()) {
         SendCommand(0x400300CA);
     }
@@ -184,7 +181,7 @@ void TKovaServer::RequestExportDataSize(const kova::TDateTime& start, const kova
                                         const std::vector<int32_t>& deviceIds)
 {
     exportDataSize = 0;
-    sendersLog().debugf("Requesting datasize for export");
+    logger::Logger::instance().debugf("Requesting datasize for export");
     network::NVPacketHandle packet = packetFactory.create(0x400300DC);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
@@ -197,7 +194,7 @@ void TKovaServer::RequestExportDataSize(const kova::TDateTime& start, const kova
 void TKovaServer::StartExport(const kova::TDateTime& start, const kova::TDateTime& end,
                               const std::vector<int32_t>& deviceIds)
 {
-    sendersLog().debugf("Start Export");
+    logger::Logger::instance().debugf("Start Export");
     network::NVPacketHandle packet = packetFactory.create(0x400300DE);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
@@ -209,7 +206,7 @@ void TKovaServer::StartExport(const kova::TDateTime& start, const kova::TDateTim
 
 void TKovaServer::StopExport(const std::vector<int32_t>& deviceIds)
 {
-    sendersLog().debugf("Stop Export");
+    logger::Logger::instance().debugf("Stop Export");
     network::NVPacketHandle packet = packetFactory.create(0x400300DF);
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
@@ -223,7 +220,7 @@ void TKovaServer::RequestExportRange(const std::vector<int32_t>& deviceIds)
     for (int32_t deviceId : deviceIds) {
         sendersAddInt(*packet, 0x00110003, deviceId);
     }
-    sendersLog().debugf("Requesting date time range for export devices");
+    logger::Logger::instance().debugf("Requesting date time range for export devices");
     sendPooled(std::move(packet));
 }
 
@@ -246,30 +243,30 @@ void TKovaServer::RequestRefImage(int32_t personId)
 {
     network::NVPacketHandle packet = packetFactory.create(0x400300E3);
     sendersAddInt(*packet, 0x40010258, personId);
-    sendersLog().debugf("%s PersonId %d", "RequestRefImage", personId);
+    logger::Logger::instance().debugf("%s PersonId %d", "RequestRefImage", personId);
     sendPooled(std::move(packet));
 }
 
 void TKovaServer::RequestMatchList()
 {
-    sendersLog().debugf("RequestMatchList");
+    logger::Logger::instance().debugf("RequestMatchList");
     SendCommand(0x400300E4);
 }
 
 void TKovaServer::RequestProxyConnection(const std::string& host, int32_t port)
 {
     network::NVPacketHandle packet = packetFactory.create(0x400300E7);
-    sendersAddText(*packet, 0x00110006, host);
+    sendersAddText(*packet, network::kNVTextFieldId, host);
     sendersAddInt(*packet, 0x40110005, port);
-    sendersLog().debugf("%s Requesting proxy connection to %s on port %d", "RequestProxyConnection", host.c_str(),
-                        port);
+    logger::Logger::instance().debugf("%s Requesting proxy connection to %s on port %d", "RequestProxyConnection",
+                                      host.c_str(), port);
     sendPooled(std::move(packet));
 }
 
 void TKovaServer::ReleaseVideoTag(uint64_t tagId)
 {
-    sendersLog().debugf("%s    [VideoTag] Releasing tag:%llu;", "ReleaseVideoTag",
-                        static_cast<unsigned long long>(tagId));
+    logger::Logger::instance().debugf("%s    [VideoTag] Releasing tag:%llu;", "ReleaseVideoTag",
+                                      static_cast<unsigned long long>(tagId));
     network::NVPacketHandle packet = packetFactory.create(0x40030108);
     sendersAddEight(*packet, 0x40030183, tagId);
     sendPooled(std::move(packet));
@@ -279,8 +276,8 @@ void TKovaServer::SetVideoTagTexts(uint64_t tagId, const std::string& first, con
 {
     network::NVPacketHandle packet = packetFactory.create(0x40030109);
     sendersAddEight(*packet, 0x40030183, tagId);
-    sendersAddText(*packet, 0x00110006, first);
-    sendersAddText(*packet, 0x00110006, second);
+    sendersAddText(*packet, network::kNVTextFieldId, first);
+    sendersAddText(*packet, network::kNVTextFieldId, second);
     sendPooled(std::move(packet));
 }
 
@@ -402,8 +399,8 @@ void TKovaServer::ExecuteServerAction(kova_core::TAction& action)
 void TKovaServer::SendListTexts(const kova::StringList& first, const kova::StringList& second, int32_t value, bool flag)
 {
     network::NVPacketHandle packet = packetFactory.create(0x4011011D);
-    sendersAddText(*packet, 0x00110006, first.getText());
-    sendersAddText(*packet, 0x00110006, second.getText());
+    sendersAddText(*packet, network::kNVTextFieldId, first.getText());
+    sendersAddText(*packet, network::kNVTextFieldId, second.getText());
     sendersAddInt(*packet, 0x40110005, value);
     sendersAddBool(*packet, 0x40110002, flag);
     sendPooled(std::move(packet));

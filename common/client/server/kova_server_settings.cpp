@@ -16,6 +16,7 @@
 #include "common/network/utils/network_utils.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 #include "common/system/text/text_conversions.h"
 #include "common/system/threads/thread_locks.h"
@@ -26,11 +27,6 @@ using details::itemText;
 using details::itemValue;
 
 namespace {
-
-auto& settingsLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 // The parameter each field of the server settings reply sets.
 param::TKVParam* settingsParameterOf(kova_core::TKovaSettings& settings, uint32_t field)
@@ -141,8 +137,8 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
     const std::string host = Host();
     const bool master = network::isOwnHost(managementAddress) || managementAddress == host;
     isMaster = master;
-    settingsLog().debugf("Server '%s' with management-address '%s' isMaster '%s'", host.c_str(),
-                         managementAddress.c_str(), master ? "true" : "false");
+    logger::Logger::instance().debugf("Server '%s' with management-address '%s' isMaster '%s'", host.c_str(),
+                                      managementAddress.c_str(), master ? "true" : "false");
 
     devices->lockShared();
     for (int32_t i = 0; i < devices->count(); ++i) {
@@ -150,7 +146,7 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
     }
     devices->unlockShared();
 
-    settingsLog().debugf("%s server version %s", "ProcessServerSettings", version.c_str());
+    logger::Logger::instance().debugf("%s server version %s", "ProcessServerSettings", version.c_str());
     const std::string major = version.substr(0, version.find('.'));
     if (kova::strToIntDef(major, 0) > 1) {
         versionOk = true;
@@ -222,8 +218,8 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
 {
     const std::vector<network::NVItem>& items = packet.items();
     if (items.size() < 2) {
-        settingsLog().debugf("%s: reply from %s with %zu items ignored", "ProcessProcessSettingsDisplay",
-                             Host().c_str(), items.size());
+        logger::Logger::instance().debugf("%s: reply from %s with %zu items ignored", "ProcessProcessSettingsDisplay",
+                                          Host().c_str(), items.size());
         return;
     }
     try {
@@ -252,8 +248,9 @@ void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
             handler.handleProcessSettings(this, deviceId, display->settings.get());
         });
         postObject(kObjectProcessSettingsDisplay, display);
-    } catch (const std::exception& error) {
-        settingsLog().criticalf("%s failed with exception: %s", "ProcessProcessSettingsDisplay", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("ProcessProcessSettingsDisplay",
+                                               vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "common/http/client/http_curl_client.h"
 
 #include "common/http/client/details/http_header_line.h"
-#include "common/network/client/details/client_guarded_call.h"
 #include "common/network/tls/tls_trust.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 
 #include <curl/curl.h>
@@ -272,8 +272,8 @@ size_t CurlClient::Impl::writeCallback(char* buffer, size_t size, size_t count, 
     const std::size_t length = size * count;
     if (response.consumer) {
         std::size_t taken = 0;
-        vms_common::network::details::guardedCall("HTTP stream consumer",
-                                                  [&] { taken = response.consumer->write(buffer, length); });
+        vms_common::logger::guardedCall("HTTP stream consumer",
+                                        [&] { taken = response.consumer->write(buffer, length); });
         return taken;
     }
     if (response.writeOffset + length > Response::kMaxBodySize) {
@@ -636,7 +636,7 @@ void CurlClient::Impl::run(std::shared_ptr<MultiHandle> multiOwner)
     bool stop = false;
     while (!stop) {
         // One pass per call, so that an exception ends only that pass, never the worker.
-        vms_common::network::details::guardedCall("CurlClient worker", [&] {
+        vms_common::logger::guardedCall("CurlClient worker", [&] {
             active.erase(std::remove_if(active.begin(), active.end(),
                                         [](const std::shared_ptr<RequestItem>& item) {
                                             if (!item->cancelled.load()) {
@@ -681,8 +681,7 @@ void CurlClient::Impl::run(std::shared_ptr<MultiHandle> multiOwner)
                 std::shared_ptr<RequestItem> item = *found;
                 finishTransfer(item->handle.state, message->data.result);
                 if (item->callback && !item->cancelled.load()) {
-                    vms_common::network::details::guardedCall("HTTP response callback",
-                                                              [&] { item->callback(item->response); });
+                    vms_common::logger::guardedCall("HTTP response callback", [&] { item->callback(item->response); });
                 }
                 if (!item->request->keepAlive) {
                     releaseItem(*item);

@@ -32,11 +32,6 @@ std::string enterpriseQuotedPath(const std::string& path)
     return quoted + "\"";
 }
 
-vms_common::logger::Logger& enterpriseLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 }  // namespace
 
 std::string enterpriseHostFilePath(const std::string& root)
@@ -59,19 +54,20 @@ bool storeEnterpriseHost(const std::string& root)
     const nlohmann::json document = {{"host", CurrentLogin::instance().get().host}};
     const std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     if (!crypto::loadSecrets(crypto::KeySet::site)) {
-        enterpriseLog().error("store host for enterprise users: no site key");
+        vms_common::logger::Logger::instance().error("store host for enterprise users: no site key");
         return false;
     }
     const std::optional<std::string> stored = crypto::encrypt(text, crypto::KeySet::site);
     if (!stored) {
-        enterpriseLog().error("store host for enterprise users: the host could not be encrypted; nothing written");
+        vms_common::logger::Logger::instance().error(
+            "store host for enterprise users: the host could not be encrypted; nothing written");
         return false;
     }
     // Every user of the machine reads the file.
     const int error = vexor::platform::saveFileAtomically(path, *stored, 0644);
     if (error != 0) {
-        enterpriseLog().errorf("store host for enterprise users: writing %s failed: %s", path.c_str(),
-                               std::strerror(error));
+        vms_common::logger::Logger::instance().errorf("store host for enterprise users: writing %s failed: %s",
+                                                      path.c_str(), std::strerror(error));
         return false;
     }
     return true;
@@ -87,24 +83,28 @@ std::string loadEnterpriseHost(const std::string& root)
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        enterpriseLog().errorf("load host for enterprise users: %s cannot be opened", path.c_str());
+        vms_common::logger::Logger::instance().errorf("load host for enterprise users: %s cannot be opened",
+                                                      path.c_str());
         return std::string();
     }
     const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!crypto::hasEncryptedPrefix(stored) && !stored.empty()) {
-        enterpriseLog().error("load host for enterprise users: the file is not encrypted; read as plain text");
+        vms_common::logger::Logger::instance().error(
+            "load host for enterprise users: the file is not encrypted; read as plain text");
     }
     const std::string text = crypto::decrypt(stored, crypto::KeySet::site);
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false, false);
     if (document.is_discarded()) {
         if (!text.empty()) {
-            enterpriseLog().errorf("load host for enterprise users: %s holds no JSON", path.c_str());
+            vms_common::logger::Logger::instance().errorf("load host for enterprise users: %s holds no JSON",
+                                                          path.c_str());
         }
         return std::string();
     }
     const auto host = document.is_object() ? document.find("host") : document.end();
     if (!document.is_object() || host == document.end() || !host->is_string()) {
-        enterpriseLog().errorf("load host for enterprise users: %s has no \"host\" text", path.c_str());
+        vms_common::logger::Logger::instance().errorf("load host for enterprise users: %s has no \"host\" text",
+                                                      path.c_str());
         return std::string();
     }
     return host->get<std::string>();
@@ -116,7 +116,8 @@ void removeEnterpriseHostFile(const std::string& root)
     std::error_code error;
     const enterprise_fs::file_status status = enterprise_fs::symlink_status(path, error);
     if (error && status.type() != enterprise_fs::file_type::not_found) {
-        enterpriseLog().errorf("remove host for enterprise users: %s: %s", path.c_str(), error.message().c_str());
+        vms_common::logger::Logger::instance().errorf("remove host for enterprise users: %s: %s", path.c_str(),
+                                                      error.message().c_str());
         return;
     }
     if (!enterprise_fs::exists(status)) {
@@ -124,7 +125,8 @@ void removeEnterpriseHostFile(const std::string& root)
     }
     if (enterprise_fs::is_directory(status)) {
         // Whatever put a folder there, it is not ours to delete.
-        enterpriseLog().errorf("remove host for enterprise users: %s is a folder; left alone", path.c_str());
+        vms_common::logger::Logger::instance().errorf("remove host for enterprise users: %s is a folder; left alone",
+                                                      path.c_str());
         return;
     }
     {
@@ -132,7 +134,7 @@ void removeEnterpriseHostFile(const std::string& root)
         entry.cmd("remove host for enterprise users").add("path", enterpriseQuotedPath(path));
     }
     if (!enterprise_fs::remove(path, error) && error) {
-        enterpriseLog().errorf("remove host for enterprise users: deleting %s failed: %s", path.c_str(),
-                               error.message().c_str());
+        vms_common::logger::Logger::instance().errorf("remove host for enterprise users: deleting %s failed: %s",
+                                                      path.c_str(), error.message().c_str());
     }
 }

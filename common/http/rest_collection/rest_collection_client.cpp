@@ -6,7 +6,7 @@
 #include "common/marshalling/json/marshalling_json.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/crypto/crypto_wipe.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
 
 #include <boost/asio/io_context.hpp>
@@ -101,10 +101,8 @@ void Client::Impl::queue(const char* what, std::function<void()> step)
     boost::asio::post(pool_->ioContext(), [what, step = std::move(step)] {
         try {
             step();
-        } catch (const std::exception& e) {
-            logger::Logger::instance().errorf("%s failed with exception: %s", what, e.what());
         } catch (...) {
-            logger::Logger::instance().errorf("%s failed with exception: %s", what, "unknown exception");
+            vms_common::logger::logCaughtException(what);
         }
     });
 }

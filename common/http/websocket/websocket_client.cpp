@@ -4,6 +4,7 @@
 #include "common/network/tls/tls_trust.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
 #include "common/system/url/url_record.h"
 
@@ -20,11 +21,6 @@ namespace vms_common::websocket {
 
 namespace {
 
-vms_common::logger::Logger& clientLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 // Numbers the I/O threads of all clients of the process: "WS_Session 1", "WS_Session 2", ...
 std::atomic<int> clientThreadCounter{0};
 
@@ -34,10 +30,8 @@ void clientGuarded(const char* what, Call&& call) noexcept
 {
     try {
         call();
-    } catch (const std::exception& e) {
-        clientLog().errorf("%s failed with exception: %s", what, e.what());
     } catch (...) {
-        clientLog().errorf("%s failed with exception: %s", what, "unknown exception");
+        vms_common::logger::logCaughtException(what);
     }
 }
 
@@ -107,7 +101,7 @@ Client::Impl::Impl(IClientHandler& handler)
 Client::Impl::~Impl()
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::~Impl()");
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::~Impl()");
     }
     close();
     // Nothing of a session is left to run; whatever a stopped context still holds is released with it.
@@ -129,7 +123,7 @@ std::shared_ptr<ISession> Client::Impl::liveSession() const
 void Client::Impl::reportError(int code, const char* message)
 {
     if (logLevel_ >= 1) {
-        clientLog().normalDebugf("%s", message);
+        logger::Logger::instance().normalDebugf("%s", message);
     }
     clientGuarded("websocket::Client error", [&] { handler_.error(Error{code, message}); });
 }
@@ -138,7 +132,7 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
                         const std::string& token, const std::chrono::steady_clock::duration& handshakeTimeout)
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::open(%s)", url.c_str());
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::open(%s)", url.c_str());
     }
     const ryx::Url parsed(url);
     const bool secure = parsed.scheme == "wss";
@@ -189,8 +183,8 @@ void Client::Impl::open(const std::string& url, const std::string& user, const s
 void Client::Impl::sendTextMessage(const std::string& text)
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::sendTextMessage(%s, length:%zu)",
-                                 logLevel_ > 5 ? text.c_str() : "...", text.size());
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::sendTextMessage(%s, length:%zu)",
+                                                logLevel_ > 5 ? text.c_str() : "...", text.size());
     }
     std::shared_ptr<ISession> session = liveSession();
     if (!session) {
@@ -203,7 +197,7 @@ void Client::Impl::sendTextMessage(const std::string& text)
 void Client::Impl::sendBinaryMessage(const uint8_t* data, std::size_t size)
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::sendBinaryMessage(..., length:%zu)", size);
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::sendBinaryMessage(..., length:%zu)", size);
     }
     std::shared_ptr<ISession> session = liveSession();
     if (!session) {
@@ -216,11 +210,12 @@ void Client::Impl::sendBinaryMessage(const uint8_t* data, std::size_t size)
 void Client::Impl::pong(const std::string& payload)
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::pong()");
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::pong()");
     }
     // A control frame holds at most 125 bytes: a longer payload cannot be sent at all.
     if (payload.size() > 125) {
-        clientLog().normalDebugf("websocket::Client::Impl::pong() payload of %zu bytes refused", payload.size());
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::pong() payload of %zu bytes refused",
+                                                payload.size());
         clientGuarded("websocket::Client error", [&] { handler_.error(Error{0, "pong payload over 125 bytes"}); });
         return;
     }
@@ -235,7 +230,7 @@ void Client::Impl::pong(const std::string& payload)
 void Client::Impl::close()
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::close()");
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::close()");
     }
     std::shared_ptr<ISession> session = liveSession();
     if (!session) {
@@ -245,7 +240,7 @@ void Client::Impl::close()
         if (lastState_ == ConnectionState::Disconnected || onIoThread()) {
             lock.unlock();
             if (logLevel_ >= 1) {
-                clientLog().normalDebugf("not closing inactive session");
+                logger::Logger::instance().normalDebugf("not closing inactive session");
             }
             return;
         }
@@ -259,18 +254,19 @@ void Client::Impl::close()
     session.reset();
     if (onIoThread()) {
         // Waiting here would wait for this very thread; the session ends once this callback returns.
-        clientLog().normalDebugf("websocket::Client::Impl::close() called on the websocket thread: not waiting");
+        logger::Logger::instance().normalDebugf(
+            "websocket::Client::Impl::close() called on the websocket thread: not waiting");
         return;
     }
     if (logLevel_ > 2) {
-        clientLog().normalDebugf("waiting until websocket is closed");
+        logger::Logger::instance().normalDebugf("waiting until websocket is closed");
     }
     {
         std::unique_lock<std::mutex> lock(stateMutex_);
         stateChanged_.wait(lock, [this] { return lastState_ == ConnectionState::Disconnected; });
     }
     if (logLevel_ > 2) {
-        clientLog().normalDebugf("all session handlers returned");
+        logger::Logger::instance().normalDebugf("all session handlers returned");
     }
 }
 
@@ -295,8 +291,8 @@ ConnectionState Client::Impl::connectionState() const
 void Client::Impl::receiveTextMessage(const std::string& text)
 {
     if (logLevel_ > 3) {
-        clientLog().normalDebugf("websocket::Client::Impl::receiveTextMessage(%s, length:%zu)",
-                                 logLevel_ > 5 ? text.c_str() : "...", text.size());
+        logger::Logger::instance().normalDebugf("websocket::Client::Impl::receiveTextMessage(%s, length:%zu)",
+                                                logLevel_ > 5 ? text.c_str() : "...", text.size());
     }
     clientGuarded("websocket::Client receiveTextMessage", [&] { handler_.receiveTextMessage(text); });
 }

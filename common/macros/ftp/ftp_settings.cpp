@@ -5,7 +5,7 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/peer_text_cipher.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
@@ -48,8 +48,8 @@ void TFtpSettings::loadFromIni(kova::TIniFile& ini)
         userName = ini.readString(kFtpSection, "FTPUserName", "");
         password = ini.readString(kFtpSection, "FTPPassword", "");
         path = ini.readString(kFtpSection, "FTPPath", "");
-    } catch (const std::exception& error) {
-        vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("loadFromIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -63,8 +63,8 @@ void TFtpSettings::saveToIni(kova::TIniFile& ini)
         ini.writeString(kFtpSection, "FTPUserName", userName);
         ini.writeString(kFtpSection, "FTPPassword", password);
         ini.writeString(kFtpSection, "FTPPath", path);
-    } catch (const std::exception& error) {
-        vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "saveToIni", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("saveToIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 

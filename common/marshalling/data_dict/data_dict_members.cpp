@@ -1,5 +1,7 @@
 #include "common/marshalling/data_dict/data_dict_members.h"
 
+#include "common/system/text/text_conversions.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -58,12 +60,7 @@ void TypeMember<bool>::fromString(const std::string& text)
         ++begin;
     while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
-    std::string folded;
-    for (size_t i = begin; i < end; ++i) {
-        const char c = text[i];
-        folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    *value_ = folded == "true" || folded == "1" || folded == "-1";
+    *value_ = kova::boolFromWord(std::string_view(text).substr(begin, end - begin)).value_or(false);
 }
 
 void TypeMember<int>::fromString(const std::string& text)

@@ -24,11 +24,6 @@ namespace serialization {
 
 namespace {
 
-vms_common::logger::Logger& log()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 // The texts the JSON library gives its type errors, made without throwing.
 std::string typeError302(const char* expected, const json& value)
 {
@@ -42,13 +37,14 @@ std::string typeError306(const json& value)
 
 void logTypeMember(int id, const std::string& message)
 {
-    log().normalDebugf("Exception in JsonDeserializer::toObject() reflect::ITypeMember id: %d, message: %s", id,
-                       message.c_str());
+    logger::Logger::instance().normalDebugf(
+        "Exception in JsonDeserializer::toObject() reflect::ITypeMember id: %d, message: %s", id, message.c_str());
 }
 
 void logReadValue(const std::string& message, const std::string& key)
 {
-    log().normalDebugf("Read json value exception: %s, when reading key: %s", message.c_str(), key.c_str());
+    logger::Logger::instance().normalDebugf("Read json value exception: %s, when reading key: %s", message.c_str(),
+                                            key.c_str());
 }
 
 std::string decimal(int64_t value)
@@ -290,8 +286,9 @@ bool JsonDeserializer::setData(const std::string& text)
     // The parser itself copes with any depth, but copying, writing and reading records recurse: a body
     // nested deeper than any resource could be is refused before it is parsed.
     if (nestingDepthExceeds(text, kMaxDepth)) {
-        log().errorf("JsonDeserializer::setData() refused a body nested deeper than %d levels, data: <%zu bytes>",
-                     kMaxDepth, text.size());
+        logger::Logger::instance().errorf(
+            "JsonDeserializer::setData() refused a body nested deeper than %d levels, data: <%zu bytes>", kMaxDepth,
+            text.size());
         return false;
     }
     *root_ = json::parse(text, nullptr, false);
@@ -299,8 +296,9 @@ bool JsonDeserializer::setData(const std::string& text)
         ParseErrorCatcher catcher;
         json::sax_parse(text, &catcher);
         // The body is not shown: it may hold credentials or tokens.
-        log().normalDebugf("Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>",
-                           catcher.id, catcher.message.c_str(), text.size());
+        logger::Logger::instance().normalDebugf(
+            "Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>", catcher.id,
+            catcher.message.c_str(), text.size());
         *root_ = json();
         return false;
     }
@@ -311,8 +309,9 @@ bool JsonDeserializer::setData(const std::string& text)
         return true;
     std::string countText;
     if (!wholeNumberText(*countIt, false, countText)) {
-        log().normalDebugf("Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>", 302,
-                           typeError302("number", *countIt).c_str(), text.size());
+        logger::Logger::instance().normalDebugf(
+            "Exception in JsonDeserializer::setData() id: %d, message: %s, data: <%zu bytes>", 302,
+            typeError302("number", *countIt).c_str(), text.size());
         *root_ = json();
         return false;
     }

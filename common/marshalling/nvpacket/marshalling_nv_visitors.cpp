@@ -35,10 +35,10 @@ void Serializer::visitString(const std::string& name, std::string& value, const 
 {
     if (dto_ && !dto_->check(a.contexts)) {
         static const char zero = 0;
-        packet_.addField(kFieldString, &zero, 1, network::Field);
+        packet_.addField(network::kNVTextFieldId, &zero, 1, network::Field);
         return;
     }
-    packet_.addField(kFieldString, value.c_str(), static_cast<int32_t>(value.size() + 1), network::Field);
+    packet_.addField(network::kNVTextFieldId, value.c_str(), static_cast<int32_t>(value.size() + 1), network::Field);
 }
 void Serializer::visitBool(const std::string& name, bool& value, const Attributes<bool>& a)
 {
@@ -76,7 +76,7 @@ void Deserializer::readNumber(uint32_t id, T& value)
 
 void Deserializer::visitString(const std::string& name, std::string& value, const Attributes<std::string>& a)
 {
-    const network::NVItem* item = nextItem(kFieldString);
+    const network::NVItem* item = nextItem(network::kNVTextFieldId);
     if (!item)
         return;
     if (item->data == nullptr || item->size <= 0) {

@@ -22,9 +22,8 @@ struct NVItem;
 
 namespace vms_common::marshalling::nvpacket {
 
-// Field ids by value kind. Float and double share one id, as do the shorter signed and the shorter
-// unsigned widths: a value's width follows from its position in the record.
-constexpr uint32_t kFieldString = 0x00110006;
+// Field ids by value kind (texts are network::kNVTextFieldId). Float and double share one id, as do the
+// shorter signed and the shorter unsigned widths: a value's width follows from its position in the record.
 constexpr uint32_t kFieldBool = 0x40110002;
 constexpr uint32_t kFieldFloating = 0x40110003;
 constexpr uint32_t kFieldInt = 0x40110005;

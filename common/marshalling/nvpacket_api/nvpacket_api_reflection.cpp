@@ -1,5 +1,7 @@
 #include "common/marshalling/nvpacket_api/nvpacket_api_reflection.h"
 
+#include "common/system/text/text_conversions.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -78,10 +80,8 @@ Base& Typed<bool>::fromString(const std::string& text)
         char c = text[i];
         folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    if (folded == "true") {
-        value = true;
-    } else if (folded == "false") {
-        value = false;
+    if (const std::optional<bool> word = kova::boolFromWord(folded)) {
+        value = *word;
     } else {
         int number = 0;
         if (readInt(folded, number))

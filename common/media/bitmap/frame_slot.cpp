@@ -2,7 +2,7 @@
 
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/bitmap/ryx_bitmap.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,11 +53,8 @@ bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
     if (hook) {
         try {
             (*hook)();
-        } catch (const std::exception& e) {
-            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "FrameSlot::publish",
-                                                          e.what());
         } catch (...) {
-            vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", "FrameSlot::publish");
+            vms_common::logger::logCaughtException("FrameSlot::publish");
         }
     }
     return true;

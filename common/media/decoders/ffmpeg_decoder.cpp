@@ -28,11 +28,6 @@ std::mutex& ffmpegContextMutex()
     return mutex;
 }
 
-vms_common::logger::Logger& ffmpegLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 constexpr int kFfmpegInputPadding = 64;
 
 AVPixelFormat ffmpegMappedFormat(int format)
@@ -92,7 +87,7 @@ struct FFmpegDecoder::Callbacks {
                 return *p;
             }
         }
-        ffmpegLog().debugf("Failed to get HW surface format");
+        logger::Logger::instance().debugf("Failed to get HW surface format");
         self->hardwareFormatFailed_ = true;
         return AV_PIX_FMT_NONE;
     }
@@ -104,11 +99,11 @@ FFmpegDecoder::FFmpegDecoder(int kind, const std::string& hardwareType, int deco
     if (!hardwareType.empty()) {
         const AVHWDeviceType type = av_hwdevice_find_type_by_name(hardwareType.c_str());
         if (type == AV_HWDEVICE_TYPE_NONE) {
-            ffmpegLog().normalDebugf("unknown HW Decoder: %s", hardwareType.c_str());
+            logger::Logger::instance().normalDebugf("unknown HW Decoder: %s", hardwareType.c_str());
         } else if (!ffmpegIsHardwareName(hardwareType)) {
-            ffmpegLog().normalDebugf("unsupported HW Decoder: %s", hardwareType.c_str());
+            logger::Logger::instance().normalDebugf("unsupported HW Decoder: %s", hardwareType.c_str());
         } else {
-            ffmpegLog().normalDebugf("using HW Decoder: %s", hardwareType.c_str());
+            logger::Logger::instance().normalDebugf("using HW Decoder: %s", hardwareType.c_str());
             useHardware_ = true;
             hardwareDeviceType_ = type;
         }
@@ -162,8 +157,9 @@ void FFmpegDecoder::openContext()
         if (found) {
             hardwarePixelFormat_ = found->pix_fmt;
         } else {
-            ffmpegLog().debugf("Decoder %s does not support device type %s, falling back to software decoder",
-                               codec_->name, av_hwdevice_get_type_name(type));
+            logger::Logger::instance().debugf(
+                "Decoder %s does not support device type %s, falling back to software decoder", codec_->name,
+                av_hwdevice_get_type_name(type));
             useHardware_ = false;
         }
     }
@@ -180,8 +176,8 @@ void FFmpegDecoder::openContext()
         context_->get_format = &Callbacks::getHardwareFormat;
         const int created = av_hwdevice_ctx_create(&hardwareDevice_, type, nullptr, nullptr, 0);
         if (created < 0) {
-            ffmpegLog().debugf("Error in %s: %s, %s", "av_hwdevice_ctx_create", errorText(created),
-                               "falling back to software decoder");
+            logger::Logger::instance().debugf("Error in %s: %s, %s", "av_hwdevice_ctx_create", errorText(created),
+                                              "falling back to software decoder");
             context_->get_format = avcodec_default_get_format;
         } else {
             context_->hw_device_ctx = av_buffer_ref(hardwareDevice_);
@@ -189,7 +185,7 @@ void FFmpegDecoder::openContext()
     }
     const int opened = avcodec_open2(context_, codec_, nullptr);
     if (opened < 0) {
-        ffmpegLog().debugf("Error in %s: %s", "avcodec_open2", errorText(opened));
+        logger::Logger::instance().debugf("Error in %s: %s", "avcodec_open2", errorText(opened));
     }
 }
 
@@ -202,7 +198,7 @@ void FFmpegDecoder::closeContext()
 
 void FFmpegDecoder::resetContext()
 {
-    ffmpegLog().debugf("Reset AVCodecContext");
+    logger::Logger::instance().debugf("Reset AVCodecContext");
     closeContext();
     openContext();
 }
@@ -222,7 +218,7 @@ int FFmpegDecoder::sendPacket(AVPacket* packet)
     if (answer > 0) {
         return DecodeUnexpected;
     }
-    ffmpegLog().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
+    logger::Logger::instance().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
     return DecodeSendFailed;
 }
 
@@ -241,7 +237,7 @@ int FFmpegDecoder::receiveFrame()
     if (answer > 0) {
         return DecodeUnexpected;
     }
-    ffmpegLog().debugf("Error in %s: %s", "avcodec_receive_frame", errorText(answer));
+    logger::Logger::instance().debugf("Error in %s: %s", "avcodec_receive_frame", errorText(answer));
     return DecodeReceiveFailed;
 }
 
@@ -326,7 +322,7 @@ int FFmpegDecoder::flush(RyxBitmap& bitmap)
     if (answer > 0) {
         return DecodeUnexpected;
     }
-    ffmpegLog().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
+    logger::Logger::instance().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
     return DecodeSendFailed;
 }
 

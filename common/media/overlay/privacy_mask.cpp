@@ -6,6 +6,7 @@
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/svg_renderer.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 
 #include <opencv2/core.hpp>
@@ -296,10 +297,9 @@ void ImagePrivacyMask::apply(const std::string& maskText, RyxBitmap* bitmap)
         } else {
             haze(image, region, radius);
         }
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         privacyMaskBlackOut(picture);
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "ImagePrivacyMask::apply",
-                                                      error.what());
+        vms_common::logger::logCaughtException("ImagePrivacyMask::apply");
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/base/xml/xml_document.h"
 #include "common/media/overlay/overlay_painter.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 
 #include <algorithm>
@@ -141,9 +141,8 @@ void SvgRenderer::render(const std::string& svgText, int32_t defaultWidth, int32
         if (svg) {
             renderElement(svg, defaultWidth, defaultHeight, textReplacements);
         }
-    } catch (const std::exception& error) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "SvgRenderer::render",
-                                                      error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("SvgRenderer::render");
     }
 }
 

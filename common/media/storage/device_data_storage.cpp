@@ -10,6 +10,7 @@
 #include "common/media/storage/storage_export.h"
 #include "common/media/tags/video_tag.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <exception>
 #include <filesystem>
@@ -404,12 +405,10 @@ double DeviceDataStorage::GetStorageSpaceUseHours()
             return (end - start) * 24.0;
         }
         return 0.0;
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().debugf("%s failed with exception: %s, Hours %.8f, Start %.8f, End %.8f",
-                                                      fn, e.what(), 0.0, start, end);
     } catch (...) {
-        vms_common::logger::Logger::instance().debugf(
-            "%s failed with unknown exception: Hours %.8f, Start %.8f, End %.8f", fn, 0.0, start, end);
+        vms_common::logger::Logger::instance().debugf("%s failed with exception: %s, Hours %.8f, Start %.8f, End %.8f",
+                                                      fn, vms_common::logger::caughtExceptionText().c_str(), 0.0, start,
+                                                      end);
     }
     return 0.0;
 }

@@ -13,11 +13,6 @@ namespace vms_common::kova_core {
 
 namespace {
 
-vms_common::logger::Logger& zipLog()
-{
-    return vms_common::logger::Logger::instance();
-}
-
 struct ArchiverRun {
     int processId = 0;  // 0 when the start failed
     int startError = 0;  // errno of a failed start
@@ -48,7 +43,7 @@ ArchiverRun runArchiver(const std::string& program, const std::vector<std::strin
 bool createZip(const char* caller, const std::string& zipFile, const std::string& folder, bool contentsOnly,
                TRyxMemoryStream& stream)
 {
-    zipLog().normalDebugf("%s zipfile %s, folder %s", caller, zipFile.c_str(), folder.c_str());
+    logger::Logger::instance().normalDebugf("%s zipfile %s, folder %s", caller, zipFile.c_str(), folder.c_str());
     if (kova::FileExists(zipFile))
         kova::DeleteFile(zipFile);
     if (!archiverExists())
@@ -59,28 +54,29 @@ bool createZip(const char* caller, const std::string& zipFile, const std::string
     const std::string line = "a -tzip " + inQuotes(zipFile) + " " + inQuotes(arguments[3]);
     const ArchiverRun run = runArchiver(program, arguments);
     if (run.processId == 0)
-        zipLog().errorf("failed to start child process '%s %s'", program.c_str(), line.c_str());
-    zipLog().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(), line.c_str(), run.processId,
-                          run.startError);
+        logger::Logger::instance().errorf("failed to start child process '%s %s'", program.c_str(), line.c_str());
+    logger::Logger::instance().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(),
+                                            line.c_str(), run.processId, run.startError);
     if (run.processId == 0)
         return false;
     if (run.exitStatus != 0) {
         // An archive from a failed or partial run is not a backup: nobody may pick it up later.
-        zipLog().errorf("%s: archiver '%s %s' failed with exit status %d", caller, program.c_str(), line.c_str(),
-                        run.exitStatus);
+        logger::Logger::instance().errorf("%s: archiver '%s %s' failed with exit status %d", caller, program.c_str(),
+                                          line.c_str(), run.exitStatus);
         kova::DeleteFile(zipFile);
         return false;
     }
     if (!kova::FileExists(zipFile)) {
-        zipLog().errorf("%s: no zip file at %s after the archiver ended", caller, zipFile.c_str());
+        logger::Logger::instance().errorf("%s: no zip file at %s after the archiver ended", caller, zipFile.c_str());
         return false;
     }
-    zipLog().normalDebugf("create zip file: %s", zipFile.c_str());
+    logger::Logger::instance().normalDebugf("create zip file: %s", zipFile.c_str());
     if (!stream.loadFromFile(zipFile)) {
-        zipLog().errorf("%s: zip file '%s' could not be read", caller, zipFile.c_str());
+        logger::Logger::instance().errorf("%s: zip file '%s' could not be read", caller, zipFile.c_str());
         return false;
     }
-    zipLog().normalDebugf("zip file '%s' loaded into stream %d", zipFile.c_str(), static_cast<int>(stream.size()));
+    logger::Logger::instance().normalDebugf("zip file '%s' loaded into stream %d", zipFile.c_str(),
+                                            static_cast<int>(stream.size()));
     return true;
 }
 
@@ -102,7 +98,7 @@ bool archiverExists()
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
         return true;
-    zipLog().errorf("7z does not exist at: %s", path.c_str());
+    logger::Logger::instance().errorf("7z does not exist at: %s", path.c_str());
     return false;
 }
 
@@ -128,19 +124,20 @@ bool restoreSettingsFromZip(const std::string& zipFile, std::string& target)
     const std::string program = archiverPath();
     const std::vector<std::string> arguments = {"x", "-y", "-o" + target, zipFile};
     const std::string line = "x -y -o" + inQuotes(target) + " " + inQuotes(zipFile);
-    zipLog().infof("INFO: Start process: '%s' to restore settings: '%s'", program.c_str(),
-                   kova::ExtractFileName(zipFile).c_str());
+    logger::Logger::instance().infof("INFO: Start process: '%s' to restore settings: '%s'", program.c_str(),
+                                     kova::ExtractFileName(zipFile).c_str());
     const ArchiverRun run = runArchiver(program, arguments);
     if (run.processId == 0) {
-        zipLog().errorf("ERROR: failed to start child process '%s %s'", program.c_str(), line.c_str());
+        logger::Logger::instance().errorf("ERROR: failed to start child process '%s %s'", program.c_str(),
+                                          line.c_str());
         return false;
     }
     if (run.exitStatus != 0) {
-        zipLog().errorf("ERROR: archiver '%s %s' failed with exit status %d", program.c_str(), line.c_str(),
-                        run.exitStatus);
+        logger::Logger::instance().errorf("ERROR: archiver '%s %s' failed with exit status %d", program.c_str(),
+                                          line.c_str(), run.exitStatus);
         return false;
     }
-    zipLog().infof("INFO: settings are restored");
+    logger::Logger::instance().infof("INFO: settings are restored");
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
@@ -19,11 +19,6 @@ namespace {
 constexpr int32_t kDefaultProfile = 1;
 constexpr const char* kSettingsSection = "Settings";
 constexpr const char* kDayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-
-auto& calendarLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 // Holds the profile list's write lock (when there is a list) for a scope.
 class ProfilesWriter {
@@ -165,8 +160,8 @@ void TCalendarDay::saveToIni(kova::TIniFile& ini) const
         for (size_t i = 0; i < slotIds.size(); ++i) {
             ini.writeInteger(name, slotKey(static_cast<int32_t>(i)), slotIds[i]);
         }
-    } catch (const std::exception& error) {
-        calendarLog().criticalf("%s failed with exception: %s", "saveToIni", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("saveToIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -185,8 +180,8 @@ void TCalendarDay::loadFromIni(const kova::TIniFile& ini, const TProfileList* pr
                 }
             }
         }
-    } catch (const std::exception& error) {
-        calendarLog().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("loadFromIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -470,8 +465,8 @@ void TCalendar::setCalendarIniText(const std::string& text)
                 profile->setColor(ini.readInteger(section, "color", 0));
             }
         }
-    } catch (const std::exception& error) {
-        calendarLog().criticalf("%s failed with exception: %s", "setCalendarIniText", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("setCalendarIniText", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -482,8 +477,8 @@ void TCalendar::loadFromFile(const std::string& path)
     try {
         kova::TIniFile ini(path, true, false);
         readIni(ini);
-    } catch (const std::exception& error) {
-        calendarLog().criticalf("%s failed with exception: %s", "loadFromFile", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("loadFromFile", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -498,8 +493,8 @@ bool TCalendar::saveToFile(const std::string& path)
         }
         // Written to a temporary file and renamed over the old one: a failure leaves the old file whole.
         return ini.saveToFile(path);
-    } catch (const std::exception& error) {
-        calendarLog().criticalf("%s failed with exception: %s", "saveToFile", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("saveToFile", vms_common::logger::ExceptionLogLevel::Critical);
     }
     return false;
 }

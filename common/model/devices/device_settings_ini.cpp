@@ -10,6 +10,7 @@
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
@@ -82,8 +83,8 @@ void TDeviceSettings::saveDeviceIni(bool stripConnection)
             }
         }
         ini.updateFile();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "Save", e.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("Save", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -108,8 +109,8 @@ void TDeviceSettings::loadDeviceIni()
     try {
         readFromIni(ini);
         ini.getValue(deviceSection, versionKey, version);
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "Load", e.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("Load", vms_common::logger::ExceptionLogLevel::Critical);
     }
 
     bool changed = false;

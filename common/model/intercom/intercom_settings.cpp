@@ -5,8 +5,8 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/model_functions.h"
-#include "common/model/iodevices/details/record_ini_text.h"
 #include "common/model/iodevices/details/settings_list_ops.h"
+#include "common/model/iodevices/record_ini_text.h"
 #include "common/system/logger/logger.h"
 #include "common/system/text/text_conversions.h"
 #include "common/system/threads/thread_locks.h"
@@ -34,11 +34,6 @@ bool stationPresent(const kova::TIniFile& ini, int32_t index)
         }
     }
     return false;
-}
-
-auto& intercomLog()
-{
-    return vms_common::logger::Logger::instance();
 }
 
 // The header fields compared by equals, in order.
@@ -189,8 +184,9 @@ void IntercomSettings::loadFromIni(kova::TIniFile* ini)
             if (auto value = parseDecimalUInt64(serverId)) {
                 station->cameraServerId = *value;
             } else {
-                intercomLog().warningf("IntercomSettings: station %d cameraServerId '%s' is not a decimal number",
-                                       index, serverId.c_str());
+                logger::Logger::instance().warningf(
+                    "IntercomSettings: station %d cameraServerId '%s' is not a decimal number", index,
+                    serverId.c_str());
             }
         }
         station->cameraAddress = ini->readString(kIntercomSection, stationKey(index, "cameraAddress"), "");
@@ -198,18 +194,18 @@ void IntercomSettings::loadFromIni(kova::TIniFile* ini)
         stations->Add(station.release());
     }
     if (index < count) {
-        intercomLog().warningf("IntercomSettings: stationCount %d, %d stations read", count, index);
+        logger::Logger::instance().warningf("IntercomSettings: stationCount %d, %d stations read", count, index);
     }
 }
 
 std::string IntercomSettings::toIniText()
 {
-    return details::recordIniText(*this);
+    return recordIniText(*this);
 }
 
 void IntercomSettings::fromIniText(const std::string& text)
 {
-    details::readRecordIniText(*this, text);
+    readRecordIniText(*this, text);
 }
 
 void IntercomSettings::loadFromFile(const std::string& path)
@@ -221,7 +217,7 @@ void IntercomSettings::loadFromFile(const std::string& path)
 
 void IntercomSettings::save()
 {
-    details::saveRecordFile(*this, fileName);
+    saveRecordFile(*this, fileName);
 }
 
 bool IntercomSettings::deleteFile()

@@ -6,9 +6,10 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/functions/model_functions.h"
-#include "common/model/iodevices/details/record_ini_text.h"
 #include "common/model/iodevices/details/settings_list_ops.h"
+#include "common/model/iodevices/record_ini_text.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -37,11 +38,6 @@ const IoCounts* countsOf(const std::string& type)
         }
     }
     return nullptr;
-}
-
-auto& adamLog()
-{
-    return vms_common::logger::Logger::instance();
 }
 
 }  // namespace
@@ -92,7 +88,7 @@ uint64_t AdamIOSettings::getServerId() const
     }
     const auto value = parseDecimalUInt64(text);
     if (!value) {
-        adamLog().warningf("AdamIOSettings: ServerId '%s' is not a decimal number", text.c_str());
+        logger::Logger::instance().warningf("AdamIOSettings: ServerId '%s' is not a decimal number", text.c_str());
         return 0;
     }
     return *value;
@@ -191,8 +187,8 @@ void AdamIOSettings::loadFromIni(kova::TIniFile* ini)
         LocationName->setText(ini->readString(kAdamSection, "LocationName", ""));
         DeviceType->setText(ini->readString(kAdamSection, "DeviceType", "6060"));
         PollingActive->setValue(ini->readBool(kAdamSection, "PollingActive", true));
-    } catch (const std::exception& error) {
-        adamLog().criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("loadFromIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
@@ -211,24 +207,24 @@ void AdamIOSettings::saveToIni(kova::TIniFile* ini)
         ini->writeString(kAdamSection, "DeviceType", DeviceType->getText());
         ini->writeString(kAdamSection, "IpAddress", IpAddress->getText());
         ini->writeBool(kAdamSection, "PollingActive", PollingActive->getValue());
-    } catch (const std::exception& error) {
-        adamLog().criticalf("%s failed with exception: %s", "saveToIni", error.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("saveToIni", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 
 std::string AdamIOSettings::toIniText()
 {
-    return details::recordIniText(*this);
+    return recordIniText(*this);
 }
 
 void AdamIOSettings::fromIniText(const std::string& text)
 {
-    details::readRecordIniText(*this, text);
+    readRecordIniText(*this, text);
 }
 
 void AdamIOSettings::save()
 {
-    details::saveRecordFile(*this, fileName);
+    saveRecordFile(*this, fileName);
 }
 
 void AdamIOSettings::deleteSettings()
@@ -236,7 +232,7 @@ void AdamIOSettings::deleteSettings()
     if (kova::FileExists(fileName)) {
         kova::DeleteFile(fileName);
     } else {
-        adamLog().debugf("%s Failed %s", "deleteSettings", fileName.c_str());
+        logger::Logger::instance().debugf("%s Failed %s", "deleteSettings", fileName.c_str());
     }
 }
 

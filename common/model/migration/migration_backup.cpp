@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-logger::Logger& backupLog()
-{
-    return logger::Logger::instance();
-}
-
 std::string backupWithoutTrailingSeparator(std::string path)
 {
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
@@ -44,12 +39,14 @@ bool backupCopyTree(const fs::path& from, const fs::path& to, const std::set<std
 {
     std::error_code error;
     if (!fs::is_directory(to, error) && !fs::create_directories(to, error) && error) {
-        backupLog().errorf("%s: could not create %s: %s", "FileHelper::copyFiles", to.c_str(), error.message().c_str());
+        logger::Logger::instance().errorf("%s: could not create %s: %s", "FileHelper::copyFiles", to.c_str(),
+                                          error.message().c_str());
         return false;
     }
     fs::directory_iterator it(from, error);
     if (error) {
-        backupLog().errorf("%s: could not list %s: %s", "FileHelper::copyFiles", from.c_str(), error.message().c_str());
+        logger::Logger::instance().errorf("%s: could not list %s: %s", "FileHelper::copyFiles", from.c_str(),
+                                          error.message().c_str());
         return false;
     }
     bool complete = true;
@@ -74,13 +71,14 @@ bool backupCopyTree(const fs::path& from, const fs::path& to, const std::set<std
         }
         const std::string destination = (to / entry.filename()).string();
         if (const int copyError = vexor::platform::copyFile(entry.string(), destination, true)) {
-            backupLog().errorf("%s: could not copy %s to %s: %s", "FileHelper::copyFiles", entry.c_str(),
-                               destination.c_str(), std::strerror(copyError));
+            logger::Logger::instance().errorf("%s: could not copy %s to %s: %s", "FileHelper::copyFiles", entry.c_str(),
+                                              destination.c_str(), std::strerror(copyError));
             complete = false;
         }
     }
     if (error) {
-        backupLog().errorf("%s: could not list %s: %s", "FileHelper::copyFiles", from.c_str(), error.message().c_str());
+        logger::Logger::instance().errorf("%s: could not list %s: %s", "FileHelper::copyFiles", from.c_str(),
+                                          error.message().c_str());
         complete = false;
     }
     return complete;
@@ -127,7 +125,7 @@ bool FileHelper::copyFiles(const std::string& source, const std::string& destina
     try {
         return backupCopyTree(fs::path(source), fs::path(destination), lowered);
     } catch (const std::exception& e) {
-        backupLog().errorf("%s  Exception: %s", "copyDirWithFilter", e.what());
+        logger::Logger::instance().errorf("%s  Exception: %s", "copyDirWithFilter", e.what());
         return false;
     }
 }
@@ -141,8 +139,8 @@ std::string FileHelper::createTemporaryDirectory(const std::string& parent, cons
 {
     std::string pattern = kova::IncludeTrailingPathDelimiter(parent) + prefix + "XXXXXX";
     if (!mkdtemp(pattern.data())) {
-        backupLog().errorf("%s: could not create a folder in %s: %s", "FileHelper::createTemporaryDirectory",
-                           parent.c_str(), std::strerror(errno));
+        logger::Logger::instance().errorf("%s: could not create a folder in %s: %s",
+                                          "FileHelper::createTemporaryDirectory", parent.c_str(), std::strerror(errno));
         return {};
     }
     return pattern;
@@ -151,8 +149,8 @@ std::string FileHelper::createTemporaryDirectory(const std::string& parent, cons
 bool FileHelper::renameDirectory(const std::string& from, const std::string& to)
 {
     if (const int error = vexor::platform::moveNoReplace(from, to)) {
-        backupLog().errorf("%s: could not rename %s to %s: %s", "FileHelper::renameDirectory", from.c_str(), to.c_str(),
-                           std::strerror(error));
+        logger::Logger::instance().errorf("%s: could not rename %s to %s: %s", "FileHelper::renameDirectory",
+                                          from.c_str(), to.c_str(), std::strerror(error));
         return false;
     }
     vexor::platform::syncFolderOf(to);
@@ -194,8 +192,8 @@ void ConfigurationBackup::backup()
     const std::string path = backupRoot_ + stamp + "-" + name_ + "/";
     const std::string staging = fileHelper_->createTemporaryDirectory(backupRoot_, ".incomplete-");
     if (staging.empty()) {
-        backupLog().errorf("%s: no backup of %s taken: no folder could be made in %s", "ConfigurationBackup::backup",
-                           source_.c_str(), backupRoot_.c_str());
+        logger::Logger::instance().errorf("%s: no backup of %s taken: no folder could be made in %s",
+                                          "ConfigurationBackup::backup", source_.c_str(), backupRoot_.c_str());
         return;
     }
     const char* failure = nullptr;
@@ -205,7 +203,8 @@ void ConfigurationBackup::backup()
         failure = "the copy could not be given its dated name";
     }
     if (failure) {
-        backupLog().errorf("%s: no backup of %s taken: %s", "ConfigurationBackup::backup", source_.c_str(), failure);
+        logger::Logger::instance().errorf("%s: no backup of %s taken: %s", "ConfigurationBackup::backup",
+                                          source_.c_str(), failure);
         fileHelper_->removeDirectory(staging);
         return;
     }
@@ -223,7 +222,8 @@ void ConfigurationBackup::removeOldest()
             continue;
         }
         if (!fileHelper_->removeDirectory(*it)) {
-            backupLog().errorf("%s: could not remove the old backup %s", "ConfigurationBackup::backup", it->c_str());
+            logger::Logger::instance().errorf("%s: could not remove the old backup %s", "ConfigurationBackup::backup",
+                                              it->c_str());
         }
         it = backups_.erase(it);
         --dated;

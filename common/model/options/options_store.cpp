@@ -19,11 +19,6 @@ namespace {
 const char* const optionsValueKey = "Value";
 const char* const optionsDescriptionKey = "Description";
 
-logger::Logger& optionsLog()
-{
-    return logger::Logger::instance();
-}
-
 template <typename T>
 T clampOption(T value, T minimum, T maximum)
 {
@@ -51,7 +46,7 @@ void IniOptions::load()
     std::string text;
     const int error = vexor::platform::readFileLocked(fileName_, text);
     if (error != 0) {
-        optionsLog().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
+        logger::Logger::instance().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
         text.clear();
     }
     saveRefused_ = false;
@@ -79,31 +74,34 @@ bool IniOptions::keepAside()
         aside += ".undecryptable";
         const int error = vexor::platform::moveNoReplace(fileName_, aside);
         if (error == 0) {
-            optionsLog().errorf("%s: %s is stored encrypted and does not decrypt with this installation's keys; "
-                                "kept as %s, the options start from their defaults",
-                                "IniOptions::load", fileName_.c_str(), aside.c_str());
+            logger::Logger::instance().errorf(
+                "%s: %s is stored encrypted and does not decrypt with this installation's keys; "
+                "kept as %s, the options start from their defaults",
+                "IniOptions::load", fileName_.c_str(), aside.c_str());
             return true;
         }
         if (error != EEXIST) {
-            optionsLog().errorf("%s: %s does not decrypt and could not be kept aside (%s); it is not overwritten",
-                                "IniOptions::load", fileName_.c_str(), std::strerror(error));
+            logger::Logger::instance().errorf(
+                "%s: %s does not decrypt and could not be kept aside (%s); it is not overwritten", "IniOptions::load",
+                fileName_.c_str(), std::strerror(error));
             return false;
         }
     }
-    optionsLog().errorf("%s: %s does not decrypt and no free name was found to keep it aside; it is not overwritten",
-                        "IniOptions::load", fileName_.c_str());
+    logger::Logger::instance().errorf(
+        "%s: %s does not decrypt and no free name was found to keep it aside; it is not overwritten",
+        "IniOptions::load", fileName_.c_str());
     return false;
 }
 
 bool IniOptions::save()
 {
     if (saveRefused_) {
-        optionsLog().errorf("%s: %s not written: the file there does not decrypt and was not kept aside",
-                            "IniOptions::save", fileName_.c_str());
+        logger::Logger::instance().errorf("%s: %s not written: the file there does not decrypt and was not kept aside",
+                                          "IniOptions::save", fileName_.c_str());
         return false;
     }
     if (fileName_.empty()) {
-        optionsLog().errorf("%s: no file name", "IniOptions::save");
+        logger::Logger::instance().errorf("%s: no file name", "IniOptions::save");
         return false;
     }
     const std::string folder = kova::ExtractFileDir(fileName_);
@@ -112,7 +110,8 @@ bool IniOptions::save()
     }
     const std::string text = toText();
     if (const int error = vexor::platform::saveFileLocked(fileName_, text)) {
-        optionsLog().errorf("%s: could not save %s: %s", "IniOptions::save", fileName_.c_str(), std::strerror(error));
+        logger::Logger::instance().errorf("%s: could not save %s: %s", "IniOptions::save", fileName_.c_str(),
+                                          std::strerror(error));
         return false;
     }
     return true;
@@ -188,8 +187,8 @@ void IniOptions::setString(int id, const std::string& value)
         return;
     }
     if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
-        optionsLog().warningf("%s: refused a line break or NUL in the value of %s", "IniOptions::setString",
-                              option->key.c_str());
+        logger::Logger::instance().warningf("%s: refused a line break or NUL in the value of %s",
+                                            "IniOptions::setString", option->key.c_str());
         return;
     }
     option->value = value;

@@ -12,17 +12,10 @@ namespace vms_common::param {
 
 namespace {
 
-// Bool texts: "1", "-1", "true" are true and "0", "false" false, after trimming blanks and in any case.
+// Bool texts: the shared bool words after trimming blanks.
 std::optional<bool> boolFromText(const std::string& text)
 {
-    const std::string word = kova::lowerCase(kova::trim(text));
-    if (word == "1" || word == "-1" || word == "true") {
-        return true;
-    }
-    if (word == "0" || word == "false") {
-        return false;
-    }
-    return std::nullopt;
+    return kova::boolFromWord(kova::trim(std::string_view(text)));
 }
 
 int32_t integerFromText(const std::string& text, int32_t defaultValue)

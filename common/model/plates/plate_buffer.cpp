@@ -1,6 +1,6 @@
 #include "common/model/plates/plate_buffer.h"
 
-#include "common/model/analytics/process/details/process_byte_reader.h"
+#include "common/model/analytics/process/process_byte_reader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,8 +10,6 @@
 namespace vms_common::kova_core {
 
 namespace {
-
-using details::ProcessByteReader;
 
 // Unlike the record's own reader, a text field may run on after its zero byte (those bytes are
 // skipped) and may lack the zero byte (the text is then the whole field).

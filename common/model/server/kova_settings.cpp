@@ -8,6 +8,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -23,11 +24,6 @@ constexpr const char* kKovaSection = "Settings";
 std::mutex defaultPasswordMutex;
 // Nothing is built in: the installation's configuration provides it at start.
 std::string defaultPassword;  // NOLINT(cert-err58-cpp)
-
-auto& kovaSettingsLog()
-{
-    return vms_common::logger::Logger::instance();
-}
 
 template <typename Param, typename... Args>
 Param* make(param::TKVSettings& set, Args&&... args)
@@ -206,8 +202,8 @@ std::string joinValueFields(const std::vector<param::TKVParam*>& fields, const c
     int refused = -1;
     auto text = kova::joinPlainFields(texts, ';', &refused);
     if (!text) {
-        kovaSettingsLog().errorf("%s: %s holds ';' or a line break; no value text built", operation,
-                                 fields[static_cast<size_t>(refused)]->getName().c_str());
+        logger::Logger::instance().errorf("%s: %s holds ';' or a line break; no value text built", operation,
+                                          fields[static_cast<size_t>(refused)]->getName().c_str());
         return std::string();
     }
     return *text;
@@ -233,8 +229,8 @@ void TKovaSettings::fromValueText(const std::string& text)
     kova::StringList pieces;
     kova::splitToStringList(text, pieces, ";");
     if (static_cast<size_t>(pieces.count()) > kValueFieldCount) {
-        kovaSettingsLog().errorf("fromValueText: %d fields instead of %zu; the text is ignored", pieces.count(),
-                                 kValueFieldCount);
+        logger::Logger::instance().errorf("fromValueText: %d fields instead of %zu; the text is ignored",
+                                          pieces.count(), kValueFieldCount);
         return;
     }
     const std::vector<param::TKVParam*> fields = valueFields();
@@ -265,10 +261,8 @@ bool TKovaSettings::Save()
         }
         // Written to a temporary file and renamed over the old one: a failure leaves the old file whole.
         return ini.saveToFile(fileName);
-    } catch (const std::exception& error) {
-        kovaSettingsLog().criticalf("%s failed with exception: %s", "Save", error.what());
     } catch (...) {
-        kovaSettingsLog().criticalf("%s failed with unknown exception", "Save");
+        vms_common::logger::logCaughtException("Save", vms_common::logger::ExceptionLogLevel::Critical);
     }
     return false;
 }
@@ -280,7 +274,7 @@ bool TKovaSettings::Load()
     }
     kova::TIniFile ini(true, false);
     if (!ini.loadFromFile(fileName)) {
-        kovaSettingsLog().errorf("Load: %s could not be read", fileName.c_str());
+        logger::Logger::instance().errorf("Load: %s could not be read", fileName.c_str());
         return false;
     }
     kova::TWriteLocker writer(*lock);
@@ -300,7 +294,7 @@ bool TKovaSettings::Load()
             }
         }
     } catch (const std::exception& error) {
-        kovaSettingsLog().criticalf("%s %s", "Load", error.what());
+        logger::Logger::instance().criticalf("%s %s", "Load", error.what());
         return false;
     }
     KovaDescription->setModified(false);

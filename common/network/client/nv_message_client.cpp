@@ -2,11 +2,11 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/process/version_info.h"
-#include "common/network/client/details/client_guarded_call.h"
 #include "common/network/tls/tls_trust.h"
 #include "common/system/asio/ryx_timer.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <chrono>
 
@@ -490,7 +490,7 @@ void NVMessageClient::onCommandConnectionState(bool up)
     }
     stateChanged_.notify_all();
     if (connectionStateHandler) {
-        details::guardedCall("NVMessageClient::connectionStateHandler", [&] { connectionStateHandler(up); });
+        logger::guardedCall("NVMessageClient::connectionStateHandler", [&] { connectionStateHandler(up); });
     }
 }
 
@@ -505,8 +505,7 @@ void NVMessageClient::onStreamConnectionState(bool up)
     stateChanged_.notify_all();
     Logger::instance().debugf("%s%sconnected", prefix.c_str(), up ? "" : "dis");
     if (streamConnectionStateHandler) {
-        details::guardedCall("NVMessageClient::streamConnectionStateHandler",
-                             [&] { streamConnectionStateHandler(up); });
+        logger::guardedCall("NVMessageClient::streamConnectionStateHandler", [&] { streamConnectionStateHandler(up); });
     }
     if (up) {
         registerStreamConnection();
@@ -549,20 +548,20 @@ void NVMessageClient::connectStream()
 void NVMessageClient::onStreamPacket(TNVPacket* packet)
 {
     if (streamPacketHandler) {
-        details::guardedCall("NVMessageClient::streamPacketHandler", [&] { streamPacketHandler(packet); });
+        logger::guardedCall("NVMessageClient::streamPacketHandler", [&] { streamPacketHandler(packet); });
     }
 }
 
 void NVMessageClient::onNetworkError(int code)
 {
     if (networkErrorHandler) {
-        details::guardedCall("NVMessageClient::networkErrorHandler", [&] { networkErrorHandler(code); });
+        logger::guardedCall("NVMessageClient::networkErrorHandler", [&] { networkErrorHandler(code); });
     }
 }
 
 void NVMessageClient::onCommandPacket(TNVPacket* packet)
 {
-    details::guardedCall("NVMessageClient::onCommandPacket", [&] {
+    logger::guardedCall("NVMessageClient::onCommandPacket", [&] {
         if (packet->commandGroup() == 2) {
             handleLoginPacket(packet);
         }
@@ -571,7 +570,7 @@ void NVMessageClient::onCommandPacket(TNVPacket* packet)
         }
     });
     if (packetHandler) {
-        details::guardedCall("NVMessageClient::packetHandler", [&] { packetHandler(packet); });
+        logger::guardedCall("NVMessageClient::packetHandler", [&] { packetHandler(packet); });
     }
 }
 

@@ -1,10 +1,11 @@
 // The login half of NVMessageClient: greeting, authentication (login method, current or old form,
 // connection type 4), authorization, client information, notices and the type-4 timer.
-#include "common/network/client/details/client_guarded_call.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/system/asio/ryx_timer.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +19,6 @@ using vms_common::logger::Logger;
 
 constexpr int32_t kLoginType4ConnectionType = 4;
 constexpr uint32_t kFieldExtraText = 0x400E0006;
-constexpr uint32_t kFieldPlainText = 0x00110006;
 constexpr uint32_t kFieldNoticeText = 0x4011000F;
 constexpr int32_t kType4TimerIntervalMs = 20;
 constexpr int32_t kType4TimerTicks = 25;
@@ -148,7 +148,7 @@ void NVMessageClient::handleLoginPacket(TNVPacket* packet)
         packet->getString(kFieldNoticeText, text);
         const int code = packet->commandId() == kCmdNoticeMinusOne ? -1 : -2;
         if (noticeHandler) {
-            details::guardedCall("NVMessageClient::noticeHandler", [&] { noticeHandler(code, text); });
+            logger::guardedCall("NVMessageClient::noticeHandler", [&] { noticeHandler(code, text); });
         }
         break;
     }
@@ -178,8 +178,8 @@ void NVMessageClient::handleGreeting(TNVPacket* packet)
         greetingText.assign(reinterpret_cast<const char*>(fields[3].data), static_cast<size_t>(fields[3].size));
     }
     if (greetingHandler) {
-        details::guardedCall("NVMessageClient::greetingHandler",
-                             [&] { greetingHandler(greetingText, serverVersion, extraText); });
+        logger::guardedCall("NVMessageClient::greetingHandler",
+                            [&] { greetingHandler(greetingText, serverVersion, extraText); });
     }
     runLoginStep();
 }
@@ -219,7 +219,7 @@ void NVMessageClient::authenticateWith(std::unique_lock<std::mutex>& lock)
 
     Logger::instance().debug(prefix + "authenticating");
     std::optional<AuthenticationResponse> response;
-    details::guardedCall("IServerAuthenticator::authenticate", [&] { response = method->authenticate(host); });
+    logger::guardedCall("IServerAuthenticator::authenticate", [&] { response = method->authenticate(host); });
 
     lock.lock();
     authenticating_ = false;
@@ -242,7 +242,7 @@ void NVMessageClient::authenticateWith(std::unique_lock<std::mutex>& lock)
         Logger::instance().debug(prefix + "authentication failed");
     }
     if (authenticationHandler) {
-        details::guardedCall("NVMessageClient::authenticationHandler", [&] { authenticationHandler(response); });
+        logger::guardedCall("NVMessageClient::authenticationHandler", [&] { authenticationHandler(response); });
     }
     if (response) {
         AuthorizationRequest request;
@@ -263,8 +263,8 @@ void NVMessageClient::sendAuthentication(std::unique_lock<std::mutex>& lock)
     TNVPacket packet(0);
     if (request.connectionType == kLoginType4ConnectionType) {
         packet.setCommand(kCmdType4Authentication);
-        addTextField(packet, kFieldPlainText, request.username);
-        addTextField(packet, kFieldPlainText, request.hashedPassword);
+        addTextField(packet, kNVTextFieldId, request.username);
+        addTextField(packet, kNVTextFieldId, request.hashedPassword);
     } else if (isServerBefore26(serverVersion_)) {
         packet.setCommand(kCmdAuthenticationRequest);
         addTextField(packet, kOldFieldUser, request.username);
@@ -334,7 +334,7 @@ void NVMessageClient::handleAuthenticationResponse(TNVPacket* packet)
     }
     if (authenticationHandler) {
         const std::optional<AuthenticationResponse> answer(response);
-        details::guardedCall("NVMessageClient::authenticationHandler", [&] { authenticationHandler(answer); });
+        logger::guardedCall("NVMessageClient::authenticationHandler", [&] { authenticationHandler(answer); });
     }
     {
         std::lock_guard<std::mutex> lock(lock_);
@@ -372,7 +372,7 @@ void NVMessageClient::handleAuthorizationResponse(TNVPacket* packet)
         information.description = authenticationRequest_.description;
     }
     if (authorizationHandler) {
-        details::guardedCall("NVMessageClient::authorizationHandler", [&] { authorizationHandler(response); });
+        logger::guardedCall("NVMessageClient::authorizationHandler", [&] { authorizationHandler(response); });
     }
     {
         Info entry(0);
@@ -399,7 +399,7 @@ void NVMessageClient::createConnectionTimer()
     connectionTimer_->setEnabled(false);
     connectionTimer_->setInterval(kType4TimerIntervalMs);
     connectionTimer_->setHandler(
-        [this] { details::guardedCall("NVMessageClient::onConnectionTimer", [this] { onConnectionTimer(); }); });
+        [this] { logger::guardedCall("NVMessageClient::onConnectionTimer", [this] { onConnectionTimer(); }); });
 }
 
 void NVMessageClient::handleType4LoginAccepted()

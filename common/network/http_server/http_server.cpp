@@ -6,7 +6,7 @@
 #include "common/network/server/server_tcp_base.h"
 #include "common/network/uri/uri_request.h"
 #include "common/system/logger/log_entry.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/post.hpp>
@@ -196,10 +196,8 @@ protected:
     {
         try {
             call();
-        } catch (const std::exception& error) {
-            logger::Logger::instance().errorf("%s failed with exception: %s", what, error.what());
         } catch (...) {
-            logger::Logger::instance().errorf("%s failed with exception: %s", what, "unknown exception");
+            vms_common::logger::logCaughtException(what);
         }
     }
 
@@ -520,9 +518,8 @@ private:
                 session = std::shared_ptr<HttpPlainSession>(
                     new HttpPlainSession(std::move(socket), handler_, info.address), getSessionDeleter(info.id));
             }
-        } catch (const std::exception& exception) {
-            logger::Logger::instance().errorf("%s failed with exception: %s", "HTTP Server createSession",
-                                              exception.what());
+        } catch (const std::exception&) {
+            vms_common::logger::logCaughtException("HTTP Server createSession");
             return;
         }
         addSession(info, session);

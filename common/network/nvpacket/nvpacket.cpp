@@ -7,7 +7,6 @@ namespace vms_common::network {
 
 namespace {
 
-constexpr uint32_t kIdText = 0x00110006;
 constexpr uint32_t kIdCountedText = 0x40110014;
 constexpr uint32_t kIdCountedTextOld = 0x4011000E;
 
@@ -93,7 +92,7 @@ std::string nvItemText(const NVItem& item)
         return std::string();
     }
     const char* data = reinterpret_cast<const char*>(item.data);
-    if (item.id == kIdText) {
+    if (item.id == kNVTextFieldId) {
         return std::string(data, static_cast<size_t>(item.size));
     }
     if (item.id == kIdCountedText || item.id == kIdCountedTextOld) {

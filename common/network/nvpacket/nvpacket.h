@@ -53,6 +53,8 @@ constexpr int kNVMinPacketSize = 24;
 constexpr uint32_t kNVMaxRawBytes = 9999999;
 // Containers nested deeper than this are refused (a hostile packet must not exhaust the stack).
 constexpr int kMaxNVNestingDepth = 64;
+// The field of a zero-terminated text: a settings text, a record's text, a login's user name and hash.
+constexpr uint32_t kNVTextFieldId = 0x00110006;
 
 constexpr uint32_t makeNVDescriptor(int32_t kind, uint32_t count)
 {

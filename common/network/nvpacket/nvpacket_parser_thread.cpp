@@ -1,6 +1,6 @@
 #include "common/network/nvpacket/nvpacket_parser_thread.h"
 
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <chrono>
 #include <thread>
@@ -118,8 +118,7 @@ void TNVPacketParserThread::Execute()
     } catch (...) {
         // Exceptions of the standard kind were logged by the parser already; the parser is ready for the
         // next chunk and nothing escapes the thread.
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", name().c_str(),
-                                                      "unknown exception");
+        vms_common::logger::logCaughtException(name());
     }
 }
 

@@ -78,10 +78,8 @@ void readValue(const TNVPacket& packet, uint32_t id, int position, bool& value)
 void valueFromString(const std::string& text, bool& value)
 {
     const std::string trimmed = kova::trim(text);
-    if (trimmed == "1" || trimmed == "-1" || kova::sameText(trimmed, "true")) {
-        value = true;
-    } else if (trimmed == "0" || kova::sameText(trimmed, "false")) {
-        value = false;
+    if (const std::optional<bool> word = kova::boolFromWord(trimmed)) {
+        value = *word;
     } else {
         extractNumber(text, value);
     }

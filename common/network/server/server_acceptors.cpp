@@ -2,6 +2,7 @@
 
 #include "common/platform/platform_local_sockets.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/post.hpp>
@@ -13,15 +14,6 @@
 #include <exception>
 
 namespace vms_common::tcp::server {
-
-namespace {
-
-logger::Logger& acceptorLog()
-{
-    return logger::Logger::instance();
-}
-
-}  // namespace
 
 // ---- AcceptorBase ---------------------------------------------------------------------------------
 
@@ -69,10 +61,8 @@ void AcceptorBase<Protocol>::onAccept(const boost::system::error_code& error, So
             boost::asio::post(executor_, [self = this->shared_from_this(), socket = std::move(socket)]() mutable {
                 try {
                     self->handler_(std::move(socket));
-                } catch (const std::exception& exception) {
-                    acceptorLog().errorf("%s failed with exception: %s", "Server accept handler", exception.what());
                 } catch (...) {
-                    acceptorLog().errorf("%s failed with exception: %s", "Server accept handler", "unknown exception");
+                    vms_common::logger::logCaughtException("Server accept handler");
                 }
             });
         }
@@ -81,7 +71,7 @@ void AcceptorBase<Protocol>::onAccept(const boost::system::error_code& error, So
     }
     // A lasting error (too many open files) would fail again at once: wait, longer each time.
     if (!errorLogged_) {
-        acceptorLog().debugf("Server accept error: %s", error.message().c_str());
+        logger::Logger::instance().debugf("Server accept error: %s", error.message().c_str());
         errorLogged_ = true;
     }
     if (!acceptor_.is_open()) {
@@ -106,11 +96,11 @@ void AcceptorBase<Protocol>::close()
     boost::system::error_code error;
     acceptor_.cancel(error);
     if (error) {
-        acceptorLog().debugf("Listensocket cancel error: %s", error.message().c_str());
+        logger::Logger::instance().debugf("Listensocket cancel error: %s", error.message().c_str());
     }
     acceptor_.close(error);
     if (error) {
-        acceptorLog().debugf("Listensocket close error: %s", error.message().c_str());
+        logger::Logger::instance().debugf("Listensocket close error: %s", error.message().c_str());
     }
     errorTimer_.cancel();
     listening_ = false;
@@ -132,7 +122,7 @@ bool TcpSocketAcceptor::open()
     if (listening_) {
         return true;
     }
-    auto& logger = acceptorLog();
+    auto& logger = logger::Logger::instance();
     boost::system::error_code error;
     boost::asio::ip::tcp::resolver resolver(executor_);
     const auto results = resolver.resolve(host_, std::to_string(port_), error);
@@ -173,7 +163,7 @@ bool TcpSocketAcceptor::open()
 
 void TcpSocketAcceptor::close()
 {
-    auto& logger = acceptorLog();
+    auto& logger = logger::Logger::instance();
     logger.debugf("Closing listensocket: %s:%u", host_.c_str(), static_cast<unsigned>(port_));
     AcceptorBase::close();
     logger.debugf("Closed listensocket: %s:%u", host_.c_str(), static_cast<unsigned>(port_));
@@ -192,7 +182,7 @@ bool UnixSocketAcceptor::open()
     if (listening_) {
         return true;
     }
-    auto& logger = acceptorLog();
+    auto& logger = logger::Logger::instance();
     if (path_.size() > kMaxPathLength) {
         logger.debugf("Server bind error: %s", "local socket path longer than 107 bytes");
         return false;
@@ -234,7 +224,7 @@ bool UnixSocketAcceptor::open()
 
 void UnixSocketAcceptor::close()
 {
-    auto& logger = acceptorLog();
+    auto& logger = logger::Logger::instance();
     logger.debugf("Closing listensocket: %s", path_.c_str());
     AcceptorBase::close();
     logger.debugf("Closed listensocket: %s", path_.c_str());
@@ -245,8 +235,8 @@ bool UnixSocketAcceptor::admit(Socket& socket)
     uint32_t peer = 0;
     const int error = vexor::platform::localPeerUserId(socket.native_handle(), peer);
     if (error != 0 || peer != vexor::platform::effectiveUserId()) {
-        acceptorLog().debugf("Server refused local peer of user id %u: %s", static_cast<unsigned>(peer),
-                             error != 0 ? std::strerror(error) : "another user");
+        logger::Logger::instance().debugf("Server refused local peer of user id %u: %s", static_cast<unsigned>(peer),
+                                          error != 0 ? std::strerror(error) : "another user");
         return false;
     }
     return true;

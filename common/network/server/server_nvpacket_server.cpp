@@ -1,12 +1,12 @@
 #include "common/network/server/server_nvpacket_server.h"
 
-#include "common/network/client/details/client_guarded_call.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/server/server_listener.h"
 #include "common/network/server/server_ssl_context.h"
 #include "common/network/utils/network_endpoint_text.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -106,7 +106,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
     client->setId(number);
     client->setSendQueueLimit(kClientWriteQueueLimit);
     client->setPacketCallback([&server, raw](TNVPacket* packet) {
-        details::guardedCall("TKovaTcpServer packet callback", [&] {
+        logger::guardedCall("TKovaTcpServer packet callback", [&] {
             if (server.packetCallback) {
                 server.packetCallback(raw, packet);
             }
@@ -124,7 +124,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
         if (connected) {
             return;
         }
-        details::guardedCall("TKovaTcpServer connection callback", [&] {
+        logger::guardedCall("TKovaTcpServer connection callback", [&] {
             if (server.connectionCallback) {
                 server.connectionCallback(raw, false);
             }

@@ -1,12 +1,12 @@
 #include "common/network/server/server_tcp_client.h"
 
-#include "common/network/client/details/client_guarded_call.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/nvpacket/nvpacket_asio_parser.h"
 #include "common/network/server/server_plain_session.h"
 #include "common/network/server/server_ssl_session.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/execution/outstanding_work.hpp>
 #include <boost/asio/io_context.hpp>
@@ -270,12 +270,12 @@ void TBeastTcpClient::finishSessionDeletion(tcp::server::ISession* session)
 {
     // Whatever the owner's callback or the session's destruction does, the client is told that the
     // session is gone: its destructor waits for exactly that.
-    details::guardedCall("TBeastTcpClient connection callback", [this] {
+    logger::guardedCall("TBeastTcpClient connection callback", [this] {
         if (connectionCallback_) {
             connectionCallback_(false);
         }
     });
-    details::guardedCall("TBeastTcpClient session deletion", [session] { delete session; });
+    logger::guardedCall("TBeastTcpClient session deletion", [session] { delete session; });
     std::optional<boost::asio::any_io_executor> deleteAt;
     {
         std::lock_guard<std::mutex> lock(teardownLock_);

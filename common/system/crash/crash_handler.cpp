@@ -2,7 +2,7 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_search.h"
-#include "common/base/process/details/build_info.h"
+#include "common/base/process/build_info.h"
 #include "common/base/process/version_info.h"
 #include "common/base/strings/string_list.h"
 #include "common/system/datetime/details/date_time_civil.h"
@@ -151,9 +151,9 @@ CrashHandler::CrashHandler(std::string folder, const char* executable, std::stri
     if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\')
         folder_ += '/';
     const VersionInfo version;
-    const std::string revision = vexor::details::sourceRevision();
-    const std::string job = vexor::details::buildJobName();
-    const std::string number = vexor::details::buildNumber();
+    const std::string revision = vexor::sourceRevision();
+    const std::string job = vexor::buildJobName();
+    const std::string number = vexor::buildNumber();
     fixedLines_ =
         "Major: " + std::to_string(version.versionMajor) + "\n" + "Minor: " + std::to_string(version.versionMinor) +
         "\n" + "Release: " + std::to_string(version.versionPatch) + "\n" +

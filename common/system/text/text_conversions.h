@@ -45,6 +45,11 @@ struct IntParseOptions {
 // empty when there is no number, it is out of range or (without allowTrailing) characters follow it.
 std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options);
 
+// The bool words every bool-from-text reader shares, in any case: "1", "-1" and "true" are true, "0" and
+// "false" false; any other word has no value here and the reader applies its own rule. The caller trims
+// the text as its format does.
+std::optional<bool> boolFromWord(std::string_view word);
+
 // True for exactly "1", "-1" or "true" in any case after trimming blanks, and for "t" and "on"; else false.
 bool strToBool(const std::string& text);
 

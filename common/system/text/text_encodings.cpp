@@ -2,7 +2,7 @@
 // bytes it holds.
 #include "common/system/text/text_conversions.h"
 
-#include "common/system/text/details/text_ascii.h"
+#include "common/system/text/text_ascii.h"
 
 #include <array>
 
@@ -143,8 +143,8 @@ bool hexToBytes(void* out, const char* text, int length)
         return false;
     auto* bytes = static_cast<unsigned char*>(out);
     for (int i = 0; i < length / 2; ++i) {
-        const int high = details::hexDigitValue(text[2 * i]);
-        const int low = details::hexDigitValue(text[2 * i + 1]);
+        const int high = hexDigitValue(text[2 * i]);
+        const int low = hexDigitValue(text[2 * i + 1]);
         // A pair reads as a number: a non-hex character ends it, so "1G" is 1 and "G1" is 0.
         if (high < 0)
             bytes[i] = 0;

@@ -3,7 +3,7 @@
 // printf-style formatting runs under a private "C" locale of the calling thread.
 #include "common/system/text/text_conversions.h"
 
-#include "common/system/text/details/text_ascii.h"
+#include "common/system/text/text_ascii.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,16 +17,13 @@
 
 namespace kova {
 
-using details::isAsciiDigit;
-using details::isAsciiSpace;
-
 namespace {
 
 constexpr uint64_t kMaxUInt64 = std::numeric_limits<uint64_t>::max();
 
 int digitOfBase(char c, unsigned base)
 {
-    const int value = details::hexDigitValue(c);
+    const int value = hexDigitValue(c);
     return (value >= 0 && static_cast<unsigned>(value) < base) ? value : -1;
 }
 
@@ -55,7 +52,7 @@ long estimateMagnitude(const char* p, const char* end, bool hex)
             afterPoint = true;
             continue;
         }
-        const int d = hex ? details::hexDigitValue(c) : (isAsciiDigit(c) ? c - '0' : -1);
+        const int d = hex ? hexDigitValue(c) : (isAsciiDigit(c) ? c - '0' : -1);
         if (d < 0)
             break;
         if (!afterPoint && (seenNonZero || d != 0)) {
@@ -98,8 +95,7 @@ FloatParse parseLeadingFloat(const char* begin, const char* end, T& value)
     bool hex = false;
     if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const char next = p[2];
-        const bool digitFollows =
-            details::hexDigitValue(next) >= 0 || (next == '.' && end - p > 3 && details::hexDigitValue(p[3]) >= 0);
+        const bool digitFollows = hexDigitValue(next) >= 0 || (next == '.' && end - p > 3 && hexDigitValue(p[3]) >= 0);
         if (digitFollows) {
             hex = true;
             p += 2;
@@ -283,13 +279,21 @@ std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options
     return static_cast<int32_t>(magnitude);
 }
 
+std::optional<bool> boolFromWord(std::string_view word)
+{
+    if (word == "1" || word == "-1" || sameText(std::string(word), "true"))
+        return true;
+    if (word == "0" || sameText(std::string(word), "false"))
+        return false;
+    return std::nullopt;
+}
+
 bool strToBool(const std::string& text)
 {
     // Byte-exact words of the older rule; the case-insensitive trimmed forms are the shared bool rule.
     if (text == "t" || text == "on")
         return true;
-    const std::string_view word = trim(std::string_view(text));
-    return word == "1" || word == "-1" || sameText(std::string(word), "true");
+    return boolFromWord(trim(std::string_view(text))).value_or(false);
 }
 
 int strToIntDef(const std::string& text, int defaultValue)

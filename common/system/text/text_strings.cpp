@@ -1,7 +1,7 @@
 // Case mapping, comparison, trimming, splitting, joining and replacing of byte texts (ASCII rules only).
 #include "common/system/text/text_conversions.h"
 
-#include "common/system/text/details/text_ascii.h"
+#include "common/system/text/text_ascii.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,6 @@
 #include <regex>
 
 namespace kova {
-
-using details::isAsciiDigit;
-using details::toAsciiLower;
-using details::toAsciiUpper;
 
 std::string lowerCase(const std::string& text)
 {

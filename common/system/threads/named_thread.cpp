@@ -2,6 +2,7 @@
 
 #include "common/system/asio/cpu_topology.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
 #include "common/system/threads/watchdog_thread.h"
 
@@ -96,12 +97,9 @@ void TThread::guarded(const char* what, Step&& step)
 {
     try {
         step();
-    } catch (const std::exception& e) {
-        const std::string where = name_ + "::" + what;
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where.c_str(), e.what());
     } catch (...) {
         const std::string where = name_ + "::" + what;
-        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", where.c_str());
+        vms_common::logger::logCaughtException(where.c_str());
     }
 }
 

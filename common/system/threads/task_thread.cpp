@@ -1,6 +1,6 @@
 #include "common/system/threads/task_thread.h"
 
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/threads/task.h"
 
 #include <exception>
@@ -71,14 +71,10 @@ void TaskThread::Execute()
     }
     try {
         task->run();
-    } catch (const std::exception& e) {
+    } catch (...) {
         // Logged here rather than by the thread loop, so the task is still handed back or deleted.
         const std::string where = name() + " task";
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where.c_str(), e.what());
-    } catch (...) {
-        const std::string where = name() + " task";
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where.c_str(),
-                                                      "unknown exception");
+        vms_common::logger::logCaughtException(where.c_str());
     }
     dispose(task);
 }
@@ -90,8 +86,8 @@ void TaskThread::dispose(Task* task)
         const Task::DisposedCallback disposed = task->onDisposed;
         try {
             disposed(task);
-        } catch (const std::exception& e) {
-            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "Task onDisposed", e.what());
+        } catch (const std::exception&) {
+            vms_common::logger::logCaughtException("Task onDisposed");
         }
     } else {
         delete task;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core {
@@ -82,10 +83,8 @@ int runPendingCall(uint64_t key)
     }
     try {
         function();
-    } catch (const std::exception& e) {
-        logger::Logger::instance().errorf("%s failed with exception: %s", "runPendingCall", e.what());
     } catch (...) {
-        logger::Logger::instance().errorf("%s failed with unknown exception", "runPendingCall");
+        vms_common::logger::logCaughtException("runPendingCall");
     }
     return 1;
 }

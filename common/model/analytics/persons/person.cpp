@@ -10,6 +10,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
@@ -39,11 +40,6 @@ const char* const kPersonFieldNames[TPerson::FieldCount] = {
     "accessexpirationdate",
     "enableaccessexpirationdate",
 };
-
-logger::Logger& personLog()
-{
-    return logger::Logger::instance();
-}
 
 // Built on first use, so a person made by another unit's static constructor still finds them.
 const kova::StringList& personFieldNames()
@@ -109,8 +105,8 @@ void TPerson::fromText(const std::string& text)
         setIdFromText(values_.lines[FieldId]);
     }
     if (pieces > FieldCount) {
-        personLog().warningf("TPerson::fromText: %d pieces beyond the %d fields ignored", pieces - FieldCount,
-                             FieldCount);
+        logger::Logger::instance().warningf("TPerson::fromText: %d pieces beyond the %d fields ignored",
+                                            pieces - FieldCount, FieldCount);
     }
 }
 
@@ -236,7 +232,7 @@ void TPerson::moveLegacyImageToFirst()
 bool TPerson::SaveReferenceImage(const void* bytes, int64_t length, int32_t index, int32_t angle)
 {
     if (personFolder_.empty() || length < 0 || (length > 0 && !bytes)) {
-        personLog().errorf("%s: no person folder or no image for person %d", "SaveReferenceImage", id_);
+        logger::Logger::instance().errorf("%s: no person folder or no image for person %d", "SaveReferenceImage", id_);
         return false;
     }
     if (index == 0) {
@@ -244,7 +240,7 @@ bool TPerson::SaveReferenceImage(const void* bytes, int64_t length, int32_t inde
     }
     const std::string path = referenceImagePath(index);
     if (!kova::writeDataToFile(path, std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(length)))) {
-        personLog().criticalf("%s: could not write '%s'", "SaveReferenceImage", path.c_str());
+        logger::Logger::instance().criticalf("%s: could not write '%s'", "SaveReferenceImage", path.c_str());
         return false;
     }
     return SaveRefImageAngle(index, angle);
@@ -274,12 +270,13 @@ bool TPerson::SaveRefImageAngle(int32_t index, int32_t angle)
         kova::TIniFile ini(settingsPath(), true, false);
         ini.writeInteger(kova::intToStr(index), "angle", angle);
         if (!ini.updateFile()) {
-            personLog().criticalf("%s: could not write '%s'", "SaveRefImageAngle", settingsPath().c_str());
+            logger::Logger::instance().criticalf("%s: could not write '%s'", "SaveRefImageAngle",
+                                                 settingsPath().c_str());
             return false;
         }
         return true;
-    } catch (const std::exception& e) {
-        personLog().criticalf("%s failed with exception: %s", "SaveRefImageAngle", e.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("SaveRefImageAngle", vms_common::logger::ExceptionLogLevel::Critical);
         return false;
     }
 }
@@ -293,8 +290,8 @@ void TPerson::LoadRefImageAngle(int32_t index, int32_t& angle)
     try {
         const kova::TIniFile ini(settingsPath(), true, false);
         angle = ini.readInteger(kova::intToStr(index), "angle", 0);
-    } catch (const std::exception& e) {
-        personLog().criticalf("%s failed with exception: %s", "LoadRefImageAngle", e.what());
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("LoadRefImageAngle", vms_common::logger::ExceptionLogLevel::Critical);
     }
 }
 

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/model/analytics/process/details/process_byte_reader.h"
+#include "common/model/analytics/process/process_byte_reader.h"
 #include "common/network/nvpacket/nvpacket.h"
 
 namespace vms_common::kova_core {
-
-using details::ProcessByteReader;
 
 // ---- TMotionData
 

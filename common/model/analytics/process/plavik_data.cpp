@@ -3,15 +3,13 @@
 #include <exception>
 
 #include "common/base/files/file_functions.h"
-#include "common/model/analytics/process/details/process_byte_reader.h"
+#include "common/model/analytics/process/process_byte_reader.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core {
-
-using details::ProcessByteReader;
 
 bool PlavikPlate::operator==(const PlavikPlate& other) const
 {
@@ -200,10 +198,10 @@ std::string TKovaMatch::DateTimeString() const
     try {
         return time_.utcToLocal().format("dd-mm-yyyy hh:nn:ss");
     } catch (const std::exception& error) {
-        logger::Logger::instance().errorf("%s failed with exception: %s", "DateTimeString", error.what());
+        vms_common::logger::logCaughtException("DateTimeString");
         return error.what();
     } catch (...) {
-        logger::Logger::instance().errorf("%s failed with unknown exception", "DateTimeString");
+        vms_common::logger::logCaughtException("DateTimeString");
         return "unknown error";
     }
 }

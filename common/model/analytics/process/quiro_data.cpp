@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/model/analytics/process/details/process_byte_reader.h"
+#include "common/model/analytics/process/process_byte_reader.h"
 #include "common/network/nvpacket/nvpacket.h"
 
 namespace vms_common::kova_core {
@@ -37,7 +37,7 @@ bool QuiroData::setData(const char* bytes, int32_t length)
     targets_.clear();
     targetCount_ = 0;
     stream_.clear();
-    details::ProcessByteReader reader(bytes, length);
+    ProcessByteReader reader(bytes, length);
     int32_t received = 0;
     if (!reader.read(received)) {
         return false;
@@ -47,7 +47,7 @@ bool QuiroData::setData(const char* bytes, int32_t length)
     if (!records) {
         return false;
     }
-    details::ProcessByteReader recordReader(records, static_cast<int64_t>(kept) * quiroTargetBytes);
+    ProcessByteReader recordReader(records, static_cast<int64_t>(kept) * quiroTargetBytes);
     for (int32_t i = 0; i < kept; ++i) {
         uint32_t box[4] = {0, 0, 0, 0};
         uint32_t unused = 0;

@@ -2,12 +2,10 @@
 
 #include <cstring>
 
-#include "common/model/analytics/process/details/process_byte_reader.h"
+#include "common/model/analytics/process/process_byte_reader.h"
 #include "common/network/nvpacket/nvpacket.h"
 
 namespace vms_common::kova_core {
-
-using details::ProcessByteReader;
 
 namespace {
 
@@ -162,7 +160,8 @@ void TQuiroEventData::assign(const TQuiroEventData& other)
 void TQuiroEventData::toPacket(network::TNVPacket& packet)
 {
     packet.addField(static_cast<uint32_t>(kind()), data(), size(), processDataItemKind);
-    packet.addField(fieldQuiroEventText, text_.c_str(), static_cast<int32_t>(text_.size() + 1), processDataItemKind);
+    packet.addField(network::kNVTextFieldId, text_.c_str(), static_cast<int32_t>(text_.size() + 1),
+                    processDataItemKind);
 }
 
 bool TQuiroEventData::saveTo(const kova::TDateTime& frameTime, IProcessDataWriter& writer)

@@ -38,8 +38,6 @@ constexpr int32_t quiroEventDwellTime = 0x40060071;
 constexpr int32_t quiroEventHeaderBytes = 12;
 // Bytes of one track segment.
 constexpr int32_t quiroTrackBytes = 24;
-// The field of the event text that follows an event field in a packet.
-constexpr uint32_t fieldQuiroEventText = 0x00110006;
 
 // A point normalised to the picture: 0 is the left or top edge, 4294967295 the right or bottom edge.
 struct TPointUnsigned {

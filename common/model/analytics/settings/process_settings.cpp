@@ -9,6 +9,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 #include "common/system/text/text_conversions.h"
 #include "common/system/threads/thread_locks.h"
 
@@ -343,8 +344,8 @@ bool TProcessSettings::Save()
             for (int32_t i = 0; i < size(); ++i) {
                 ini.writeString(settingsSection, item(i)->getName(), item(i)->getText());
             }
-        } catch (const std::exception& error) {
-            logger::Logger::instance().criticalf("%s failed with exception: %s", "Save", error.what());
+        } catch (const std::exception&) {
+            vms_common::logger::logCaughtException("Save", vms_common::logger::ExceptionLogLevel::Critical);
         }
     }
     return ini.updateFile();

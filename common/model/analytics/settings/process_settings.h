@@ -30,7 +30,6 @@ namespace vms_common::kova_core {
 constexpr int32_t processParameterCount = 72;
 constexpr uint32_t fieldProcessId = 0x00110003;
 constexpr uint32_t fieldProfileId = 0x40110001;
-constexpr uint32_t fieldProcessSettingsText = 0x00110006;
 constexpr uint32_t fieldEncryptedProcessSettings = 0x40110014;
 constexpr uint32_t commandSendProcessSettings = 0x401100D4;
 

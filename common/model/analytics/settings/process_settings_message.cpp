@@ -14,7 +14,7 @@ using network::NVKind;
 bool readProcessSettingsFields(const network::TNVPacket& packet, ProcessSettingsFields& fields)
 {
     const NVItem* process = packet.findItem(fieldProcessId);
-    const NVItem* text = packet.findItem(fieldProcessSettingsText);
+    const NVItem* text = packet.findItem(network::kNVTextFieldId);
     if (!process || !text) {
         return false;
     }

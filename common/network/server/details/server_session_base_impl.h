@@ -4,6 +4,7 @@
 #include "common/network/server/details/server_handler_arena.h"
 #include "common/network/server/server_session_base.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/buffer.hpp>
@@ -177,13 +178,8 @@ void SessionBase<Derived, Stream>::onRead(const boost::system::error_code& error
     // session ends once its writes are done.
     try {
         handler_(readBuffer_.data(), static_cast<int>(count));
-    } catch (const std::exception& exception) {
-        logger::Logger::instance().errorf("%s failed with exception: %s", (name_ + " data handler").c_str(),
-                                          exception.what());
-        return;
     } catch (...) {
-        logger::Logger::instance().errorf("%s failed with exception: %s", (name_ + " data handler").c_str(),
-                                          "unknown exception");
+        vms_common::logger::logCaughtException((name_ + " data handler").c_str());
         return;
     }
     readNext();

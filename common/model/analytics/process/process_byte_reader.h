@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace vms_common::kova_core::details {
+namespace vms_common::kova_core {
 
 class ProcessByteReader {
 public:
@@ -57,4 +57,4 @@ private:
     int64_t position_ = 0;
 };
 
-}  // namespace vms_common::kova_core::details
+}  // namespace vms_common::kova_core

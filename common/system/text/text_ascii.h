@@ -2,7 +2,7 @@
 // Turkish locale cannot change what counts as a blank, a digit or a letter.
 #pragma once
 
-namespace kova::details {
+namespace kova {
 
 constexpr bool isAsciiDigit(char c)
 {
@@ -37,4 +37,4 @@ constexpr int hexDigitValue(char c)
     return -1;
 }
 
-}  // namespace kova::details
+}  // namespace kova

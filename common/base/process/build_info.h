@@ -3,7 +3,7 @@
 // minor, patch, build), the file version that VersionInfo reads back from an executable.
 #pragma once
 
-namespace vexor::details {
+namespace vexor {
 
 // Path-like name of the build pipeline with the product version, e.g. "local/vexor-client/1.0.0".
 const char* buildJobName();
@@ -12,4 +12,4 @@ const char* buildNumber();
 // 40 lower-case hex characters: the revision of the sources the program was built from.
 const char* sourceRevision();
 
-}  // namespace vexor::details
+}  // namespace vexor

@@ -10,7 +10,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/peer_text_cipher.h"
 
-namespace vms_common::kova_core::details {
+namespace vms_common::kova_core {
 
 template <typename Record>
 std::string recordIniText(Record& record)
@@ -42,4 +42,4 @@ void saveRecordFile(Record& record, const std::string& fileName)
     ini.updateFile();
 }
 
-}  // namespace vms_common::kova_core::details
+}  // namespace vms_common::kova_core

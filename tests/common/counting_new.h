@@ -1,0 +1,116 @@
+// Counts calls of the global operator new, for tests and benchmarks that show a path allocates nothing.
+// Include from exactly one source file of a program: it replaces the program's global allocation
+// functions (the non-array and array forms, with and without nothrow; aligned forms keep the library's).
+//
+//   vexor::test::AllocationCounter counter;  // this thread, while it lives
+//   pool.acquire();
+//   EXPECT_EQ(counter.count(), 0u);
+//
+//   const uint64_t before = vexor::test::allocationCount();  // every thread
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace vexor::test {
+
+namespace counting_new {
+
+inline std::atomic<uint64_t> g_total{0};
+inline thread_local bool t_counting = false;
+inline thread_local uint64_t t_count = 0;
+
+inline void* allocate(std::size_t size)
+{
+    g_total.fetch_add(1, std::memory_order_relaxed);
+    if (t_counting) {
+        ++t_count;
+    }
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+inline void* allocateOrNull(std::size_t size) noexcept
+{
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace counting_new
+
+// Calls of operator new by every thread since the program started.
+inline uint64_t allocationCount()
+{
+    return counting_new::g_total.load(std::memory_order_relaxed);
+}
+
+// Calls of operator new by the constructing thread while the counter lives. One at a time per thread.
+class AllocationCounter {
+public:
+    AllocationCounter()
+    {
+        counting_new::t_count = 0;
+        counting_new::t_counting = true;
+    }
+    ~AllocationCounter() { counting_new::t_counting = false; }
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    uint64_t count() const { return counting_new::t_count; }
+};
+
+}  // namespace vexor::test
+
+// The replacements pair malloc with free; the compiler cannot see that through inlined new expressions
+// and would warn about a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size)
+{
+    return vexor::test::counting_new::allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return vexor::test::counting_new::allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return vexor::test::counting_new::allocateOrNull(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return vexor::test::counting_new::allocateOrNull(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
