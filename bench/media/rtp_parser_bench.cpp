@@ -6,6 +6,7 @@
 // the allocations per packet after a warm-up pass (a counting operator new; the parser must make none).
 #include "common/media/rtp/rtp_parser.h"
 #include "common/platform/platform_process.h"
+#include "tests/common/counting_new.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,29 +26,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-std::atomic<size_t> gRtpBenchAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    gRtpBenchAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -240,13 +218,13 @@ void rtpBenchParse(benchmark::State& state, bool reordered)
     pass();  // warm-up: the pool, the queue and the frame buffers reach their sizes
     const int lost = parser.takeLostPackets();
     const size_t warmUnits = units;
-    const size_t before = gRtpBenchAllocations.load();
+    const size_t before = vexor::test::allocationCount();
     const double start = rtpBenchThreadSeconds();
     for (auto _ : state) {
         pass();
     }
     const double seconds = rtpBenchThreadSeconds() - start;
-    const size_t allocations = gRtpBenchAllocations.load() - before;
+    const size_t allocations = vexor::test::allocationCount() - before;
     if (lost != 0 || parser.takeLostPackets() != 0 || units != warmUnits * (state.iterations() + 1)) {
         state.SkipWithError("the parser lost packets or units");
         return;

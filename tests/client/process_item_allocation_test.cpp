@@ -165,7 +165,7 @@ TEST(ProcessItemAllocation, WarmViewersAllocateNothingWhileDrawing)
         ASSERT_TRUE(item->bitmap()->resize(1280, 720, false));
         viewers = item->processData().size();
         {
-            ClientAllocationCounter counter;
+            vexor::test::AllocationCounter counter;
             item->drawOverlays(target, vms_common::kova_core_client::ViewerWindow{0, 0, 1280, 720});
             if (counted) {
                 allocations += counter.count();
