@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -61,7 +62,9 @@ struct LoopbackPair {
         address.sin_family = AF_INET;
         address.sin_port = htons(listener.port());
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(readerFd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        if (::connect(readerFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            throw std::runtime_error("cannot connect to the benchmark's listener");
+        }
         writerFd = listener.accept();
         reader = std::thread([this] {
             std::vector<char> buffer(1 << 20);

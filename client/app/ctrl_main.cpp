@@ -106,7 +106,7 @@ bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
 {
     if (event.code() == kObjectRunFunction && event.object()) {
         // The event keeps its share of the function while it runs.
-        const std::shared_ptr<void> object = event.object();
+        const std::shared_ptr<void>& object = event.object();
         const auto& function = *static_cast<const std::function<void()>*>(object.get());
         if (!function) {
             vms_common::logger::Logger::instance().warningf("%s: an empty function was posted; skipped",

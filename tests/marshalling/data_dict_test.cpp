@@ -417,7 +417,7 @@ TEST(SecureBuffer, MovesLeaveTheSourceEmpty)
 {
     SecureBuffer a{'a', 'b'};
     SecureBuffer b(std::move(a));
-    EXPECT_TRUE(a.empty());
+    EXPECT_TRUE(a.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is what is tested
     EXPECT_EQ(b.size(), 2u);
     SecureBuffer c;
     c = b;

@@ -33,7 +33,7 @@ bool BackChannelPacketizer::send(const void* data, int length)
         return false;
     }
     const int rtpLength = length + 12;
-    packet_.resize(static_cast<std::size_t>(4 + rtpLength));
+    packet_.resize(4 + static_cast<std::size_t>(rtpLength));
     uint8_t* p = packet_.data();
     p[0] = 0x24;  // '$'
     p[1] = 0;

@@ -128,7 +128,7 @@ public:
         if (hasAuthenticate) {
             authenticate = found->second;
         }
-        boost::asio::post(strand_, [self = self(), status, body, contentType, hasAuthenticate,
+        boost::asio::post(strand_, [self = self(), status, body = std::string(body), contentType, hasAuthenticate,
                                     authenticate = std::move(authenticate), keepAlive]() mutable {
             self->guarded("HTTPSession::send", [&] {
                 self->sendStep(status, std::move(body), contentType, hasAuthenticate, authenticate, keepAlive);
@@ -475,7 +475,10 @@ public:
         }
     }
 
-    ~Impl() override { stop(); }
+    ~Impl() override
+    {
+        vms_common::logger::guardedCall("HTTP Server stop", [this] { stop(); });
+    }
 
 protected:
     void onTcpAccept(boost::asio::ip::tcp::socket socket) override

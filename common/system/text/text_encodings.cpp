@@ -5,6 +5,7 @@
 #include "common/system/text/text_ascii.h"
 
 #include <array>
+#include <cstdint>
 
 namespace kova {
 
@@ -176,17 +177,23 @@ namespace {
 
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::array<signed char, 256> makeBase64Values()
+constexpr std::array<int16_t, 256> makeBase64Values()
 {
-    std::array<signed char, 256> values{};
+    std::array<int16_t, 256> values{};
     for (auto& v : values)
         v = -1;
     for (int i = 0; i < 64; ++i)
-        values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<signed char>(i);
+        values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int16_t>(i);
     return values;
 }
 
-constexpr std::array<signed char, 256> kBase64Values = makeBase64Values();
+constexpr std::array<int16_t, 256> kBase64Values = makeBase64Values();
+
+// A character's value in the alphabet, -1 outside it.
+int base64Value(char c)
+{
+    return kBase64Values[static_cast<unsigned char>(c)];
+}
 
 }  // namespace
 
@@ -240,7 +247,7 @@ std::string base64Decode(const std::string& text)
     uint32_t group = 0;
     int filled = 0;
     for (const char c : text) {
-        const int value = kBase64Values[static_cast<unsigned char>(c)];
+        const int value = base64Value(c);
         if (value < 0)
             break;  // '=' and every character outside the alphabet end the text
         group = (group << 6) | static_cast<uint32_t>(value);
@@ -268,12 +275,12 @@ std::optional<std::string> base64DecodeExact(const std::string& text)
     const std::size_t padding =
         text.size() >= 1 && text.back() == '=' ? (text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1) : 0;
     for (std::size_t i = 0; i < text.size() - padding; ++i) {
-        if (kBase64Values[static_cast<unsigned char>(text[i])] < 0)
+        if (base64Value(text[i]) < 0)
             return std::nullopt;
     }
     if (padding > 0) {
         // The bits the padding leaves unused are zero in what the encoder writes.
-        const int last = kBase64Values[static_cast<unsigned char>(text[text.size() - padding - 1])];
+        const int last = base64Value(text[text.size() - padding - 1]);
         if ((last & (padding == 1 ? 0x03 : 0x0F)) != 0)
             return std::nullopt;
     }
