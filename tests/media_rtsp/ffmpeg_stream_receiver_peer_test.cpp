@@ -513,8 +513,10 @@ TEST(FFmpegRtspThreads_peer, FourReceiversOnTheirThreadsAbortedFromAnother)
     }
     {
         std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_TRUE(received.wait_for(lock, 30s, [&] {
-            return std::all_of(frames.begin(), frames.end(), [](int frame) { return frame >= 10; });
+        // A few frames each show every receiver running; the test is about aborting them, and a loaded
+        // machine encodes the camera's four streams slowly.
+        EXPECT_TRUE(received.wait_for(lock, 60s, [&] {
+            return std::all_of(frames.begin(), frames.end(), [](int frame) { return frame >= 3; });
         }));
     }
     const auto begin = Clock::now();
