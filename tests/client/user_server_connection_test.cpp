@@ -257,7 +257,6 @@ TEST_F(UserServer_peer, HttpMessagesReachTheirSlotsOrTheFilters)
 
 TEST_F(UserServer_peer, ReceiversAndTheMacroClientGetTheFieldsAsReceived)
 {
-    std::mutex mutex;
     link->onMapImage = [this](const std::string& name, const uint8_t* data, int32_t size) {
         events.add("map " + name + " " + std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size)));
     };

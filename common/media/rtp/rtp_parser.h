@@ -172,7 +172,6 @@ private:
     std::vector<uint8_t> frame_;
     int32_t frameLength_ = 0;
     uint32_t lastSsrc_ = 0;
-    TRtpDataType dataType_ = 0;
     bool frameBroken_ = false;
 
     TRyxMemoryStream spsStream_;

@@ -48,6 +48,8 @@ public:
 
     // Under this object's write lock only: the other's ini document and the text of every parameter.
     TKovaSettings& assign(const TKovaSettings& other);
+    // The parameter set's own form stays callable beside it.
+    using TKVSettings::assign;
     // The extra ini document enciphered as it travels to the server (site key set; empty without one),
     // and back from a server's text (one that does not decipher changes nothing). No lock.
     std::string getIniText() const;
