@@ -56,6 +56,13 @@ std::vector<uint32_t> loaderFuzzMessage(const uint8_t* data, size_t size)
 
 }  // namespace
 
+// fontconfig keeps its configuration, loaded once when a viewer first finds its label face, until the
+// process ends; the leak checker would report that one-time cache at exit on every run.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vms_common::network;
