@@ -44,9 +44,15 @@ LAYERS = [
     ("client", 14),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
-SHARED = {frozenset(("common/base", "common/system"))}
+SHARED = set()
 # Single includes that still go upward, as (including file, included header); the list can only shrink.
 ALLOWED_UPWARD = {
+    ("common/base/files/details/file_locked_io.cpp", "common/system/logger/logger.h"),
+    ("common/base/files/file_functions.cpp", "common/system/logger/logger.h"),
+    ("common/base/ini/ini_file.cpp", "common/system/crypto/crypto_settings.h"),
+    ("common/base/ini/ini_file.cpp", "common/system/logger/logger.h"),
+    ("common/base/parameters/named_parameters.cpp", "common/system/logger/logger.h"),
+    ("common/base/process/single_instance_guard.cpp", "common/system/logger/logger.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

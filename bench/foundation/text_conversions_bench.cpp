@@ -6,7 +6,7 @@
 //   lower case:     kova::lowerCase           vs a 256-entry ASCII table over a reserved copy
 //   split / join:   kova::splitString / kova::joinStrings vs a find loop into a reserved vector / one
 //                   reserved string with appends
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <benchmark/benchmark.h>
 

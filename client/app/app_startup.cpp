@@ -1,11 +1,11 @@
 #include "client/app/app_startup.h"
 
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/platform/platform_display.h"
 #include "common/platform/platform_files.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "client/app/start_arguments.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 #include <openssl/sha.h>
 #include <sys/random.h>
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::config {
 

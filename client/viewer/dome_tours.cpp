@@ -1,7 +1,7 @@
 #include "client/viewer/dome_tours.h"
 
 #include "common/base/strings/string_list.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "client/viewer/event_history_settings.h"
 
 #include "common/base/ini/ini_file.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include <charconv>
 #include <set>
 
+#include "common/base/text/text_conversions.h"
 #include "common/client/translator/translator.h"
 #include "common/system/logger/logger_check.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::repositories {
 

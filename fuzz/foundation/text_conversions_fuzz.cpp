@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the text parsers: number texts, hexadecimal, base64, UTF-8 and URLs. Besides
 // memory errors (caught by the sanitizers) it checks the round trips that must hold for any input.
+#include "common/base/text/text_conversions.h"
 #include "common/system/os/os_utilities.h"
-#include "common/system/text/text_conversions.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // start values a panel's first picture is drawn with.
 #include <gtest/gtest.h>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/display_contexts.h"
 #include "common/media/bitmap/ryx_bitmap.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace {
 

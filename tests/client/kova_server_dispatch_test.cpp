@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/base/text/text_conversions.h"
 #include "common/client/messages/server_ptr_message_handler.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/status/server_status.h"
@@ -19,7 +20,6 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/kova_settings.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/text/text_conversions.h"
 #include "tests/client/client_test_support.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"

@@ -4,6 +4,7 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/messages/server_message_handler.h"
 #include "common/client/server/kova_server.h"
@@ -18,7 +19,6 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/server/kova_settings.h"
-#include "common/system/threads/thread_locks.h"
 #include "tests/client/client_test_support.h"
 #include "tests/common/recording_log_sink.h"
 

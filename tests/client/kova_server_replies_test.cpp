@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/kova_server.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/signal_viewer.h"
@@ -19,7 +20,6 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_description.h"
-#include "common/system/threads/thread_locks.h"
 #include "tests/client/client_test_support.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"

@@ -9,12 +9,12 @@
 #include <set>
 #include <thread>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/server/kova_server_list.h"
 #include "common/client/thumbnails/image_requester.h"
 #include "common/client/userserver/user_server_connection.h"
 #include "common/model/analytics/images/database_image.h"
-#include "common/system/threads/thread_locks.h"
 #include "tests/client/client_test_support.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"

@@ -2,6 +2,7 @@
 // and the device counts over a group.
 #include <gtest/gtest.h>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/server/kova_server_list.h"
 #include "common/client/server/management_server_resolver.h"
@@ -11,7 +12,6 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/platform/platform_network.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace {
 

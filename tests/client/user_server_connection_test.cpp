@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/base/text/text_conversions.h"
 #include "common/client/http/http_request_payload.h"
 #include "common/client/userserver/macro_api_client.h"
 #include "common/client/userserver/user_server_connection.h"
@@ -15,7 +16,6 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/crypto/crypto_settings.h"
-#include "common/system/text/text_conversions.h"
 #include "tests/client/client_test_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"

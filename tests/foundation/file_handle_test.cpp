@@ -1,4 +1,4 @@
-#include "common/system/files/file_handle.h"
+#include "common/base/files/file_handle.h"
 
 #include "tests/common/file_lock_support.h"
 #include "tests/common/test_support.h"

@@ -1,5 +1,5 @@
+#include "common/base/files/file_handle.h"
 #include "common/base/streams/memory_stream.h"
-#include "common/system/files/file_handle.h"
 #include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>

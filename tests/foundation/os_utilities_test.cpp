@@ -1,7 +1,7 @@
 // OS and process utilities: ticks, modules, child processes, names, UUIDs and the network texts.
 #include "common/system/os/os_utilities.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 

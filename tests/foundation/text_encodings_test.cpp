@@ -1,5 +1,5 @@
 // UTF-8 <-> wide text, hexadecimal and base64.
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <gtest/gtest.h>
 

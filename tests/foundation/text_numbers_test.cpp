@@ -1,6 +1,6 @@
 // Number texts: parsing (parseInt32 and the strTo* families), formatting and the small numeric helpers.
 // The suites carry "numbers", so they run a second time under LC_ALL=de_DE.UTF-8.
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 #include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Bool words, case, natural order, trim, split, join and replace.
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <gtest/gtest.h>
 

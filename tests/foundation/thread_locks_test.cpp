@@ -1,4 +1,4 @@
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 #include "tests/foundation/threads_test_support.h"
 

@@ -1,5 +1,5 @@
 #include "common/base/lists/typed_list.h"
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 #include <gtest/gtest.h>
 

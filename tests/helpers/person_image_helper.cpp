@@ -4,9 +4,9 @@
 //
 //   person_image_helper <key file> <base folder> <id> <index> <angle> <image file>
 #include "common/base/files/file_functions.h"
+#include "common/base/text/text_conversions.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/system/crypto/crypto_keys.h"
-#include "common/system/text/text_conversions.h"
 
 #include <csignal>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/config/config_members.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vexor::test {
 namespace {

@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/base/text/text_conversions.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/privacy_mask.h"
 #include "common/model/analytics/privacy_mask_frame.h"
 #include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings.h"
-#include "common/system/text/text_conversions.h"
 #include "tests/common/recording_log_sink.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/process/process_factory.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/param/param_types.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;

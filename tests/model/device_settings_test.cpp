@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/base/files/file_functions.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 

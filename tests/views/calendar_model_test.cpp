@@ -1,9 +1,9 @@
 // The profile calendar model over a schedule and a shared profile list.
 #include "client/views/calendar/calendar_model.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/threads/thread_locks.h"
 
 #include <gtest/gtest.h>
 

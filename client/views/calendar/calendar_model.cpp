@@ -1,8 +1,8 @@
 #include "client/views/calendar/calendar_model.h"
 
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/threads/thread_locks.h"
 
 using vms_common::kova_core::TCalendarDay;
 using vms_common::kova_core::TProfile;

@@ -1,6 +1,6 @@
 #include "client/views/devices/decoder_device.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "client/views/devices/device_list_models.h"
 
 #include "client/widgets/helpers/ui_helpers.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <QMimeData>
 #include <QSize>

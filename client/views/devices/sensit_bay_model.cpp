@@ -1,7 +1,7 @@
 #include "client/views/devices/sensit_bay_model.h"
 
 #include "client/views/views_resources.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <QPixmap>
 #include <QSize>

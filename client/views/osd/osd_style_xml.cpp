@@ -1,7 +1,7 @@
 #include "client/views/osd/osd_style_xml.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
-#include "common/system/text/text_conversions.h"
 
 #include <algorithm>
 

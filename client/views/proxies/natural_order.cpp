@@ -1,7 +1,7 @@
 #include "client/views/proxies/natural_order.h"
 
 #include "client/widgets/helpers/ui_helpers.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "client/widgets/base/widgets_resources.h"
 #include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/media/bitmap/ryx_bitmap.h"
-#include "common/system/text/text_conversions.h"
 
 #include <QAbstractItemModel>
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "common/base/files/file_functions.h"
 
 #include "common/base/files/details/file_locked_io.h"
+#include "common/base/files/file_handle.h"
 #include "common/platform/platform_files.h"
 #include "common/platform/platform_folders.h"
 #include "common/platform/platform_system.h"
-#include "common/system/files/file_handle.h"
 #include "common/system/logger/logger.h"
 
 #include <sys/stat.h>

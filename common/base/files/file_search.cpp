@@ -1,7 +1,7 @@
 #include "common/base/files/file_search.h"
 
 #include "common/base/files/file_pattern.h"
-#include "common/system/text/text_ascii.h"
+#include "common/base/text/text_ascii.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -14,7 +14,7 @@
 // The locks are not recursive: locking twice on one thread is a fault.
 #pragma once
 
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 #include <mutex>
 #include <utility>

@@ -1,11 +1,11 @@
 #include "common/base/ini/ini_file.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/base/files/file_handle.h"
 #include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/system/crypto/crypto_settings.h"
-#include "common/system/files/file_handle.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <cstdint>
 #include <locale>

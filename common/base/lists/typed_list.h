@@ -16,7 +16,7 @@
 // nothing (element access through the vector is not checked).
 #pragma once
 
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 #include <memory>
 #include <type_traits>

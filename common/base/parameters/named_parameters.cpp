@@ -1,8 +1,8 @@
 #include "common/base/parameters/named_parameters.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <iomanip>
 #include <locale>

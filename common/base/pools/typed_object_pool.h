@@ -12,7 +12,7 @@
 #pragma once
 
 #include "common/base/lists/typed_list.h"
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 #include <cstdint>
 #include <memory>

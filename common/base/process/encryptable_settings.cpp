@@ -1,6 +1,6 @@
 #include "common/base/process/encryptable_settings.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <vector>
 

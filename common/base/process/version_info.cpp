@@ -2,7 +2,7 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/process/build_info.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <elf.h>
 

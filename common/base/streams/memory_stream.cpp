@@ -6,8 +6,8 @@
 #include <new>
 #include <string_view>
 
+#include "common/base/files/file_handle.h"
 #include "common/platform/platform_files.h"
-#include "common/system/files/file_handle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "common/base/strings/string_list.h"
 
 #include "common/base/files/details/file_locked_io.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <algorithm>
 #include <cstring>

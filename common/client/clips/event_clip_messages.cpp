@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core::event_clip {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/discovery/udp_server_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

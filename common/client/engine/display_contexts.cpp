@@ -1,6 +1,6 @@
 #include "common/client/engine/display_contexts.h"
 
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

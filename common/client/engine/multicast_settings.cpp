@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdio>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/model/devices/device_settings.h"
-#include "common/system/threads/thread_locks.h"
 #include "common/system/url/url_record.h"
 
 namespace vms_common::kova_core_client {

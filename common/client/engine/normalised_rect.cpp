@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core_client {
 

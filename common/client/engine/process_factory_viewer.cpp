@@ -1,9 +1,9 @@
 #include "common/client/engine/process_factory_viewer.h"
 
+#include "common/base/threads/thread_locks.h"
 #include "common/media/audio/audio_decoders.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/model/devices/device_settings.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

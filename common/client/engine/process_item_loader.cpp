@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

@@ -6,8 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::network {
 

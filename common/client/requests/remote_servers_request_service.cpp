@@ -1,5 +1,6 @@
 #include "common/client/requests/remote_servers_request_service.h"
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/client/messages/server_message_handler.h"
 #include "common/client/server/kova_server.h"
@@ -7,7 +8,6 @@
 #include "common/media/tags/video_tag.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
-#include "common/system/threads/thread_locks.h"
 
 #include <algorithm>
 #include <cstring>

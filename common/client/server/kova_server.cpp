@@ -6,6 +6,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/lists/typed_list.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/clips/event_clip_client.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/status/client_connections.h"
@@ -34,7 +35,6 @@
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

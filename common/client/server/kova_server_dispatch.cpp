@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/http/http_request_payload.h"
 #include "common/client/server/details/kova_server_items.h"
 #include "common/client/server/kova_server.h"
@@ -23,8 +25,6 @@
 #include "common/network/payload/payload_login_records.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

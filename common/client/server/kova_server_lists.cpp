@@ -7,6 +7,8 @@
 #include <boost/asio/post.hpp>
 
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/http/http_request_payload.h"
 #include "common/client/server/details/kova_server_items.h"
 #include "common/client/server/kova_server.h"
@@ -21,8 +23,6 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/base/ini/ini_file.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/details/kova_server_items.h"
 #include "common/client/server/kova_server.h"
 #include "common/macros/macro/kova_macro.h"
@@ -23,7 +24,6 @@
 #include "common/model/param/param_types.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

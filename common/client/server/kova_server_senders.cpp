@@ -3,6 +3,7 @@
 // it at once where the request must not wait behind the queue).
 #include <optional>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/client/http/http_request_payload.h"
 #include "common/client/server/kova_server.h"
@@ -15,7 +16,6 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

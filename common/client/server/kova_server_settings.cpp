@@ -2,6 +2,8 @@
 // client-handler-ready reply of a recording-server session.
 #include <exception>
 
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/details/kova_server_items.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/status/server_status.h"
@@ -18,8 +20,6 @@
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

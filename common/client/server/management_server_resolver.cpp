@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/server/kova_server_list.h"
 #include "common/model/devices/device_settings.h"
@@ -9,7 +10,6 @@
 #include "common/model/param/param_types.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

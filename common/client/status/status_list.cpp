@@ -5,7 +5,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::kova_core_client::status {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/server/kova_server_list.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/asio/ryx_timer.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core_client {
 

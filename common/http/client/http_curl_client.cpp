@@ -1,10 +1,10 @@
 #include "common/http/client/http_curl_client.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/http/client/details/http_header_line.h"
 #include "common/network/tls/tls_trust.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
 
 #include <curl/curl.h>
 #include <openssl/err.h>

@@ -1,7 +1,7 @@
 #include "common/http/oidc/oidc_texts.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/http/client/http_request.h"
-#include "common/system/text/text_conversions.h"
 
 #include <nlohmann/json.hpp>
 #include <sodium.h>

@@ -1,9 +1,9 @@
 #include "common/http/websocket/details/websocket_sessions.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/tls/tls_trust.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ssl/error.hpp>

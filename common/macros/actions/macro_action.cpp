@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "common/base/ini/ini_file.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

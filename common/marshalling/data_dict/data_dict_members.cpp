@@ -1,6 +1,6 @@
 #include "common/marshalling/data_dict/data_dict_members.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <cerrno>
 #include <climits>

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::data_dict {
 

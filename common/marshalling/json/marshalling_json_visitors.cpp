@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/base/text/text_conversions.h"
 #include "common/marshalling/visitors/marshalling_number_visitor_impl.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::marshalling::json {
 

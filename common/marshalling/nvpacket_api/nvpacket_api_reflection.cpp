@@ -1,6 +1,6 @@
 #include "common/marshalling/nvpacket_api/nvpacket_api_reflection.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,10 +1,10 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/base/files/file_handle.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/bitmap/frame_slot.h"
 #include "common/platform/platform_files.h"
-#include "common/system/files/file_handle.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "common/media/overlay/privacy_mask.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/details/overlay_far_shapes.h"
@@ -7,7 +8,6 @@
 #include "common/media/overlay/svg_renderer.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,9 +1,9 @@
 #include "common/media/overlay/svg_renderer.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media/overlay/overlay_painter.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
 
 #include <algorithm>
 #include <climits>

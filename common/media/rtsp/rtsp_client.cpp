@@ -1,9 +1,9 @@
 #include "common/media/rtsp/rtsp_client.h"
 
 #include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <arpa/inet.h>
 

@@ -18,10 +18,10 @@
 // no lock: they are for set-up, before the storage is shared.
 #pragma once
 
+#include "common/base/threads/thread_locks.h"
 #include "common/media/storage/storage_export.h"
 #include "common/media/storage/storage_result.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/threads/thread_locks.h"
 
 #include <cstdint>
 #include <functional>

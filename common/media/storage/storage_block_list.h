@@ -27,10 +27,10 @@
 
 #include "common/base/lists/typed_list.h"
 #include "common/base/streams/memory_stream.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/media/storage/storage_export.h"
 #include "common/media/storage/storage_result.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/threads/thread_locks.h"
 
 #include <atomic>
 #include <cstdint>

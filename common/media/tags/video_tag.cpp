@@ -1,6 +1,6 @@
 #include "common/media/tags/video_tag.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::kova_storage {
 

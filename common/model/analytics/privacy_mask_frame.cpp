@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/base/xml/xml_document.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/model/analytics/process/process_item.h"
 #include "common/model/analytics/svg_writer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

@@ -4,9 +4,9 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/streams/memory_stream.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -5,12 +5,12 @@
 #include <shared_mutex>
 
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -8,11 +8,11 @@
 #include <unordered_map>
 
 #include "common/base/files/file_functions.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

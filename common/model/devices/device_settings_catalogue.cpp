@@ -3,9 +3,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "common/base/text/text_conversions.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -5,13 +5,13 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -1,7 +1,7 @@
 #include "common/model/discovery/device_description.h"
 
 #include "common/base/strings/string_list.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

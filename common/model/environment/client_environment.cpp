@@ -1,8 +1,8 @@
 #include "common/model/environment/client_environment.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/base/text/text_conversions.h"
 #include "common/platform/platform_autostart.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core_client {
 

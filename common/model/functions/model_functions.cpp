@@ -9,7 +9,7 @@
 #include "common/base/process/random_generator.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/base/strings/string_list.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::kova_core_types {
 

@@ -5,13 +5,13 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/functions/model_functions.h"
 #include "common/model/iodevices/details/settings_list_ops.h"
 #include "common/model/iodevices/record_ini_text.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

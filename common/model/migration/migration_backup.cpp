@@ -2,10 +2,10 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_paths.h"
+#include "common/base/text/text_conversions.h"
 #include "common/platform/platform_files.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <stdlib.h>
 

@@ -1,8 +1,8 @@
 #include "common/model/osm/osm_drawing.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/opencv_painter.h"
-#include "common/system/text/text_conversions.h"
 
 #include <pugixml.hpp>
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 namespace vms_common::param {
 

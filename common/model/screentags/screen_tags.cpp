@@ -1,7 +1,7 @@
 #include "common/model/screentags/screen_tags.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <array>
 #include <map>

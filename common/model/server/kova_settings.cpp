@@ -6,11 +6,11 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/strings/string_list.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

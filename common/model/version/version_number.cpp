@@ -1,6 +1,6 @@
 #include "common/model/version/version_number.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,11 +1,11 @@
 #include "common/network/client/network_client_thread.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/network/nvpacket/nvpacket_parser_thread.h"
 #include "common/network/sockets/socket_ssl_client.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
-#include "common/system/text/text_conversions.h"
 
 #include <chrono>
 #include <cstring>

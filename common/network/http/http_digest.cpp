@@ -1,9 +1,9 @@
 #include "common/network/http/http_digest.h"
 
 #include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
-#include "common/system/text/text_conversions.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
 #include "common/network/http/http_multipart.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,12 +1,12 @@
 #include "common/network/http/http_plain_client.h"
 
 #include "common/base/streams/memory_stream.h"
+#include "common/base/text/text_conversions.h"
 #include "common/network/sockets/socket_clients.h"
 #include "common/network/sockets/socket_ssl_client.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
-#include "common/system/text/text_conversions.h"
 
 #include <arpa/inet.h>
 

@@ -1,6 +1,6 @@
 #include "common/network/http/http_response_header_parser.h"
 
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #include "common/network/payload/payload_members.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/system/text/text_conversions.h"
 
 #include <charconv>
 #include <cstring>

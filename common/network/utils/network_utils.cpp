@@ -1,9 +1,9 @@
 #include "common/network/utils/network_utils.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/platform/platform_network.h"
 #include "common/platform/platform_system.h"
-#include "common/system/text/text_conversions.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,10 +1,10 @@
 #include "common/system/crypto/crypto_keys.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/platform/platform_files.h"
 #include "common/platform/platform_folders.h"
 #include "common/system/crypto/crypto_steps.h"
 #include "common/system/crypto/details/crypto_log.h"
-#include "common/system/text/text_conversions.h"
 
 #include <openssl/rand.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "common/system/crypto/crypto_settings.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/crypto/crypto_steps.h"
 #include "common/system/crypto/details/crypto_log.h"
-#include "common/system/text/text_conversions.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>

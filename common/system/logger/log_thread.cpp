@@ -1,10 +1,10 @@
 #include "common/system/logger/log_thread.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/base/files/file_handle.h"
 #include "common/base/files/file_search.h"
 #include "common/base/strings/string_list.h"
 #include "common/system/datetime/date_time.h"
-#include "common/system/files/file_handle.h"
 #include "common/system/os/os_utilities.h"
 
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 #include "common/system/os/os_utilities.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/platform/platform_clock.h"
 #include "common/platform/platform_process.h"
 #include "common/platform/platform_system.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <openssl/evp.h>
 

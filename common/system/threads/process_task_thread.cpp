@@ -1,7 +1,7 @@
 #include "common/system/threads/process_task_thread.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <mutex>
 #include <string>

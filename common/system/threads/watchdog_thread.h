@@ -14,8 +14,8 @@
 #pragma once
 
 #include "common/base/lists/typed_list.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/system/threads/named_thread.h"
-#include "common/system/threads/thread_locks.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "common/system/url/url_record.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
-#include "common/system/text/text_conversions.h"
 
 #include <sstream>
 

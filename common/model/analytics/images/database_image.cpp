@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/system/logger/logger.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

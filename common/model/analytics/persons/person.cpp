@@ -7,11 +7,11 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/streams/memory_stream.h"
+#include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
 
 namespace vms_common::kova_core {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/process/process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/datetime/date_time_receive.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

@@ -2,13 +2,13 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/analytics_device_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/peer_text_cipher.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

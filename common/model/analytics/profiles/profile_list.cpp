@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/settings/process_settings.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

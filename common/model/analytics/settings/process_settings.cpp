@@ -7,11 +7,11 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
-#include "common/system/text/text_conversions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core {
 

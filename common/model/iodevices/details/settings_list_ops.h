@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/base/lists/typed_list.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/model/functions/model_functions.h"
-#include "common/system/threads/thread_locks.h"
 
 namespace vms_common::kova_core::details {
 

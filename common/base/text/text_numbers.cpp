@@ -1,9 +1,9 @@
 // Number texts: parsing, formatting and small arithmetic helpers. Nothing here reads the process locale:
 // integers are parsed by hand, floating-point values go through std::from_chars/std::to_chars, and
 // printf-style formatting runs under a private "C" locale of the calling thread.
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
-#include "common/system/text/text_ascii.h"
+#include "common/base/text/text_ascii.h"
 
 #include <algorithm>
 #include <charconv>

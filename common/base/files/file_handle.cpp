@@ -1,4 +1,4 @@
-#include "common/system/files/file_handle.h"
+#include "common/base/files/file_handle.h"
 
 #include "common/platform/platform_files.h"
 

@@ -1,4 +1,4 @@
-#include "common/system/threads/thread_locks.h"
+#include "common/base/threads/thread_locks.h"
 
 #include <boost/thread/shared_mutex.hpp>
 

@@ -1,7 +1,7 @@
 // Case mapping, comparison, trimming, splitting, joining and replacing of byte texts (ASCII rules only).
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
-#include "common/system/text/text_ascii.h"
+#include "common/base/text/text_ascii.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // UTF-8 <-> wide text, hexadecimal and base64. Every reader stays inside the text it was given, whatever
 // bytes it holds.
-#include "common/system/text/text_conversions.h"
+#include "common/base/text/text_conversions.h"
 
-#include "common/system/text/text_ascii.h"
+#include "common/base/text/text_ascii.h"
 
 #include <array>
 #include <cstdint>
