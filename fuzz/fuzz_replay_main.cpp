@@ -23,9 +23,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path p(argv[i]);
         if (std::filesystem::is_directory(p)) {
-            for (const auto& e : std::filesystem::recursive_directory_iterator(p))
-                if (e.is_regular_file())
+            for (const auto& e : std::filesystem::recursive_directory_iterator(p)) {
+                if (e.is_regular_file()) {
                     count += replay(e.path());
+                }
+            }
         } else if (std::filesystem::exists(p)) {
             count += replay(p);
         } else {

@@ -31,9 +31,6 @@ fi
 # clang-tidy reads the compile commands of a folder without unity batches, where only the generated
 # sources are built.
 bash scripts/compile-db.sh build-tidy
-# Until scripts/apply-braces.sh has braced the whole tree, the braces check is left out here: it would fail
-# a change for the lines around it. apply-braces.sh deletes the next line.
-export VEXOR_TIDY_CHECKS=-readability-braces-around-statements  # until the tree is braced
 bash scripts/tidy.sh build-tidy
 
 echo "== build"

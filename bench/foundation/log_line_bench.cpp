@@ -21,8 +21,9 @@ std::string makeFolder()
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexor-log-bench-XXXXXX";
-    if (!mkdtemp(pattern.data()))
+    if (!mkdtemp(pattern.data())) {
         return std::string();
+    }
     return pattern;
 }
 
@@ -35,8 +36,9 @@ void BM_LoggedLineEndToEnd(benchmark::State& state)
         auto& logger = vms_common::logger::Logger::instance();
         int64_t n = 0;
         for (auto _ : state) {
-            for (int i = 0; i < kLinesPerIteration; ++i)
+            for (int i = 0; i < kLinesPerIteration; ++i) {
                 logger.debugf("camera %d frame %lld decoded in %d ms", i % 16, static_cast<long long>(n++), 7);
+            }
             logger.flush();
         }
         state.SetItemsProcessed(state.iterations() * kLinesPerIteration);

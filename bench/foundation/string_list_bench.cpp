@@ -17,9 +17,10 @@ const std::string& crlfText()
 {
     static const std::string text = [] {
         std::string t;
-        for (int i = 0; i < kLines; ++i)
+        for (int i = 0; i < kLines; ++i) {
             t += "camera " + std::to_string(i) + ";192.168.1." + std::to_string(i % 250) + ";554;Entrance " +
                  std::to_string(i) + "\r\n";
+        }
         return t;
     }();
     return text;
@@ -29,8 +30,9 @@ const std::string& commaText()
 {
     static const std::string text = [] {
         std::string t;
-        for (int i = 0; i < kLines; ++i)
+        for (int i = 0; i < kLines; ++i) {
             t += (i ? "," : "") + std::string("item") + std::to_string(i);
+        }
         return t;
     }();
     return text;
@@ -44,8 +46,9 @@ std::vector<std::string> baselineSplit(const std::string& text, const std::strin
         out.emplace_back(text, start, hit - start);
         start = hit + separator.size();
     }
-    if (start < text.size())
+    if (start < text.size()) {
         out.emplace_back(text, start);
+    }
     return out;
 }
 
@@ -113,8 +116,9 @@ void BM_BaselineReservedAppendLines(benchmark::State& state)
     const std::vector<std::string> lines = baselineSplit(crlfText(), "\r\n");
     for (auto _ : state) {
         size_t length = 0;
-        for (const auto& line : lines)
+        for (const auto& line : lines) {
             length += line.size() + 2;
+        }
         std::string text;
         text.reserve(length);
         for (const auto& line : lines) {
@@ -144,13 +148,15 @@ void BM_BaselineReservedJoin(benchmark::State& state)
     const std::vector<std::string> pieces = baselineSplit(commaText(), ",");
     for (auto _ : state) {
         size_t length = 0;
-        for (const auto& piece : pieces)
+        for (const auto& piece : pieces) {
             length += piece.size() + 1;
+        }
         std::string text;
         text.reserve(length);
         for (size_t i = 0; i < pieces.size(); ++i) {
-            if (i)
+            if (i) {
                 text += ',';
+            }
             text += pieces[i];
         }
         benchmark::DoNotOptimize(text.data());

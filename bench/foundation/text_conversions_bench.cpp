@@ -33,8 +33,9 @@ std::vector<int> sampleInts()
 std::vector<std::string> sampleIntTexts()
 {
     std::vector<std::string> texts;
-    for (const int v : sampleInts())
+    for (const int v : sampleInts()) {
         texts.push_back(std::to_string(v));
+    }
     return texts;
 }
 
@@ -45,8 +46,9 @@ std::vector<double> sampleDoubles()
     for (int i = 0; i < 256; ++i) {
         values.push_back(v);
         v = v * 1.37 + 0.013;
-        if (v > 1e6)
+        if (v > 1e6) {
             v /= 1e6;
+        }
     }
     return values;
 }
@@ -54,8 +56,9 @@ std::vector<double> sampleDoubles()
 std::vector<std::string> sampleDoubleTexts()
 {
     std::vector<std::string> texts;
-    for (const double v : sampleDoubles())
+    for (const double v : sampleDoubles()) {
         texts.push_back(kova::doubleToStr(v));
+    }
     return texts;
 }
 
@@ -63,8 +66,9 @@ const std::string& sampleLine()
 {
     static const std::string line = [] {
         std::string text;
-        for (int i = 0; i < 64; ++i)
+        for (int i = 0; i < 64; ++i) {
             text += (i ? "," : "") + std::string("Camera Name ") + std::to_string(i * 37);
+        }
         return text;
     }();
     return line;
@@ -74,9 +78,11 @@ const std::string& sampleLine()
 template <typename Items, typename F>
 void eachItem(benchmark::State& state, const Items& items, F f)
 {
-    for (auto _ : state)
-        for (const auto& item : items)
+    for (auto _ : state) {
+        for (const auto& item : items) {
             f(item);
+        }
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
 }
 
@@ -110,8 +116,9 @@ void TextToInt_fromChars(benchmark::State& state)
 {
     eachItem(state, sampleIntTexts(), [](const std::string& t) {
         int value = 0;
-        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc())
+        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc()) {
             value = 0;
+        }
         benchmark::DoNotOptimize(value);
     });
 }
@@ -163,8 +170,9 @@ void TextToDouble_fromChars(benchmark::State& state)
 {
     eachItem(state, sampleDoubleTexts(), [](const std::string& t) {
         double value = 0.0;
-        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc())
+        if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc()) {
             value = 0.0;
+        }
         benchmark::DoNotOptimize(value);
     });
 }
@@ -175,8 +183,9 @@ BENCHMARK(TextToDouble_fromChars);
 void LowerCase_kova(benchmark::State& state)
 {
     const std::string& line = sampleLine();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(kova::lowerCase(line));
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(LowerCase_kova);
@@ -186,8 +195,9 @@ const std::array<char, 256>& asciiLowerTable()
 {
     static const std::array<char, 256> table = [] {
         std::array<char, 256> t{};
-        for (int c = 0; c < 256; ++c)
+        for (int c = 0; c < 256; ++c) {
             t[static_cast<size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
         return t;
     }();
     return table;
@@ -199,8 +209,9 @@ void LowerCase_asciiTable(benchmark::State& state)
     const std::array<char, 256>& table = asciiLowerTable();
     for (auto _ : state) {
         std::string copy(line.size(), '\0');
-        for (size_t i = 0; i < line.size(); ++i)
+        for (size_t i = 0; i < line.size(); ++i) {
             copy[i] = table[static_cast<unsigned char>(line[i])];
+        }
         benchmark::DoNotOptimize(copy);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
@@ -212,8 +223,9 @@ BENCHMARK(LowerCase_asciiTable);
 void Split_kova(benchmark::State& state)
 {
     const std::string& line = sampleLine();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(kova::splitString(line, ",", true));
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(Split_kova);
@@ -221,8 +233,9 @@ BENCHMARK(Split_kova);
 void Split_kovaViews(benchmark::State& state)
 {
     const std::string& line = sampleLine();
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(kova::splitStringView(line, ",", true));
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
 BENCHMARK(Split_kovaViews);
@@ -248,8 +261,9 @@ BENCHMARK(Split_findLoop);
 void Join_kova(benchmark::State& state)
 {
     const auto pieces = kova::splitString(sampleLine(), ",", true);
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(kova::joinStrings(pieces, ", "));
+    }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pieces.size()));
 }
 BENCHMARK(Join_kova);
@@ -260,13 +274,15 @@ void Join_reservedAppend(benchmark::State& state)
     const std::string_view separator = ", ";
     for (auto _ : state) {
         size_t length = 0;
-        for (const std::string& piece : pieces)
+        for (const std::string& piece : pieces) {
             length += piece.size() + separator.size();
+        }
         std::string text;
         text.reserve(length);
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (i)
+            if (i) {
                 text += separator;
+            }
             text += pieces[i];
         }
         benchmark::DoNotOptimize(text);

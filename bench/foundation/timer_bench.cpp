@@ -75,8 +75,9 @@ void BM_RyxTimerLateness(benchmark::State& state)
         kova::TRyxTimer timer;
         timer.setInterval(intervalMs);
         timer.setHandler([&] {
-            if (running)
+            if (running) {
                 running = lateness.tick(due);
+            }
             due = Clock::now() + std::chrono::milliseconds(intervalMs);
         });
         due = Clock::now() + std::chrono::milliseconds(intervalMs);
@@ -98,8 +99,9 @@ void BM_BareSteadyTimerLateness(benchmark::State& state)
         boost::asio::steady_timer timer(worker.ioContext());
         Clock::time_point due;
         std::function<void(const boost::system::error_code&)> onTimer = [&](const boost::system::error_code& error) {
-            if (error || !lateness.tick(due))
+            if (error || !lateness.tick(due)) {
                 return;
+            }
             due = Clock::now() + std::chrono::milliseconds(intervalMs);
             timer.expires_at(due);
             timer.async_wait(onTimer);

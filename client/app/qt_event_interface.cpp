@@ -11,8 +11,9 @@
 QtEventInterface::QtEventInterface(QObject* watched) : QObject(watched), watched_(watched)
 {
     setObjectName(QStringLiteral("QtEventInterface"));
-    if (watched_)
+    if (watched_) {
         watched_->installEventFilter(this);
+    }
 }
 
 QtEventInterface::~QtEventInterface()
@@ -33,8 +34,9 @@ QtEventInterface::~QtEventInterface()
     {
         auto callback = std::move(onHide);
     }
-    if (watched_)
+    if (watched_) {
         watched_->removeEventFilter(this);
+    }
 }
 
 void QtEventInterface::enable(bool enabled)
@@ -63,24 +65,29 @@ void QtEventInterface::runCallback(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Paint:
-        if (onPaint)
+        if (onPaint) {
             onPaint();
+        }
         break;
     case QEvent::Move:
-        if (auto* move = dynamic_cast<QMoveEvent*>(event); move && onMove)
+        if (auto* move = dynamic_cast<QMoveEvent*>(event); move && onMove) {
             onMove(move->pos().x(), move->pos().y());
+        }
         break;
     case QEvent::Resize:
-        if (auto* resize = dynamic_cast<QResizeEvent*>(event); resize && onResize)
+        if (auto* resize = dynamic_cast<QResizeEvent*>(event); resize && onResize) {
             onResize(resize->size().width(), resize->size().height());
+        }
         break;
     case QEvent::Show:
-        if (onShow)
+        if (onShow) {
             onShow();
+        }
         break;
     case QEvent::Hide:
-        if (onHide)
+        if (onHide) {
             onHide();
+        }
         break;
     default:
         break;

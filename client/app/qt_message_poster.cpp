@@ -9,8 +9,9 @@ QtMessagePoster::~QtMessagePoster() = default;
 bool QtMessagePoster::postMessage(int code, uint64_t value1, uint64_t value2, bool)
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    if (!application) {
         return false;
+    }
     QCoreApplication::postEvent(application, new KovaEvent(code, value1, value2), Qt::NormalEventPriority);
     return true;
 }
@@ -18,8 +19,9 @@ bool QtMessagePoster::postMessage(int code, uint64_t value1, uint64_t value2, bo
 bool QtMessagePoster::postObject(int code, const std::shared_ptr<void>& object, bool)
 {
     QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
+    if (!application) {
         return false;
+    }
     QCoreApplication::postEvent(application, new ObjectPostEvent(code, object), Qt::NormalEventPriority);
     return true;
 }

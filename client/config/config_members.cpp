@@ -24,8 +24,9 @@ std::string foldedAscii(const std::string& text)
 {
     std::string result = text;
     for (char& c : result) {
-        if (c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     return result;
 }
@@ -37,8 +38,9 @@ void Int::fromString(const std::string& text)
     errno = 0;
     char* end = nullptr;
     const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX)
+    if (end == text.c_str() || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX) {
         return;
+    }
     value = static_cast<int32_t>(parsed);
 }
 
@@ -47,10 +49,12 @@ void Bool::fromString(const std::string& text)
     const std::string folded = foldedAscii(text);
     size_t begin = 0;
     size_t end = folded.size();
-    while (begin < end && isBlank(folded[begin]))
+    while (begin < end && isBlank(folded[begin])) {
         ++begin;
-    while (end > begin && isBlank(folded[end - 1]))
+    }
+    while (end > begin && isBlank(folded[end - 1])) {
         --end;
+    }
     const std::string trimmed = folded.substr(begin, end - begin);
     if (const std::optional<bool> word = kova::boolFromWord(trimmed)) {
         value = *word;
@@ -71,14 +75,17 @@ std::string Double::toString() const
 void Double::fromString(const std::string& text)
 {
     size_t start = 0;
-    while (start < text.size() && isBlank(text[start]))
+    while (start < text.size() && isBlank(text[start])) {
         ++start;
-    if (start < text.size() && text[start] == '+' && (start + 1 >= text.size() || text[start + 1] != '-'))
+    }
+    if (start < text.size() && text[start] == '+' && (start + 1 >= text.size() || text[start + 1] != '-')) {
         ++start;
+    }
     double parsed = 0;
     auto result = std::from_chars(text.data() + start, text.data() + text.size(), parsed);
-    if (result.ec == std::errc())
+    if (result.ec == std::errc()) {
         value = parsed;
+    }
 }
 
 void Uint64::fromString(const std::string& text)
@@ -86,10 +93,11 @@ void Uint64::fromString(const std::string& text)
     errno = 0;
     char* end = nullptr;
     const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
-    if (end == text.c_str())
+    if (end == text.c_str()) {
         value = 0;
-    else
+    } else {
         value = parsed;  // ERANGE gives the largest value
+    }
 }
 
 Buffer::Buffer(const Buffer& other) : Member(other)
@@ -124,8 +132,9 @@ void Buffer::fromString(const std::string& text)
 Member* ObjectBase::member(const std::string& name) const
 {
     for (Member* member : members_) {
-        if (member->name() == name)
+        if (member->name() == name) {
             return member;
+        }
     }
     return nullptr;
 }
@@ -165,8 +174,9 @@ std::string randomUid()
     while (filled < sizeof bytes) {
         const ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             throw std::system_error(errno, std::generic_category(), "getrandom");
         }
         filled += static_cast<size_t>(got);

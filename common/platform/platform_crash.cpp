@@ -41,8 +41,9 @@ void restoreDefaultAndRaise(int signo)
 
 bool inStackGuard(int signo, uintptr_t fault, uintptr_t sp)
 {
-    if (signo != SIGSEGV)
+    if (signo != SIGSEGV) {
         return false;
+    }
     const uintptr_t low = sp > kStackGuardReach ? sp - kStackGuardReach : 0;
     return fault >= low && fault <= sp + 4096;
 }
@@ -59,8 +60,9 @@ void onFatalSignal(int signo, siginfo_t* info, void* context)
             return;
         }
         // Another thread is writing its report and will end the process.
-        for (;;)
+        for (;;) {
             pause();
+        }
     }
 
     const auto* uc = static_cast<const ucontext_t*>(context);
@@ -82,18 +84,21 @@ void onFatalSignal(int signo, siginfo_t* info, void* context)
     const int count = backtrace(g_rawFrames, static_cast<int>(kMaxFrames));
     int first = -1;
     for (int i = 0; i < count && first < 0; ++i) {
-        if (reinterpret_cast<uintptr_t>(g_rawFrames[i]) == pc)
+        if (reinterpret_cast<uintptr_t>(g_rawFrames[i]) == pc) {
             first = i + 1;
+        }
     }
     size_t n = 0;
     g_frames[n++] = pc;
-    for (int i = first < 0 ? 0 : first; i < count; ++i)
+    for (int i = first < 0 ? 0 : first; i < count; ++i) {
         g_frames[n++] = reinterpret_cast<uintptr_t>(g_rawFrames[i]);
+    }
     crash.frames = g_frames;
     crash.frameCount = n;
 
-    if (CrashCallback callback = g_callback.load())
+    if (CrashCallback callback = g_callback.load()) {
         callback(crash);
+    }
     errno = savedErrno;
     restoreDefaultAndRaise(signo);
 }
@@ -145,15 +150,17 @@ int installCrashHandlers(CrashCallback callback)
     stack_t stack{};
     stack.ss_sp = g_alternateStack;
     stack.ss_size = sizeof g_alternateStack;
-    if (sigaltstack(&stack, nullptr) != 0)
+    if (sigaltstack(&stack, nullptr) != 0) {
         return errno;
+    }
     struct sigaction action {};
     action.sa_sigaction = &onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int signo : kSignals) {
-        if (sigaction(signo, &action, nullptr) != 0)
+        if (sigaction(signo, &action, nullptr) != 0) {
             return errno;
+        }
     }
     return 0;
 }

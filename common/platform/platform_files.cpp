@@ -33,10 +33,12 @@ int fail(int code)
 std::string folderOf(const std::string& path)
 {
     const auto pos = path.find_last_of('/');
-    if (pos == std::string::npos)
+    if (pos == std::string::npos) {
         return ".";
-    if (pos == 0)
+    }
+    if (pos == 0) {
         return "/";
+    }
     return path.substr(0, pos);
 }
 
@@ -53,8 +55,9 @@ mode_t currentUmask()
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
+        if (line.rfind("Umask:", 0) == 0) {
             return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
     }
     return 022;
 }
@@ -63,11 +66,13 @@ mode_t currentUmask()
 std::string resolveTarget(const std::string& target)
 {
     struct stat st {};
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
         return target;
+    }
     char* resolved = realpath(target.c_str(), nullptr);
-    if (!resolved)
+    if (!resolved) {
         return target;  // a dangling link is replaced by the file
+    }
     std::string result(resolved);
     std::free(resolved);
     return result;
@@ -75,39 +80,48 @@ std::string resolveTarget(const std::string& target)
 
 int renameNoReplace(const std::string& from, const std::string& to)
 {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
+    }
     const int err = errno;
-    if (err != EINVAL && err != ENOSYS)
+    if (err != EINVAL && err != ENOSYS) {
         return fail(err);
+    }
     // The file system has no RENAME_NOREPLACE. A hard link fails on an existing name, atomically.
     struct stat st {};
-    if (lstat(from.c_str(), &st) != 0)
+    if (lstat(from.c_str(), &st) != 0) {
         return fail(errno);
+    }
     if (!S_ISDIR(st.st_mode) && link(from.c_str(), to.c_str()) == 0) {
         unlink(from.c_str());
         return 0;
     }
-    if (errno == EEXIST)
+    if (errno == EEXIST) {
         return fail(EEXIST);
-    if (lstat(to.c_str(), &st) == 0)
+    }
+    if (lstat(to.c_str(), &st) == 0) {
         return fail(EEXIST);
-    if (rename(from.c_str(), to.c_str()) != 0)
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
         return fail(errno);
+    }
     return 0;
 }
 
 void removeTreeAt(int parentFd, const char* name, int& firstError)
 {
     auto record = [&firstError](int err) {
-        if (firstError == 0)
+        if (firstError == 0) {
             firstError = err;
+        }
     };
-    if (unlinkat(parentFd, name, 0) == 0)
+    if (unlinkat(parentFd, name, 0) == 0) {
         return;
+    }
     const int unlinkError = errno;
-    if (unlinkError == ENOENT)
+    if (unlinkError == ENOENT) {
         return;
+    }
     if (unlinkError != EISDIR && unlinkError != EPERM) {
         record(unlinkError);
         return;
@@ -125,13 +139,15 @@ void removeTreeAt(int parentFd, const char* name, int& firstError)
         return;
     }
     while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
             continue;
+        }
         removeTreeAt(dirfd(dir), entry->d_name, firstError);
     }
     closedir(dir);
-    if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT)
+    if (unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT) {
         record(errno);
+    }
 }
 
 // A save whose process died before it finished (kill -9, a crash, a power cut) leaves its temporary
@@ -141,12 +157,14 @@ constexpr time_t kStaleTemporarySeconds = 10;
 
 bool isTemporaryTail(const std::string& tail)
 {
-    if (tail.size() != 6)
+    if (tail.size() != 6) {
         return false;
+    }
     for (const char c : tail) {
         const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!alphanumeric)
+        if (!alphanumeric) {
             return false;
+        }
     }
     return true;
 }
@@ -154,19 +172,22 @@ bool isTemporaryTail(const std::string& tail)
 void removeStaleTemporaries(const std::string& folder, const std::string& base)
 {
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
+    if (dir == nullptr) {
         return;
+    }
     const std::string prefix = "." + base + ".";
     const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
-            !isTemporaryTail(name.substr(prefix.size())))
+            !isTemporaryTail(name.substr(prefix.size()))) {
             continue;
+        }
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
             continue;
+        }
         struct stat held {};
         struct stat named {};
         // Only a file of our own that no writer holds, still under that name, untouched for a while.
@@ -196,8 +217,9 @@ int openFile(const std::string& path, int flags, mode_t mode)
 int closeFile(int fd)
 {
     // Linux releases the descriptor even when close reports EINTR; retrying could close another one.
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(fd) != 0 && errno != EINTR) {
         return fail(errno);
+    }
     return 0;
 }
 
@@ -209,8 +231,9 @@ int writeAll(int fd, const void* data, size_t size, size_t* written)
     while (done < size) {
         const ssize_t n = ::write(fd, p + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             err = errno;
             break;
         }
@@ -220,8 +243,9 @@ int writeAll(int fd, const void* data, size_t size, size_t* written)
         }
         done += static_cast<size_t>(n);
     }
-    if (written)
+    if (written) {
         *written = done;
+    }
     return err ? fail(err) : 0;
 }
 
@@ -233,13 +257,15 @@ int readAll(int fd, void* data, size_t size, size_t* readCount)
     while (done < size) {
         const ssize_t n = ::read(fd, p + done, size - done);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             err = errno;
             break;
         }
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         done += static_cast<size_t>(n);
     }
     *readCount = done;
@@ -258,12 +284,14 @@ int syncFile(int fd)
 int syncFolderOf(const std::string& path)
 {
     const int fd = openFile(folderOf(path), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
+    if (fd < 0) {
         return fail(-fd);
+    }
     int err = syncFile(fd);
     ::close(fd);
-    if (err == EINVAL)
+    if (err == EINVAL) {
         err = 0;
+    }
     return err ? fail(err) : 0;
 }
 
@@ -311,10 +339,12 @@ int FileLock::acquire(const std::string& path, Open open, mode_t createMode)
     // bound guards against a file system whose inode numbers are not stable.
     for (int attempt = 0; attempt < 10000; ++attempt) {
         int fd = openFile(path, O_RDONLY | createFlag, createMode);
-        if (fd == -EACCES)  // a file we may write but not read can still be locked
+        if (fd == -EACCES) {  // a file we may write but not read can still be locked
             fd = openFile(path, O_WRONLY | createFlag, createMode);
-        if (fd < 0)
+        }
+        if (fd < 0) {
             return fail(-fd);
+        }
         if (int err = lockExclusive(fd)) {
             ::close(fd);
             return fail(err);
@@ -359,21 +389,24 @@ int AtomicFileWriter::open(const std::string& target, mode_t createMode)
     target_ = resolveTarget(target);
     struct stat existing {};
     const bool exists = stat(target_.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
+    if (exists && S_ISDIR(existing.st_mode)) {
         return fail(EISDIR);
+    }
     mode_ = exists ? (existing.st_mode & 07777) : (createMode & ~currentUmask() & 07777);
 
     // Hidden and with a random tail, so directory searches for the target's pattern do not see it.
     std::string base = baseNameOf(target_);
-    if (base.size() > 200)
+    if (base.size() > 200) {
         base.resize(200);
+    }
     removeStaleTemporaries(folderOf(target_), base);
     std::string pattern = folderOf(target_) + "/." + base + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
         return fail(errno);
+    }
     fd_ = fd;
     tempPath_.assign(buffer.data());
     // Held until the file is closed: another save of the target sees that this one is still at work.
@@ -395,20 +428,24 @@ int AtomicFileWriter::open(const std::string& target, mode_t createMode)
 
 int AtomicFileWriter::setPermissions(mode_t mode)
 {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return fail(EBADF);
-    if (fchmod(fd_, mode & 07777) != 0)
+    }
+    if (fchmod(fd_, mode & 07777) != 0) {
         return fail(errno);
+    }
     mode_ = mode & 07777;
     return 0;
 }
 
 int AtomicFileWriter::write(const void* data, size_t size)
 {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return fail(EBADF);
-    if (error_)
+    }
+    if (error_) {
         return fail(error_);
+    }
     if (int err = writeAll(fd_, data, size)) {
         error_ = err;
         return fail(err);
@@ -418,20 +455,24 @@ int AtomicFileWriter::write(const void* data, size_t size)
 
 int AtomicFileWriter::commit(bool replace)
 {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return fail(EBADF);
+    }
     int err = error_;
-    if (!err)
+    if (!err) {
         err = syncFile(fd_);
+    }
     const int closeError = closeFile(fd_);
     fd_ = -1;
-    if (!err)
-        err = closeError;  // on NFS a write error may only show at close
     if (!err) {
-        if (replace)
+        err = closeError;  // on NFS a write error may only show at close
+    }
+    if (!err) {
+        if (replace) {
             err = ::rename(tempPath_.c_str(), target_.c_str()) == 0 ? 0 : errno;
-        else
+        } else {
             err = renameNoReplace(tempPath_, target_);
+        }
     }
     if (err) {
         ::unlink(tempPath_.c_str());
@@ -459,26 +500,30 @@ void AtomicFileWriter::discard()
 int saveFileAtomically(const std::string& path, std::string_view data, mode_t createMode)
 {
     AtomicFileWriter writer;
-    if (int err = writer.open(path, createMode))
+    if (int err = writer.open(path, createMode)) {
         return err;
-    if (int err = writer.write(data.data(), data.size()))
+    }
+    if (int err = writer.write(data.data(), data.size())) {
         return err;
+    }
     return writer.commit();
 }
 
 int saveFileLocked(const std::string& path, std::string_view data, mode_t createMode)
 {
     FileLock lock;
-    if (int err = lock.acquire(path, FileLock::Open::CreateIfMissing, createMode))
+    if (int err = lock.acquire(path, FileLock::Open::CreateIfMissing, createMode)) {
         return err;
+    }
     return saveFileAtomically(path, data, createMode);
 }
 
 int readToEnd(int fd, std::string& out)
 {
     struct stat st {};
-    if (fstat(fd, &st) != 0)
+    if (fstat(fd, &st) != 0) {
         return fail(errno);
+    }
     std::string data;
     // The size is a hint: files such as those of /proc report 0 and are read to their end anyway.
     size_t capacity = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096;
@@ -486,11 +531,13 @@ int readToEnd(int fd, std::string& out)
         const size_t start = data.size();
         data.resize(capacity);
         size_t got = 0;
-        if (int err = readAll(fd, &data[start], capacity - start, &got))
+        if (int err = readAll(fd, &data[start], capacity - start, &got)) {
             return err;
+        }
         data.resize(start + got);
-        if (start + got < capacity)
+        if (start + got < capacity) {
             break;
+        }
         capacity *= 2;
     }
     out = std::move(data);
@@ -500,8 +547,9 @@ int readToEnd(int fd, std::string& out)
 int readFileLocked(const std::string& path, std::string& out)
 {
     FileLock lock;
-    if (int err = lock.acquire(path, FileLock::Open::ExistingOnly))
+    if (int err = lock.acquire(path, FileLock::Open::ExistingOnly)) {
         return err;
+    }
     return readToEnd(lock.fd(), out);
 }
 
@@ -510,8 +558,9 @@ int readFileLocked(const std::string& path, std::string& out)
 int copyFile(const std::string& source, const std::string& destination, bool replace)
 {
     const int in = openFile(source, O_RDONLY);
-    if (in < 0)
+    if (in < 0) {
         return fail(-in);
+    }
     struct stat st {};
     if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -520,65 +569,80 @@ int copyFile(const std::string& source, const std::string& destination, bool rep
     }
     AtomicFileWriter writer;
     int err = writer.open(destination, st.st_mode & 07777);
-    if (!err)
+    if (!err) {
         err = writer.setPermissions(st.st_mode & 07777);
+    }
     std::vector<char> buffer(1 << 16);
     while (!err) {
         size_t got = 0;
         err = readAll(in, buffer.data(), buffer.size(), &got);
-        if (err || got == 0)
+        if (err || got == 0) {
             break;
+        }
         err = writer.write(buffer.data(), got);
-        if (got < buffer.size())
+        if (got < buffer.size()) {
             break;
+        }
     }
     ::close(in);
-    if (err)
+    if (err) {
         return fail(err);
+    }
     return writer.commit(replace);
 }
 
 int moveNoReplace(const std::string& from, const std::string& to)
 {
     const int err = renameNoReplace(from, to);
-    if (err != EXDEV)
+    if (err != EXDEV) {
         return err;
+    }
     struct stat st {};
-    if (lstat(from.c_str(), &st) != 0)
+    if (lstat(from.c_str(), &st) != 0) {
         return fail(errno);
-    if (!S_ISREG(st.st_mode))
+    }
+    if (!S_ISREG(st.st_mode)) {
         return fail(EXDEV);
-    if (int copyError = copyFile(from, to, false))
+    }
+    if (int copyError = copyFile(from, to, false)) {
         return copyError;
+    }
     // The source goes only once the copy is known to be whole.
     struct stat copied {};
-    if (stat(to.c_str(), &copied) != 0)
+    if (stat(to.c_str(), &copied) != 0) {
         return fail(errno);
-    if (copied.st_size != st.st_size)
+    }
+    if (copied.st_size != st.st_size) {
         return fail(EIO);
-    if (::unlink(from.c_str()) != 0)
+    }
+    if (::unlink(from.c_str()) != 0) {
         return fail(errno);
+    }
     return 0;
 }
 
 int removeTree(const std::string& path)
 {
     std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
+    while (p.size() > 1 && p.back() == '/') {
         p.pop_back();
+    }
     const std::string name = baseNameOf(p);
-    if (p.empty() || p == "/" || name.empty() || name == "." || name == "..")
+    if (p.empty() || p == "/" || name.empty() || name == "." || name == "..") {
         return fail(EINVAL);
+    }
     int parentFd = AT_FDCWD;
     if (p.find('/') != std::string::npos) {
         parentFd = openFile(folderOf(p), O_RDONLY | O_DIRECTORY);
-        if (parentFd < 0)
+        if (parentFd < 0) {
             return -parentFd == ENOENT ? 0 : fail(-parentFd);
+        }
     }
     int firstError = 0;
     removeTreeAt(parentFd, name.c_str(), firstError);
-    if (parentFd != AT_FDCWD)
+    if (parentFd != AT_FDCWD) {
         ::close(parentFd);
+    }
     return firstError ? fail(firstError) : 0;
 }
 

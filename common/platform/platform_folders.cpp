@@ -20,8 +20,9 @@ std::string g_allUsersFolder;  // Guarded by g_allUsersMutex; "" means the defau
 
 std::string stripTrailingSlashes(std::string path)
 {
-    while (path.size() > 1 && path.back() == '/')
+    while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
+    }
     return path;
 }
 
@@ -30,8 +31,9 @@ std::string stripTrailingSlashes(std::string path)
 std::string xdgFolder(const char* variable, const char* fallbackBelowHome)
 {
     const char* value = std::getenv(variable);
-    if (value && value[0] == '/')
+    if (value && value[0] == '/') {
         return stripTrailingSlashes(value);
+    }
     return stripTrailingSlashes(homeFolder() + "/" + fallbackBelowHome);
 }
 
@@ -39,27 +41,34 @@ std::string xdgFolder(const char* variable, const char* fallbackBelowHome)
 int checkPrivateFolder(const std::string& path)
 {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    if (lstat(path.c_str(), &st) != 0) {
         return errno;
-    if (!S_ISDIR(st.st_mode))
+    }
+    if (!S_ISDIR(st.st_mode)) {
         return ENOTDIR;
-    if (st.st_uid != geteuid())
+    }
+    if (st.st_uid != geteuid()) {
         return EPERM;
-    if ((st.st_mode & 077) != 0)
+    }
+    if ((st.st_mode & 077) != 0) {
         return EACCES;
+    }
     return 0;
 }
 
 int makeFolders(const std::string& path, mode_t mode)
 {
-    if (path.empty())
+    if (path.empty()) {
         return EINVAL;
+    }
     for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/')
+        if (pos != path.size() && path[pos] != '/') {
             continue;
+        }
         const std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) {
             return errno;
+        }
     }
     return 0;
 }
@@ -71,15 +80,19 @@ std::string documentsFromUserDirs()
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=";
     while (std::getline(in, line)) {
-        if (line.rfind(key, 0) != 0)
+        if (line.rfind(key, 0) != 0) {
             continue;
+        }
         std::string value = line.substr(key.size());
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             value = value.substr(1, value.size() - 2);
-        if (value.rfind("$HOME", 0) == 0)
+        }
+        if (value.rfind("$HOME", 0) == 0) {
             value = homeFolder() + value.substr(5);
-        if (!value.empty() && value[0] == '/')
+        }
+        if (!value.empty() && value[0] == '/') {
             return stripTrailingSlashes(value);
+        }
     }
     return {};
 }
@@ -89,13 +102,15 @@ std::string documentsFromUserDirs()
 std::string homeFolder()
 {
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
+    if (home && home[0] == '/') {
         return stripTrailingSlashes(home);
+    }
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir) {
         return stripTrailingSlashes(result->pw_dir);
+    }
     return "/";
 }
 
@@ -124,11 +139,13 @@ std::string allUsersDataFolder()
 {
     {
         std::lock_guard<std::mutex> lock(g_allUsersMutex);
-        if (!g_allUsersFolder.empty())
+        if (!g_allUsersFolder.empty()) {
             return g_allUsersFolder;
+        }
     }
-    if (access("/var/lib", W_OK) == 0)
+    if (access("/var/lib", W_OK) == 0) {
         return "/var/lib";
+    }
     return userDataFolder() + "/all-users";
 }
 
@@ -154,16 +171,20 @@ int userRuntimeFolder(std::string& out)
         }
     }
     const std::string cache = userCacheFolder();
-    if (int err = makeFolders(cache, 0700))
+    if (int err = makeFolders(cache, 0700)) {
         return err;
+    }
     const std::string folder = cache + "/vexor-runtime";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return errno;
+    }
     int err = checkPrivateFolder(folder);
-    if (err == EACCES && chmod(folder.c_str(), 0700) == 0)
+    if (err == EACCES && chmod(folder.c_str(), 0700) == 0) {
         err = checkPrivateFolder(folder);  // ours but opened up: close it again
-    if (err)
+    }
+    if (err) {
         return err;
+    }
     out = folder;
     return 0;
 }
@@ -171,13 +192,15 @@ int userRuntimeFolder(std::string& out)
 int makeTempFolder(const std::string& prefix, std::string& out)
 {
     std::string base;
-    if (int err = userRuntimeFolder(base))
+    if (int err = userRuntimeFolder(base)) {
         return err;
+    }
     std::string pattern = base + "/" + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
+    if (!mkdtemp(buffer.data())) {
         return errno;
+    }
     out.assign(buffer.data());
     return 0;
 }
@@ -186,10 +209,12 @@ std::string currentFolder()
 {
     std::vector<char> buffer(PATH_MAX);
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()))
+        if (getcwd(buffer.data(), buffer.size())) {
             return std::string(buffer.data());
-        if (errno != ERANGE || buffer.size() > (1u << 20))
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20)) {
             return {};
+        }
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -17,17 +17,20 @@ InstanceLock::~InstanceLock()
 int InstanceLock::lockFilePath(const std::string& name, std::string& out)
 {
     std::string folder;
-    if (int err = userRuntimeFolder(folder))
+    if (int err = userRuntimeFolder(folder)) {
         return err;
+    }
     std::string safe = name.empty() ? std::string("_") : name;
     for (char& c : safe) {
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                           c == '_' || c == '.';
-        if (!keep)
+        if (!keep) {
             c = '_';
+        }
     }
-    if (safe.front() == '.')
+    if (safe.front() == '.') {
         safe.front() = '_';
+    }
     out = folder + "/" + safe + ".lock";
     return 0;
 }
@@ -36,11 +39,13 @@ int InstanceLock::acquire(const std::string& name)
 {
     release();
     std::string path;
-    if (int err = lockFilePath(name, path))
+    if (int err = lockFilePath(name, path)) {
         return err;
+    }
     const int fd = openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
         return -fd;
+    }
     int rc;
     do {
         rc = flock(fd, LOCK_EX | LOCK_NB);
@@ -56,8 +61,9 @@ int InstanceLock::acquire(const std::string& name)
 
 void InstanceLock::release()
 {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         return;
+    }
     // Closing the only descriptor of the open file releases the flock.
     closeFile(fd_);
     fd_ = -1;

@@ -28,10 +28,12 @@ public:
     }
     ~SpawnSetup()
     {
-        if (actionsOk_)
+        if (actionsOk_) {
             posix_spawn_file_actions_destroy(&actions_);
-        if (attrOk_)
+        }
+        if (attrOk_) {
             posix_spawnattr_destroy(&attr_);
+        }
     }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -39,25 +41,31 @@ public:
     // Returns 0 or an errno.
     int prepare()
     {
-        if (!attrOk_ || !actionsOk_)
+        if (!attrOk_ || !actionsOk_) {
             return ENOMEM;
+        }
         // The caller's threads may block or catch signals; the child starts clean.
         sigset_t none;
         sigset_t all;
         sigemptyset(&none);
         sigfillset(&all);
         int rc = posix_spawnattr_setsigmask(&attr_, &none);
-        if (rc == 0)
+        if (rc == 0) {
             rc = posix_spawnattr_setsigdefault(&attr_, &all);
-        if (rc == 0)
+        }
+        if (rc == 0) {
             rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        if (rc == 0)
+        }
+        if (rc == 0) {
             rc = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        if (rc == 0)
+        }
+        if (rc == 0) {
             rc = posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
         // Descriptors the caller opened without close-on-exec (sockets, locked files) stay with the caller.
-        if (rc == 0)
+        if (rc == 0) {
             rc = posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+        }
         return rc;
     }
 
@@ -73,10 +81,12 @@ private:
 
 int decodeWaitStatus(int status)
 {
-    if (WIFEXITED(status))
+    if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
+    }
+    if (WIFSIGNALED(status)) {
         return 128 + WTERMSIG(status);
+    }
     return -1;
 }
 
@@ -100,46 +110,54 @@ int spawnProcess(const std::string& program, const std::vector<std::string>& arg
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments)
+    for (const auto& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
+    }
     argv.push_back(nullptr);
 
     SpawnSetup setup;
     err = setup.prepare();
-    if (err != 0)
+    if (err != 0) {
         return -1;
+    }
     pid_t pid = -1;
     err = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
-    if (err != 0)
+    if (err != 0) {
         return -1;
+    }
     return pid;
 }
 
 int waitForProcess(int pid)
 {
-    if (pid <= 0)
+    if (pid <= 0) {
         return -1;
+    }
     int status = 0;
     for (;;) {
         const pid_t rc = waitpid(pid, &status, 0);
-        if (rc == pid)
+        if (rc == pid) {
             return decodeWaitStatus(status);
-        if (rc < 0 && errno != EINTR)
+        }
+        if (rc < 0 && errno != EINTR) {
             return -1;
+        }
     }
 }
 
 bool reapInBackground(int pid, std::function<void(int status)> onEnded)
 {
-    if (pid <= 0)
+    if (pid <= 0) {
         return false;
+    }
     // One small waiting thread per child: waitpid on that pid only, so statuses of children started by
     // others (Qt, the waiting form above) are never taken away from them.
     try {
         std::thread([pid, onEnded = std::move(onEnded)]() {
             const int status = waitForProcess(pid);
-            if (onEnded)
+            if (onEnded) {
                 onEnded(status);
+            }
         }).detach();
         return true;
     } catch (const std::system_error&) {
@@ -149,30 +167,36 @@ bool reapInBackground(int pid, std::function<void(int status)> onEnded)
 
 int killProcess(int pid)
 {
-    if (pid <= 0)
+    if (pid <= 0) {
         return ESRCH;
+    }
     return kill(pid, SIGKILL) == 0 ? 0 : errno;
 }
 
 std::string findProgramOnPath(const std::string& name)
 {
-    if (name.empty())
+    if (name.empty()) {
         return std::string();
-    if (name.find('/') != std::string::npos)
+    }
+    if (name.find('/') != std::string::npos) {
         return isExecutableFile(name) ? name : std::string();
+    }
     const char* path = std::getenv("PATH");
     const std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
     std::size_t start = 0;
     for (;;) {
         const std::size_t colon = folders.find(':', start);
         std::string folder = folders.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-        if (folder.empty())
+        if (folder.empty()) {
             folder = ".";
+        }
         const std::string candidate = folder + "/" + name;
-        if (isExecutableFile(candidate))
+        if (isExecutableFile(candidate)) {
             return candidate;
-        if (colon == std::string::npos)
+        }
+        if (colon == std::string::npos) {
             return std::string();
+        }
         start = colon + 1;
     }
 }

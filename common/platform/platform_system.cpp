@@ -36,8 +36,9 @@ std::string takeLoaderError()
 std::string hostName()
 {
     char buffer[HOST_NAME_MAX + 1] = {};
-    if (gethostname(buffer, sizeof buffer - 1) != 0)
+    if (gethostname(buffer, sizeof buffer - 1) != 0) {
         return std::string();
+    }
     return buffer;
 }
 
@@ -53,8 +54,9 @@ std::string effectiveUserName()
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (rc != 0 || !found || !found->pw_name)
+        if (rc != 0 || !found || !found->pw_name) {
             return std::string();
+        }
         return found->pw_name;
     }
 }
@@ -65,8 +67,9 @@ int randomBytes(void* buffer, std::size_t count)
     while (count > 0) {
         const ssize_t got = getrandom(out, count, 0);
         if (got < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
                 continue;
+            }
             return errno;
         }
         out += got;
@@ -102,9 +105,11 @@ int setCurrentThreadName(const std::string& name)
 {
     std::size_t length = name.size() < 15 ? name.size() : 15;
     // Do not cut a UTF-8 character in two: step back over continuation bytes.
-    if (length < name.size())
-        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
+    if (length < name.size()) {
+        while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
             --length;
+        }
+    }
     return pthread_setname_np(pthread_self(), name.substr(0, length).c_str());
 }
 
@@ -125,12 +130,15 @@ std::string executablePath()
     std::vector<char> buffer(PATH_MAX);
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0)
+        if (length < 0) {
             return std::string();
-        if (static_cast<std::size_t>(length) < buffer.size())
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
             return std::string(buffer.data(), static_cast<std::size_t>(length));
-        if (buffer.size() >= (1u << 20))
+        }
+        if (buffer.size() >= (1u << 20)) {
             return std::string();
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -138,22 +146,26 @@ std::string executablePath()
 void* openLibrary(const std::string& name, std::string* error)
 {
     void* handle = dlopen(name.c_str(), RTLD_NOW);
-    if (!handle && error)
+    if (!handle && error) {
         *error = takeLoaderError();
+    }
     return handle;
 }
 
 bool closeLibrary(void* handle, std::string* error)
 {
     if (!handle) {
-        if (error)
+        if (error) {
             *error = "no library handle";
+        }
         return false;
     }
-    if (dlclose(handle) == 0)
+    if (dlclose(handle) == 0) {
         return true;
-    if (error)
+    }
+    if (error) {
         *error = takeLoaderError();
+    }
     return false;
 }
 

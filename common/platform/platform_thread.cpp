@@ -7,8 +7,9 @@ namespace vexor::platform {
 std::string currentThreadName()
 {
     char buffer[kMaxThreadNameBytes + 1] = {};
-    if (pthread_getname_np(pthread_self(), buffer, sizeof buffer) != 0)
+    if (pthread_getname_np(pthread_self(), buffer, sizeof buffer) != 0) {
         return std::string();
+    }
     return std::string(buffer);
 }
 

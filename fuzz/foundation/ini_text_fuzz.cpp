@@ -18,8 +18,9 @@ Content contentOf(const kova::TIniFile& ini)
     Content c;
     for (const std::string& section : ini.getSections()) {
         auto& keys = c[section];
-        for (const std::string& key : ini.getKeys(section))
+        for (const std::string& key : ini.getKeys(section)) {
             keys[key] = ini.readString(section, key, std::string());
+        }
     }
     return c;
 }
@@ -30,14 +31,18 @@ void checkIni(const std::string& text)
     ini.setText(text);
     kova::TIniFile again(false, false);
     again.setText(ini.getText());
-    if (contentOf(ini) != contentOf(again))
+    if (contentOf(ini) != contentOf(again)) {
         std::abort();
+    }
     // Whatever was read can be written back key by key without being refused.
     kova::TIniFile copy(false, false);
-    for (const auto& [section, keys] : contentOf(ini))
-        for (const auto& [key, value] : keys)
-            if (!key.empty() && !copy.writeString(section, key, value))
+    for (const auto& [section, keys] : contentOf(ini)) {
+        for (const auto& [key, value] : keys) {
+            if (!key.empty() && !copy.writeString(section, key, value)) {
                 std::abort();
+            }
+        }
+    }
     ini.readInteger("A", "n", 0);
     ini.readBool("A", "b", false);
     ini.readFloat("A", "f", 0);
@@ -50,8 +55,9 @@ void checkUrl(const std::string& text)
     url.rebuildQuery();
     // Outside text in a parameter stays one parameter.
     ryx::Url printed(url.toString());
-    if (printed.parameters.count("fuzz") != 1)
+    if (printed.parameters.count("fuzz") != 1) {
         std::abort();
+    }
 }
 
 }  // namespace
@@ -62,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkIni(text);
     checkUrl(text);
     kova::NamedParameters parameters;
-    if (parameters.loadFromXmlText(text))
+    if (parameters.loadFromXmlText(text)) {
         (void)parameters.toXml();
+    }
     return 0;
 }

@@ -53,8 +53,9 @@ protected:
         QShowEvent show;
         QHideEvent hide;
         QEvent other(QEvent::User);
-        for (QEvent* e : std::initializer_list<QEvent*>{&paint, &move, &resize, &show, &hide, &other})
+        for (QEvent* e : std::initializer_list<QEvent*>{&paint, &move, &resize, &show, &hide, &other}) {
             QCoreApplication::sendEvent(&target, e);
+        }
     }
 
     static inline int argc_ = 1;

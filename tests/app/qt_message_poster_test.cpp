@@ -33,16 +33,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
-        if (auto* message = dynamic_cast<KovaEvent*>(event))
+        if (auto* message = dynamic_cast<KovaEvent*>(event)) {
             received.push_back({event->type(), message->code(), message->value1(), message->value2(), nullptr, ui});
-        else if (auto* posted = dynamic_cast<ObjectPostEvent*>(event))
+        } else if (auto* posted = dynamic_cast<ObjectPostEvent*>(event)) {
             received.push_back({event->type(), posted->code(), 0, 0, posted->object(), ui});
-        else
+        } else {
             return QObject::eventFilter(watched, event);
-        if (onReceived)
+        }
+        if (onReceived) {
             onReceived(received.back());
-        if (received.size() >= expected)
+        }
+        if (received.size() >= expected) {
             QCoreApplication::quit();
+        }
         return true;
     }
 
@@ -62,8 +65,9 @@ protected:
         recorder_.expected = n;
         if (recorder_.received.size() < n) {
             QTimer::singleShot(10000, &app_, [] { QCoreApplication::exit(1); });
-            if (QCoreApplication::exec() != 0)
+            if (QCoreApplication::exec() != 0) {
                 return false;
+            }
         }
         return recorder_.received.size() == n;
     }
@@ -109,8 +113,9 @@ TEST_F(QtMessagePosterTest, PostsFromWorkersArriveOnTheUiThreadInOrder)
     }
     // The UI thread delivers while the workers are still posting.
     const bool delivered = deliver(kThreads * kPostsEach);
-    for (auto& w : workers)
+    for (auto& w : workers) {
         w.join();
+    }
     EXPECT_EQ(refused.load(), 0);
     ASSERT_TRUE(delivered);
     std::map<int, int> nextPerThread;
@@ -123,8 +128,9 @@ TEST_F(QtMessagePosterTest, PostsFromWorkersArriveOnTheUiThreadInOrder)
         EXPECT_EQ(sequence, nextPerThread[thread]) << "thread " << thread;
         nextPerThread[thread] = sequence + 1;
     }
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(nextPerThread[t], kPostsEach);
+    }
 }
 
 TEST_F(QtMessagePosterTest, PostedObjectLivesUntilItsEventIsHandled)

@@ -12,19 +12,22 @@ public:
     // A null value unsets the variable.
     ScopedEnv(const char* name, const char* value) : name_(name)
     {
-        if (const char* old = std::getenv(name))
+        if (const char* old = std::getenv(name)) {
             old_ = old;
-        if (value)
+        }
+        if (value) {
             setenv(name, value, 1);
-        else
+        } else {
             unsetenv(name);
+        }
     }
     ~ScopedEnv()
     {
-        if (old_)
+        if (old_) {
             setenv(name_, old_->c_str(), 1);
-        else
+        } else {
             unsetenv(name_);
+        }
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

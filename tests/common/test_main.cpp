@@ -45,8 +45,9 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleMock(&argc, argv);
     // Listing the tests for discovery must not create folders.
-    if (!::testing::GTEST_FLAG(list_tests))
+    if (!::testing::GTEST_FLAG(list_tests)) {
         isolateUserFolders();
+    }
     const int rc = RUN_ALL_TESTS();
     g_home.reset();
     return rc;

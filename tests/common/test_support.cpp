@@ -25,17 +25,20 @@ std::string dataDir()
 
 std::string findProgram(const std::string& name)
 {
-    if (name.find('/') != std::string::npos)
+    if (name.find('/') != std::string::npos) {
         return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    }
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        if (dir.empty())
+        if (dir.empty()) {
             continue;
+        }
         const std::string candidate = dir + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
+        if (access(candidate.c_str(), X_OK) == 0) {
             return candidate;
+        }
     }
     return {};
 }
@@ -44,8 +47,9 @@ TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/vexor-test-XXXXXX";
-    if (!mkdtemp(templ.data()))
+    if (!mkdtemp(templ.data())) {
         throw std::runtime_error("mkdtemp failed");
+    }
     path_ = templ;
 }
 
@@ -55,8 +59,9 @@ TempDir::~TempDir()
     // Tests may have made parts read-only; give write access back before removing.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec))
+        if (it->is_directory(ec)) {
             chmod(it->path().c_str(), 0700);
+        }
     }
     std::filesystem::remove_all(path_, ec);
 }

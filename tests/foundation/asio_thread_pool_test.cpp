@@ -29,8 +29,9 @@ namespace {
 size_t countLines(vexor::test::ScopedLogCapture& capture, const std::string& kind, const std::string& text)
 {
     size_t n = 0;
-    for (const auto& line : capture->lines())
+    for (const auto& line : capture->lines()) {
         n += line.kind == kind && line.text == text;
+    }
     return n;
 }
 
@@ -110,8 +111,9 @@ TEST(AsioThreadPool, AllThreadsRunHandlersAtTheSameTime)
             allThere.notify_all();
             const bool together = allThere.wait_for(lock, 5s, [&] { return arrived == 3; });
             lock.unlock();
-            if (together && ++finished == 3)
+            if (together && ++finished == 3) {
                 done.set_value();
+            }
         });
     }
     EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
@@ -144,12 +146,14 @@ TEST(AsioWorker, HandlersRunInOrderAndSyncWaitsForThem)
 {
     AsioWorker worker("AsioExecutor");
     std::vector<int> order;  // Touched only on the worker until sync() returns.
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200; ++i) {
         boost::asio::post(worker.ioContext(), [&order, i] { order.push_back(i); });
+    }
     worker.sync();
     ASSERT_EQ(order.size(), 200u);
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(order[i], i);
+    }
 }
 
 TEST(AsioWorker, SyncOnItsOwnThreadReturnsAtOnce)

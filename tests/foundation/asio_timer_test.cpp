@@ -98,15 +98,17 @@ TEST_F(AsioTimerTest, PeriodCountsFromTheEndOfTheCallback)
     task->setHandler([&] {
         starts.push_back(Clock::now());
         std::this_thread::sleep_for(std::chrono::milliseconds(15));  // the callback's own work
-        if (++n == 4)
+        if (++n == 4) {
             done.set_value();
+        }
     });
     task->startNow();
     ASSERT_EQ(done.get_future().wait_for(vexor::test::kEventTimeout), std::future_status::ready);
     task.reset();
     ASSERT_GE(starts.size(), 4u);
-    for (size_t i = 1; i < starts.size(); ++i)
+    for (size_t i = 1; i < starts.size(); ++i) {
         EXPECT_GE(since(starts[i - 1], starts[i]), Ms(35)) << i;
+    }
 }
 
 // The series ends at the last expiry before the end time: a call re-arms only while now + interval
@@ -123,15 +125,17 @@ TEST_F(AsioTimerTest, PeriodicSeriesEndsBeforeTheEndTime)
     for (;;) {
         ASSERT_TRUE(calls_.waitFor(seen + 1));
         seen = calls_.count();
-        if (!task.isActive())
+        if (!task.isActive()) {
             break;  // the callback did not re-arm the timer: the series is over
+        }
     }
     worker_->sync();
     const auto times = calls_.times();
     ASSERT_EQ(times.size(), seen);
     ASSERT_GE(times.size(), 1u);
-    for (size_t i = 0; i + 1 < times.size(); ++i)
+    for (size_t i = 0; i + 1 < times.size(); ++i) {
         EXPECT_LT(times[i] + Ms(40), end) << "call " << i << " re-armed past the end";
+    }
     EXPECT_GE(times.back() + Ms(40), end - Ms(2));
     EXPECT_GE(since(start, times.back()), Ms(40) * static_cast<int>(times.size() - 1));
 }
@@ -159,10 +163,11 @@ TEST_F(AsioTimerTest, SetIntervalInsideTheCallbackSetsTheVeryNextPeriod)
     self = &task;
     task.setHandler([&] {
         calls_.record();
-        if (calls_.count() == 1)
+        if (calls_.count() == 1) {
             self->setInterval(Ms(60));
-        else
+        } else {
             self->stop();
+        }
     });
     task.startNow();
     ASSERT_TRUE(calls_.waitFor(2));
@@ -195,8 +200,9 @@ TEST_F(AsioTimerTest, ThrowingCallbackEndsTheSeriesAndTheWorkerGoesOn)
     std::atomic<int> n{0};
     AsioTask task(worker_, Ms(1), true, [&] {
         calls_.record();
-        if (++n == 2)
+        if (++n == 2) {
             throw std::runtime_error("camera gone");
+        }
     });
     task.startNow();
     ASSERT_TRUE(calls_.waitFor(2));

@@ -21,8 +21,9 @@ namespace cmd = vms_common::cmdline;
 struct Args {
     explicit Args(std::vector<std::string> a) : texts(std::move(a))
     {
-        for (const std::string& t : texts)
+        for (const std::string& t : texts) {
             pointers.push_back(t.c_str());
+        }
         pointers.push_back(nullptr);
     }
     int argc() const { return static_cast<int>(texts.size()); }
@@ -66,8 +67,9 @@ TEST_P(CmdlineParameter_parser, Parses)
     const std::vector<std::string_view> arguments{c.argument};
     const std::vector<cmd::Parameter> parameters = cmd::parseParameters(arguments);
     ASSERT_EQ(parameters.size(), c.isParameter ? 1u : 0u);
-    if (!c.isParameter)
+    if (!c.isParameter) {
         return;
+    }
     EXPECT_EQ(parameters[0].name, c.name);
     ASSERT_EQ(parameters[0].value.has_value(), c.hasValue);
     if (c.hasValue) {
@@ -180,8 +182,9 @@ struct HelpCase {
 
 void PrintTo(const HelpCase& c, std::ostream* os)
 {
-    for (size_t i = 1; i < c.args.size(); ++i)
+    for (size_t i = 1; i < c.args.size(); ++i) {
         *os << (i > 1 ? " " : "") << c.args[i];
+    }
 }
 
 class CmdlineHelpDeathTest : public ::testing::TestWithParam<HelpCase> {};

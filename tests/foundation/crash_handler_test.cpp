@@ -36,8 +36,9 @@ namespace fs = std::filesystem;
 std::vector<std::string> reportNamesIn(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -50,8 +51,9 @@ std::vector<std::string> lines(const std::string& text)
     for (;;) {
         const size_t end = text.find('\n', pos);
         out.push_back(text.substr(pos, end - pos));
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             break;
+        }
         pos = end + 1;
     }
     return out;
@@ -122,8 +124,9 @@ TEST_P(CrashReport_numbers, DescribesTheException)
     const auto text = lines(report(handler, info));
     ASSERT_EQ(text.size(), 14u);  // 13 lines, each ended by a line feed
     EXPECT_EQ(text.back(), "");
-    for (size_t i = 0; i < 13; ++i)
+    for (size_t i = 0; i < 13; ++i) {
         EXPECT_EQ(text[i].rfind(kLabels[i], 0), 0u) << text[i];
+    }
     EXPECT_EQ(text[10], std::string("Exception: ") + GetParam().expected);
     EXPECT_EQ(text[9], "Executable: VexorClient");
     EXPECT_TRUE(std::regex_match(text[11], std::regex("ProcessAddress: 0x[1-9a-f][0-9a-f]*"))) << text[11];
@@ -267,8 +270,9 @@ namespace {
 
 std::string helperPath()
 {
-    if (const char* bin = std::getenv("VEXOR_BINARY_DIR"))
+    if (const char* bin = std::getenv("VEXOR_BINARY_DIR")) {
         return std::string(bin) + "/bin/crash_helper";
+    }
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "crash_helper").string();
 }
 
@@ -300,8 +304,9 @@ TEST_P(CrashReportChild, CrashLeavesOneReportWithItsFourteenLines)
         << names[0];
     const auto text = lines(vexor::test::readFile(dir.file(names[0])));
     ASSERT_EQ(text.size(), 14u);
-    for (size_t i = 0; i < 13; ++i)
+    for (size_t i = 0; i < 13; ++i) {
         EXPECT_EQ(text[i].rfind(kLabels[i], 0), 0u) << text[i];
+    }
     EXPECT_EQ(text[9], "Executable: crash_helper");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(text[10], m, std::regex(std::string("Exception: ") + GetParam().exception)))

@@ -321,8 +321,9 @@ protected:
     {
         python = vexor::test::findProgram("/usr/bin/python3");
         if (python.empty()) {
-            if (vexor::test::runningInCi())
+            if (vexor::test::runningInCi()) {
                 FAIL() << "required program missing: /usr/bin/python3";
+            }
             GTEST_SKIP() << "program not installed: /usr/bin/python3";
         }
         script = vexor::test::dataDir() + "/foundation/ryxenc_check.py";
@@ -370,10 +371,11 @@ TEST_F(CryptoInterop, WeDecryptWhatPythonStoresInBothVersions)
         EXPECT_EQ(crypto::tryDecrypt(stored), plain);
         // The site set has other secrets. Version 1 has no tag: a wrong key is caught only by the padding
         // check, which random bytes pass about once in 256 times, so only the plain value is ruled out.
-        if (std::string(mode) == "encrypt")
+        if (std::string(mode) == "encrypt") {
             EXPECT_FALSE(crypto::tryDecrypt(stored, crypto::KeySet::site).has_value());
-        else
+        } else {
             EXPECT_NE(crypto::tryDecrypt(stored, crypto::KeySet::site), plain);
+        }
     }
 }
 

@@ -16,8 +16,9 @@ inline crypto::Secrets testSecrets(unsigned seed)
     std::mt19937 engine(seed);
     auto draw = [&engine](size_t count) {
         std::string bytes(count, '\0');
-        for (char& c : bytes)
+        for (char& c : bytes) {
             c = static_cast<char>(engine() & 0xFF);
+        }
         return bytes;
     };
     crypto::Secrets s;
@@ -35,10 +36,12 @@ public:
     ScopedTestKeyFile(const TempDir& dir, bool withLocal = true, bool withSite = true) : path_(dir.file("test.keys"))
     {
         crypto::KeyFileContent content;
-        if (withLocal)
+        if (withLocal) {
             content.local = testSecrets(1);
-        if (withSite)
+        }
+        if (withSite) {
             content.site = testSecrets(2);
+        }
         writeFile(path_, crypto::keyFileText(content));
         chmod(path_.c_str(), 0600);
         crypto::setKeyFilePath(path_);

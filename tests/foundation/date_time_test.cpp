@@ -198,10 +198,11 @@ TEST_P(TDateTimeEncode_numbers, ComposesFromCalendarFields)
     const auto& f = GetParam().fields;
     TDateTime t(123.0);
     t.encodeDateTime(f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
-    if (GetParam().expected)
+    if (GetParam().expected) {
         EXPECT_EQ(t.format(kFull), GetParam().expected);
-    else
+    } else {
         EXPECT_EQ(t.value(), 0.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, TDateTimeEncode_numbers,
@@ -299,11 +300,13 @@ TEST(TDateTimePattern_numbers, EmptyPatternLeavesTheYearUnpaddedAndAtMost64RunsA
     TDateTime t;
     t.encodeDate(2023, 7, 4);
     std::string pattern;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         pattern += "d-";
+    }
     std::string expected;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 32; ++i) {
         expected += "4-";
+    }
     EXPECT_EQ(t.format(pattern), expected);
     EXPECT_EQ(t.dateTimeString(), "2023-07-04 00:00:00");
     EXPECT_EQ(t.dateTimeString("dd.mm.yyyy"), "04.07.2023");
@@ -387,10 +390,11 @@ class TDateTimeRead_parser_numbers : public ::testing::TestWithParam<ReadCase> {
 TEST_P(TDateTimeRead_parser_numbers, ReadsProgramLayoutAndIso8601)
 {
     const TDateTime t{std::string(GetParam().text)};
-    if (GetParam().expected)
+    if (GetParam().expected) {
         EXPECT_EQ(t.format(kFull), GetParam().expected) << GetParam().text;
-    else
+    } else {
         EXPECT_EQ(t.value(), 0.0) << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -445,10 +449,11 @@ class TDateTimePatternRead_parser_numbers : public ::testing::TestWithParam<Patt
 TEST_P(TDateTimePatternRead_parser_numbers, ReadsByFieldLetters)
 {
     const TDateTime t(std::string(GetParam().text), std::string(GetParam().pattern));
-    if (GetParam().expected)
+    if (GetParam().expected) {
         EXPECT_EQ(t.format(kFull), GetParam().expected);
-    else
+    } else {
         EXPECT_EQ(t.value(), 0.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

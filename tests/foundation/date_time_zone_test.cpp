@@ -136,19 +136,22 @@ TEST_P(TDateTimeZone_numbers, LocalToUtcInvertsUtcToLocalOutsideRepeatedHours)
     std::vector<TDateTime> instants;
     for (const Conversion& c : GetParam().conversions) {
         const TDateTime centre = at(c.utc).dateOf();
-        for (int step = -96; step <= 96; ++step)
+        for (int step = -96; step <= 96; ++step) {
             instants.push_back(centre + step / 96.0);
+        }
     }
     TDateTime start;
     start.encodeDate(2023, 1, 1);
-    for (int step = 0; step < 365 * 24 / 5; ++step)
+    for (int step = 0; step < 365 * 24 / 5; ++step) {
         instants.push_back(start + step * 5 / 24.0);
+    }
 
     int checked = 0;
     for (const TDateTime& utc : instants) {
         const TDateTime local = utc.utcToLocal();
-        if (local.value() == 0.0)
+        if (local.value() == 0.0) {
             continue;
+        }
         ++checked;
         if (local.isInRepeatedHour()) {
             const TDateTime earlier = local.localToUtc(0);
@@ -167,8 +170,9 @@ TEST_P(TDateTimeZone_numbers, LocalToUtcInvertsUtcToLocalOutsideRepeatedHours)
 
 TEST_P(TDateTimeZone_numbers, RepeatedHourIsTheHourBeforeDaylightSavingEnds)
 {
-    for (const RepeatedHourCase& c : GetParam().repeatedHours)
+    for (const RepeatedHourCase& c : GetParam().repeatedHours) {
         EXPECT_EQ(at(c.local).isInRepeatedHour(), c.repeated) << c.local;
+    }
 }
 
 TEST_P(TDateTimeZone_numbers, ModeChoosesTheInstantInsideTheRepeatedHour)

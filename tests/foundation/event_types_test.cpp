@@ -11,8 +11,9 @@ namespace {
 std::vector<std::string> names(const std::vector<EventTypeInfo>& types)
 {
     std::vector<std::string> out;
-    for (const EventTypeInfo& t : types)
+    for (const EventTypeInfo& t : types) {
         out.push_back(t.name);
+    }
     return out;
 }
 
@@ -20,8 +21,9 @@ TEST(EventTypes, TablesHaveAllRowsWithUniqueNames)
 {
     ASSERT_EQ(eventCategories().size(), 29u);
     ASSERT_EQ(eventTypes().size(), 108u);
-    for (size_t i = 0; i < eventCategories().size(); ++i)
+    for (size_t i = 0; i < eventCategories().size(); ++i) {
         EXPECT_EQ(eventCategories()[i].id, static_cast<int>(i));
+    }
     std::set<std::string> unique;
     for (const EventTypeInfo& t : eventTypes()) {
         EXPECT_TRUE(unique.insert(t.name).second) << t.name;
@@ -140,8 +142,9 @@ TEST(EventTypes, ListingPerSourceKindLeavesOutHiddenTypes)
                                         "OperatorEvent", "MapPolygonClick", "layoutChangedTo"}));
     const std::vector<std::string> plugins = names(eventTypesForSourceKind(15));
     EXPECT_EQ(plugins.size(), 24u);
-    for (const std::string& n : plugins)
+    for (const std::string& n : plugins) {
         EXPECT_EQ(n.rfind("plugin.", 0), 0u) << n;
+    }
     EXPECT_EQ(std::count(plugins.begin(), plugins.end(), "plugin.notifications.error"), 0);
 
     const std::vector<std::string> cameras = names(eventTypesForSourceKind(1));

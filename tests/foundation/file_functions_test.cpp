@@ -239,10 +239,12 @@ TEST(FileFunctions, FailedWholeFileWritesKeepTheOldFile)
         rlimit limit{1024, 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         const std::string big(50000, 'z');
-        if (kova::writeBufferToFile(locked, big.data(), big.size()))
+        if (kova::writeBufferToFile(locked, big.data(), big.size())) {
             return 1;
-        if (kova::writeStringToFile(plain, big))
+        }
+        if (kova::writeStringToFile(plain, big)) {
             return 2;
+        }
         return 0;
     });
     EXPECT_EQ(code, 0);
@@ -365,10 +367,12 @@ TEST_F(FileTrees, RemoveDirRecursiveReportsWhatItCouldNotRemove)
     writeFile(dir.file("tree/free"), "x");
     ASSERT_EQ(chmod(dir.file("tree/locked").c_str(), 0500), 0);
     const int code = vexor::test::runInChild([&] {
-        if (!vexor::test::dropPermissionOverrides())
+        if (!vexor::test::dropPermissionOverrides()) {
             return 20;
-        if (kova::RemoveDirRecursive(dir.file("tree")))
+        }
+        if (kova::RemoveDirRecursive(dir.file("tree"))) {
             return 1;
+        }
         return fs::exists(dir.file("tree/free")) ? 2 : 0;
     });
     EXPECT_EQ(code, 0);
@@ -407,8 +411,9 @@ TEST(FileFunctions, SpecialFoldersMapToXdgFoldersAndEndInASlash)
         {4, "/opt/"},     {5, "/home/op/Documents/"}, {6, "/opt/"}, {7, "/var/lib/shared/"},
         {8, "/home/op/"}, {9, "/var/lib/shared/"},    {10, ""},     {-1, ""},
     };
-    for (const auto& [kind, expected] : cases)
+    for (const auto& [kind, expected] : cases) {
         EXPECT_EQ(kova::GetSpecialFolder(kind), expected) << "kind " << kind;
+    }
     EXPECT_EQ(kova::GetAppDataFolder(), "/cfg/");
     EXPECT_EQ(kova::GetCommonAppDataFolder(), "/var/lib/shared/");
     vexor::platform::setAllUsersDataFolder("");

@@ -38,8 +38,9 @@ TEST_P(FileHandle_Modes, FollowTheModeLetters)
     const ModeCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.file("f.bin");
-    if (c.fileExists)
+    if (c.fileExists) {
         writeFile(path, "0123456789");
+    }
     kova::FileHandle h = kova::fileOpen(path, c.mode, 0);
     ASSERT_EQ(h != nullptr, c.opens) << c.mode;
     if (!h) {
@@ -158,9 +159,10 @@ TEST(FileHandle, Utf8PathOpensTheFileOfThatName)
     EXPECT_EQ(kova::fileWrite("x", 1, 1, h), 1u);
     kova::fileClose(h);
     bool found = false;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         found = found || e.path().filename().string() == "Kamera \xC3\x9C"
                                                          "bersicht \xE6\x97\xA5.txt";
+    }
     EXPECT_TRUE(found);
 }
 
@@ -173,8 +175,9 @@ TEST(FileHandle, FolderDoesNotOpen)
 TEST(FileHandle, FailedWriteReportsZero)
 {
     if (access("/dev/full", W_OK) != 0) {
-        if (vexor::test::runningInCi())
+        if (vexor::test::runningInCi()) {
             FAIL() << "/dev/full is needed";
+        }
         GTEST_SKIP() << "/dev/full is not there";
     }
     kova::FileHandle h = kova::fileOpen("/dev/full", "r+", 0);
@@ -193,8 +196,9 @@ TEST(FileHandle, ShortWriteReportsZero)
         rlimit limit{64, 64};
         setrlimit(RLIMIT_FSIZE, &limit);
         kova::FileHandle h = kova::fileOpen(path, "wb", kova::FileOpenWriteThrough);
-        if (!h)
+        if (!h) {
             return 10;
+        }
         const std::string data(640, 'x');
         const size_t items = kova::fileWrite(data.data(), 64, 10, h);
         kova::fileClose(h);

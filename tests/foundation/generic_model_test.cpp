@@ -15,8 +15,9 @@ public:
     void update(const GenericModel*) override
     {
         journal_.push_back(name_);
-        if (onUpdate)
+        if (onUpdate) {
             onUpdate();
+        }
     }
     void update(const GenericModel*, int code) override { journal_.push_back(name_ + ":" + std::to_string(code)); }
 

@@ -25,8 +25,9 @@ Content contentOf(const TIniFile& ini)
     Content c;
     for (const std::string& section : ini.getSections()) {
         auto& keys = c[section];
-        for (const std::string& key : ini.getKeys(section))
+        for (const std::string& key : ini.getKeys(section)) {
             keys[key] = ini.readString(section, key, "<absent>");
+        }
     }
     return c;
 }

@@ -34,8 +34,9 @@ struct LogEntryTest : ::testing::Test {
     std::vector<std::string> lines()
     {
         std::vector<std::string> out;
-        for (const auto& l : capture->lines())
+        for (const auto& l : capture->lines()) {
             out.push_back(l.kind + "|" + l.text);
+        }
         return out;
     }
 

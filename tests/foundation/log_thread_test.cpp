@@ -40,8 +40,9 @@ std::vector<std::string> sortedFiles(const std::string& folder, const std::strin
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix + " ", 0) == 0)
+        if (name.rfind(prefix + " ", 0) == 0) {
             names.push_back(name);
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -88,10 +89,12 @@ std::vector<std::string> bodies(const std::vector<std::string>& lines)
             continue;
         }
         const size_t close = b.find(") ");
-        if (b.rfind("(", 0) == 0 && close != std::string::npos)
+        if (b.rfind("(", 0) == 0 && close != std::string::npos) {
             b = b.substr(close + 2);
-        if (b.find("Thread created: 'LogThread'") != std::string::npos)
+        }
+        if (b.find("Thread created: 'LogThread'") != std::string::npos) {
             continue;
+        }
         out.push_back(b);
     }
     return out;
@@ -186,11 +189,13 @@ TEST_F(LogFilesTest, RepeatedTextsAreFoldedPerChannel)
     {
         ryx::LogThreadWrapper writer;
         writer.start(dir.path(), "app", "");
-        for (int i = 0; i < 102; ++i)
+        for (int i = 0; i < 102; ++i) {
             logger.info("same");
+        }
         logger.info("different");
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             logger.warning("again");
+        }
         // The same text from another thread carries another thread id: not a repetition.
         std::thread other([&] { logger.warning("again"); });
         other.join();
@@ -237,16 +242,18 @@ TEST_F(LogFilesTest, AFileAtExactlyTheLimitTakesOneMoreLineAndSameSecondRotation
         writer.enqueue("first", &tag);
         // Each of these is longer than the limit, so each starts a new file: several files are created
         // within the same second.
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             writer.enqueue("line " + std::to_string(i) + padding, &tag);
+        }
         writer.waitUntilWritten();
         writer.removeChannel(&tag);
     }
     const auto files = sortedFiles(dir.path(), "chan");
     ASSERT_EQ(files.size(), 7u);
     const std::regex name("^chan [0-9]{8}-[0-9]{6}(_[0-9]{2})?\\.txt$");
-    for (const auto& f : files)
+    for (const auto& f : files) {
         EXPECT_TRUE(std::regex_match(f, name)) << f;
+    }
     EXPECT_EQ(bodies(fileLines(path(files[0]))), (Texts{"====", "first"}));
     for (int i = 0; i < 6; ++i) {
         const std::string line = "line " + std::to_string(i) + padding;
@@ -265,8 +272,9 @@ TEST_F(LogFilesTest, ManyRotationsWithinASecondKeepTheNewestFiles)
         writer.setMaxFileSize(10);
         writer.addChannel(&tag, "chan", "", true);
         // Every line overfills its file, so each of the 25 lines starts a new one (mostly in one second).
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < 25; ++i) {
             writer.enqueue("line " + std::to_string(i) + padding, &tag);
+        }
         writer.waitUntilWritten();
         writer.removeChannel(&tag);
     }
@@ -275,12 +283,14 @@ TEST_F(LogFilesTest, ManyRotationsWithinASecondKeepTheNewestFiles)
     // The ten newest lines, one per file, in the order of the file names.
     Texts lines;
     for (const std::string& file : files) {
-        for (const std::string& text : bodies(fileLines(path(file))))
+        for (const std::string& text : bodies(fileLines(path(file)))) {
             lines.push_back(text);
+        }
     }
     Texts expected;
-    for (int i = 15; i < 25; ++i)
+    for (int i = 15; i < 25; ++i) {
         expected.push_back("line " + std::to_string(i) + padding);
+    }
     expected.push_back("====");
     EXPECT_EQ(lines, expected);
 }
@@ -290,8 +300,9 @@ TEST_F(LogFilesTest, ARepetitionOpenAtShutdownIsWrittenBeforeTheSeparator)
     {
         ryx::LogThreadWrapper writer;
         writer.start(dir.path(), "app", "");
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             logger.warning("disk almost full");
+        }
     }
     EXPECT_EQ(channelBodies(dir.path(), "app"), (Texts{"====", "(INFO)  startup", "(WARNING) disk almost full",
                                                        "last message repeated 3 times", "===="}));
@@ -313,8 +324,9 @@ TEST_F(LogFilesTest, LinesQueuedJustBeforeShutdownAreWritten)
     {
         ryx::LogThreadWrapper writer;
         writer.start(dir.path(), "app", "");
-        for (int i = 0; i < 5000; ++i)
+        for (int i = 0; i < 5000; ++i) {
             logger.infof("queued %d", i);
+        }
     }
     const auto lines = channelBodies(dir.path(), "app");
     ASSERT_EQ(lines.size(), 5003u);
@@ -327,8 +339,9 @@ TEST_F(LogFilesTest, FlushWaitsUntilEveryQueuedLineIsInTheFile)
 {
     ryx::LogThreadWrapper writer;
     writer.start(dir.path(), "app", "");
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         logger.userf("audit %d", i);
+    }
     logger.flush();
     const auto lines = channelBodies(dir.path(), "app-USER");
     ASSERT_EQ(lines.size(), 2002u);
@@ -400,8 +413,9 @@ TEST(LogFilesStress, ThreadsWritingTensOfThousandsOfLinesLoseNone)
                 }
             });
         }
-        for (auto& thread : threads)
+        for (auto& thread : threads) {
             thread.join();
+        }
     }
     std::map<std::string, std::map<std::string, int>> seen;  // prefix -> "t i" -> count
     const std::regex messageLine("^\\(([0-9a-f]{4,})\\) \\((INFO|DEBUG)\\) thread ([0-9]) line ([0-9]+)$");
@@ -415,8 +429,9 @@ TEST(LogFilesStress, ThreadsWritingTensOfThousandsOfLinesLoseNone)
                 EXPECT_TRUE(std::regex_match(line, kWellFormedLine)) << name << ": " << line;
                 std::smatch m;
                 const std::string b = body(line);
-                if (std::regex_match(b, m, messageLine))
+                if (std::regex_match(b, m, messageLine)) {
                     ++seen[prefix][m[3].str() + " " + m[4].str()];
+                }
             }
             // Each file but the newest was closed by a rotation.
             if (name == files.back()) {

@@ -84,8 +84,9 @@ TEST_F(LoggerTest, FormatsWithC99RulesAndNoLengthLimit)
     // Both sinks receive the same texts.
     const auto b = second->lines();
     ASSERT_EQ(b.size(), a.size());
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].text, b[i].text);
+    }
 }
 
 TEST_F(LoggerTest, FirstRegisteredSinkHearsFirst)

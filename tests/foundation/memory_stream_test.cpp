@@ -661,15 +661,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"ManyCodes",
                                [] {
                                    std::string s;
-                                   for (int i = 0; i < 100; ++i)
+                                   for (int i = 0; i < 100; ++i) {
                                        s += bytes({0, 0, 1, 0x41});
+                                   }
                                    return s;
                                }(),
                                0, 1000,
                                [] {
                                    std::vector<int> v;
-                                   for (int i = 0; i < 100; ++i)
+                                   for (int i = 0; i < 100; ++i) {
                                        v.push_back(i * 4);
+                                   }
                                    return v;
                                }()}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });

@@ -113,8 +113,9 @@ TEST(NamedParameters_parser, ValuesSurviveTheXmlRoundTrip)
     const std::string values[] = {
         "<", "&amp;", "line\nbreak", "crlf\r\nbreak", "end ]]> of cdata", "\"quoted\"", "\xc3\xa4\xe2\x82\xac", ""};
     int n = 0;
-    for (const std::string& v : values)
+    for (const std::string& v : values) {
         p.setString("v" + std::to_string(n++), v);
+    }
     p.setParameter("untyped", "", "x");
 
     NamedParameters back;
@@ -122,8 +123,9 @@ TEST(NamedParameters_parser, ValuesSurviveTheXmlRoundTrip)
     EXPECT_EQ(back.name, "action");
     EXPECT_EQ(back.text, "a & <b>");
     n = 0;
-    for (const std::string& v : values)
+    for (const std::string& v : values) {
         EXPECT_EQ(back.getString("v" + std::to_string(n++)), v);
+    }
     EXPECT_EQ(back.parameters.at("untyped").type, "string");
 }
 

@@ -41,10 +41,12 @@ protected:
     {
         ++executes;
         events.add("execute");
-        if (step)
+        if (step) {
             step();
-        if (!keepRunning)
+        }
+        if (!keepRunning) {
             SetActive(false);
+        }
     }
     void onActiveChanged() override { ++activeChanges; }
     void onPause() override { events.add("pause"); }
@@ -114,8 +116,9 @@ TEST(NamedThread, TerminateWakesAPausedThreadAtOnceAndLogsItsId)
     EXPECT_TRUE(capture->contains("debug", "Thread terminated: 'Probe' (id 0x" + std::string(hex) + ")"));
     const std::regex shape("Thread terminated: 'Probe' \\(id 0x[0-9a-f]{4,}\\)");
     bool matched = false;
-    for (const auto& line : capture->lines())
+    for (const auto& line : capture->lines()) {
         matched = matched || std::regex_match(line.text, shape);
+    }
     EXPECT_TRUE(matched);
     // Terminated for good: no restart.
     thread.SetActive(true);
@@ -215,8 +218,9 @@ TEST(NamedThread, ExceptionFromAStepIsLoggedAndTheThreadGoesOn)
     ProbeThread thread;
     std::atomic<int> calls{0};
     thread.step = [&] {
-        if (++calls == 1)
+        if (++calls == 1) {
             throw std::runtime_error("socket closed");
+        }
     };
     // The first step throws before it parks the thread, so the loop runs a second step, which parks it.
     thread.SetActive(true);

@@ -33,8 +33,9 @@ using vexor::test::TempDir;
 bool waitForExit(uint32_t pid, int timeoutMs)
 {
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
-    if (fd < 0)
+    if (fd < 0) {
         return errno == ESRCH;  // already gone
+    }
     pollfd p{fd, POLLIN, 0};
     const int rc = poll(&p, 1, timeoutMs);
     close(fd);
@@ -45,17 +46,20 @@ bool waitForExit(uint32_t pid, int timeoutMs)
 std::string readFifo(const std::string& path, int timeoutMs)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
         return "<open failed>";
+    }
     std::string text;
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) != 1)
+        if (poll(&p, 1, timeoutMs) != 1) {
             break;
+        }
         char buffer[512];
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
+        if (n <= 0) {
             break;
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(fd);
@@ -68,12 +72,14 @@ std::string runPython(const std::string& scriptAndArguments)
 {
     const std::string command = "/usr/bin/python3 -c '" + scriptAndArguments;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    if (!pipe) {
         return std::string();
+    }
     std::string out;
     char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
+    while (fgets(buffer, sizeof buffer, pipe)) {
         out += buffer;
+    }
     pclose(pipe);
     return kova::trimLineBreaks(out);
 }
@@ -87,8 +93,9 @@ TEST(OsUtilities, TickDiffIsTheDistanceAcrossTheWrap)
         uint32_t b;
         uint32_t diff;
     } cases[] = {{10, 30, 20}, {30, 30, 0}, {4294967280u, 5, 21}, {4294967295u, 0, 1}, {0, 4294967295u, 4294967295u}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(kova::tickDiff(c.a, c.b), c.diff) << c.a << " -> " << c.b;
+    }
 }
 
 TEST(OsUtilities, ClocksAdvanceWithSleep)
@@ -196,8 +203,9 @@ TEST_F(OsUtilitiesProcess, ArgumentsReachTheChildUnchanged)
     EXPECT_GT(pid, 0u);
 
     std::string expected;
-    for (const auto& a : arguments)
+    for (const auto& a : arguments) {
         expected += a + std::string(1, '\0');
+    }
     EXPECT_EQ(vexor::test::readFile(out), expected);
     EXPECT_FALSE(std::ifstream(dir_.file("pwned")).good());
 
@@ -319,8 +327,9 @@ TEST(OsUtilities, UuidsAreRandomVersion4)
         ASSERT_TRUE(std::regex_match(uuid, shape)) << uuid;
         seen.insert(uuid);
         variants.insert(uuid[16]);
-        for (std::size_t n = 0; n < 32; ++n)
+        for (std::size_t n = 0; n < 32; ++n) {
             nibbles[n].insert(uuid[n]);
+        }
     }
     EXPECT_EQ(seen.size(), 2000u);
     EXPECT_EQ(variants.size(), 4u);  // 8, 9, a and b all occur
@@ -367,8 +376,9 @@ TEST(OsUtilities_parser_numbers, IsValidIpAddress)
                  {"...", false},
                  {"1.2.3.99999999999", false},
                  {"1. 2.3.4", true}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(kova::isValidIpAddress(c.text), c.valid) << "'" << c.text << "'";
+    }
 }
 
 struct OsUrlCase {
@@ -435,12 +445,14 @@ TEST(OsUtilities_numbers, SignedLinkAgreesWithPythonHashlib)
         "  e,p,s=a[i:i+3]\n"
         "  d=base64.b64encode(hashlib.md5((e+p+\" \"+s).encode()).digest()).decode()\n"
         "  print(p+\"?md5=\"+d.replace(\"=\",\"\").replace(\"+\",\"-\").replace(\"/\",\"_\")+\"&expires=\"+e)'";
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         command += " '" + std::to_string(c.expires) + "' '" + c.path + "' '" + c.secret + "'";
+    }
     const auto expected = kova::splitString(runPython(command), "\n", false);
     ASSERT_EQ(expected.size(), std::size(cases));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(kova::signedLink(cases[i].secret, cases[i].path, cases[i].expires), expected[i]) << cases[i].path;
+    }
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ public:
 protected:
     int32_t execute() override
     {
-        if (work_)
+        if (work_) {
             work_();
+        }
         events_.add("run " + name_);
         return 0;
     }

@@ -106,11 +106,13 @@ pid_t startGuardProcess(const std::string& name, bool hold, int reportFd)
     if (pid == 0) {
         SingleInstanceGuard guard(name);
         const char answer = guard.isFirstInstance() ? '1' : '0';
-        if (write(reportFd, &answer, 1) != 1)
+        if (write(reportFd, &answer, 1) != 1) {
             _exit(2);
+        }
         if (hold) {
-            for (;;)
+            for (;;) {
                 pause();
+            }
         }
         _exit(0);
     }
@@ -121,8 +123,9 @@ pid_t startGuardProcess(const std::string& name, bool hold, int reportFd)
 char readAnswer(int fd)
 {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10000) != 1)
+    if (poll(&p, 1, 10000) != 1) {
         return '?';
+    }
     char answer = '?';
     return read(fd, &answer, 1) == 1 ? answer : '?';
 }
@@ -238,8 +241,9 @@ TEST(EncryptableSettings, PlainFilesAreMatchedAnywhereWithoutCase)
                  {"servers.ini", true},
                  {"settings.xml.bak", false},
                  {"", true}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(isEncryptableSettingsFile(c.name), c.encrypted) << c.name;
+    }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ protected:
 
     void addTimes(int times, int32_t value)
     {
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
             counter.add(value);
+        }
     }
 };
 

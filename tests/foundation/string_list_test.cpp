@@ -212,8 +212,9 @@ TEST_P(StringList_parser_Lookup, FindsTheFirstMatchingName)
 {
     const LookupCase& c = GetParam();
     kova::StringList list(c.flags);
-    for (const auto& line : c.added)
+    for (const auto& line : c.added) {
         list.add(line);
+    }
     EXPECT_EQ(list.getValue(c.name), c.value);
     EXPECT_EQ(list.indexOfName(c.name), c.indexOfName);
 }
@@ -396,8 +397,9 @@ TEST(StringList, SaveWaitsForAnotherProcessesLockAndWritesEverything)
     const std::string path = dir.file("cameras.txt");
     writeFile(path, "old\r\n");
     kova::StringList list;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         list.add("camera " + std::to_string(i));
+    }
 
     vexor::test::ShellFlockHolder holder;
     ASSERT_TRUE(holder.start(flock, path));
@@ -418,30 +420,37 @@ TEST(StringList, SaveOnAFullDiskKeepsTheOldFile)
     const std::string mountPoint = dir.file("small");
     std::filesystem::create_directory(mountPoint);
     const int code = vexor::test::runInChild([&] {
-        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "64k"))
+        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "64k")) {
             return 90;
+        }
         const std::string path = mountPoint + "/list.txt";
         const std::string old = "old line 1\r\nold line 2\r\n";
         writeFile(path, old);
-        if (!vexor::test::fillFileSystem(mountPoint))
+        if (!vexor::test::fillFileSystem(mountPoint)) {
             return 91;
+        }
         vexor::test::ScopedLogCapture log;
         kova::StringList list;
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 20000; ++i) {
             list.add("a line that needs room " + std::to_string(i));
-        if (list.saveToFile(path))
+        }
+        if (list.saveToFile(path)) {
             return 1;
-        if (!log->contains("debug", "saveToFile: Could not write to file"))
+        }
+        if (!log->contains("debug", "saveToFile: Could not write to file")) {
             return 2;
-        if (readFile(path) != old)
+        }
+        if (readFile(path) != old) {
             return 3;
+        }
         // Only the old file and the filler are left: no temporary file.
         const auto entries =
             std::distance(std::filesystem::directory_iterator(mountPoint), std::filesystem::directory_iterator());
         return entries == 2 ? 0 : 4;
     });
-    if (code == 90 && !vexor::test::runningInCi())
+    if (code == 90 && !vexor::test::runningInCi()) {
         GTEST_SKIP() << "mount namespaces are not available here";
+    }
     EXPECT_EQ(code, 0);
 }
 
@@ -454,12 +463,14 @@ TEST(StringList, SaveToAFileThatMayNotBeReplacedKeepsIt)
     writeFile(path, "old\r\n");
     ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
     const int code = vexor::test::runInChild([&] {
-        if (!vexor::test::dropPermissionOverrides())
+        if (!vexor::test::dropPermissionOverrides()) {
             return 20;
+        }
         vexor::test::ScopedLogCapture log;
         kova::StringList list(Lines{"new"});
-        if (list.saveToFile(path))
+        if (list.saveToFile(path)) {
             return 1;
+        }
         return log->contains("debug", "saveToFile: Could not open file") ? 0 : 2;
     });
     chmod(folder.c_str(), 0700);

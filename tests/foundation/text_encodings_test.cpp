@@ -17,8 +17,9 @@ using vms_common::core::base64UrlEncode;
 std::string textBytes(std::initializer_list<int> values)
 {
     std::string out;
-    for (const int v : values)
+    for (const int v : values) {
         out += static_cast<char>(v);
+    }
     return out;
 }
 
@@ -61,8 +62,9 @@ TEST(TextEncodings_parser, InvalidUtf8BecomesReplacementCharacters)
         {textBytes({0xF0, 0x9F, 0x98}), {R}},
         {textBytes({'a', 0xF0, 0x9F, 'b'}), {L'a', R, L'b'}},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(kova::utf8ToWide(c.text), c.expected) << kova::toHex(c.text);
+    }
 }
 
 TEST(TextEncodings_parser, WideToUtf8ReplacesNonScalarValues)
@@ -81,8 +83,9 @@ TEST(TextEncodings_parser, Utf8RoundTripsForEveryScalarValueSample)
     std::wstring wide;
     while (wide.size() < 5000) {
         const uint32_t c = codePoint(random);
-        if (c < 0xD800 || c > 0xDFFF)
+        if (c < 0xD800 || c > 0xDFFF) {
             wide += static_cast<wchar_t>(c);
+        }
     }
     EXPECT_EQ(kova::utf8ToWide(kova::wideToUtf8(wide)), wide);
 }

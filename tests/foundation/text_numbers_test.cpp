@@ -47,10 +47,12 @@ double referenceStrtod(const std::string& text, bool* consumed = nullptr, bool* 
     char* end = nullptr;
     errno = 0;
     const double value = strtod_l(text.c_str(), &end, c);
-    if (consumed)
+    if (consumed) {
         *consumed = end != text.c_str();
-    if (rangeError)
+    }
+    if (rangeError) {
         *rangeError = errno == ERANGE;
+    }
     freelocale(c);
     return value;
 }
@@ -136,8 +138,9 @@ TEST(TextConversions_parser_numbers, StrToIntDefReadsLeadingNumbers)
     } cases[] = {{" 42abc", 42},     {"0x1F", 31}, {"0b101", 5}, {"010", 10}, {"-2147483648", INT32_MIN},
                  {"2147483648", -1}, {"abc", -1},  {"+7", 7},    {"-", -1},   {"0x", -1},
                  {" 12 ", 12},       {"1e3", 1},   {"", -1},     {"\n-3", -3}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(kova::strToIntDef(c.text, -1), c.expected) << "'" << c.text << "'";
+    }
 }
 
 TEST(TextConversions_parser_numbers, StrToUIntDefKeepsTheSignedRangeAndReturnsTheBits)
@@ -334,8 +337,9 @@ TEST(TextConversions_numbers, GermanLocaleChangesNoNumberText)
 {
     const ScopedGermanLocale german;
     if (!german.active()) {
-        if (vexor::test::runningInCi())
+        if (vexor::test::runningInCi()) {
             FAIL() << "de_DE.UTF-8 is needed (the CI script generates it)";
+        }
         GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
     }
     char probe[16];

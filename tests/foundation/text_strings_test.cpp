@@ -43,8 +43,9 @@ TEST(TextConversions_parser, StrToBoolAcceptsTheSharedTrueWords)
                  {"true1", false},
                  {"1.0", false},
                  {"\ttrue", false}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(kova::strToBool(c.text), c.expected) << "'" << c.text << "'";
+    }
 }
 
 TEST(TextStrings, CaseMappingTouchesOnlyAsciiLetters)
@@ -92,8 +93,9 @@ TEST(TextStrings, NaturalLessOrdersNumbersByValue)
         {"18446744073709551615", "99999999999999999999a", true},
         {"file 2", "file10", false},  // a digit sorts before a blank
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(kova::naturalLess(c.a, c.b), c.less) << "'" << c.a << "' < '" << c.b << "'";
+    }
 }
 
 TEST(TextStrings, NaturalCompareAndSort)
@@ -192,8 +194,9 @@ TEST(TextStrings, JoinIsTheInverseOfKeepEmptySplit)
     EXPECT_EQ(kova::joinStrings(Texts{}, ","), "");
     EXPECT_EQ(kova::joinStrings(Texts{"a"}, ", "), "a");
     EXPECT_EQ(kova::joinStrings(Texts{"a", "", "b"}, ", "), "a, , b");
-    for (const char* text : {"a,,b,", "", ",", "x", "1,2,3"})
+    for (const char* text : {"a,,b,", "", ",", "x", "1,2,3"}) {
         EXPECT_EQ(kova::joinStrings(kova::splitString(text, ",", true), ","), text);
+    }
 }
 
 TEST(TextStrings, ReplaceNeverRescansTheReplacement)

@@ -30,8 +30,9 @@ TEST(ThreadLocks, MutexLockerExcludesOtherThreads)
             }
         });
     }
-    for (auto& th : threads)
+    for (auto& th : threads) {
         th.join();
+    }
     EXPECT_EQ(counter, 4 * 20000);
 }
 
@@ -65,8 +66,9 @@ TEST(ThreadLocks, ReadersNeverSeeAHalfDoneWrite)
         threads.emplace_back([&] {
             for (int i = 0; i < 5000; ++i) {
                 kova::TReadLocker reader(lock);
-                if (first != second)
+                if (first != second) {
                     ++mismatches;
+                }
             }
         });
         threads.emplace_back([&] {
@@ -81,8 +83,9 @@ TEST(ThreadLocks, ReadersNeverSeeAHalfDoneWrite)
             }
         });
     }
-    for (auto& th : threads)
+    for (auto& th : threads) {
         th.join();
+    }
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(first, 2 * 5000 + 2 * 2 * 2000);
     EXPECT_EQ(second, first);

@@ -26,10 +26,11 @@ public:
     }
     ~ScopedTimeZone()
     {
-        if (hadTz_)
+        if (hadTz_) {
             setenv("TZ", savedTz_.c_str(), 1);
-        else
+        } else {
             unsetenv("TZ");
+        }
         tzset();
         icu::TimeZone::adoptDefault(savedIcuZone_.release());
     }

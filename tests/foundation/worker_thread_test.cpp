@@ -91,16 +91,19 @@ TEST(WorkerThread, NoTaskIsLostWhileTheThreadParks)
         producers.emplace_back([&] {
             for (int i = 0; i < kTasksEach; ++i) {
                 worker.addTask([&] {
-                    if (++done == kProducers * kTasksEach)
+                    if (++done == kProducers * kTasksEach) {
                         allDone.set_value();
+                    }
                 });
-                if (i % 64 == 0)
+                if (i % 64 == 0) {
                     std::this_thread::yield();  // let the worker drain the queue and park now and then
+                }
             }
         });
     }
-    for (auto& t : producers)
+    for (auto& t : producers) {
         t.join();
+    }
     EXPECT_EQ(allDone.get_future().wait_for(vexor::test::kEventTimeout), std::future_status::ready);
 }
 

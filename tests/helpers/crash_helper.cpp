@@ -21,8 +21,9 @@ volatile int g_depth = 0;
 __attribute__((noinline)) int recurse(int n)
 {
     volatile char frame[1024];
-    if (g_depth < 0)  // never true; keeps the recursion from looking endless to the compiler
+    if (g_depth < 0) {  // never true; keeps the recursion from looking endless to the compiler
         return 0;
+    }
     frame[0] = static_cast<char>(n);
     g_depth = n;
     return recurse(n + 1) + frame[0];
@@ -32,18 +33,21 @@ __attribute__((noinline)) int recurse(int n)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 3) {
         return 2;
+    }
     // No core files from the crashes on purpose.
     const struct rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
 
     bool noCrashDump = false;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 1; i < argc; ++i) {
         noCrashDump = noCrashDump || std::strcmp(argv[i], "-nocrashdump") == 0;
+    }
     kova::CrashHandler handler(argv[1], argv[0], "Client");
-    if (!noCrashDump)
+    if (!noCrashDump) {
         handler.install();
+    }
 
     const std::string how = argv[2];
     if (how == "write-null") {

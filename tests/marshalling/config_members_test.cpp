@@ -142,8 +142,9 @@ TEST(MemberText, RecordListsBaseMembersFirstAndCopiesOwnTheirMembers)
     source.name.value = "first";
     LayoutLike copy(source);
     std::vector<std::string> names;
-    for (Member* m : copy.members())
+    for (Member* m : copy.members()) {
         names.push_back(m->name());
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"Id", "Uid", "ParentUid", "Tag", "Name", "SubType", "Rows"}));
     copy.member("Name")->fromString("second");
     EXPECT_EQ(source.name.value, "first");

@@ -24,8 +24,9 @@ std::string names(Object& resource, bool withFlags = false)
     std::string result;
     for (const auto& [name, member] : map) {
         result += name;
-        if (withFlags)
+        if (withFlags) {
             result += ":" + std::to_string(member->flags());
+        }
         result += " ";
     }
     return result;
@@ -166,8 +167,9 @@ std::optional<ResourceList> readDevices(const std::string& text)
 std::vector<std::string> deviceNames(const ResourceList& list)
 {
     std::vector<std::string> result;
-    for (const auto& r : list)
+    for (const auto& r : list) {
         result.push_back(static_cast<EdgeDevices&>(*r).name);
+    }
     return result;
 }
 

@@ -12,8 +12,9 @@ struct Frame {
     Frame(int w, int h, int channels) : width(w), height(h), channels(channels), bytes(size_t(w) * h * channels, 0) {}
     void set(int x, int y, uint8_t value)
     {
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < channels; ++c) {
             bytes[(size_t(y) * width + x) * channels + c] = value;
+        }
     }
     FisheyeBitmap view(FisheyeBitmap::Format format) const
     {
@@ -26,10 +27,13 @@ struct Frame {
 Frame disc(int w, int h, int cx, int cy, int r, int channels)
 {
     Frame frame(w, h, channels);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) {
                 frame.set(x, y, 255);
+            }
+        }
+    }
     return frame;
 }
 
@@ -72,12 +76,14 @@ TEST(FisheyeCircle, EdgeTouchingAndSinglePixelLinesDoNotCount)
 {
     Frame frame(20, 20, 1);
     // Column 3 bright from the top edge: not counted. Column 10: one bright pixel (t == b): not counted.
-    for (int y = 0; y < 8; ++y)
+    for (int y = 0; y < 8; ++y) {
         frame.set(3, y, 200);
+    }
     frame.set(10, 5, 200);
     // Column 15: bright rows 4..12, mid-point 8.
-    for (int y = 4; y <= 12; ++y)
+    for (int y = 4; y <= 12; ++y) {
         frame.set(15, y, 200);
+    }
     FisheyeCircleDetector detector;
     detector.detect(frame.view(FisheyeBitmap::Gray8));
     EXPECT_EQ(detector.centerY, 8);

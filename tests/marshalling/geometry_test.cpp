@@ -46,9 +46,10 @@ TEST(Geometry, SegmentCrossings)
         {{5, 5, 10, 5}, true},  // ends on an edge
         {{-5, 20, 20, 20}, false}, {{2, 0, 8, 0}, false},  // along an edge: parallel, no crossing point
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(RectFloat::intersectsBorder(c.segment, box), c.crosses)
             << c.segment.x1 << "," << c.segment.y1 << " " << c.segment.x2 << "," << c.segment.y2;
+    }
 }
 
 TEST(Geometry, SegmentsIntersect)

@@ -138,8 +138,9 @@ TEST(Dto, CheckSharesABit)
         uint32_t contexts;
         bool expected;
     } cases[] = {{4, 22, true}, {4, 2, false}, {4, 0, false}, {0, 22, false}, {16, 30, true}, {8, 22, false}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Dto(c.mask).check(c.contexts), c.expected) << c.mask << " " << c.contexts;
+    }
 }
 
 }  // namespace

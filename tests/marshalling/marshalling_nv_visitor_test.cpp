@@ -44,8 +44,9 @@ struct ItemShape {
 std::vector<ItemShape> shapes(const TNVPacket& packet)
 {
     std::vector<ItemShape> result;
-    for (const auto& item : packet.items())
+    for (const auto& item : packet.items()) {
         result.push_back({item.id, item.size});
+    }
     return result;
 }
 

@@ -103,8 +103,9 @@ struct ThrowingVisitor : IVisitor {
     }
     void visitObject(const std::string& name, IObject&, const Attributes<std::string>&) override
     {
-        if (name == "item")
+        if (name == "item") {
             throw std::runtime_error("element");
+        }
     }
 };
 

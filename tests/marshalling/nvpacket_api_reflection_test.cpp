@@ -45,8 +45,9 @@ TEST(NvApiReflection_parser_numbers, MemberTextConversions)
         double value;
         const char* text;
     } doubles[] = {{0.1, "0.1"}, {0.1 + 0.2, "0.3"}, {1.0 / 3.0, "0.3333333333333333"}, {-2.5, "-2.5"}, {0, "0"}};
-    for (const auto& c : doubles)
+    for (const auto& c : doubles) {
         EXPECT_EQ(Typed<double>("d", c.value).toString(), c.text);
+    }
     Typed<double> d("d", 1.0);
     d.fromString(" 2.75xyz");
     EXPECT_EQ(d.value, 2.75);

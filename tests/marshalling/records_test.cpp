@@ -29,19 +29,22 @@ class ScopedVariable {
 public:
     ScopedVariable(const char* name, const char* value) : name_(name)
     {
-        if (const char* old = std::getenv(name))
+        if (const char* old = std::getenv(name)) {
             old_ = old, hadOld_ = true;
-        if (value)
+        }
+        if (value) {
             setenv(name, value, 1);
-        else
+        } else {
             unsetenv(name);
+        }
     }
     ~ScopedVariable()
     {
-        if (hadOld_)
+        if (hadOld_) {
             setenv(name_, old_.c_str(), 1);
-        else
+        } else {
             unsetenv(name_);
+        }
     }
 
 private:
@@ -236,8 +239,9 @@ TEST(NvRecords_parser, LoginStatusRoundTripNeverSwapsTheTexts)
     EXPECT_EQ(parsed.commandId(), 0x400200D9u);
     ASSERT_EQ(parsed.items().size(), 4u);
     const uint32_t ids[] = {0x40110005, 0x4011000F, 0x4011000F, 0x40110002};
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(parsed.items()[i].id, ids[i]) << i;
+    }
     const std::vector<uint8_t> tail = {0x02, 0x00, 0x00, 0x20, 0x0F, 0x00, 0x11, 0x40, 0x48, 0x00, 0x00, 0x00,
                                        0x02, 0x00, 0x00, 0x20, 0x02, 0x00, 0x11, 0x40, 0x01, 0x00, 0x00, 0x00};
     EXPECT_EQ(bytesAfterCommand(packet, tail.size()), tail);
@@ -280,8 +284,9 @@ TEST(NvRecords_parser, DatabaseConfigurationMessages)
     TNVPacket packet = writtenRecord(options, kCmdOptions);
     ASSERT_EQ(packet.items().size(), 4u);
     const uint32_t ids[] = {0x00110006, 0x40110011, 0x00110006, 0x00110006};
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(packet.items()[i].id, ids[i]) << i;
+    }
     options.username = "postgres";
     options.password = "pw";
     EXPECT_TRUE(options.isValid());

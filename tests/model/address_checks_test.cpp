@@ -26,8 +26,9 @@ TEST(AddressChecks_numbers, MulticastRangeStartsAfter224_0_0_0AndEndsAt239)
         {"239.255.255.255", true}, {"240.0.0.1", false},       {"223.255.255.255", false},
         {"10.0.0.1", false},       {"255.255.255.255", false}, {"not an address", false},
     };
-    for (const auto& [text, multicast] : rows)
+    for (const auto& [text, multicast] : rows) {
         EXPECT_EQ(kc::isMulticastAddress(text), multicast) << text;
+    }
 }
 
 TEST(AddressChecks_numbers, ResolvesHostNamesToTheirFirstIpv4Address)

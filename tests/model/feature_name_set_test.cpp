@@ -42,13 +42,15 @@ TEST(FeatureNameSet, ConcurrentInsertsAndReadsLoseNothing)
             for (int i = 0; i < kNames; ++i) {
                 set.insert("feature_" + std::to_string(t) + "_" + std::to_string(i));
                 set.contains("feature_0_0");
-                if (i % 50 == 0)
+                if (i % 50 == 0) {
                     set.snapshot();
+                }
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     EXPECT_EQ(set.snapshot().size(), static_cast<size_t>(kThreads * kNames));
 }
 

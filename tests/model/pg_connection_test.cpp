@@ -30,8 +30,9 @@ public:
 
 std::string firstValue(const PGQuery& query)
 {
-    if (query.result == nullptr || PQntuples(query.result.get()) < 1)
+    if (query.result == nullptr || PQntuples(query.result.get()) < 1) {
         return "<no rows>";
+    }
     return PQgetvalue(query.result.get(), 0, 0);
 }
 
@@ -148,8 +149,9 @@ protected:
         bool missing = false;
         server_ = vexor::test::PostgresTestServer::start(startError_, missing).release();
         missingProgram_ = missing;
-        if (server_ == nullptr)
+        if (server_ == nullptr) {
             return;
+        }
         PGConnection admin(false, "127.0.0.1");
         configureForServer(admin);
         if (!admin.connect("test set-up")) {
@@ -159,10 +161,11 @@ protected:
         PGQuery create("CREATE ROLE vexor_user LOGIN PASSWORD '" + admin.escapeString(kUserPassword) +
                        "'; CREATE ROLE quote_user LOGIN PASSWORD '" + admin.escapeString(kQuotePassword) +
                        "'; CREATE TABLE plates (id integer, text varchar(32)); GRANT ALL ON plates TO vexor_user;");
-        if (!admin.executeCommand(create))
+        if (!admin.executeCommand(create)) {
             startError_ = "set-up SQL failed: " + create.error;
-        else
+        } else {
             ready_ = true;
+        }
     }
 
     static void TearDownTestSuite()
@@ -174,8 +177,9 @@ protected:
     void SetUp() override
     {
         if (!ready_) {
-            if (missingProgram_ && !vexor::test::runningInCi())
+            if (missingProgram_ && !vexor::test::runningInCi()) {
                 GTEST_SKIP() << startError_;
+            }
             FAIL() << "PostgreSQL test server: " << startError_;
         }
         allUsers_ = std::make_unique<ScopedAllUsersFolder>(folder_.path());
@@ -201,8 +205,9 @@ protected:
     static std::string scalar(PGConnection& connection, const std::string& sql)
     {
         PGQuery query(sql);
-        if (!connection.executeCommand(query))
+        if (!connection.executeCommand(query)) {
             return "<failed: " + query.error + ">";
+        }
         return firstValue(query);
     }
 
@@ -211,8 +216,9 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (connection.isBusy()) {
-            if (std::chrono::steady_clock::now() > end)
+            if (std::chrono::steady_clock::now() > end) {
                 return false;
+            }
             pollfd descriptor{PQsocket(connection.handle()), POLLIN, 0};
             ::poll(&descriptor, 1, 1000);
         }

@@ -20,8 +20,9 @@ public:
     BufferBuilder& i32(int32_t value)
     {
         const auto word = static_cast<uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
+        for (int shift = 0; shift < 32; shift += 8) {
             bytes_.push_back(static_cast<char>((word >> shift) & 0xFF));
+        }
         return *this;
     }
     BufferBuilder& raw(const std::string& text)
@@ -34,8 +35,9 @@ public:
     {
         i32(static_cast<int32_t>(text.size() + 1 + padding.size()));
         raw(text).raw(std::string(1, '\0')).raw(padding);
-        for (int32_t n : numbers)
+        for (int32_t n : numbers) {
             i32(n);
+        }
         return *this;
     }
     const std::string& bytes() const { return bytes_; }
@@ -168,8 +170,9 @@ TEST(PlateBuffer_parser, CutAtEveryOffsetNeverReadsPastTheLength)
         kc::PlavikData data;
         const bool complete = kc::loadFromBuffer(data, copy.get(), length);
         size_t expectedPlates = 0;
-        for (size_t end : entryEnds)
+        for (size_t end : entryEnds) {
             expectedPlates += end <= length ? 1 : 0;
+        }
         EXPECT_EQ(data.plates().size(), expectedPlates) << "length " << length;
         EXPECT_EQ(complete, length == whole.size()) << "length " << length;
     }

@@ -103,8 +103,9 @@ TEST(ScreenTags_numbers, VersionOneTagsOutsideTheTableGiveTheirDecodedDigits)
         {"MjE0NzQ4MzY0OA==", ""},  // "2147483648" does not fit 32 bits
         {"b6c54489-38a0-5f50-a60a-fd8d76219cae", ""},  // a version-2 key decodes to bytes, not digits
     };
-    for (const auto& [tag, expected] : rows)
+    for (const auto& [tag, expected] : rows) {
         EXPECT_EQ(kc::convertScreenTagV1(tag), expected) << tag;
+    }
 }
 
 TEST(ScreenTags_numbers, CheckTagNormalisesDigitTextsAndFallsBackOtherwise)
@@ -130,8 +131,9 @@ TEST(ScreenTags_numbers, CheckTagNormalisesDigitTextsAndFallsBackOtherwise)
         {"12", -2147483647 - 1, "12"},
         {"x", -2147483647 - 1, "-2147483648"},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         EXPECT_EQ(kc::checkTag(row.tag, row.fallback), row.expected) << '"' << row.tag << '"';
+    }
 }
 
 TEST(ScreenTags_numbers, CheckTagLogsConversionsAndOverflowOnly)

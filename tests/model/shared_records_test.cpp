@@ -23,8 +23,9 @@ std::vector<std::pair<uint32_t, int32_t>> intFields(TNVPacket& packet)
     for (const auto& item : parsed.items()) {
         EXPECT_EQ(item.size, 4) << "item " << fields.size();
         int32_t value = 0;
-        if (item.size >= 4)
+        if (item.size >= 4) {
             std::memcpy(&value, item.data, 4);
+        }
         fields.emplace_back(item.id, value);
     }
     return fields;
@@ -33,8 +34,9 @@ std::vector<std::pair<uint32_t, int32_t>> intFields(TNVPacket& packet)
 std::vector<std::pair<uint32_t, int32_t>> expectedFields(std::initializer_list<int32_t> values)
 {
     std::vector<std::pair<uint32_t, int32_t>> fields;
-    for (int32_t value : values)
+    for (int32_t value : values) {
         fields.emplace_back(0x40110005u, value);
+    }
     return fields;
 }
 
@@ -167,8 +169,9 @@ TEST(EventTypeSelection, UsesTheProgramsEventTypeTable)
 {
     std::vector<const EventTypeInfo*> coded;
     for (const EventTypeInfo& type : eventTypes()) {
-        if (type.code != -1)
+        if (type.code != -1) {
             coded.push_back(&type);
+        }
     }
     ASSERT_GE(coded.size(), 2u);
     const EventTypeInfo* first = coded.front();

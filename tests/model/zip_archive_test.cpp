@@ -26,8 +26,9 @@ protected:
     void SetUp() override
     {
         if (vexor::test::findProgram("7zz").empty()) {
-            if (vexor::test::runningInCi())
+            if (vexor::test::runningInCi()) {
                 FAIL() << "required program missing: 7zz";
+            }
             GTEST_SKIP() << "program not installed: 7zz";
         }
         settings_ = temp_.file("settings");

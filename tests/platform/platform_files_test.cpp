@@ -41,8 +41,9 @@ mode_t modeOf(const std::string& path)
 size_t entryCount(const std::string& folder)
 {
     size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) {
         ++n;
+    }
     return n;
 }
 
@@ -64,13 +65,15 @@ TEST(PlatformFiles, WriteAllReportsAShortWriteAsFailure)
     const int code = vexor::test::runInChild([&] {
         limitFileSize(100);
         const int fd = vp::openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-        if (fd < 0)
+        if (fd < 0) {
             return 10;
+        }
         const std::string data(1000, 'x');
         size_t written = 0;
         const int err = vp::writeAll(fd, data.data(), data.size(), &written);
-        if (err != EFBIG)
+        if (err != EFBIG) {
             return 11;
+        }
         return written == 100 ? 0 : 12;
     });
     EXPECT_EQ(code, 0);
@@ -376,8 +379,9 @@ TEST(PlatformAtomicSave, ReadFileLockedReadsEverything)
 {
     TempDir dir;
     std::string big(300000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
+    for (size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>(i * 7);
+    }
     writeFile(dir.file("big"), big);
     std::string out = "unchanged";
     ASSERT_EQ(vp::readFileLocked(dir.file("big"), out), 0);
@@ -428,16 +432,20 @@ TEST(PlatformMove, AcrossFileSystemsCopiesThenDeletes)
     std::filesystem::create_directory(mountPoint);
     writeFile(dir.file("report.txt"), "moved across");
     const int code = vexor::test::runInChild([&] {
-        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "1m"))
+        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "1m")) {
             return 90;
-        if (vp::moveNoReplace(dir.file("report.txt"), mountPoint + "/report.txt") != 0)
+        }
+        if (vp::moveNoReplace(dir.file("report.txt"), mountPoint + "/report.txt") != 0) {
             return 1;
-        if (readFile(mountPoint + "/report.txt") != "moved across")
+        }
+        if (readFile(mountPoint + "/report.txt") != "moved across") {
             return 2;
+        }
         return std::filesystem::exists(dir.file("report.txt")) ? 3 : 0;
     });
-    if (code == 90 && !vexor::test::runningInCi())
+    if (code == 90 && !vexor::test::runningInCi()) {
         GTEST_SKIP() << "mount namespaces are not available here";
+    }
     EXPECT_EQ(code, 0);
 }
 
@@ -502,15 +510,18 @@ TEST(PlatformDiskSpace, SeesTheSizeOfASmallVolume)
     const std::string mountPoint = dir.file("mnt");
     std::filesystem::create_directory(mountPoint);
     const int code = vexor::test::runInChild([&] {
-        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "1m"))
+        if (!vexor::test::mountSmallTmpfsInChild(mountPoint, "1m")) {
             return 90;
+        }
         vp::DiskSpace space;
-        if (vp::diskSpace(mountPoint, space) != 0)
+        if (vp::diskSpace(mountPoint, space) != 0) {
             return 1;
+        }
         return space.totalBytes == 1024 * 1024 && space.availableBytes == space.totalBytes ? 0 : 2;
     });
-    if (code == 90 && !vexor::test::runningInCi())
+    if (code == 90 && !vexor::test::runningInCi()) {
         GTEST_SKIP() << "mount namespaces are not available here";
+    }
     EXPECT_EQ(code, 0);
 }
 

@@ -40,8 +40,9 @@ TEST_P(PlatformFolders_Xdg, FollowsTheBaseDirectoryRules)
     ScopedEnv home("HOME", "/home/tester");
     ScopedEnv var(c.variable, c.value);
     std::string expected = c.expected;
-    if (expected[0] == '~')
+    if (expected[0] == '~') {
         expected = "/home/tester" + expected.substr(1);
+    }
     EXPECT_EQ(c.folder(), expected);
 }
 
@@ -145,8 +146,9 @@ TEST(PlatformFolders, TempFoldersArePrivateAndDistinct)
         made.insert(folder);
     }
     EXPECT_EQ(made.size(), 3u);
-    for (const auto& folder : made)
+    for (const auto& folder : made) {
         std::filesystem::remove(folder);
+    }
 }
 
 TEST(PlatformFolders, CurrentFolder)

@@ -26,8 +26,9 @@ bool fullMatch(std::string_view text, const std::regex& pattern)
 bool anyArgumentMatches(int argc, const char* const* argv, const std::regex& pattern)
 {
     for (int i = 1; i < argc; ++i) {
-        if (fullMatch(argv[i], pattern))
+        if (fullMatch(argv[i], pattern)) {
             return true;
+        }
     }
     return false;
 }
@@ -41,8 +42,9 @@ std::string_view view(const std::match_results<std::string_view::const_iterator>
 
 std::vector<std::string_view> argumentList(int argc, const char* const* argv)
 {
-    if (argc < 1)
+    if (argc < 1) {
         throw std::length_error("cannot create std::vector larger than max_size()");
+    }
     return std::vector<std::string_view>(argv + 1, argv + argc);
 }
 
@@ -54,19 +56,21 @@ std::vector<Parameter> parseParameters(const std::vector<std::string_view>& argu
     std::vector<Parameter> parameters;
     for (std::string_view argument : arguments) {
         std::match_results<std::string_view::const_iterator> match;
-        if (!std::regex_match(argument.begin(), argument.end(), match, parameterPattern))
+        if (!std::regex_match(argument.begin(), argument.end(), match, parameterPattern)) {
             continue;
+        }
         Parameter p;
         p.name = view(match[1]);
         if (match[3].matched) {
             const std::string_view text = view(match[3]);
             std::match_results<std::string_view::const_iterator> quoted;
             if (std::regex_match(text.begin(), text.end(), quoted, singleQuoted) ||
-                std::regex_match(text.begin(), text.end(), quoted, doubleQuoted))
+                std::regex_match(text.begin(), text.end(), quoted, doubleQuoted)) {
                 // An empty group has no character to point at: take its place in the text instead.
                 p.value = text.substr(static_cast<size_t>(quoted.position(1)), static_cast<size_t>(quoted.length(1)));
-            else
+            } else {
                 p.value = text;
+            }
         }
         parameters.push_back(p);
     }
@@ -77,8 +81,9 @@ std::optional<Parameter> findParameter(const std::vector<Parameter>& parameters,
 {
     const std::string_view wanted(name);
     for (const Parameter& p : parameters) {
-        if (p.name == wanted)
+        if (p.name == wanted) {
             return p;
+        }
     }
     return std::nullopt;
 }
@@ -88,19 +93,22 @@ std::vector<std::string_view> positionalArguments(const std::vector<std::string_
     const std::regex switchPattern("^--*.+$");
     std::vector<std::string_view> positional;
     for (std::string_view argument : arguments) {
-        if (!fullMatch(argument, switchPattern))
+        if (!fullMatch(argument, switchPattern)) {
             positional.push_back(argument);
+        }
     }
     return positional;
 }
 
 void handleHelpOption(int argc, const char* const* argv, const char* usage)
 {
-    if (argc <= 1)
+    if (argc <= 1) {
         return;
+    }
     const std::regex helpPattern("(-h|--help)");
-    if (!anyArgumentMatches(argc, argv, helpPattern))
+    if (!anyArgumentMatches(argc, argv, helpPattern)) {
         return;
+    }
     std::printf(usage ? usage : "%s: no help available", argv[0]);
     std::fflush(stdout);
     std::exit(0);
@@ -108,11 +116,13 @@ void handleHelpOption(int argc, const char* const* argv, const char* usage)
 
 void handleBuildJobOption(int argc, const char* const* argv)
 {
-    if (argc <= 1)
+    if (argc <= 1) {
         return;
+    }
     const std::regex buildJobPattern("(--show-build-job)");
-    if (anyArgumentMatches(argc, argv, buildJobPattern))
+    if (anyArgumentMatches(argc, argv, buildJobPattern)) {
         throw ExitGracefully(buildIdentification());
+    }
 }
 
 std::string buildIdentification()

@@ -117,10 +117,12 @@ template <typename T>
 T parameterValue(const std::vector<Parameter>& parameters, const char* name)
 {
     const std::optional<Parameter> p = findParameter(parameters, name);
-    if (!p)
+    if (!p) {
         throw detail::ParameterNotFound(name);
-    if (!p->value)
+    }
+    if (!p->value) {
         throw detail::NoValueForParameter(name);
+    }
     const std::string_view text = *p->value;
     if constexpr (std::is_same_v<T, std::string>) {
         return std::string(text);
@@ -130,8 +132,9 @@ T parameterValue(const std::vector<Parameter>& parameters, const char* name)
         static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>, "unsupported parameter type");
         T value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc() || end != text.data() + text.size())
+        if (error != std::errc() || end != text.data() + text.size()) {
             throw detail::InvalidValueForParameter(name, text);
+        }
         return value;
     }
 }

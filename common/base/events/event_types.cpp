@@ -42,8 +42,9 @@ std::vector<EventCategoryInfo> buildCategories()
                            "licenseplatespeed"};
     std::vector<EventCategoryInfo> categories;
     int id = 0;
-    for (const char* name : names)
+    for (const char* name : names) {
         categories.push_back({id++, name});
+    }
     return categories;
 }
 
@@ -159,8 +160,9 @@ const std::vector<EventTypeInfo>& eventTypes()
 const EventTypeInfo* findEventType(std::string_view name)
 {
     for (const EventTypeInfo& t : eventTypes()) {
-        if (t.name == name)
+        if (t.name == name) {
             return &t;
+        }
     }
     return nullptr;
 }
@@ -168,8 +170,9 @@ const EventTypeInfo* findEventType(std::string_view name)
 const EventCategoryInfo* findEventCategory(int id)
 {
     for (const EventCategoryInfo& c : eventCategories()) {
-        if (c.id == id)
+        if (c.id == id) {
             return &c;
+        }
     }
     return nullptr;
 }
@@ -193,10 +196,12 @@ std::string_view eventCategoryName(std::string_view name)
 
 std::vector<int> eventSourceKinds(std::string_view name)
 {
-    if (mentionsPlugin(name))
+    if (mentionsPlugin(name)) {
         return {kPluginSourceKind};
-    if (const EventTypeInfo* t = findEventType(name))
+    }
+    if (const EventTypeInfo* t = findEventType(name)) {
         return t->sourceKinds;
+    }
     return {0};
 }
 
@@ -205,8 +210,9 @@ std::vector<EventTypeInfo> eventTypesForSourceKind(int kind)
     std::vector<EventTypeInfo> result;
     for (const EventTypeInfo& t : eventTypes()) {
         if ((t.flags & kHiddenFromListing) == 0 &&
-            std::find(t.sourceKinds.begin(), t.sourceKinds.end(), kind) != t.sourceKinds.end())
+            std::find(t.sourceKinds.begin(), t.sourceKinds.end(), kind) != t.sourceKinds.end()) {
             result.push_back(t);
+        }
     }
     return result;
 }

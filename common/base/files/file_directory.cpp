@@ -21,10 +21,12 @@ void DirEntryReader::open(const std::string& folder)
 {
     close();
     folder_ = folder;
-    if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\')
+    if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') {
         folder_ += '/';
-    if (!folder_.empty())
+    }
+    if (!folder_.empty()) {
         listing_ = opendir(folder_.c_str());
+    }
 }
 
 void DirEntryReader::close()
@@ -38,8 +40,9 @@ void DirEntryReader::close()
 
 void DirEntryReader::readEntry(DirEntry& record) const
 {
-    if (!current_)
+    if (!current_) {
         return;
+    }
     record.name = current_->d_name;
     record.path = folder_ + record.name;
     struct stat st {};
@@ -49,8 +52,9 @@ void DirEntryReader::readEntry(DirEntry& record) const
 void DirEntryReader::next()
 {
     current_ = nullptr;
-    if (!listing_)
+    if (!listing_) {
         return;
+    }
     while (dirent* entry = readdir(listing_)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
             current_ = entry;

@@ -28,8 +28,9 @@ bool isFolder(const std::string& path)
 
 std::string withoutTrailingSlashes(std::string path)
 {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) {
         path.pop_back();
+    }
     return path;
 }
 
@@ -42,8 +43,9 @@ bool isDotEntry(const std::string& name)
 bool copyLink(const std::string& source, const std::string& destination)
 {
     std::error_code error;
-    if (fs::symlink_status(destination, error).type() != fs::file_type::not_found)
+    if (fs::symlink_status(destination, error).type() != fs::file_type::not_found) {
         fs::remove(destination, error);
+    }
     error.clear();
     fs::copy_symlink(source, destination, error);
     return !error;
@@ -81,8 +83,9 @@ bool CopyFile(const std::string& source, const std::string& destination)
 
 bool CreateDir(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0777) == 0)
+    if (::mkdir(path.c_str(), 0777) == 0) {
         return true;
+    }
     const int err = errno;
     vms_common::logger::Logger::instance().criticalf("%s %s error %d", "CreateDir", path.c_str(), err);
     errno = err;
@@ -96,16 +99,20 @@ bool RemoveDir(const std::string& path)
 
 bool ForceDirectories(std::string& path, int& errorCode)
 {
-    if (path.empty())
+    if (path.empty()) {
         return false;
+    }
     path = ExcludeTrailingPathDelimiter(path);
-    if (DirectoryExists(path))
+    if (DirectoryExists(path)) {
         return true;
+    }
     std::string parent = ExtractFileDir(path);
-    if (parent == path)
+    if (parent == path) {
         return true;
-    if (!ForceDirectories(parent, errorCode))
+    }
+    if (!ForceDirectories(parent, errorCode)) {
         return false;
+    }
     const bool created = CreateDir(path);
     errorCode = created ? 0 : errno;
     return created;
@@ -121,11 +128,13 @@ bool ForceDirectories(const std::string& path)
 bool createDirectories(const std::string& path, int& errorCode)
 {
     std::error_code error;
-    if (fs::is_directory(path, error))
+    if (fs::is_directory(path, error)) {
         return true;
+    }
     error.clear();
-    if (fs::create_directories(path, error) || (!error && fs::is_directory(path, error)))
+    if (fs::create_directories(path, error) || (!error && fs::is_directory(path, error))) {
         return true;
+    }
     errorCode = error.value();
     return false;
 }
@@ -142,10 +151,12 @@ bool GetDiskSpace(const std::string& path, uint64_t* totalBytes, uint64_t* freeB
     const bool ok = vexor::platform::diskSpace(path, space) == 0;
     // The volume's free bytes as a whole, the blocks kept for root included (what an unprivileged process
     // may still write is vexor::platform::diskSpace's availableBytes).
-    if (totalBytes)
+    if (totalBytes) {
         *totalBytes = ok ? space.totalBytes : 0;
-    if (freeBytes)
+    }
+    if (freeBytes) {
         *freeBytes = ok ? space.freeBytes : 0;
+    }
     return ok;
 }
 
@@ -174,8 +185,9 @@ bool DirectoryEmpty(const std::string& path)
 std::string readFileToString(const std::string& path)
 {
     FileHandle file = fileOpen(path, "rb", 0);
-    if (!file)
+    if (!file) {
         return {};
+    }
     std::string data;
     const int64_t size = fileSeek(file, 0, 2);
     if (size > 0 && fileRewind(file) == 0) {
@@ -209,25 +221,30 @@ bool CopyDirectory(const std::string& source, const std::string& destination)
 {
     const std::string from = IncludeTrailingPathDelimiter(source);
     const std::string to = IncludeTrailingPathDelimiter(destination);
-    if (!DirectoryExists(to))
+    if (!DirectoryExists(to)) {
         ForceDirectories(to);
+    }
     bool result = DirectoryExists(from);
-    if (!result)
+    if (!result) {
         return false;
+    }
     TSearchRec rec;
     for (int rc = FindFirst(from + "*.*", faAnyFile, rec); rc == 0; rc = FindNext(rec)) {
-        if (isDotEntry(rec.name))
+        if (isDotEntry(rec.name)) {
             continue;
+        }
         const std::string entry = from + rec.name;
         bool ok;
-        if ((rec.attributes & faDirectory) && vexor::platform::isSymbolicLink(entry))
+        if ((rec.attributes & faDirectory) && vexor::platform::isSymbolicLink(entry)) {
             ok = copyLink(entry, to + rec.name);
-        else if (rec.attributes & faDirectory)
+        } else if (rec.attributes & faDirectory) {
             ok = CopyDirectory(entry + "/", to + rec.name + "/");
-        else
+        } else {
             ok = CopyFile(entry, to + rec.name);
-        if (!ok)
+        }
+        if (!ok) {
             result = false;
+        }
     }
     FindClose(rec);
     return result;
@@ -239,18 +256,21 @@ void copyDirWithFilter(const std::string& source, const std::string& destination
     try {
         const std::string from = IncludeTrailingPathDelimiter(source);
         const std::string to = IncludeTrailingPathDelimiter(destination);
-        if (!DirectoryExists(to))
+        if (!DirectoryExists(to)) {
             ForceDirectories(to);
+        }
         for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(from))) {
             const std::string entryPath = entry.path().string();
             const std::string name = entry.path().filename().string();
-            if (entry.is_symlink() && entry.is_directory())
+            if (entry.is_symlink() && entry.is_directory()) {
                 continue;  // never walk out of the tree through a link
+            }
             if (entry.is_directory()) {
                 copyDirWithFilter(entryPath + "/", to + name + "/", extensions);
             } else if (entry.is_regular_file()) {
-                if (extensions.count(ExtractFileExt(entryPath)) == 0)
+                if (extensions.count(ExtractFileExt(entryPath)) == 0) {
                     continue;
+                }
                 CopyFile(entryPath, to + name);
             }
         }
@@ -262,10 +282,11 @@ void copyDirWithFilter(const std::string& source, const std::string& destination
 void doCopyFile(const fs::path& from, const fs::path& to, fs::copy_options options, std::error_code& error)
 {
     const fs::file_status target = fs::status(to, error);
-    if (target.type() == fs::file_type::not_found)
+    if (target.type() == fs::file_type::not_found) {
         error.clear();  // nothing to replace
-    else if (fs::is_regular_file(target))
+    } else if (fs::is_regular_file(target)) {
         fs::remove(to, error);
+    }
     if (error) {
         vms_common::logger::Logger::instance().errorf("%s recursive copy: %s (%d)", "doCopyFile",
                                                       error.message().c_str(), error.value());
@@ -277,22 +298,26 @@ void doCopyFile(const fs::path& from, const fs::path& to, fs::copy_options optio
 void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_options options, std::error_code& error)
 {
     const fs::file_status fromStatus = fs::status(from, error);
-    if (error)
-        return;
-    if (fs::is_regular_file(fromStatus)) {
-        std::error_code ignored;
-        if (fs::is_directory(to, ignored))
-            doCopyFile(from, to / from.filename(), options, error);
-        else
-            doCopyFile(from, to, options, error);
+    if (error) {
         return;
     }
-    if (!fs::is_directory(fromStatus))
+    if (fs::is_regular_file(fromStatus)) {
+        std::error_code ignored;
+        if (fs::is_directory(to, ignored)) {
+            doCopyFile(from, to / from.filename(), options, error);
+        } else {
+            doCopyFile(from, to, options, error);
+        }
         return;
+    }
+    if (!fs::is_directory(fromStatus)) {
+        return;
+    }
     std::error_code linkError;
     if (fs::is_symlink(fs::symlink_status(from, linkError))) {
-        if (!fs::exists(to, linkError))
+        if (!fs::exists(to, linkError)) {
             fs::copy_symlink(from, to, error);
+        }
         return;
     }
     if (fs::exists(to, error)) {
@@ -307,8 +332,9 @@ void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_o
         }
         return;
     }
-    if (error)
+    if (error) {
         return;
+    }
     // A whole new tree: links inside it are copied as links, not followed.
     fs::copy(from, to, options | fs::copy_options::copy_symlinks, error);
 }
@@ -316,15 +342,18 @@ void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_o
 bool DeleteDirectory(const std::string& folder)
 {
     const std::string bare = withoutTrailingSlashes(folder);
-    if (vexor::platform::isSymbolicLink(bare))
+    if (vexor::platform::isSymbolicLink(bare)) {
         return isFolder(bare) && DeleteFile(bare);  // the link goes, what it names stays
-    if (!DirectoryExists(bare))
+    }
+    if (!DirectoryExists(bare)) {
         return false;
+    }
     const std::string prefix = IncludeTrailingPathDelimiter(folder);
     TSearchRec rec;
     for (int rc = FindFirst(prefix + "*.*", faAnyFile, rec); rc == 0; rc = FindNext(rec)) {
-        if (!isDotEntry(rec.name))
+        if (!isDotEntry(rec.name)) {
             DeleteFile(prefix + rec.name);  // sub-folders stay, and so the folder itself
+        }
     }
     FindClose(rec);
     return RemoveDir(bare);
@@ -332,14 +361,17 @@ bool DeleteDirectory(const std::string& folder)
 
 bool RemoveDirRecursive(const std::string& folder)
 {
-    if (folder.empty())
+    if (folder.empty()) {
         return false;  // never the current folder by accident
+    }
     const std::string bare = withoutTrailingSlashes(folder);
     struct stat st {};
-    if (lstat(bare.c_str(), &st) != 0)
+    if (lstat(bare.c_str(), &st) != 0) {
         return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+    }
+    if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
         return true;  // not a folder: nothing of a folder to remove, and a file is left alone
+    }
     return vexor::platform::removeTree(bare) == 0;
 }
 
@@ -347,8 +379,9 @@ std::string canonicalPath(const std::string& name, const std::string& folder)
 {
     const std::string joined = folder + name;
     try {
-        if (!fs::exists(joined))
+        if (!fs::exists(joined)) {
             return {};
+        }
         return fs::canonical(joined).string();
     } catch (const std::exception& e) {
         vms_common::logger::Logger::instance().warningf("%s Exception: %s", "canonicalPath", e.what());
@@ -412,8 +445,9 @@ std::string GetApplicationFileNameUtf8()
 std::string GetTempDirectory()
 {
     std::string folder;
-    if (vexor::platform::userRuntimeFolder(folder) != 0)
+    if (vexor::platform::userRuntimeFolder(folder) != 0) {
         return {};
+    }
     return IncludeTrailingPathDelimiter(folder);
 }
 

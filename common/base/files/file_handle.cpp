@@ -77,8 +77,9 @@ FileHandle fileOpen(const std::string& path, const std::string& mode, uint32_t f
     default:
         break;
     }
-    if (flags & FileOpenWriteThrough)
+    if (flags & FileOpenWriteThrough) {
         oflags |= O_DSYNC;
+    }
     // FileOpenNoCache: O_DIRECT would demand aligned buffers and sizes that callers do not keep, so the
     // page cache stays in use.
     const int fd = vexor::platform::openFile(path, oflags);
@@ -100,8 +101,9 @@ FileHandle fileOpen(const std::string& path, const std::string& mode, uint32_t f
 
 bool fileClose(FileHandle handle)
 {
-    if (!handle)
+    if (!handle) {
         return false;
+    }
     const int err = vexor::platform::closeFile(handle->fd);
     delete handle;
     return err == 0;
@@ -109,8 +111,9 @@ bool fileClose(FileHandle handle)
 
 bool fileCloseAndClear(FileHandle& handle)
 {
-    if (!handle)
+    if (!handle) {
         return false;
+    }
     const bool closed = fileClose(handle);
     handle = nullptr;
     return closed;
@@ -123,8 +126,9 @@ bool fileFlush(FileHandle handle)
 
 int64_t fileSeek(FileHandle handle, int64_t distance, int origin)
 {
-    if (!handle || origin < 0 || origin > 2)
+    if (!handle || origin < 0 || origin > 2) {
         return -1;
+    }
     static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     const off_t pos = lseek(handle->fd, static_cast<off_t>(distance), whence[origin]);
     return pos < 0 ? -1 : static_cast<int64_t>(pos);
@@ -143,19 +147,22 @@ int fileRewind(FileHandle handle)
 size_t fileRead(void* buffer, size_t size, size_t count, FileHandle handle)
 {
     size_t bytes = 0;
-    if (!handle || size == 0 || !checkedProduct(size, count, bytes))
+    if (!handle || size == 0 || !checkedProduct(size, count, bytes)) {
         return 0;
+    }
     size_t got = 0;
-    if (vexor::platform::readAll(handle->fd, buffer, bytes, &got) != 0)
+    if (vexor::platform::readAll(handle->fd, buffer, bytes, &got) != 0) {
         return 0;
+    }
     return got / size;
 }
 
 size_t fileWrite(const void* buffer, size_t size, size_t count, FileHandle handle)
 {
     size_t bytes = 0;
-    if (!handle || !checkedProduct(size, count, bytes))
+    if (!handle || !checkedProduct(size, count, bytes)) {
         return 0;
+    }
     return vexor::platform::writeAll(handle->fd, buffer, bytes) == 0 ? count : 0;
 }
 
@@ -171,10 +178,12 @@ int fileUnlock(FileHandle handle)
 
 bool fileTruncate(FileHandle handle, int64_t size)
 {
-    if (!handle || size < 0)
+    if (!handle || size < 0) {
         return false;
-    if (lseek(handle->fd, static_cast<off_t>(size), SEEK_SET) < 0)
+    }
+    if (lseek(handle->fd, static_cast<off_t>(size), SEEK_SET) < 0) {
         return false;
+    }
     int rc;
     do {
         rc = ftruncate(handle->fd, static_cast<off_t>(size));

@@ -18,8 +18,9 @@ struct SearchState {
 
     ~SearchState()
     {
-        if (dir)
+        if (dir) {
             closedir(dir);
+        }
     }
 };
 
@@ -48,8 +49,9 @@ bool filePatternMatchFrom(const std::string& name, const std::string& pattern)
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
+    while (p < pattern.size() && pattern[p] == '*') {
         ++p;
+    }
     return p == pattern.size();
 }
 
@@ -57,8 +59,9 @@ bool filePatternMatchFrom(const std::string& name, const std::string& pattern)
 
 bool matchFilePattern(const std::string& name, const std::string& pattern)
 {
-    if (filePatternMatchFrom(name, pattern))
+    if (filePatternMatchFrom(name, pattern)) {
         return true;
+    }
     const size_t size = pattern.size();
     return size >= 2 && pattern.compare(size - 2, 2, ".*") == 0 &&
            filePatternMatchFrom(name, pattern.substr(0, size - 2));
@@ -71,17 +74,20 @@ bool readMatch(details::SearchState& state, TSearchRec& rec)
 {
     while (dirent* entry = readdir(state.dir)) {
         const std::string name = entry->d_name;
-        if (!matchFilePattern(name, state.namePattern))
+        if (!matchFilePattern(name, state.namePattern)) {
             continue;
+        }
         const std::string path = state.folder + name;
         struct stat st {};
         // A link counts as what it points to, as Windows reports a link to a folder as a folder; a
         // dangling link as itself.
-        if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0)
+        if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) {
             continue;  // removed since it was listed
+        }
         const bool isDirectory = S_ISDIR(st.st_mode);
-        if (state.directoriesOnly && !isDirectory)
+        if (state.directoriesOnly && !isDirectory) {
             continue;
+        }
         rec.name = name;
         rec.attributes = isDirectory ? faDirectory : 0;
         rec.size = isDirectory ? 0 : static_cast<int64_t>(st.st_size);
@@ -108,22 +114,26 @@ int FindFirst(const std::string& pattern, uint32_t attribute, TSearchRec& rec)
         state->folder = pattern.substr(0, pos) + "/";
         state->namePattern = pattern.substr(pos + 1);
     }
-    if (state->namePattern.empty())
+    if (state->namePattern.empty()) {
         return -1;
+    }
     state->directoriesOnly = attribute == faDirectory;
     state->dir = opendir(state->folder.c_str());
-    if (!state->dir)
+    if (!state->dir) {
         return -1;
-    if (!readMatch(*state, rec))
+    }
+    if (!readMatch(*state, rec)) {
         return -1;
+    }
     rec.state_ = std::move(state);
     return 0;
 }
 
 int FindNext(TSearchRec& rec)
 {
-    if (!rec.state_)
+    if (!rec.state_) {
         return -1;
+    }
     return readMatch(*rec.state_, rec) ? 0 : -1;
 }
 

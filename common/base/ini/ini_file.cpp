@@ -30,8 +30,9 @@ std::string printable(const std::string& text)
 {
     std::string out = text.substr(0, 64);
     for (char& c : out) {
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (static_cast<unsigned char>(c) < 0x20) {
             c = '?';
+        }
     }
     return out;
 }
@@ -75,8 +76,9 @@ bool TIniFile::KeyLess::operator()(const std::string& a, const std::string& b) c
     for (size_t i = 0; i < n; ++i) {
         const unsigned char ca = foldCase(static_cast<unsigned char>(a[i]));
         const unsigned char cb = foldCase(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
+        if (ca != cb) {
             return ca < cb;
+        }
     }
     return a.size() < b.size();
 }
@@ -84,8 +86,9 @@ bool TIniFile::KeyLess::operator()(const std::string& a, const std::string& b) c
 TIniFile::TIniFile(std::string fileName, bool encrypted, bool convertLatin1)
     : fileName_(std::move(fileName)), encrypted_(encrypted), convertLatin1_(convertLatin1)
 {
-    if (!fileName_.empty() && kova::FileExists(fileName_))
+    if (!fileName_.empty() && kova::FileExists(fileName_)) {
         ReadFile();
+    }
 }
 
 TIniFile::TIniFile(bool encrypted, bool convertLatin1) : encrypted_(encrypted), convertLatin1_(convertLatin1)
@@ -127,10 +130,11 @@ bool TIniFile::acceptable(const std::string& section, const std::string& key, co
                          key.find('=') != std::string::npos ||
                          // "[k=v]" would read back as a section line
                          (!key.empty() && key.front() == '[' && !value.empty() && value.back() == ']');
-    if (refused)
+    if (refused) {
         vms_common::logger::Logger::instance().warningf(
             "%s: refused a line break, NUL or '=' in the key or section of [%s] %s", operation,
             printable(section).c_str(), printable(key).c_str());
+    }
     return !refused;
 }
 
@@ -154,10 +158,12 @@ std::string TIniFile::readString(const std::string& section, const std::string& 
 
 bool TIniFile::writeString(const std::string& section, const std::string& key, const std::string& value)
 {
-    if (key.empty())
+    if (key.empty()) {
         return true;
-    if (!acceptable(section, key, value, "TIniFile::writeString"))
+    }
+    if (!acceptable(section, key, value, "TIniFile::writeString")) {
         return false;
+    }
     // operator[] keeps the letter case of a key that exists already.
     sections_[section][key] = value;
     modified_ = true;
@@ -166,8 +172,9 @@ bool TIniFile::writeString(const std::string& section, const std::string& key, c
 
 std::string TIniFile::plainText() const
 {
-    if (sections_.empty())
+    if (sections_.empty()) {
         return "\r\n";
+    }
     std::string text;
     bool first = true;
     for (const auto& [name, keys] : sections_) {
@@ -189,8 +196,9 @@ std::string TIniFile::plainText() const
 std::optional<std::string> TIniFile::storedText() const
 {
     std::string text = plainText();
-    if (!encrypted_)
+    if (!encrypted_) {
         return text;
+    }
     return crypto::encrypt(text);
 }
 
@@ -212,24 +220,29 @@ void TIniFile::setText(const std::string& input)
     size_t pos = 0;
     while (pos < end) {
         size_t lineEnd = pos;
-        while (lineEnd < end && text[lineEnd] != '\r' && text[lineEnd] != '\n')
+        while (lineEnd < end && text[lineEnd] != '\r' && text[lineEnd] != '\n') {
             ++lineEnd;
+        }
         const std::string_view line(text.data() + pos, lineEnd - pos);
         // One break is CR or LF, taking one directly following CR or LF with it.
         pos = lineEnd;
-        if (pos < end)
+        if (pos < end) {
             ++pos;
-        if (pos < end && (text[pos] == '\r' || text[pos] == '\n'))
+        }
+        if (pos < end && (text[pos] == '\r' || text[pos] == '\n')) {
             ++pos;
-        if (line.empty())
+        }
+        if (line.empty()) {
             continue;
+        }
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             sectionName.assign(line.substr(1, line.size() - 2));
             continue;
         }
         const size_t eq = line.find('=');
-        if (sectionName.empty() || eq == std::string_view::npos)
+        if (sectionName.empty() || eq == std::string_view::npos) {
             continue;
+        }
         KeyMap& keys = sections_[sectionName];
         // The first occurrence of a key wins.
         keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
@@ -253,8 +266,9 @@ bool TIniFile::ReadFile()
     std::string text(static_cast<size_t>(size), '\0');
     const bool whole = kova::fileRead(text.data(), 1, text.size(), file) == text.size();
     kova::fileClose(file);
-    if (whole)
+    if (whole) {
         setText(text);
+    }
     return whole;
 }
 
@@ -277,8 +291,9 @@ bool TIniFile::writeFile()
 
 bool TIniFile::updateFile()
 {
-    if (!modified_ || fileName_.empty())
+    if (!modified_ || fileName_.empty()) {
         return true;
+    }
     return writeFile();
 }
 
@@ -297,34 +312,39 @@ bool TIniFile::saveToFile(const std::string& fileName)
 void TIniFile::readSections(StringList& list) const
 {
     list.lines.clear();
-    for (const auto& entry : sections_)
+    for (const auto& entry : sections_) {
         list.add(entry.first);
+    }
 }
 
 std::vector<std::string> TIniFile::getSections() const
 {
     std::vector<std::string> names;
     names.reserve(sections_.size());
-    for (const auto& entry : sections_)
+    for (const auto& entry : sections_) {
         names.push_back(entry.first);
+    }
     return names;
 }
 
 void TIniFile::readSection(const std::string& section, StringList& list) const
 {
     list.lines.clear();
-    for (const std::string& key : getKeys(section))
+    for (const std::string& key : getKeys(section)) {
         list.add(key);
+    }
 }
 
 std::vector<std::string> TIniFile::getKeys(const std::string& section) const
 {
     std::vector<std::string> keys;
     auto s = sections_.find(section);
-    if (s == sections_.end())
+    if (s == sections_.end()) {
         return keys;
-    for (const auto& entry : s->second)
+    }
+    for (const auto& entry : s->second) {
         keys.push_back(entry.first);
+    }
     return keys;
 }
 
@@ -335,24 +355,29 @@ bool TIniFile::sectionExists(const std::string& section) const
 
 void TIniFile::eraseSection(const std::string& section)
 {
-    if (sections_.erase(section) != 0)
+    if (sections_.erase(section) != 0) {
         modified_ = true;
+    }
 }
 
 bool TIniFile::renameSection(const std::string& oldName, const std::string& newName)
 {
-    if (oldName == newName)
+    if (oldName == newName) {
         return true;
+    }
     auto old = sections_.find(oldName);
-    if (old == sections_.end())
+    if (old == sections_.end()) {
         return true;
-    if (!acceptable(newName, "", "", "TIniFile::renameSection"))
+    }
+    if (!acceptable(newName, "", "", "TIniFile::renameSection")) {
         return false;
+    }
     if (!old->second.empty()) {
         const KeyMap moved = old->second;
         KeyMap& target = sections_[newName];
-        for (const auto& [key, value] : moved)
+        for (const auto& [key, value] : moved) {
             target[key] = value;
+        }
     }
     eraseSection(oldName);
     return true;
@@ -360,12 +385,14 @@ bool TIniFile::renameSection(const std::string& oldName, const std::string& newN
 
 void TIniFile::setSection(const std::string& section, const KeyMap& keys)
 {
-    if (!acceptable(section, "", "", "TIniFile::setSection"))
+    if (!acceptable(section, "", "", "TIniFile::setSection")) {
         return;
+    }
     KeyMap accepted;
     for (const auto& [key, value] : keys) {
-        if (acceptable(section, key, value, "TIniFile::setSection"))
+        if (acceptable(section, key, value, "TIniFile::setSection")) {
             accepted.emplace(key, value);
+        }
     }
     sections_[section] = std::move(accepted);
     modified_ = true;
@@ -374,8 +401,9 @@ void TIniFile::setSection(const std::string& section, const KeyMap& keys)
 void TIniFile::deleteKey(const std::string& section, const std::string& key)
 {
     auto s = sections_.find(section);
-    if (s != sections_.end() && s->second.erase(key) != 0)
+    if (s != sections_.end() && s->second.erase(key) != 0) {
         modified_ = true;
+    }
 }
 
 void TIniFile::clear()
@@ -387,11 +415,13 @@ void TIniFile::clear()
 bool TIniFile::getValue(const std::string& section, const std::string& key, std::string& value) const
 {
     auto s = sections_.find(section);
-    if (s == sections_.end())
+    if (s == sections_.end()) {
         return false;
+    }
     auto k = s->second.find(key);
-    if (k == s->second.end())
+    if (k == s->second.end()) {
         return false;
+    }
     value = k->second;
     return true;
 }
@@ -399,17 +429,20 @@ bool TIniFile::getValue(const std::string& section, const std::string& key, std:
 int TIniFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const
 {
     const std::string text = readString(section, key, std::string());
-    if (text.empty())
+    if (text.empty()) {
         return defaultValue;
+    }
     if (std::regex_match(text, integerPattern())) {
         if (text.front() == '-') {
             int64_t value = 0;
-            if (readNumber(text, value) && value >= -2147483648LL && value <= 0)
+            if (readNumber(text, value) && value >= -2147483648LL && value <= 0) {
                 return static_cast<int>(value);
+            }
         } else {
             uint64_t value = 0;
-            if (readNumber(text, value) && value <= 2147483647ULL)
+            if (readNumber(text, value) && value <= 2147483647ULL) {
                 return static_cast<int>(value);
+            }
         }
     }
     vms_common::logger::Logger::instance().debugf("Invalid value for [%s], %s: %s", section.c_str(), key.c_str(),
@@ -420,8 +453,9 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
 bool TIniFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
     const std::string text = readString(section, key, std::string());
-    if (text.empty())
+    if (text.empty()) {
         return defaultValue;
+    }
     const std::string word = kova::lowerCase(kova::trim(text));
     return word != "0" && word != "false";
 }
@@ -429,8 +463,9 @@ bool TIniFile::readBool(const std::string& section, const std::string& key, bool
 double TIniFile::readFloat(const std::string& section, const std::string& key, double defaultValue) const
 {
     const std::string text = readString(section, key, std::string());
-    if (text.empty())
+    if (text.empty()) {
         return defaultValue;
+    }
     return kova::strToDouble(text);
 }
 

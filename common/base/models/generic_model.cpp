@@ -6,31 +6,36 @@ void GenericView::update(const GenericModel*, int)
 
 void GenericModel::addView(GenericView* view)
 {
-    if (std::find(views.begin(), views.end(), view) == views.end())
+    if (std::find(views.begin(), views.end(), view) == views.end()) {
         views.push_back(view);
+    }
 }
 
 void GenericModel::removeView(GenericView* view)
 {
-    if (!view)
+    if (!view) {
         return;
+    }
     auto it = std::find(views.begin(), views.end(), view);
-    if (it == views.end())
+    if (it == views.end()) {
         return;
+    }
     const size_t index = static_cast<size_t>(it - views.begin());
     views.erase(it);
     // Keep walks under way on the view they would call next.
     for (size_t* position : walkPositions_) {
-        if (index < *position)
+        if (index < *position) {
             --*position;
+        }
     }
 }
 
 template <typename Call>
 void GenericModel::walk(Call call)
 {
-    if (notificationsBlocked)
+    if (notificationsBlocked) {
         return;
+    }
     // position is the index of the next view to call; removeView moves it back when an earlier entry
     // goes, so no view is skipped or called twice.
     size_t position = 0;

@@ -18,8 +18,9 @@ std::string characterData(const pugi::xml_node& element)
 {
     std::string value;
     for (pugi::xml_node child : element.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             value += child.value();
+        }
     }
     return value;
 }
@@ -79,8 +80,9 @@ void NamedParameters::setDouble(const std::string& parameterName, double value)
 bool NamedParameters::getValue(const std::string& parameterName, std::string& value) const
 {
     auto it = parameters.find(parameterName);
-    if (it == parameters.end())
+    if (it == parameters.end()) {
         return false;
+    }
     value = it->second.value;
     return true;
 }
@@ -95,8 +97,9 @@ std::string NamedParameters::getString(const std::string& parameterName) const
 bool NamedParameters::getInteger(const std::string& parameterName, int& value) const
 {
     std::string text;
-    if (!getValue(parameterName, text))
+    if (!getValue(parameterName, text)) {
         return false;
+    }
     value = kova::strToIntDef(text, 0);
     return true;
 }
@@ -104,8 +107,9 @@ bool NamedParameters::getInteger(const std::string& parameterName, int& value) c
 bool NamedParameters::getBool(const std::string& parameterName, bool& value) const
 {
     std::string text;
-    if (!getValue(parameterName, text))
+    if (!getValue(parameterName, text)) {
         return false;
+    }
     value = kova::strToBool(text);
     return true;
 }
@@ -113,8 +117,9 @@ bool NamedParameters::getBool(const std::string& parameterName, bool& value) con
 bool NamedParameters::getDouble(const std::string& parameterName, double& value) const
 {
     std::string text;
-    if (!getValue(parameterName, text))
+    if (!getValue(parameterName, text)) {
         return false;
+    }
     std::istringstream in(text);
     in.imbue(std::locale::classic());
     double parsed = 0;
@@ -153,12 +158,14 @@ std::string NamedParameters::toXml() const
 void NamedParameters::loadFromXml(const pugi::xml_node& node)
 {
     parameters.clear();
-    if (!node)
+    if (!node) {
         return;
+    }
     name = node.name();
     text = characterData(node.child("name"));
-    for (pugi::xml_node p = node.child("parameters").child("parameter"); p; p = nextElement(p))
+    for (pugi::xml_node p = node.child("parameters").child("parameter"); p; p = nextElement(p)) {
         setParameter(p.attribute("name").value(), p.attribute("type").value(), characterData(p));
+    }
 }
 
 bool NamedParameters::loadFromXmlText(const std::string& xmlText)

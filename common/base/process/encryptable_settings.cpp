@@ -19,8 +19,9 @@ bool isEncryptableSettingsFile(const std::string& fileName)
                                                        "settings.xml"};
     const std::string lower = kova::lowerCase(fileName);
     for (const std::string& name : keptPlain) {
-        if (lower.find(name) != std::string::npos)
+        if (lower.find(name) != std::string::npos) {
             return false;
+        }
     }
     return true;
 }

@@ -36,8 +36,9 @@ RandomGenerator::~RandomGenerator() = default;
 
 uint32_t RandomGenerator::range(uint32_t low, uint32_t high)
 {
-    if (high < low)
+    if (high < low) {
         return low;
+    }
     std::uniform_int_distribution<uint32_t> distribution(low, high);
     return distribution(*engine_);
 }

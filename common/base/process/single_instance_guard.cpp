@@ -13,9 +13,10 @@ SingleInstanceGuard::SingleInstanceGuard(const std::string& name) : name_(name)
         return;
     }
     firstInstance_ = true;
-    if (err != 0)
+    if (err != 0) {
         vms_common::logger::Logger::instance().warningf("%s: cannot take the instance lock of '%s': %s",
                                                         "SingleInstanceGuard", name.c_str(), std::strerror(err));
+    }
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()

@@ -36,8 +36,9 @@ std::optional<FileVersion> findVersionNote(const std::vector<char>& notes)
         pos += sizeof header;
         const uint64_t nameEnd = pos + static_cast<uint64_t>(align4(header.n_namesz));
         const uint64_t descEnd = nameEnd + static_cast<uint64_t>(align4(header.n_descsz));
-        if (header.n_namesz > notes.size() || header.n_descsz > notes.size() || descEnd > notes.size())
+        if (header.n_namesz > notes.size() || header.n_descsz > notes.size() || descEnd > notes.size()) {
             return std::nullopt;
+        }
         if (header.n_type == kNoteType && header.n_namesz == sizeof kNoteOwner &&
             std::memcmp(notes.data() + pos, kNoteOwner, sizeof kNoteOwner) == 0 &&
             header.n_descsz == sizeof(FileVersion)) {
@@ -55,24 +56,30 @@ std::optional<FileVersion> readVersionNote(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     Elf64_Ehdr header{};
-    if (!in.read(reinterpret_cast<char*>(&header), sizeof header))
+    if (!in.read(reinterpret_cast<char*>(&header), sizeof header)) {
         return std::nullopt;
+    }
     if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr))
+        header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr)) {
         return std::nullopt;
+    }
     for (uint16_t i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr section{};
         in.seekg(static_cast<std::streamoff>(header.e_shoff + uint64_t{i} * sizeof(Elf64_Shdr)));
-        if (!in.read(reinterpret_cast<char*>(&section), sizeof section))
+        if (!in.read(reinterpret_cast<char*>(&section), sizeof section)) {
             return std::nullopt;
-        if (section.sh_type != SHT_NOTE || section.sh_size > kMaxNoteSection)
+        }
+        if (section.sh_type != SHT_NOTE || section.sh_size > kMaxNoteSection) {
             continue;
+        }
         std::vector<char> notes(section.sh_size);
         in.seekg(static_cast<std::streamoff>(section.sh_offset));
-        if (!in.read(notes.data(), static_cast<std::streamsize>(notes.size())))
+        if (!in.read(notes.data(), static_cast<std::streamsize>(notes.size()))) {
             return std::nullopt;
-        if (std::optional<FileVersion> v = findVersionNote(notes))
+        }
+        if (std::optional<FileVersion> v = findVersionNote(notes)) {
             return v;
+        }
     }
     return std::nullopt;
 }

@@ -34,10 +34,12 @@ bool WaitableEvent::wait(uint32_t timeoutMs)
         condition_.wait(lock, [this] { return signalled_; });
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        if (!condition_.wait_until(lock, deadline, [this] { return signalled_; }))
+        if (!condition_.wait_until(lock, deadline, [this] { return signalled_; })) {
             return false;
+        }
     }
-    if (autoReset_)
+    if (autoReset_) {
         signalled_ = false;
+    }
     return true;
 }

@@ -52,8 +52,9 @@ bool LayoutScaler::calculate()
 
 LayoutRect LayoutScaler::mapRect(const LayoutRect& rect) const
 {
-    if (!valid)
+    if (!valid) {
         return rect;
+    }
     const double l = rect.left;
     const double t = rect.top;
     return {floorToInt(l * scaleX), floorToInt(t * scaleY), floorToInt(l * scaleX + (rect.right - l) * scaleX),
@@ -66,8 +67,9 @@ FontSize::FontSize() : dpi(g_screenDpi.load())
 
 void FontSize::setScreenDpi(int dpi)
 {
-    if (dpi > 0)
+    if (dpi > 0) {
         g_screenDpi.store(dpi);
+    }
 }
 
 int FontSize::screenDpi()

@@ -34,10 +34,11 @@ StringList::StringList(std::vector<std::string> lines) : lines(std::move(lines))
 StringList::StringList(std::string_view text, std::string delimiter, int32_t flags)
     : delimiter(std::move(delimiter)), flags(flags)
 {
-    if (this->delimiter.empty())
+    if (this->delimiter.empty()) {
         setText(text);
-    else
+    } else {
         setDelimitedText(text, this->delimiter);
+    }
 }
 
 StringList::StringList(StringList&& other) noexcept
@@ -74,23 +75,26 @@ void StringList::add(std::string line)
 {
     if (flags & LowerCaseNames) {
         const auto pos = line.find(nameValueSeparator);
-        if (pos != std::string::npos)
+        if (pos != std::string::npos) {
             line.replace(0, pos, lowerCase(line.substr(0, pos)));
+        }
     }
     lines.push_back(std::move(line));
 }
 
 void StringList::insert(int index, const std::string& line)
 {
-    if (index < 0 || index > count())
+    if (index < 0 || index > count()) {
         return;
+    }
     lines.insert(lines.begin() + index, line);
 }
 
 void StringList::remove(int index)
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count()) {
         return;
+    }
     lines.erase(lines.begin() + index);
 }
 
@@ -108,8 +112,9 @@ void StringList::replace(const std::string& oldText, const std::string& newText)
 std::string StringList::findContaining(const std::string& text) const
 {
     for (const std::string& line : lines) {
-        if (!line.empty() && line.find(text) != std::string::npos)
+        if (!line.empty() && line.find(text) != std::string::npos) {
             return line;
+        }
     }
     return {};
 }
@@ -131,16 +136,18 @@ void StringList::naturalSort()
 std::string StringList::getText() const
 {
     size_t length = lineBreak.size() * std::max<size_t>(lines.size(), 1);
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         length += line.size();
+    }
     std::string text;
     text.reserve(length);
     for (const std::string& line : lines) {
         text += line;
         text += lineBreak;
     }
-    if (lines.empty())
+    if (lines.empty()) {
         text = lineBreak;
+    }
     return text;
 }
 
@@ -158,22 +165,26 @@ void StringList::setText(std::string_view text)
 void StringList::addText(std::string_view text)
 {
     const size_t nul = text.find('\0');
-    if (nul != std::string_view::npos)
+    if (nul != std::string_view::npos) {
         text = text.substr(0, nul);
+    }
     const size_t end = text.size();
     // The next CR and the next LF, each found with one memchr scan and renewed once passed.
     size_t nextCr = text.find('\r');
     size_t nextLf = text.find('\n');
     size_t pos = 0;
     while (pos < end) {
-        if (nextCr < pos)
+        if (nextCr < pos) {
             nextCr = text.find('\r', pos);
-        if (nextLf < pos)
+        }
+        if (nextLf < pos) {
             nextLf = text.find('\n', pos);
+        }
         const size_t stop = std::min(std::min(nextCr, nextLf), end);
         add(std::string(text.substr(pos, stop - pos)));
-        if (stop >= end)
+        if (stop >= end) {
             break;
+        }
         // A second break character right after the first belongs to the same break.
         pos = stop + 1 < end && isBreak(text[stop + 1]) ? stop + 2 : stop + 1;
     }
@@ -188,16 +199,18 @@ void StringList::setDelimitedText(std::string_view text, const std::string& deli
 
 std::string StringList::getName(int index) const
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count()) {
         return {};
+    }
     std::string name(namePart(lines[static_cast<size_t>(index)], nameValueSeparator));
     return (flags & LowerCaseNames) ? lowerCase(name) : name;
 }
 
 std::pair<std::string, std::string> StringList::getNameValue(int index) const
 {
-    if (index < 0 || index >= count())
+    if (index < 0 || index >= count()) {
         return {};
+    }
     const std::string& line = lines[static_cast<size_t>(index)];
     const auto pos = line.find(nameValueSeparator);
     return {getName(index), pos == std::string::npos ? std::string() : line.substr(pos + 1)};
@@ -206,8 +219,9 @@ std::pair<std::string, std::string> StringList::getNameValue(int index) const
 int StringList::indexOfName(const std::string& name) const
 {
     for (int i = 0; i < count(); ++i) {
-        if (getName(i) == name)
+        if (getName(i) == name) {
             return i;
+        }
     }
     return -1;
 }
@@ -218,14 +232,17 @@ bool StringList::getValue(const std::string& name, std::string& value) const
     const std::string wanted = fold ? lowerCase(name) : name;
     for (const std::string& line : lines) {
         const auto pos = line.find(nameValueSeparator);
-        if (pos == std::string::npos)
+        if (pos == std::string::npos) {
             continue;
+        }
         const std::string_view lineName = trim(std::string_view(line).substr(0, pos));
         const bool match = fold ? lowerCase(std::string(lineName)) == wanted : lineName == wanted;
-        if (!match)
+        if (!match) {
             continue;
-        if (pos + 1 == line.size())
+        }
+        if (pos + 1 == line.size()) {
             return false;  // an empty value counts as absent
+        }
         value = line.substr(pos + 1);
         return true;
     }
@@ -308,22 +325,25 @@ void StringList::setValue(const std::string& name, float value)
 bool StringList::loadFromFile(const std::string& path)
 {
     std::string text;
-    if (!details::reportLockedIo(details::loadLockedFile(path, text), "loadFromFile", "read file", &path))
+    if (!details::reportLockedIo(details::loadLockedFile(path, text), "loadFromFile", "read file", &path)) {
         return false;
+    }
     if (text.empty()) {  // an empty file counts as a failed read
         details::reportLockedIo(details::LockedIoStep::Transfer, "loadFromFile", "read file", &path);
         return false;
     }
     const size_t nul = text.find('\0');
-    if (nul != std::string::npos)
+    if (nul != std::string::npos) {
         text.resize(nul);
+    }
     addText(text);
     // Keep the file's own breaks when it is saved again: judged by its first break, before splitting.
     const size_t firstBreak = text.find_first_of("\r\n");
     const bool crlf = firstBreak != std::string::npos && text[firstBreak] == '\r' && firstBreak + 1 < text.size() &&
                       text[firstBreak + 1] == '\n';
-    if (!lines.empty())
+    if (!lines.empty()) {
         lineBreak = crlf ? "\r\n" : "\n";
+    }
     return true;
 }
 
@@ -341,8 +361,9 @@ void splitToStringList(std::string_view text, StringList& list, const std::strin
     list.lines.clear();
     if (separator.empty()) {
         const std::string_view whole = trim(text);
-        if (!whole.empty())
+        if (!whole.empty()) {
             list.add(std::string(whole));
+        }
         return;
     }
     size_t start = 0;
@@ -351,8 +372,9 @@ void splitToStringList(std::string_view text, StringList& list, const std::strin
         start = hit + separator.size();
     }
     const std::string_view rest = trim(text.substr(start));
-    if (!rest.empty())
+    if (!rest.empty()) {
         list.add(std::string(rest));
+    }
 }
 
 std::string joinStrings(const StringList& list, const std::string& separator)

@@ -34,17 +34,19 @@ char32_t decodeUtf8(const std::string& text, std::size_t& pos)
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
         value = lead & 0x0F;
-        if (lead == 0xE0)
+        if (lead == 0xE0) {
             secondLow = 0xA0;
-        else if (lead == 0xED)
+        } else if (lead == 0xED) {
             secondHigh = 0x9F;
+        }
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
         value = lead & 0x07;
-        if (lead == 0xF0)
+        if (lead == 0xF0) {
             secondLow = 0x90;
-        else if (lead == 0xF4)
+        } else if (lead == 0xF4) {
             secondHigh = 0x8F;
+        }
     } else {
         ++pos;
         return kReplacement;
@@ -102,8 +104,9 @@ std::wstring utf8ToWide(const std::string& text)
     static_assert(sizeof(wchar_t) == 4, "wide texts hold one code point per character");
     std::wstring wide;
     wide.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();)
+    for (std::size_t pos = 0; pos < text.size();) {
         wide += static_cast<wchar_t>(decodeUtf8(text, pos));
+    }
     return wide;
 }
 
@@ -140,19 +143,21 @@ void bytesToHexBuffer(char* out, const void* bytes, int count)
 
 bool hexToBytes(void* out, const char* text, int length)
 {
-    if (length < 0 || length % 2 != 0 || (length > 0 && !text))
+    if (length < 0 || length % 2 != 0 || (length > 0 && !text)) {
         return false;
+    }
     auto* bytes = static_cast<unsigned char*>(out);
     for (int i = 0; i < length / 2; ++i) {
         const int high = hexDigitValue(text[2 * i]);
         const int low = hexDigitValue(text[2 * i + 1]);
         // A pair reads as a number: a non-hex character ends it, so "1G" is 1 and "G1" is 0.
-        if (high < 0)
+        if (high < 0) {
             bytes[i] = 0;
-        else if (low < 0)
+        } else if (low < 0) {
             bytes[i] = static_cast<unsigned char>(high);
-        else
+        } else {
             bytes[i] = static_cast<unsigned char>(high * 16 + low);
+        }
     }
     return true;
 }
@@ -180,10 +185,12 @@ constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
 constexpr std::array<int16_t, 256> makeBase64Values()
 {
     std::array<int16_t, 256> values{};
-    for (auto& v : values)
+    for (auto& v : values) {
         v = -1;
-    for (int i = 0; i < 64; ++i)
+    }
+    for (int i = 0; i < 64; ++i) {
         values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<int16_t>(i);
+    }
     return values;
 }
 
@@ -232,10 +239,11 @@ std::string base64UrlEncode(const std::string& base64Text)
     const std::size_t end = text.find_last_not_of('=');
     text.resize(end == std::string::npos ? 0 : end + 1);
     for (char& c : text) {
-        if (c == '+')
+        if (c == '+') {
             c = '-';
-        else if (c == '/')
+        } else if (c == '/') {
             c = '_';
+        }
     }
     return text;
 }
@@ -248,8 +256,9 @@ std::string base64Decode(const std::string& text)
     int filled = 0;
     for (const char c : text) {
         const int value = base64Value(c);
-        if (value < 0)
+        if (value < 0) {
             break;  // '=' and every character outside the alphabet end the text
+        }
         group = (group << 6) | static_cast<uint32_t>(value);
         if (++filled == 4) {
             bytes += static_cast<char>(group >> 16);
@@ -270,19 +279,22 @@ std::string base64Decode(const std::string& text)
 
 std::optional<std::string> base64DecodeExact(const std::string& text)
 {
-    if (text.size() % 4 != 0)
+    if (text.size() % 4 != 0) {
         return std::nullopt;
+    }
     const std::size_t padding =
         text.size() >= 1 && text.back() == '=' ? (text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1) : 0;
     for (std::size_t i = 0; i < text.size() - padding; ++i) {
-        if (base64Value(text[i]) < 0)
+        if (base64Value(text[i]) < 0) {
             return std::nullopt;
+        }
     }
     if (padding > 0) {
         // The bits the padding leaves unused are zero in what the encoder writes.
         const int last = base64Value(text[text.size() - padding - 1]);
-        if ((last & (padding == 1 ? 0x03 : 0x0F)) != 0)
+        if ((last & (padding == 1 ? 0x03 : 0x0F)) != 0) {
             return std::nullopt;
+        }
     }
     return base64Decode(text);
 }

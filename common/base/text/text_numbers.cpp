@@ -29,8 +29,9 @@ int digitOfBase(char c, unsigned base)
 
 const char* skipSpaces(const char* p, const char* end)
 {
-    while (p != end && isAsciiSpace(*p))
+    while (p != end && isAsciiSpace(*p)) {
         ++p;
+    }
     return p;
 }
 
@@ -53,26 +54,30 @@ long estimateMagnitude(const char* p, const char* end, bool hex)
             continue;
         }
         const int d = hex ? hexDigitValue(c) : (isAsciiDigit(c) ? c - '0' : -1);
-        if (d < 0)
+        if (d < 0) {
             break;
+        }
         if (!afterPoint && (seenNonZero || d != 0)) {
             seenNonZero = true;
             magnitude += digitWeight;
         } else if (afterPoint && !seenNonZero) {
-            if (d != 0)
+            if (d != 0) {
                 seenNonZero = true;
-            else
+            } else {
                 magnitude -= digitWeight;
+            }
         }
     }
     if (p != end && (*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P')) {
         ++p;
         bool negative = false;
-        if (p != end && (*p == '+' || *p == '-'))
+        if (p != end && (*p == '+' || *p == '-')) {
             negative = *p++ == '-';
+        }
         long exponent = 0;
-        for (; p != end && isAsciiDigit(*p); ++p)
+        for (; p != end && isAsciiDigit(*p); ++p) {
             exponent = std::min<long>(exponent * 10 + (*p - '0'), 100000000L);
+        }
         magnitude += negative ? -exponent : exponent;
     }
     return magnitude;
@@ -87,10 +92,12 @@ FloatParse parseLeadingFloat(const char* begin, const char* end, T& value)
     value = 0;
     const char* p = skipSpaces(begin, end);
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-'))
+    if (p != end && (*p == '+' || *p == '-')) {
         negative = *p++ == '-';
-    if (p == end || *p == '+' || *p == '-')
+    }
+    if (p == end || *p == '+' || *p == '-') {
         return FloatParse::None;
+    }
 
     bool hex = false;
     if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -133,16 +140,19 @@ const char* decimalNumberEnd(const char* p, const char* end)
             digits = true;
         }
     }
-    if (!digits)
+    if (!digits) {
         return p;
+    }
     if (q != end && (*q == 'e' || *q == 'E')) {
         const char* exponent = q + 1;
-        if (exponent != end && (*exponent == '+' || *exponent == '-'))
+        if (exponent != end && (*exponent == '+' || *exponent == '-')) {
             ++exponent;
+        }
         if (exponent != end && isAsciiDigit(*exponent)) {
             q = exponent;
-            while (q != end && isAsciiDigit(*q))
+            while (q != end && isAsciiDigit(*q)) {
                 ++q;
+            }
         }
     }
     return q;
@@ -154,17 +164,20 @@ std::optional<T> decimalPrefixTo(std::string_view text)
     const char* const end = text.data() + text.size();
     const char* p = skipSpaces(text.data(), end);
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-'))
+    if (p != end && (*p == '+' || *p == '-')) {
         negative = *p++ == '-';
+    }
     const char* numberEnd = decimalNumberEnd(p, end);
-    if (numberEnd == p)
+    if (numberEnd == p) {
         return std::nullopt;
+    }
     T parsed = 0;
     const auto result = std::from_chars(p, numberEnd, parsed, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range)
+    if (result.ec == std::errc::result_out_of_range) {
         parsed = estimateMagnitude(p, numberEnd, false) > 0 ? std::numeric_limits<T>::max() : T(0);
-    else if (result.ec != std::errc())
+    } else if (result.ec != std::errc()) {
         return std::nullopt;
+    }
     return negative ? -parsed : parsed;
 }
 
@@ -183,8 +196,9 @@ std::string fixedText(T value, int decimals)
     // The longest fixed form of a double: sign, 309 integer digits, point, decimals.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
+    if (result.ec != std::errc()) {
         return std::string();
+    }
     return std::string(buffer, result.ptr);
 }
 
@@ -201,8 +215,9 @@ public:
     ScopedClassicLocale() : previous_(classicLocale() ? uselocale(classicLocale()) : static_cast<locale_t>(nullptr)) {}
     ~ScopedClassicLocale()
     {
-        if (previous_)
+        if (previous_) {
             uselocale(previous_);
+        }
     }
     ScopedClassicLocale(const ScopedClassicLocale&) = delete;
     ScopedClassicLocale& operator=(const ScopedClassicLocale&) = delete;
@@ -219,18 +234,21 @@ std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options
 {
     const char* p = text.data();
     const char* const end = p + text.size();
-    if (p == end)
+    if (p == end) {
         return std::nullopt;
+    }
     if (options.skipLeadingSpace) {
         p = skipSpaces(p, end);
-        if (p == end)
+        if (p == end) {
             return std::nullopt;
+        }
     }
     bool negative = false;
     if (*p == '-' || *p == '+') {
         negative = *p == '-';
-        if (++p == end)
+        if (++p == end) {
             return std::nullopt;
+        }
     }
 
     unsigned base = 10;
@@ -249,50 +267,60 @@ std::optional<int32_t> parseInt32(std::string_view text, IntParseOptions options
     } else if (options.octalPrefix && left == 1 && p[0] == '0') {
         return std::nullopt;
     }
-    if (p == end)
+    if (p == end) {
         return std::nullopt;
+    }
 
     uint64_t magnitude = 0;
     bool inRange = true;
     for (; p != end; ++p) {
         const int digit = digitOfBase(*p, base);
-        if (digit < 0)
+        if (digit < 0) {
             break;
+        }
         digitRead = true;
         if (inRange) {
             magnitude = magnitude * base + static_cast<unsigned>(digit);
-            if (magnitude > 0xFFFFFFFFull)
+            if (magnitude > 0xFFFFFFFFull) {
                 inRange = false;
+            }
         }
     }
-    if (!digitRead || !inRange)
+    if (!digitRead || !inRange) {
         return std::nullopt;
-    if (!options.allowTrailing && p != end)
+    }
+    if (!options.allowTrailing && p != end) {
         return std::nullopt;
+    }
     if (negative) {
-        if (magnitude > 2147483648ull)
+        if (magnitude > 2147483648ull) {
             return std::nullopt;
+        }
         return static_cast<int32_t>(-static_cast<int64_t>(magnitude));
     }
-    if (magnitude > 2147483647ull)
+    if (magnitude > 2147483647ull) {
         return std::nullopt;
+    }
     return static_cast<int32_t>(magnitude);
 }
 
 std::optional<bool> boolFromWord(std::string_view word)
 {
-    if (word == "1" || word == "-1" || sameText(std::string(word), "true"))
+    if (word == "1" || word == "-1" || sameText(std::string(word), "true")) {
         return true;
-    if (word == "0" || sameText(std::string(word), "false"))
+    }
+    if (word == "0" || sameText(std::string(word), "false")) {
         return false;
+    }
     return std::nullopt;
 }
 
 bool strToBool(const std::string& text)
 {
     // Byte-exact words of the older rule; the case-insensitive trimmed forms are the shared bool rule.
-    if (text == "t" || text == "on")
+    if (text == "t" || text == "on") {
         return true;
+    }
     return boolFromWord(trim(std::string_view(text))).value_or(false);
 }
 
@@ -313,15 +341,18 @@ uint64_t strToUInt64Def(const std::string& text, uint64_t defaultValue)
     const char* p = skipSpaces(text.data(), text.data() + text.size());
     const char* const end = text.data() + text.size();
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-'))
+    if (p != end && (*p == '+' || *p == '-')) {
         negative = *p++ == '-';
-    if (p == end || !isAsciiDigit(*p))
+    }
+    if (p == end || !isAsciiDigit(*p)) {
         return defaultValue;
+    }
     uint64_t value = 0;
     for (; p != end && isAsciiDigit(*p); ++p) {
         const unsigned digit = static_cast<unsigned>(*p - '0');
-        if (value > (kMaxUInt64 - digit) / 10)
+        if (value > (kMaxUInt64 - digit) / 10) {
             return defaultValue;
+        }
         value = value * 10 + digit;
     }
     return negative ? (0 - value) : value;
@@ -338,8 +369,9 @@ namespace {
 uint64_t uncheckedDigits(std::string_view text)
 {
     uint64_t value = 0;
-    for (const char c : text)
+    for (const char c : text) {
         value = value * 10 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c)) - 48);
+    }
     return value;
 }
 
@@ -397,20 +429,24 @@ std::optional<float> decimalPrefixToFloat(std::string_view text)
 int firstNumber(const std::string& text)
 {
     const auto first = std::find_if(text.begin(), text.end(), isAsciiDigit);
-    if (first == text.end())
+    if (first == text.end()) {
         return -1;
+    }
     int64_t value = 0;
-    for (auto it = first; it != text.end() && isAsciiDigit(*it); ++it)
+    for (auto it = first; it != text.end() && isAsciiDigit(*it); ++it) {
         value = std::min<int64_t>(value * 10 + (*it - '0'), std::numeric_limits<int32_t>::max());
+    }
     return static_cast<int>(value);
 }
 
 int digitValue(char ch, int base)
 {
-    if (base == 8)
+    if (base == 8) {
         return digitOfBase(ch, 8);
-    if (base == 16)
+    }
+    if (base == 16) {
         return digitOfBase(ch, 16);
+    }
     return digitOfBase(ch, 10);
 }
 
@@ -458,8 +494,9 @@ std::string fixedToStr(double value, int decimals)
 
 std::string boolToStr(bool value, bool asText)
 {
-    if (asText)
+    if (asText) {
         return value ? "true" : "false";
+    }
     return value ? "-1" : "0";
 }
 
@@ -472,8 +509,9 @@ bool isDigits(const std::string& text)
 
 int scaleValue(int value, int inMin, int inMax, int outMin, int outMax)
 {
-    if (inMin == inMax)
+    if (inMin == inMax) {
         return outMin;
+    }
     const int clamped = std::min(std::max(value, inMin), inMax);
     const double scaled = (static_cast<double>(outMax) - outMin) / (static_cast<double>(inMax) - inMin) *
                               (static_cast<double>(clamped) - inMin) +
@@ -483,8 +521,9 @@ int scaleValue(int value, int inMin, int inMax, int outMin, int outMax)
 
 double scaleValue(double value, double inMin, double inMax, double outMin, double outMax)
 {
-    if (inMin == inMax)
+    if (inMin == inMax) {
         return outMin;
+    }
     const double clamped = std::min(std::max(value, inMin), inMax);
     return (clamped - inMin) * ((outMax - outMin) / (inMax - inMin)) + outMin;
 }

@@ -63,39 +63,46 @@ bool naturalLess(const std::string& a, const std::string& b)
     std::size_t j = 0;
     // Identical remainders end in the "both empty" state, which gives false, so no separate check is needed.
     for (;;) {
-        if (i == a.size())
+        if (i == a.size()) {
             return j != b.size();
-        if (j == b.size())
+        }
+        if (j == b.size()) {
             return false;
+        }
         const char ca = a[i];
         const char cb = b[j];
         if (!isAsciiDigit(ca)) {
-            if (isAsciiDigit(cb))
+            if (isAsciiDigit(cb)) {
                 return false;
+            }
             if (ca != cb) {
                 // Compared as signed bytes: bytes 0x80..0xFF sort before every ASCII character.
                 const auto ua = static_cast<signed char>(toAsciiUpper(ca));
                 const auto ub = static_cast<signed char>(toAsciiUpper(cb));
-                if (ua != ub)
+                if (ua != ub) {
                     return ua < ub;
+                }
             }
             ++i;
             ++j;
             continue;
         }
-        if (!isAsciiDigit(cb))
+        if (!isAsciiDigit(cb)) {
             return true;
+        }
         const uint64_t na = readDigitRun(a, i);
         const uint64_t nb = readDigitRun(b, j);
-        if (na != nb)
+        if (na != nb) {
             return na < nb;
+        }
     }
 }
 
 int naturalCompare(const std::string& a, const std::string& b)
 {
-    if (a == b)
+    if (a == b) {
         return 0;
+    }
     return naturalLess(a, b) ? -1 : 1;
 }
 
@@ -104,8 +111,9 @@ int naturalCompare(const std::string& a, const std::string& b)
 std::string_view trim(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
+    if (first == std::string_view::npos) {
         return std::string_view();
+    }
     const std::size_t last = text.find_last_not_of(' ');
     return text.substr(first, last - first + 1);
 }
@@ -123,8 +131,9 @@ std::string trim(const char* text)
 std::string trimLineBreaks(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of("\r\n");
-    if (first == std::string::npos)
+    if (first == std::string::npos) {
         return std::string();
+    }
     const std::size_t last = text.find_last_not_of("\r\n");
     return text.substr(first, last - first + 1);
 }
@@ -147,8 +156,9 @@ std::vector<std::string_view> splitStringView(std::string_view text, std::string
 {
     std::vector<std::string_view> pieces;
     const auto take = [&](std::string_view piece) {
-        if (keepEmpty || !piece.empty())
+        if (keepEmpty || !piece.empty()) {
             pieces.push_back(piece);
+        }
     };
     if (separator.empty()) {
         take(text);
@@ -157,8 +167,9 @@ std::vector<std::string_view> splitStringView(std::string_view text, std::string
     std::size_t pos = 0;
     for (;;) {
         const std::size_t found = text.find(separator, pos);
-        if (found == std::string_view::npos)
+        if (found == std::string_view::npos) {
             break;
+        }
         take(text.substr(pos, found - pos));
         pos = found + separator.size();
     }
@@ -177,19 +188,22 @@ void splitByChar(const std::string& text, char separator, std::vector<std::strin
     std::size_t pos = 0;
     for (;;) {
         const std::size_t found = text.find(separator, pos);
-        if (found == std::string::npos)
+        if (found == std::string::npos) {
             break;
+        }
         out.emplace_back(text, pos, found - pos);
         pos = found + 1;
     }
-    if (pos < text.size())
+    if (pos < text.size()) {
         out.emplace_back(text, pos);
+    }
 }
 
 std::size_t countFields(const std::string& text, char separator)
 {
-    if (text.empty())
+    if (text.empty()) {
         return 0;
+    }
     const auto separators = static_cast<std::size_t>(std::count(text.begin(), text.end(), separator));
     return text.back() == separator ? separators : separators + 1;
 }
@@ -197,15 +211,18 @@ std::size_t countFields(const std::string& text, char separator)
 std::string joinStrings(const std::vector<std::string>& items, const std::string& separator)
 {
     std::string result;
-    if (items.empty())
+    if (items.empty()) {
         return result;
+    }
     std::size_t length = separator.size() * (items.size() - 1);
-    for (const auto& item : items)
+    for (const auto& item : items) {
         length += item.size();
+    }
     result.reserve(length);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i != 0)
+        if (i != 0) {
             result += separator;
+        }
         result += items[i];
     }
     return result;
@@ -213,11 +230,13 @@ std::string joinStrings(const std::vector<std::string>& items, const std::string
 
 void stringReplaceInPlace(std::string& text, const std::string& search, const std::string& replacement, bool all)
 {
-    if (search.empty())
+    if (search.empty()) {
         return;
+    }
     std::size_t found = text.find(search);
-    if (found == std::string::npos)
+    if (found == std::string::npos) {
         return;
+    }
     // Built into a new text so that replacing every occurrence stays linear; the search goes on right
     // after each occurrence, so a replacement is never searched again.
     std::string result;

@@ -75,8 +75,9 @@ public:
     explicit RelockableLocker(TReadWriteLock& lock) : lock_(lock), held_(false) { this->lock(); }
     ~RelockableLocker()
     {
-        if (held_)
+        if (held_) {
             (lock_.*Release)();
+        }
     }
     RelockableLocker(const RelockableLocker&) = delete;
     RelockableLocker& operator=(const RelockableLocker&) = delete;

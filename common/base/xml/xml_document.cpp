@@ -26,25 +26,29 @@ PugiXmlDocument::PugiXmlDocument()
 PugiXmlDocument::PugiXmlDocument(const std::string& rootName)
 {
     addDeclaration("UTF-8");
-    if (!rootName.empty())
+    if (!rootName.empty()) {
         root(rootName);
+    }
 }
 
 PugiXmlDocument::PugiXmlDocument(const std::string& rootName, const std::string& encoding)
 {
     addDeclaration(encoding);
-    if (!rootName.empty())
+    if (!rootName.empty()) {
         root(rootName);
+    }
 }
 
 PugiXmlDocument::PugiXmlDocument(const pugi::xml_node& node)
 {
     addDeclaration("UTF-8");
-    if (!node)
+    if (!node) {
         return;
+    }
     createRoot(node.name());
-    for (pugi::xml_node child : node.children())
+    for (pugi::xml_node child : node.children()) {
         root_.append_copy(child);
+    }
 }
 
 PugiXmlDocument::PugiXmlDocument(const PugiXmlDocument& other) : pugi::xml_document()
@@ -54,8 +58,9 @@ PugiXmlDocument::PugiXmlDocument(const PugiXmlDocument& other) : pugi::xml_docum
 
 PugiXmlDocument& PugiXmlDocument::operator=(const PugiXmlDocument& other)
 {
-    if (this != &other)
+    if (this != &other) {
         copyFrom(other);
+    }
     return *this;
 }
 
@@ -78,31 +83,35 @@ pugi::xml_node PugiXmlDocument::root(const std::string& name)
 {
     if (!root_) {
         root_ = child(name.c_str());
-        if (!root_)
+        if (!root_) {
             root_ = append_child(name.c_str());
+        }
     }
     return root_;
 }
 
 pugi::xml_node PugiXmlDocument::addRootChild(const std::string& name)
 {
-    if (!root_)
+    if (!root_) {
         return {};
+    }
     return root_.append_child(name.c_str());
 }
 
 pugi::xml_node PugiXmlDocument::addElement(pugi::xml_node parent, const std::string& name)
 {
-    if (!parent)
+    if (!parent) {
         return {};
+    }
     return parent.append_child(name.c_str());
 }
 
 pugi::xml_node PugiXmlDocument::addText(pugi::xml_node parent, const std::string& name, const char* text, bool cdata)
 {
     pugi::xml_node element = addElement(parent, name);
-    if (element)
+    if (element) {
         appendData(element, text ? text : "", cdata);
+    }
     return element;
 }
 
@@ -115,8 +124,9 @@ pugi::xml_node PugiXmlDocument::addString(pugi::xml_node parent, const std::stri
 pugi::xml_node PugiXmlDocument::addBool(pugi::xml_node parent, const std::string& name, bool value)
 {
     pugi::xml_node element = addElement(parent, name);
-    if (!element)
+    if (!element) {
         return {};
+    }
     return appendData(element, value ? "true" : "false", false);
 }
 
@@ -142,8 +152,9 @@ pugi::xml_node PugiXmlDocument::findPath(pugi::xml_node node, const std::string&
 {
     pugi::xml_node current = node.child(name1.c_str());
     for (const std::string* name : {&name2, &name3, &name4}) {
-        if (!name->empty())
+        if (!name->empty()) {
             current = current.child(name->c_str());
+        }
     }
     return current;
 }
@@ -152,8 +163,9 @@ std::string PugiXmlDocument::findPathValue(pugi::xml_node node, const std::strin
                                            const std::string& name3, const std::string& name4)
 {
     pugi::xml_node found = findPath(node, name1, name2, name3, name4);
-    if (!found)
+    if (!found) {
         return {};
+    }
     return found.child_value();
 }
 

@@ -56,10 +56,12 @@ void TypeMember<bool>::fromString(const std::string& text)
 {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) {
         ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+    }
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
         --end;
+    }
     *value_ = kova::boolFromWord(std::string_view(text).substr(begin, end - begin)).value_or(false);
 }
 
@@ -68,10 +70,11 @@ void TypeMember<int>::fromString(const std::string& text)
     errno = 0;
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+    if (end == text.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
         *value_ = 0;
-    else
+    } else {
         *value_ = static_cast<int>(value);
+    }
 }
 
 }  // namespace vms_common::data_dict::reflect

@@ -275,8 +275,9 @@ public:
     uint64_t size() const override { return elements_->size(); }
     void erase(uint64_t index) override
     {
-        if (index >= elements_->size())
+        if (index >= elements_->size()) {
             return;
+        }
         map_.clear();
         elements_->erase(elements_->begin() + static_cast<std::ptrdiff_t>(index));
     }

@@ -185,8 +185,9 @@ void UserScheme::accept(marshalling::IVisitor& visitor)
                                                       {"citilog", &citilog},
                                                       {"exportpath", &exportpath},
                                                       {"licenseplatespeed", &licenseplatespeed}};
-    for (auto& [fieldName, field] : colours)
+    for (auto& [fieldName, field] : colours) {
         visitor.visitString(fieldName, *field, colour);
+    }
 }
 
 }  // namespace vms_common::data_dict::resources

@@ -75,8 +75,9 @@ bool wholeNumberText(const json& value, bool asUnsigned, std::string& text)
         text = asUnsigned ? decimal(static_cast<uint64_t>(number)) : decimal(number);
     } else if (value.is_number_float()) {
         double number = std::trunc(value.get<double>());
-        if (std::isnan(number))
+        if (std::isnan(number)) {
             number = 0;
+        }
         number = std::max(number, static_cast<double>(std::numeric_limits<int64_t>::min()));
         number = std::min(number, 9.2233720368547748e18);
         text = decimal(static_cast<int64_t>(number));
@@ -93,11 +94,13 @@ bool wholeNumberText(const json& value, bool asUnsigned, std::string& text)
 std::vector<const json*> elementsOf(const json& value)
 {
     std::vector<const json*> result;
-    if (value.is_null())
+    if (value.is_null()) {
         return result;
+    }
     if (value.is_array() || value.is_object()) {
-        for (const json& element : value)
+        for (const json& element : value) {
             result.push_back(&element);
+        }
         return result;
     }
     result.push_back(&value);
@@ -184,12 +187,15 @@ void JsonSerializer::toJson(const resources::Object& resource, json& target) con
     const_cast<resources::Object&>(resource).members(map);
     for (const auto& [name, member] : map) {
         const uint32_t bits = member->flags();
-        if ((filter & kFilterSecrets) != 0 && (bits & reflect::kFlagSecret) != 0)
+        if ((filter & kFilterSecrets) != 0 && (bits & reflect::kFlagSecret) != 0) {
             continue;
-        if ((filter & kFilterReadOnly) != 0 && (bits & reflect::kFlagReadOnly) != 0)
+        }
+        if ((filter & kFilterReadOnly) != 0 && (bits & reflect::kFlagReadOnly) != 0) {
             continue;
-        if ((filter & kFilterSelected) != 0 && (bits & reflect::kFlagSelected) == 0)
+        }
+        if ((filter & kFilterSelected) != 0 && (bits & reflect::kFlagSelected) == 0) {
             continue;
+        }
         writeMember(name, *member, target);
     }
 }
@@ -203,16 +209,19 @@ void JsonSerializer::toText(const resources::Object& resource, std::string& text
 
 void JsonSerializer::writeMemberMap(const MemberMap& map, json& target) const
 {
-    for (const auto& [name, member] : map)
+    for (const auto& [name, member] : map) {
         writeMember(name, *member, target);
+    }
 }
 
 void JsonSerializer::writeMember(const std::string& name, IMember& member, json& target) const
 {
-    if ((filter & kFilterSecrets) != 0 && (member.flags() & reflect::kFlagSecret) != 0)
+    if ((filter & kFilterSecrets) != 0 && (member.flags() & reflect::kFlagSecret) != 0) {
         return;
-    if (target.contains(name))
+    }
+    if (target.contains(name)) {
         return;
+    }
     if (auto* object = member.asObject()) {
         json nested = json::object();
         writeMemberMap(object->members(), nested);
@@ -222,18 +231,19 @@ void JsonSerializer::writeMember(const std::string& name, IMember& member, json&
         writeArray(*array, elements);
         target[name] = std::move(elements);
     } else if (auto* scalar = member.asType()) {
-        if (scalar->isString() || scalar->isTextual())
+        if (scalar->isString() || scalar->isTextual()) {
             target[name] = scalar->toString();
-        else if (scalar->isInt())
+        } else if (scalar->isInt()) {
             target[name] = static_cast<int64_t>(scalar->intValue());
-        else if (scalar->isUnsigned())
+        } else if (scalar->isUnsigned()) {
             target[name] = scalar->uint64Value();
-        else if (scalar->isDouble())
+        } else if (scalar->isDouble()) {
             target[name] = scalar->doubleValue();
-        else if (scalar->isBool())
+        } else if (scalar->isBool()) {
             target[name] = scalar->boolValue();
-        else
+        } else {
             target[name] = scalar->toString();
+        }
     }
 }
 
@@ -244,18 +254,19 @@ void JsonSerializer::writeArray(IArrayMember& array, json& target) const
         if (map.size() == 1) {
             // A single value named by its index.
             auto& scalar = dynamic_cast<ITypeMember&>(map.at(decimal(i)));
-            if (scalar.isString() || scalar.isTextual())
+            if (scalar.isString() || scalar.isTextual()) {
                 target.push_back(scalar.toString());
-            else if (scalar.isDouble())
+            } else if (scalar.isDouble()) {
                 target.push_back(scalar.doubleValue());
-            else if (scalar.isInt())
+            } else if (scalar.isInt()) {
                 target.push_back(static_cast<int64_t>(scalar.intValue()));
-            else if (scalar.isUnsigned())
+            } else if (scalar.isUnsigned()) {
                 target.push_back(scalar.uint64Value());
-            else if (scalar.isBool())
+            } else if (scalar.isBool()) {
                 target.push_back(scalar.boolValue());
-            else
+            } else {
                 target.push_back(scalar.toString());
+            }
             continue;
         }
         json object = json::object();
@@ -281,8 +292,9 @@ void JsonDeserializer::clear()
 bool JsonDeserializer::setData(const std::string& text)
 {
     clear();
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     // The parser itself copes with any depth, but copying, writing and reading records recurse: a body
     // nested deeper than any resource could be is refused before it is parsed.
     if (nestingDepthExceeds(text, kMaxDepth)) {
@@ -302,11 +314,13 @@ bool JsonDeserializer::setData(const std::string& text)
         *root_ = json();
         return false;
     }
-    if (!root_->is_object())
+    if (!root_->is_object()) {
         return true;
+    }
     auto countIt = root_->find("count");
-    if (countIt == root_->end())
+    if (countIt == root_->end()) {
         return true;
+    }
     std::string countText;
     if (!wholeNumberText(*countIt, false, countText)) {
         logger::Logger::instance().normalDebugf(
@@ -321,8 +335,9 @@ bool JsonDeserializer::setData(const std::string& text)
         std::max<int64_t>(std::min<int64_t>(count, std::numeric_limits<int>::max()), std::numeric_limits<int>::min());
     count_ = static_cast<int>(count);
     auto itemsIt = root_->find("items");
-    if (itemsIt != root_->end())
+    if (itemsIt != root_->end()) {
         items_ = &*itemsIt;
+    }
     return true;
 }
 
@@ -333,8 +348,9 @@ void JsonDeserializer::deserialize(const SecureBuffer& body, resources::Object& 
 
 void JsonDeserializer::fromText(const std::string& text, resources::Object& resource)
 {
-    if (!setData(text))
+    if (!setData(text)) {
         return;
+    }
     MemberMap map;
     resource.members(map);
     toObject(*root_, map);
@@ -343,15 +359,18 @@ void JsonDeserializer::fromText(const std::string& text, resources::Object& reso
 std::optional<ResourceList> JsonDeserializer::read(const SecureBuffer& body, const ResourceFactory& factory)
 {
     count_ = -1;
-    if (body.empty() || !factory)
+    if (body.empty() || !factory) {
         return std::nullopt;
-    if (!setData(std::string(body.begin(), body.end())))
+    }
+    if (!setData(std::string(body.begin(), body.end()))) {
         return std::nullopt;
+    }
     ResourceList result;
     auto fill = [&](const json& value) {
         std::shared_ptr<resources::Object> resource = factory();
-        if (!resource)
+        if (!resource) {
             return;
+        }
         MemberMap map;
         resource->members(map);
         toObject(value, map);
@@ -360,8 +379,9 @@ std::optional<ResourceList> JsonDeserializer::read(const SecureBuffer& body, con
     if (count_ != -1) {
         static const json kNoItems;
         const json& items = items_ != nullptr ? *items_ : kNoItems;
-        for (const json* element : elementsOf(items))
+        for (const json* element : elementsOf(items)) {
             fill(*element);
+        }
     } else {
         fill(*root_);
     }
@@ -396,8 +416,9 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
                 }
             } else if (auto* array = member->asArray()) {
                 if (const json* found = memberValue(name)) {
-                    for (const json* element : elementsOf(*found))
+                    for (const json* element : elementsOf(*found)) {
                         toObject(*element, array->element(array->size()));
+                    }
                 }
             }
             continue;
@@ -416,8 +437,9 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
             const json* found = memberValue(name);
             if (found == nullptr || found->is_null()) {
                 // Nothing to read: a text member keeps its value (it is given its own text again).
-                if (!scalar->isString())
+                if (!scalar->isString()) {
                     scalar->fromString(scalar->toString());
+                }
                 continue;
             }
             if (!found->is_string()) {
@@ -429,8 +451,9 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
             continue;
         } else if (value.is_object()) {
             const json* found = memberValue(name);
-            if (found == nullptr || found->is_null())
+            if (found == nullptr || found->is_null()) {
                 continue;
+            }
             source = found;
         } else {
             continue;
@@ -443,10 +466,11 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
             scalar->fromString(source->get_ref<const std::string&>());
         } else if (scalar->isBool()) {
             if (!source->is_boolean()) {
-                if (single)
+                if (single) {
                     logTypeMember(302, typeError302("boolean", *source));
-                else
+                } else {
                     logReadValue(typeError302("boolean", *source), name);
+                }
                 continue;
             }
             scalar->fromString(source->get<bool>() ? "true" : "false");
@@ -460,10 +484,11 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
         } else {
             std::string number;
             if (!wholeNumberText(*source, scalar->isUnsigned(), number)) {
-                if (single)
+                if (single) {
                     logTypeMember(302, typeError302("number", *source));
-                else
+                } else {
                     logReadValue(typeError302("number", *source), name);
+                }
                 continue;
             }
             scalar->fromString(number);
@@ -473,11 +498,13 @@ void JsonDeserializer::toObject(const json& value, const MemberMap& map)
 
 std::string readTextValue(const json& value, const std::string& key, const std::string& fallback)
 {
-    if (!value.is_object())
+    if (!value.is_object()) {
         return fallback;
+    }
     auto it = value.find(key);
-    if (it == value.end() || it->is_null())
+    if (it == value.end() || it->is_null()) {
         return fallback;
+    }
     if (!it->is_string()) {
         logReadValue(typeError302("string", *it), key);
         return fallback;
@@ -531,23 +558,29 @@ std::optional<ResourceList> JsonResponseContext::deserialize(const ResourceFacto
 
 std::shared_ptr<RequestDataContext> createRequestContext(const std::string& contentType)
 {
-    if (contentType == "application/json")
+    if (contentType == "application/json") {
         return std::make_shared<JsonRequestContext>();
-    if (contentType == "image/jpeg")
+    }
+    if (contentType == "image/jpeg") {
         return std::make_shared<JpegRequestContext>();
-    if (contentType == "multipart/form-data")
+    }
+    if (contentType == "multipart/form-data") {
         return std::make_shared<MultiPartRequestContext>();
+    }
     return nullptr;
 }
 
 std::shared_ptr<ResponseDataContext> createResponseContext(const std::string& contentType)
 {
-    if (contentType == "application/json")
+    if (contentType == "application/json") {
         return std::make_shared<JsonResponseContext>();
-    if (contentType == "image/jpeg")
+    }
+    if (contentType == "image/jpeg") {
         return std::make_shared<JpegResponseContext>();
-    if (contentType == "multipart/form-data")
+    }
+    if (contentType == "multipart/form-data") {
         return std::make_shared<MultiPartResponseContext>();
+    }
     return nullptr;
 }
 
@@ -563,14 +596,15 @@ std::string quoted(const std::string& text)
 {
     std::string result = "\"";
     for (char c : text) {
-        if (c == '"')
+        if (c == '"') {
             result += "%22";
-        else if (c == '\r')
+        } else if (c == '\r') {
             result += "%0D";
-        else if (c == '\n')
+        } else if (c == '\n') {
             result += "%0A";
-        else
+        } else {
             result += c;
+        }
     }
     return result + "\"";
 }
@@ -590,8 +624,9 @@ std::string contentTypeLine(const std::string& type)
 {
     std::string clean;
     for (char c : type) {
-        if (c != '\r' && c != '\n')
+        if (c != '\r' && c != '\n') {
             clean += c;
+        }
     }
     return "Content-Type: " + clean + "\r\n";
 }

@@ -41,26 +41,31 @@ cv::Mat darkMask(const FisheyeBitmap& bitmap)
 template <typename DarkAt>
 bool meanMidpoint(int lines, int length, DarkAt dark, int32_t& result)
 {
-    if (length <= 0)
+    if (length <= 0) {
         return false;
+    }
     int64_t sum = 0;
     int64_t count = 0;
     for (int line = 0; line < lines; ++line) {
-        if (!dark(line, 0) || !dark(line, length - 1))
+        if (!dark(line, 0) || !dark(line, length - 1)) {
             continue;
+        }
         int first = 0;
-        while (first < length && dark(line, first))
+        while (first < length && dark(line, first)) {
             ++first;
+        }
         int last = length - 1;
-        while (last >= 0 && dark(line, last))
+        while (last >= 0 && dark(line, last)) {
             --last;
+        }
         if (last >= 0 && first < last) {
             sum += (first + last) / 2;
             ++count;
         }
     }
-    if (count == 0)
+    if (count == 0) {
         return false;
+    }
     result = static_cast<int32_t>(sum / count);
     return true;
 }
@@ -69,8 +74,9 @@ bool meanMidpoint(int lines, int length, DarkAt dark, int32_t& result)
 
 bool FisheyeCircleDetector::isDark(const FisheyeBitmap& bitmap, int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height || bitmap.pixels == nullptr)
+    if (x < 0 || y < 0 || x >= bitmap.width || y >= bitmap.height || bitmap.pixels == nullptr) {
         return true;
+    }
     const uint8_t* row = bitmap.pixels + static_cast<size_t>(y) * static_cast<size_t>(bitmap.bytesPerLine);
     switch (bitmap.format) {
     case FisheyeBitmap::Gray8:
@@ -114,11 +120,13 @@ bool FisheyeCircleDetector::detect(const FisheyeBitmap& bitmap)
             const double angle = k * M_PI / 180.0;
             const int x = centerX + static_cast<int>(std::trunc(r * std::sin(angle)));
             const int y = centerY - static_cast<int>(std::trunc(r * std::cos(angle)));
-            if (x < 0 || x >= w || y < 0 || y >= h)
+            if (x < 0 || x >= w || y < 0 || y >= h) {
                 continue;
+            }
             ++inside;
-            if (!darkAt(x, y))
+            if (!darkAt(x, y)) {
                 ++bright;
+            }
         }
         if (inside > 90 && bright >= inside / 10) {
             radius = r;

@@ -6,8 +6,9 @@ namespace vms_common::value_tags {
 
 void ValueTagWriter::word(uint64_t value, int size)
 {
-    for (int i = 0; i < size; ++i)
+    for (int i = 0; i < size; ++i) {
         bytes_.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
 }
 
 void ValueTagWriter::writeInt32(int32_t value)
@@ -58,8 +59,9 @@ template <typename T>
 T littleEndian(const uint8_t* bytes)
 {
     uint64_t value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
+    for (size_t i = 0; i < sizeof(T); ++i) {
         value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    }
     return static_cast<T>(value);
 }
 }  // namespace
@@ -67,8 +69,9 @@ T littleEndian(const uint8_t* bytes)
 bool ValueTagReader::readInt32(int32_t& value)
 {
     uint8_t bytes[5];
-    if (!take(bytes, 5))
+    if (!take(bytes, 5)) {
         return false;
+    }
     value = littleEndian<int32_t>(bytes + 1);
     return true;
 }
@@ -76,8 +79,9 @@ bool ValueTagReader::readInt32(int32_t& value)
 bool ValueTagReader::readInt64(int64_t& value)
 {
     uint8_t bytes[9];
-    if (!take(bytes, 9))
+    if (!take(bytes, 9)) {
         return false;
+    }
     value = littleEndian<int64_t>(bytes + 1);
     return true;
 }
@@ -85,8 +89,9 @@ bool ValueTagReader::readInt64(int64_t& value)
 bool ValueTagReader::readText(std::string& text)
 {
     uint8_t head[5];
-    if (!take(head, 5))
+    if (!take(head, 5)) {
         return false;
+    }
     const uint32_t count = littleEndian<uint32_t>(head + 1);
     if (count > size_ - position_) {
         failed_ = true;
@@ -99,8 +104,9 @@ bool ValueTagReader::readText(std::string& text)
 bool ValueTagReader::readFixed(uint8_t* data, uint32_t size)
 {
     uint8_t head[5];
-    if (!take(head, 5))
+    if (!take(head, 5)) {
         return false;
+    }
     if (littleEndian<uint32_t>(head + 1) != size) {
         failed_ = true;
         return false;
@@ -111,8 +117,9 @@ bool ValueTagReader::readFixed(uint8_t* data, uint32_t size)
 bool ValueTagReader::beginCompound(uint32_t expected)
 {
     uint8_t head[5];
-    if (!take(head, 5))
+    if (!take(head, 5)) {
         return false;
+    }
     return littleEndian<uint32_t>(head + 1) == expected;
 }
 
@@ -132,15 +139,17 @@ void writeIndexEntry(ValueTagWriter& out, int32_t number, int64_t time, const st
 
 bool readIndexHeader(ValueTagReader& in, std::string& version)
 {
-    if (!in.beginCompound(1))
+    if (!in.beginCompound(1)) {
         return false;
+    }
     return in.readText(version) && version == "1.0";
 }
 
 bool readIndexEntry(ValueTagReader& in, int32_t& number, int64_t& time, std::array<uint8_t, kIndexNameSize>& name)
 {
-    if (!in.beginCompound(3))
+    if (!in.beginCompound(3)) {
         return false;
+    }
     return in.readInt32(number) && in.readInt64(time) && in.readFixed(name.data(), kIndexNameSize);
 }
 

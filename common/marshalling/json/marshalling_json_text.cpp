@@ -14,8 +14,9 @@ std::string dumpText(const nlohmann::json& value)
 
 std::string clipForLog(const std::string& text, size_t maxBytes)
 {
-    if (text.size() <= maxBytes)
+    if (text.size() <= maxBytes) {
         return text;
+    }
     return text.substr(0, maxBytes) + "...";
 }
 

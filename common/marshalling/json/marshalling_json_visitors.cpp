@@ -62,8 +62,9 @@ bool below(const JsonInteger& value, B bound)
     if constexpr (std::is_signed_v<B>) {
         return value.s < static_cast<int64_t>(bound);
     } else {
-        if (value.isUnsigned)
+        if (value.isUnsigned) {
             return value.u < static_cast<uint64_t>(bound);
+        }
         return value.s < static_cast<int64_t>(bound);
     }
 }
@@ -74,8 +75,9 @@ bool above(const JsonInteger& value, B bound)
     if constexpr (std::is_signed_v<B>) {
         return value.s > static_cast<int64_t>(bound);
     } else {
-        if (value.isUnsigned)
+        if (value.isUnsigned) {
             return value.u > static_cast<uint64_t>(bound);
+        }
         return value.s > static_cast<int64_t>(bound);
     }
 }
@@ -85,12 +87,14 @@ template <typename T>
 bool representable(const JsonInteger& value)
 {
     if constexpr (std::is_signed_v<T>) {
-        if (value.isUnsigned)
+        if (value.isUnsigned) {
             return value.u <= static_cast<uint64_t>(std::numeric_limits<T>::max());
+        }
         return value.s >= std::numeric_limits<T>::min() && value.s <= std::numeric_limits<T>::max();
     } else {
-        if (value.isUnsigned)
+        if (value.isUnsigned) {
             return value.u <= std::numeric_limits<T>::max();
+        }
         return value.s >= 0 && static_cast<uint64_t>(value.s) <= std::numeric_limits<T>::max();
     }
 }
@@ -99,10 +103,11 @@ bool representable(const JsonInteger& value)
 template <typename T>
 std::string boundText(T bound)
 {
-    if constexpr (std::is_signed_v<T>)
+    if constexpr (std::is_signed_v<T>) {
         return integerText(static_cast<int64_t>(bound));
-    else
+    } else {
         return integerText(static_cast<uint64_t>(bound));
+    }
 }
 
 }  // namespace
@@ -119,27 +124,31 @@ Serializer::Serializer(nlohmann::json& target, std::shared_ptr<IDto> dto) : targ
 
 bool Serializer::selected(uint32_t contexts, uint32_t checks) const
 {
-    if (omitSecrets_ && (checks & kSecret) != 0)
+    if (omitSecrets_ && (checks & kSecret) != 0) {
         return false;
+    }
     // Elements of an array take the acceptance of the array field: a selected array carries all of them.
-    if (dto_ && !target_.is_array() && !dto_->check(contexts))
+    if (dto_ && !target_.is_array() && !dto_->check(contexts)) {
         return false;
+    }
     return true;
 }
 
 void Serializer::place(const std::string& name, nlohmann::json&& value)
 {
-    if (target_.is_array())
+    if (target_.is_array()) {
         target_.push_back(std::move(value));
-    else
+    } else {
         target_[name] = std::move(value);
+    }
 }
 
 template <typename V>
 void Serializer::write(const std::string& name, V value, uint32_t contexts, uint32_t checks)
 {
-    if (!selected(contexts, checks))
+    if (!selected(contexts, checks)) {
         return;
+    }
     place(name, nlohmann::json(value));
 }
 
@@ -156,8 +165,9 @@ void Serializer::visitBool(const std::string& name, bool& value, const Attribute
 }
 void Serializer::visitObject(const std::string& name, IObject& object, const Attributes<std::string>& a)
 {
-    if (!selected(a.contexts, a.checks))
+    if (!selected(a.contexts, a.checks)) {
         return;
+    }
     nlohmann::json value = nlohmann::json::object();
     Serializer child(value, dto_);
     child.omitSecrets_ = omitSecrets_;
@@ -168,8 +178,9 @@ void Serializer::visitObject(const std::string& name, IObject& object, const Att
 void Serializer::visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
                             const Attributes<std::string>& a)
 {
-    if (!array || !selected(a.contexts, a.checks))
+    if (!array || !selected(a.contexts, a.checks)) {
         return;
+    }
     nlohmann::json value = nlohmann::json::array();
     Serializer child(value, dto_);
     child.omitSecrets_ = omitSecrets_;
@@ -179,12 +190,14 @@ void Serializer::visitArray(const std::string& name, std::unique_ptr<IVectorWrap
 
 void Serializer::visitBinary(const std::string& name, BinaryValue& value, const Attributes<std::string>& a)
 {
-    if (!selected(a.contexts, a.checks))
+    if (!selected(a.contexts, a.checks)) {
         return;
-    if (value.subtype != 0)
+    }
+    if (value.subtype != 0) {
         place(name, nlohmann::json::binary(value.bytes, value.subtype));
-    else
+    } else {
         place(name, nlohmann::json::binary(value.bytes));
+    }
 }
 
 // ---- TextSerializer
@@ -421,14 +434,16 @@ Deserializer::~Deserializer() = default;
 
 void Deserializer::report(const std::string& text) const
 {
-    if (errorCallback_)
+    if (errorCallback_) {
         errorCallback_(text);
+    }
 }
 
 void Deserializer::reportMissing(const std::string& name, uint32_t checks) const
 {
-    if ((mode_ & kModeStrict) != 0 && (checks & kCheckRequired) != 0)
+    if ((mode_ & kModeStrict) != 0 && (checks & kCheckRequired) != 0) {
         report("missing required field: " + name);
+    }
 }
 
 const nlohmann::json* Deserializer::lookup(const std::string& name, uint32_t contexts, uint32_t checks) const
@@ -456,8 +471,9 @@ void Deserializer::visitString(const std::string& name, std::string& value, cons
         return;
     }
     const nlohmann::json* member = lookup(name, a.contexts, a.checks);
-    if (!member)
+    if (!member) {
         return;
+    }
     if (!member->is_string()) {
         report(wrongType(name, "string"));
         return;
@@ -477,8 +493,9 @@ void Deserializer::visitBool(const std::string& name, bool& value, const Attribu
         return;
     }
     const nlohmann::json* member = lookup(name, a.contexts, a.checks);
-    if (!member)
+    if (!member) {
         return;
+    }
     if (!member->is_boolean()) {
         report(wrongType(name, "boolean"));
         return;
@@ -495,17 +512,19 @@ void Deserializer::readFloating(const std::string& name, T& field, const Attribu
         return;
     }
     const nlohmann::json* member = lookup(name, a.contexts, a.checks);
-    if (!member)
+    if (!member) {
         return;
+    }
     if (!member->is_number_float()) {
         report(wrongType(name, typeText));
         return;
     }
     T value = static_cast<T>(member->get<double>());
-    if ((mode_ & kModeStrict) != 0 && (a.checks & kCheckRange) != 0)
+    if ((mode_ & kModeStrict) != 0 && (a.checks & kCheckRange) != 0) {
         checkRange(name, value, a.min, a.max, field);
-    else
+    } else {
         field = value;
+    }
 }
 
 void Deserializer::checkRange(const std::string& name, double value, double min, double max, double& field)
@@ -545,8 +564,9 @@ void Deserializer::readInteger(const std::string& name, T& field, const Attribut
         return;
     }
     const nlohmann::json* member = lookup(name, a.contexts, a.checks);
-    if (!member)
+    if (!member) {
         return;
+    }
     if (!member->is_number_integer()) {
         report(wrongType(name, "integer"));
         return;
@@ -590,16 +610,18 @@ void Deserializer::visitObject(const std::string& name, IObject& object, const A
 void Deserializer::visitArray(const std::string& name, std::unique_ptr<IVectorWrapper>& array,
                               const Attributes<std::string>& a)
 {
-    if (!array)
+    if (!array) {
         return;
+    }
     const nlohmann::json* elements = nullptr;
     int elementMask = dto_.mask;
     if (current_.is_array()) {
         elements = &current_;
     } else if (current_.is_object()) {
         auto it = current_.find(name);
-        if (it == current_.end())
+        if (it == current_.end()) {
             return;
+        }
         if (!it->is_array()) {
             report(wrongType(name, "array"));
             return;
@@ -621,8 +643,9 @@ void Deserializer::visitBinary(const std::string& name, BinaryValue& value, cons
     const nlohmann::json* member = &current_;
     if (!current_.is_binary()) {
         member = lookup(name, a.contexts, a.checks);
-        if (!member)
+        if (!member) {
             return;
+        }
         if (!member->is_binary()) {
             report(wrongType(name, "binary"));
             return;

@@ -59,8 +59,9 @@ void Deserializer::visit(IObject& object)
 const network::NVItem* Deserializer::nextItem(uint32_t id)
 {
     const int64_t start = fieldCounter_++;
-    if (start > std::numeric_limits<int32_t>::max())
+    if (start > std::numeric_limits<int32_t>::max()) {
         return nullptr;
+    }
     int32_t index = static_cast<int32_t>(start);
     return packet_.findNextItem(id, index);
 }
@@ -69,16 +70,18 @@ template <typename T>
 void Deserializer::readNumber(uint32_t id, T& value)
 {
     const network::NVItem* item = nextItem(id);
-    if (!item || item->data == nullptr || item->size < static_cast<int32_t>(sizeof(T)))
+    if (!item || item->data == nullptr || item->size < static_cast<int32_t>(sizeof(T))) {
         return;
+    }
     std::memcpy(&value, item->data, sizeof(T));
 }
 
 void Deserializer::visitString(const std::string& name, std::string& value, const Attributes<std::string>& a)
 {
     const network::NVItem* item = nextItem(network::kNVTextFieldId);
-    if (!item)
+    if (!item) {
         return;
+    }
     if (item->data == nullptr || item->size <= 0) {
         value.clear();
         return;

@@ -22,8 +22,9 @@ std::string resultText(int32_t code)
         "Not enough storage space",
     };
     constexpr int32_t lowest = -static_cast<int32_t>(sizeof texts / sizeof texts[0] - 1);
-    if (code > 0 || code < lowest)
+    if (code > 0 || code < lowest) {
         return texts[0];
+    }
     return texts[-code];
 }
 

@@ -4,10 +4,12 @@ namespace vms_common::nvpacket_api::vexor {
 
 bool Data::accept(reflection::IConverter& converter)
 {
-    if (!converter.enter(name))
+    if (!converter.enter(name)) {
         return false;
-    for (reflection::Base* member : members)
+    }
+    for (reflection::Base* member : members) {
         converter.convert(*member);
+    }
     acceptChildren(converter);
     return converter.leave(name);
 }
@@ -42,8 +44,9 @@ DatabaseCounterConfig::DatabaseCounterConfig() : Data("database", "")
 
 void DatabaseCounterConfig::acceptChildren(reflection::IConverter& converter)
 {
-    for (Counter& counter : counters)
+    for (Counter& counter : counters) {
         counter.accept(converter);
+    }
 }
 
 SensitCounterConfig::SensitCounterConfig() : Data("sensit", "")
@@ -53,12 +56,15 @@ SensitCounterConfig::SensitCounterConfig() : Data("sensit", "")
 
 std::shared_ptr<Data> makeCounterSource(const std::string& kind)
 {
-    if (kind == "database")
+    if (kind == "database") {
         return std::make_shared<DatabaseCounterConfig>();
-    if (kind == "norvo")
+    }
+    if (kind == "norvo") {
         return std::make_shared<NorvoCounterConfig>();
-    if (kind == "sensit")
+    }
+    if (kind == "sensit") {
         return std::make_shared<SensitCounterConfig>();
+    }
     return nullptr;
 }
 
@@ -69,10 +75,12 @@ CounterConfig::CounterConfig() : Data("datasourceconfig", "server/counter")
 
 void CounterConfig::acceptChildren(reflection::IConverter& converter)
 {
-    if (!source || source->name != kind.value)
+    if (!source || source->name != kind.value) {
         source = makeCounterSource(kind.value);
-    if (!source)
+    }
+    if (!source) {
         return;
+    }
     source->accept(converter);
 }
 
@@ -83,8 +91,9 @@ CounterStatus::CounterStatus() : Data("counterstatus", "server/status/counter")
 
 void CounterStatus::acceptChildren(reflection::IConverter& converter)
 {
-    if (!converter.enter("uids"))
+    if (!converter.enter("uids")) {
         return;
+    }
     if (uids.empty()) {
         reflection::String scratch("uid");
         do {
@@ -95,8 +104,9 @@ void CounterStatus::acceptChildren(reflection::IConverter& converter)
             }
         } while (converter.hasMore());
     } else {
-        for (reflection::String& uid : uids)
+        for (reflection::String& uid : uids) {
             converter.convert(uid);
+        }
     }
     converter.leave("uids");
 }

@@ -18,8 +18,9 @@ void Notification::fields(ryx_object::IArchive& archive, uint32_t& number)
 
 bool Notification::read(ryx_object::IArchive& archive)
 {
-    if (!archive.begin(kElement))
+    if (!archive.begin(kElement)) {
         return false;
+    }
     fields(archive, value);
     archive.end(kElement);
     return true;
@@ -27,8 +28,9 @@ bool Notification::read(ryx_object::IArchive& archive)
 
 bool Notification::write(ryx_object::IArchive& archive)
 {
-    if (!archive.begin(kElement))
+    if (!archive.begin(kElement)) {
         return false;
+    }
     uint32_t copy = value;  // written by value
     fields(archive, copy);
     archive.end(kElement);

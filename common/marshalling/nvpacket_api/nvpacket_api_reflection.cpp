@@ -25,8 +25,9 @@ bool readInt(const std::string& text, int& out)
     errno = 0;
     char* end = nullptr;
     long value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
         return false;
+    }
     out = static_cast<int>(value);
     return true;
 }
@@ -56,14 +57,17 @@ std::string Typed<double>::toString() const
 Base& Typed<double>::fromString(const std::string& text)
 {
     size_t start = 0;
-    while (start < text.size() && isBlank(text[start]))
+    while (start < text.size() && isBlank(text[start])) {
         ++start;
-    if (start < text.size() && text[start] == '+')
+    }
+    if (start < text.size() && text[start] == '+') {
         ++start;
+    }
     double parsed = 0;
     auto result = std::from_chars(text.data() + start, text.data() + text.size(), parsed);
-    if (result.ec == std::errc())
+    if (result.ec == std::errc()) {
         value = parsed;
+    }
     return *this;
 }
 
@@ -71,10 +75,12 @@ Base& Typed<bool>::fromString(const std::string& text)
 {
     size_t begin = 0;
     size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < end && isBlank(text[begin])) {
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
+    }
+    while (end > begin && isBlank(text[end - 1])) {
         --end;
+    }
     std::string folded;
     for (size_t i = begin; i < end; ++i) {
         char c = text[i];
@@ -84,8 +90,9 @@ Base& Typed<bool>::fromString(const std::string& text)
         value = *word;
     } else {
         int number = 0;
-        if (readInt(folded, number))
+        if (readInt(folded, number)) {
             value = number != 0;
+        }
     }
     return *this;
 }
@@ -96,18 +103,20 @@ ToXml::ToXml() = default;
 
 bool ToXml::enter(const std::string& name)
 {
-    if (!current_)
+    if (!current_) {
         current_ = document_.root(name);
-    else
+    } else {
         current_ = current_.append_child(name.c_str());
+    }
     return static_cast<bool>(current_);
 }
 
 bool ToXml::leave(const std::string& name)
 {
     current_ = current_.parent();
-    if (current_.type() == pugi::node_document)
+    if (current_.type() == pugi::node_document) {
         current_ = pugi::xml_node();
+    }
     return true;
 }
 
@@ -129,29 +138,33 @@ FromXml::FromXml(const std::string& text)
 bool FromXml::enter(const std::string& name)
 {
     pugi::xml_node next;
-    if (!current_)
+    if (!current_) {
         next = document_.child(name.c_str());
-    else if (name != current_.name())
+    } else if (name != current_.name()) {
         next = current_.child(name.c_str());
-    else
+    } else {
         next = current_.next_sibling(name.c_str());
-    if (!next)
+    }
+    if (!next) {
         return false;
+    }
     current_ = next;
     return true;
 }
 
 bool FromXml::leave(const std::string& name)
 {
-    if (!current_ || name != current_.name())
+    if (!current_ || name != current_.name()) {
         return true;
+    }
     if (current_.next_sibling(name.c_str())) {
         more_ = true;
     } else {
         more_ = false;
         current_ = current_.parent();
-        if (current_.type() == pugi::node_document)
+        if (current_.type() == pugi::node_document) {
             current_ = pugi::xml_node();
+        }
     }
     return true;
 }
@@ -160,8 +173,9 @@ namespace {
 std::string textOf(pugi::xml_node element)
 {
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
             return child.value();
+        }
     }
     return std::string();
 }
@@ -169,10 +183,11 @@ std::string textOf(pugi::xml_node element)
 
 bool FromXml::convert(Base& member)
 {
-    if (member.name != current_.name())
+    if (member.name != current_.name()) {
         member.fromString(textOf(current_.child(member.name.c_str())));
-    else
+    } else {
         member.fromString(textOf(current_));
+    }
     return true;
 }
 

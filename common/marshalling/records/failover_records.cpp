@@ -64,14 +64,16 @@ void DatabaseConnection::accept(IVisitor& visitor)
 bool DatabaseConnection::isValid(const std::string& serverName) const
 {
     const char* missing = nullptr;
-    if (host.empty())
+    if (host.empty()) {
         missing = "db conn host is empty";
-    else if (username.empty())
+    } else if (username.empty()) {
         missing = "db conn username is empty";
-    else if (password.empty())
+    } else if (password.empty()) {
         missing = "db conn password is empty";
-    if (!missing)
+    }
+    if (!missing) {
         return true;
+    }
     ::Error entry(0);
     entry.cmd("Send DB config to slave").add("server", serverName).message(missing);
     return false;
@@ -202,8 +204,9 @@ void StatusDescriptor::accept(IVisitor& visitor)
     visitor.visitString("message", message, kIdentityText);
     double day = timestamp.value();
     visitor.visitDouble("timestamp", day, Attributes<double>(kContextIdentity, 0, 0.0, 1.7976931348623157e308));
-    if (day != timestamp.value())
+    if (day != timestamp.value()) {
         timestamp.setValue(day);
+    }
     visitor.endObject("StatusDescriptor");
 }
 

@@ -47,24 +47,27 @@ public:
 
     std::optional<std::string> id() const override
     {
-        if constexpr (details::HasIdMember<T>::value)
+        if constexpr (details::HasIdMember<T>::value) {
             return std::string(record->id);
-        else
+        } else {
             return std::string();
+        }
     }
     std::optional<std::string> href() const override
     {
-        if constexpr (details::HasHrefMember<T>::value)
+        if constexpr (details::HasHrefMember<T>::value) {
             return std::string(record->href);
-        else
+        } else {
             return std::string();
+        }
     }
     std::optional<std::string> type() const override
     {
-        if constexpr (details::HasTypeMember<T>::value)
+        if constexpr (details::HasTypeMember<T>::value) {
             return std::string(record->type);
-        else
+        } else {
             return std::string();
+        }
     }
 
     T* const record;  // Not owned.
@@ -122,8 +125,9 @@ public:
     void acceptItems(IVisitor& visitor) override
     {
         const Attributes<std::string> attributes(kWrittenElementContexts, 0);
-        for (std::string& element : *elements)
+        for (std::string& element : *elements) {
             visitor.visitString("item", element, attributes);
+        }
     }
     void appendItem(IVisitor& visitor) override
     {

@@ -44,10 +44,12 @@ const char* storageResultCodeText(int32_t code)
 std::string StorageResult::text() const
 {
     std::string result = storageResultCodeText(code);
-    if (indexFileError != 0)
+    if (indexFileError != 0) {
         result += ", index file error: " + std::to_string(indexFileError);
-    if (dataFileError != 0)
+    }
+    if (dataFileError != 0) {
         result += ", data file error: " + std::to_string(dataFileError);
+    }
     return result;
 }
 

@@ -44,21 +44,25 @@ bool createZip(const char* caller, const std::string& zipFile, const std::string
                TRyxMemoryStream& stream)
 {
     logger::Logger::instance().normalDebugf("%s zipfile %s, folder %s", caller, zipFile.c_str(), folder.c_str());
-    if (kova::FileExists(zipFile))
+    if (kova::FileExists(zipFile)) {
         kova::DeleteFile(zipFile);
-    if (!archiverExists())
+    }
+    if (!archiverExists()) {
         return false;
+    }
 
     const std::string program = archiverPath();
     const std::vector<std::string> arguments = {"a", "-tzip", zipFile, contentsOnly ? folder + "/*" : folder};
     const std::string line = "a -tzip " + inQuotes(zipFile) + " " + inQuotes(arguments[3]);
     const ArchiverRun run = runArchiver(program, arguments);
-    if (run.processId == 0)
+    if (run.processId == 0) {
         logger::Logger::instance().errorf("failed to start child process '%s %s'", program.c_str(), line.c_str());
+    }
     logger::Logger::instance().normalDebugf("childProcess '%s %s', processId %d, error %d", program.c_str(),
                                             line.c_str(), run.processId, run.startError);
-    if (run.processId == 0)
+    if (run.processId == 0) {
         return false;
+    }
     if (run.exitStatus != 0) {
         // An archive from a failed or partial run is not a backup: nobody may pick it up later.
         logger::Logger::instance().errorf("%s: archiver '%s %s' failed with exit status %d", caller, program.c_str(),
@@ -86,8 +90,9 @@ std::string archiverPath()
 {
     const std::string besideProgram = kova::ExtractFileDir(kova::GetApplicationFileName()) + "/" + kArchiverName;
     struct stat info {};
-    if (::stat(besideProgram.c_str(), &info) == 0)
+    if (::stat(besideProgram.c_str(), &info) == 0) {
         return besideProgram;
+    }
     const std::string onPath = vexor::platform::findProgramOnPath(kArchiverName);
     return onPath.empty() ? besideProgram : onPath;
 }
@@ -96,8 +101,9 @@ bool archiverExists()
 {
     const std::string path = archiverPath();
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
+    if (::stat(path.c_str(), &info) == 0) {
         return true;
+    }
     logger::Logger::instance().errorf("7z does not exist at: %s", path.c_str());
     return false;
 }
@@ -114,12 +120,15 @@ bool createZipFromFilesInFolder(const std::string& zipFile, const std::string& f
 
 bool restoreSettingsFromZip(const std::string& zipFile, std::string& target)
 {
-    if (zipFile.empty())
+    if (zipFile.empty()) {
         return false;
-    if (target.empty())
+    }
+    if (target.empty()) {
         target = kova::ExtractFileDir(zipFile);
-    if (!archiverExists())
+    }
+    if (!archiverExists()) {
         return false;
+    }
 
     const std::string program = archiverPath();
     const std::vector<std::string> arguments = {"x", "-y", "-o" + target, zipFile};

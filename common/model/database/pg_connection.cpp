@@ -25,8 +25,9 @@ constexpr size_t kCancelErrorBytes = 1024;
 
 void wipe(std::string& secret)
 {
-    if (!secret.empty())
+    if (!secret.empty()) {
         explicit_bzero(secret.data(), secret.size());
+    }
     secret.clear();
 }
 
@@ -45,13 +46,15 @@ DefaultCredentials& defaults()
 // libpq's keyword/value syntax: the value in single quotes, "'" and "\" preceded by "\".
 void appendPair(std::string& out, const char* keyword, const std::string& value)
 {
-    if (!out.empty())
+    if (!out.empty()) {
         out += ' ';
+    }
     out += keyword;
     out += "='";
     for (char c : value) {
-        if (c == '\'' || c == '\\')
+        if (c == '\'' || c == '\\') {
             out += '\\';
+        }
         out += c;
     }
     out += '\'';
@@ -66,8 +69,9 @@ bool succeeded(const PGresult* result)
 std::vector<const char*> parameterPointers(const PGQuery& query)
 {
     std::vector<const char*> values;
-    for (const std::string& value : query.parameterValues())
+    for (const std::string& value : query.parameterValues()) {
         values.push_back(value.c_str());
+    }
     return values;
 }
 
@@ -126,8 +130,9 @@ std::string PGConnection::sslMode()
                                                           "require", "verify-ca", "verify-full"};
     if (const char* value = std::getenv(kSslModeVariable)) {
         for (const char* mode : kModes) {
-            if (std::strcmp(value, mode) == 0)
+            if (std::strcmp(value, mode) == 0) {
                 return mode;
+            }
         }
     }
     return "require";
@@ -157,16 +162,18 @@ std::string PGConnection::connectionString(const std::string& applicationName) c
 
 bool PGConnection::connect(const std::string& applicationName)
 {
-    if (isConnected())
+    if (isConnected()) {
         finish();
+    }
 
     std::string conninfo = connectionString(applicationName);
     PGconn* connection = PQconnectdb(conninfo.c_str());
     wipe(conninfo);
     finish();
     handle_ = connection;
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
 
     if (PQstatus(handle_) != CONNECTION_OK) {
         {
@@ -200,25 +207,29 @@ bool PGConnection::isConnected() const
 
 void PGConnection::close()
 {
-    if (isConnected())
+    if (isConnected()) {
         finish();
+    }
 }
 
 void PGConnection::finish()
 {
-    if (handle_ != nullptr)
+    if (handle_ != nullptr) {
         PQfinish(handle_);
+    }
     handle_ = nullptr;
 }
 
 bool PGConnection::executeCommand(PGQuery& query)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     try {
         query.result.reset(PQexec(handle_, query.sqlText().c_str()));
-        if (succeeded(query.result.get()))
+        if (succeeded(query.result.get())) {
             return true;
+        }
     } catch (const std::exception& e) {
         vms_common::logger::Logger::instance().criticalf("%s %s", "executeCommand", e.what());
     }
@@ -232,48 +243,56 @@ void PGConnection::flushOutput()
     // again; a bounded wait keeps a dead socket from blocking forever.
     while (PQflush(handle_) == 1) {
         pollfd descriptor{PQsocket(handle_), POLLIN | POLLOUT, 0};
-        if (::poll(&descriptor, 1, kFlushWaitMs) > 0 && (descriptor.revents & POLLIN) != 0)
+        if (::poll(&descriptor, 1, kFlushWaitMs) > 0 && (descriptor.revents & POLLIN) != 0) {
             PQconsumeInput(handle_);
+        }
     }
 }
 
 bool PGConnection::sendQuery(PGQuery& query)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     const bool sent = PQsendQuery(handle_, query.sqlText().c_str()) == 1;
-    if (!sent)
+    if (!sent) {
         query.error = PQerrorMessage(handle_);
+    }
     flushOutput();
     return sent;
 }
 
 bool PGConnection::getResult(PGQuery& query)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     PGresult* result = PQgetResult(handle_);
-    if (result == nullptr)
+    if (result == nullptr) {
         return false;
+    }
     query.result.reset(result);
     return true;
 }
 
 bool PGConnection::isBusy()
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     PQconsumeInput(handle_);
     return PQisBusy(handle_) == 1;
 }
 
 bool PGConnection::prepare(PGQuery& query, int32_t parameterCount)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     query.result.reset(PQprepare(handle_, query.statement().c_str(), query.sqlText().c_str(), parameterCount, nullptr));
-    if (succeeded(query.result.get()))
+    if (succeeded(query.result.get())) {
         return true;
+    }
     query.error = PQerrorMessage(handle_);
     Error entry(0);
     entry.cmd("Database")
@@ -285,21 +304,24 @@ bool PGConnection::prepare(PGQuery& query, int32_t parameterCount)
 
 bool PGConnection::isPrepared(PGQuery& query)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     const PGResultHandle description(PQdescribePrepared(handle_, query.statement().c_str()));
     return PQresultStatus(description.get()) == PGRES_COMMAND_OK;
 }
 
 bool PGConnection::executePrepared(PGQuery& query)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     const std::vector<const char*> values = parameterPointers(query);
     query.result.reset(PQexecPrepared(handle_, query.statement().c_str(), static_cast<int>(values.size()),
                                       values.data(), nullptr, nullptr, 0));
-    if (succeeded(query.result.get()))
+    if (succeeded(query.result.get())) {
         return true;
+    }
     query.error = PQerrorMessage(handle_);
     Error entry(0);
     entry.cmd("Database")
@@ -311,21 +333,24 @@ bool PGConnection::executePrepared(PGQuery& query)
 
 bool PGConnection::sendPrepared(PGQuery& query)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return false;
+    }
     const std::vector<const char*> values = parameterPointers(query);
     const bool sent = PQsendQueryPrepared(handle_, query.statement().c_str(), static_cast<int>(values.size()),
                                           values.data(), nullptr, nullptr, 0) == 1;
-    if (!sent)
+    if (!sent) {
         query.error = PQerrorMessage(handle_);
+    }
     flushOutput();
     return sent;
 }
 
 std::string PGConnection::escapeString(const std::string& text)
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return {};
+    }
     std::vector<char> buffer(text.size() * 2 + 1, '\0');
     PQescapeStringConn(handle_, buffer.data(), text.c_str(), text.size(), nullptr);
     return std::string(buffer.data());
@@ -333,11 +358,13 @@ std::string PGConnection::escapeString(const std::string& text)
 
 void PGConnection::cancel()
 {
-    if (handle_ == nullptr)
+    if (handle_ == nullptr) {
         return;
+    }
     PGcancel* request = PQgetCancel(handle_);
-    if (request == nullptr)
+    if (request == nullptr) {
         return;
+    }
     std::array<char, kCancelErrorBytes> error{};
     PQcancel(request, error.data(), static_cast<int>(error.size()));
     PQfreeCancel(request);

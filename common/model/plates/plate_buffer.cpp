@@ -16,11 +16,13 @@ namespace {
 bool readBufferPlate(ProcessByteReader& reader, PlavikPlate& plate)
 {
     int32_t textSize = 0;
-    if (!reader.read(textSize))
+    if (!reader.read(textSize)) {
         return false;
+    }
     const char* field = reader.take(textSize);  // null for a negative size or one past the end
-    if (field == nullptr)
+    if (field == nullptr) {
         return false;
+    }
     const auto size = static_cast<size_t>(textSize);
     const void* zero = std::memchr(field, 0, size);
     plate.text.assign(field, zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - field) : size);
@@ -40,8 +42,9 @@ bool parsePlateBuffer(const void* buffer, size_t length, std::vector<PlavikPlate
     for (int32_t i = 0; complete && i < count; ++i) {
         PlavikPlate plate;
         complete = readBufferPlate(reader, plate);
-        if (complete)
+        if (complete) {
             plates.push_back(std::move(plate));
+        }
     }
     return complete;
 }

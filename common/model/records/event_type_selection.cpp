@@ -10,14 +10,17 @@ void enabledEventTypeNames(const EventTypeSelection& selection, kova::StringList
     names.lines.clear();
     std::unordered_set<int32_t> enabledIds;
     for (const EventTypeSelectionEntry& entry : selection) {
-        if (entry.enabled)
+        if (entry.enabled) {
             enabledIds.insert(entry.eventTypeId);
+        }
     }
-    if (enabledIds.empty())
+    if (enabledIds.empty()) {
         return;
+    }
     for (const EventTypeInfo& type : table) {
-        if (enabledIds.count(type.code) != 0)
+        if (enabledIds.count(type.code) != 0) {
             names.add(type.name);
+        }
     }
 }
 

@@ -44,10 +44,12 @@ constexpr std::array<const char*, kScreenTagCount> kScreenUuids = {
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return c - '0';
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return c - 'a' + 10;
+    }
     return 0;  // the table holds lower-case hexadecimal only
 }
 
@@ -56,8 +58,9 @@ std::string uuidBytes(const char* uuid)
 {
     std::string bytes;
     for (const char* p = uuid; p[0] != '\0' && p[1] != '\0'; ++p) {
-        if (*p == '-')
+        if (*p == '-') {
             continue;
+        }
         bytes.push_back(static_cast<char>(hexDigit(p[0]) << 4 | hexDigit(p[1])));
         ++p;
     }
@@ -70,8 +73,9 @@ template <typename KeyOf>
 TagMap buildTagMap(KeyOf keyOf)
 {
     TagMap map;
-    for (int number = 0; number < kScreenTagCount; ++number)
+    for (int number = 0; number < kScreenTagCount; ++number) {
         map.emplace(keyOf(kScreenUuids[static_cast<size_t>(number)]), std::to_string(number));
+    }
     return map;
 }
 
@@ -90,11 +94,13 @@ const TagMap& version2Tags()
 
 bool allDigits(const std::string& text)
 {
-    if (text.empty())
+    if (text.empty()) {
         return false;
+    }
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
             return false;
+        }
     }
     return true;
 }
@@ -103,8 +109,9 @@ bool allDigits(const std::string& text)
 
 std::string screenTagUuid(int screenNumber)
 {
-    if (screenNumber < 0 || screenNumber >= kScreenTagCount)
+    if (screenNumber < 0 || screenNumber >= kScreenTagCount) {
         return {};
+    }
     return kScreenUuids[static_cast<size_t>(screenNumber)];
 }
 
@@ -131,19 +138,22 @@ std::string checkTag(const std::string& tag, int32_t fallback)
 std::string convertScreenTagV1(const std::string& tag)
 {
     const TagMap& known = version1Tags();
-    if (auto it = known.find(tag); it != known.end())
+    if (auto it = known.find(tag); it != known.end()) {
         return it->second;
+    }
     std::string decoded = vms_common::core::base64Decode(tag);
-    if (checkTag(decoded, -1) == "-1")
+    if (checkTag(decoded, -1) == "-1") {
         return {};
+    }
     return decoded;
 }
 
 std::string convertScreenTagV2(const std::string& tag)
 {
     const TagMap& known = version2Tags();
-    if (auto it = known.find(tag); it != known.end())
+    if (auto it = known.find(tag); it != known.end()) {
         return it->second;
+    }
     return {};
 }
 

@@ -35,13 +35,15 @@ AsioThreadPool::AsioThreadPool(uint64_t count, std::string name) : d_(std::make_
 {
     d_->threads.reserve(static_cast<size_t>(count));
     try {
-        for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < count; ++i) {
             d_->threads.emplace_back(&AsioThreadPool::runThread, this, i);
+        }
     } catch (...) {
         d_->workGuard.reset();
         d_->context.stop();
-        for (std::thread& thread : d_->threads)
+        for (std::thread& thread : d_->threads) {
             thread.join();
+        }
         throw;
     }
 }
@@ -53,8 +55,9 @@ AsioThreadPool::AsioThreadPool(std::string name) : AsioThreadPool(defaultThreadC
 AsioThreadPool::~AsioThreadPool()
 {
     d_->workGuard.reset();
-    for (std::thread& thread : d_->threads)
+    for (std::thread& thread : d_->threads) {
         thread.join();
+    }
 }
 
 uint32_t AsioThreadPool::defaultThreadCount()
@@ -65,8 +68,9 @@ uint32_t AsioThreadPool::defaultThreadCount()
 
 int32_t AsioThreadPool::threadId(size_t index) const
 {
-    if (index >= d_->threadIds.size())
+    if (index >= d_->threadIds.size()) {
         return 0;
+    }
     return d_->threadIds[index].load();
 }
 

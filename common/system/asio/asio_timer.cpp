@@ -19,8 +19,9 @@ using SteadyTimer = boost::asio::basic_waitable_timer<AsioTimer::Clock, boost::a
 AsioTimer::TimePoint saturatingAdd(AsioTimer::TimePoint time, AsioTimer::Interval interval)
 {
     const auto room = AsioTimer::TimePoint::max() - time;
-    if (interval > boost::chrono::duration_cast<AsioTimer::Interval>(room))
+    if (interval > boost::chrono::duration_cast<AsioTimer::Interval>(room)) {
         return AsioTimer::TimePoint::max();
+    }
     return time + interval;
 }
 
@@ -122,8 +123,9 @@ void AsioTimer::stop()
 void AsioTimer::fire()
 {
     onExecutor([](Private& d) {
-        if (d.callback)
+        if (d.callback) {
             d.callback();
+        }
     });
 }
 
@@ -142,21 +144,27 @@ void AsioTimer::startWait()
 
 void AsioTimer::onTimer(const boost::system::error_code& error)
 {
-    if (error == boost::asio::error::operation_aborted)
+    if (error == boost::asio::error::operation_aborted) {
         return;
+    }
     // Stopped after this completion had been queued.
-    if (d_->timer.expiry() == TimePoint::min())
+    if (d_->timer.expiry() == TimePoint::min()) {
         return;
-    if (d_->callback)
+    }
+    if (d_->callback) {
         d_->callback();
-    if (!d_->periodic)
+    }
+    if (!d_->periodic) {
         return;
+    }
     // The series ends at the last expiry that lies before the end time.
-    if (!(saturatingAdd(Clock::now(), d_->interval) < d_->endTime))
+    if (!(saturatingAdd(Clock::now(), d_->interval) < d_->endTime)) {
         return;
+    }
     // Stopped by the callback.
-    if (d_->timer.expiry() == TimePoint::min())
+    if (d_->timer.expiry() == TimePoint::min()) {
         return;
+    }
     d_->timer.expires_after(d_->interval);
     startWait();
 }

@@ -30,10 +30,11 @@ void TRyxTimer::setInterval(int32_t milliseconds)
 void TRyxTimer::setEnabled(bool enabled)
 {
     enabled_.exchange(enabled);
-    if (enabled)
+    if (enabled) {
         task_->startAt(AsioTimer::Clock::now() + AsioTimer::Interval(interval_.load()));
-    else
+    } else {
         task_->stop();
+    }
 }
 
 void TRyxTimer::setHandler(std::function<void()> handler)

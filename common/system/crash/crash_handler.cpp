@@ -29,13 +29,15 @@ public:
 
     void text(const char* s)
     {
-        while (*s)
+        while (*s) {
             put(*s++);
+        }
     }
     void text(const std::string& s)
     {
-        for (char c : s)
+        for (char c : s) {
             put(c);
+        }
     }
     void hex(uintptr_t value)
     {
@@ -45,8 +47,9 @@ public:
             digits[n++] = "0123456789abcdef"[value & 0xF];
             value >>= 4;
         } while (value != 0);
-        while (n > 0)
+        while (n > 0) {
             put(digits[--n]);
+        }
     }
     void decimal(uint64_t value)
     {
@@ -56,8 +59,9 @@ public:
             digits[n++] = static_cast<char>('0' + value % 10);
             value /= 10;
         } while (value != 0);
-        while (n > 0)
+        while (n > 0) {
             put(digits[--n]);
+        }
     }
     void twoDigits(int64_t value)
     {
@@ -69,8 +73,9 @@ public:
 private:
     void put(char c)
     {
-        if (length_ < size_)
+        if (length_ < size_) {
             buffer_[length_] = c;
+        }
         ++length_;
     }
 
@@ -148,8 +153,9 @@ char g_reportPath[4096];
 CrashHandler::CrashHandler(std::string folder, const char* executable, std::string name)
     : name_(std::move(name)), folder_(std::move(folder)), executable_(executable ? executable : "")
 {
-    if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\')
+    if (!folder_.empty() && folder_.back() != '/' && folder_.back() != '\\') {
         folder_ += '/';
+    }
     const VersionInfo version;
     const std::string revision = vexor::sourceRevision();
     const std::string job = vexor::buildJobName();
@@ -189,10 +195,11 @@ void CrashHandler::prepareLocalOffsets()
         int64_t low = previous, high = probe;  // offset changes in (low, high]
         while (high - low > 1) {
             const int64_t mid = low + (high - low) / 2;
-            if (offsetAt(mid) == offset)
+            if (offsetAt(mid) == offset) {
                 high = mid;
-            else
+            } else {
                 low = mid;
+            }
         }
         offsets_[offsetCount_++] = {high, offset};
         previous = probe;
@@ -202,8 +209,9 @@ void CrashHandler::prepareLocalOffsets()
 void CrashHandler::localTimeStamp(int64_t unixSeconds, char* out) const
 {
     int32_t offset = offsetCount_ > 0 ? offsets_[0].offset : 0;
-    for (size_t i = 1; i < offsetCount_ && unixSeconds >= offsets_[i].from; ++i)
+    for (size_t i = 1; i < offsetCount_ && unixSeconds >= offsets_[i].from; ++i) {
         offset = offsets_[i].offset;
+    }
     const int64_t local = unixSeconds + offset;
     int64_t days = local / 86400;
     int64_t secondOfDay = local % 86400;
@@ -233,10 +241,11 @@ size_t CrashHandler::formatReport(const vexor::platform::CrashInfo& info, char* 
     ReportWriter w(buffer, size);
     w.text(fixedLines_);
     w.text("Exception: ");
-    if (const char* name = exceptionName(info.exceptionCode))
+    if (const char* name = exceptionName(info.exceptionCode)) {
         w.text(name);
-    else
+    } else {
         w.decimal(info.exceptionCode);
+    }
     w.text(" at address 0x");
     w.hex(info.exceptionAddress);
     if ((info.exceptionCode == vexor::platform::kExceptionAccessViolation ||
@@ -274,26 +283,32 @@ void CrashHandler::writeReport(const vexor::platform::CrashInfo& info) const
             path.twoDigits(n);
         }
         path.text(".rpt");
-        if (path.length() >= sizeof g_reportPath)
+        if (path.length() >= sizeof g_reportPath) {
             return;
+        }
         g_reportPath[path.length()] = '\0';
         // Never replaces an existing report.
         fd = open(g_reportPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
             return;
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
         return;
+    }
     size_t length = formatReport(info, g_reportBuffer, sizeof g_reportBuffer);
-    if (length > sizeof g_reportBuffer)
+    if (length > sizeof g_reportBuffer) {
         length = sizeof g_reportBuffer;
+    }
     size_t done = 0;
     while (done < length) {
         const ssize_t n = write(fd, g_reportBuffer + done, length - done);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR) {
             continue;
-        if (n <= 0)
+        }
+        if (n <= 0) {
             break;
+        }
         done += static_cast<size_t>(n);
     }
     close(fd);
@@ -301,8 +316,9 @@ void CrashHandler::writeReport(const vexor::platform::CrashInfo& info) const
 
 int32_t CrashHandler::crashExceptionFilter(const vexor::platform::CrashInfo& info)
 {
-    if (const CrashHandler* handler = g_current.load())
+    if (const CrashHandler* handler = g_current.load()) {
         handler->writeReport(info);
+    }
     return 1;
 }
 
@@ -320,14 +336,16 @@ void CrashHandler::pruneReports(const std::string& pattern) const
     StringList found;
     TSearchRec rec;
     for (int rc = FindFirst(folder_ + pattern, faAnyFile, rec); rc == 0; rc = FindNext(rec)) {
-        if (!(rec.attributes & faDirectory))
+        if (!(rec.attributes & faDirectory)) {
             found.lines.push_back(folder_ + rec.name);
+        }
     }
     FindClose(rec);
     // By name, which is by time stamp: the oldest go first.
     found.sort();
-    for (size_t i = 0; i + kReportsKept < found.lines.size(); ++i)
+    for (size_t i = 0; i + kReportsKept < found.lines.size(); ++i) {
         DeleteFile(found.lines[i]);
+    }
 }
 
 }  // namespace kova

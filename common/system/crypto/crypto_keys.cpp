@@ -37,8 +37,9 @@ KeyCache& cache()
 bool decodeHex(std::string_view text, std::string& out)
 {
     out.clear();
-    if (text.size() % 2 != 0)
+    if (text.size() % 2 != 0) {
         return false;
+    }
     out.reserve(text.size() / 2);
     for (size_t i = 0; i < text.size(); i += 2) {
         const int high = kova::digitValue(text[i], 16);
@@ -67,8 +68,9 @@ std::optional<Secrets> randomSecrets()
 {
     Secrets s;
     if (!randomBytes(s.block, kPassPhraseSize) || !randomBytes(s.key, kKeySize) || !randomBytes(s.iv, kIvSize) ||
-        !randomBytes(s.aad, kAadSize))
+        !randomBytes(s.aad, kAadSize)) {
         return std::nullopt;
+    }
     return s;
 }
 
@@ -156,20 +158,24 @@ bool createLocalSet(KeyCache& c)
     std::string localText = keyFileText(created);
     newText.reserve(text.size() + localText.size() + 2);  // no reallocation leaves copies behind
     newText = text;
-    if (!newText.empty() && newText.back() != '\n')
+    if (!newText.empty() && newText.back() != '\n') {
         newText += '\n';
-    if (!newText.empty())
+    }
+    if (!newText.empty()) {
         newText += '\n';
+    }
     newText += localText;
     wipe(localText);
     wipe(text);
     content.local = std::move(created.local);
     vexor::platform::AtomicFileWriter writer;
     int err = writer.open(path, 0600);
-    if (!err)
+    if (!err) {
         err = writer.write(newText.data(), newText.size());
-    if (!err)
+    }
+    if (!err) {
         err = writer.commit();
+    }
     wipe(newText);
     if (err) {
         details::logError("crypto", "cannot write key file " + path + ": " + std::strerror(err));
@@ -219,12 +225,15 @@ std::optional<Secrets> loadSecrets(KeySet set)
     KeyCache& c = cache();
     std::lock_guard<std::mutex> lock(c.mutex);
     std::optional<Secrets>& wanted = set == KeySet::local ? c.content.local : c.content.site;
-    if (!wanted && !readKeyFile(c))
+    if (!wanted && !readKeyFile(c)) {
         return std::nullopt;
-    if (!wanted && set == KeySet::local && !createLocalSet(c))
+    }
+    if (!wanted && set == KeySet::local && !createLocalSet(c)) {
         return std::nullopt;
-    if (!wanted && set == KeySet::site && c.content.siteSection)
+    }
+    if (!wanted && set == KeySet::site && c.content.siteSection) {
         details::logError("crypto", "malformed site key in " + currentPath(c));
+    }
     return wanted;
 }
 
@@ -242,11 +251,13 @@ KeyFileContent parseKeyFile(const std::string& text)
     bool seenSite = false;
     Secrets* current = nullptr;
     for (std::string_view line : kova::splitStringView(text, "\n", false)) {
-        if (!line.empty() && line.back() == '\r')
+        if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
+        }
         line = kova::trim(line);
-        if (line.empty() || line.front() == '#' || line.front() == ';')
+        if (line.empty() || line.front() == '#' || line.front() == ';') {
             continue;
+        }
         if (line == "[local]") {
             current = &local;
             seenLocal = true;
@@ -262,8 +273,9 @@ KeyFileContent parseKeyFile(const std::string& text)
             continue;
         }
         const size_t eq = line.find('=');
-        if (!current || eq == std::string_view::npos)
+        if (!current || eq == std::string_view::npos) {
             continue;
+        }
         const std::string_view name = kova::trim(line.substr(0, eq));
         const std::string_view value = kova::trim(line.substr(eq + 1));
         std::string* field = name == "block" ? &current->block
@@ -271,15 +283,18 @@ KeyFileContent parseKeyFile(const std::string& text)
                              : name == "iv"  ? &current->iv
                              : name == "aad" ? &current->aad
                                              : nullptr;
-        if (field && !decodeHex(value, *field))
+        if (field && !decodeHex(value, *field)) {
             wipe(*field);
+        }
     }
     content.localSection = seenLocal;
     content.siteSection = seenSite;
-    if (seenLocal && local.complete())
+    if (seenLocal && local.complete()) {
         content.local = local;
-    if (seenSite && site.complete())
+    }
+    if (seenSite && site.complete()) {
         content.site = site;
+    }
     return content;
 }
 
@@ -293,18 +308,21 @@ std::string keyFileText(const KeyFileContent& content)
         wipe(hex);
     };
     auto appendSet = [&](const char* name, const Secrets& s) {
-        if (!text.empty())
+        if (!text.empty()) {
             text += "\n";
+        }
         text.append("[").append(name).append("]\n");
         appendField("block", s.block);
         appendField("key", s.key);
         appendField("iv", s.iv);
         appendField("aad", s.aad);
     };
-    if (content.local)
+    if (content.local) {
         appendSet("local", *content.local);
-    if (content.site)
+    }
+    if (content.site) {
         appendSet("site", *content.site);
+    }
     return text;
 }
 

@@ -108,10 +108,12 @@ Outcome decryptValue(std::string_view stored, KeySet set, std::string& out)
 
     Result r = version == 2 ? decryptV2(pass, aad, stored) : decryptV1(pass, stored);
     if (r.code == -1) {
-        if (!r.error.empty())
+        if (!r.error.empty()) {
             details::logError("Decrypt failed", r.error);
-        if (prefixed)
+        }
+        if (prefixed) {
             return Outcome::failed;
+        }
         out.assign(stored);
         return Outcome::plain;
     }
@@ -123,8 +125,9 @@ Outcome decryptValue(std::string_view stored, KeySet set, std::string& out)
 
 void wipe(std::string& text)
 {
-    if (!text.empty())
+    if (!text.empty()) {
         OPENSSL_cleanse(text.data(), text.size());
+    }
     text.clear();
 }
 
@@ -133,8 +136,9 @@ void logOpenSslError()
     ERR_print_errors_cb(
         [](const char* line, size_t length, void*) -> int {
             std::string text(line, length);
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
                 text.pop_back();
+            }
             details::logError("crypto", text);
             return 1;
         },
@@ -143,8 +147,9 @@ void logOpenSslError()
 
 std::string passPhrase(const Secrets& secrets)
 {
-    if (!secrets.complete())
+    if (!secrets.complete()) {
         return {};
+    }
     std::string reversed(secrets.block.rbegin(), secrets.block.rend());
     WipeOnExit wipeReversed(reversed);
     Result r = aesCbcDecrypt(secrets.key, secrets.iv, reversed, true);
@@ -176,26 +181,33 @@ Result aesGcmEncrypt(const std::string& key, const std::string& iv, const std::s
                      std::string& tag)
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
+    if (!ctx) {
         return openSslFailure("EVP_CIPHER_CTX_new failed");
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1)
+    }
+    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) {
         return openSslFailure("setup aes_256_gcm failed");
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1)
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1) {
         return openSslFailure("set iv length failed");
-    if (key.size() != kKeySize || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+    }
+    if (key.size() != kKeySize || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1) {
         return openSslFailure("initializing key and iv failed");
+    }
     int length = 0;
-    if (EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) != 1)
+    if (EVP_EncryptUpdate(ctx.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) != 1) {
         return openSslFailure("initializing additional authenticated data failed");
+    }
     Result r;
     r.data.resize(plain.size());
-    if (EVP_EncryptUpdate(ctx.get(), bytes(r.data), &length, bytes(plain), static_cast<int>(plain.size())) != 1)
+    if (EVP_EncryptUpdate(ctx.get(), bytes(r.data), &length, bytes(plain), static_cast<int>(plain.size())) != 1) {
         return openSslFailure("EVP_EncryptUpdate failed");
+    }
     int total = length;
     // GCM is a stream mode: the final step adds no bytes.
     unsigned char rest[EVP_MAX_BLOCK_LENGTH];
-    if (EVP_EncryptFinal_ex(ctx.get(), rest, &length) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), rest, &length) != 1) {
         return openSslFailure("EVP_EncryptFinal_ex failed");
+    }
     total += length;
     r.data.resize(static_cast<size_t>(total));
     tag.assign(kTagSize, '\0');
@@ -210,17 +222,22 @@ Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::s
                      std::string_view tag)
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
+    if (!ctx) {
         return openSslFailure("EVP_CIPHER_CTX_new failed");
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1)
+    }
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1) {
         return openSslFailure("EVP_DecryptInit_ex failed");
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1)
+    }
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(iv.size()), nullptr) != 1) {
         return openSslFailure("initializing iv length failed");
-    if (key.size() != kKeySize || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1)
+    }
+    if (key.size() != kKeySize || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(iv)) != 1) {
         return openSslFailure("initializing key and iv failed");
+    }
     int length = 0;
-    if (EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) != 1)
+    if (EVP_DecryptUpdate(ctx.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size())) != 1) {
         return openSslFailure("updating additional authenticated data failed");
+    }
     Result r;
     r.data.resize(cipher.size());
     if (EVP_DecryptUpdate(ctx.get(), bytes(r.data), &length, bytes(cipher), static_cast<int>(cipher.size())) != 1) {
@@ -249,17 +266,21 @@ Result aesGcmDecrypt(const std::string& key, const std::string& iv, const std::s
 Result aesCbcDecrypt(const std::string& key, const std::string& iv, std::string_view data, bool noPadding)
 {
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
+    if (!ctx) {
         return openSslFailure("EVP_CIPHER_CTX_new failed");
+    }
     if (key.size() != kKeySize || iv.size() != kIvSize ||
-        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(key), bytes(iv)) != 1)
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(key), bytes(iv)) != 1) {
         return openSslFailure("EVP_DecryptInit_ex failed");
+    }
     if (noPadding) {
-        if (data.size() % 16 != 0)
+        if (data.size() % 16 != 0) {
             return failure("Invalid data length. Without padding data must be a multiple of 16 bytes but length is " +
                            std::to_string(data.size()) + " bytes.");
-        if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1)
+        }
+        if (EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1) {
             return openSslFailure("Error disabling padding");
+        }
     }
     Result r;
     r.data.resize(data.size() + EVP_MAX_BLOCK_LENGTH);
@@ -282,22 +303,26 @@ Result aesCbcDecrypt(const std::string& key, const std::string& iv, std::string_
 
 Result encryptV2(const std::string& passPhrase, const std::string& aad, std::string_view value)
 {
-    if (value.substr(0, kStoredPrefix.size()) == kStoredPrefix)
+    if (value.substr(0, kStoredPrefix.size()) == kStoredPrefix) {
         return failure("already encrypted");
+    }
     unsigned char salt[kSaltSize];
-    if (RAND_bytes(salt, static_cast<int>(kSaltSize)) != 1)
+    if (RAND_bytes(salt, static_cast<int>(kSaltSize)) != 1) {
         return openSslFailure("unable to create random salt");
+    }
     const std::string_view saltText(reinterpret_cast<const char*>(salt), kSaltSize);
     std::string key;
     std::string iv;
     WipeOnExit wipeKey(key);
     WipeOnExit wipeIv(iv);
-    if (!deriveKeyIv(passPhrase, saltText, key, iv))
+    if (!deriveKeyIv(passPhrase, saltText, key, iv)) {
         return failure("generateKeyIv failed");
+    }
     std::string tag;
     Result cipher = aesGcmEncrypt(key, iv, aad, value, tag);
-    if (cipher.code != 0)
+    if (cipher.code != 0) {
         return cipher;
+    }
     Result r;
     r.data.reserve(kStoredPrefix.size() + 1 + kSaltSize + kTagSize + cipher.data.size());
     r.data.append(kStoredPrefix);
@@ -311,10 +336,12 @@ Result encryptV2(const std::string& passPhrase, const std::string& aad, std::str
 Result decryptV2(const std::string& passPhrase, const std::string& aad, std::string_view stored)
 {
     const size_t header = kStoredPrefix.size() + 1;
-    if (stored.size() <= header + kSaltSize + kTagSize)
+    if (stored.size() <= header + kSaltSize + kTagSize) {
         return failure("data invalid length");
-    if (stored.substr(0, kStoredPrefix.size()) != kStoredPrefix || stored[7] != '\x02')
+    }
+    if (stored.substr(0, kStoredPrefix.size()) != kStoredPrefix || stored[7] != '\x02') {
         return failure("wrong ryx header");
+    }
     const std::string_view salt = stored.substr(header, kSaltSize);
     const std::string_view tag = stored.substr(header + kSaltSize, kTagSize);
     const std::string_view cipher = stored.substr(header + kSaltSize + kTagSize);
@@ -322,16 +349,18 @@ Result decryptV2(const std::string& passPhrase, const std::string& aad, std::str
     std::string iv;
     WipeOnExit wipeKey(key);
     WipeOnExit wipeIv(iv);
-    if (!deriveKeyIv(passPhrase, salt, key, iv))
+    if (!deriveKeyIv(passPhrase, salt, key, iv)) {
         return failure("generateKeyIv failed");
+    }
     return aesGcmDecrypt(key, iv, aad, cipher, tag);
 }
 
 Result decryptV1(const std::string& passPhrase, std::string_view stored)
 {
     const size_t header = kStoredPrefix.size() + 1;
-    if (stored.size() <= header + kSaltSize)
+    if (stored.size() <= header + kSaltSize) {
         return failure("ctext invalid length");
+    }
     if (stored.substr(0, kStoredPrefix.size()) != kStoredPrefix || stored[7] != '\x01') {
         Result r;
         r.data.assign(stored);
@@ -341,15 +370,17 @@ Result decryptV1(const std::string& passPhrase, std::string_view stored)
     std::string iv;
     WipeOnExit wipeKey(key);
     WipeOnExit wipeIv(iv);
-    if (!deriveKeyIv(passPhrase, stored.substr(header, kSaltSize), key, iv))
+    if (!deriveKeyIv(passPhrase, stored.substr(header, kSaltSize), key, iv)) {
         return failure("generateKeyIv failed");
+    }
     return aesCbcDecrypt(key, iv, stored.substr(header + kSaltSize), false);
 }
 
 std::optional<std::string> encrypt(std::string_view value, KeySet set)
 {
-    if (value.empty())
+    if (value.empty()) {
         return std::string();
+    }
     const std::optional<Secrets> secrets = loadSecrets(set);
     if (!secrets) {
         details::logError("crypto::encrypt failed", set == KeySet::site ? "no site key" : "no local key");
@@ -372,16 +403,18 @@ std::optional<std::string> encrypt(std::string_view value, KeySet set)
 std::optional<std::string> tryDecrypt(std::string_view stored, KeySet set)
 {
     std::string out;
-    if (decryptValue(stored, set, out) == Outcome::failed)
+    if (decryptValue(stored, set, out) == Outcome::failed) {
         return std::nullopt;
+    }
     return out;
 }
 
 std::string decrypt(std::string_view stored, KeySet set)
 {
     std::string out;
-    if (decryptValue(stored, set, out) == Outcome::failed)
+    if (decryptValue(stored, set, out) == Outcome::failed) {
         return {};
+    }
     return out;
 }
 
@@ -394,8 +427,9 @@ std::string hashPassword(const std::string& password)
 {
     std::string inner = digest(EVP_sha512(), password);
     WipeOnExit wipeInner(inner);
-    if (inner.empty())
+    if (inner.empty()) {
         return {};
+    }
     std::string outer = digest(EVP_sha512(), inner);
     WipeOnExit wipeOuter(outer);
     return kova::toHex(outer);

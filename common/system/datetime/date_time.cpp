@@ -12,10 +12,12 @@ namespace details {
 
 std::optional<int64_t> dayCountOfDate(int64_t year, int64_t month, int64_t day)
 {
-    if (year < 1400 || year > 9999 || month < 1 || month > 12)
+    if (year < 1400 || year > 9999 || month < 1 || month > 12) {
         return std::nullopt;
-    if (day < 1 || day > daysInMonthOf(year, static_cast<int>(month)))
+    }
+    if (day < 1 || day > daysInMonthOf(year, static_cast<int>(month))) {
         return std::nullopt;
+    }
     return daysFromCivil(year, static_cast<int>(month), static_cast<int>(day)) + kUnixEpochDay;
 }
 
@@ -32,8 +34,9 @@ bool readNumber(std::string_view text, size_t& pos, int64_t& out)
     const size_t start = pos;
     int64_t n = 0;
     while (pos < text.size() && isDigit(text[pos])) {
-        if (n < 1000000000000LL)
+        if (n < 1000000000000LL) {
             n = n * 10 + (text[pos] - '0');
+        }
         ++pos;
     }
     out = n;
@@ -42,8 +45,9 @@ bool readNumber(std::string_view text, size_t& pos, int64_t& out)
 
 bool expect(std::string_view text, size_t& pos, char c)
 {
-    if (pos >= text.size() || text[pos] != c)
+    if (pos >= text.size() || text[pos] != c) {
         return false;
+    }
     ++pos;
     return true;
 }
@@ -55,18 +59,21 @@ std::optional<double> readDateTimeText(std::string_view text, char dateTimeSepar
     size_t pos = 0;
     int64_t year = 0, month = 0, day = 0;
     if (!readNumber(text, pos, year) || !expect(text, pos, '-') || !readNumber(text, pos, month) ||
-        !expect(text, pos, '-') || !readNumber(text, pos, day))
+        !expect(text, pos, '-') || !readNumber(text, pos, day)) {
         return std::nullopt;
+    }
     int64_t millisecondOfDay = 0;
     if (pos < text.size()) {
         int64_t hour = 0, minute = 0, second = 0;
         if (!expect(text, pos, dateTimeSeparator) || !readNumber(text, pos, hour) || !expect(text, pos, ':') ||
-            !readNumber(text, pos, minute) || !expect(text, pos, ':') || !readNumber(text, pos, second))
+            !readNumber(text, pos, minute) || !expect(text, pos, ':') || !readNumber(text, pos, second)) {
             return std::nullopt;
+        }
         int64_t fraction = 0;
         if (pos < text.size()) {
-            if (!expect(text, pos, '.'))
+            if (!expect(text, pos, '.')) {
                 return std::nullopt;
+            }
             // The fraction as a decimal fraction of a second, cut to whole milliseconds.
             const size_t start = pos;
             int digits = 0;
@@ -77,16 +84,19 @@ std::optional<double> readDateTimeText(std::string_view text, char dateTimeSepar
                 }
                 ++pos;
             }
-            if (pos == start || pos != text.size())
+            if (pos == start || pos != text.size()) {
                 return std::nullopt;
-            for (; digits < 3; ++digits)
+            }
+            for (; digits < 3; ++digits) {
                 fraction *= 10;
+            }
         }
         millisecondOfDay = ((hour * 60 + minute) * 60 + second) * 1000 + fraction;
     }
     const std::optional<int64_t> days = dayCountOfDate(year, month, day);
-    if (!days)
+    if (!days) {
         return std::nullopt;
+    }
     return composeValue(*days, millisecondOfDay);
 }
 
@@ -99,8 +109,9 @@ std::optional<double> valueOfUnixMilliseconds(int64_t unixMilliseconds)
         --days;
     }
     const CivilDate date = civilFromDays(days);
-    if (date.year < 1400 || date.year > 9999)
+    if (date.year < 1400 || date.year > 9999) {
         return std::nullopt;
+    }
     return composeValue(days + kUnixEpochDay, ms);
 }
 
@@ -114,12 +125,15 @@ void appendPaddedNumber(std::string& out, int64_t n, size_t minDigits)
         buffer[len++] = static_cast<char>('0' + u % 10);
         u /= 10;
     } while (u != 0);
-    if (negative)
+    if (negative) {
         out.push_back('-');
-    for (size_t i = len; i < minDigits; ++i)
+    }
+    for (size_t i = len; i < minDigits; ++i) {
         out.push_back('0');
-    while (len > 0)
+    }
+    while (len > 0) {
         out.push_back(buffer[--len]);
+    }
 }
 
 }  // namespace details
@@ -143,8 +157,9 @@ TDateTime::TDateTime(const TDateTime& other)
 
 TDateTime& TDateTime::operator=(const TDateTime& other)
 {
-    if (this == &other)
+    if (this == &other) {
         return *this;
+    }
     value_ = other.value_;
     // The decoded fields come along only when they describe the value.
     valid_ = other.valid_;
@@ -181,10 +196,12 @@ void TDateTime::decode() const
     // The day count truncated toward zero; values beyond the 32-bit range (or NaN) are clamped rather
     // than converted with undefined behaviour.
     double truncated = std::trunc(value_);
-    if (!(truncated >= std::numeric_limits<int32_t>::min()))
+    if (!(truncated >= std::numeric_limits<int32_t>::min())) {
         truncated = std::numeric_limits<int32_t>::min();
-    if (truncated > std::numeric_limits<int32_t>::max())
+    }
+    if (truncated > std::numeric_limits<int32_t>::max()) {
         truncated = std::numeric_limits<int32_t>::max();
+    }
     dayNumber_ = static_cast<int32_t>(truncated);
 
     const details::CivilDate date = details::civilFromDays(int64_t{dayNumber_} - details::kUnixEpochDay);
@@ -196,8 +213,9 @@ void TDateTime::decode() const
                                       details::daysFromCivil(date.year, 1, 1) + 1);
 
     int32_t r = dayNumber_ % 7;
-    if (dayNumber_ < 0)
+    if (dayNumber_ < 0) {
         r += 7;
+    }
     dayOfWeek_ = r == 0 ? 7 : r;
 
     // The time of day of the day the truncated count names, to the nearest millisecond (halves away from
@@ -220,8 +238,9 @@ void TDateTime::encodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint
     int64_t fraction = millisecond;
     if (millisecond >= 1000) {
         int64_t scale = 1;
-        for (int64_t m = millisecond; m >= 1000; m /= 10)
+        for (int64_t m = millisecond; m >= 1000; m /= 10) {
             scale *= 10;
+        }
         fraction = millisecond / scale;
     }
     const std::optional<int64_t> days = details::dayCountOfDate(year, month, day);
@@ -461,8 +480,9 @@ namespace {
 int64_t microsecondsApart(double a, double b)
 {
     const double microseconds = std::round(std::fabs(a - b) * 86400000000.0);
-    if (std::isnan(microseconds))
+    if (std::isnan(microseconds)) {
         return 0;
+    }
     return microseconds < 9.2e18 ? static_cast<int64_t>(microseconds) : std::numeric_limits<int64_t>::max();
 }
 
@@ -533,25 +553,29 @@ bool TDateTime::sameTime(const TDateTime& other) const
 int TDateTime::compareTolerant(const TDateTime& other) const
 {
     const double d = other.value_ - value_;
-    if (d <= -1.0416666666666667e-8)
+    if (d <= -1.0416666666666667e-8) {
         return 1;
-    if (d > 1.0416666666666667e-8)
+    }
+    if (d > 1.0416666666666667e-8) {
         return -1;
+    }
     return 0;
 }
 
 int32_t TDateTime::unitDifference(const TDateTime& other, int unit) const
 {
-    if (unit < 0 || unit > 6)
+    if (unit < 0 || unit > 6) {
         return -1;
+    }
     ensureDecoded();
     other.ensureDecoded();
     const int32_t mine[7] = {year_, month_, day_, hour_, minute_, second_, millisecond_};
     const int32_t theirs[7] = {other.year_,   other.month_,  other.day_,        other.hour_,
                                other.minute_, other.second_, other.millisecond_};
     for (int i = 0; i < unit; ++i) {
-        if (mine[i] != theirs[i])
+        if (mine[i] != theirs[i]) {
             return -1;
+        }
     }
     return std::abs(mine[unit] - theirs[unit]);
 }
@@ -579,8 +603,9 @@ std::string TDateTime::format(const std::string& pattern) const
     for (int run = 0; run < kMaxPatternRuns && pos < pattern.size(); ++run) {
         const char c = pattern[pos];
         size_t k = 1;
-        while (pos + k < pattern.size() && pattern[pos + k] == c)
+        while (pos + k < pattern.size() && pattern[pos + k] == c) {
             ++k;
+        }
         pos += k;
         switch (c) {
         case 'y':
@@ -625,32 +650,40 @@ std::string TDateTime::dateTimeStringMs() const
 bool isDateTimeText(const std::string& text)
 {
     const size_t n = text.size();
-    if (n != 10 && n != 19 && n != 23)
+    if (n != 10 && n != 19 && n != 23) {
         return false;
+    }
     auto digits = [&](size_t from, size_t count, int& value) {
         value = 0;
         for (size_t i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
+            if (text[i] < '0' || text[i] > '9') {
                 return false;
+            }
             value = value * 10 + (text[i] - '0');
         }
         return true;
     };
     int year = 0, month = 0, day = 0;
-    if (!digits(0, 4, year) || text[4] != '-' || !digits(5, 2, month) || text[7] != '-' || !digits(8, 2, day))
+    if (!digits(0, 4, year) || text[4] != '-' || !digits(5, 2, month) || text[7] != '-' || !digits(8, 2, day)) {
         return false;
-    if (year < 1400 || year > 9999 || month < 1 || month > 12 || day > 31)
+    }
+    if (year < 1400 || year > 9999 || month < 1 || month > 12 || day > 31) {
         return false;
-    if (n == 10)
+    }
+    if (n == 10) {
         return true;
+    }
     int hour = 0, minute = 0, second = 0;
     if (text[10] != ' ' || !digits(11, 2, hour) || text[13] != ':' || !digits(14, 2, minute) || text[16] != ':' ||
-        !digits(17, 2, second))
+        !digits(17, 2, second)) {
         return false;
-    if (hour >= 24 || minute >= 60 || second >= 60)
+    }
+    if (hour >= 24 || minute >= 60 || second >= 60) {
         return false;
-    if (n == 19)
+    }
+    if (n == 19) {
         return true;
+    }
     int millisecond = 0;
     return text[19] == '.' && digits(20, 3, millisecond);
 }
@@ -659,8 +692,9 @@ std::string withMilliseconds(const std::string& pattern)
 {
     std::string out = pattern;
     const size_t pos = out.find("ss");
-    if (pos != std::string::npos)
+    if (pos != std::string::npos) {
         out.replace(pos, 2, "ss.zzz");
+    }
     return out;
 }
 

@@ -201,8 +201,9 @@ private:
     void decode() const;
     void ensureDecoded() const
     {
-        if (!valid_)
+        if (!valid_) {
             decode();
+        }
     }
     double truncatedAtPrecision(double v) const;
 

@@ -49,8 +49,9 @@ std::string translateIcuPattern(const std::string& icu)
         case 'b':
         case 'B':
             // One designator field, however many letters ICU uses.
-            while (i + 1 < icu.size() && icu[i + 1] == c)
+            while (i + 1 < icu.size() && icu[i + 1] == c) {
                 ++i;
+            }
             out += "tt";
             break;
         case 'L':
@@ -73,8 +74,9 @@ std::string translateIcuPattern(const std::string& icu)
 std::string icuPattern(const icu::DateFormat* format)
 {
     const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format);
-    if (!simple)
+    if (!simple) {
         return kUnreadableItem;
+    }
     icu::UnicodeString pattern;
     simple->toPattern(pattern);
     return translateIcuPattern(toUtf8(pattern));
@@ -95,8 +97,9 @@ const LocalePatterns& localePatterns()
         p.pm = localeInfo(LOCALE_ITEM_PM);
         const std::string shortDate = localeInfo(LOCALE_ITEM_SHORT_DATE);
         const std::string time = localeInfo(LOCALE_ITEM_TIME_FORMAT);
-        if (shortDate.empty() && time.empty())
+        if (shortDate.empty() && time.empty()) {
             return p;
+        }
         p.byKind[0] = shortDate + " " + time;
         p.byKind[1] = withMilliseconds(p.byKind[0]);
         p.byKind[2] = shortDate;
@@ -110,12 +113,15 @@ const LocalePatterns& localePatterns()
 // Length of the UTF-8 sequence that starts with the byte c (1 for stray bytes).
 size_t utf8Length(unsigned char c)
 {
-    if (c >= 0xF0 && c < 0xF8)
+    if (c >= 0xF0 && c < 0xF8) {
         return 4;
-    if (c >= 0xE0)
+    }
+    if (c >= 0xE0) {
         return c < 0xF0 ? 3 : 1;
-    if (c >= 0xC0)
+    }
+    if (c >= 0xC0) {
         return 2;
+    }
     return 1;
 }
 
@@ -123,8 +129,9 @@ size_t utf8Length(unsigned char c)
 std::string firstCharacters(const std::string& text, size_t count)
 {
     size_t pos = 0;
-    for (size_t n = 0; n < count && pos < text.size(); ++n)
+    for (size_t n = 0; n < count && pos < text.size(); ++n) {
         pos += utf8Length(static_cast<unsigned char>(text[pos]));
+    }
     return text.substr(0, std::min(pos, text.size()));
 }
 
@@ -133,15 +140,17 @@ std::string firstCharacters(const std::string& text, size_t count)
 std::string localeInfo(uint32_t item)
 {
     const icu::Locale& locale = icu::Locale::getDefault();
-    if (locale.isBogus() || locale.getName()[0] == '\0')
+    if (locale.isBogus() || locale.getName()[0] == '\0') {
         return std::string();
+    }
     UErrorCode status = U_ZERO_ERROR;
     switch (item) {
     case LOCALE_ITEM_AM:
     case LOCALE_ITEM_PM: {
         icu::DateFormatSymbols symbols(locale, status);
-        if (U_FAILURE(status))
+        if (U_FAILURE(status)) {
             return kUnreadableItem;
+        }
         int32_t count = 0;
         const icu::UnicodeString* designators = symbols.getAmPmStrings(count);
         const int32_t index = item == LOCALE_ITEM_AM ? 0 : 1;
@@ -186,8 +195,9 @@ std::string formatWithLocalePattern(const TDateTime& value, const std::string& p
         // A run of equal characters (a multi-byte character counts as one).
         size_t k = 1;
         while (pos + (k + 1) * charLength <= pattern.size() &&
-               pattern.compare(pos + k * charLength, charLength, pattern, pos, charLength) == 0)
+               pattern.compare(pos + k * charLength, charLength, pattern, pos, charLength) == 0) {
             ++k;
+        }
         const std::string character = pattern.substr(pos, charLength);
         pos += k * charLength;
         if (charLength != 1) {
@@ -238,8 +248,9 @@ std::string formatWithLocalePattern(const TDateTime& value, const std::string& p
 
 std::string TDateTime::toString(int kind) const
 {
-    if (kind < 0 || kind > 4)
+    if (kind < 0 || kind > 4) {
         return std::string();
+    }
     const LocalePatterns& patterns = localePatterns();
     return details::formatWithLocalePattern(*this, patterns.byKind[kind], patterns.am, patterns.pm);
 }

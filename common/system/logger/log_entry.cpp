@@ -41,8 +41,9 @@ const char* levelTag(int32_t kind)
 LogEntry::LogEntry(int32_t kind, int32_t id) : kind_(kind)
 {
     // Numbers in log lines never follow the user's locale (no digit grouping).
-    for (std::ostringstream* part : {&output_, &idPart_, &pairsPart_, &commandPart_, &messagesPart_, &timingPart_})
+    for (std::ostringstream* part : {&output_, &idPart_, &pairsPart_, &commandPart_, &messagesPart_, &timingPart_}) {
         part->imbue(std::locale::classic());
+    }
     idPart_ << "id:" << id;
 }
 
@@ -70,8 +71,9 @@ LogEntry& LogEntry::cmd(const std::string& text)
 
 void LogEntry::beginPair(const std::string& key)
 {
-    if (pairCount_ > 0 || commandCount_ > 0)
+    if (pairCount_ > 0 || commandCount_ > 0) {
         pairsPart_ << ", ";
+    }
     pairsPart_ << key << ": ";
 }
 
@@ -111,8 +113,9 @@ LogEntry& LogEntry::addUnsigned(const std::string& key, unsigned long long value
 
 LogEntry& LogEntry::message(const std::string& text)
 {
-    if (messageCount_ > 0 || pairCount_ > 0 || commandCount_ > 0)
+    if (messageCount_ > 0 || pairCount_ > 0 || commandCount_ > 0) {
         messagesPart_ << ", ";
+    }
     messagesPart_ << text;
     ++messageCount_;
     return *this;
@@ -127,14 +130,18 @@ int64_t LogEntry::elapsedMs() const
 void LogEntry::compose()
 {
     output_ << idPart_.str() << ' ';
-    if (stepCount_ > 0)
+    if (stepCount_ > 0) {
         output_ << timingPart_.str();
-    if (commandCount_ > 0)
+    }
+    if (commandCount_ > 0) {
         output_ << commandPart_.str();
-    if (pairCount_ > 0)
+    }
+    if (pairCount_ > 0) {
         output_ << pairsPart_.str();
-    if (messageCount_ > 0)
+    }
+    if (messageCount_ > 0) {
         output_ << messagesPart_.str();
+    }
 }
 
 std::string LogEntry::text()
@@ -172,11 +179,13 @@ LogEntry& LogEntry::step()
 
 LogEntry& LogEntry::stop()
 {
-    if (!timing_)
+    if (!timing_) {
         return *this;
+    }
     const int64_t ms = elapsedMs();
-    if (thresholdSet_)
+    if (thresholdSet_) {
         enabled_ = ms > thresholdMs_;
+    }
     reset(timingPart_);
     timingPart_ << "dt:" << ms << ", ";
     timing_ = false;
@@ -185,30 +194,35 @@ LogEntry& LogEntry::stop()
 
 void LogEntry::clear()
 {
-    for (std::ostringstream* part : {&output_, &idPart_, &pairsPart_, &commandPart_, &messagesPart_, &timingPart_})
+    for (std::ostringstream* part : {&output_, &idPart_, &pairsPart_, &commandPart_, &messagesPart_, &timingPart_}) {
         reset(*part);
+    }
 }
 
 Debug::~Debug()
 {
-    if (enabled())
+    if (enabled()) {
         vms_common::logger::Logger::instance().debug(text());
+    }
 }
 
 Info::~Info()
 {
-    if (enabled())
+    if (enabled()) {
         vms_common::logger::Logger::instance().info(text());
+    }
 }
 
 Warning::~Warning()
 {
-    if (enabled())
+    if (enabled()) {
         vms_common::logger::Logger::instance().warning(text());
+    }
 }
 
 Error::~Error()
 {
-    if (enabled())
+    if (enabled()) {
         vms_common::logger::Logger::instance().error(text());
+    }
 }

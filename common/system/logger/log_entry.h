@@ -36,10 +36,11 @@ public:
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
     LogEntry& add(const std::string& key, T value)
     {
-        if constexpr (std::is_signed_v<T>)
+        if constexpr (std::is_signed_v<T>) {
             return addSigned(key, static_cast<long long>(value));
-        else
+        } else {
             return addUnsigned(key, static_cast<unsigned long long>(value));
+        }
     }
     // Appends a free text, after ", " when a message, a pair or a command came before.
     LogEntry& message(const std::string& text);

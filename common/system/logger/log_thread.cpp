@@ -63,15 +63,18 @@ void sortByAge(std::vector<std::string>& files)
         dated.emplace_back(when, std::move(file));
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) {
-        if (a.first.tv_sec != b.first.tv_sec)
+        if (a.first.tv_sec != b.first.tv_sec) {
             return a.first.tv_sec < b.first.tv_sec;
-        if (a.first.tv_nsec != b.first.tv_nsec)
+        }
+        if (a.first.tv_nsec != b.first.tv_nsec) {
             return a.first.tv_nsec < b.first.tv_nsec;
+        }
         return a.second < b.second;
     });
     files.clear();
-    for (auto& entry : dated)
+    for (auto& entry : dated) {
         files.push_back(std::move(entry.second));
+    }
 }
 
 std::string lineText(const std::string& level, const std::string& text)
@@ -127,15 +130,17 @@ LogThread::~LogThread()
     {
         std::lock_guard<std::mutex> channels(channelsMutex_);
         std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> queue(queue_);
-        for (const auto& entry : channels_)
+        for (const auto& entry : channels_) {
             queue_.value.push_back(
                 std::make_unique<LogItem>(LogItem{entry.first, separator(), false, std::chrono::system_clock::now()}));
+        }
     }
     writeQueued();
     std::lock_guard<std::mutex> channels(channelsMutex_);
     for (auto& entry : channels_) {
-        if (entry.second->file)
+        if (entry.second->file) {
             std::fclose(entry.second->file);
+        }
     }
     channels_.clear();
 }
@@ -152,8 +157,9 @@ std::vector<std::string> LogThread::listFiles(const Channel& channel) const
     kova::TSearchRec rec;
     for (int rc = kova::FindFirst(channel.basePath + " *.txt", kova::faAnyFile, rec); rc == 0;
          rc = kova::FindNext(rec)) {
-        if (!(rec.attributes & kova::faDirectory))
+        if (!(rec.attributes & kova::faDirectory)) {
             files.lines.push_back(folder_ + "/" + rec.name);
+        }
     }
     kova::FindClose(rec);
     files.sort();
@@ -172,12 +178,14 @@ void LogThread::addChannel(LogChannelHandle handle, const std::string& name, con
             // Continue the newest file; no header goes into a continued file.
             if (!files.empty()) {
                 channel->file = openFile(*channel, files.back(), "a+b");
-                if (channel->file && std::fseek(channel->file, 0, SEEK_END) == 0)
+                if (channel->file && std::fseek(channel->file, 0, SEEK_END) == 0) {
                     channel->size = std::ftell(channel->file);
+                }
             }
             channels_.emplace(handle, std::move(channel));
-            if (isDefault)
+            if (isDefault) {
                 defaultChannel_ = handle;
+            }
         }
     }
     enqueue(separator(), handle);
@@ -187,8 +195,9 @@ void LogThread::removeChannel(LogChannelHandle handle)
 {
     std::lock_guard<std::mutex> lock(channelsMutex_);
     const auto it = channels_.find(handle);
-    if (it == channels_.end())
+    if (it == channels_.end()) {
         return;
+    }
     Channel& channel = *it->second;
     if (channel.file) {
         const std::string& stamp = stampNow();
@@ -198,14 +207,16 @@ void LogThread::removeChannel(LogChannelHandle handle)
         channel.file = nullptr;
     }
     channels_.erase(it);
-    if (defaultChannel_ == handle)
+    if (defaultChannel_ == handle) {
         defaultChannel_ = nullptr;
+    }
 }
 
 void LogThread::push(std::unique_ptr<LogItem> item)
 {
-    if (isTerminated())
+    if (isTerminated()) {
         return;
+    }
     bool hurry = false;
     {
         std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
@@ -255,8 +266,9 @@ void LogThread::logTo(const std::string& level, const std::string& text, LogChan
 void LogThread::waitUntilWritten()
 {
     // The writer itself (a log call made while writing) must not wait for itself.
-    if (threadId() != 0 && threadId() == kova::currentThreadId())
+    if (threadId() != 0 && threadId() == kova::currentThreadId()) {
         return;
+    }
     std::unique_lock<std::mutex> lock(queue_.mutex);
     hurry_ = true;
     gather_.notify_one();
@@ -274,8 +286,9 @@ void LogThread::Execute()
     }
     writeQueued();
     std::lock_guard<ProtectedObjectBase<std::vector<std::unique_ptr<LogItem>>>> lock(queue_);
-    if (queue_.value.empty())
+    if (queue_.value.empty()) {
         SetActive(false);
+    }
 }
 
 void LogThread::writeQueued()
@@ -305,11 +318,13 @@ void LogThread::writeQueued()
 void LogThread::writeItem(const LogItem& item)
 {
     const auto it = channels_.find(item.handle);
-    if (it == channels_.end())
+    if (it == channels_.end()) {
         return;
+    }
     Channel& channel = *it->second;
-    if (echo_)
+    if (echo_) {
         std::puts(item.text.c_str());
+    }
     const std::string& stamp = stampAt(item.time);
     if (item.text == channel.lastText) {
         if (++channel.repeatCount >= kRepeatLineLimit) {
@@ -414,10 +429,12 @@ void LogThread::writeRaw(Channel& channel, const std::string& stamp, const std::
 
 void LogThread::writeLine(Channel& channel, const std::string& stamp, const std::string& text)
 {
-    if (!channel.file || channel.size > maxFileSize_.load())
+    if (!channel.file || channel.size > maxFileSize_.load()) {
         rotate(channel);
-    if (channel.file)
+    }
+    if (channel.file) {
         writeRaw(channel, stamp, text);
+    }
 }
 
 void LogThread::rotate(Channel& channel)
@@ -432,16 +449,19 @@ void LogThread::rotate(Channel& channel)
     // Files created earlier in this same second keep their content and their names: the new one is
     // numbered after the highest of them, also after one already pruned, so it never sorts before them.
     int next = channel.lastStem == stem ? channel.lastNumber + 1 : 0;
-    for (const std::string& file : files)
+    for (const std::string& file : files) {
         next = std::max(next, sameSecondNumber(file, stem) + 1);
+    }
     sortByAge(files);
-    for (size_t first = 0; files.size() - first > kOlderFilesKept; ++first)
+    for (size_t first = 0; files.size() - first > kOlderFilesKept; ++first) {
         kova::DeleteFile(files[first]);
+    }
 
     for (int n = next; n <= kMaxSameSecondFiles && !channel.file; ++n) {
         char suffix[8] = "";
-        if (n > 0)
+        if (n > 0) {
             std::snprintf(suffix, sizeof suffix, "_%02d", n);
+        }
         channel.file = openFile(channel, stem + suffix + ".txt", "w+bx");
         if (channel.file) {
             channel.lastStem = stem;
@@ -451,8 +471,9 @@ void LogThread::rotate(Channel& channel)
         }
     }
     channel.size = 0;
-    if (channel.file && !channel.header.empty())
+    if (channel.file && !channel.header.empty()) {
         writeRaw(channel, now.format(kStampPattern), channel.header);
+    }
 }
 
 }  // namespace vms_common::logger

@@ -19,8 +19,9 @@ LogThreadSink::LogThreadSink(ILogThread& writer) : writer_(writer)
 
 LogThreadSink::~LogThreadSink()
 {
-    for (const auto& entry : channels_)
+    for (const auto& entry : channels_) {
         writer_.removeChannel(entry.second.get());
+    }
 }
 
 void LogThreadSink::configure(const std::string& folder, const std::string& baseName, const std::string& header)
@@ -34,23 +35,26 @@ void LogThreadSink::configure(const std::string& folder, const std::string& base
 void LogThreadSink::setUpChannels()
 {
     for (const std::string* name : {&kDebugChannel, &kNormalChannel, &kUserChannel}) {
-        if (channels_.find(*name) == channels_.end())
+        if (channels_.find(*name) == channels_.end()) {
             channels_.emplace(*name, std::make_unique<LogChannelTag>());
+        }
     }
     writer_.addChannel(channels_[kDebugChannel].get(), baseName_ + "-" + kDebugChannel, header_, true);
     writer_.addChannel(channels_[kNormalChannel].get(), baseName_, header_, true);
     writer_.addChannel(channels_[kUserChannel].get(), baseName_ + "-" + kUserChannel, header_, true);
-    for (const std::string* name : {&kDebugChannel, &kNormalChannel, &kUserChannel})
+    for (const std::string* name : {&kDebugChannel, &kNormalChannel, &kUserChannel}) {
         write(kInfoLevel, header_ + " startup", *name);
+    }
 }
 
 void LogThreadSink::write(const std::string& levelText, const std::string& text, const std::string& channelName)
 {
     const auto it = channels_.find(channelName);
-    if (it != channels_.end())
+    if (it != channels_.end()) {
         writer_.logTo(levelText, text, it->second.get());
-    else
+    } else {
         writer_.log(levelText, text);
+    }
 }
 
 void LogThreadSink::writeNormal(const std::string& levelText, const std::string& text)

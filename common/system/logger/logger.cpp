@@ -7,8 +7,9 @@ namespace vms_common::logger {
 
 std::string formatString(const char* fmt, va_list args)
 {
-    if (!fmt)
+    if (!fmt) {
         return {};
+    }
     // Most lines fit a small buffer: one formatting pass; only longer ones are measured and formatted again.
     char small[512];
     va_list measure;
@@ -16,10 +17,12 @@ std::string formatString(const char* fmt, va_list args)
     const int n = std::vsnprintf(small, sizeof small, fmt, measure);
     va_end(measure);
     // A negative length is an encoding failure: nothing usable can be written.
-    if (n <= 0)
+    if (n <= 0) {
         return {};
-    if (static_cast<size_t>(n) < sizeof small)
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
         return std::string(small, static_cast<size_t>(n));
+    }
     std::string text(static_cast<size_t>(n) + 1, '\0');
     va_list write;
     va_copy(write, args);
@@ -46,18 +49,21 @@ Logger& Logger::instance()
 
 void Logger::addSink(const std::shared_ptr<ILogSink>& sink)
 {
-    if (!sink)
+    if (!sink) {
         return;
+    }
     const bool known = std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.get() == sink.get(); });
-    if (!known)
+    if (!known) {
         sinks_.push_back(sink);
+    }
 }
 
 void Logger::removeSink(const std::shared_ptr<ILogSink>& sink)
 {
     auto it = std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.get() == sink.get(); });
-    if (it != sinks_.end())
+    if (it != sinks_.end()) {
         sinks_.erase(it);
+    }
 }
 
 void Logger::clearSinks()
@@ -98,8 +104,9 @@ VEXOR_LOGGER_PRINTF_ENTRY(userf, user)
 
 void Logger::flush()
 {
-    for (const auto& sink : sinks_)
+    for (const auto& sink : sinks_) {
         sink->flush();
+    }
 }
 
 }  // namespace vms_common::logger

@@ -33,10 +33,11 @@ uint32_t startProcess(const std::string& program, bool wait, const std::vector<s
         errno = error;
         return 0;
     }
-    if (wait)
+    if (wait) {
         vexor::platform::waitForProcess(pid);
-    else
+    } else {
         vexor::platform::reapInBackground(pid);
+    }
     return static_cast<uint32_t>(pid);
 }
 
@@ -127,8 +128,9 @@ int processorCount()
 
 int terminateProcess(uint32_t processId)
 {
-    if (processId == 0 || processId > static_cast<uint32_t>(INT32_MAX))
+    if (processId == 0 || processId > static_cast<uint32_t>(INT32_MAX)) {
         return -1;
+    }
     const int error = vexor::platform::killProcess(static_cast<int>(processId));
     if (error != 0) {
         errno = error;
@@ -168,10 +170,12 @@ int executeProcessAndWait(const std::string& program, const std::vector<std::str
 
 bool shellOpen(const std::string& file, const std::string& parameters)
 {
-    if (file.empty())
+    if (file.empty()) {
         return false;
-    if (!parameters.empty())
+    }
+    if (!parameters.empty()) {
         return executeProcess(file, false, {parameters}) != 0;
+    }
     const std::string opener = vexor::platform::findProgramOnPath("xdg-open");
     if (opener.empty()) {
         errno = ENOENT;
@@ -184,8 +188,9 @@ std::string computerName()
 {
     std::string name = vexor::platform::hostName();
     name = name.substr(0, name.find('.'));
-    if (name.empty())
+    if (name.empty()) {
         return name;
+    }
     name = lowerCase(name);
     name[0] = upperCase(name.substr(0, 1))[0];
     return name;
@@ -194,8 +199,9 @@ std::string computerName()
 std::string userName()
 {
     std::string name = vexor::platform::effectiveUserName();
-    if (name.size() > 1023)
+    if (name.size() > 1023) {
         name.resize(1023);
+    }
     return name;
 }
 
@@ -217,8 +223,9 @@ std::string lastErrorText()
 
 int lastErrorMessage(char* buffer)
 {
-    if (!buffer)
+    if (!buffer) {
         return 0;
+    }
     const std::string text = lastErrorText();
     const std::size_t length = std::min<std::size_t>(text.size(), lastErrorMessageCapacity - 1);
     std::memcpy(buffer, text.data(), length);
@@ -232,8 +239,9 @@ std::string createUuid()
 {
     unsigned char bytes[16];
     const int error = vexor::platform::randomBytes(bytes, sizeof bytes);
-    if (error != 0)
+    if (error != 0) {
         throw RandomSourceError(format("getrandom failed with status %d", error));
+    }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x4F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
     return toHex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
@@ -253,16 +261,19 @@ std::string withMp4Extension(const std::string& name)
 
 bool isValidIpAddress(const std::string& text)
 {
-    if (text.empty() || text == "0.0.0.0" || text == "255.255.255.255")
+    if (text.empty() || text == "0.0.0.0" || text == "255.255.255.255") {
         return false;
+    }
     std::vector<std::string> pieces;
     splitByChar(text, '.', pieces);
-    if (pieces.size() != 4)
+    if (pieces.size() != 4) {
         return false;
+    }
     for (const auto& piece : pieces) {
         const auto value = parseInt32(piece, IntParseOptions{true, false, true});
-        if (!value || *value < 0 || *value > 255)
+        if (!value || *value < 0 || *value > 255) {
             return false;
+        }
     }
     return true;
 }
@@ -279,8 +290,9 @@ bool splitUrl(const std::string& text, UrlParts& parts, int32_t defaultPort)
 
     const std::string& url = parts.url;
     const std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string::npos || schemeEnd == 0)
+    if (schemeEnd == std::string::npos || schemeEnd == 0) {
         return false;
+    }
     parts.scheme = url.substr(0, schemeEnd);
 
     std::size_t hostStart = schemeEnd + 3;
@@ -289,25 +301,29 @@ bool splitUrl(const std::string& text, UrlParts& parts, int32_t defaultPort)
         const std::string userInfo = url.substr(hostStart, at - hostStart);
         const std::size_t colon = userInfo.find(':');
         parts.user = userInfo.substr(0, colon);
-        if (colon != std::string::npos)
+        if (colon != std::string::npos) {
             parts.password = userInfo.substr(colon + 1);
+        }
         hostStart = at + 1;
     }
 
     const std::size_t slash = url.find('/', hostStart);
     std::size_t colon = url.find(':', hostStart);
     // A ':' inside the path is part of the path, not a port separator.
-    if (slash != std::string::npos && colon != std::string::npos && colon > slash)
+    if (slash != std::string::npos && colon != std::string::npos && colon > slash) {
         colon = std::string::npos;
+    }
     if (colon != std::string::npos) {
         const std::size_t portEnd = slash == std::string::npos ? url.size() : slash;
         const std::string portText = url.substr(colon + 1, portEnd - colon - 1);
-        if (portText.empty())
+        if (portText.empty()) {
             return false;
+        }
         parts.port = static_cast<int32_t>(strToUIntDef(portText, 0));
     }
-    if (slash != std::string::npos)
+    if (slash != std::string::npos) {
         parts.path = url.substr(slash);
+    }
     const std::size_t hostEnd = colon != std::string::npos ? colon : (slash != std::string::npos ? slash : url.size());
     parts.host = url.substr(hostStart, hostEnd - hostStart);
     return !parts.host.empty();
@@ -319,8 +335,9 @@ std::string signedLink(const std::string& secret, const std::string& path, int64
     const std::string signedText = expiresText + path + " " + secret;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestLength = 0;
-    if (EVP_Digest(signedText.data(), signedText.size(), digest, &digestLength, EVP_md5(), nullptr) != 1)
+    if (EVP_Digest(signedText.data(), signedText.size(), digest, &digestLength, EVP_md5(), nullptr) != 1) {
         digestLength = 0;
+    }
     const std::string encoded = vms_common::core::base64UrlEncode(vms_common::core::base64Encode(digest, digestLength));
     return path + "?md5=" + encoded + "&expires=" + expiresText;
 }

@@ -17,8 +17,9 @@ TRateCounter::TRateCounter(int n, Clock clock)
 
 void TRateCounter::add(int32_t value)
 {
-    if (buckets_.empty())
+    if (buckets_.empty()) {
         return;
+    }
     const uint32_t n = static_cast<uint32_t>(buckets_.size());
     const uint32_t tick = clock_();
     const uint32_t second = tick / 1000;
@@ -34,8 +35,9 @@ void TRateCounter::add(int32_t value)
         // Seconds without an add read 0; more than n of them clear the whole ring once.
         if (second > lastSecond + 1) {
             const uint32_t gap = second - lastSecond - 1;
-            for (uint32_t k = 1; k <= gap && k <= n; ++k)
+            for (uint32_t k = 1; k <= gap && k <= n; ++k) {
                 buckets_[(lastSecond + k) % n] = 0;
+            }
         }
     }
     buckets_[static_cast<size_t>(index)] = value;
@@ -52,8 +54,9 @@ float TRateCounter::average()
     }
     double sum = 0;
     for (size_t i = 0; i < buckets_.size(); ++i) {
-        if (static_cast<int32_t>(i) != currentIndex_)
+        if (static_cast<int32_t>(i) != currentIndex_) {
             sum += buckets_[i];
+        }
     }
     average_ = static_cast<float>(sum / static_cast<double>(buckets_.size() - 1));
     return average_;
@@ -63,16 +66,18 @@ int32_t TRateCounter::total() const
 {
     int32_t sum = 0;
     for (size_t i = 0; i < buckets_.size(); ++i) {
-        if (static_cast<int32_t>(i) != currentIndex_)
+        if (static_cast<int32_t>(i) != currentIndex_) {
             sum += buckets_[i];
+        }
     }
     return sum;
 }
 
 void TRateCounter::setFirstBucket(int32_t value)
 {
-    if (!buckets_.empty())
+    if (!buckets_.empty()) {
         buckets_[0] = value;
+    }
 }
 
 void TRateCounter::reset()

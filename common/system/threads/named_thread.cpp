@@ -30,16 +30,19 @@ void TThread::SetActive(bool active)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (active == active_ || terminated_)
+        if (active == active_ || terminated_) {
             return;
+        }
         active_ = active;
-        if (!active)
+        if (!active) {
             ++pauseCount_;
+        }
         if (active) {
-            if (!thread_)
+            if (!thread_) {
                 thread_ = std::make_unique<std::thread>(&TThread::threadLoop, this);
-            else
+            } else {
                 wake_.notify_one();
+            }
         }
     }
     onActiveChanged();
@@ -78,13 +81,15 @@ void TThread::Terminate()
     }
     assert(thread->get_id() != std::this_thread::get_id() && "Terminate called on the thread itself");
     auto& logger = vms_common::logger::Logger::instance();
-    if (lifecycleLogging_)
+    if (lifecycleLogging_) {
         logger.debugf("Terminating thread: '%s' (id 0x%.04x)", name_.c_str(), threadId());
+    }
     wake_.notify_one();
     thread->join();
     thread.reset();
-    if (lifecycleLogging_)
+    if (lifecycleLogging_) {
         logger.debugf("Thread terminated: '%s' (id 0x%.04x)", name_.c_str(), threadId());
+    }
 }
 
 void TThread::beat()
@@ -108,19 +113,22 @@ void TThread::threadLoop()
     threadId_.store(kova::currentThreadId());
     kova::setCurrentThreadName(name_);
     auto& logger = vms_common::logger::Logger::instance();
-    if (lifecycleLogging_)
+    if (lifecycleLogging_) {
         logger.debugf("Thread created: '%s'", name_.c_str());
+    }
     if (watchdogParticipation_) {
         setWatchdogIdentity(name_, threadId());
         beat();
-        if (TWatchdogThread* watchdog = processWatchdog())
+        if (TWatchdogThread* watchdog = processWatchdog()) {
             watchdog->addItem(this);
+        }
     }
     if (!cpuMask_.empty()) {
-        if (vms_common::core::bindThreadToCpuMask(cpuMask_))
+        if (vms_common::core::bindThreadToCpuMask(cpuMask_)) {
             logger.debugf("Thread %s bound, cpumask: '%s'", name_.c_str(), cpuMask_.c_str());
-        else
+        } else {
             logger.debugf("Thread %s bind failed, cpumask: '%s'", name_.c_str(), cpuMask_.c_str());
+        }
     }
 
     guarded("onResume", [this] { onResume(); });
@@ -128,11 +136,13 @@ void TThread::threadLoop()
 
     std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
     for (;;) {
-        if (watchdogParticipation_)
+        if (watchdogParticipation_) {
             beat();
+        }
         lock.lock();
-        if (terminated_)
+        if (terminated_) {
             break;
+        }
         if (active_) {
             lock.unlock();
             guarded("Execute", [this] { Execute(); });
@@ -142,8 +152,9 @@ void TThread::threadLoop()
 
         // Paused.
         lock.unlock();
-        if (!pauseReported)
+        if (!pauseReported) {
             guarded("onPause", [this] { onPause(); });
+        }
         lock.lock();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(pauseWaitMs_.load());
         for (;;) {
@@ -153,8 +164,9 @@ void TThread::threadLoop()
                 lock.lock();
                 break;
             }
-            if (terminated_)
+            if (terminated_) {
                 break;
+            }
             if (wake_.wait_until(lock, deadline) == std::cv_status::timeout) {
                 if (active_) {
                     lock.unlock();
@@ -169,11 +181,13 @@ void TThread::threadLoop()
     }
     lock.unlock();
 
-    if (!pauseReported)
+    if (!pauseReported) {
         guarded("onPause", [this] { onPause(); });
+    }
     if (watchdogParticipation_) {
-        if (TWatchdogThread* watchdog = processWatchdog())
+        if (TWatchdogThread* watchdog = processWatchdog()) {
             watchdog->removeItem(this);
+        }
     }
 }
 

@@ -37,8 +37,9 @@ int ProcessTaskThread::dropCandidate() const
         if (level < limit) {
             chosen = static_cast<int>(i);
             limit = level;
-            if (level == 0)
+            if (level == 0) {
                 break;
+            }
         }
     }
     return chosen;
@@ -51,8 +52,9 @@ void ProcessTaskThread::addTask(ProcessTask* task)
     if (!tasks.empty() && tasks.size() >= bound_) {
         const int drop = dropCandidate();
         if (drop >= 0) {
-            if (ProcessTask* parent = tasks[drop]->parent())
+            if (ProcessTask* parent = tasks[drop]->parent()) {
                 parent->notify();
+            }
             tasks.erase(tasks.begin() + drop);
             ++drops_;
         }
@@ -60,8 +62,9 @@ void ProcessTaskThread::addTask(ProcessTask* task)
     tasks.push_back(task);
     const uint64_t length = tasks.size();
     lengthSum_ += length;
-    if (length > largestLength_)
+    if (length > largestLength_) {
         largestLength_ = length;
+    }
     if (++addedCount_ == kStatisticsEvery) {
         const std::string average = kova::fixedToStr(static_cast<double>(lengthSum_) / 10000.0, 2);
         vms_common::logger::Logger::instance().debugf("%s average queue size: %s, max: %zu, drops: %d/10000",
@@ -81,8 +84,9 @@ void ProcessTaskThread::clear()
     std::lock_guard<ProtectedObjectBase<std::vector<ProcessTask*>>> guard(queue_);
     std::vector<ProcessTask*>& tasks = queue_.value;
     for (auto it = tasks.rbegin(); it != tasks.rend(); ++it) {
-        if (ProcessTask* parent = (*it)->parent())
+        if (ProcessTask* parent = (*it)->parent()) {
             parent->notify();
+        }
     }
     tasks.clear();
 }
@@ -103,9 +107,11 @@ void ProcessTaskThread::Execute()
             currentTask_ = tasks.front();
             tasks.erase(tasks.begin());
         }
-        if (tasks.empty())
+        if (tasks.empty()) {
             SetActive(false);
+        }
     }
-    if (currentTask_)
+    if (currentTask_) {
         currentTask_->run();
+    }
 }

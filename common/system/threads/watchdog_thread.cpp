@@ -37,8 +37,9 @@ TWatchdogThread::~TWatchdogThread()
 void TWatchdogThread::addItem(WatchdogItem* item)
 {
     kova::TWriteLocker locker(*items_.lock);
-    if (items_.IndexOf(item) < 0)
+    if (items_.IndexOf(item) < 0) {
         items_.Add(item);
+    }
 }
 
 void TWatchdogThread::removeItem(WatchdogItem* item)
@@ -56,8 +57,9 @@ int32_t TWatchdogThread::status()
 int32_t TWatchdogThread::statusText(std::string& text)
 {
     kova::TMutexLocker locker(statusMutex_);
-    if (status_ != 0)
+    if (status_ != 0) {
         text = statusText_;
+    }
     return status_;
 }
 
@@ -80,14 +82,16 @@ void TWatchdogThread::check(uint32_t now)
         for (const WatchdogItem* item : items_) {
             // The tick count wraps; a signed 32-bit difference keeps the distance right across the wrap.
             const int32_t age = static_cast<int32_t>(now - item->lastBeat());
-            if (std::llabs(static_cast<long long>(age)) <= 2LL * item->timeout())
+            if (std::llabs(static_cast<long long>(age)) <= 2LL * item->timeout()) {
                 continue;
+            }
             const std::string extra = item->watchdogText();
-            if (extra.empty())
+            if (extra.empty()) {
                 report += vms_common::logger::formatString(" %s(%x)", item->watchdogName().c_str(), item->watchdogId());
-            else
+            } else {
                 report += vms_common::logger::formatString(" %s(%x, %s)", item->watchdogName().c_str(),
                                                            item->watchdogId(), extra.c_str());
+            }
         }
     }
     kova::TMutexLocker locker(statusMutex_);
@@ -98,8 +102,9 @@ void TWatchdogThread::check(uint32_t now)
     }
     status_ = -1;
     statusText_ = vms_common::logger::formatString("Thread(s)%s not running", report.c_str());
-    if (statusCallback_)
+    if (statusCallback_) {
         statusCallback_(status_, statusText_.c_str());
+    }
 }
 
 void TWatchdogThread::Execute()

@@ -19,8 +19,9 @@ WorkerThread::~WorkerThread()
 
 void WorkerThread::addTask(std::function<void()> task)
 {
-    if (!task)
+    if (!task) {
         return;
+    }
     std::lock_guard<std::mutex> lock(queueMutex_);
     queue_.push_back(std::move(task));
     // Under the queue lock: a run step that just found the queue empty cannot park the thread after this.

@@ -15,12 +15,15 @@ constexpr size_t npos = std::string::npos;
 // not encoded twice; "&", "=", "#" and blanks would change the query's structure.
 bool keptInQuery(unsigned char c)
 {
-    if (c >= 'a' && c <= 'z')
+    if (c >= 'a' && c <= 'z') {
         return true;
-    if (c >= 'A' && c <= 'Z')
+    }
+    if (c >= 'A' && c <= 'Z') {
         return true;
-    if (c >= '0' && c <= '9')
+    }
+    if (c >= '0' && c <= '9') {
         return true;
+    }
     switch (c) {
     case '-':
     case '.':
@@ -77,8 +80,9 @@ void Url::assign(const std::string& text)
 
 void Url::parse(const std::string& text, uint16_t defaultPort)
 {
-    if (text.empty())
+    if (text.empty()) {
         return;
+    }
     scheme.clear();
     host.clear();
     path.clear();
@@ -97,8 +101,9 @@ void Url::parse(const std::string& text, uint16_t defaultPort)
     }
     // The authority ends at the path or the query; "@" and ":" after it belong to them.
     size_t authorityEnd = text.find_first_of("/?", authority);
-    if (authorityEnd == npos)
+    if (authorityEnd == npos) {
         authorityEnd = text.size();
+    }
 
     size_t hostStart = authority;
     const size_t at = text.find('@', authority);
@@ -106,8 +111,9 @@ void Url::parse(const std::string& text, uint16_t defaultPort)
         const std::string userInfo = text.substr(authority, at - authority);
         const size_t colon = userInfo.find(':');
         user = userInfo.substr(0, colon);
-        if (colon != npos)
+        if (colon != npos) {
             password = userInfo.substr(colon + 1);
+        }
         hostStart = at + 1;
     }
 
@@ -115,12 +121,14 @@ void Url::parse(const std::string& text, uint16_t defaultPort)
     const size_t bracket = text[hostStart] == '[' ? text.find(']', hostStart) : npos;
     if (bracket != npos && bracket < authorityEnd) {
         // IPv6 literal: its colons are not the port's.
-        if (bracket + 1 < authorityEnd && text[bracket + 1] == ':')
+        if (bracket + 1 < authorityEnd && text[bracket + 1] == ':') {
             portColon = bracket + 1;
+        }
     } else {
         portColon = text.find(':', hostStart);
-        if (portColon >= authorityEnd)
+        if (portColon >= authorityEnd) {
             portColon = npos;
+        }
     }
     if (portColon != npos) {
         host = text.substr(hostStart, portColon - hostStart);
@@ -140,8 +148,9 @@ void Url::parse(const std::string& text, uint16_t defaultPort)
     }
 
     const size_t questionMark = text.find('?', authorityEnd);
-    if (authorityEnd < text.size() && text[authorityEnd] == '/')
+    if (authorityEnd < text.size() && text[authorityEnd] == '/') {
         path = text.substr(authorityEnd, questionMark == npos ? npos : questionMark - authorityEnd);
+    }
     if (questionMark != npos) {
         query = text.substr(questionMark + 1);
         parseQuery(query);
@@ -153,20 +162,23 @@ void Url::parseQuery(const std::string& queryText)
     parameters.clear();
     for (const std::string& piece : kova::splitString(queryText, "&", true)) {
         const std::vector<std::string> parts = kova::splitString(piece, "=", true);
-        if (parts.size() < 2)
+        if (parts.size() < 2) {
             continue;
+        }
         parameters[parts[0]] = kova::stringReplace(parts[1], "%20", " ", true);
     }
 }
 
 void Url::rebuildQuery()
 {
-    if (parameters.empty())
+    if (parameters.empty()) {
         return;
+    }
     std::string text;
     for (const auto& [key, value] : parameters) {
-        if (!text.empty())
+        if (!text.empty()) {
             text += '&';
+        }
         text += encodeQueryPart(key);
         text += '=';
         text += encodeQueryPart(value);
@@ -177,11 +189,13 @@ void Url::rebuildQuery()
 std::string Url::toString() const
 {
     std::string text = scheme + "://";
-    if (!user.empty() && !password.empty())
+    if (!user.empty() && !password.empty()) {
         text += user + ":" + password + "@";
+    }
     text += host;
-    if (port != 0)
+    if (port != 0) {
         text += ":" + std::to_string(port);
+    }
     text += pathAndQuery();
     return text;
 }

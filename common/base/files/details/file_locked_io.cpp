@@ -20,23 +20,28 @@ LockedIoStep lockStep(int err)
 LockedIoStep loadLockedFile(const std::string& path, std::string& out)
 {
     vexor::platform::FileLock lock;
-    if (const int err = lock.acquire(path, vexor::platform::FileLock::Open::ExistingOnly))
+    if (const int err = lock.acquire(path, vexor::platform::FileLock::Open::ExistingOnly)) {
         return lockStep(err);
-    if (vexor::platform::readToEnd(lock.fd(), out) != 0)
+    }
+    if (vexor::platform::readToEnd(lock.fd(), out) != 0) {
         return LockedIoStep::Transfer;
+    }
     return LockedIoStep::Done;
 }
 
 LockedIoStep saveLockedFile(const std::string& path, const void* data, size_t size)
 {
     vexor::platform::FileLock lock;
-    if (const int err = lock.acquire(path, vexor::platform::FileLock::Open::CreateIfMissing))
+    if (const int err = lock.acquire(path, vexor::platform::FileLock::Open::CreateIfMissing)) {
         return lockStep(err);
+    }
     vexor::platform::AtomicFileWriter writer;
-    if (writer.open(path) != 0)
+    if (writer.open(path) != 0) {
         return LockedIoStep::Open;
-    if (writer.write(data, size) != 0 || writer.commit() != 0)
+    }
+    if (writer.write(data, size) != 0 || writer.commit() != 0) {
         return LockedIoStep::Transfer;
+    }
     return LockedIoStep::Done;
 }
 
@@ -57,8 +62,9 @@ bool reportLockedIo(LockedIoStep step, const char* function, const char* transfe
         break;
     }
     std::string text = std::string(function) + ": Could not " + what;
-    if (path)
+    if (path) {
         text += " " + *path;
+    }
     vms_common::logger::Logger::instance().debug(text);
     return false;
 }
