@@ -25,6 +25,9 @@ void TProcessItemViewer::reset()
     releaseExtraBitmaps();
     texts_.lines.clear();
     audioOn_ = false;
+    serverId_ = 0;
+    playbackGroup_ = 0;
+    scaleDivisor_ = 1;
     firstFrameRate_ = 0;
     secondFrameRate_ = 0;
     motionValue_ = 0;

@@ -148,6 +148,14 @@ public:
     void setAudioPanel(bool on) { audioPanel_ = on; }
     bool audioOn() const { return audioOn_; }
     void setAudioOn(bool on) { audioOn_ = on; }
+    // The viewer's recording server and playback group, stamped when the viewer hands the item out.
+    uint64_t serverId() const { return serverId_; }
+    void setServerId(uint64_t serverId) { serverId_ = serverId; }
+    int32_t playbackGroup() const { return playbackGroup_; }
+    void setPlaybackGroup(int32_t group) { playbackGroup_ = group; }
+    // The reduction the picture was decoded at (a JPEG at 1/8 gives 8); 1 for full size.
+    int32_t scaleDivisor() const { return scaleDivisor_; }
+    void setScaleDivisor(int32_t divisor) { scaleDivisor_ = divisor; }
     bool flushFlag() const { return flushFlag_; }
     void setFlushFlag(bool flush) { flushFlag_ = flush; }
     bool stillFlag() const { return stillFlag_; }
@@ -205,6 +213,9 @@ private:
     float secondFrameRate_ = 0;
     float motionValue_ = 0;
     int32_t displayFlag_ = 1;
+    uint64_t serverId_ = 0;
+    int32_t playbackGroup_ = 0;
+    int32_t scaleDivisor_ = 1;
     bool audioPanel_ = false;
     bool audioOn_ = false;
     std::optional<StreamRecord> streamRecord_;
@@ -240,6 +251,9 @@ public:
     // Steady-clock nanoseconds of the last picture that came with audio; 0 when none.
     std::atomic<int64_t>& lastAudioTime() { return lastAudioTime_; }
     int64_t sequenceCounter() const { return sequenceCounter_; }
+    // The owning viewer's number ("internalid" of the log texts).
+    int32_t viewerNumber() const { return viewerNumber_.load(); }
+    void setViewerNumber(int32_t number) { viewerNumber_.store(number); }
 
 protected:
     kova_core::TProcessItem* createItem() override;
@@ -250,6 +264,7 @@ private:
     ProcessDataViewerPools pools_;
     std::atomic<int64_t> lastAudioTime_{0};
     int64_t sequenceCounter_ = 0;
+    std::atomic<int32_t> viewerNumber_{0};
     std::unique_ptr<Audio::AudioDecoderSet> audioDecoders_;
     graphics::VideoDecoderSet* decoders_ = nullptr;  // Not owned.
     TDisplayContextList* displayContexts_ = nullptr;  // Not owned.

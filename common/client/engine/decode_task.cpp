@@ -1,0 +1,155 @@
+#include "common/client/engine/decode_task.h"
+
+#include "common/base/threads/thread_locks.h"
+#include "common/client/engine/display_contexts.h"
+#include "common/client/engine/engine_texts.h"
+#include "common/client/engine/process_factory_viewer.h"
+#include "common/media/audio/audio_decoders.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/video_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/functions/model_functions.h"
+#include "common/system/logger/logger.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace vms_common::kova_core_client {
+
+using graphics::TVideoDataStream;
+
+DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : ViewerTask(std::move(strand))
+{
+}
+
+void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
+{
+    TProcessItemViewer& frame = *item->resource;
+    int32_t result = decodeException;
+    try {
+        result = decodeVideo(frame);
+        if (frame.frameStream()->frameType() != 0) {
+            item->keepWhenFull = 0;
+        }
+    } catch (const std::exception& error) {
+        logger::Logger::instance().criticalf(engine_texts::decodeVideoFailed, frame.deviceId(), error.what());
+        result = decodeException;
+    }
+
+    bool audioDecoded = false;
+    bool audioOk = false;
+    const uint64_t audioBytes = frame.audioData().size();
+    if (audioBytes > 0 && audioBytes < maxAudioBytes) {
+        try {
+            audioOk = decodeAudio(frame);
+            audioDecoded = true;
+        } catch (const std::exception& error) {
+            logger::Logger::instance().criticalf(engine_texts::decodeAudioFailed, frame.deviceId(), error.what());
+        }
+    }
+
+    if (result >= 0 || (audioDecoded && audioOk)) {
+        return;
+    }
+    if (!kova_core_types::isLiveDisplayType(frame.displayType())) {
+        item->result = -1;
+    }
+}
+
+int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
+{
+    TVideoDataStream* picture = frame.frameStream();
+    graphics::VideoDecoderSet* decoders = frame.decoders();
+    if (picture == nullptr || picture->size() == 0) {
+        return graphics::DecodeEmptyFrame;
+    }
+    if (decoders == nullptr) {
+        frame.setDecodeResult(graphics::DecodeNoDecoder);
+        return graphics::DecodeNoDecoder;
+    }
+    const int frameType = picture->frameType();
+    const uint16_t flags = picture->flags();
+    const int32_t rotation = (flags & TVideoDataStream::kRotate90) != 0    ? 90
+                             : (flags & TVideoDataStream::kRotate180) != 0 ? 180
+                             : (flags & TVideoDataStream::kRotate270) != 0 ? 270
+                                                                           : 0;
+    const bool halfHeight = (flags & TVideoDataStream::kHalfHeight) != 0;
+    const bool interlaced = (flags & TVideoDataStream::kInterlaced) != 0;
+    graphics::RyxBitmap& bitmap = *frame.bitmap();
+    // The format tells the decoders what to write: pictures that are turned or rebuilt from fields are
+    // finished in BGR24, the rest stay planar for the scalers.
+    bitmap.setFormat(rotation != 0 || halfHeight || interlaced ? graphics::BGR24 : graphics::YUV420P);
+
+    int32_t result = 0;
+    if (frameType == 0) {
+        result = decodeJpeg(frame, rotation);
+    } else {
+        frame.setScaleDivisor(1);
+        result = decoders->decode(picture, frameType, bitmap, rotation, 1, halfHeight, interlaced,
+                                  frame.sequenceNumber(), nullptr);
+        if (result == graphics::DecodeNoPicture) {
+            if (!frame.flushFlag()) {
+                frame.setDecodeResult(result);
+                return result;
+            }
+            result = decoders->flush(frameType, bitmap, rotation, halfHeight, interlaced);
+            decoders->reset(frameType);
+        }
+    }
+    frame.setDecodeResult(result);
+    if (result == 0) {
+        frame.notifyResolution();
+    }
+    return result;
+}
+
+int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, int32_t rotation)
+{
+    TVideoDataStream* picture = frame.frameStream();
+    graphics::VideoDecoderSet* decoders = frame.decoders();
+    const graphics::JpegImageInfo header = decoders->imageInfo(picture);
+    if (!header.valid || header.width == 0 || header.height == 0) {
+        return graphics::DecodeBadJpegHeader;
+    }
+    kova_core::TDeviceSettings* device = frame.device();
+    // Dewarping needs the whole picture.
+    const int32_t scale = device != nullptr && device->DewarpingEnabled->getValue() ? 1 : jpegScale(frame, header);
+    const uint16_t flags = picture->flags();
+    frame.setScaleDivisor(scale);
+    return decoders->decode(picture, 0, *frame.bitmap(), rotation, scale, (flags & TVideoDataStream::kHalfHeight) != 0,
+                            (flags & TVideoDataStream::kInterlaced) != 0, -1, &header);
+}
+
+int32_t DecodeTask::jpegScale(TProcessItemViewer& frame, const graphics::JpegImageInfo& header)
+{
+    TDisplayContextList* contexts = frame.displayContexts();
+    if (contexts == nullptr) {
+        return 8;
+    }
+    int32_t scale = 8;
+    kova::TReadLocker listReader(*contexts->lock);
+    for (TDisplayContextItem* context : *contexts) {
+        kova::TReadLocker reader(*context->lock);
+        const int32_t needed = header.scaleFor(context->width, context->height);
+        if (needed <= 1) {
+            return 1;
+        }
+        scale = std::min(scale, needed);
+    }
+    return scale;
+}
+
+bool DecodeTask::decodeAudio(TProcessItemViewer& frame)
+{
+    Audio::AudioDecoderSet* decoders = frame.audioDecoders();
+    if (decoders == nullptr) {
+        return false;
+    }
+    TRyxMemoryStream& audio = frame.audioData();
+    return decoders->decode(static_cast<int>(frame.audioPayloadType()),
+                            reinterpret_cast<const uint8_t*>(audio.memory()), static_cast<int>(audio.size()));
+}
+
+}  // namespace vms_common::kova_core_client

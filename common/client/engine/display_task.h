@@ -1,0 +1,97 @@
+// The render step of a viewer's chain: one finished BGR24 bitmap per display context (panel) from the
+// frame's decoded picture, scaled by the context's fit mode, zoom and pan, or dewarped for fisheye
+// cameras, with the privacy mask applied. The bitmaps are handed to the frame (addExtraBitmap) for the
+// output step to present.
+//
+// Geometry of the plain view (W x H output, sw x sh source): fit modes 0 and 1 keep the aspect ratio, 2
+// stretches; the zoom enlarges the fitted picture, the pan (source pixels) chooses the visible region and
+// is kept inside the source. The results (visible region, picture rectangle, output scale) are written
+// back into the context for the panels.
+//
+// Threads: process runs on the task's strand. It takes the display-context list's shared lock, then each
+// context's lock, shared to decide and exclusive to render; the panels change contexts under the same locks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "common/client/engine/dewarper_cache.h"
+#include "common/client/engine/engine_resource.h"
+#include "common/client/translator/translator_interface.h"
+#include "common/media/bitmap/bitmap_conversion.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+
+namespace vms_common::kova_core_client {
+
+class TDisplayContextItem;
+
+// The six status icons every display task shares, in this order: recording on, recording off, playback
+// on, VCA on, live delayed on, audio on. Loaded once, read-only afterwards.
+struct StatusIcons {
+    static constexpr const char* fileNames[6] = {"icons/recording-on.bmp",    "icons/recording-off.bmp",
+                                                 "icons/playback-on.bmp",     "icons/vca-on.bmp",
+                                                 "icons/live-delayed-on.bmp", "icons/audio-on.bmp"};
+    // Each file below the images folder; a file that does not load leaves its bitmap empty.
+    void load(const std::string& imagesDirectory);
+
+    std::array<graphics::RyxBitmap, 6> icons;
+};
+
+// The region of the source picture a render showed (source pixels, right and bottom exclusive).
+struct DisplaySourceRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
+class DisplayTask : public ViewerTask {
+public:
+    // The display type of the dewarping panels.
+    static constexpr int32_t dewarpingPanelType = 25;
+
+    DisplayTask(std::shared_ptr<core::StrandExecutionContext> strand, const StatusIcons* statusIcons,
+                std::unique_ptr<ITranslator> translator, DewarperCache::Clock dewarperClock = {});
+    ~DisplayTask() override;
+
+    void process(const std::shared_ptr<ViewerItem>& item) override;
+    const char* taskName() const override { return "DisplayTask"; }
+
+    // Renders one context into a pooled bitmap and hands it to the frame. The caller holds the context's
+    // lock exclusively. An exception is logged and the bitmap goes back to its pool.
+    void render(TProcessItemViewer& viewer, TDisplayContextItem& context);
+
+    // Set by the chain builder from the "HighlightColor" option.
+    int32_t highlightColor = 0;
+    // Source size at the last scaling.
+    double sourceWidth = 0;
+    double sourceHeight = 0;
+    // The shown source region and the output area the picture covers (a view into the output bitmap), both
+    // of the context rendered last.
+    DisplaySourceRect sourceRect;
+    graphics::RyxBitmap picture{false};
+
+    DewarperCache& dewarpers() { return dewarpers_; }
+
+private:
+    // The view mode of the context into the output; false when nothing was drawn.
+    bool drawView(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
+    bool drawPlain(TProcessItemViewer& viewer, TDisplayContextItem& context, const graphics::RyxBitmap& source,
+                   graphics::RyxBitmap& output);
+    bool drawDewarped(TProcessItemViewer& viewer, TDisplayContextItem& context, fish_eye::FisheyeDewarp& dewarper,
+                      graphics::RyxBitmap& output);
+    bool drawPanorama(TProcessItemViewer& viewer, TDisplayContextItem& context, fish_eye::FisheyeDewarp& dewarper,
+                      graphics::RyxBitmap& output);
+    // The source as BGR24 for the dewarpers: the decoded picture itself, or its conversion made once per pass.
+    const graphics::RyxBitmap* packedSource(const graphics::RyxBitmap& source);
+    void applyPrivacyMask(TProcessItemViewer& viewer, TDisplayContextItem& context);
+
+    const StatusIcons* statusIcons_;  // Not owned; lives as long as the program.
+    std::unique_ptr<ITranslator> translator_;
+    DewarperCache dewarpers_;
+    graphics::RyxBitmap convertedFrame_;
+    graphics::FormatConverter converter_;
+};
+
+}  // namespace vms_common::kova_core_client
