@@ -155,10 +155,10 @@ TEST_F(RtpDataReceiverFrames, SeiAndMetadataGoToTheirSinks)
 TEST_F(RtpDataReceiverFrames, PictureWhileTheSinkIsFullWaitsForTheNextReceive)
 {
     rdrFeed(receiver, 1, "first");
+    // A packet with one header extension element: id 3, one byte 0x42.
+    const uint8_t packet[] = {0x90, 0x1A, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xBE, 0xDE, 0, 1, 0x30, 0x42, 0, 0};
     RtpHeader header;
-    header.extensions.emplace_back();
-    header.extensions.back().id = 3;
-    header.extensions.back().data.push_back(0x42);
+    ASSERT_TRUE(header.parse(packet, sizeof packet));
     rdrFeed(receiver, 1, "second", header);
     EXPECT_EQ(rdrPayload(video), "first");
     EXPECT_EQ(sinks.bytesReceived, 5);

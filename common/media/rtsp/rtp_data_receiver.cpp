@@ -2,6 +2,7 @@
 
 #include "common/base/text/text_conversions.h"
 #include "common/media/rtp/udp_port_allocator.h"
+#include "common/network/utils/network_utils.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 
