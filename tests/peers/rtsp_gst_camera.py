@@ -3,6 +3,7 @@
 test picture on rtsp://127.0.0.1:<port>/stream1 with Digest authentication required.
 
   rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
+                     [--unshared]
 
 Prints "PORT <n>" once it serves, then one line per request the server handles:
   REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
@@ -28,8 +29,9 @@ def emit(line):
 VIDEO = {
     "h264": "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=25 bframes=0 "
     "! video/x-h264,profile=baseline ! rtph264pay name=pay0 pt=96 config-interval=-1",
-    "h265": "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=25 ! rtph265pay name=pay0 pt=96 "
-    "config-interval=-1",
+    # Closed GOPs: every key picture an IDR, as cameras send (x265 would otherwise repeat CRA pictures).
+    "h265": "x265enc tune=zerolatency speed-preset=ultrafast key-int-max=25 option-string=open-gop=0 "
+    "! rtph265pay name=pay0 pt=96 config-interval=-1",
     # RFC 2435 carries 4:2:0 or 4:2:2 only.
     "mjpeg": "video/x-raw,format=I420 ! jpegenc quality=80 ! rtpjpegpay name=pay0 pt=26",
 }
@@ -43,6 +45,8 @@ def main():
     parser.add_argument("--password", default="secret")
     parser.add_argument("--timeout", type=int, default=60)
     parser.add_argument("--port", type=int, default=0)
+    # One pipeline per client: a shared media refuses a later client's DESCRIBE (503) once it plays.
+    parser.add_argument("--unshared", action="store_true")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -59,7 +63,7 @@ def main():
 
     factory = GstRtspServer.RTSPMediaFactory()
     factory.set_launch(launch)
-    factory.set_shared(True)
+    factory.set_shared(not args.unshared)
     factory.add_role_from_structure(Gst.Structure.from_string(
         "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
     server.get_mount_points().add_factory("/stream1", factory)

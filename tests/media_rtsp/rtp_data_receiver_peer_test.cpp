@@ -1,0 +1,302 @@
+// The camera stream receiver against GStreamer's RTSP server as the camera (tests/peers/rtsp_gst_camera.py,
+// Digest required): whole frames in the encoded-frame layout that ffmpeg decodes once the parameter-set
+// blocks are unfolded, audio blocks, TEARDOWN at stop, a dead receiver on a wrong password, the
+// keep-alive cadence on an injected clock, and a foreign RTP sender that does not end the session.
+#include "common/media/rtp/stream_sinks.h"
+#include "common/media/rtsp/rtp_data_receiver.h"
+#include "tests/common/child_program.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/rtsp_gst_camera_peer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vms_common::graphics::VideoStreamReceiver;
+using vms_common::network::MemoryStreamAudioReceiver;
+using vms_common::network::RtpDataReceiver;
+using vms_common::network::StreamReceiverSet;
+
+using RdrGstCamera = vexor::test::GstRtspCameraPeer;
+
+uint32_t rdrReadLe32(const char* p)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, p, 4);
+    return value;
+}
+
+// The frame as a decoder's elementary stream: a parameter-set block unfolds into its buffers, the
+// 32-bit zero of other pictures goes. Empty for a malformed payload.
+std::string rdrElementary(const VideoStreamReceiver& frame, int buffers)
+{
+    const char* p = frame.data();
+    const std::size_t size = static_cast<std::size_t>(frame.size());
+    std::string out;
+    std::size_t at = 4;
+    if (size < 4) {
+        return {};
+    }
+    if (frame.frameType() == 7 || frame.frameType() == 12) {
+        for (int i = 0; i < buffers; ++i) {
+            if (at + 4 > size) {
+                return {};
+            }
+            const uint32_t length = rdrReadLe32(p + at);
+            at += 4;
+            if (at + length > size) {
+                return {};
+            }
+            out.append(p + at, length);
+            at += length;
+        }
+    }
+    out.append(p + at, size - at);
+    return out;
+}
+
+struct RdrCodecCase {
+    const char* name;
+    int keyType;
+    int otherType;
+    int buffers;  // in the key picture's parameter-set block
+    const char* rawFormat;
+};
+
+// Receives frames until count came or a minute passed; the frames' elementary stream from the first key
+// picture on goes to stream.
+struct RdrSession {
+    VideoStreamReceiver video;
+    MemoryStreamAudioReceiver audio;
+    StreamReceiverSet sinks;
+    int frames = 0;
+    int firstType = -1;
+    uint32_t firstCount = 0;
+    std::string firstPayload;
+    std::string stream;
+    bool sawKey = false;
+    int restarts = 0;
+
+    RdrSession()
+    {
+        sinks.video = &video;
+        sinks.audio = &audio;
+    }
+
+    void receive(RtpDataReceiver& receiver, const RdrCodecCase& c, int count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        const int wanted = frames + count;
+        while (frames < wanted && std::chrono::steady_clock::now() < deadline) {
+            video.reset();
+            if (!receiver.receive(sinks)) {
+                // As the owner does: a session that died (a loaded machine can take longer than the
+                // first-data time-out to set it up) starts again.
+                if (!receiver.isAlive()) {
+                    ++restarts;
+                    receiver.stop();
+                    receiver.start();
+                }
+                continue;
+            }
+            if (frames++ == 0) {
+                firstType = video.frameType();
+                firstPayload.assign(video.data(), static_cast<std::size_t>(video.size()));
+                firstCount = video.size() >= 4 ? rdrReadLe32(video.data()) : 0;
+            }
+            sawKey = sawKey || video.frameType() == c.keyType;
+            if (sawKey) {
+                stream += c.keyType == 0 ? std::string(video.data(), static_cast<std::size_t>(video.size()))
+                                         : rdrElementary(video, c.buffers);
+            }
+        }
+    }
+};
+
+int rdrDecodedFrames(const std::string& ffmpeg, const std::string& stream, const std::string& format, std::string& log)
+{
+    vexor::test::TempDir dir;
+    const std::string file = dir.file(std::string("received.") + format);
+    std::ofstream(file, std::ios::binary).write(stream.data(), static_cast<std::streamsize>(stream.size()));
+    vexor::test::ChildProgram decode(ffmpeg, {ffmpeg, "-v", "error", "-f", format, "-i", file, "-f", "framemd5", "-"},
+                                     {"PATH=/usr/bin:/bin"});
+    const vexor::test::ChildEnd end = decode.wait(120s);
+    log = decode.output().substr(0, 2000);
+    if (!end.ended || end.exitCode != 0) {
+        return -1;
+    }
+    int decoded = 0;
+    for (std::size_t at = decode.output().find("\n0,"); at != std::string::npos;
+         at = decode.output().find("\n0,", at + 1)) {
+        ++decoded;
+    }
+    return decoded;
+}
+
+}  // namespace
+
+class RtpDataReceiverCodecs_peer : public ::testing::TestWithParam<RdrCodecCase> {};
+
+TEST_P(RtpDataReceiverCodecs_peer, FramesAndAudioFromADigestCameraDecode)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const RdrCodecCase& c = GetParam();
+    RdrGstCamera camera(c.name, 60);
+    ASSERT_NE(camera.port(), 0) << camera.output();
+
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
+    receiver.setAudioEnabled(true);
+    receiver.start();
+    ASSERT_EQ(receiver.connections().size(), 2u) << camera.output();
+    EXPECT_EQ(receiver.expectedSource(), "127.0.0.1");
+    EXPECT_NE(receiver.localPort(), 0);
+
+    RdrSession session;
+    int audioBytes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (session.frames < 60 && std::chrono::steady_clock::now() < deadline) {
+        session.audio.clear();
+        session.receive(receiver, c, 1);
+        audioBytes += static_cast<int>(session.audio.stream().size());
+        if (session.audio.stream().size() != 0) {
+            EXPECT_EQ(session.audio.payloadType(), 7);
+        }
+    }
+    ASSERT_GE(session.frames, 60) << camera.output();
+    EXPECT_GT(audioBytes, 0);
+    if (c.keyType == 7) {
+        // The first frame is a key picture with SPS and PPS in front, known from the SDP before any
+        // in-band parameter set could arrive.
+        EXPECT_EQ(session.firstType, 7);
+        EXPECT_EQ(session.firstCount, 2u);
+        ASSERT_GE(session.firstPayload.size(), 13u);
+        EXPECT_EQ(session.firstPayload.substr(8, 5), std::string("\0\0\0\1\x67", 5));
+    }
+
+    receiver.stop();
+    EXPECT_TRUE(camera.sawRequest("TEARDOWN")) << camera.output();
+    EXPECT_FALSE(receiver.isAlive());
+
+    std::string log;
+    EXPECT_GE(rdrDecodedFrames(ffmpeg, session.stream, c.rawFormat, log), 40) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, RtpDataReceiverCodecs_peer,
+                         ::testing::Values(RdrCodecCase{"h264", 7, 8, 2, "h264"},
+                                           RdrCodecCase{"h265", 12, 13, 3, "hevc"},
+                                           RdrCodecCase{"mjpeg", 0, 0, 0, "mjpeg"}),
+                         [](const ::testing::TestParamInfo<RdrCodecCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(RtpDataReceiver_peer, WrongPasswordGivesADeadReceiver)
+{
+    RdrGstCamera camera("h264", 60);
+    ASSERT_NE(camera.port(), 0) << camera.output();
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "wrong", true);
+    receiver.start();
+    EXPECT_TRUE(receiver.connections().empty());
+    EXPECT_FALSE(receiver.isAlive());
+    VideoStreamReceiver video;
+    StreamReceiverSet sinks;
+    sinks.video = &video;
+    EXPECT_FALSE(receiver.receive(sinks));
+    EXPECT_FALSE(video.hasData());
+    receiver.stop();
+    EXPECT_FALSE(camera.sawRequest("SETUP", 300ms)) << camera.output();
+}
+
+TEST(RtpDataReceiver_peer, KeepAliveEveryThreeSecondsOfASixSecondSession)
+{
+    RdrGstCamera camera("h264", 6);
+    ASSERT_NE(camera.port(), 0) << camera.output();
+    RtpDataReceiver receiver("VexorRtspClient");
+    // The session's clock moves only when the test moves it.
+    uint32_t now = 1000;
+    receiver.setTickSource([&now] { return now; });
+    receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
+    receiver.start();
+    ASSERT_FALSE(receiver.connections().empty()) << camera.output();
+    EXPECT_EQ(receiver.rtsp().sessionTimeout(), 6u);
+
+    RdrSession session;
+    const RdrCodecCase h264{"h264", 7, 8, 2, "h264"};
+    session.receive(receiver, h264, 3);
+    now += 3000;
+    session.receive(receiver, h264, 3);
+    EXPECT_EQ(camera.count("REQUEST GET_PARAMETER"), 0);
+    now += 1;
+    session.receive(receiver, h264, 3);
+    EXPECT_TRUE(camera.sawRequest("GET_PARAMETER")) << camera.output();
+    now += 2999;
+    session.receive(receiver, h264, 3);
+    now += 2;
+    session.receive(receiver, h264, 3);
+    EXPECT_TRUE(camera.sawRequest("GET_PARAMETER")) << camera.output();
+    ASSERT_EQ(session.frames, 15);
+    EXPECT_TRUE(receiver.isAlive());
+
+    receiver.stop();
+    // TEARDOWN comes after every request of the connection: the count is final then.
+    ASSERT_TRUE(camera.sawRequest("TEARDOWN")) << camera.output();
+    EXPECT_EQ(camera.count("REQUEST GET_PARAMETER"), 2) << camera.output();
+}
+
+TEST(RtpDataReceiver_peer, CameraByHostNameAcceptsRtpOnlyFromItsAddress)
+{
+    RdrGstCamera camera("h264", 60);
+    ASSERT_NE(camera.port(), 0) << camera.output();
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("localhost", camera.port(), "/stream1", "user", "secret", true);
+    receiver.start();
+    ASSERT_EQ(receiver.connections().size(), 1u) << camera.output();
+    // Resolved when the session was set up.
+    EXPECT_EQ(receiver.expectedSource(), "127.0.0.1");
+
+    RdrSession session;
+    const RdrCodecCase h264{"h264", 7, 8, 2, "h264"};
+    session.receive(receiver, h264, 5);
+    ASSERT_EQ(session.frames, 5);
+
+    // A forged RTP packet from another loopback address, on the video port.
+    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, "127.0.0.2", &from.sin_addr);
+    ASSERT_EQ(::bind(sender, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(receiver.connections()[0]->rtpPort));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    const unsigned char forged[] = {0x80, 0xE0, 0x00, 0x01, 0, 0, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF, 0x65, 0x88, 0x84};
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(::sendto(sender, forged, sizeof forged, 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(sizeof forged));
+    }
+    ::close(sender);
+
+    const int restartsBefore = session.restarts;
+    session.receive(receiver, h264, 25);
+    EXPECT_EQ(session.frames, 30);
+    // The session was never stopped for the forged packets.
+    EXPECT_EQ(session.restarts, restartsBefore);
+    EXPECT_TRUE(receiver.isAlive());
+    EXPECT_FALSE(camera.sawRequest("TEARDOWN", 300ms)) << camera.output();
+    receiver.stop();
+    EXPECT_TRUE(camera.sawRequest("TEARDOWN"));
+}

@@ -1,0 +1,36 @@
+// GStreamer's RTSP server as a camera (rtsp_gst_camera.py): started on a free port, Digest required (user
+// "user", password "secret"), serving rtsp://127.0.0.1:<port>/stream1 with G.711 audio beside the video.
+//
+//   vexor::test::GstRtspCameraPeer camera("h264", 60);
+//   receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
+//   EXPECT_TRUE(camera.sawRequest("TEARDOWN"));
+#pragma once
+
+#include "tests/peers/peer_process.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace vexor::test {
+
+class GstRtspCameraPeer {
+public:
+    // codec "h264", "h265" or "mjpeg"; the session timeout in seconds. Several clients need a pipeline
+    // each (unshared).
+    GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared = false);
+    // 0 when the server did not come up.
+    uint16_t port() const { return port_; }
+    // True when the server reports a request of the method within the time (lines already seen by an
+    // earlier call are not looked at again).
+    bool sawRequest(const std::string& method, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // How often text occurs in the output read so far.
+    int count(const std::string& text) const;
+    const std::string& output() const { return process_.output(); }
+
+private:
+    PeerProcess process_;
+    uint16_t port_ = 0;
+};
+
+}  // namespace vexor::test
