@@ -358,6 +358,27 @@ TEST_F(ExportCompress, StopKeepsTheSource)
     }
 }
 
+// A folder text that names no folder, or the root, is never packed nor removed, in either mode.
+TEST_F(ExportCompress, FolderThatIsNoFolderIsRefused)
+{
+    task_.archiverPath = recordingArchiver();
+    for (const std::string folder : {std::string(), std::string("/"), std::string("//"), temp_.file("missing/")}) {
+        for (int32_t mode : {0, 1}) {
+            SCOPED_TRACE(folder + " mode " + std::to_string(mode));
+            failures_.clear();
+            task_.folder = folder;
+            task_.mode = mode;
+            vexor::test::ScopedLogCapture log;
+            EXPECT_EQ(runTask(), -1);
+            EXPECT_EQ(failures_, std::vector<int>{3});
+            EXPECT_TRUE(log->contains("error", "compress folder does not exist: '" + folder + "'"));
+        }
+    }
+    EXPECT_FALSE(fs::exists(callLog()));
+    EXPECT_EQ(finished_, 0);
+    EXPECT_TRUE(fs::exists(folder_ + "notes.txt"));
+}
+
 TEST_F(ExportCompress, StopWithoutArchiverRunningIsLogged)
 {
     vexor::test::ScopedLogCapture log;

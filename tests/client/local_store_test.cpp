@@ -499,3 +499,34 @@ TEST_F(LocalStore, SnapshotIsAJpegOfTheFirstPicture)
     EXPECT_EQ(bytes[1], 0xD8);
     EXPECT_EQ(store.deviceSnapshot(2), nullptr);
 }
+
+// The worker reads pictures of a device while the UI thread asks for sizes and ranges of the same device:
+// each reader keeps its place, every picture arrives in order, and the sizes stay the same.
+TEST_F(LocalStore, PicturesAndSizesFromTwoThreads)
+{
+    addDeviceFolder("1", "Gate", "uid-1");
+    recordDevice(1, 60, true);
+    kc::LocalStorageCtrl store;
+    store.loadStore(devices_, store_);
+    auto media = std::make_shared<RecordingPlayerMedia>();
+    store.setMediaService(media);
+    vexor::test::PostRecorder posts;
+    const kova::TDateTime from(fixture::videoTime(0));
+    const kova::TDateTime to(fixture::videoTime(59));
+    const uint64_t size = store.exportDataSize(from, to, {1});
+    ASSERT_GT(size, 0u);
+
+    constexpr int kRequests = 50;
+    for (int i = 0; i < kRequests; ++i) {
+        store.requestImage(2, 100 + i, 1, kova::TDateTime(fixture::videoTime(5 + i)), 1, nullptr);
+        EXPECT_EQ(store.exportDataSize(from, to, {1}), size);
+        EXPECT_TRUE(store.hasDevice(1));
+        EXPECT_GT(store.latestEnd().value(), 0.0);
+    }
+    store.sync();
+    ASSERT_EQ(media->started.size(), static_cast<size_t>(kRequests));
+    for (int i = 0; i < kRequests; ++i) {
+        EXPECT_EQ(media->started[i].requestNumber, 100 + i);
+        EXPECT_EQ(media->started[i].payload, payloadOf(5 + i));
+    }
+}

@@ -191,9 +191,19 @@ int32_t ExportCompressTask::execute()
     failed = false;
     state = stateRunning;
 
+    // The folder without its trailing separators: empty for "" or "/", which must never be packed (the
+    // pattern would be the file system root) nor removed.
+    std::string base = folder;
+    while (compressEndsWithSeparator(base)) {
+        base.pop_back();
+    }
+    std::error_code folderError;
     if (!kova::FileExists(archiverPath)) {
         log.errorf("compress program does not exist at: %s", archiverPath.c_str());
         reportFailure(failedArchiverMissing);
+    } else if (base.empty() || !std::filesystem::is_directory(base, folderError)) {
+        log.errorf("compress folder does not exist: '%s'", folder.c_str());
+        reportFailure(failedArchive);
     } else if (mode == 1) {
         for (const std::string& entry : compressEntrySnapshot(folder)) {
             if (cancelled()) {
@@ -204,10 +214,6 @@ int32_t ExportCompressTask::execute()
             }
         }
     } else {
-        std::string base = folder;
-        if (compressEndsWithSeparator(base)) {
-            base.pop_back();
-        }
         const std::string pattern = compressEndsWithSeparator(folder) ? folder + "*" : folder + "/*";
         if (packOne({"-r", "-tzip"}, base + ".zip", pattern)) {
             kova::RemoveDirRecursive(folder);
