@@ -3,6 +3,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/platform/platform_process.h"
 #include "common/platform/platform_system.h"
+#include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -80,7 +81,10 @@ ExportCompressTask::ExportCompressTask(ProcessTaskThread* thread) : ProcessTask(
 {
 }
 
-ExportCompressTask::~ExportCompressTask() = default;
+ExportCompressTask::~ExportCompressTask()
+{
+    crypto::wipe(password);
+}
 
 void ExportCompressTask::reportFailure(int code)
 {
@@ -99,9 +103,13 @@ int ExportCompressTask::runArchiver(const std::vector<std::string>& arguments, i
             startError = ECANCELED;
             return -1;
         }
-        pid = password.empty()
-                  ? vexor::platform::spawnProcess(archiverPath, arguments, &startError)
-                  : vexor::platform::spawnProcessWithInput(archiverPath, arguments, password + "\n", &startError);
+        if (password.empty()) {
+            pid = vexor::platform::spawnProcess(archiverPath, arguments, &startError);
+        } else {
+            std::string input = password + "\n";
+            pid = vexor::platform::spawnProcessWithInput(archiverPath, arguments, input, &startError);
+            crypto::wipe(input);
+        }
         if (pid <= 0) {
             return -1;
         }

@@ -51,6 +51,7 @@ public:
     static constexpr int failedCancelled = 4;
 
     explicit ExportCompressTask(ProcessTaskThread* thread = nullptr);
+    // Wipes the password.
     ~ExportCompressTask() override;
 
     // Stops the running archiver, if any; the run then deletes its partial archive, keeps the source,
