@@ -39,7 +39,8 @@ public:
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     // Returns 0 or an errno.
-    int prepare()
+    // inputFd: the descriptor the child reads as standard input; -1 for /dev/null.
+    int prepare(int inputFd)
     {
         if (!attrOk_ || !actionsOk_) {
             return ENOMEM;
@@ -57,7 +58,8 @@ public:
             rc = posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         }
         if (rc == 0) {
-            rc = posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            rc = inputFd >= 0 ? posix_spawn_file_actions_adddup2(&actions_, inputFd, STDIN_FILENO)
+                              : posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         }
         if (rc == 0) {
             rc = posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -96,12 +98,8 @@ bool isExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-}  // namespace
-
-int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error)
+int spawnWithInput(const std::string& program, const std::vector<std::string>& arguments, int inputFd, int& err)
 {
-    int ignored = 0;
-    int& err = error ? *error : ignored;
     err = 0;
     if (program.empty()) {
         err = ENOENT;
@@ -116,7 +114,7 @@ int spawnProcess(const std::string& program, const std::vector<std::string>& arg
     argv.push_back(nullptr);
 
     SpawnSetup setup;
-    err = setup.prepare();
+    err = setup.prepare(inputFd);
     if (err != 0) {
         return -1;
     }
@@ -126,6 +124,66 @@ int spawnProcess(const std::string& program, const std::vector<std::string>& arg
         return -1;
     }
     return pid;
+}
+
+}  // namespace
+
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error)
+{
+    int ignored = 0;
+    return spawnWithInput(program, arguments, -1, error ? *error : ignored);
+}
+
+int spawnProcessWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input, int* error)
+{
+    int ignored = 0;
+    int& err = error ? *error : ignored;
+    int fds[2] = {-1, -1};
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        err = errno;
+        return -1;
+    }
+    // The whole input goes in before the child exists: no writer can block on a child that stopped
+    // reading, and no SIGPIPE can reach this process. A non-blocking write shows an input too long for
+    // the buffer instead of hanging.
+    int rc = fcntl(fds[1], F_SETFL, O_NONBLOCK) == 0 ? 0 : errno;
+    std::size_t written = 0;
+    while (rc == 0 && written < input.size()) {
+        const ssize_t n = write(fds[1], input.data() + written, input.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            rc = (n < 0 && errno != EAGAIN) ? errno : E2BIG;
+        }
+    }
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        err = rc;
+        return -1;
+    }
+    const int pid = spawnWithInput(program, arguments, fds[0], err);
+    close(fds[0]);
+    return pid;
+}
+
+int waitForProcessEnd(int pid)
+{
+    if (pid <= 0) {
+        return ECHILD;
+    }
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
 }
 
 int waitForProcess(int pid)

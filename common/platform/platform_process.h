@@ -14,9 +14,20 @@ namespace vexor::platform {
 // dispositions and an empty signal mask. Returns the child's pid, or -1 with *error set to the errno.
 int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error);
 
+// The same, but the child's standard input reads input and then end of file: a secret handed this way
+// never shows on the child's command line. The text is put into a pipe before the child starts, so it
+// must fit the pipe's buffer (64 KiB); a longer one fails with E2BIG and starts nothing.
+int spawnProcessWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& input, int* error);
+
 // Waits for the child to end and reaps it. Returns its exit status (0..255), 128 + the signal number when
 // a signal ended it, or -1 when pid is no child of this process.
 int waitForProcess(int pid);
+
+// Waits until the child has ended WITHOUT reaping it: until waitForProcess reaps it, its pid stays taken,
+// so another thread may still send it a signal without reaching a stranger that reused the number.
+// Returns 0, or the errno of the failure (ECHILD when pid is no child of this process).
+int waitForProcessEnd(int pid);
 
 // Reaps the child in the background once it ends, so it never stays a zombie; then calls onEnded (when
 // given) with the status waitForProcess would have returned, on a background thread. False when no

@@ -107,6 +107,43 @@ TEST(PlatformProcess, SignalsBlockedByTheCallerAreNotPassedOn)
     EXPECT_EQ(waitForProcess(pid), 128 + SIGTERM);
 }
 
+// The child reads exactly the given text on standard input, blanks and all, then end of file; a text that
+// does not fit the pipe starts nothing.
+TEST(PlatformProcess, InputReachesTheChildsStandardInput)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp ? tmp : "/tmp") + "/stdin-copy";
+    int error = -1;
+    const std::string input = "a b\n\"quoted\" ;$x\n";
+    const int pid = spawnProcessWithInput("/bin/sh", {"-c", "cat > \"$0\"", out}, input, &error);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(waitForProcess(pid), 0);
+    FILE* f = std::fopen(out.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buffer[256] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buffer, n), input);
+
+    const std::string huge(1 << 20, 'x');
+    EXPECT_EQ(spawnProcessWithInput("/bin/true", {}, huge, &error), -1);
+    EXPECT_EQ(error, E2BIG);
+}
+
+// Waiting for the end keeps the child unreaped, so its pid cannot be reused until waitForProcess.
+TEST(PlatformProcess, WaitForEndLeavesTheChildToReap)
+{
+    int error = 0;
+    const int pid = spawnProcess("/bin/sh", {"-c", "exit 7"}, &error);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForProcessEnd(pid), 0);
+    EXPECT_FALSE(alreadyReaped(pid));
+    EXPECT_EQ(waitForProcess(pid), 7);
+    EXPECT_TRUE(alreadyReaped(pid));
+    EXPECT_EQ(waitForProcessEnd(pid), ECHILD);
+}
+
 TEST(PlatformProcess, FindsProgramsOnThePath)
 {
     const std::string sh = findProgramOnPath("sh");
