@@ -231,6 +231,11 @@ int32_t TDatabaseImage::scalingMode() const
 
 bool TDatabaseImage::decode()
 {
+    return decodeFitting(0, 0);
+}
+
+bool TDatabaseImage::decodeFitting(int32_t fitWidth, int32_t fitHeight)
+{
     TjHandle decompressor(tjInitDecompress());
     if (!decompressor.handle || !hasData()) {
         return false;
@@ -254,10 +259,43 @@ bool TDatabaseImage::decode()
     if (!pictureSizeAllowed(pictureWidth, int64_t{pictureHeight} * (halfHeight ? 2 : 1), "picture")) {
         return false;
     }
+    // The limits apply to the picture as shown: turned a quarter, its sides swap; a field is doubled.
+    const bool turned = rotation % 180 != 0 && rotation % 90 == 0;
+    int64_t limitWidth = turned ? fitHeight : fitWidth;
+    int64_t limitHeight = turned ? fitWidth : fitHeight;
+    if (halfHeight && limitHeight > 0) {
+        limitHeight = std::max<int64_t>(1, limitHeight / 2);
+    }
+    int scaledWidth = pictureWidth;
+    int scaledHeight = pictureHeight;
+    if (limitWidth > 0 || limitHeight > 0) {
+        int factorCount = 0;
+        const tjscalingfactor* factors = tjGetScalingFactors(&factorCount);
+        int64_t bestArea = -1;
+        int64_t smallestArea = -1;
+        for (int i = 0; factors != nullptr && i < factorCount; ++i) {
+            const int w = TJSCALED(pictureWidth, factors[i]);
+            const int h = TJSCALED(pictureHeight, factors[i]);
+            const int64_t area = int64_t{w} * h;
+            if (smallestArea < 0 || area < smallestArea) {
+                smallestArea = area;
+                if (bestArea < 0) {
+                    scaledWidth = w;
+                    scaledHeight = h;
+                }
+            }
+            const bool fits = (limitWidth <= 0 || w <= limitWidth) && (limitHeight <= 0 || h <= limitHeight);
+            if (fits && area > bestArea) {
+                bestArea = area;
+                scaledWidth = w;
+                scaledHeight = h;
+            }
+        }
+    }
     DatabasePicture picture;
-    picture.resize(pictureWidth, pictureHeight);
-    if (tjDecompress2(decompressor.handle, bytes, length, picture.pixels.data(), pictureWidth, 0, pictureHeight,
-                      TJPF_BGR, 0) != 0) {
+    picture.resize(scaledWidth, scaledHeight);
+    if (tjDecompress2(decompressor.handle, bytes, length, picture.pixels.data(), scaledWidth, 0, scaledHeight, TJPF_BGR,
+                      0) != 0) {
         return false;
     }
     if (halfHeight) {
@@ -271,6 +309,29 @@ bool TDatabaseImage::decode()
     }
     decoded_ = std::move(picture);
     return true;
+}
+
+bool TDatabaseImage::encodeDecodedAs(int32_t targetWidth, int32_t targetHeight, int32_t quality)
+{
+    if (decoded_.empty() || !pictureSizeAllowed(targetWidth, targetHeight, "encoded picture")) {
+        return false;
+    }
+    scaled_.resize(targetWidth, targetHeight);
+    scaleInto(decoded_, scaled_);
+    TRyxMemoryStream encoded;
+    if (!encode(scaled_, quality, encoded)) {
+        return false;
+    }
+    jpegData_ = std::move(encoded);
+    jpegData_.setMemoryDelta(jpegGrowthStep);
+    return true;
+}
+
+void TDatabaseImage::clearPictures()
+{
+    decoded_.release();
+    scaled_.release();
+    decoded = false;
 }
 
 bool TDatabaseImage::encode(const DatabasePicture& picture, int32_t quality, TRyxMemoryStream& out)

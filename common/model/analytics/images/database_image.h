@@ -106,6 +106,18 @@ public:
     const std::string& getName() const { return name; }
     void setName(const std::string& text) { name = text; }
 
+protected:
+    // Decodes the JPEG data into the decoded picture (half height, interlace and rotation applied) at the
+    // largest scale the decoder offers whose result fits fitWidth x fitHeight after the rotation (0 for a
+    // side: no limit; the smallest scale when none fits). True on success.
+    bool decodeFitting(int32_t fitWidth, int32_t fitHeight);
+    // Scales the decoded picture to exactly width x height into the scaled picture and replaces the JPEG
+    // data by its encoding (decoded stays true: the picture now matches the data). False, the data
+    // unchanged, without a decoded picture or for a size beyond the bounds.
+    bool encodeDecodedAs(int32_t width, int32_t height, int32_t quality);
+    // Frees both working pictures whatever keepPictures says; decoded := false.
+    void clearPictures();
+
 private:
     bool decode();
     bool encode(const DatabasePicture& picture, int32_t quality, TRyxMemoryStream& out);
