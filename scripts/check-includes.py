@@ -34,6 +34,8 @@ LAYERS = [
     # REST data of the setup screens: joins the http client, the data dictionary and the translator.
     ("common/repositories", 9),
     ("common/client", 10),
+    # Qt-level client pieces that both the widgets and the application shell use (no widgets).
+    ("client/events", 10),
     ("client/widgets", 11),
     ("client/config", 11),
     ("client/views", 12),
