@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when a file includes a header of a layer above its own.
+"""Fails when a file includes a header of a layer above its own, or a details/ header of another folder.
 
 An area (a folder prefix of LAYERS, the longest that matches) includes its own headers and those of areas
 of a lower rank only; areas of one rank do not include each other. Tests, fuzz targets and benchmarks may
@@ -34,6 +34,8 @@ LAYERS = [
     # REST data of the setup screens: joins the http client, the data dictionary and the translator.
     ("common/repositories", 9),
     ("common/client", 10),
+    # Qt-level client pieces that both the widgets and the application shell use (no widgets).
+    ("client/events", 10),
     ("client/widgets", 11),
     ("client/config", 11),
     ("client/views", 12),
@@ -46,13 +48,17 @@ LAYERS = [
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()
 # Single includes that still go upward, as (including file, included header); the list can only shrink.
+# The ini file's encryption is part of its stored form: the cipher cannot be a hook set from above (an
+# encrypted ini read before the hook is set would read as empty), and the ini cannot move up without
+# changing every file that includes it.
 ALLOWED_UPWARD = {
-    ("common/base/files/details/file_locked_io.cpp", "common/system/logger/logger.h"),
-    ("common/base/files/file_functions.cpp", "common/system/logger/logger.h"),
     ("common/base/ini/ini_file.cpp", "common/system/crypto/crypto_settings.h"),
-    ("common/base/ini/ini_file.cpp", "common/system/logger/logger.h"),
-    ("common/base/parameters/named_parameters.cpp", "common/system/logger/logger.h"),
-    ("common/base/process/single_instance_guard.cpp", "common/system/logger/logger.h"),
+}
+
+# Headers in a details/ folder that a file outside the folder's owner still includes, as (including file,
+# included header); the list can only shrink.
+ALLOWED_DETAILS = {
+    ("common/client/userserver/user_server_commands.cpp", "common/client/server/details/kova_server_items.h"),
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -82,6 +88,10 @@ def violations(root):
                 with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 for included in INCLUDE.findall(text):
+                    # A details/ folder is the private part of the folder above it.
+                    owner = included.split("/details/")[0] if "/details/" in included else None
+                    if owner and not path.startswith(owner + "/") and (path, included) not in ALLOWED_DETAILS:
+                        found.append(f"{path}: includes {included}, private to {owner}")
                     target = area_of(included)
                     if target is None or target[0] == source[0]:
                         continue
@@ -103,12 +113,15 @@ def self_test():
             "common/model/m.h": '#pragma once\n',
             "common/system/s.h": '#pragma once\n',
             "common/base/b.cpp": '#include "common/system/s.h"\n',
+            "common/network/n/details/d.h": '#pragma once\n',
+            "common/network/n/n.cpp": '#include "common/network/n/details/d.h"\n',
+            "common/network/other.cpp": '#include "common/network/n/details/d.h"\n',
         }.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as f:
                 f.write(text)
         found = violations(root)
-        expected = {"common/platform/bad.cpp", "common/http/h.cpp"}
+        expected = {"common/platform/bad.cpp", "common/http/h.cpp", "common/network/other.cpp"}
         # The foundation's two halves: base below system, once they no longer share a rank.
         if frozenset(("common/base", "common/system")) not in SHARED:
             expected.add("common/base/b.cpp")
@@ -116,7 +129,7 @@ def self_test():
         if flagged != expected:
             print("self-test failed: flagged", sorted(flagged), "expected", sorted(expected))
             return 1
-    print("self-test: upward and same-rank includes are flagged")
+    print("self-test: upward and same-rank includes and outside includes of details/ headers are flagged")
     return 0
 
 

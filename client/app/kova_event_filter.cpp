@@ -1,6 +1,7 @@
 #include "client/app/kova_event_filter.h"
 
 #include "client/app/app_events.h"
+#include "client/events/activity_events.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <QColorDialog>
@@ -25,29 +26,6 @@ bool filterGuarded(const char* name, bool fallback, Call&& call)
 }
 
 }  // namespace
-
-bool isActivityEventType(int type)
-{
-    switch (type) {
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case 1008:
-    case 1009:
-    case 1010:
-    case 1011:
-    case 1020:
-    case 1038:
-    case 1045:
-    case 1069:
-    case 1070:
-    case 1074:
-    case 1086:
-    case 1087:
-        return true;
-    default:
-        return false;
-    }
-}
 
 KovaEventFilter::KovaEventFilter() = default;
 

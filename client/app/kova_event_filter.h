@@ -49,6 +49,3 @@ private:
 
     std::vector<QDialog*> openDialogs_;
 };
-
-// Whether a Qt event type counts as operator activity (open dialogs aside).
-bool isActivityEventType(int type);

@@ -1,3 +1,4 @@
+#include "common/base/logging/base_log.h"
 #include "common/system/logger/logger.h"
 #include "tests/common/recording_log_sink.h"
 
@@ -116,6 +117,28 @@ TEST_F(LoggerTest, FlushReachesEverySink)
 TEST(LoggerInstance, IsOneObject)
 {
     EXPECT_EQ(&Logger::instance(), &Logger::instance());
+}
+
+// The lower half of the foundation logs through its own entry points; each level must arrive at the
+// process logger's sinks as the matching kind, formatted,.
+TEST(BaseLog, ReachesTheProcessLoggerAtEachLevel)
+{
+    auto sink = std::make_shared<RecordingLogSink>();
+    Logger::instance().addSink(sink);
+    kova::base_log::debugf("a%d", 1);
+    kova::base_log::warningf("b%s", "2");
+    kova::base_log::errorf("c%zu", size_t{3});
+    kova::base_log::criticalf("%s", std::string(70000, 'd').c_str());
+    Logger::instance().removeSink(sink);
+
+    const auto lines = sink->lines();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"debug", "a1"}, {"warning", "b2"}, {"error", "c3"}, {"critical", std::string(70000, 'd')}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(lines[i].kind, expected[i].first);
+        EXPECT_EQ(lines[i].text, expected[i].second);
+    }
 }
 
 }  // namespace

@@ -29,75 +29,122 @@ void validatorKindsReport(const char* what, const ValidatorWidget::ChangeCallbac
 
 }  // namespace
 
-// ---- ValidatorCheckBox ------------------------------------------------------------------------------
+// ---- ValidatorKind ----------------------------------------------------------------------------------
 
-ValidatorCheckBox::ValidatorCheckBox(QAbstractButton* checkBox, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), checkBox_(checkBox)
+template <typename Widget>
+ValidatorKind<Widget>::ValidatorKind(Widget* widget, QLabel* errorLabel, QLabel* statusLabel, bool required,
+                                     UniqueCheck uniqueCheck, int32_t mode)
+    : ValidatorWidget(errorLabel, statusLabel, required, std::move(uniqueCheck), mode), widget_(widget)
 {
 }
 
-ValidatorCheckBox::ValidatorCheckBox(const ValidatorCheckBox& other) : ValidatorWidget(other)
+template <typename Widget>
+ValidatorKind<Widget>::ValidatorKind(const ValidatorKind& other) : ValidatorWidget(other), widget_(other.widget_)
 {
-    *this = other;
 }
 
-ValidatorCheckBox::ValidatorCheckBox(ValidatorCheckBox&& other) : ValidatorWidget()
+template <typename Widget>
+ValidatorKind<Widget>::ValidatorKind(ValidatorKind&& other) : ValidatorWidget()
 {
     *this = std::move(other);
 }
 
-ValidatorCheckBox& ValidatorCheckBox::operator=(const ValidatorCheckBox& other)
+template <typename Widget>
+ValidatorKind<Widget>& ValidatorKind<Widget>::operator=(const ValidatorKind& other)
 {
-    checkBox_ = other.checkBox_;
+    // The widget first: the base's assignment reconnects, and the kind's live connection needs it.
+    widget_ = other.widget_;
     ValidatorWidget::operator=(other);
     return *this;
 }
 
-ValidatorCheckBox& ValidatorCheckBox::operator=(ValidatorCheckBox&& other)
+template <typename Widget>
+ValidatorKind<Widget>& ValidatorKind<Widget>::operator=(ValidatorKind&& other)
 {
     if (this != &other) {
-        checkBox_ = other.checkBox_;
-        other.checkBox_ = nullptr;
+        widget_ = other.widget_;
+        other.widget_.clear();
     }
     ValidatorWidget::operator=(std::move(other));
     return *this;
 }
 
-QAbstractButton* ValidatorCheckBox::widget() const
+template <typename Widget>
+Widget* ValidatorKind<Widget>::widget() const
 {
-    return checkBox_;
+    return widget_;
+}
+
+template <typename Widget>
+std::string ValidatorKind<Widget>::field() const
+{
+    return validatorKindsField(widget_);
+}
+
+template <typename Widget>
+void ValidatorKind<Widget>::setModel(QAbstractItemModel* /*model*/)
+{
+}
+
+template <typename Widget>
+void ValidatorKind<Widget>::setEnabled(bool on)
+{
+    if (widget_) {
+        widget_->setEnabled(on);
+    }
+}
+
+template <typename Widget>
+bool ValidatorKind<Widget>::hasAcceptableInput() const
+{
+    return true;
+}
+
+template class ValidatorKind<QAbstractButton>;
+template class ValidatorKind<QComboBox>;
+template class ValidatorKind<QCustomColorButton>;
+template class ValidatorKind<QDateTimeEdit>;
+template class ValidatorKind<QLabel>;
+template class ValidatorKind<QLineEdit>;
+template class ValidatorKind<QSpinBox>;
+
+// ---- ValidatorCheckBox ------------------------------------------------------------------------------
+
+ValidatorCheckBox::ValidatorCheckBox(QAbstractButton* checkBox, QLabel* errorLabel, QLabel* statusLabel)
+    : ValidatorKind(checkBox, errorLabel, statusLabel, false, nullptr, 1)
+{
 }
 
 QVariant ValidatorCheckBox::value() const
 {
-    return checkBox_ ? QVariant(checkBox_->isChecked()) : QVariant();
+    return widget_ ? QVariant(widget_->isChecked()) : QVariant();
 }
 
 void ValidatorCheckBox::setValue(const QVariant& value)
 {
     setReferenceValue(value);
-    if (checkBox_) {
-        const QSignalBlocker blocker(checkBox_);
-        checkBox_->setChecked(value.toBool());
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setChecked(value.toBool());
     }
     validate();
 }
 
 void ValidatorCheckBox::clear()
 {
-    if (checkBox_) {
-        const QSignalBlocker blocker(checkBox_);
-        checkBox_->setChecked(false);
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setChecked(false);
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorCheckBox::onChanged(ChangeCallback callback)
 {
-    if (!checkBox_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(checkBox_, &QAbstractButton::clicked, checkBox_,
+    return QObject::connect(widget_, &QAbstractButton::clicked, widget_,
                             [this, callback = std::move(callback)](bool checked) {
                                 widgets::details::guardedCall("ValidatorCheckBox::onChanged", [&] {
                                     markChanged();
@@ -108,96 +155,43 @@ QMetaObject::Connection ValidatorCheckBox::onChanged(ChangeCallback callback)
                             });
 }
 
-std::string ValidatorCheckBox::field() const
-{
-    return validatorKindsField(checkBox_);
-}
-
-void ValidatorCheckBox::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorCheckBox::setEnabled(bool on)
-{
-    if (checkBox_) {
-        checkBox_->setEnabled(on);
-    }
-}
-
-bool ValidatorCheckBox::hasAcceptableInput() const
-{
-    return true;
-}
-
 // ---- ValidatorComboBox ------------------------------------------------------------------------------
 
 ValidatorComboBox::ValidatorComboBox(QComboBox* comboBox, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), comboBox_(comboBox)
+    : ValidatorKind(comboBox, errorLabel, statusLabel, false, nullptr, 1)
 {
-}
-
-ValidatorComboBox::ValidatorComboBox(const ValidatorComboBox& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorComboBox::ValidatorComboBox(ValidatorComboBox&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorComboBox& ValidatorComboBox::operator=(const ValidatorComboBox& other)
-{
-    comboBox_ = other.comboBox_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorComboBox& ValidatorComboBox::operator=(ValidatorComboBox&& other)
-{
-    if (this != &other) {
-        comboBox_ = other.comboBox_;
-        other.comboBox_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QComboBox* ValidatorComboBox::widget() const
-{
-    return comboBox_;
 }
 
 QVariant ValidatorComboBox::value() const
 {
-    return comboBox_ ? QVariant(comboBox_->currentText()) : QVariant();
+    return widget_ ? QVariant(widget_->currentText()) : QVariant();
 }
 
 void ValidatorComboBox::setValue(const QVariant& value)
 {
     // Loading a record is no edit: a change reported here would be written back to the server.
     setReferenceValue(value);
-    if (comboBox_) {
-        const QSignalBlocker blocker(comboBox_);
-        comboBox_->setCurrentText(value.toString());
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setCurrentText(value.toString());
     }
 }
 
 void ValidatorComboBox::clear()
 {
-    if (comboBox_) {
-        const QSignalBlocker blocker(comboBox_);
-        comboBox_->setCurrentIndex(-1);
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setCurrentIndex(-1);
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorComboBox::onChanged(ChangeCallback callback)
 {
-    if (!comboBox_) {
+    if (!widget_) {
         return {};
     }
-    QComboBox* comboBox = comboBox_;
+    QComboBox* comboBox = widget_;
     return QObject::connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), comboBox,
                             [this, comboBox, callback = std::move(callback)](int) {
                                 widgets::details::guardedCall("ValidatorComboBox::onChanged", [&] {
@@ -209,99 +203,50 @@ QMetaObject::Connection ValidatorComboBox::onChanged(ChangeCallback callback)
                             });
 }
 
-std::string ValidatorComboBox::field() const
-{
-    return validatorKindsField(comboBox_);
-}
-
 void ValidatorComboBox::setModel(QAbstractItemModel* model)
 {
-    if (comboBox_) {
-        comboBox_->setModel(model);
+    if (widget_) {
+        widget_->setModel(model);
     }
-}
-
-void ValidatorComboBox::setEnabled(bool on)
-{
-    if (comboBox_) {
-        comboBox_->setEnabled(on);
-    }
-}
-
-bool ValidatorComboBox::hasAcceptableInput() const
-{
-    return true;
 }
 
 // ---- ValidatorComboBoxData --------------------------------------------------------------------------
 
 ValidatorComboBoxData::ValidatorComboBoxData(QComboBox* comboBox, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), comboBox_(comboBox)
+    : ValidatorKind(comboBox, errorLabel, statusLabel, false, nullptr, 1)
 {
-}
-
-ValidatorComboBoxData::ValidatorComboBoxData(const ValidatorComboBoxData& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorComboBoxData::ValidatorComboBoxData(ValidatorComboBoxData&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorComboBoxData& ValidatorComboBoxData::operator=(const ValidatorComboBoxData& other)
-{
-    comboBox_ = other.comboBox_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorComboBoxData& ValidatorComboBoxData::operator=(ValidatorComboBoxData&& other)
-{
-    if (this != &other) {
-        comboBox_ = other.comboBox_;
-        other.comboBox_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QComboBox* ValidatorComboBoxData::widget() const
-{
-    return comboBox_;
 }
 
 QVariant ValidatorComboBoxData::value() const
 {
-    return comboBox_ ? comboBox_->currentData(Qt::UserRole) : QVariant();
+    return widget_ ? widget_->currentData(Qt::UserRole) : QVariant();
 }
 
 void ValidatorComboBoxData::setValue(const QVariant& value)
 {
     // Loading a record is no edit: a change reported here would be written back to the server.
     setReferenceValue(value);
-    if (comboBox_) {
-        const QSignalBlocker blocker(comboBox_);
-        comboBox_->setCurrentIndex(comboBox_->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setCurrentIndex(widget_->findData(value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
 }
 
 void ValidatorComboBoxData::clear()
 {
-    if (comboBox_) {
-        const QSignalBlocker blocker(comboBox_);
-        comboBox_->setCurrentIndex(-1);
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setCurrentIndex(-1);
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorComboBoxData::onChanged(ChangeCallback callback)
 {
-    if (!comboBox_) {
+    if (!widget_) {
         return {};
     }
-    QComboBox* comboBox = comboBox_;
+    QComboBox* comboBox = widget_;
     return QObject::connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), comboBox,
                             [this, comboBox, callback = std::move(callback)](int) {
                                 widgets::details::guardedCall("ValidatorComboBoxData::onChanged", [&] {
@@ -313,75 +258,26 @@ QMetaObject::Connection ValidatorComboBoxData::onChanged(ChangeCallback callback
                             });
 }
 
-std::string ValidatorComboBoxData::field() const
-{
-    return validatorKindsField(comboBox_);
-}
-
 void ValidatorComboBoxData::setModel(QAbstractItemModel* model)
 {
-    if (comboBox_) {
-        comboBox_->setModel(model);
+    if (widget_) {
+        widget_->setModel(model);
     }
-}
-
-void ValidatorComboBoxData::setEnabled(bool on)
-{
-    if (comboBox_) {
-        comboBox_->setEnabled(on);
-    }
-}
-
-bool ValidatorComboBoxData::hasAcceptableInput() const
-{
-    return true;
 }
 
 // ---- ValidatorDateTimeEdit --------------------------------------------------------------------------
 
 ValidatorDateTimeEdit::ValidatorDateTimeEdit(QDateTimeEdit* edit, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), edit_(edit)
+    : ValidatorKind(edit, errorLabel, statusLabel, false, nullptr, 1)
 {
-}
-
-ValidatorDateTimeEdit::ValidatorDateTimeEdit(const ValidatorDateTimeEdit& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorDateTimeEdit::ValidatorDateTimeEdit(ValidatorDateTimeEdit&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorDateTimeEdit& ValidatorDateTimeEdit::operator=(const ValidatorDateTimeEdit& other)
-{
-    edit_ = other.edit_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorDateTimeEdit& ValidatorDateTimeEdit::operator=(ValidatorDateTimeEdit&& other)
-{
-    if (this != &other) {
-        edit_ = other.edit_;
-        other.edit_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QDateTimeEdit* ValidatorDateTimeEdit::widget() const
-{
-    return edit_;
 }
 
 QVariant ValidatorDateTimeEdit::value() const
 {
-    if (!edit_) {
+    if (!widget_) {
         return {};
     }
-    QDateTime shown = edit_->dateTime();
+    QDateTime shown = widget_->dateTime();
     shown.setTimeSpec(Qt::LocalTime);
     return shown.toUTC().toString(QString::fromLatin1(kFormat));
 }
@@ -389,12 +285,12 @@ QVariant ValidatorDateTimeEdit::value() const
 void ValidatorDateTimeEdit::setValue(const QVariant& value)
 {
     setReferenceValue(value);
-    if (edit_) {
+    if (widget_) {
         QDateTime stored = QDateTime::fromString(value.toString(), QString::fromLatin1(kFormat));
         if (stored.isValid()) {
             stored.setTimeSpec(Qt::UTC);
-            const QSignalBlocker blocker(edit_);
-            edit_->setDateTime(stored.toLocalTime());
+            const QSignalBlocker blocker(widget_);
+            widget_->setDateTime(stored.toLocalTime());
         }
     }
     validate();
@@ -402,48 +298,33 @@ void ValidatorDateTimeEdit::setValue(const QVariant& value)
 
 void ValidatorDateTimeEdit::clear()
 {
-    if (edit_) {
-        const QSignalBlocker blocker(edit_);
-        edit_->clear();
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->clear();
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorDateTimeEdit::onChanged(ChangeCallback callback)
 {
-    if (!edit_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(edit_, &QAbstractSpinBox::editingFinished, edit_, [this, callback = std::move(callback)] {
-        widgets::details::guardedCall("ValidatorDateTimeEdit::onChanged", [&] {
-            if (isValidChange()) {
-                callback(value());
-            }
-        });
-    });
-}
-
-std::string ValidatorDateTimeEdit::field() const
-{
-    return validatorKindsField(edit_);
-}
-
-void ValidatorDateTimeEdit::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorDateTimeEdit::setEnabled(bool on)
-{
-    if (edit_) {
-        edit_->setEnabled(on);
-    }
+    return QObject::connect(widget_, &QAbstractSpinBox::editingFinished, widget_,
+                            [this, callback = std::move(callback)] {
+                                widgets::details::guardedCall("ValidatorDateTimeEdit::onChanged", [&] {
+                                    if (isValidChange()) {
+                                        callback(value());
+                                    }
+                                });
+                            });
 }
 
 void ValidatorDateTimeEdit::reset()
 {
     ValidatorWidget::reset();
-    if (edit_) {
-        setConnection(QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, edit_, [this] {
+    if (widget_) {
+        setConnection(QObject::connect(widget_, &QDateTimeEdit::dateTimeChanged, widget_, [this] {
             widgets::details::guardedCall("live validation", [this] {
                 validate();
                 markChanged();
@@ -454,7 +335,7 @@ void ValidatorDateTimeEdit::reset()
 
 bool ValidatorDateTimeEdit::hasAcceptableInput() const
 {
-    return edit_ && edit_->hasAcceptableInput();
+    return widget_ && widget_->hasAcceptableInput();
 }
 
 // ---- ValidatorFileSelector --------------------------------------------------------------------------
@@ -589,162 +470,83 @@ bool ValidatorFileSelector::hasAcceptableInput() const
 // ---- ValidatorLabel ---------------------------------------------------------------------------------
 
 ValidatorLabel::ValidatorLabel(QLabel* label, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), label_(label)
+    : ValidatorKind(label, errorLabel, statusLabel, false, nullptr, 1)
 {
-}
-
-ValidatorLabel::ValidatorLabel(const ValidatorLabel& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorLabel::ValidatorLabel(ValidatorLabel&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorLabel& ValidatorLabel::operator=(const ValidatorLabel& other)
-{
-    label_ = other.label_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorLabel& ValidatorLabel::operator=(ValidatorLabel&& other)
-{
-    if (this != &other) {
-        label_ = other.label_;
-        other.label_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QLabel* ValidatorLabel::widget() const
-{
-    return label_;
 }
 
 QVariant ValidatorLabel::value() const
 {
-    return label_ ? QVariant(label_->text()) : QVariant();
+    return widget_ ? QVariant(widget_->text()) : QVariant();
 }
 
 void ValidatorLabel::setValue(const QVariant& value)
 {
-    if (label_) {
-        label_->setText(value.toString());
+    if (widget_) {
+        widget_->setText(value.toString());
     }
 }
 
 void ValidatorLabel::clear()
 {
-    if (label_) {
-        label_->clear();
+    if (widget_) {
+        widget_->clear();
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorLabel::onChanged(ChangeCallback /*callback*/)
 {
-    if (!label_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(label_, &QLabel::linkActivated, label_, [](const QString&) {});
-}
-
-std::string ValidatorLabel::field() const
-{
-    return validatorKindsField(label_);
-}
-
-void ValidatorLabel::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorLabel::setEnabled(bool on)
-{
-    if (label_) {
-        label_->setEnabled(on);
-    }
-}
-
-bool ValidatorLabel::hasAcceptableInput() const
-{
-    return true;
+    return QObject::connect(widget_, &QLabel::linkActivated, widget_, [](const QString&) {});
 }
 
 // ---- ValidatorLineEdit ------------------------------------------------------------------------------
 
 ValidatorLineEdit::ValidatorLineEdit(QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
                                      UniqueCheck uniqueCheck, int32_t mode)
-    : ValidatorWidget(errorLabel, statusLabel, required, std::move(uniqueCheck), mode), lineEdit_(lineEdit)
+    : ValidatorKind(lineEdit, errorLabel, statusLabel, required, std::move(uniqueCheck), mode)
 {
     ValidatorLineEdit::reset();
 }
 
-ValidatorLineEdit::ValidatorLineEdit(const ValidatorLineEdit& other) : ValidatorWidget(other)
+ValidatorLineEdit::ValidatorLineEdit(Unconnected, QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel,
+                                     bool required, UniqueCheck uniqueCheck, int32_t mode)
+    : ValidatorKind(lineEdit, errorLabel, statusLabel, required, std::move(uniqueCheck), mode)
 {
-    *this = other;
-}
-
-ValidatorLineEdit::ValidatorLineEdit(ValidatorLineEdit&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorLineEdit& ValidatorLineEdit::operator=(const ValidatorLineEdit& other)
-{
-    lineEdit_ = other.lineEdit_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorLineEdit& ValidatorLineEdit::operator=(ValidatorLineEdit&& other)
-{
-    if (this != &other) {
-        lineEdit_ = other.lineEdit_;
-        other.lineEdit_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QLineEdit* ValidatorLineEdit::widget() const
-{
-    return lineEdit_;
 }
 
 QVariant ValidatorLineEdit::value() const
 {
-    return lineEdit_ ? QVariant(lineEdit_->text()) : QVariant();
+    return widget_ ? QVariant(widget_->text()) : QVariant();
 }
 
 void ValidatorLineEdit::setValue(const QVariant& value)
 {
     setReferenceValue(value);
-    if (lineEdit_) {
-        const QSignalBlocker blocker(lineEdit_);
-        lineEdit_->setText(value.toString());
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setText(value.toString());
     }
     validate();
 }
 
 void ValidatorLineEdit::clear()
 {
-    if (lineEdit_) {
-        const QSignalBlocker blocker(lineEdit_);
-        lineEdit_->clear();
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->clear();
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorLineEdit::onChanged(ChangeCallback callback)
 {
-    if (!lineEdit_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(lineEdit_, &QLineEdit::editingFinished, lineEdit_, [this, callback = std::move(callback)] {
+    return QObject::connect(widget_, &QLineEdit::editingFinished, widget_, [this, callback = std::move(callback)] {
         widgets::details::guardedCall("ValidatorLineEdit::onChanged", [&] {
             if (isValidChange()) {
                 callback(value());
@@ -755,35 +557,19 @@ QMetaObject::Connection ValidatorLineEdit::onChanged(ChangeCallback callback)
 
 QMetaObject::Connection ValidatorLineEdit::onTextChanged(ChangeCallback callback)
 {
-    if (!lineEdit_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(lineEdit_, &QLineEdit::textChanged, lineEdit_, [this, callback = std::move(callback)] {
+    return QObject::connect(widget_, &QLineEdit::textChanged, widget_, [this, callback = std::move(callback)] {
         validatorKindsReport("ValidatorLineEdit::onTextChanged", callback, value());
     });
-}
-
-std::string ValidatorLineEdit::field() const
-{
-    return validatorKindsField(lineEdit_);
-}
-
-void ValidatorLineEdit::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorLineEdit::setEnabled(bool on)
-{
-    if (lineEdit_) {
-        lineEdit_->setEnabled(on);
-    }
 }
 
 void ValidatorLineEdit::reset()
 {
     ValidatorWidget::reset();
-    if (lineEdit_) {
-        setConnection(QObject::connect(lineEdit_, &QLineEdit::textChanged, lineEdit_, [this] {
+    if (widget_) {
+        setConnection(QObject::connect(widget_, &QLineEdit::textChanged, widget_, [this] {
             widgets::details::guardedCall("live validation", [this] {
                 validate();
                 markChanged();
@@ -794,46 +580,14 @@ void ValidatorLineEdit::reset()
 
 bool ValidatorLineEdit::hasAcceptableInput() const
 {
-    return lineEdit_ && lineEdit_->hasAcceptableInput();
+    return widget_ && widget_->hasAcceptableInput();
 }
 
 // ---- ValidatorPushButton ----------------------------------------------------------------------------
 
 ValidatorPushButton::ValidatorPushButton(QAbstractButton* button, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), button_(button)
+    : ValidatorKind(button, errorLabel, statusLabel, false, nullptr, 1)
 {
-}
-
-ValidatorPushButton::ValidatorPushButton(const ValidatorPushButton& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorPushButton::ValidatorPushButton(ValidatorPushButton&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorPushButton& ValidatorPushButton::operator=(const ValidatorPushButton& other)
-{
-    button_ = other.button_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorPushButton& ValidatorPushButton::operator=(ValidatorPushButton&& other)
-{
-    if (this != &other) {
-        button_ = other.button_;
-        other.button_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QAbstractButton* ValidatorPushButton::widget() const
-{
-    return button_;
 }
 
 QVariant ValidatorPushButton::value() const
@@ -852,112 +606,59 @@ void ValidatorPushButton::clear()
 
 QMetaObject::Connection ValidatorPushButton::onChanged(ChangeCallback callback)
 {
-    if (!button_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(button_, &QAbstractButton::clicked, button_,
+    return QObject::connect(widget_, &QAbstractButton::clicked, widget_,
                             [callback = std::move(callback)](bool checked) {
                                 validatorKindsReport("ValidatorPushButton::onChanged", callback, checked);
                             });
 }
 
-std::string ValidatorPushButton::field() const
-{
-    return validatorKindsField(button_);
-}
-
-void ValidatorPushButton::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorPushButton::setEnabled(bool on)
-{
-    if (button_) {
-        button_->setEnabled(on);
-    }
-}
-
-bool ValidatorPushButton::hasAcceptableInput() const
-{
-    return true;
-}
-
 void ValidatorPushButton::setChecked(bool checked)
 {
-    if (button_) {
-        button_->setChecked(checked);
+    if (widget_) {
+        widget_->setChecked(checked);
     }
 }
 
 // ---- ValidatorSpinBox -------------------------------------------------------------------------------
 
 ValidatorSpinBox::ValidatorSpinBox(QSpinBox* spinBox, QLabel* errorLabel, QLabel* statusLabel)
-    : ValidatorWidget(errorLabel, statusLabel, false, nullptr, 1), spinBox_(spinBox)
+    : ValidatorKind(spinBox, errorLabel, statusLabel, false, nullptr, 1)
 {
-}
-
-ValidatorSpinBox::ValidatorSpinBox(const ValidatorSpinBox& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorSpinBox::ValidatorSpinBox(ValidatorSpinBox&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorSpinBox& ValidatorSpinBox::operator=(const ValidatorSpinBox& other)
-{
-    spinBox_ = other.spinBox_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorSpinBox& ValidatorSpinBox::operator=(ValidatorSpinBox&& other)
-{
-    if (this != &other) {
-        spinBox_ = other.spinBox_;
-        other.spinBox_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QSpinBox* ValidatorSpinBox::widget() const
-{
-    return spinBox_;
 }
 
 QVariant ValidatorSpinBox::value() const
 {
-    return spinBox_ ? QVariant(spinBox_->text()) : QVariant();
+    return widget_ ? QVariant(widget_->text()) : QVariant();
 }
 
 void ValidatorSpinBox::setValue(const QVariant& value)
 {
     setReferenceValue(value);
-    if (spinBox_) {
-        const QSignalBlocker blocker(spinBox_);
-        spinBox_->setValue(value.toInt());
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setValue(value.toInt());
     }
     validate();
 }
 
 void ValidatorSpinBox::clear()
 {
-    if (spinBox_) {
-        const QSignalBlocker blocker(spinBox_);
-        spinBox_->clear();
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->clear();
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorSpinBox::onChanged(ChangeCallback callback)
 {
-    if (!spinBox_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(spinBox_, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_,
+    return QObject::connect(widget_, QOverload<int>::of(&QSpinBox::valueChanged), widget_,
                             [this, callback = std::move(callback)](int newValue) {
                                 widgets::details::guardedCall("ValidatorSpinBox::onChanged", [&] {
                                     markChanged();
@@ -968,33 +669,19 @@ QMetaObject::Connection ValidatorSpinBox::onChanged(ChangeCallback callback)
                             });
 }
 
-std::string ValidatorSpinBox::field() const
-{
-    return validatorKindsField(spinBox_);
-}
-
-void ValidatorSpinBox::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
 void ValidatorSpinBox::setEnabled(bool on)
 {
     // A spin box the form marks "hidden" is never enabled by the field.
-    if (spinBox_ && spinBox_->property("type").toString() != QLatin1String("hidden")) {
-        spinBox_->setEnabled(on);
+    if (widget_ && widget_->property("type").toString() != QLatin1String("hidden")) {
+        widget_->setEnabled(on);
     }
-}
-
-bool ValidatorSpinBox::hasAcceptableInput() const
-{
-    return true;
 }
 
 void ValidatorSpinBox::setRange(const std::pair<int32_t, int32_t>& range)
 {
-    if (spinBox_) {
-        spinBox_->setMinimum(range.first);
-        spinBox_->setMaximum(range.second);
+    if (widget_) {
+        widget_->setMinimum(range.first);
+        widget_->setMaximum(range.second);
     }
 }
 
@@ -1003,73 +690,41 @@ void ValidatorSpinBox::setRange(const std::pair<int32_t, int32_t>& range)
 ValidatorCustomColorButton::ValidatorCustomColorButton(QCustomColorButton* button, QLabel* errorLabel,
                                                        QLabel* statusLabel, bool required, UniqueCheck uniqueCheck,
                                                        int32_t mode)
-    : ValidatorWidget(errorLabel, statusLabel, required, std::move(uniqueCheck), mode), button_(button)
+    : ValidatorKind(button, errorLabel, statusLabel, required, std::move(uniqueCheck), mode)
 {
     ValidatorCustomColorButton::reset();
 }
 
-ValidatorCustomColorButton::ValidatorCustomColorButton(const ValidatorCustomColorButton& other) : ValidatorWidget(other)
-{
-    *this = other;
-}
-
-ValidatorCustomColorButton::ValidatorCustomColorButton(ValidatorCustomColorButton&& other) : ValidatorWidget()
-{
-    *this = std::move(other);
-}
-
-ValidatorCustomColorButton& ValidatorCustomColorButton::operator=(const ValidatorCustomColorButton& other)
-{
-    button_ = other.button_;
-    ValidatorWidget::operator=(other);
-    return *this;
-}
-
-ValidatorCustomColorButton& ValidatorCustomColorButton::operator=(ValidatorCustomColorButton&& other)
-{
-    if (this != &other) {
-        button_ = other.button_;
-        other.button_ = nullptr;
-    }
-    ValidatorWidget::operator=(std::move(other));
-    return *this;
-}
-
-QCustomColorButton* ValidatorCustomColorButton::widget() const
-{
-    return button_;
-}
-
 QVariant ValidatorCustomColorButton::value() const
 {
-    return button_ ? QVariant(button_->color().name()) : QVariant();
+    return widget_ ? QVariant(widget_->color().name()) : QVariant();
 }
 
 void ValidatorCustomColorButton::setValue(const QVariant& value)
 {
     setReferenceValue(value);
-    if (button_) {
-        const QSignalBlocker blocker(button_);
-        button_->setColorCode(value.toString());
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->setColorCode(value.toString());
     }
     validate();
 }
 
 void ValidatorCustomColorButton::clear()
 {
-    if (button_) {
-        const QSignalBlocker blocker(button_);
-        button_->clear();
+    if (widget_) {
+        const QSignalBlocker blocker(widget_);
+        widget_->clear();
     }
     ValidatorWidget::clear();
 }
 
 QMetaObject::Connection ValidatorCustomColorButton::onChanged(ChangeCallback callback)
 {
-    if (!button_) {
+    if (!widget_) {
         return {};
     }
-    return QObject::connect(button_, &QCustomColorButton::colorCodeChanged, button_,
+    return QObject::connect(widget_, &QCustomColorButton::colorCodeChanged, widget_,
                             [this, callback = std::move(callback)] {
                                 widgets::details::guardedCall("ValidatorCustomColorButton::onChanged", [&] {
                                     if (isValidChange()) {
@@ -1079,36 +734,15 @@ QMetaObject::Connection ValidatorCustomColorButton::onChanged(ChangeCallback cal
                             });
 }
 
-std::string ValidatorCustomColorButton::field() const
-{
-    return validatorKindsField(button_);
-}
-
-void ValidatorCustomColorButton::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorCustomColorButton::setEnabled(bool on)
-{
-    if (button_) {
-        button_->setEnabled(on);
-    }
-}
-
 void ValidatorCustomColorButton::reset()
 {
     ValidatorWidget::reset();
-    if (button_) {
-        setConnection(QObject::connect(button_, &QCustomColorButton::colorCodeChanged, button_, [this] {
+    if (widget_) {
+        setConnection(QObject::connect(widget_, &QCustomColorButton::colorCodeChanged, widget_, [this] {
             widgets::details::guardedCall("live validation", [this] {
                 validate();
                 markChanged();
             });
         }));
     }
-}
-
-bool ValidatorCustomColorButton::hasAcceptableInput() const
-{
-    return true;
 }

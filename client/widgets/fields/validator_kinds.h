@@ -20,40 +20,60 @@ class QDateTimeEdit;
 class QLineEdit;
 class QSpinBox;
 
+// The shape every single-widget kind shares: the edit widget (not owned; null in a default-constructed or
+// moved-from field), its "field" property, no model, enabling the widget, and copies and moves that carry
+// the widget and reconnect. Defined for the kinds' widget types only (validator_kinds.cpp). A kind with a
+// live connection of its own calls reset again in its copy and move constructors, where the call reaches
+// its override.
+template <typename Widget>
+class ValidatorKind : public ValidatorWidget {
+public:
+    Widget* widget() const;
+    std::string field() const override;
+    // Ignored: only the combo-box kinds take a model.
+    void setModel(QAbstractItemModel* model) override;
+    void setEnabled(bool on) override;
+    // True: only the line-edit and date-time kinds ask their widget.
+    bool hasAcceptableInput() const override;
+
+protected:
+    ValidatorKind() = default;
+    ValidatorKind(Widget* widget, QLabel* errorLabel, QLabel* statusLabel, bool required, UniqueCheck uniqueCheck,
+                  int32_t mode);
+    ValidatorKind(const ValidatorKind& other);
+    ValidatorKind(ValidatorKind&& other);
+    ValidatorKind& operator=(const ValidatorKind& other);
+    ValidatorKind& operator=(ValidatorKind&& other);
+    ~ValidatorKind() override = default;
+
+    QPointer<Widget> widget_;
+};
+
+extern template class ValidatorKind<QAbstractButton>;
+extern template class ValidatorKind<QComboBox>;
+extern template class ValidatorKind<QCustomColorButton>;
+extern template class ValidatorKind<QDateTimeEdit>;
+extern template class ValidatorKind<QLabel>;
+extern template class ValidatorKind<QLineEdit>;
+extern template class ValidatorKind<QSpinBox>;
+
 // A check box: the check state as bool; a click commits.
-class ValidatorCheckBox : public ValidatorWidget {
+class ValidatorCheckBox : public ValidatorKind<QAbstractButton> {
 public:
     ValidatorCheckBox() = default;
     ValidatorCheckBox(QAbstractButton* checkBox, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorCheckBox(const ValidatorCheckBox& other);
-    ValidatorCheckBox(ValidatorCheckBox&& other);
-    ValidatorCheckBox& operator=(const ValidatorCheckBox& other);
-    ValidatorCheckBox& operator=(ValidatorCheckBox&& other);
 
     QVariant value() const override;
     void setValue(const QVariant& value) override;
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
-    bool hasAcceptableInput() const override;
-
-    QAbstractButton* widget() const;
-
-private:
-    QPointer<QAbstractButton> checkBox_;
 };
 
 // A combo box by its current text; a change of the current item commits.
-class ValidatorComboBox : public ValidatorWidget {
+class ValidatorComboBox : public ValidatorKind<QComboBox> {
 public:
     ValidatorComboBox() = default;
     ValidatorComboBox(QComboBox* comboBox, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorComboBox(const ValidatorComboBox& other);
-    ValidatorComboBox(ValidatorComboBox&& other);
-    ValidatorComboBox& operator=(const ValidatorComboBox& other);
-    ValidatorComboBox& operator=(ValidatorComboBox&& other);
 
     QVariant value() const override;
     // Keeps the value as the reference value and makes it the current text, silently.
@@ -61,26 +81,14 @@ public:
     // No current item (silently), then the base's clear.
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
     void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
-    bool hasAcceptableInput() const override;
-
-    QComboBox* widget() const;
-
-private:
-    QPointer<QComboBox> comboBox_;
 };
 
 // A combo box by the current item's user-role data; a change of the current item commits.
-class ValidatorComboBoxData : public ValidatorWidget {
+class ValidatorComboBoxData : public ValidatorKind<QComboBox> {
 public:
     ValidatorComboBoxData() = default;
     ValidatorComboBoxData(QComboBox* comboBox, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorComboBoxData(const ValidatorComboBoxData& other);
-    ValidatorComboBoxData(ValidatorComboBoxData&& other);
-    ValidatorComboBoxData& operator=(const ValidatorComboBoxData& other);
-    ValidatorComboBoxData& operator=(ValidatorComboBoxData&& other);
 
     QVariant value() const override;
     // Keeps the value as the reference value and selects, silently, the item whose user-role data equals it
@@ -88,30 +96,23 @@ public:
     void setValue(const QVariant& value) override;
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
     void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
-    bool hasAcceptableInput() const override;
-
-    QComboBox* widget() const;
-
-private:
-    QPointer<QComboBox> comboBox_;
 };
 
 // A date-time edit. Values are UTC texts "yyyy-MM-dd hh:mm:ss"; the widget shows local time. Editing
 // revalidates; the end of an edit commits. The live connection is made by reset, that is when the field
 // is assigned into its member.
-class ValidatorDateTimeEdit : public ValidatorWidget {
+class ValidatorDateTimeEdit : public ValidatorKind<QDateTimeEdit> {
 public:
     static constexpr const char* kFormat = "yyyy-MM-dd hh:mm:ss";
 
     ValidatorDateTimeEdit() = default;
     ValidatorDateTimeEdit(QDateTimeEdit* edit, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorDateTimeEdit(const ValidatorDateTimeEdit& other);
-    ValidatorDateTimeEdit(ValidatorDateTimeEdit&& other);
-    ValidatorDateTimeEdit& operator=(const ValidatorDateTimeEdit& other);
-    ValidatorDateTimeEdit& operator=(ValidatorDateTimeEdit&& other);
+    ValidatorDateTimeEdit(const ValidatorDateTimeEdit& other) : ValidatorKind(other) { reset(); }
+    ValidatorDateTimeEdit(ValidatorDateTimeEdit&& other) : ValidatorKind(std::move(other)) { reset(); }
+    ValidatorDateTimeEdit& operator=(const ValidatorDateTimeEdit& other) = default;
+    ValidatorDateTimeEdit& operator=(ValidatorDateTimeEdit&& other) = default;
+    ~ValidatorDateTimeEdit() override = default;
 
     // The edited date-time, taken as local time, in UTC.
     QVariant value() const override;
@@ -120,16 +121,8 @@ public:
     void setValue(const QVariant& value) override;
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
     void reset() override;
     bool hasAcceptableInput() const override;
-
-    QDateTimeEdit* widget() const;
-
-private:
-    QPointer<QDateTimeEdit> edit_;
 };
 
 // A folder chosen with a browse button and shown in a line edit. A click opens the folder chooser in the
@@ -176,42 +169,30 @@ private:
 };
 
 // A label that shows a value; its changes are never reported.
-class ValidatorLabel : public ValidatorWidget {
+class ValidatorLabel : public ValidatorKind<QLabel> {
 public:
     ValidatorLabel() = default;
     ValidatorLabel(QLabel* label, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorLabel(const ValidatorLabel& other);
-    ValidatorLabel(ValidatorLabel&& other);
-    ValidatorLabel& operator=(const ValidatorLabel& other);
-    ValidatorLabel& operator=(ValidatorLabel&& other);
 
     QVariant value() const override;
     void setValue(const QVariant& value) override;
     void clear() override;
     // Connects the label's linkActivated to nothing; the callback is discarded.
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
-    bool hasAcceptableInput() const override;
-
-    QLabel* widget() const;
-
-private:
-    QPointer<QLabel> label_;
 };
 
 // A line edit: its text. Typing revalidates; the end of an edit commits.
-class ValidatorLineEdit : public ValidatorWidget {
+class ValidatorLineEdit : public ValidatorKind<QLineEdit> {
 public:
     ValidatorLineEdit() = default;
     // Connects the live validation at once.
     ValidatorLineEdit(QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
                       UniqueCheck uniqueCheck, int32_t mode);
-    ValidatorLineEdit(const ValidatorLineEdit& other);
-    ValidatorLineEdit(ValidatorLineEdit&& other);
-    ValidatorLineEdit& operator=(const ValidatorLineEdit& other);
-    ValidatorLineEdit& operator=(ValidatorLineEdit&& other);
+    ValidatorLineEdit(const ValidatorLineEdit& other) : ValidatorKind(other) { reset(); }
+    ValidatorLineEdit(ValidatorLineEdit&& other) : ValidatorKind(std::move(other)) { reset(); }
+    ValidatorLineEdit& operator=(const ValidatorLineEdit& other) = default;
+    ValidatorLineEdit& operator=(ValidatorLineEdit&& other) = default;
+    ~ValidatorLineEdit() override = default;
 
     QVariant value() const override;
     void setValue(const QVariant& value) override;
@@ -219,27 +200,21 @@ public:
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
     // Every text change, with the text, unchecked.
     QMetaObject::Connection onTextChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
     void reset() override;
     bool hasAcceptableInput() const override;
 
-    QLineEdit* widget() const;
-
-private:
-    QPointer<QLineEdit> lineEdit_;
+protected:
+    // For a kind whose live validation waits for the field's final home (the move into the screen's member).
+    struct Unconnected {};
+    ValidatorLineEdit(Unconnected, QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
+                      UniqueCheck uniqueCheck, int32_t mode);
 };
 
 // A button without a value: every click is reported with the check state.
-class ValidatorPushButton : public ValidatorWidget {
+class ValidatorPushButton : public ValidatorKind<QAbstractButton> {
 public:
     ValidatorPushButton() = default;
     ValidatorPushButton(QAbstractButton* button, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorPushButton(const ValidatorPushButton& other);
-    ValidatorPushButton(ValidatorPushButton&& other);
-    ValidatorPushButton& operator=(const ValidatorPushButton& other);
-    ValidatorPushButton& operator=(ValidatorPushButton&& other);
 
     // Always invalid.
     QVariant value() const override;
@@ -247,72 +222,45 @@ public:
     void setValue(const QVariant& value) override;
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
-    bool hasAcceptableInput() const override;
 
     void setChecked(bool checked);
-    QAbstractButton* widget() const;
-
-private:
-    QPointer<QAbstractButton> button_;
 };
 
 // A spin box. Its value reads as the displayed text (prefix and suffix included); a value change commits. A
 // spin box whose "type" property is "hidden" keeps its enabled state.
-class ValidatorSpinBox : public ValidatorWidget {
+class ValidatorSpinBox : public ValidatorKind<QSpinBox> {
 public:
     ValidatorSpinBox() = default;
     ValidatorSpinBox(QSpinBox* spinBox, QLabel* errorLabel, QLabel* statusLabel);
-    ValidatorSpinBox(const ValidatorSpinBox& other);
-    ValidatorSpinBox(ValidatorSpinBox&& other);
-    ValidatorSpinBox& operator=(const ValidatorSpinBox& other);
-    ValidatorSpinBox& operator=(ValidatorSpinBox&& other);
 
     QVariant value() const override;
     // The value as an integer (0 when it is not a number, then limited to the range), silently.
     void setValue(const QVariant& value) override;
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
     void setEnabled(bool on) override;
-    bool hasAcceptableInput() const override;
 
     // Minimum, then maximum.
     void setRange(const std::pair<int32_t, int32_t>& range);
-    QSpinBox* widget() const;
-
-private:
-    QPointer<QSpinBox> spinBox_;
 };
 
 // A colour button by its colour's "#rrggbb". A colour chosen by the operator revalidates and commits.
-class ValidatorCustomColorButton : public ValidatorWidget {
+class ValidatorCustomColorButton : public ValidatorKind<QCustomColorButton> {
 public:
     ValidatorCustomColorButton() = default;
     // Connects the live validation at once.
     ValidatorCustomColorButton(QCustomColorButton* button, QLabel* errorLabel, QLabel* statusLabel, bool required,
                                UniqueCheck uniqueCheck, int32_t mode);
-    ValidatorCustomColorButton(const ValidatorCustomColorButton& other);
-    ValidatorCustomColorButton(ValidatorCustomColorButton&& other);
-    ValidatorCustomColorButton& operator=(const ValidatorCustomColorButton& other);
-    ValidatorCustomColorButton& operator=(ValidatorCustomColorButton&& other);
+    ValidatorCustomColorButton(const ValidatorCustomColorButton& other) : ValidatorKind(other) { reset(); }
+    ValidatorCustomColorButton(ValidatorCustomColorButton&& other) : ValidatorKind(std::move(other)) { reset(); }
+    ValidatorCustomColorButton& operator=(const ValidatorCustomColorButton& other) = default;
+    ValidatorCustomColorButton& operator=(ValidatorCustomColorButton&& other) = default;
+    ~ValidatorCustomColorButton() override = default;
 
     QVariant value() const override;
     void setValue(const QVariant& value) override;
     // The neutral grey #bbbbbb (silently), then the base's clear.
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
     void reset() override;
-    bool hasAcceptableInput() const override;
-
-    QCustomColorButton* widget() const;
-
-private:
-    QPointer<QCustomColorButton> button_;
 };

@@ -40,17 +40,18 @@ private:
 
 ValidatorPassword::ValidatorPassword(QLineEdit* lineEdit, QLabel* errorLabel, QLabel* statusLabel, bool required,
                                      bool checkHistory, bool checkRules, UniqueCheck uniqueCheck, int32_t mode)
-    : ValidatorWidget(errorLabel, statusLabel, required, std::move(uniqueCheck), mode), lineEdit_(lineEdit),
+    : ValidatorLineEdit(Unconnected{}, lineEdit, errorLabel, statusLabel, required, std::move(uniqueCheck), mode),
       checkHistory_(checkHistory), checkRules_(checkRules)
 {
 }
 
-ValidatorPassword::ValidatorPassword(const ValidatorPassword& other) : ValidatorWidget(other)
+ValidatorPassword::ValidatorPassword(const ValidatorPassword& other)
+    : ValidatorLineEdit(other), checkHistory_(other.checkHistory_), checkRules_(other.checkRules_),
+      userName_(other.userName_), history_(other.history_)
 {
-    *this = other;
 }
 
-ValidatorPassword::ValidatorPassword(ValidatorPassword&& other) : ValidatorWidget()
+ValidatorPassword::ValidatorPassword(ValidatorPassword&& other) : ValidatorLineEdit()
 {
     *this = std::move(other);
 }
@@ -58,22 +59,19 @@ ValidatorPassword::ValidatorPassword(ValidatorPassword&& other) : ValidatorWidge
 ValidatorPassword& ValidatorPassword::operator=(const ValidatorPassword& other)
 {
     if (this != &other) {
-        lineEdit_ = other.lineEdit_;
         userName_ = other.userName_;
         validatorPasswordWipe(history_);
         history_ = other.history_;
         checkHistory_ = other.checkHistory_;
         checkRules_ = other.checkRules_;
     }
-    ValidatorWidget::operator=(other);
+    ValidatorLineEdit::operator=(other);
     return *this;
 }
 
 ValidatorPassword& ValidatorPassword::operator=(ValidatorPassword&& other)
 {
     if (this != &other) {
-        lineEdit_ = other.lineEdit_;
-        other.lineEdit_ = nullptr;
         userName_ = std::move(other.userName_);
         other.userName_.clear();
         validatorPasswordWipe(history_);
@@ -82,7 +80,7 @@ ValidatorPassword& ValidatorPassword::operator=(ValidatorPassword&& other)
         checkHistory_ = other.checkHistory_;
         checkRules_ = other.checkRules_;
     }
-    ValidatorWidget::operator=(std::move(other));
+    ValidatorLineEdit::operator=(std::move(other));
     return *this;
 }
 
@@ -97,75 +95,6 @@ void ValidatorPassword::setUser(const std::string& userName, const std::vector<s
     validatorPasswordWipe(history_);
     history_ = history;
     reset();
-}
-
-QLineEdit* ValidatorPassword::widget() const
-{
-    return lineEdit_;
-}
-
-QVariant ValidatorPassword::value() const
-{
-    return lineEdit_ ? QVariant(lineEdit_->text()) : QVariant();
-}
-
-void ValidatorPassword::setValue(const QVariant& value)
-{
-    setReferenceValue(value);
-    if (lineEdit_) {
-        const QSignalBlocker blocker(lineEdit_);
-        lineEdit_->setText(value.toString());
-    }
-    validate();
-}
-
-void ValidatorPassword::clear()
-{
-    if (lineEdit_) {
-        const QSignalBlocker blocker(lineEdit_);
-        lineEdit_->clear();
-    }
-    ValidatorWidget::clear();
-}
-
-QMetaObject::Connection ValidatorPassword::onChanged(ChangeCallback callback)
-{
-    if (!lineEdit_) {
-        return {};
-    }
-    return QObject::connect(lineEdit_, &QLineEdit::editingFinished, lineEdit_, [this, callback = std::move(callback)] {
-        widgets::details::guardedCall("ValidatorPassword::onChanged", [&] {
-            if (isValidChange()) {
-                callback(value());
-            }
-        });
-    });
-}
-
-QMetaObject::Connection ValidatorPassword::onTextChanged(ChangeCallback callback)
-{
-    if (!lineEdit_) {
-        return {};
-    }
-    return QObject::connect(lineEdit_, &QLineEdit::textChanged, lineEdit_, [this, callback = std::move(callback)] {
-        widgets::details::guardedCall("ValidatorPassword::onTextChanged", [&] { callback(value()); });
-    });
-}
-
-std::string ValidatorPassword::field() const
-{
-    return lineEdit_ ? lineEdit_->property("field").toString().toStdString() : std::string();
-}
-
-void ValidatorPassword::setModel(QAbstractItemModel* /*model*/)
-{
-}
-
-void ValidatorPassword::setEnabled(bool on)
-{
-    if (lineEdit_) {
-        lineEdit_->setEnabled(on);
-    }
 }
 
 ValidatorWidget::ErrorText ValidatorPassword::errorText() const
@@ -194,24 +123,6 @@ ValidatorWidget::ErrorText ValidatorPassword::errorText() const
         }
     }
     return {};
-}
-
-void ValidatorPassword::reset()
-{
-    ValidatorWidget::reset();
-    if (lineEdit_) {
-        setConnection(QObject::connect(lineEdit_, &QLineEdit::textChanged, lineEdit_, [this] {
-            widgets::details::guardedCall("live validation", [this] {
-                validate();
-                markChanged();
-            });
-        }));
-    }
-}
-
-bool ValidatorPassword::hasAcceptableInput() const
-{
-    return lineEdit_ && lineEdit_->hasAcceptableInput();
 }
 
 // ---- ValidatorUserName ------------------------------------------------------------------------------

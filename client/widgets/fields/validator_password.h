@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-class ValidatorPassword : public ValidatorWidget {
+// A line edit whose live validation waits for the move into the screen's member or setUser.
+class ValidatorPassword : public ValidatorLineEdit {
 public:
     ValidatorPassword() = default;
     // Does not connect the live validation; that comes with the move into the screen's member or setUser.
@@ -35,28 +36,16 @@ public:
     // passwords; reconnects the live validation.
     void setUser(const std::string& userName, const std::vector<std::string>& history);
 
-    QVariant value() const override;
-    void setValue(const QVariant& value) override;
-    void clear() override;
-    QMetaObject::Connection onChanged(ChangeCallback callback) override;
-    QMetaObject::Connection onTextChanged(ChangeCallback callback) override;
-    std::string field() const override;
-    void setModel(QAbstractItemModel* model) override;
-    void setEnabled(bool on) override;
     // The base checks; then, with the rules on, the broken rules (one line each, in the order length,
     // upper-case letter, number, symbol), "Password has too many similarities with username" and "Password
     // has been used previously, please choose another". Without a user name only the rules apply.
     ErrorText errorText() const override;
-    void reset() override;
-    bool hasAcceptableInput() const override;
 
-    QLineEdit* widget() const;
     const std::string& userName() const { return userName_; }
     bool checksHistory() const { return checkHistory_; }
     bool checksRules() const { return checkRules_; }
 
 private:
-    QPointer<QLineEdit> lineEdit_;  // Not owned.
     bool checkHistory_ = false;
     bool checkRules_ = true;
     std::string userName_;

@@ -1,5 +1,6 @@
 #include "client/widgets/helpers/ui_helpers.h"
 
+#include "client/events/activity_events.h"
 #include "client/widgets/base/widgets_resources.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
@@ -166,28 +167,7 @@ bool isShiftDown(const QKeyEvent* event)
 
 bool isActivityEvent(const QEvent* event)
 {
-    if (!event) {
-        return false;
-    }
-    switch (static_cast<int>(event->type())) {
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case 1008:
-    case 1009:
-    case 1010:
-    case 1011:
-    case 1020:
-    case 1038:
-    case 1045:
-    case 1069:
-    case 1070:
-    case 1074:
-    case 1086:
-    case 1087:
-        return true;
-    default:
-        return false;
-    }
+    return event && isActivityEventType(static_cast<int>(event->type()));
 }
 
 QColor colorFromBgr(unsigned value)

@@ -1,11 +1,11 @@
 #include "common/base/files/file_functions.h"
 
-#include "common/base/files/details/file_locked_io.h"
 #include "common/base/files/file_handle.h"
+#include "common/base/files/file_locked_io.h"
+#include "common/base/logging/base_log.h"
 #include "common/platform/platform_files.h"
 #include "common/platform/platform_folders.h"
 #include "common/platform/platform_system.h"
-#include "common/system/logger/logger.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,7 +87,7 @@ bool CreateDir(const std::string& path)
         return true;
     }
     const int err = errno;
-    vms_common::logger::Logger::instance().criticalf("%s %s error %d", "CreateDir", path.c_str(), err);
+    kova::base_log::criticalf("%s %s error %d", "CreateDir", path.c_str(), err);
     errno = err;
     return false;
 }
@@ -165,7 +165,7 @@ int64_t FileSize(const std::string& path)
     try {
         return static_cast<int64_t>(fs::file_size(path));
     } catch (const fs::filesystem_error& e) {
-        vms_common::logger::Logger::instance().warningf("%s Exception: %s", "FileSize", e.what());
+        kova::base_log::warningf("%s Exception: %s", "FileSize", e.what());
         return 0;
     }
 }
@@ -175,7 +175,7 @@ bool DirectoryEmpty(const std::string& path)
     try {
         return fs::directory_iterator(path) == fs::directory_iterator();
     } catch (const fs::filesystem_error& e) {
-        vms_common::logger::Logger::instance().warningf("%s Exception: %s", "DirectoryEmpty", e.what());
+        kova::base_log::warningf("%s Exception: %s", "DirectoryEmpty", e.what());
         return false;
     }
 }
@@ -201,8 +201,7 @@ std::string readFileToString(const std::string& path)
 
 bool writeBufferToFile(const std::string& path, const void* data, size_t length)
 {
-    return details::reportLockedIo(details::saveLockedFile(path, data, length), "writeBufferToFile", "write to file",
-                                   &path);
+    return reportLockedIo(saveLockedFile(path, data, length), "writeBufferToFile", "write to file", &path);
 }
 
 bool writeDataToFile(const std::string& path, std::string_view data)
@@ -275,7 +274,7 @@ void copyDirWithFilter(const std::string& source, const std::string& destination
             }
         }
     } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().criticalf("%s  Exception: %s", "copyDirWithFilter", e.what());
+        kova::base_log::criticalf("%s  Exception: %s", "copyDirWithFilter", e.what());
     }
 }
 
@@ -288,8 +287,7 @@ void doCopyFile(const fs::path& from, const fs::path& to, fs::copy_options optio
         fs::remove(to, error);
     }
     if (error) {
-        vms_common::logger::Logger::instance().errorf("%s recursive copy: %s (%d)", "doCopyFile",
-                                                      error.message().c_str(), error.value());
+        kova::base_log::errorf("%s recursive copy: %s (%d)", "doCopyFile", error.message().c_str(), error.value());
         return;
     }
     fs::copy_file(from, to, options, error);
@@ -325,8 +323,8 @@ void copyRecurivlyOverwrite(const fs::path& from, const fs::path& to, fs::copy_o
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
             copyRecurivlyOverwrite(it->path(), to / it->path().filename(), options, error);
             if (error) {
-                vms_common::logger::Logger::instance().errorf("%s recursive copy: %s (%d)", "copyRecurivlyOverwrite",
-                                                              error.message().c_str(), error.value());
+                kova::base_log::errorf("%s recursive copy: %s (%d)", "copyRecurivlyOverwrite", error.message().c_str(),
+                                       error.value());
                 return;
             }
         }
@@ -384,7 +382,7 @@ std::string canonicalPath(const std::string& name, const std::string& folder)
         }
         return fs::canonical(joined).string();
     } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().warningf("%s Exception: %s", "canonicalPath", e.what());
+        kova::base_log::warningf("%s Exception: %s", "canonicalPath", e.what());
         return {};
     }
 }

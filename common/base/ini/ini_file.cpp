@@ -2,10 +2,10 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_handle.h"
+#include "common/base/logging/base_log.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
 #include "common/system/crypto/crypto_settings.h"
-#include "common/system/logger/logger.h"
 
 #include <cstdint>
 #include <locale>
@@ -131,9 +131,8 @@ bool TIniFile::acceptable(const std::string& section, const std::string& key, co
                          // "[k=v]" would read back as a section line
                          (!key.empty() && key.front() == '[' && !value.empty() && value.back() == ']');
     if (refused) {
-        vms_common::logger::Logger::instance().warningf(
-            "%s: refused a line break, NUL or '=' in the key or section of [%s] %s", operation,
-            printable(section).c_str(), printable(key).c_str());
+        kova::base_log::warningf("%s: refused a line break, NUL or '=' in the key or section of [%s] %s", operation,
+                                 printable(section).c_str(), printable(key).c_str());
     }
     return !refused;
 }
@@ -253,7 +252,7 @@ bool TIniFile::ReadFile()
 {
     kova::FileHandle file = kova::fileOpen(fileName_, "rb", 0);
     if (!file) {
-        vms_common::logger::Logger::instance().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
+        kova::base_log::debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
         return false;
     }
     const int64_t size = kova::fileSeek(file, 0, 2);
@@ -276,13 +275,12 @@ bool TIniFile::writeFile()
 {
     const std::optional<std::string> text = storedText();
     if (!text) {
-        vms_common::logger::Logger::instance().errorf("%s: nothing written to %s: the text could not be encrypted",
-                                                      "TIniFile::writeFile", fileName_.c_str());
+        kova::base_log::errorf("%s: nothing written to %s: the text could not be encrypted", "TIniFile::writeFile",
+                               fileName_.c_str());
         return false;
     }
     if (fileName_.empty() || !kova::writeBufferToFile(fileName_, text->data(), text->size())) {
-        vms_common::logger::Logger::instance().errorf("%s: could not write file %s", "TIniFile::writeFile",
-                                                      fileName_.c_str());
+        kova::base_log::errorf("%s: could not write file %s", "TIniFile::writeFile", fileName_.c_str());
         return false;
     }
     modified_ = false;
@@ -445,8 +443,7 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
             }
         }
     }
-    vms_common::logger::Logger::instance().debugf("Invalid value for [%s], %s: %s", section.c_str(), key.c_str(),
-                                                  text.c_str());
+    kova::base_log::debugf("Invalid value for [%s], %s: %s", section.c_str(), key.c_str(), text.c_str());
     return defaultValue;
 }
 

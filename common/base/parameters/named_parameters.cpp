@@ -1,8 +1,8 @@
 #include "common/base/parameters/named_parameters.h"
 
+#include "common/base/logging/base_log.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/xml/xml_document.h"
-#include "common/system/logger/logger.h"
 
 #include <iomanip>
 #include <locale>
@@ -175,9 +175,9 @@ bool NamedParameters::loadFromXmlText(const std::string& xmlText)
     const pugi::xml_parse_result result =
         doc.loadBuffer(xmlText.data(), xmlText.size(), pugi::parse_default & ~pugi::parse_eol);
     if (!result) {
-        vms_common::logger::Logger::instance().warningf("%s: rejected XML text (%zu bytes): %s at offset %lld",
-                                                        "NamedParameters::loadFromXmlText", xmlText.size(),
-                                                        result.description(), static_cast<long long>(result.offset));
+        kova::base_log::warningf("%s: rejected XML text (%zu bytes): %s at offset %lld",
+                                 "NamedParameters::loadFromXmlText", xmlText.size(), result.description(),
+                                 static_cast<long long>(result.offset));
         return false;
     }
     loadFromXml(doc.first_child());

@@ -1,6 +1,6 @@
 #include "common/base/process/single_instance_guard.h"
 
-#include "common/system/logger/logger.h"
+#include "common/base/logging/base_log.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +14,8 @@ SingleInstanceGuard::SingleInstanceGuard(const std::string& name) : name_(name)
     }
     firstInstance_ = true;
     if (err != 0) {
-        vms_common::logger::Logger::instance().warningf("%s: cannot take the instance lock of '%s': %s",
-                                                        "SingleInstanceGuard", name.c_str(), std::strerror(err));
+        kova::base_log::warningf("%s: cannot take the instance lock of '%s': %s", "SingleInstanceGuard", name.c_str(),
+                                 std::strerror(err));
     }
 }
 

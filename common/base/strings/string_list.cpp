@@ -1,6 +1,6 @@
 #include "common/base/strings/string_list.h"
 
-#include "common/base/files/details/file_locked_io.h"
+#include "common/base/files/file_locked_io.h"
 #include "common/base/text/text_conversions.h"
 
 #include <algorithm>
@@ -325,11 +325,11 @@ void StringList::setValue(const std::string& name, float value)
 bool StringList::loadFromFile(const std::string& path)
 {
     std::string text;
-    if (!details::reportLockedIo(details::loadLockedFile(path, text), "loadFromFile", "read file", &path)) {
+    if (!reportLockedIo(loadLockedFile(path, text), "loadFromFile", "read file", &path)) {
         return false;
     }
     if (text.empty()) {  // an empty file counts as a failed read
-        details::reportLockedIo(details::LockedIoStep::Transfer, "loadFromFile", "read file", &path);
+        reportLockedIo(LockedIoStep::Transfer, "loadFromFile", "read file", &path);
         return false;
     }
     const size_t nul = text.find('\0');
@@ -350,8 +350,7 @@ bool StringList::loadFromFile(const std::string& path)
 bool StringList::saveToFile(const std::string& path) const
 {
     const std::string text = getText();
-    return details::reportLockedIo(details::saveLockedFile(path, text.data(), text.size()), "saveToFile",
-                                   "write to file", nullptr);
+    return reportLockedIo(saveLockedFile(path, text.data(), text.size()), "saveToFile", "write to file", nullptr);
 }
 
 // ---- Free functions ------------------------------------------------------------------------------

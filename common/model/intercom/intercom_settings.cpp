@@ -7,8 +7,8 @@
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/functions/model_functions.h"
-#include "common/model/iodevices/details/settings_list_ops.h"
 #include "common/model/iodevices/record_ini_text.h"
+#include "common/model/iodevices/settings_list_ops.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core {
@@ -109,7 +109,7 @@ int32_t IntercomSettings::stationCount() const
 
 IntercomStation* IntercomSettings::stationAt(int32_t index) const
 {
-    return details::itemAt(*stations, index);
+    return settings_list::itemAt(*stations, index);
 }
 
 IntercomStation* IntercomSettings::findStationByMac(const std::string& macAddress) const
@@ -261,17 +261,17 @@ void IntercomSettingsList::clear()
 
 void IntercomSettingsList::remove(IntercomSettings* record)
 {
-    details::removeAndMoveCurrent(*items, current, record);
+    settings_list::removeAndMoveCurrent(*items, current, record);
 }
 
 int32_t IntercomSettingsList::currentIndex() const
 {
-    return details::indexOfCurrent(*items, current);
+    return settings_list::indexOfCurrent(*items, current);
 }
 
 void IntercomSettingsList::setCurrentIndex(int32_t index)
 {
-    current = details::itemAt(*items, index);
+    current = settings_list::itemAt(*items, index);
 }
 
 IntercomSettings* IntercomSettingsList::findById(int32_t id) const
@@ -287,13 +287,13 @@ IntercomSettings* IntercomSettingsList::findById(int32_t id) const
 
 bool IntercomSettingsList::isIpAddressUsedByOther(const std::string& address) const
 {
-    return details::addressUsedByOther(*items, current, address,
-                                       [](const IntercomSettings* r) { return r->ipAddress; });
+    return settings_list::addressUsedByOther(*items, current, address,
+                                             [](const IntercomSettings* r) { return r->ipAddress; });
 }
 
 bool IntercomSettingsList::equals(const IntercomSettingsList& other) const
 {
-    return details::sameItems(*items, *other.items, other.lock.get());
+    return settings_list::sameItems(*items, *other.items, other.lock.get());
 }
 
 namespace {
@@ -302,7 +302,7 @@ void sortRecords(IntercomSettingsList& list, int32_t column, bool ascending)
 {
     list.sortColumn = column;
     IntercomSettingsList::sortAscending = ascending;
-    details::sortByColumn(
+    settings_list::sortByColumn(
         *list.items, column, ascending, [](const IntercomSettings* r) { return r->deviceName; },
         [](const IntercomSettings* r) { return r->ipAddress; },
         [](const IntercomSettings* r) { return r->deviceType; });

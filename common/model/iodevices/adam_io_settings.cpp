@@ -8,8 +8,8 @@
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/functions/model_functions.h"
-#include "common/model/iodevices/details/settings_list_ops.h"
 #include "common/model/iodevices/record_ini_text.h"
+#include "common/model/iodevices/settings_list_ops.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -305,23 +305,23 @@ std::string AdamIOSettingsList::deviceNameById(int32_t id) const
 
 int32_t AdamIOSettingsList::currentIndex() const
 {
-    return details::indexOfCurrent(*items, current);
+    return settings_list::indexOfCurrent(*items, current);
 }
 
 void AdamIOSettingsList::setCurrentIndex(int32_t index)
 {
-    current = details::itemAt(*items, index);
+    current = settings_list::itemAt(*items, index);
 }
 
 bool AdamIOSettingsList::isIpAddressUsedByOther(const std::string& address) const
 {
-    return details::addressUsedByOther(*items, current, address,
-                                       [](const AdamIOSettings* m) { return m->getIpAddress(); });
+    return settings_list::addressUsedByOther(*items, current, address,
+                                             [](const AdamIOSettings* m) { return m->getIpAddress(); });
 }
 
 bool AdamIOSettingsList::equals(const AdamIOSettingsList& other) const
 {
-    return details::sameItems(*items, *other.items, other.lock.get());
+    return settings_list::sameItems(*items, *other.items, other.lock.get());
 }
 
 void AdamIOSettingsList::clear()
@@ -332,7 +332,7 @@ void AdamIOSettingsList::clear()
 
 void AdamIOSettingsList::remove(AdamIOSettings* module)
 {
-    details::removeAndMoveCurrent(*items, current, module);
+    settings_list::removeAndMoveCurrent(*items, current, module);
 }
 
 namespace {
@@ -341,7 +341,7 @@ void sortModules(AdamIOSettingsList& list, int32_t column, bool ascending)
 {
     list.sortColumn = column;
     AdamIOSettingsList::sortAscending = ascending;
-    details::sortByColumn(
+    settings_list::sortByColumn(
         *list.items, column, ascending, [](const AdamIOSettings* m) { return m->getDeviceName(); },
         [](const AdamIOSettings* m) { return m->getIpAddress(); },
         [](const AdamIOSettings* m) { return m->getDeviceType(); });

@@ -5,7 +5,7 @@
 #include "common/base/process/build_info.h"
 #include "common/base/process/version_info.h"
 #include "common/base/strings/string_list.h"
-#include "common/system/datetime/details/date_time_civil.h"
+#include "common/system/datetime/date_time_civil.h"
 
 #include <atomic>
 #include <cerrno>
@@ -219,7 +219,7 @@ void CrashHandler::localTimeStamp(int64_t unixSeconds, char* out) const
         secondOfDay += 86400;
         --days;
     }
-    const details::CivilDate date = details::civilFromDays(days);
+    const civil::CivilDate date = civil::civilFromDays(days);
     ReportWriter w(out, 19);
     w.twoDigits(date.year / 100);
     w.twoDigits(date.year % 100);

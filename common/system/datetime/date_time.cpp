@@ -1,6 +1,6 @@
 #include "common/system/datetime/date_time.h"
 
-#include "common/system/datetime/details/date_time_civil.h"
+#include "common/system/datetime/date_time_civil.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 namespace kova {
 
-namespace details {
+namespace civil {
 
 std::optional<int64_t> dayCountOfDate(int64_t year, int64_t month, int64_t day)
 {
@@ -136,7 +136,7 @@ void appendPaddedNumber(std::string& out, int64_t n, size_t minDigits)
     }
 }
 
-}  // namespace details
+}  // namespace civil
 
 namespace {
 
@@ -204,13 +204,13 @@ void TDateTime::decode() const
     }
     dayNumber_ = static_cast<int32_t>(truncated);
 
-    const details::CivilDate date = details::civilFromDays(int64_t{dayNumber_} - details::kUnixEpochDay);
+    const civil::CivilDate date = civil::civilFromDays(int64_t{dayNumber_} - civil::kUnixEpochDay);
     year_ = static_cast<int32_t>(date.year);
     month_ = date.month;
     day_ = date.day;
-    daysInMonth_[2] = details::isLeapYear(date.year) ? 29 : 28;
-    dayOfYear_ = static_cast<int32_t>(details::daysFromCivil(date.year, date.month, date.day) -
-                                      details::daysFromCivil(date.year, 1, 1) + 1);
+    daysInMonth_[2] = civil::isLeapYear(date.year) ? 29 : 28;
+    dayOfYear_ = static_cast<int32_t>(civil::daysFromCivil(date.year, date.month, date.day) -
+                                      civil::daysFromCivil(date.year, 1, 1) + 1);
 
     int32_t r = dayNumber_ % 7;
     if (dayNumber_ < 0) {
@@ -221,7 +221,7 @@ void TDateTime::decode() const
     // The time of day of the day the truncated count names, to the nearest millisecond (halves away from
     // zero). A fraction that rounds up to a whole day gives hour 24 of the same day.
     const double fraction = std::fabs(value_ - static_cast<double>(dayNumber_));
-    const double scaled = std::round(fraction * static_cast<double>(details::kMillisecondsPerDay));
+    const double scaled = std::round(fraction * static_cast<double>(civil::kMillisecondsPerDay));
     const int64_t t = std::isfinite(scaled) && scaled < 1e15 ? static_cast<int64_t>(scaled) : 0;
     hour_ = static_cast<int32_t>(t / 3600000);
     minute_ = static_cast<int32_t>((t % 3600000) / 60000);
@@ -243,20 +243,20 @@ void TDateTime::encodeDateTime(uint16_t year, uint16_t month, uint16_t day, uint
         }
         fraction = millisecond / scale;
     }
-    const std::optional<int64_t> days = details::dayCountOfDate(year, month, day);
+    const std::optional<int64_t> days = civil::dayCountOfDate(year, month, day);
     if (!days) {
         setValue(0);
         return;
     }
     const int64_t ms = ((int64_t{hour} * 60 + minute) * 60 + second) * 1000 + fraction;
-    setValue(details::composeValue(*days, ms));
+    setValue(civil::composeValue(*days, ms));
 }
 
 void TDateTime::encodeDate(uint16_t year, uint16_t month, uint16_t day)
 {
     // The layout demands four year digits and two month and day digits.
     const bool inLayout = year >= 1000 && month < 100 && day < 100;
-    const std::optional<int64_t> days = inLayout ? details::dayCountOfDate(year, month, day) : std::nullopt;
+    const std::optional<int64_t> days = inLayout ? civil::dayCountOfDate(year, month, day) : std::nullopt;
     setValue(days ? static_cast<double>(*days) : 0.0);
 }
 
@@ -266,7 +266,7 @@ void TDateTime::encodeTime(uint16_t hour, uint16_t minute, uint16_t second, uint
         setValue(0);
         return;
     }
-    setValue(details::composeValue(0, ((int64_t{hour} * 60 + minute) * 60 + second) * 1000 + millisecond));
+    setValue(civil::composeValue(0, ((int64_t{hour} * 60 + minute) * 60 + second) * 1000 + millisecond));
 }
 
 int32_t TDateTime::year() const
@@ -356,7 +356,7 @@ int32_t TDateTime::daysInMonth() const
 bool TDateTime::isLeapYear() const
 {
     ensureDecoded();
-    return details::isLeapYear(year_);
+    return civil::isLeapYear(year_);
 }
 
 std::string TDateTime::monthName() const
@@ -585,17 +585,17 @@ std::string TDateTime::format(const std::string& pattern) const
     ensureDecoded();
     std::string out;
     if (pattern.empty()) {
-        details::appendPaddedNumber(out, year_, 1);
+        civil::appendPaddedNumber(out, year_, 1);
         out.push_back('-');
-        details::appendPaddedNumber(out, month_, 2);
+        civil::appendPaddedNumber(out, month_, 2);
         out.push_back('-');
-        details::appendPaddedNumber(out, day_, 2);
+        civil::appendPaddedNumber(out, day_, 2);
         out.push_back(' ');
-        details::appendPaddedNumber(out, hour_, 2);
+        civil::appendPaddedNumber(out, hour_, 2);
         out.push_back(':');
-        details::appendPaddedNumber(out, minute_, 2);
+        civil::appendPaddedNumber(out, minute_, 2);
         out.push_back(':');
-        details::appendPaddedNumber(out, second_, 2);
+        civil::appendPaddedNumber(out, second_, 2);
         return out;
     }
     out.reserve(pattern.size() + 8);
@@ -609,25 +609,25 @@ std::string TDateTime::format(const std::string& pattern) const
         pos += k;
         switch (c) {
         case 'y':
-            details::appendPaddedNumber(out, k == 2 ? year_ % 100 : year_, k);
+            civil::appendPaddedNumber(out, k == 2 ? year_ % 100 : year_, k);
             break;
         case 'm':
-            details::appendPaddedNumber(out, month_, k);
+            civil::appendPaddedNumber(out, month_, k);
             break;
         case 'd':
-            details::appendPaddedNumber(out, day_, k);
+            civil::appendPaddedNumber(out, day_, k);
             break;
         case 'h':
-            details::appendPaddedNumber(out, hour_, k);
+            civil::appendPaddedNumber(out, hour_, k);
             break;
         case 'n':
-            details::appendPaddedNumber(out, minute_, k);
+            civil::appendPaddedNumber(out, minute_, k);
             break;
         case 's':
-            details::appendPaddedNumber(out, second_, k);
+            civil::appendPaddedNumber(out, second_, k);
             break;
         case 'z':
-            details::appendPaddedNumber(out, millisecond_, k);
+            civil::appendPaddedNumber(out, millisecond_, k);
             break;
         default:
             out.push_back(c);

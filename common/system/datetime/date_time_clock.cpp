@@ -2,7 +2,7 @@
 // runtime's for UTC to local, ICU's for local to UTC and daylight saving), and the reading of texts.
 #include "common/system/datetime/date_time.h"
 
-#include "common/system/datetime/details/date_time_civil.h"
+#include "common/system/datetime/date_time_civil.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <unicode/basictz.h>
@@ -39,12 +39,12 @@ std::optional<std::tm> breakDown(int64_t seconds, bool utc)
 std::optional<double> valueOfFields(const std::tm& fields, int64_t millisecond)
 {
     const std::optional<int64_t> days =
-        details::dayCountOfDate(int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday);
+        civil::dayCountOfDate(int64_t{fields.tm_year} + 1900, fields.tm_mon + 1, fields.tm_mday);
     if (!days) {
         return std::nullopt;
     }
     const int64_t ms = ((int64_t{fields.tm_hour} * 60 + fields.tm_min) * 60 + fields.tm_sec) * 1000 + millisecond;
-    return details::composeValue(*days, ms);
+    return civil::composeValue(*days, ms);
 }
 
 TDateTime readClock(bool utc)
@@ -98,7 +98,7 @@ TDateTime utcOfLocal(const TDateTime& local, UCalendarWallTimeOption repeated)
     }
     // The UTC fields of the instant itself. (Reading the local fields of "instant minus the offset"
     // instead would be an hour off for the hours after each change of the clocks.)
-    const std::optional<double> value = details::valueOfUnixMilliseconds(wholeMilliseconds(*instant));
+    const std::optional<double> value = civil::valueOfUnixMilliseconds(wholeMilliseconds(*instant));
     return TDateTime(value.value_or(0.0));
 }
 
@@ -145,8 +145,8 @@ TDateTime TDateTime::utcToLocal() const
         return TDateTime();
     }
     const int64_t dayCount = static_cast<int64_t>(truncated);
-    const int64_t m = static_cast<int64_t>(std::round((value_ - truncated) * details::kMillisecondsPerDay));
-    const int64_t t = (dayCount - details::kUnixEpochDay) * 86400 + m / 1000;
+    const int64_t m = static_cast<int64_t>(std::round((value_ - truncated) * civil::kMillisecondsPerDay));
+    const int64_t t = (dayCount - civil::kUnixEpochDay) * 86400 + m / 1000;
     const std::optional<std::tm> fields = breakDown(t, false);
     if (!fields) {
         return TDateTime();
@@ -177,9 +177,9 @@ bool TDateTime::isInRepeatedHour() const
     }
     // Every end of daylight saving time near this value's year: the wall clock (still in daylight time)
     // at the transition names its day and hour; the hour before it occurs twice.
-    const int64_t yearStart = details::daysFromCivil(year(), 1, 1);
-    UDate cursor = static_cast<UDate>((yearStart - 2) * details::kMillisecondsPerDay);
-    const UDate end = static_cast<UDate>((yearStart + 368) * details::kMillisecondsPerDay);
+    const int64_t yearStart = civil::daysFromCivil(year(), 1, 1);
+    UDate cursor = static_cast<UDate>((yearStart - 2) * civil::kMillisecondsPerDay);
+    const UDate end = static_cast<UDate>((yearStart + 368) * civil::kMillisecondsPerDay);
     icu::TimeZoneTransition transition;
     while (cursor < end && rules->getNextTransition(cursor, false, transition)) {
         cursor = transition.getTime();
@@ -189,13 +189,13 @@ bool TDateTime::isInRepeatedHour() const
             continue;
         }
         const int64_t wall = wholeMilliseconds(cursor) + from->getRawOffset() + from->getDSTSavings();
-        int64_t wallDay = wall / details::kMillisecondsPerDay;
-        int64_t wallMs = wall % details::kMillisecondsPerDay;
+        int64_t wallDay = wall / civil::kMillisecondsPerDay;
+        int64_t wallMs = wall % civil::kMillisecondsPerDay;
         if (wallMs < 0) {
-            wallMs += details::kMillisecondsPerDay;
+            wallMs += civil::kMillisecondsPerDay;
             --wallDay;
         }
-        const details::CivilDate date = details::civilFromDays(wallDay);
+        const civil::CivilDate date = civil::civilFromDays(wallDay);
         const int64_t transitionHour = wallMs / 3600000;
         if (date.year == year() && date.month == month() && date.day == day() && hour() == transitionHour - 1) {
             return true;
@@ -242,7 +242,7 @@ std::string TDateTime::utcOffsetText()
 TDateTime::TDateTime(const std::string& text)
 {
     if (isDateTimeText(text)) {
-        value_ = details::readDateTimeText(text).value_or(0.0);
+        value_ = civil::readDateTimeText(text).value_or(0.0);
     }
     if (value_ == 0.0) {
         fromIso8601(text);
@@ -256,14 +256,14 @@ TDateTime::TDateTime(const char* text)
     }
     const std::string s(text);
     if (isDateTimeText(s)) {
-        value_ = details::readDateTimeText(s).value_or(0.0);
+        value_ = civil::readDateTimeText(s).value_or(0.0);
     }
 }
 
 TDateTime::TDateTime(const std::string& text, const TDateTime& fallback)
 {
     if (isDateTimeText(text)) {
-        value_ = details::readDateTimeText(text).value_or(0.0);
+        value_ = civil::readDateTimeText(text).value_or(0.0);
     } else {
         *this = fallback;
     }
@@ -349,7 +349,7 @@ TDateTime::TDateTime(const boost::posix_time::ptime& time)
     }
     static const boost::gregorian::date kDayZero(1899, 12, 30);
     const int64_t days = (time.date() - kDayZero).days();
-    value_ = details::composeValue(days, time.time_of_day().total_milliseconds());
+    value_ = civil::composeValue(days, time.time_of_day().total_milliseconds());
 }
 
 bool isIso8601(const std::string& text)
@@ -387,7 +387,7 @@ bool TDateTime::fromIso8601(const std::string& text)
     if (!body.empty() && body.back() == 'Z') {
         body.remove_suffix(1);
     }
-    setValue(details::readDateTimeText(body, 'T').value_or(0.0));
+    setValue(civil::readDateTimeText(body, 'T').value_or(0.0));
     return true;
 }
 
@@ -426,7 +426,7 @@ std::optional<int64_t> TDateTime::toUnixSecondsChecked() const
     if (year() < 1400 || year() > 9999) {
         return std::nullopt;
     }
-    const int64_t days = details::daysFromCivil(year(), month(), day());
+    const int64_t days = civil::daysFromCivil(year(), month(), day());
     return days * 86400 + int64_t{hour()} * 3600 + int64_t{minute()} * 60 + second();
 }
 
@@ -435,7 +435,7 @@ TDateTime TDateTime::fromNtp(uint64_t timestamp)
     const int64_t seconds = static_cast<int64_t>(timestamp >> 32);
     const int64_t micros = static_cast<int64_t>(((timestamp & 0xFFFFFFFFu) * 1000000u) >> 32);
     // Day 2 is 1900-01-01.
-    return TDateTime(details::composeValue(2, seconds * 1000 + micros / 1000));
+    return TDateTime(civil::composeValue(2, seconds * 1000 + micros / 1000));
 }
 
 bool TDateTime::assignTimeT(const time_t& seconds, bool utc)

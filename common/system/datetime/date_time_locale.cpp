@@ -3,7 +3,7 @@
 // toString reads (ICU "a" is the designator "tt").
 #include "common/system/datetime/date_time.h"
 
-#include "common/system/datetime/details/date_time_civil.h"
+#include "common/system/datetime/date_time_civil.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
@@ -206,30 +206,30 @@ std::string formatWithLocalePattern(const TDateTime& value, const std::string& p
         }
         switch (c) {
         case 'H':
-            details::appendPaddedNumber(out, value.hour(), k);
+            civil::appendPaddedNumber(out, value.hour(), k);
             break;
         case 'h': {
             const int32_t h = value.hour() % 12;
-            details::appendPaddedNumber(out, h == 0 ? 12 : h, k);
+            civil::appendPaddedNumber(out, h == 0 ? 12 : h, k);
             break;
         }
         case 'M':
-            details::appendPaddedNumber(out, value.month(), k == 3 ? 2 : k);
+            civil::appendPaddedNumber(out, value.month(), k == 3 ? 2 : k);
             break;
         case 'd':
-            details::appendPaddedNumber(out, value.day(), k);
+            civil::appendPaddedNumber(out, value.day(), k);
             break;
         case 'm':
-            details::appendPaddedNumber(out, value.minute(), k);
+            civil::appendPaddedNumber(out, value.minute(), k);
             break;
         case 's':
-            details::appendPaddedNumber(out, value.second(), k);
+            civil::appendPaddedNumber(out, value.second(), k);
             break;
         case 'z':
-            details::appendPaddedNumber(out, value.millisecond(), k);
+            civil::appendPaddedNumber(out, value.millisecond(), k);
             break;
         case 'y':
-            details::appendPaddedNumber(out, k == 2 ? value.year() % 100 : value.year(), k);
+            civil::appendPaddedNumber(out, k == 2 ? value.year() % 100 : value.year(), k);
             break;
         case 't': {
             const std::string& designator = value.hour() < 12 ? am : pm;

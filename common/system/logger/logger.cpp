@@ -41,9 +41,36 @@ std::string formatString(const char* fmt, ...)
     return text;
 }
 
+namespace {
+
+void loggerTakeBaseLog(kova::base_log::Level level, const char* fmt, va_list args)
+{
+    Logger& logger = Logger::instance();
+    const std::string text = logger.format(fmt, args);
+    switch (level) {
+    case kova::base_log::Level::debug:
+        logger.debug(text);
+        break;
+    case kova::base_log::Level::warning:
+        logger.warning(text);
+        break;
+    case kova::base_log::Level::error:
+        logger.error(text);
+        break;
+    case kova::base_log::Level::critical:
+        logger.critical(text);
+        break;
+    }
+}
+
+}  // namespace
+
 Logger& Logger::instance()
 {
     static Logger logger;
+    // Sinks are registered through this instance, so base's messages cannot reach one before this runs.
+    static const bool takesBaseLog = (kova::base_log::setSink(&loggerTakeBaseLog), true);
+    (void)takesBaseLog;
     return logger;
 }
 

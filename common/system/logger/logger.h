@@ -6,6 +6,8 @@
 // The sink list is not guarded: sinks are added before worker threads start and removed after they stop.
 #pragma once
 
+#include "common/base/logging/base_log.h"
+
 #include <cstdarg>
 #include <memory>
 #include <string>
@@ -27,12 +29,6 @@ public:
     virtual void user(const std::string& text) = 0;
     virtual void flush() = 0;
 };
-
-#if defined(__GNUC__)
-#define VEXOR_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
-#else
-#define VEXOR_PRINTF_FORMAT(fmtIndex, firstArg)
-#endif
 
 class ILogger {
 public:
@@ -59,7 +55,8 @@ public:
 
 class Logger final : public ILogger {
 public:
-    // The process-wide logger, created on first use.
+    // The process-wide logger, created on first use; from then on it also takes the messages of
+    // common/base (base_log.h).
     static Logger& instance();
 
     Logger() = default;

@@ -1,11 +1,11 @@
-#include "common/base/files/details/file_locked_io.h"
+#include "common/base/files/file_locked_io.h"
 
+#include "common/base/logging/base_log.h"
 #include "common/platform/platform_files.h"
-#include "common/system/logger/logger.h"
 
 #include <cerrno>
 
-namespace kova::details {
+namespace kova {
 
 namespace {
 
@@ -65,8 +65,8 @@ bool reportLockedIo(LockedIoStep step, const char* function, const char* transfe
     if (path) {
         text += " " + *path;
     }
-    vms_common::logger::Logger::instance().debug(text);
+    kova::base_log::debugf("%s", text.c_str());
     return false;
 }
 
-}  // namespace kova::details
+}  // namespace kova

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace kova::details {
+namespace kova {
 
 enum class LockedIoStep {
     Done,
@@ -25,4 +25,4 @@ LockedIoStep saveLockedFile(const std::string& path, const void* data, size_t si
 // "... <transferText>" (such as "read file"), followed by " <path>" when a path is given, and gives false.
 bool reportLockedIo(LockedIoStep step, const char* function, const char* transferText, const std::string* path);
 
-}  // namespace kova::details
+}  // namespace kova

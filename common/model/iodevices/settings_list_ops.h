@@ -10,7 +10,7 @@
 #include "common/base/threads/thread_locks.h"
 #include "common/model/functions/model_functions.h"
 
-namespace vms_common::kova_core::details {
+namespace vms_common::kova_core::settings_list {
 
 // Erases item from the list (deleting it when the list owns it) and gives the new current item: the one
 // that followed the erased one, else the last one, else null. An item not in the list changes nothing.
@@ -100,4 +100,4 @@ void sortByColumn(kova::TypedList<T*>& items, int32_t column, bool ascending, Na
     }
 }
 
-}  // namespace vms_common::kova_core::details
+}  // namespace vms_common::kova_core::settings_list

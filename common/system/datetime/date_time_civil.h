@@ -1,5 +1,6 @@
 // Calendar arithmetic on the proleptic Gregorian calendar in constant time, and the reading of date-time
-// texts into day counts. Internal to the date-time value.
+// texts into day counts: the date-time value's arithmetic. The crash report's time stamp uses
+// civilFromDays too, which allocates nothing and so is safe in a signal handler.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kova::details {
+namespace kova::civil {
 
 // Day count of 1970-01-01 (0 is 1899-12-30).
 constexpr int64_t kUnixEpochDay = 25569;
@@ -89,4 +90,4 @@ std::optional<double> valueOfUnixMilliseconds(int64_t unixMilliseconds);
 // consulting the C locale.
 void appendPaddedNumber(std::string& out, int64_t n, size_t minDigits);
 
-}  // namespace kova::details
+}  // namespace kova::civil
