@@ -1,6 +1,7 @@
-// The video widget's frame path at 1080p: draw (the engine's hand-over into the frame slot) plus the
-// widget's paint, against a bare QPainter::drawImage of the same picture on a widget of the same size; and
-// the hand-over alone against a memcpy of the frame's bytes. Offscreen platform.
+// The video widget's frame path at 1080p: the engine's hand-over into the frame slot (handOver, which swaps
+// buffers, and draw, which copies) plus the widget's paint, against a bare QPainter::drawImage of the same
+// picture on a widget of the same size; and the hand-over alone against a memcpy of the frame's bytes.
+// Offscreen platform.
 #include "client/widgets/video/video_widget.h"
 
 #include "common/media/bitmap/frame_slot.h"
@@ -78,6 +79,28 @@ void BM_VideoWidgetDrawAndPaint(benchmark::State& state)
 }
 BENCHMARK(BM_VideoWidgetDrawAndPaint)->Unit(benchmark::kMicrosecond);
 
+// As the engine does it: the rendered frame is handed over and the engine renders the next one into the
+// buffer it gets back (its size set again; the rendering itself is the engine's cost, not measured here).
+void BM_VideoWidgetHandOverAndPaint(benchmark::State& state)
+{
+    videoBenchApplication();
+    VideoWidget widget;
+    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
+    widget.show();
+    QApplication::processEvents();
+    auto output = createWinGDIOutput(&widget);
+    vms_common::graphics::RyxBitmap frame;
+    fillVideoBenchFrame(frame);
+    for (auto _ : state) {
+        frame.resize(kVideoBenchWidth, kVideoBenchHeight, false);
+        output->handOver(frame);
+        QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall);
+    }
+    state.counters["frame_paints"] = widget.framePaintCount();
+    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+}
+BENCHMARK(BM_VideoWidgetHandOverAndPaint)->Unit(benchmark::kMicrosecond);
+
 // The paint alone: the widget repainting the frame it holds.
 void BM_VideoWidgetPaintOnly(benchmark::State& state)
 {
@@ -115,7 +138,7 @@ void BM_BareDrawImagePaint(benchmark::State& state)
 }
 BENCHMARK(BM_BareDrawImagePaint)->Unit(benchmark::kMicrosecond);
 
-void BM_VideoOutputHandOver(benchmark::State& state)
+void BM_VideoOutputDrawCopy(benchmark::State& state)
 {
     videoBenchApplication();
     VideoWidget widget;
@@ -130,7 +153,25 @@ void BM_VideoOutputHandOver(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
 }
-BENCHMARK(BM_VideoOutputHandOver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoOutputDrawCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_VideoOutputSwapHandOver(benchmark::State& state)
+{
+    videoBenchApplication();
+    VideoWidget widget;
+    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
+    widget.show();
+    QApplication::processEvents();
+    auto output = createWinGDIOutput(&widget);
+    vms_common::graphics::RyxBitmap frame;
+    fillVideoBenchFrame(frame);
+    for (auto _ : state) {
+        frame.resize(kVideoBenchWidth, kVideoBenchHeight, false);
+        output->handOver(frame);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+}
+BENCHMARK(BM_VideoOutputSwapHandOver)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameMemcpy(benchmark::State& state)
 {

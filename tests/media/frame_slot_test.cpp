@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <thread>
+#include <vector>
 
 using namespace vms_common::graphics;
 
@@ -145,43 +148,149 @@ TEST(FrameSlot, ThrowingRepaintHookIsContained)
 }
 
 // The engine publishes whole frames of one value each while the window reads: a frame mixing two values
-// would be a torn read. Sizes change on the way, so both 1:1 copies and stretches are exercised.
+// would be a torn read, and so would a handed-over buffer that the reader still paints from and the engine
+// gets back to render into. Sizes change on the way, so both 1:1 copies and stretches are exercised.
 TEST(FrameSlot, ReaderNeverSeesATornFrame)
 {
-    FrameSlot slot;
-    std::atomic<bool> done{false};
-    std::atomic<int> repaints{0};
-    slot.setRepaintHook([&] { ++repaints; });
-    std::thread engine([&] {
-        RyxBitmap frame;
-        for (int i = 1; i <= 600; ++i) {
-            const int width = (i / 50) % 2 ? 320 : 160;
-            paintUniform(frame, width, width * 3 / 4, static_cast<uint8_t>(i));
-            frame.drawToWindow(slot);
-        }
-        done = true;
-    });
-    int reads = 0;
-    int torn = 0;
-    RyxBitmap target;
-    ASSERT_TRUE(target.resize(320, 240, false));
-    while (!done || reads == 0) {
-        uint8_t value = 0;
-        slot.read([&](const RyxBitmap& shown) {
-            ++reads;
-            if (!uniform(shown, &value)) {
+    enum class Publishing { Copy, HandOver, Alternating };
+    for (const Publishing mode : {Publishing::Copy, Publishing::HandOver, Publishing::Alternating}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        FrameSlot slot;
+        std::atomic<bool> done{false};
+        std::atomic<int> repaints{0};
+        slot.setRepaintHook([&] { ++repaints; });
+        std::thread engine([&] {
+            RyxBitmap frame;
+            for (int i = 1; i <= 600; ++i) {
+                const int width = (i / 50) % 2 ? 320 : 160;
+                paintUniform(frame, width, width * 3 / 4, static_cast<uint8_t>(i));
+                if (mode == Publishing::HandOver || (mode == Publishing::Alternating && i % 2 == 0)) {
+                    slot.handOver(frame);
+                } else {
+                    frame.drawToWindow(slot);
+                }
+            }
+            done = true;
+        });
+        int reads = 0;
+        int torn = 0;
+        RyxBitmap target;
+        ASSERT_TRUE(target.resize(320, 240, false));
+        while (!done || reads == 0) {
+            uint8_t value = 0;
+            slot.read([&](const RyxBitmap& shown) {
+                ++reads;
+                if (!uniform(shown, &value)) {
+                    ++torn;
+                }
+            });
+            if (slot.copyTo(target) && !uniform(target, &value)) {
                 ++torn;
             }
-        });
-        if (slot.copyTo(target) && !uniform(target, &value)) {
-            ++torn;
         }
+        engine.join();
+        EXPECT_EQ(torn, 0);
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(slot.publishedCount(), 600u);
+        EXPECT_GE(repaints.load(), 1);
     }
-    engine.join();
-    EXPECT_EQ(torn, 0);
-    EXPECT_GT(reads, 0);
-    EXPECT_EQ(slot.publishedCount(), 600u);
-    EXPECT_GE(repaints.load(), 1);
+}
+
+TEST(FrameSlot, HandOverTakesTheFrameWithoutACopy)
+{
+    FrameSlot slot;
+    int repaints = 0;
+    slot.setRepaintHook([&] { ++repaints; });
+    RyxBitmap frame;
+    paintUniform(frame, 64, 48, 7);
+    const uint8_t* pixels = frame.plane(0);
+    ASSERT_TRUE(slot.handOver(frame, FramePlacement::TopLeft));
+    EXPECT_EQ(1, repaints);
+    EXPECT_EQ(1u, slot.publishedCount());
+    // The caller holds another owning buffer, so rendering the next frame cannot touch the shown one.
+    EXPECT_TRUE(frame.ownsMemory());
+    EXPECT_NE(pixels, frame.plane(0));
+    paintUniform(frame, 64, 48, 99);
+    const uint8_t* shownPixels = nullptr;
+    uint8_t value = 0;
+    FramePlacement placement = FramePlacement::Stretched;
+    ASSERT_TRUE(slot.readPlaced([&](const RyxBitmap& shown, FramePlacement how) {
+        shownPixels = shown.plane(0);
+        placement = how;
+        EXPECT_EQ(64, shown.width());
+        EXPECT_TRUE(uniform(shown, &value));
+    }));
+    EXPECT_EQ(pixels, shownPixels);
+    EXPECT_EQ(7, value);
+    EXPECT_EQ(FramePlacement::TopLeft, placement);
+}
+
+// Frame after frame the buffers go round between the engine and the slot: nothing is allocated once three
+// exist, whether the window paints each frame or drops some unseen, and the window always gets the newest.
+TEST(FrameSlot, HandedOverBuffersCirculateAndTheNewestWins)
+{
+    FrameSlot slot;
+    RyxBitmap frame;
+    std::set<const uint8_t*> buffers;
+    for (int i = 1; i <= 40; ++i) {
+        paintUniform(frame, 32, 24, static_cast<uint8_t>(i));
+        buffers.insert(frame.plane(0));
+        ASSERT_TRUE(slot.handOver(frame));
+        if (i % 3 == 0) {
+            continue;  // The window is late: this frame is replaced before it is painted.
+        }
+        uint8_t value = 0;
+        ASSERT_TRUE(slot.read([&](const RyxBitmap& shown) { EXPECT_TRUE(uniform(shown, &value)); }));
+        EXPECT_EQ(i, value);
+    }
+    EXPECT_LE(buffers.size(), 3u);
+    // A slot emptied by clear hands back and shows nothing until the next frame.
+    slot.clear();
+    EXPECT_FALSE(slot.read(nullptr));
+}
+
+TEST(FrameSlot, HandOverCopiesViewsAndLeavesRefusedFramesAlone)
+{
+    FrameSlot slot;
+    std::vector<uint8_t> memory(16 * 8 * 3, 5);
+    RyxBitmap view(memory.data(), 16, 8, 16 * 3, BGR24);
+    ASSERT_TRUE(slot.handOver(view));
+    EXPECT_EQ(memory.data(), view.plane(0));  // The view still shows its own memory...
+    std::fill(memory.begin(), memory.end(), uint8_t(200));
+    uint8_t value = 0;
+    ASSERT_TRUE(slot.read([&](const RyxBitmap& shown) { EXPECT_TRUE(uniform(shown, &value)); }));
+    EXPECT_EQ(5, value);  // ...and the slot kept a copy, not a pointer into it.
+
+    RyxBitmap yuv;
+    yuv.setFormat(YUV420P);
+    ASSERT_TRUE(yuv.resize(16, 16, false));
+    const uint8_t* yuvPixels = yuv.plane(0);
+    EXPECT_FALSE(slot.handOver(yuv));
+    EXPECT_EQ(yuvPixels, yuv.plane(0));
+    EXPECT_EQ(YUV420P, yuv.format());
+    RyxBitmap empty;
+    EXPECT_FALSE(slot.handOver(empty));
+    EXPECT_EQ(1u, slot.publishedCount());
+}
+
+TEST(FrameSlot, HandOverLeavesTheScalerContextWithTheCaller)
+{
+    FrameSlot slot;
+    RyxBitmap source;
+    paintUniform(source, 64, 48, 30);
+    RyxBitmap frame;
+    ASSERT_TRUE(frame.resize(32, 24, false));
+    scaleBitmapFill(source, frame, Bilinear);
+    SwsContext* context = frame.scaleContext();
+    ASSERT_NE(nullptr, context);
+    ASSERT_TRUE(slot.handOver(frame));
+    EXPECT_EQ(context, frame.scaleContext());
+    // The next frame's scaling reuses it; the slot's frame carries none.
+    ASSERT_TRUE(frame.resize(32, 24, false));
+    scaleBitmapFill(source, frame, Bilinear);
+    ASSERT_TRUE(slot.handOver(frame));
+    EXPECT_EQ(context, frame.scaleContext());
+    ASSERT_TRUE(slot.read([](const RyxBitmap& shown) { EXPECT_EQ(nullptr, shown.scaleContext()); }));
 }
 
 TEST(FrameSlot, PlacementTravelsWithItsFrame)

@@ -156,6 +156,82 @@ TEST_F(VideoWidgetTest, OtherFormatsAndEmptyFramesAreDropped)
     EXPECT_EQ(before, widget_->frameSlot().publishedCount());
 }
 
+TEST_F(VideoWidgetTest, DrawLeavesTheCallersFrameAsItWas)
+{
+    RyxBitmap frame;
+    fillVideoPattern(frame, 640, 480, 13);
+    const uint8_t* pixels = frame.plane(0);
+    drawFromThread(frame);
+    EXPECT_EQ(pixels, frame.plane(0));
+    EXPECT_EQ(QSize(640, 480), QSize(frame.width(), frame.height()));
+    for (const QPoint at : {QPoint(0, 0), QPoint(639, 479), QPoint(321, 17)}) {
+        EXPECT_EQ(videoPatternPixel(at.x(), at.y(), 13) & 0xFFFFFF, frame.pixel(at.x(), at.y())) << at.x();
+    }
+}
+
+// Handed-over frames show exactly as drawn ones do, and the buffer the engine gets back is not the one on
+// screen: rendering the next frame into it changes nothing the widget shows, even when it paints again.
+TEST_F(VideoWidgetTest, HandOverShowsTheFrameAndGivesBackAnotherBuffer)
+{
+    struct HandOverCase {
+        int width;
+        int height;
+        bool align16;
+    };
+    const HandOverCase cases[] = {{640, 480, false}, {637, 479, true}, {320, 240, false}};
+    int seed = 100;
+    for (const HandOverCase& c : cases) {
+        SCOPED_TRACE(c.width);
+        const int backgroundSeed = seed++;
+        const int frameSeed = seed++;
+        RyxBitmap background;
+        fillVideoPattern(background, 640, 480, backgroundSeed);
+        drawFromThread(background);
+        RyxBitmap frame;
+        frame.setAlign16(c.align16);
+        fillVideoPattern(frame, c.width, c.height, frameSeed);
+        const uint8_t* pixels = frame.plane(0);
+        const int before = widget_->framePaintCount();
+        std::thread engine([&] { output_->handOver(frame); });
+        engine.join();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
+        EXPECT_TRUE(frame.ownsMemory());
+        EXPECT_NE(pixels, frame.plane(0));
+        fillVideoPattern(frame, 640, 480, 60);  // The engine renders its next frame into what it got back.
+        widget_->repaint(QRect(0, 0, c.width, c.height));
+        const QImage shown = grabVideoWindow(*widget_);
+        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, c.width, c.height), frameSeed));
+        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(c.width, 0, 640 - c.width, 480), backgroundSeed));
+        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, c.height, c.width, 480 - c.height), backgroundSeed));
+    }
+}
+
+TEST_F(VideoWidgetTest, HandOverOfALargerFrameIsCutAndLeavesTheFrame)
+{
+    RyxBitmap large;
+    fillVideoPattern(large, 700, 520, 16);
+    const uint8_t* pixels = large.plane(0);
+    const int before = widget_->framePaintCount();
+    std::thread engine([&] { output_->handOver(large); });
+    engine.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 16));
+    EXPECT_EQ(pixels, large.plane(0));
+    EXPECT_EQ(videoPatternPixel(699, 519, 16) & 0xFFFFFF, large.pixel(699, 519));
+
+    // A view and a frame for a widget that is gone are left alone too.
+    std::vector<uint8_t> memory(64 * 48 * 3, 1);
+    RyxBitmap view(memory.data(), 64, 48, 64 * 3, BGR24);
+    output_->handOver(view);
+    EXPECT_EQ(memory.data(), view.plane(0));
+    widget_.reset();
+    RyxBitmap frame;
+    fillVideoPattern(frame, 64, 48, 17);
+    pixels = frame.plane(0);
+    output_->handOver(frame);
+    EXPECT_EQ(pixels, frame.plane(0));
+}
+
 TEST_F(VideoWidgetTest, HandlesAreEqualForOneWidgetAndUnequalForTwo)
 {
     EXPECT_EQ(widget_->winIdHandle(), widget_->winIdHandle());
@@ -334,7 +410,12 @@ TEST(VideoWidgetThreads, DrawingWhileWidgetsArePaintedResizedAndDestroyed)
             int round = 0;
             while (!stop.load()) {
                 fillVideoPattern(frame, 120 + (round % 3) * 40, 90 + (round % 2) * 60, round);
-                outputs[i]->draw(frame);
+                // Half the engines hand their frames over, the others have them copied.
+                if (i % 2) {
+                    outputs[i]->handOver(frame);
+                } else {
+                    outputs[i]->draw(frame);
+                }
                 ++round;
                 ++drawn;
             }

@@ -205,6 +205,35 @@ TEST_F(ZoomViewTest, RegionsAreClampedAndRelative)
     EXPECT_EQ(QRectF(50, 30, 20, 15), atView.boundingRect());
 }
 
+TEST_F(ZoomViewTest, ScenesWithoutExtentGiveZeroNotInfinity)
+{
+    struct ExtentCase {
+        QRectF scene;
+        QPolygonF expected;
+    };
+    const QPolygonF polygon({QPointF(10, 20), QPointF(30, 0), QPointF(0, 45)});
+    const ExtentCase cases[] = {
+        {QRectF(0, 0, 0, 0), QPolygonF({QPointF(0, 0), QPointF(0, 0), QPointF(0, 0)})},
+        {QRectF(0, 0, 100, 0), QPolygonF({QPointF(0.1, 0), QPointF(0.3, 0), QPointF(0, 0)})},
+        {QRectF(0, 0, 0, 90), QPolygonF({QPointF(0, 20 / 90.0), QPointF(0, 0), QPointF(0, 0.5)})},
+    };
+    for (const ExtentCase& c : cases) {
+        SCOPED_TRACE(c.scene.width());
+        view_.scene()->setSceneRect(c.scene);
+        const QPolygonF relative = view_.toRelative(polygon);
+        ASSERT_EQ(c.expected.size(), relative.size());
+        for (int i = 0; i < relative.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(relative[i].x()) && std::isfinite(relative[i].y())) << i;
+            EXPECT_DOUBLE_EQ(c.expected[i].x(), relative[i].x()) << i;
+            EXPECT_DOUBLE_EQ(c.expected[i].y(), relative[i].y()) << i;
+        }
+        // A new region on such a scene is stored with finite corners too.
+        for (const QPointF& corner : view_.makeRegion(QPointF(5, 5), QSizeF(40, 30), true)) {
+            EXPECT_TRUE(std::isfinite(corner.x()) && std::isfinite(corner.y()));
+        }
+    }
+}
+
 TEST_F(ZoomViewTest, ViewPositionsTakeTheMarginsOffBeforeScaling)
 {
     // Fitted at 2x into a wider view: 200 view pixels of margin on each side of the scene.

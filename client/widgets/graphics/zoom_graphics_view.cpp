@@ -190,9 +190,12 @@ void QCustomGraphicsViewWithZoom::selectionChanged()
 QPolygonF QCustomGraphicsViewWithZoom::toRelative(const QPolygonF& polygon) const
 {
     const QRectF area = scene_.sceneRect();
+    // A scene without extent (nothing loaded yet) has no relative positions: 0 rather than an infinity or
+    // NaN that would be stored with the region.
+    const auto zoomViewRelative = [](double value, double extent) { return extent > 0 ? value / extent : 0.0; };
     QPolygonF relative;
     for (const QPointF& point : polygon) {
-        relative << QPointF(point.x() / area.width(), point.y() / area.height());
+        relative << QPointF(zoomViewRelative(point.x(), area.width()), zoomViewRelative(point.y(), area.height()));
     }
     return relative;
 }

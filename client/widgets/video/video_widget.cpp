@@ -213,7 +213,7 @@ WinGDIOutput::WinGDIOutput(std::shared_ptr<video_details::VideoTarget> target, s
 
 WinGDIOutput::~WinGDIOutput() = default;
 
-void WinGDIOutput::draw(const RyxBitmap& frame)
+bool WinGDIOutput::acceptable(const RyxBitmap& frame)
 {
     auto& log = vms_common::logger::Logger::instance();
     if (!target_ || !target_->alive.load()) {
@@ -221,7 +221,7 @@ void WinGDIOutput::draw(const RyxBitmap& frame)
             loggedGone_ = true;
             log.warningf("%s", "WinGDIOutput::draw: the video widget is gone, frames are dropped");
         }
-        return;
+        return false;
     }
     if (frame.format() != BGR24 || frame.width() <= 0 || frame.height() <= 0 || !frame.plane(0)) {
         if (!loggedFormat_) {
@@ -229,6 +229,14 @@ void WinGDIOutput::draw(const RyxBitmap& frame)
             log.warningf("WinGDIOutput::draw: frame of format %d, %d x %d not shown (BGR24 only)", frame.format(),
                          frame.width(), frame.height());
         }
+        return false;
+    }
+    return true;
+}
+
+void WinGDIOutput::draw(const RyxBitmap& frame)
+{
+    if (!acceptable(frame)) {
         return;
     }
     // Only what the widget can show is copied: the frame is cut at its right and bottom edges.
@@ -243,6 +251,19 @@ void WinGDIOutput::draw(const RyxBitmap& frame)
     }
     const RyxBitmap clipped(frame.plane(0), width, height, frame.stride(0), BGR24);
     target_->slot.publish(clipped, FramePlacement::TopLeft);
+}
+
+void WinGDIOutput::handOver(RyxBitmap& frame)
+{
+    if (!acceptable(frame)) {
+        return;
+    }
+    // A frame larger than the widget (until the engine renders at a new size) is cut, which takes a copy.
+    if (!frame.ownsMemory() || frame.width() > target_->width.load() || frame.height() > target_->height.load()) {
+        draw(frame);
+        return;
+    }
+    target_->slot.handOver(frame, FramePlacement::TopLeft);
 }
 
 const vms_common::kova_core_types::IBitmapOutputHandle* WinGDIOutput::handle() const

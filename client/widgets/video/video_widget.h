@@ -5,8 +5,9 @@
 //   auto output = createWinGDIOutput(video);         // UI thread; handed to the engine with the request
 //   output->draw(frame);                             // an engine thread, frame after frame
 //
-// Engine threads never paint: draw copies the frame into the widget's frame slot under the slot's short
-// lock and queues one repaint on the UI thread, where the widget paints the newest frame 1:1 from its
+// Engine threads never paint: draw copies the frame into the widget's frame slot (handOver swaps the
+// frame's buffer with the slot's under the slot's short lock, without a copy) and queues one repaint on
+// the UI thread, where the widget paints the newest frame 1:1 from its
 // top-left corner. A frame smaller than the widget leaves the widget's other pixels as they were; a larger
 // one is cut at the widget's right and bottom edges before it is copied. Only BGR24 frames are shown. The
 // frames themselves never travel through the event queue, and a fast stream queues at most one repaint.
@@ -100,14 +101,22 @@ class WinGDIOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
     ~WinGDIOutput() override;
     // Any thread; one caller at a time per output. Frames of another format, empty frames and frames for a
-    // destroyed widget are dropped (the first of each kind is logged).
+    // destroyed widget are dropped (the first of each kind is logged). The caller's frame is not changed.
     void draw(const vms_common::graphics::RyxBitmap& frame) override;
+    // As draw, without a copy when frame owns its memory and fits the widget: frame then gets back an
+    // owning buffer the widget no longer paints from (0 x 0 or an earlier frame, unspecified content).
+    // A view, a frame larger than the widget (cut, so copied) and a frame that is dropped are left as
+    // they were.
+    void handOver(vms_common::graphics::RyxBitmap& frame) override;
     // The widget's handle; owned by the widget's shared record, valid while this output lives.
     const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override;
 
 private:
     friend std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget);
     WinGDIOutput(std::shared_ptr<video_details::VideoTarget> target, std::unique_ptr<WinIdHandle> ownHandle);
+
+    // False, the first of each kind logged, when the frame cannot be shown or the widget is gone.
+    bool acceptable(const vms_common::graphics::RyxBitmap& frame);
 
     std::shared_ptr<video_details::VideoTarget> target_;  // Null when made for a widget that is no VideoWidget.
     std::unique_ptr<WinIdHandle> ownHandle_;  // Only without a target.

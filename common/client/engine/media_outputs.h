@@ -34,8 +34,15 @@ public:
 class IBitmapOutput {
 public:
     virtual ~IBitmapOutput() = default;
-    // Presents one rendered frame (24-bit, rows top-down, the size of the output's video area).
+    // Presents one rendered frame (24-bit, rows top-down, the size of the output's video area). The
+    // caller's frame is left as it was: an output that keeps the picture copies it.
     virtual void draw(const graphics::RyxBitmap& frame) = 0;
+    // The same for a frame the caller is done with (it renders the next one into the same bitmap): an
+    // output may take the frame's pixel memory instead of copying it. Afterwards frame is either as it
+    // was or holds a buffer the output gave back, of unspecified size and content; it stays an owning
+    // bitmap when it was one, and the caller sets its size before rendering into it again. A frame that
+    // is shown again later (a still picture) goes through draw. By default this is draw.
+    virtual void handOver(graphics::RyxBitmap& frame) { draw(frame); }
     // The handle of the output's target; owned by the output's target, never null.
     virtual const IBitmapOutputHandle* handle() const = 0;
 };

@@ -27,9 +27,41 @@ void FrameSlot::setRepaintHook(RepaintHook hook)
     repaintPending_ = false;
 }
 
+namespace {
+
+bool frameSlotAccepts(const RyxBitmap& frame)
+{
+    return frame.format() == BGR24 && frame.width() > 0 && frame.height() > 0 && frame.plane(0);
+}
+
+void frameSlotCallHook(const std::shared_ptr<FrameSlot::RepaintHook>& hook)
+{
+    if (!hook) {
+        return;
+    }
+    try {
+        (*hook)();
+    } catch (...) {
+        vms_common::logger::logCaughtException("FrameSlot::publish");
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<FrameSlot::RepaintHook> FrameSlot::markPublishedLocked()
+{
+    hasNew_ = true;
+    ++published_;
+    if (hook_ && !repaintPending_) {
+        repaintPending_ = true;
+        return hook_;
+    }
+    return nullptr;
+}
+
 bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
 {
-    if (frame.format() != BGR24 || frame.width() <= 0 || frame.height() <= 0 || !frame.plane(0)) {
+    if (!frameSlotAccepts(frame)) {
         return false;
     }
     std::shared_ptr<RepaintHook> hook;
@@ -43,20 +75,35 @@ bool FrameSlot::publish(const RyxBitmap& frame, FramePlacement placement)
         std::lock_guard<std::mutex> lock(mutex_);
         std::swap(back_, ready_);
         std::swap(backPlacement_, readyPlacement_);
-        hasNew_ = true;
-        ++published_;
-        if (hook_ && !repaintPending_) {
-            repaintPending_ = true;
-            hook = hook_;
-        }
+        hook = markPublishedLocked();
     }
-    if (hook) {
-        try {
-            (*hook)();
-        } catch (...) {
-            vms_common::logger::logCaughtException("FrameSlot::publish");
-        }
+    frameSlotCallHook(hook);
+    return true;
+}
+
+bool FrameSlot::handOver(RyxBitmap& frame, FramePlacement placement)
+{
+    if (!frameSlotAccepts(frame)) {
+        return false;
     }
+    if (!frame.ownsMemory()) {
+        // The memory is someone else's and may go after this call: only a copy may stay here.
+        return publish(frame, placement);
+    }
+    // The scaler context belongs to whoever renders into the bitmap, not to the pixels: it stays.
+    SwsContext* callerContext = frame.takeScaleContext();
+    std::shared_ptr<RepaintHook> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // ready_ is never the reader's buffer (the reader paints from front_), so it can go to the caller
+        // whether it was painted already or dropped unseen.
+        ready_->swap(frame);
+        readyPlacement_ = placement;
+        hook = markPublishedLocked();
+    }
+    // The buffer that came back carries no context: contexts never enter the slot.
+    frame.setScaleContext(callerContext);
+    frameSlotCallHook(hook);
     return true;
 }
 

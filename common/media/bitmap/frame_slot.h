@@ -9,7 +9,9 @@
 //
 // Three buffers: the publisher fills its own, then swaps it with the ready one under a short lock; the
 // reader swaps the ready one with the one it paints from, under the same lock. Neither side copies under
-// the lock or waits for the other's copy, and a frame is never seen half written.
+// the lock or waits for the other's copy, and a frame is never seen half written. A publisher that is done
+// with its frame hands it over instead: its buffer is swapped with the ready one, nothing is copied, and
+// it gets back a buffer the reader no longer paints from.
 //
 // Repaints: the repaint hook (set by the widget: it queues one repaint on the UI thread) is called by the
 // publisher only when no repaint is pending; read() clears the pending mark. So a fast stream queues at
@@ -19,7 +21,7 @@
 // (the default, the panel's own window drawing) or 1:1 from the top-left corner, clipped, with the window's
 // other pixels left as they were (the video output, whose frames follow the window size with a delay).
 //
-// Thread rules: publish from one or more engine threads (serialised inside), read and copyTo from one
+// Thread rules: publish and handOver from one or more engine threads (serialised inside), read and copyTo from one
 // reading thread at a time (serialised inside), setRepaintHook and clear from any thread. The hook runs on
 // the publishing thread, outside the slot's locks.
 #pragma once
@@ -56,6 +58,12 @@ public:
 
     // Copies a BGR24 frame into the slot. False (nothing published) for another format or an empty frame.
     bool publish(const RyxBitmap& frame, FramePlacement placement = FramePlacement::Stretched);
+    // Publishes like publish, but takes the frame's pixel memory instead of copying it when frame owns its
+    // memory. Afterwards frame, when taken, holds a buffer the slot is done with: an owning bitmap of
+    // unspecified size, alignment and content (0 x 0, or an earlier frame), never memory a reader may still
+    // paint from; its scaler context stays its own. A view is copied and left as it was, and so is a
+    // frame that is refused (false, as for publish).
+    bool handOver(RyxBitmap& frame, FramePlacement placement = FramePlacement::Stretched);
 
     // Runs painter on the newest frame (top-down BGR24, valid during the call only). False, painter not
     // run, while no frame has been published since construction or clear().
@@ -74,6 +82,9 @@ public:
     uint64_t publishedCount() const;
 
 private:
+    // With mutex_ held: marks a new frame ready; the hook to call after the lock, if any.
+    std::shared_ptr<RepaintHook> markPublishedLocked();
+
     std::mutex publishMutex_;  // One publisher at a time; guards back_.
     std::mutex readMutex_;  // One reader at a time; guards front_ and stretchContext_.
     mutable std::mutex mutex_;  // Guards ready_, hasNew_, repaintPending_, hook_, published_.
