@@ -82,12 +82,6 @@ const PlayerAnalyticsStream kPlayerAnalytics[] = {
      }},
 };
 
-int64_t playerSteadyNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The whole file, when it is a regular file of a plausible size.
 bool playerReadIni(const std::string& path, std::string& text)
 {
