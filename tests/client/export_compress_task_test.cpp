@@ -362,7 +362,7 @@ TEST_F(ExportCompress, StopKeepsTheSource)
 TEST_F(ExportCompress, FolderThatIsNoFolderIsRefused)
 {
     task_.archiverPath = recordingArchiver();
-    for (const std::string folder : {std::string(), std::string("/"), std::string("//"), temp_.file("missing/")}) {
+    for (const std::string& folder : {std::string(), std::string("/"), std::string("//"), temp_.file("missing/")}) {
         for (int32_t mode : {0, 1}) {
             SCOPED_TRACE(folder + " mode " + std::to_string(mode));
             failures_.clear();
