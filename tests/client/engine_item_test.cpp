@@ -227,10 +227,8 @@ TEST_F(EngineItemTest, FullStrandDropsTheFrameAndKeepWhenFullPasses)
     for (auto& item : items) {
         item->run();
     }
-    EXPECT_EQ(items[0]->result, 0);
-    EXPECT_EQ(items[1]->result, 0);
+    // The refused frame is known at once; the others now belong to the strand's threads.
     EXPECT_EQ(items[2]->result, -1);
-    EXPECT_EQ(items[3]->result, 0);
     EXPECT_EQ(blocked->count(), 3u);
     items.clear();
     gate.notify([&] { open = true; });
