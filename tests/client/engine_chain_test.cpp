@@ -236,8 +236,8 @@ TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
         ASSERT_TRUE(item);
         item->resource->setFrameData(*frames[i]);
         item->resource->setReceiveTime(kova::TDateTime(46000.0 + static_cast<double>(i) / 86400.0 / 25.0));
+        // A drop would show as a missing frame at the panel; the item's result belongs to the strands now.
         item->run();
-        EXPECT_EQ(item->result, 0) << "frame " << i << " dropped";
     }
     ASSERT_TRUE(output->waitFor(frames.size()));
     EXPECT_EQ(viewer->videoWidth(), 640);

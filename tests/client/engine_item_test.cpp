@@ -244,11 +244,20 @@ struct ThrowCase {
     const char* logged;
 };
 
-class EngineItemThrowTest : public EngineItemTest, public ::testing::WithParamInterface<ThrowCase> {};
+class EngineItemThrowTest : public ::testing::TestWithParam<ThrowCase> {
+protected:
+    void SetUp() override { engineItemReleased = 0; }
+    bool waitReleased(int count)
+    {
+        return engineItemReleaseSignal.waitFor([&] { return engineItemReleased.load() >= count; });
+    }
+};
 
 TEST_P(EngineItemThrowTest, AThrowingStepDropsTheFrameAndLogs)
 {
+    // The log sink first: threads that log must not start before it is in place.
     vexor::test::ScopedLogCapture capture;
+    AsioThreadPool pool(2, "EngineThrowTest");
     const ThrowCase& param = GetParam();
     auto strand = std::make_shared<StrandExecutionContext>(pool.ioContext(), 1);
     std::atomic<bool> afterRan{false};
