@@ -134,8 +134,10 @@ void TProcessFactory::release(TProcessItem* item)
             return;
         }
         freeItems_.Add(item);
+        // Under the lock: a waiter that sees the last item back may destroy the factory at once, and must not
+        // do so while this thread still signals the condition.
+        itemReturned_.notify_all();
     }
-    itemReturned_.notify_all();
 }
 
 void TProcessFactory::purge(int64_t now)
