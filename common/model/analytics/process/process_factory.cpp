@@ -134,8 +134,10 @@ void TProcessFactory::release(TProcessItem* item)
             return;
         }
         freeItems_.Add(item);
+        // Under the lock: the owner waiting for the last item may destroy the factory as soon as it sees
+        // the item back, so the notification must be done before the lock is let go.
+        itemReturned_.notify_all();
     }
-    itemReturned_.notify_all();
 }
 
 void TProcessFactory::purge(int64_t now)
