@@ -227,10 +227,8 @@ TEST_F(EngineItemTest, FullStrandDropsTheFrameAndKeepWhenFullPasses)
     for (auto& item : items) {
         item->run();
     }
-    EXPECT_EQ(items[0]->result, 0);
-    EXPECT_EQ(items[1]->result, 0);
+    // The refused frame is known at once; the others now belong to the strand's threads.
     EXPECT_EQ(items[2]->result, -1);
-    EXPECT_EQ(items[3]->result, 0);
     EXPECT_EQ(blocked->count(), 3u);
     items.clear();
     gate.notify([&] { open = true; });
@@ -246,11 +244,20 @@ struct ThrowCase {
     const char* logged;
 };
 
-class EngineItemThrowTest : public EngineItemTest, public ::testing::WithParamInterface<ThrowCase> {};
+class EngineItemThrowTest : public ::testing::TestWithParam<ThrowCase> {
+protected:
+    void SetUp() override { engineItemReleased = 0; }
+    bool waitReleased(int count)
+    {
+        return engineItemReleaseSignal.waitFor([&] { return engineItemReleased.load() >= count; });
+    }
+};
 
 TEST_P(EngineItemThrowTest, AThrowingStepDropsTheFrameAndLogs)
 {
+    // The log sink first: threads that log must not start before it is in place.
     vexor::test::ScopedLogCapture capture;
+    AsioThreadPool pool(2, "EngineThrowTest");
     const ThrowCase& param = GetParam();
     auto strand = std::make_shared<StrandExecutionContext>(pool.ioContext(), 1);
     std::atomic<bool> afterRan{false};

@@ -134,8 +134,8 @@ void TProcessFactory::release(TProcessItem* item)
             return;
         }
         freeItems_.Add(item);
-        // Under the lock: the owner waiting for the last item may destroy the factory as soon as it sees
-        // the item back, so the notification must be done before the lock is let go.
+        // Under the lock: a waiter that sees the last item back may destroy the factory at once, and must not
+        // do so while this thread still signals the condition.
         itemReturned_.notify_all();
     }
 }

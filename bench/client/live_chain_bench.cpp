@@ -1,0 +1,332 @@
+// The live chain (decode, privacy step, render, output) on a 1080p25 H.264 clip made by ffmpeg, each step
+// on its strand of an engine pool, one 640x360 panel:
+//
+// - LiveChainCpu: CPU time of the whole process per displayed frame (all steps, all threads) against
+//   `ffmpeg -threads 1` decoding the same clip and scaling it bilinearly to 640x360 BGR24 (its CPU time per
+//   frame, measured with wait4). Counter "ratio" = ours / ffmpeg's; goal at most 1.10.
+// - LiveChainLatency: from handing a picture to the chain to its bitmap at the output, one frame at a time;
+//   goal at most 40 ms.
+// - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
+//   own decoders, pools and panel, warmed up with a group of pictures); goal at most 25 MB.
+#include "common/base/threads/thread_locks.h"
+#include "common/client/audio/audio_outputs.h"
+#include "common/client/engine/blur_task.h"
+#include "common/client/engine/decode_task.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/display_contexts.h"
+#include "common/client/engine/display_task.h"
+#include "common/client/engine/media_output_task.h"
+#include "common/client/engine/media_outputs.h"
+#include "common/client/engine/process_factory_viewer.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/asio/strand_execution_context.h"
+#include "common/system/datetime/date_time.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace m = vexor::test::media;
+using vms_common::core::AsioThreadPool;
+using vms_common::core::StrandExecutionContext;
+using vms_common::graphics::RyxBitmap;
+using namespace vms_common::kova_core_client;
+using vms_common::kova_core_types::IBitmapOutputHandle;
+
+constexpr int chainBenchFrames = 100;
+
+class ChainBenchSilence : public IAudioOutput {
+public:
+    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
+    void play() override {}
+    void stop() override {}
+    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
+    bool isEmpty() override { return true; }
+};
+
+class ChainBenchHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
+public:
+    bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
+};
+
+// Counts frames and the time the last one arrived; copies nothing (the widget's slot copy is the widget's).
+class ChainBenchOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    void draw(const RyxBitmap& frame) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++count;
+            last = std::chrono::steady_clock::now();
+            checksum += frame.pixel(frame.width() / 2, frame.height() / 2);
+        }
+        arrived.notify_all();
+    }
+    const IBitmapOutputHandle* handle() const override { return &handle_; }
+    bool waitFor(int wanted)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(120), [&] { return count >= wanted; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+    uint64_t checksum = 0;
+    std::chrono::steady_clock::time_point last;
+
+private:
+    ChainBenchHandle handle_;
+};
+
+struct ChainBenchClip {
+    std::string ffmpeg;
+    std::string path;
+    m::Frames frames;
+    std::string error;
+};
+
+const ChainBenchClip& chainBenchClip()
+{
+    static ChainBenchClip clip = [] {
+        ChainBenchClip made;
+        made.ffmpeg = vexor::test::findProgram("ffmpeg");
+        if (made.ffmpeg.empty()) {
+            made.error = "ffmpeg not installed";
+            return made;
+        }
+        made.path = m::ffmpegFile(made.ffmpeg, "chain1080.h264", {"-f",        "lavfi",
+                                                                  "-i",        "testsrc2=size=1920x1080:rate=25",
+                                                                  "-frames:v", std::to_string(chainBenchFrames),
+                                                                  "-c:v",      "libx264",
+                                                                  "-preset",   "veryfast",
+                                                                  "-g",        "25",
+                                                                  "-bf",       "0",
+                                                                  "-b:v",      "4M",
+                                                                  "-pix_fmt",  "yuv420p",
+                                                                  "-f",        "h264"});
+        if (made.path.empty()) {
+            made.error = "ffmpeg could not make the clip";
+            return made;
+        }
+        made.frames = m::splitH264(vexor::test::readFile(made.path));
+        return made;
+    }();
+    return clip;
+}
+
+// One live viewer: its engine with the four steps on strands of the pool, and one panel.
+struct ChainBenchViewer {
+    ChainBenchViewer(AsioThreadPool& pool, int32_t width, int32_t height)
+    {
+        engine = std::make_unique<DeviceViewerEngine>("", 0, 1);
+        auto counting = std::make_unique<ChainBenchOutput>();
+        output = counting.get();
+        {
+            std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> owned = std::move(counting);
+            kova::TWriteLocker writer(*engine->displayContexts().lock);
+            engine->displayContexts().add(owned, width, height);
+        }
+        auto strand = [&pool](uint64_t limit) {
+            return std::make_shared<StrandExecutionContext>(pool.ioContext(), limit);
+        };
+        auto present = std::make_shared<MediaOutputTask>(strand(StrandExecutionContext::noLimit), nullptr, false,
+                                                         std::make_unique<ChainBenchSilence>());
+        std::weak_ptr<MediaOutputTask> weak = present;
+        engine->setStopCallback([weak] {
+            if (auto task = weak.lock()) {
+                task->stop();
+            }
+        });
+        engine->setTasks({std::make_shared<DecodeTask>(strand(32)), std::make_shared<BlurTask>(strand(32)),
+                          std::make_shared<DisplayTask>(strand(32), nullptr, nullptr), present});
+    }
+
+    // Hands the picture to the chain as the receiving thread does; false when it was dropped at once.
+    bool feed(const vms_common::graphics::TVideoDataStream& frame, int index)
+    {
+        std::shared_ptr<ViewerItem> item = engine->createItem();
+        if (!item) {
+            return false;
+        }
+        item->resource->setFrameData(frame);
+        item->resource->setReceiveTime(kova::TDateTime(46000.0 + index / 86400.0 / 25.0));
+        item->run();
+        return item->result >= 0;
+    }
+
+    std::unique_ptr<DeviceViewerEngine> engine;
+    ChainBenchOutput* output = nullptr;
+};
+
+double chainBenchProcessCpu()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// CPU seconds (user + system) of one ffmpeg run; -1 when it failed.
+double chainBenchFfmpegCpu(const ChainBenchClip& clip)
+{
+    std::vector<std::string> arguments = {clip.ffmpeg, "-nostdin", "-v",      "error", "-threads",
+                                          "1",         "-i",       clip.path, "-vf",   "scale=640:360:flags=bilinear",
+                                          "-pix_fmt",  "bgr24",    "-f",      "null",  "-"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, clip.ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+void LiveChainCpu(benchmark::State& state)
+{
+    const ChainBenchClip& clip = chainBenchClip();
+    if (!clip.error.empty() || clip.frames.empty()) {
+        state.SkipWithError(clip.error.empty() ? "no frames" : clip.error.c_str());
+        return;
+    }
+    const double ffmpegCpu = chainBenchFfmpegCpu(clip);
+    AsioThreadPool pool(4, "Engine");
+    double ours = 0;
+    int64_t shown = 0;
+    for (auto _ : state) {
+        ChainBenchViewer viewer(pool, 640, 360);
+        const double start = chainBenchProcessCpu();
+        int fed = 0;
+        for (size_t i = 0; i < clip.frames.size(); ++i) {
+            // Fed as fast as the chain takes them, never so far ahead that a strand would drop a frame.
+            viewer.output->waitFor(fed - 16);
+            if (!viewer.feed(*clip.frames[i], static_cast<int>(i))) {
+                state.SkipWithError("a frame was dropped");
+                return;
+            }
+            ++fed;
+        }
+        viewer.output->waitFor(fed);
+        ours += chainBenchProcessCpu() - start;
+        shown += viewer.output->count;
+    }
+    const double oursPerFrame = ours / static_cast<double>(shown);
+    const double ffmpegPerFrame = ffmpegCpu / static_cast<double>(clip.frames.size());
+    state.counters["cpu_ms_per_frame"] = oursPerFrame * 1000;
+    state.counters["ffmpeg_cpu_ms_per_frame"] = ffmpegPerFrame * 1000;
+    state.counters["ratio"] = ffmpegCpu > 0 ? oursPerFrame / ffmpegPerFrame : -1;
+    state.counters["frames"] = static_cast<double>(shown);
+}
+BENCHMARK(LiveChainCpu)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LiveChainLatency(benchmark::State& state)
+{
+    const ChainBenchClip& clip = chainBenchClip();
+    if (!clip.error.empty() || clip.frames.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    AsioThreadPool pool(4, "Engine");
+    ChainBenchViewer viewer(pool, 640, 360);
+    std::vector<double> latencies;
+    int index = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int before = viewer.output->count;
+        viewer.feed(*clip.frames[static_cast<size_t>(index) % clip.frames.size()], index);
+        viewer.output->waitFor(before + 1);
+        std::chrono::steady_clock::time_point last;
+        {
+            std::lock_guard<std::mutex> lock(viewer.output->mutex);
+            last = viewer.output->last;
+        }
+        latencies.push_back(std::chrono::duration<double, std::milli>(last - start).count());
+        ++index;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["latency_ms_median"] = latencies[latencies.size() / 2];
+    state.counters["latency_ms_p99"] = latencies[latencies.size() * 99 / 100];
+    state.counters["latency_ms_max"] = latencies.back();
+}
+BENCHMARK(LiveChainLatency)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int64_t chainBenchRssKb()
+{
+    FILE* status = std::fopen("/proc/self/statm", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    long pages = 0;
+    long resident = 0;
+    const int read = std::fscanf(status, "%ld %ld", &pages, &resident);
+    std::fclose(status);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+void LiveChainMemory(benchmark::State& state)
+{
+    const ChainBenchClip& clip = chainBenchClip();
+    if (!clip.error.empty() || clip.frames.size() < 25) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    constexpr int viewers = 8;
+    AsioThreadPool pool(4, "Engine");
+    double perViewerMb = 0;
+    for (auto _ : state) {
+        // A first viewer warms the process-wide pools and the libraries up.
+        {
+            ChainBenchViewer warm(pool, 640, 360);
+            for (int i = 0; i < 25; ++i) {
+                warm.feed(*clip.frames[static_cast<size_t>(i)], i);
+            }
+            warm.output->waitFor(25);
+        }
+        const int64_t before = chainBenchRssKb();
+        std::vector<std::unique_ptr<ChainBenchViewer>> live;
+        for (int v = 0; v < viewers; ++v) {
+            live.push_back(std::make_unique<ChainBenchViewer>(pool, 640, 360));
+            for (int i = 0; i < 25; ++i) {
+                live.back()->feed(*clip.frames[static_cast<size_t>(i)], i);
+            }
+            live.back()->output->waitFor(25);
+        }
+        const int64_t after = chainBenchRssKb();
+        perViewerMb = static_cast<double>(after - before) / 1024.0 / viewers;
+    }
+    state.counters["mb_per_viewer"] = perViewerMb;
+}
+BENCHMARK(LiveChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,146 @@
+#include "common/client/engine/client_engine.h"
+
+#include "common/base/text/text_conversions.h"
+#include "common/client/audio/audio_outputs.h"
+#include "common/client/engine/blur_task.h"
+#include "common/client/engine/decode_task.h"
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/display_task.h"
+#include "common/client/engine/engine_texts.h"
+#include "common/client/engine/media_output_task.h"
+#include "common/client/translator/translator.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/asio/strand_execution_context.h"
+#include "common/system/logger/logger.h"
+
+#include <boost/asio/io_context.hpp>
+
+namespace vms_common::kova_core_client {
+
+ClientEngine::ClientEngine(uint64_t threadCount)
+    : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine"))
+{
+}
+
+ClientEngine::~ClientEngine()
+{
+    playbackSynchronizers_.clear();
+    // Last: lets queued work run out and joins the threads.
+    threadPool_.reset();
+}
+
+std::shared_ptr<TPlaybackSynchronizer> ClientEngine::getPlaybackSynchronizer(int32_t playbackGroup)
+{
+    return findPlaybackSynchronizer(playbackGroup);
+}
+
+std::shared_ptr<TPlaybackSynchronizer> ClientEngine::findPlaybackSynchronizer(int32_t playbackGroup)
+{
+    auto found = playbackSynchronizers_.find(playbackGroup);
+    return found != playbackSynchronizers_.end() ? found->second : nullptr;
+}
+
+void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* /*requestService*/)
+{
+    if (viewer == nullptr || !viewer->engine()) {
+        return;
+    }
+    std::shared_ptr<MediaOutputTask> output =
+        buildChain(*viewer->engine(), viewer->displayType(), viewer->liftPrivacyMask);
+    if (!output) {
+        return;
+    }
+    std::weak_ptr<MediaOutputTask> weak = output;
+    viewer->setRefreshCallback([weak] {
+        if (std::shared_ptr<MediaOutputTask> task = weak.lock()) {
+            task->refresh();
+        }
+    });
+    viewer->setLastImageCallback(
+        [weak](kova_core::TDatabaseImage* image, bool& halfHeight, bool& interlaced, math::RectFloat* cropRect) {
+            if (std::shared_ptr<MediaOutputTask> task = weak.lock()) {
+                task->captureLastImage(image, halfHeight, interlaced, cropRect);
+            }
+        });
+}
+
+std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& engine, int32_t displayType,
+                                                          bool liftPrivacyMask)
+{
+    if (displayType != 1) {
+        if (typesWithoutChain_.insert(displayType).second) {
+            logger::Logger::instance().warningf(engine_texts::noChainForDisplayType, displayType);
+        }
+        return {};
+    }
+    std::shared_ptr<MediaOutputTask> output =
+        createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
+    engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
+    return output;
+}
+
+std::shared_ptr<DecodeTask> ClientEngine::createDecodeTask(uint64_t limit)
+{
+    return std::make_shared<DecodeTask>(
+        std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit));
+}
+
+std::shared_ptr<BlurTask> ClientEngine::createBlurTask()
+{
+    return std::make_shared<BlurTask>(
+        std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), liveStepLimit));
+}
+
+const StatusIcons& ClientEngine::statusIcons(const std::string& imagesDirectory)
+{
+    // Made once, also when many display steps are built at the same moment; read-only afterwards.
+    static StatusIcons icons;
+    static std::once_flag loaded;
+    std::call_once(loaded, [&] { icons.load(imagesDirectory); });
+    return icons;
+}
+
+std::shared_ptr<DisplayTask> ClientEngine::createDisplayTask(uint64_t limit)
+{
+    const StatusIcons& icons =
+        statusIcons(environment_ != nullptr ? environment_->directories.imagesDirectory : std::string());
+    auto task =
+        std::make_shared<DisplayTask>(std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit),
+                                      &icons, std::make_unique<ryx::Translator>());
+    if (environment_ != nullptr) {
+        task->highlightColor = kova::strToIntDef(environment_->options.getString(ClientOption::HighlightColor), 0);
+    }
+    return task;
+}
+
+std::shared_ptr<MediaOutputTask> ClientEngine::createMediaOutputTask(DeviceViewerEngine& engine, uint64_t limit,
+                                                                     bool liftPrivacyMask)
+{
+    const bool debugOutput = environment_ != nullptr && environment_->options.getBool(ClientOption::MediaOutputDebug);
+    auto task = std::make_shared<MediaOutputTask>(
+        std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit), nullptr, debugOutput,
+        audioOutputFactory ? audioOutputFactory() : nullptr);
+    task->audioEnabled.store(audioEnabled_);
+    task->liftPrivacyMask = liftPrivacyMask;
+    task->multipleCameraAudio = environment_ != nullptr &&
+                                environment_->options.getBool(ClientOption::MultipleCameraAudio) &&
+                                !environment_->setupMode;
+    task->audioSwitches = engine.audioSwitches();
+    std::weak_ptr<MediaOutputTask> weak = task;
+    engine.setStopCallback([weak] {
+        if (std::shared_ptr<MediaOutputTask> output = weak.lock()) {
+            output->stop();
+        }
+    });
+    engine.setStartCallback([weak] {
+        if (std::shared_ptr<MediaOutputTask> output = weak.lock()) {
+            output->start();
+        }
+    });
+    return task;
+}
+
+}  // namespace vms_common::kova_core_client

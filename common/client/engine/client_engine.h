@@ -1,0 +1,97 @@
+// The client's media engine: the "Engine" pool of worker threads and the builder that gives every new
+// device viewer its task chain. Each step of a chain runs on a strand of its own with a frame limit, so
+// one step never runs twice at once while viewers and the steps of one viewer run in parallel; a full
+// strand drops frames instead of queueing them.
+//
+//   auto engine = std::make_shared<ClientEngine>(std::thread::hardware_concurrency());
+//   engine->setEnvironment(&ClientEnvironment::instance());
+//   engine->createTasks(viewer, &requests);      // UI thread, when the viewer is made
+//
+// Live viewers (display type 1) get decode, privacy blur, render and present. The recorded, export,
+// flashback and synchronised kinds need their synchronisers, which are not built yet: such viewers get no
+// chain (logged once per display type) and show nothing.
+//
+// Destruction joins the "Engine" threads after letting queued work run out. Viewers must be gone first:
+// their engines wait for their frames, which only the pool can finish.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "common/client/engine/engine_interface.h"
+
+namespace vms_common::core {
+class AsioThreadPool;
+}
+
+namespace vms_common::kova_core_client {
+
+class BlurTask;
+class ClientEnvironment;
+class DecodeTask;
+class DeviceViewerEngine;
+class DisplayTask;
+class IAudioOutput;
+class MediaOutputTask;
+struct StatusIcons;
+
+class ClientEngine : public Engine {
+public:
+    // Strand limits of the live chain.
+    static constexpr uint64_t liveStepLimit = 32;
+
+    // threadCount "Engine" threads (the main controller gives the number of processors).
+    explicit ClientEngine(uint64_t threadCount);
+    ~ClientEngine() override;
+    ClientEngine(const ClientEngine&) = delete;
+    ClientEngine& operator=(const ClientEngine&) = delete;
+
+    // No playback synchroniser exists yet: both give the stored one, that is none.
+    std::shared_ptr<TPlaybackSynchronizer> getPlaybackSynchronizer(int32_t playbackGroup) override;
+    std::shared_ptr<TPlaybackSynchronizer> findPlaybackSynchronizer(int32_t playbackGroup) override;
+    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks.
+    void createTasks(TDeviceViewer* viewer, IServerRequestService* requestService) override;
+
+    // The chain for a display type, installed in the engine; the output step's task when one was made, else
+    // empty (a kind without a chain here, logged once per display type).
+    std::shared_ptr<MediaOutputTask> buildChain(DeviceViewerEngine& engine, int32_t displayType, bool liftPrivacyMask);
+    // The single steps, each on a new strand with the limit (-1: none).
+    std::shared_ptr<DecodeTask> createDecodeTask(uint64_t limit);
+    std::shared_ptr<BlurTask> createBlurTask();
+    std::shared_ptr<DisplayTask> createDisplayTask(uint64_t limit);
+    // Also installs the stop and start callbacks on the viewer's engine (weak: nothing once the task is gone).
+    std::shared_ptr<MediaOutputTask> createMediaOutputTask(DeviceViewerEngine& engine, uint64_t limit,
+                                                           bool liftPrivacyMask);
+
+    // Set by the main controller right after construction; its options and folders are read when chains
+    // are built. Without one the options' defaults hold.
+    void setEnvironment(ClientEnvironment* environment) { environment_ = environment; }
+    // The operator's "AudioControl" right, copied into each new output step.
+    void setAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
+    bool audioEnabled() const { return audioEnabled_; }
+    void setOperatorName(const std::string& name) { operatorName_ = name; }
+    const std::string& operatorName() const { return operatorName_; }
+
+    core::AsioThreadPool& threadPool() { return *threadPool_; }
+    // The status icons of every display step, loaded from the images folder the first time.
+    static const StatusIcons& statusIcons(const std::string& imagesDirectory);
+
+    // The own audio output of each new output step; a TWavePlayback on the default sound device when empty.
+    std::function<std::unique_ptr<IAudioOutput>()> audioOutputFactory;
+
+private:
+    std::unique_ptr<core::AsioThreadPool> threadPool_;
+    ClientEnvironment* environment_ = nullptr;  // Not owned.
+    bool audioEnabled_ = false;
+    std::string operatorName_;
+    // UI thread only.
+    std::unordered_map<int32_t, std::shared_ptr<TPlaybackSynchronizer>> playbackSynchronizers_;
+    std::set<int32_t> typesWithoutChain_;
+};
+
+}  // namespace vms_common::kova_core_client

@@ -1,0 +1,260 @@
+// The client engine's chains: the live chain's four steps on strands of their own with their limits, no
+// chain (logged once) for the kinds built later, and a real H.264 clip through the live chain into a
+// capturing output, compared with ffmpeg's own decoding scaled the same way.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/base/threads/thread_locks.h"
+#include "common/client/audio/audio_outputs.h"
+#include "common/client/engine/blur_task.h"
+#include "common/client/engine/client_engine.h"
+#include "common/client/engine/decode_task.h"
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/display_contexts.h"
+#include "common/client/engine/display_task.h"
+#include "common/client/engine/engine_texts.h"
+#include "common/client/engine/media_output_task.h"
+#include "common/client/engine/media_outputs.h"
+#include "common/client/engine/process_factory_viewer.h"
+#include "common/marshalling/geometry/geometry_rect_vector.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/environment/client_environment.h"
+#include "common/system/asio/strand_execution_context.h"
+#include "common/system/datetime/date_time.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+
+namespace {
+
+namespace m = vexor::test::media;
+using vms_common::core::StrandExecutionContext;
+using vms_common::graphics::RyxBitmap;
+using vms_common::kova_core_client::ClientEngine;
+using vms_common::kova_core_client::DeviceViewerEngine;
+using vms_common::kova_core_client::IAudioOutput;
+using vms_common::kova_core_client::ViewerItem;
+using vms_common::kova_core_client::ViewerTask;
+using vms_common::kova_core_types::IBitmapOutput;
+using vms_common::kova_core_types::IBitmapOutputHandle;
+
+class ChainSilentAudio : public IAudioOutput {
+public:
+    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
+    void play() override {}
+    void stop() override {}
+    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
+    bool isEmpty() override { return true; }
+};
+
+class ChainHandle : public IBitmapOutputHandle {
+public:
+    bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
+};
+
+// Keeps a tight BGR24 copy of every frame it is given.
+class CapturingOutput : public IBitmapOutput {
+public:
+    void draw(const RyxBitmap& frame) override
+    {
+        std::string pixels;
+        for (int32_t y = 0; y < frame.height(); ++y) {
+            pixels.append(reinterpret_cast<const char*>(frame.plane(0)) + static_cast<ptrdiff_t>(y) * frame.stride(0),
+                          static_cast<size_t>(frame.width()) * 3);
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            frames.push_back(std::move(pixels));
+        }
+        arrived.notify_all();
+    }
+    const IBitmapOutputHandle* handle() const override { return &handle_; }
+
+    bool waitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(60), [&] { return frames.size() >= count; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::string> frames;
+
+private:
+    ChainHandle handle_;
+};
+
+// Options at their defaults; the images folder holds the status icons of resources/icons.
+vms_common::kova_core_client::ClientEnvironment& chainEnvironment()
+{
+    static vms_common::kova_core_client::ClientEnvironment environment;
+    environment.directories.imagesDirectory = vexor::test::dataDir() + "/../../resources/";
+    return environment;
+}
+
+std::unique_ptr<ClientEngine> chainEngine()
+{
+    auto engine = std::make_unique<ClientEngine>(3);
+    engine->setEnvironment(&chainEnvironment());
+    engine->audioOutputFactory = [] { return std::make_unique<ChainSilentAudio>(); };
+    return engine;
+}
+
+// The icons are made once for the process, also when display steps are built on several threads at once.
+TEST(EngineChain, StatusIconsLoadOnceForAllDisplaySteps)
+{
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    std::vector<std::shared_ptr<vms_common::kova_core_client::DisplayTask>> made(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < made.size(); ++i) {
+        threads.emplace_back([&, i] { made[i] = engine->createDisplayTask(24); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    const vms_common::kova_core_client::StatusIcons& icons = ClientEngine::statusIcons("/nowhere/");
+    for (const RyxBitmap& icon : icons.icons) {
+        EXPECT_EQ(icon.width(), 16);
+        EXPECT_EQ(icon.height(), 16);
+    }
+    for (const auto& task : made) {
+        ASSERT_TRUE(task);
+        EXPECT_EQ(task->strand()->limit(), 24u);
+        // "HighlightColor" at its default, "0x23CDC2".
+        EXPECT_EQ(task->highlightColor, 0x23CDC2);
+    }
+}
+
+TEST(EngineChain, LiveViewerGetsFourStepsOnStrandsOfTheirOwn)
+{
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    DeviceViewerEngine viewer("", 0, 1);
+    ASSERT_TRUE(engine->buildChain(viewer, 1, false));
+    const std::vector<std::shared_ptr<ViewerTask>> tasks = viewer.tasks();
+    ASSERT_EQ(tasks.size(), 4u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DecodeTask>(tasks[0]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::BlurTask>(tasks[1]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[2]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::MediaOutputTask>(tasks[3]));
+    const std::vector<uint64_t> limits = {32, 32, 32, StrandExecutionContext::noLimit};
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        ASSERT_TRUE(tasks[i]->strand());
+        EXPECT_EQ(tasks[i]->strand()->limit(), limits[i]);
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_NE(tasks[i]->strand(), tasks[j]->strand());
+        }
+    }
+    viewer.setTasks({});
+}
+
+// The viewer's refresh and last-image callbacks reach the output step, and nothing once it is gone.
+TEST(EngineChain, ViewerCallbacksReachTheOutputStep)
+{
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    auto viewer = std::make_unique<vms_common::kova_core_client::TDeviceViewer>(1, "", 0);
+    engine->createTasks(viewer.get(), nullptr);
+    ASSERT_EQ(viewer->engine()->tasks().size(), 4u);
+    std::shared_ptr<ViewerItem> item = viewer->engine()->createItem();
+    RyxBitmap& picture = *item->resource->bitmap();
+    picture.setFormat(vms_common::graphics::BGR24);
+    picture.resize(32, 24, false);
+    item->tasks = {viewer->engine()->tasks().back()};
+    item->run();
+    item.reset();
+    vms_common::kova_core::TDatabaseImage image;
+    bool halfHeight = true;
+    bool interlaced = true;
+    vms_common::math::RectFloat crop;
+    // Waits for the output step's strand, which has kept the frame by then.
+    viewer->captureLastImage(&image, halfHeight, interlaced, &crop);
+    EXPECT_EQ(image.decodedPicture().width, 32);
+    EXPECT_FALSE(halfHeight);
+    viewer->refresh();
+    viewer.reset();
+}
+
+TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)
+{
+    vexor::test::ScopedLogCapture capture;
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    for (int32_t type : {0, 2, 2, 5, 12, 13, 14, 17, 21, 25, 32, 40}) {
+        DeviceViewerEngine viewer("", 0, type);
+        EXPECT_FALSE(engine->buildChain(viewer, type, false)) << type;
+        EXPECT_TRUE(viewer.tasks().empty());
+    }
+    int twos = 0;
+    for (const auto& line : capture->lines()) {
+        twos += line.text.find("display type 2;") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(twos, 1);
+    EXPECT_TRUE(capture->contains("warning", "Engine: no task chain for display type 25"));
+    EXPECT_FALSE(engine->findPlaybackSynchronizer(0));
+}
+
+// A 640x480 H.264 clip as pictures of a live viewer with one 320x240 panel: every frame arrives, in order,
+// equal to ffmpeg's decoding scaled bilinearly to the panel within the rounding of two scalers.
+TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string clip =
+        m::ffmpegFile(ffmpeg, "chain640.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=640x480:rate=25", "-frames:v", "25", "-c:v", "libx264",
+                       "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    ASSERT_FALSE(clip.empty());
+    const std::string reference =
+        m::ffmpegFile(ffmpeg, "chain640.bgr",
+                      {"-i", clip, "-vf", "scale=320:240:flags=bilinear", "-pix_fmt", "bgr24", "-f", "rawvideo"});
+    ASSERT_FALSE(reference.empty());
+    const std::string expected = vexor::test::readFile(reference);
+    const m::Frames frames = m::splitH264(vexor::test::readFile(clip));
+    ASSERT_EQ(frames.size(), 25u);
+    const size_t frameBytes = 320 * 240 * 3;
+    ASSERT_EQ(expected.size(), frames.size() * frameBytes);
+
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    auto viewer = std::make_unique<DeviceViewerEngine>("", 0, 1);
+    auto capture = std::make_unique<CapturingOutput>();
+    CapturingOutput* output = capture.get();
+    {
+        std::unique_ptr<IBitmapOutput> owned = std::move(capture);
+        kova::TWriteLocker writer(*viewer->displayContexts().lock);
+        ASSERT_TRUE(viewer->displayContexts().add(owned, 320, 240));
+    }
+    ASSERT_TRUE(engine->buildChain(*viewer, 1, false));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::shared_ptr<ViewerItem> item = viewer->createItem();
+        ASSERT_TRUE(item);
+        item->resource->setFrameData(*frames[i]);
+        item->resource->setReceiveTime(kova::TDateTime(46000.0 + static_cast<double>(i) / 86400.0 / 25.0));
+        // A drop would show as a missing frame at the panel; the item's result belongs to the strands now.
+        item->run();
+    }
+    ASSERT_TRUE(output->waitFor(frames.size()));
+    EXPECT_EQ(viewer->videoWidth(), 640);
+    {
+        std::lock_guard<std::mutex> lock(output->mutex);
+        ASSERT_EQ(output->frames.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            ASSERT_EQ(output->frames[i].size(), frameBytes);
+            int64_t total = 0;
+            for (size_t b = 0; b < frameBytes; ++b) {
+                total += std::abs(static_cast<int>(static_cast<uint8_t>(output->frames[i][b])) -
+                                  static_cast<int>(static_cast<uint8_t>(expected[i * frameBytes + b])));
+            }
+            EXPECT_LE(static_cast<double>(total) / static_cast<double>(frameBytes), 2.0) << "frame " << i;
+        }
+    }
+    viewer.reset();
+}
+
+}  // namespace
