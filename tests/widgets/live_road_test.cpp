@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/widgets/video/video_widget.h"
+#include "common/client/engine/client_engine.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/engine/media_service_client.h"
 #include "common/client/engine/stream_requests.h"
@@ -29,7 +30,6 @@
 #include "common/media/frames/video_data_stream.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/client/client_test_support.h"
-#include "tests/client/live_chain_engine.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_server_link.h"
@@ -128,7 +128,7 @@ protected:
         }
         requests = std::make_unique<vms_common::kova_core_client::RemoteServersRequestService>(*servers);
         ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(kRoadServerId, kRoadCamera); }, 10000));
-        engine = std::make_unique<vexor::test::LiveChainEngine>(3);
+        engine = std::make_unique<vms_common::kova_core_client::ClientEngine>(3);
         service = std::make_unique<ClientMediaService>(*engine, 0, *requests);
     }
 
@@ -221,7 +221,7 @@ protected:
     std::unique_ptr<vms_common::kova_core_client::TKovaServerList> servers;
     vms_common::kova_core_client::TKovaServer* session = nullptr;  // Owned by the list.
     std::unique_ptr<vms_common::kova_core_client::RemoteServersRequestService> requests;
-    std::unique_ptr<vexor::test::LiveChainEngine> engine;
+    std::unique_ptr<vms_common::kova_core_client::ClientEngine> engine;
     std::unique_ptr<ClientMediaService> service;
     std::shared_ptr<TDeviceViewer> viewer;
     QWidget window;
