@@ -396,8 +396,11 @@ void ClientMediaService::setForcedRtspClientType(int32_t type)
 std::shared_ptr<ViewerItem> ClientMediaService::engineItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
                                                            int32_t playbackGroup, int32_t displayType)
 {
-    std::shared_ptr<DeviceViewerEngine> engine;
+    bool found = false;
+    std::shared_ptr<ViewerItem> item;
     {
+        // Held while the item is made: deleteDevice takes the engine out under the exclusive lock before
+        // the viewer (whose settings the factory reads) goes, so the engine never outlives it here.
         std::shared_lock<std::shared_mutex> reader(enginesLock_);
         auto server = viewerEngines_.find(serverId);
         if (server != viewerEngines_.end()) {
@@ -408,18 +411,16 @@ std::shared_ptr<ViewerItem> ClientMediaService::engineItem(uint64_t serverId, in
                                        : entry.deviceId == deviceId && entry.playbackGroup == playbackGroup &&
                                              entry.displayType == displayType;
                 if (match) {
-                    engine = entry.engine;
+                    found = true;
+                    item = entry.engine->createItem();
                     break;
                 }
             }
         }
     }
-    if (!engine) {
+    if (!found) {
         log(1, media_texts::kUnknownDeviceItem);
-        return {};
-    }
-    std::shared_ptr<ViewerItem> item = engine->createItem();
-    if (!item) {
+    } else if (!item) {
         log(1, media_texts::kFactoryReturnedNothing);
     }
     return item;

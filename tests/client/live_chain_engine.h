@@ -1,0 +1,76 @@
+// An Engine that gives every live viewer the real four-step live chain (decode, privacy, render, present on
+// strands of its own pool, limits 32/32/32/none) with a silent audio output, for the tests that stream
+// pictures through the media service end to end. Other display types get no chain.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/client/audio/audio_outputs.h"
+#include "common/client/engine/blur_task.h"
+#include "common/client/engine/decode_task.h"
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/display_task.h"
+#include "common/client/engine/engine_interface.h"
+#include "common/client/engine/media_output_task.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/asio/strand_execution_context.h"
+#include "common/system/datetime/date_time.h"
+
+namespace vexor::test {
+
+class LiveChainSilence : public vms_common::kova_core_client::IAudioOutput {
+public:
+    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
+    void play() override {}
+    void stop() override {}
+    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
+    bool isEmpty() override { return true; }
+};
+
+class LiveChainEngine : public vms_common::kova_core_client::Engine {
+public:
+    explicit LiveChainEngine(uint64_t threads) : pool_(threads, "Engine") {}
+
+    std::shared_ptr<vms_common::kova_core_client::TPlaybackSynchronizer> getPlaybackSynchronizer(int32_t) override
+    {
+        return {};
+    }
+    std::shared_ptr<vms_common::kova_core_client::TPlaybackSynchronizer> findPlaybackSynchronizer(int32_t) override
+    {
+        return {};
+    }
+    void createTasks(vms_common::kova_core_client::TDeviceViewer* viewer,
+                     vms_common::kova_core_client::IServerRequestService*) override
+    {
+        namespace engine = vms_common::kova_core_client;
+        using vms_common::core::StrandExecutionContext;
+        if (viewer->displayType() != 1) {
+            return;
+        }
+        auto strand = [this](uint64_t limit) {
+            return std::make_shared<StrandExecutionContext>(pool_.ioContext(), limit);
+        };
+        auto present = std::make_shared<engine::MediaOutputTask>(strand(StrandExecutionContext::noLimit), nullptr,
+                                                                 false, std::make_unique<LiveChainSilence>());
+        present->audioSwitches = viewer->engine()->audioSwitches();
+        std::weak_ptr<engine::MediaOutputTask> weak = present;
+        viewer->engine()->setStopCallback([weak] {
+            if (auto task = weak.lock()) {
+                task->stop();
+            }
+        });
+        viewer->engine()->setTasks({std::make_shared<engine::DecodeTask>(strand(32)),
+                                    std::make_shared<engine::BlurTask>(strand(32)),
+                                    std::make_shared<engine::DisplayTask>(strand(32), nullptr, nullptr), present});
+    }
+
+    vms_common::core::AsioThreadPool& pool() { return pool_; }
+
+private:
+    vms_common::core::AsioThreadPool pool_;
+};
+
+}  // namespace vexor::test

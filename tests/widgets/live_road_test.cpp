@@ -1,0 +1,262 @@
+// Live video from a recording server on screen, end to end: the stand-in recording server streams an
+// H.264 clip made by ffmpeg; the media service starts the camera for a 640x360 video panel of a real
+// window, the server receives the live list, and the window shows ffmpeg's own decode of the clip scaled
+// bilinear to the panel (letterboxed for a 4:3 clip). Runs offscreen and, through the xvfb test entry, on
+// a real X server.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/widgets/video/video_widget.h"
+#include "common/client/engine/client_engine.h"
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/media_service_client.h"
+#include "common/client/engine/stream_requests.h"
+#include "common/client/messages/server_message_handler.h"
+#include "common/client/requests/remote_servers_request_service.h"
+#include "common/client/server/kova_server.h"
+#include "common/client/server/kova_server_list.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "tests/client/client_test_support.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+#include "tests/peers/recording_server_link.h"
+#include "tests/widgets/widgets_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::ClientMediaService;
+using vms_common::kova_core_client::TDeviceViewer;
+
+constexpr uint64_t kRoadServerId = 12;
+constexpr int32_t kRoadCamera = 1;
+constexpr int kRoadFrames = 25;
+
+// Counts the frames handed to the widget's output (engine threads) and passes them on.
+class RoadCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    RoadCountingOutput(std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> inner,
+                       std::shared_ptr<std::atomic<int>> count)
+        : inner_(std::move(inner)), count_(std::move(count))
+    {
+    }
+    void draw(const vms_common::graphics::RyxBitmap& frame) override
+    {
+        inner_->draw(frame);
+        ++*count_;
+    }
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return inner_->handle(); }
+
+private:
+    std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> inner_;
+    std::shared_ptr<std::atomic<int>> count_;
+};
+
+// A live picture message as the recording server sends it: the device, the whole encoded frame, its time.
+std::vector<uint8_t> roadPicture(const vms_common::graphics::TVideoDataStream& frame, int index)
+{
+    vms_common::network::TNVPacket packet(0x400D012D);
+    RecordingServerLink::addInt(packet, 0x110003, kRoadCamera);
+    packet.addField(0x40010046, frame.rawData(), static_cast<int32_t>(frame.rawSize()), 2);
+    RecordingServerLink::addDouble(packet, 0x400D0001, 46000.5 + index / 86400.0 / 25.0);
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// Mean absolute difference per channel between the image's area and a BGR24 picture of the area's size.
+std::array<double, 3> roadMeanDifference(const QImage& image, QRect area, const std::string& bgr)
+{
+    std::array<double, 3> sums{0, 0, 0};
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb shown = image.pixel(area.left() + x, area.top() + y);
+            const size_t at = (static_cast<size_t>(y) * area.width() + x) * 3;
+            sums[0] += std::abs(qBlue(shown) - static_cast<uint8_t>(bgr[at]));
+            sums[1] += std::abs(qGreen(shown) - static_cast<uint8_t>(bgr[at + 1]));
+            sums[2] += std::abs(qRed(shown) - static_cast<uint8_t>(bgr[at + 2]));
+        }
+    }
+    const double count = static_cast<double>(area.width()) * area.height();
+    return {sums[0] / count, sums[1] / count, sums[2] / count};
+}
+
+// The brightest channel value in the area.
+int roadBrightest(const QImage& image, QRect area)
+{
+    int brightest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            brightest = std::max({brightest, qRed(pixel), qGreen(pixel), qBlue(pixel)});
+        }
+    }
+    return brightest;
+}
+
+class LiveRoad : public ::testing::Test, protected widgets_test::WithApp {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<NvRecordingServer>(vexor::test::linkServerOptions());
+        link = std::make_unique<RecordingServerLink>(*server);
+        link->state.uniqueId = std::to_string(kRoadServerId);
+        link->state.cameras = {{kRoadCamera, "Road camera", "10.0.0.1", false}};
+        link->answerStartupRequests();
+        servers = std::make_unique<vms_common::kova_core_client::TKovaServerList>(
+            std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>());
+        std::unique_ptr<vms_common::kova_core_client::TKovaServer> owned = vexor::test::makeLinkSession(*server);
+        session = owned.get();
+        servers->AddServer(owned.release());
+        ASSERT_TRUE(vexor::test::loginLinkSession(*session));
+        for (unsigned request : {vms_common::kova_core_client::TKovaServer::StartupServerSettings,
+                                 vms_common::kova_core_client::TKovaServer::StartupDeviceList}) {
+            session->SendStartupRequest(request);
+        }
+        requests = std::make_unique<vms_common::kova_core_client::RemoteServersRequestService>(*servers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requests->hasDevice(kRoadServerId, kRoadCamera); }, 10000));
+        engine = std::make_unique<vms_common::kova_core_client::ClientEngine>(3);
+        service = std::make_unique<ClientMediaService>(*engine, 0, *requests);
+    }
+
+    void TearDown() override
+    {
+        viewer.reset();
+        service.reset();
+        engine.reset();
+        requests.reset();
+        if (servers) {
+            servers->StopAll();
+        }
+        servers.reset();
+    }
+
+    // Streams the clip into a 640x360 panel and returns the window's pixels once every frame was drawn,
+    // with ffmpeg's decode of the clip's last frame scaled bilinear to `scaled` (BGR24).
+    void streamClip(const std::string& size, int scaledWidth, int scaledHeight, QImage& shown, std::string& expected)
+    {
+        const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+        ASSERT_FALSE(ffmpeg.empty());
+        // A still picture for a second: every frame shows the same, so the frame on screen need not be known.
+        const std::string clip =
+            vexor::test::media::ffmpegFile(ffmpeg, "road_" + size + ".h264",
+                                           {"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=1", "-vf", "fps=25",
+                                            "-frames:v", std::to_string(kRoadFrames), "-c:v", "libx264", "-g", "25",
+                                            "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+        ASSERT_FALSE(clip.empty());
+        vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+        ASSERT_EQ(frames.size(), static_cast<size_t>(kRoadFrames));
+        vexor::test::TempDir folder;
+        const std::string scaledFile = folder.file("scaled.bgr");
+        ASSERT_EQ(vexor::test::media::runProgram(
+                      ffmpeg, {"-v", "error", "-i", clip, "-vf",
+                               "select=eq(n\\," + std::to_string(kRoadFrames - 1) + "),scale=" +
+                                   std::to_string(scaledWidth) + ":" + std::to_string(scaledHeight) + ":flags=bilinear",
+                               "-frames:v", "1", "-pix_fmt", "bgr24", "-f", "rawvideo", scaledFile}),
+                  0);
+        expected = vexor::test::readFile(scaledFile);
+        ASSERT_EQ(expected.size(), static_cast<size_t>(scaledWidth) * scaledHeight * 3);
+
+        window.resize(640, 360);
+        video = new VideoWidget(&window);
+        video->setGeometry(0, 0, 640, 360);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        auto drawn = std::make_shared<std::atomic<int>>(0);
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = kRoadServerId;
+        request.deviceId = kRoadCamera;
+        request.displayType = 1;
+        request.bitmapOutput = std::make_unique<RoadCountingOutput>(createWinGDIOutput(video), drawn);
+        request.width = 640;
+        request.height = 360;
+        viewer = service->start(request);
+        ASSERT_TRUE(viewer);
+
+        // The server hears of the camera once, with the panel's size.
+        ASSERT_TRUE(server->waitForPacketCount(0x400300D2, 1, 5s));
+        const auto lists = server->received(0x400300D2);
+        ASSERT_EQ(lists.size(), 1U);
+        const vms_common::network::TNVPacket list = lists[0].packet();
+        std::vector<int32_t> values;
+        for (const auto& item : list.items()) {
+            int32_t value = 0;
+            ASSERT_GE(item.size, 4);
+            std::memcpy(&value, item.data, 4);
+            values.push_back(value);
+        }
+        // The entry count, then the one entry (device, one size pair); the transcoding fields follow.
+        ASSERT_GE(values.size(), 5U);
+        EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 5),
+                  (std::vector<int32_t>{1, kRoadCamera, 1, 640, 360}));
+
+        for (int i = 0; i < kRoadFrames; ++i) {
+            server->push(NvRecordingServer::Channel::Stream, roadPicture(*frames[static_cast<size_t>(i)], i));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->load() >= kRoadFrames - 2; }, 20000)) << drawn->load();
+        // The last frame drawn has been painted.
+        const int painted = video->framePaintCount();
+        QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 500);
+        shown = video->screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(640, 360));
+        widgets_test::saveScreenshot(shown, "live_road_" + size + "_" + QGuiApplication::platformName().toStdString());
+    }
+
+    std::unique_ptr<NvRecordingServer> server;
+    std::unique_ptr<RecordingServerLink> link;
+    std::unique_ptr<vms_common::kova_core_client::TKovaServerList> servers;
+    vms_common::kova_core_client::TKovaServer* session = nullptr;  // Owned by the list.
+    std::unique_ptr<vms_common::kova_core_client::RemoteServersRequestService> requests;
+    std::unique_ptr<vms_common::kova_core_client::ClientEngine> engine;
+    std::unique_ptr<ClientMediaService> service;
+    std::shared_ptr<TDeviceViewer> viewer;
+    QWidget window;
+    VideoWidget* video = nullptr;  // Owned by the window.
+    vexor::test::PostRecorder posts;
+};
+
+TEST_F(LiveRoad, A720pClipFillsThePanelAsFfmpegScalesIt)
+{
+    QImage shown;
+    std::string expected;
+    streamClip("1280x720", 640, 360, shown, expected);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360), expected);
+    for (double channel : difference) {
+        EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
+    }
+}
+
+TEST_F(LiveRoad, AFourByThreeClipGetsBlackBars)
+{
+    QImage shown;
+    std::string expected;
+    streamClip("960x720", 480, 360, shown, expected);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_LE(roadBrightest(shown, QRect(0, 0, 80, 360)), 2);
+    EXPECT_LE(roadBrightest(shown, QRect(560, 0, 80, 360)), 2);
+    const auto difference = roadMeanDifference(shown, QRect(80, 0, 480, 360), expected);
+    for (double channel : difference) {
+        EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
+    }
+}
+
+}  // namespace
