@@ -3,7 +3,7 @@
 test picture on rtsp://127.0.0.1:<port>/stream1 with Digest authentication required.
 
   rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
-                     [--unshared]
+                     [--unshared] [--multicast]
 
 Prints "PORT <n>" once it serves, then one line per request the server handles:
   REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
@@ -47,6 +47,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     # One pipeline per client: a shared media refuses a later client's DESCRIBE (503) once it plays.
     parser.add_argument("--unshared", action="store_true")
+    # Streams go to a group of 239.1.2.0/24 (ports 5000 to 5100) for clients that ask for multicast.
+    parser.add_argument("--multicast", action="store_true")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -66,6 +68,11 @@ def main():
     factory.set_shared(not args.unshared)
     factory.add_role_from_structure(Gst.Structure.from_string(
         "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
+    if args.multicast:
+        pool = GstRtspServer.RTSPAddressPool()
+        pool.add_range("239.1.2.1", "239.1.2.254", 5000, 5100, 1)
+        factory.set_address_pool(pool)
+        factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.UDP_MCAST)
     server.get_mount_points().add_factory("/stream1", factory)
 
     auth = GstRtspServer.RTSPAuth()
