@@ -3,12 +3,12 @@
 test picture on rtsp://127.0.0.1:<port>/stream1 with Digest authentication required.
 
   rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
-                     [--unshared] [--multicast]
+                     [--unshared] [--multicast] [--size WxH]
 
 Prints "PORT <n>" once it serves, then one line per request the server handles:
   REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
   CLOSED             a client connection ended
-Video is 320x240 at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
+Video is 320x240 (or --size) at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
 """
 import argparse
 import sys
@@ -49,11 +49,13 @@ def main():
     parser.add_argument("--unshared", action="store_true")
     # Streams go to a group of 239.1.2.0/24 (ports 5000 to 5100) for clients that ask for multicast.
     parser.add_argument("--multicast", action="store_true")
+    parser.add_argument("--size", default="320x240", help="picture size, WIDTHxHEIGHT")
     args = parser.parse_args()
 
     Gst.init(None)
-    launch = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 "
-              "! videoconvert ! " + VIDEO[args.codec])
+    width, height = (int(n) for n in args.size.split("x"))
+    launch = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=%d,height=%d,framerate=25/1 "
+              "! videoconvert ! %s" % (width, height, VIDEO[args.codec]))
     if args.audio:
         launch += (" audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc "
                    "! rtppcmupay name=pay1 pt=0")
