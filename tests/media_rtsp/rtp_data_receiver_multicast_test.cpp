@@ -1,10 +1,13 @@
 // The camera stream receiver on multicast, inside a network namespace of the test's own (only loopback,
 // with a multicast route), so no group traffic leaves the machine: the plain multicast mode on an ffmpeg
-// sender.
+// sender, and RTSP multicast with GStreamer's RTSP server handing out the group from the far end of a
+// veth pair.
 #include "common/media/rtp/stream_sinks.h"
 #include "common/media/rtsp/rtp_data_receiver.h"
 #include "tests/common/child_program.h"
+#include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/peers/peer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,8 @@ bool rdrMulticastRun(const std::string& program, const std::vector<std::string>&
     return end.ended && end.exitCode == 0;
 }
 
+// With a source address on the route, group datagrams leave from 127.0.0.1 (else from 0.0.0.0), so the
+// receiver's sender check has an address to compare.
 // With a source address on the route, group datagrams leave from 127.0.0.1 (else from 0.0.0.0), so the
 // receiver's sender check has an address to compare.
 bool rdrMulticastRoute(const std::string& ip)
@@ -92,4 +97,62 @@ TEST(RtpDataReceiverMulticast_netns_peer, PlainModeReceivesAnFfmpegGroup)
         120s);
     VEXOR_REQUIRE_NAMESPACE(run);
     EXPECT_EQ(run.text, "ok");
+}
+
+TEST(RtpDataReceiverMulticast_netns_peer, RtspMulticastJoinsTheGroupTheCameraNames)
+{
+    VEXOR_REQUIRE_PROGRAM(ip, "ip");
+    // The camera on the far end: a host of its own, as cameras are (on one host the camera's own sockets
+    // would hold the group's ports).
+    const vexor::test::NamespaceRun run = vexor::test::runOnVethPair(
+        [&](const vexor::test::VethSide& side) -> std::string {
+            if (!rdrMulticastRun(ip, {"route", "add", "224.0.0.0/4", "dev", "v0"})) {
+                return "route setup failed";
+            }
+            if (!side.wait(60s)) {
+                side.signal();
+                return "no camera";
+            }
+            RtpDataReceiver receiver("VexorRtspClient");
+            receiver.setRtspProperties("192.168.77.2", 8554, "/stream1", "user", "secret", true);
+            receiver.setMulticast(true);
+            receiver.start();
+            std::string result = "ok";
+            const std::string group = receiver.streamMulticastAddress();
+            if (receiver.connections().size() != 1) {
+                result = "no session";
+            } else if (group.rfind("239.1.2.", 0) != 0) {
+                result = "group '" + group + "'";
+            } else {
+                const RdrMulticastCount count = rdrMulticastReceive(receiver, 50, 30s);
+                if (count.frames < 50 || count.keys < 1) {
+                    result = "frames " + std::to_string(count.frames) + ", key frames " + std::to_string(count.keys);
+                }
+            }
+            receiver.stop();
+            side.signal();
+            return result;
+        },
+        [&](const vexor::test::VethSide& side) -> std::string {
+            if (!rdrMulticastRun(ip, {"route", "add", "224.0.0.0/4", "dev", "v1"})) {
+                side.signal();
+                return "route setup failed";
+            }
+            vexor::test::PeerProcess camera("/usr/bin/python3",
+                                            {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", "h264",
+                                             "--multicast", "--address", "192.168.77.2", "--port", "8554"});
+            const bool up = !camera.waitForLine("PORT ", 30s).empty();
+            side.signal();
+            if (!up) {
+                return "camera: " + camera.output();
+            }
+            side.wait(90s);
+            if (camera.waitForLine("REQUEST TEARDOWN", 10s).empty()) {
+                return "no TEARDOWN: " + camera.output();
+            }
+            return "ok";
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "ok|ok");
 }

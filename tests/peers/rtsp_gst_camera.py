@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """A camera for the RTSP tests: GStreamer's RTSP server (python3-gi, gir1.2-gst-rtsp-server-1.0) serving a
-test picture on rtsp://127.0.0.1:<port>/stream1 with Digest authentication required.
+test picture on rtsp://127.0.0.1:<port>/stream1 (or --address) with Digest authentication required.
 
   rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
-                     [--unshared] [--multicast] [--size WxH]
+                     [--unshared] [--multicast] [--size WxH] [--address a.b.c.d]
 
 Prints "PORT <n>" once it serves, then one line per request the server handles:
   REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
@@ -50,6 +50,7 @@ def main():
     # Streams go to a group of 239.1.2.0/24 (ports 5000 to 5100) for clients that ask for multicast.
     parser.add_argument("--multicast", action="store_true")
     parser.add_argument("--size", default="320x240", help="picture size, WIDTHxHEIGHT")
+    parser.add_argument("--address", default="127.0.0.1")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -62,7 +63,7 @@ def main():
     launch += " )"
 
     server = GstRtspServer.RTSPServer()
-    server.set_address("127.0.0.1")
+    server.set_address(args.address)
     server.set_service(str(args.port))
 
     factory = GstRtspServer.RTSPMediaFactory()
