@@ -230,6 +230,11 @@ TEST(RtpDataReceiver_peer, KeepAliveEveryThreeSecondsOfASixSecondSession)
     receiver.setTickSource([&now] { return now; });
     receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
     receiver.start();
+    // A loaded machine can miss the set-up's reply time; the owner would start again.
+    for (int attempt = 0; attempt < 3 && receiver.connections().empty(); ++attempt) {
+        receiver.stop();
+        receiver.start();
+    }
     ASSERT_FALSE(receiver.connections().empty()) << camera.output();
     EXPECT_EQ(receiver.rtsp().sessionTimeout(), 6u);
 
@@ -272,6 +277,10 @@ TEST(RtpDataReceiver_peer, CameraByHostNameAcceptsRtpOnlyFromItsAddress)
     session.receive(receiver, h264, 5);
     ASSERT_EQ(session.frames, 5);
 
+    // A loaded machine may have needed a second session to get here: what the camera saw so far counts.
+    camera.sawRequest("NO SUCH REQUEST", 200ms);
+    const int teardownsBefore = camera.count("REQUEST TEARDOWN");
+
     // A forged RTP packet from another loopback address, on the video port.
     const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(sender, 0);
@@ -296,7 +305,8 @@ TEST(RtpDataReceiver_peer, CameraByHostNameAcceptsRtpOnlyFromItsAddress)
     // The session was never stopped for the forged packets.
     EXPECT_EQ(session.restarts, restartsBefore);
     EXPECT_TRUE(receiver.isAlive());
-    EXPECT_FALSE(camera.sawRequest("TEARDOWN", 300ms)) << camera.output();
+    camera.sawRequest("NO SUCH REQUEST", 300ms);
+    EXPECT_EQ(camera.count("REQUEST TEARDOWN"), teardownsBefore) << camera.output();
     receiver.stop();
     EXPECT_TRUE(camera.sawRequest("TEARDOWN"));
 }

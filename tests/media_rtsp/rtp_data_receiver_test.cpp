@@ -205,6 +205,20 @@ TEST_F(RtpDataReceiverFrames, AudioUnitsGetTheirFormatAndFramingTable)
     }
 }
 
+TEST_F(RtpDataReceiverFrames, LengthPrefixedAudioLongerThanItsLengthFieldIsDropped)
+{
+    for (const int code : {21, 29, 41}) {
+        audio.clear();
+        rdrFeed(receiver, code, std::string(70000, 'x'));
+        rdrFeed(receiver, code, "ok");
+        receiver.flushAudio();
+        const std::string out(audio.stream().memory(), audio.stream().size());
+        ASSERT_GE(out.size(), 2u) << code;
+        EXPECT_EQ(out.substr(out.size() - 2), "ok") << code;
+        EXPECT_LT(out.size(), 10u) << code;
+    }
+}
+
 TEST_F(RtpDataReceiverFrames, G726At24KbitHandsOutWholeThreeByteBlocks)
 {
     rdrFeed(receiver, 24, "abcd");
@@ -250,7 +264,18 @@ TEST(RtpDataReceiver, KeepAliveIntervalFollowsTheSessionTimeout)
     const struct {
         uint32_t timeout;
         uint32_t interval;
-    } cases[] = {{60, 57000}, {30, 27000}, {6, 3000}, {4, 1000}, {3, 2000}, {2, 1000}, {1, 0}, {0, 0}};
+    } cases[] = {{60, 57000},
+                 {30, 27000},
+                 {6, 3000},
+                 {4, 1000},
+                 {3, 2000},
+                 {2, 1000},
+                 {1, 0},
+                 {0, 0},
+                 // Far beyond what a tick difference can tell.
+                 {4294967295u, 0x7FFFFFFF},
+                 {2147487u, 0x7FFFFFFF},
+                 {2147484u, 2147481000u}};
     for (const auto& c : cases) {
         EXPECT_EQ(rtspKeepAliveIntervalMs(c.timeout), c.interval) << c.timeout;
     }

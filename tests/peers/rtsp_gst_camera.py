@@ -1,14 +1,14 @@
 #!/usr/bin/python3
 """A camera for the RTSP tests: GStreamer's RTSP server (python3-gi, gir1.2-gst-rtsp-server-1.0) serving a
-test picture on rtsp://127.0.0.1:<port>/stream1 with Digest authentication required.
+test picture on rtsp://127.0.0.1:<port>/stream1 (or --address) with Digest authentication required.
 
   rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
-                     [--unshared]
+                     [--unshared] [--multicast] [--size WxH] [--address a.b.c.d]
 
 Prints "PORT <n>" once it serves, then one line per request the server handles:
   REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
   CLOSED             a client connection ended
-Video is 320x240 at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
+Video is 320x240 (or --size) at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
 """
 import argparse
 import sys
@@ -47,18 +47,23 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     # One pipeline per client: a shared media refuses a later client's DESCRIBE (503) once it plays.
     parser.add_argument("--unshared", action="store_true")
+    # Streams go to a group of 239.1.2.0/24 (ports 5000 to 5100) for clients that ask for multicast.
+    parser.add_argument("--multicast", action="store_true")
+    parser.add_argument("--size", default="320x240", help="picture size, WIDTHxHEIGHT")
+    parser.add_argument("--address", default="127.0.0.1")
     args = parser.parse_args()
 
     Gst.init(None)
-    launch = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=320,height=240,framerate=25/1 "
-              "! videoconvert ! " + VIDEO[args.codec])
+    width, height = (int(n) for n in args.size.split("x"))
+    launch = ("( videotestsrc is-live=true pattern=ball ! video/x-raw,width=%d,height=%d,framerate=25/1 "
+              "! videoconvert ! %s" % (width, height, VIDEO[args.codec]))
     if args.audio:
         launch += (" audiotestsrc is-live=true wave=sine ! audio/x-raw,rate=8000,channels=1 ! mulawenc "
                    "! rtppcmupay name=pay1 pt=0")
     launch += " )"
 
     server = GstRtspServer.RTSPServer()
-    server.set_address("127.0.0.1")
+    server.set_address(args.address)
     server.set_service(str(args.port))
 
     factory = GstRtspServer.RTSPMediaFactory()
@@ -66,6 +71,11 @@ def main():
     factory.set_shared(not args.unshared)
     factory.add_role_from_structure(Gst.Structure.from_string(
         "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
+    if args.multicast:
+        pool = GstRtspServer.RTSPAddressPool()
+        pool.add_range("239.1.2.1", "239.1.2.254", 5000, 5100, 1)
+        factory.set_address_pool(pool)
+        factory.set_protocols(GstRtsp.RTSPLowerTrans.UDP | GstRtsp.RTSPLowerTrans.UDP_MCAST)
     server.get_mount_points().add_factory("/stream1", factory)
 
     auth = GstRtspServer.RTSPAuth()

@@ -9,20 +9,25 @@ namespace vexor::test {
 
 namespace {
 
-std::vector<std::string> gstCameraArguments(const std::string& codec, int sessionTimeout, bool unshared)
+std::vector<std::string> gstCameraArguments(const std::string& codec, int sessionTimeout, bool unshared, bool multicast,
+                                            const std::string& size)
 {
     std::vector<std::string> arguments{peersDir() + "/rtsp_gst_camera.py", "--codec", codec, "--audio", "--timeout",
-                                       std::to_string(sessionTimeout)};
+                                       std::to_string(sessionTimeout),     "--size",  size};
     if (unshared) {
         arguments.emplace_back("--unshared");
+    }
+    if (multicast) {
+        arguments.emplace_back("--multicast");
     }
     return arguments;
 }
 
 }  // namespace
 
-GstRtspCameraPeer::GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared)
-    : process_("/usr/bin/python3", gstCameraArguments(codec, sessionTimeout, unshared))
+GstRtspCameraPeer::GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared, bool multicast,
+                                     const std::string& size)
+    : process_("/usr/bin/python3", gstCameraArguments(codec, sessionTimeout, unshared, multicast, size))
 {
     const std::string line = process_.waitForLine("PORT ", std::chrono::seconds(30));
     if (!line.empty()) {

@@ -17,8 +17,9 @@ namespace vexor::test {
 class GstRtspCameraPeer {
 public:
     // codec "h264", "h265" or "mjpeg"; the session timeout in seconds. Several clients need a pipeline
-    // each (unshared).
-    GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared = false);
+    // each (unshared); multicast lets clients ask for a group of 239.1.2.0/24; size is "WIDTHxHEIGHT".
+    GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared = false, bool multicast = false,
+                      const std::string& size = "320x240");
     // 0 when the server did not come up.
     uint16_t port() const { return port_; }
     // True when the server reports a request of the method within the time (lines already seen by an

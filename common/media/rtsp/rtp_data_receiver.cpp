@@ -19,6 +19,7 @@ namespace {
 
 // Audio waits for the next video frame; a camera whose video stalls must not grow it without end.
 constexpr uint64_t kRtpReceiverMaxAudioBytes = 1 << 20;
+constexpr uint64_t kRtpReceiverMaxKeepAliveMs = 0x7FFFFFFF;
 
 void rtpReceiverWrite32(IVideoStreamReceiver& target, uint32_t value)
 {
@@ -64,7 +65,10 @@ constexpr RtpReceiverAudioCode kRtpReceiverAudioCodes[] = {
 uint32_t rtspKeepAliveIntervalMs(uint32_t sessionTimeoutSeconds)
 {
     if (sessionTimeoutSeconds >= 4) {
-        return (sessionTimeoutSeconds - 3) * 1000;
+        // A camera's timeout of millions of seconds must not wrap into a short interval; tick differences
+        // reach 2^31 ms at most in practice.
+        const uint64_t interval = (static_cast<uint64_t>(sessionTimeoutSeconds) - 3) * 1000;
+        return static_cast<uint32_t>(std::min<uint64_t>(interval, kRtpReceiverMaxKeepAliveMs));
     }
     if (sessionTimeoutSeconds >= 1) {
         return (sessionTimeoutSeconds - 1) * 1000;
@@ -583,6 +587,10 @@ void RtpDataReceiver::onData(const kova::TDateTime& time, TRtpDataType type, con
     for (const RtpReceiverAudioCode& audio : kRtpReceiverAudioCodes) {
         if (audio.code != type) {
             continue;
+        }
+        if ((type == 21 || type == 29 || type == 41) && length > 0xFFFF) {
+            // Its 16-bit length field could not say how long it is: the consumer would lose the framing.
+            return;
         }
         if (audio_.size() + static_cast<uint64_t>(length) > kRtpReceiverMaxAudioBytes) {
             audio_.clear();
