@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    LocalStorageCtrl player;
+    // One store for every input, as the player keeps one: each load must replace all of the last.
+    static LocalStorageCtrl player;
     player.loadStore(devices, store);
     if (player.deviceCount() > static_cast<int32_t>(numbers.size())) {
         std::abort();  // only folders whose names are numbers become devices

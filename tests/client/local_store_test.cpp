@@ -156,7 +156,8 @@ protected:
 
     // Records `frames` frames of the writer's fixture (and audio beside every frame when asked) into the
     // device's store, the way the export does.
-    void recordDevice(int32_t number, int64_t frames, bool audio = false, uint16_t extraFlags = 0)
+    void recordDevice(int32_t number, int64_t frames, bool audio = false, uint16_t extraFlags = 0,
+                      const std::vector<std::string>& analytics = {})
     {
         ks::DeviceDataStorage storage;
         storage.start(number);
@@ -174,6 +175,14 @@ protected:
                                 fixture::videoFlags(k))
                           .code,
                       1);
+            for (const std::string& stream : analytics) {
+                const std::string record = storedRecord(0, 0, fixture::videoTime(k), stream + " data");
+                ASSERT_GE(storage
+                              .save(stream, 2, fixture::videoTime(k), record.data(),
+                                    static_cast<int32_t>(record.size()), 2ull << 32)
+                              .code,
+                          1);
+            }
             if (audio) {
                 const std::string record = storedRecord(19, 0, fixture::videoTime(k), std::string(320, 'a'));
                 ASSERT_GE(storage
@@ -376,22 +385,42 @@ TEST_F(LocalStore, PicturesReachTheViewerWithTheRequestNumber)
     EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value("uid-gate"), "CameraNormal");
 }
 
-TEST_F(LocalStore, BlurRequiredWithoutBlurDataIsCorrupted)
+// A picture that needs its privacy mask is "Corrupted video" unless its mask (the "Blur" data) came with
+// it; the analytics of the picture's time reach the item as viewers.
+TEST_F(LocalStore, BlurRequiredPictureStatus)
 {
-    addDeviceFolder("5", "Masked", "uid-masked");
-    recordDevice(5, 10, false, vms_common::graphics::TVideoDataStream::kBlurRequired);
-    kc::LocalStorageCtrl store;
-    store.loadStore(devices_, store_);
-    auto media = std::make_shared<RecordingPlayerMedia>();
-    store.setMediaService(media);
-    vexor::test::PostRecorder posts;
-    store.requestImage(3, 1, 5, kova::TDateTime(fixture::videoTime(4)), 1, nullptr);
-    store.sync();
-    ASSERT_EQ(media->started.size(), 1u);
-    const auto statusPosts = posts.posts(112);
-    ASSERT_EQ(statusPosts.size(), 1u);
-    (*std::static_pointer_cast<std::function<void()>>(statusPosts[0].object))();
-    EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value("uid-masked"), "Corrupted video");
+    const struct {
+        const char* name;
+        std::vector<std::string> analytics;
+        const char* status;
+        std::size_t viewers;
+    } cases[] = {
+        {"no mask data", {}, "Corrupted video", 0},
+        {"mask data", {"Blur"}, "CameraNormal", 1},
+        {"mask and drawing", {"Blur", "Svg"}, "CameraNormal", 2},
+        {"drawing only", {"Svg"}, "Corrupted video", 1},
+    };
+    int32_t number = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string uid = "uid-masked-" + std::to_string(number);
+        addDeviceFolder(std::to_string(number), "Masked", uid);
+        recordDevice(number, 10, false, vms_common::graphics::TVideoDataStream::kBlurRequired, c.analytics);
+        kc::LocalStorageCtrl store;
+        store.loadStore(devices_, store_);
+        auto media = std::make_shared<RecordingPlayerMedia>();
+        store.setMediaService(media);
+        vexor::test::PostRecorder posts;
+        store.requestImage(3, 1, number, kova::TDateTime(fixture::videoTime(4)), 1, nullptr);
+        store.sync();
+        ASSERT_EQ(media->started.size(), 1u);
+        EXPECT_EQ(media->started[0].analytics, c.viewers);
+        const auto statusPosts = posts.posts(112);
+        ASSERT_EQ(statusPosts.size(), 1u);
+        (*std::static_pointer_cast<std::function<void()>>(statusPosts[0].object))();
+        EXPECT_EQ(kc::status::StatusList::get(kc::status::kDeviceStatusType).value(uid), c.status);
+        ++number;
+    }
 }
 
 TEST_F(LocalStore, NoMediaServiceOrNoViewerDeliversNothing)

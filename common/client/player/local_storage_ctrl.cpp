@@ -12,6 +12,7 @@
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/media/storage/storage_block_reader.h"
+#include "common/model/analytics/process/process_data.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_files.h"
@@ -56,26 +57,27 @@ struct PlayerAnalyticsStream {
 };
 
 const PlayerAnalyticsStream kPlayerAnalytics[] = {
-    {"GPS", 0x40110160, [](TProcessItemViewer& item, const network::NVItem& f) { return item.attachGpsData(f); }},
+    {"GPS", static_cast<uint32_t>(kova_core::kindGpsData),
+     [](TProcessItemViewer& item, const network::NVItem& f) { return item.attachGpsData(f); }},
     {"Quiro", 0x40060002, [](TProcessItemViewer& item, const network::NVItem& f) { return item.attachQuiroData(f); }},
     {"QuiroEvent", 0x40060069,
      [](TProcessItemViewer& item, const network::NVItem& f) { return item.attachQuiroEventData(f); }},
-    {"Svg", 0x40110153,
+    {"Svg", static_cast<uint32_t>(kova_core::kindSvgProcessData),
      [](TProcessItemViewer& item, const network::NVItem& f) {
          item.attachSvgData(f);
          return true;
      }},
-    {"VcaBlob", 0x40110158,
+    {"VcaBlob", static_cast<uint32_t>(kova_core::kindVcaBlobProcessData),
      [](TProcessItemViewer& item, const network::NVItem& f) {
          item.attachVcaBlobData(f);
          return true;
      }},
-    {"Blur", 0x40110182,
+    {"Blur", static_cast<uint32_t>(kova_core::kindBlurProcessData),
      [](TProcessItemViewer& item, const network::NVItem& f) {
          item.attachBlurData(f);
          return true;
      }},
-    {"OSM", 0x4011017C,
+    {"OSM", static_cast<uint32_t>(kova_core::kindOsmProcessData),
      [](TProcessItemViewer& item, const network::NVItem& f) {
          item.attachOsmData(f);
          return true;
@@ -431,7 +433,7 @@ bool LocalStorageCtrl::readAnalytics(DeviceDataStorage& storage, ReadCache& cach
         }
         const network::NVItem field(2, stream.typeId, static_cast<int32_t>(data_->size()),
                                     reinterpret_cast<const uint8_t*>(data_->memory()));
-        if (stream.attach(item, field) && stream.typeId == 0x40110182) {
+        if (stream.attach(item, field) && stream.typeId == static_cast<uint32_t>(kova_core::kindBlurProcessData)) {
             blurFound = true;
         }
     }
