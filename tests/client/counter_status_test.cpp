@@ -124,6 +124,25 @@ TEST(CounterStatus, ABodyThatIsNoStatusIsLogged)
     EXPECT_TRUE(sink->contains("warning", "CounterStatusHandler: a counter status that is not a 'counterstatus'"));
 }
 
+// Elements nested 100,000 deep inside the uids: read without running out of stack, and no tag matches.
+TEST(CounterStatus_parser, DeeplyNestedUidsUpdateNothing)
+{
+    CounterStatusHandler handler(nullptr);
+    CounterTestPanel panel(counterTagA);
+    handler.addCounterPanel(&panel);
+    std::string body = "<counterstatus><value>4</value><uids>";
+    for (int i = 0; i < 100000; ++i) {
+        body += "<uid>";
+    }
+    body += counterTagA;
+    for (int i = 0; i < 100000; ++i) {
+        body += "</uid>";
+    }
+    body += "</uids></counterstatus>";
+    handler.onCounterStatus(counterRequest(body));
+    EXPECT_TRUE(panel.values.empty());
+}
+
 TEST(CounterStatus, RemovedAndDestroyedPanelsAreNeverTouched)
 {
     CounterStatusHandler handler(nullptr);

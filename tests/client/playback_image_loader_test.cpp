@@ -79,6 +79,31 @@ struct LoadedImage {
     std::string thread;
 };
 
+// Tells when the thread enters a pause.
+class PausingLoader : public PlaybackImageLoader {
+public:
+    ~PausingLoader() override { Terminate(); }
+    // Until the thread has paused with nothing queued (it may pause in between while requests come).
+    bool waitForIdle()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return paused_.wait_for(lock, 10s, [&] { return pauses_ > 0 && queuedCount() == 0 && !isActive(); });
+    }
+
+protected:
+    void onPause() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++pauses_;
+        paused_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable paused_;
+    int pauses_ = 0;
+};
+
 class PlaybackImageLoader_peer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,7 +114,7 @@ protected:
             kova::TWriteLocker writer(*servers.lock);
             servers.AddServer(standIn.session.get());
         }
-        loader = std::make_unique<PlaybackImageLoader>();
+        loader = std::make_unique<PausingLoader>();
         loader->imageLoaded = [this](uint64_t server, int32_t device, double time,
                                      std::unique_ptr<TRyxMemoryStream>& image) {
             char name[32] = {};
@@ -124,7 +149,7 @@ protected:
     PostRecorder posts;
     StandInSession standIn{"4242"};
     TKovaServerList servers{false};
-    std::unique_ptr<PlaybackImageLoader> loader;
+    std::unique_ptr<PausingLoader> loader;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<LoadedImage> loaded;
@@ -137,7 +162,8 @@ TEST_F(PlaybackImageLoader_peer, TwoEqualRequestsLoadOnceAsA160PixelJpeg)
     loader->queueImage(4242, 5, loaderDay, loaderDay + 0.001);
     loader->queueImage(4242, 5, loaderDay, loaderDay + 0.001);
     ASSERT_TRUE(waitForLoaded(1));
-    // Once loaded, the same request may come again.
+    // Once loaded (and off the queue), the same request may come again.
+    ASSERT_TRUE(loader->waitForIdle());
     loader->queueImage(4242, 5, loaderDay, loaderDay + 0.001);
     ASSERT_TRUE(waitForLoaded(2));
 
@@ -209,14 +235,17 @@ TEST_F(PlaybackImageLoader_peer, MissingOrDisconnectedServersAreConsumedWithoutR
         kova::TWriteLocker writer(*servers.lock);
         servers.AddServer(stopped.session.get());
     }
+    // The answer is scripted before the request can be sent.
+    standIn.server.on(loaderImageRequest, {{loaderReply(loaderDay + 0.30001)}});
     loader->queueImage(4343, 5, loaderDay, loaderDay + 0.001);
     loader->queueImage(4242, 5, loaderDay + 0.3, loaderDay + 0.301);
-    standIn.server.on(loaderImageRequest, {{loaderReply(loaderDay + 0.30001)}});
     ASSERT_TRUE(waitForLoaded(2));
     const auto all = images();
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1].serverId, 4242u);
     EXPECT_TRUE(stopped.server.received(loaderImageRequest).empty());
+    // The loaded request leaves the queue after its report; then the thread pauses.
+    EXPECT_TRUE(loader->waitForIdle());
     EXPECT_EQ(loader->queuedCount(), 0);
 }
 
@@ -250,31 +279,6 @@ TEST_F(PlaybackImageLoader_peer, QueueAndClearWhileLoading)
     EXPECT_EQ(images().size(), sent.size());
     EXPECT_LE(sent.size(), 121u);
 }
-
-// Tells when the thread enters a pause.
-class PausingLoader : public PlaybackImageLoader {
-public:
-    ~PausingLoader() override { Terminate(); }
-    // Until the thread has paused with nothing queued (it may pause in between while requests come).
-    bool waitForIdle()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return paused_.wait_for(lock, 10s, [&] { return pauses_ > 0 && queuedCount() == 0 && !isActive(); });
-    }
-
-protected:
-    void onPause() override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++pauses_;
-        paused_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable paused_;
-    int pauses_ = 0;
-};
 
 TEST(PlaybackImageLoader, WithoutServerListRequestsAreDroppedAndTheThreadPauses)
 {

@@ -3,6 +3,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/base/threads/thread_locks.h"
@@ -118,7 +119,7 @@ void scaleBilinear(const DatabasePicture& source, DatabasePicture& target)
                 const double bottom = source.pixels[pixelOffset(x0, y1, source.width) + c] * (1 - fx) +
                                       source.pixels[pixelOffset(x1, y1, source.width) + c] * fx;
                 target.pixels[pixelOffset(x, y, target.width) + c] =
-                    static_cast<uint8_t>(top * (1 - fy) + bottom * fy + 0.5);
+                    static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
             }
         }
     }
