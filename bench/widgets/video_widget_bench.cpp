@@ -138,6 +138,34 @@ void BM_BareDrawImagePaint(benchmark::State& state)
 }
 BENCHMARK(BM_BareDrawImagePaint)->Unit(benchmark::kMicrosecond);
 
+// The same reference over three pictures in turn, as a stream's frames come from different memory: the
+// hand-over path paints from the three buffers that go round between the engine and the widget, so this is
+// its like-for-like reference (the one-picture form above paints from memory the cache already holds).
+void BM_BareDrawImageThreeFramesPaint(benchmark::State& state)
+{
+    videoBenchApplication();
+    BareImageWidget widget;
+    widget.setAttribute(Qt::WA_OpaquePaintEvent);
+    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
+    vms_common::graphics::RyxBitmap frames[3];
+    QImage images[3];
+    for (int i = 0; i < 3; ++i) {
+        fillVideoBenchFrame(frames[i]);
+        images[i] =
+            QImage(frames[i].plane(0), kVideoBenchWidth, kVideoBenchHeight, frames[i].stride(0), QImage::Format_BGR888);
+    }
+    widget.show();
+    QApplication::processEvents();
+    int next = 0;
+    for (auto _ : state) {
+        widget.image = images[next];
+        next = (next + 1) % 3;
+        widget.repaint();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(frames[0].stride(0)) * kVideoBenchHeight);
+}
+BENCHMARK(BM_BareDrawImageThreeFramesPaint)->Unit(benchmark::kMicrosecond);
+
 void BM_VideoOutputDrawCopy(benchmark::State& state)
 {
     videoBenchApplication();

@@ -3,14 +3,14 @@
 //   auto* video = new VideoWidget(panel);            // UI thread
 //   video->setRepaintCallback([panel] { panel->redraw(); });
 //   auto output = createWinGDIOutput(video);         // UI thread; handed to the engine with the request
-//   output->draw(frame);                             // an engine thread, frame after frame
+//   output->handOver(frame);                         // an engine thread, frame after frame (or draw)
 //
-// Engine threads never paint: draw copies the frame into the widget's frame slot (handOver swaps the
-// frame's buffer with the slot's under the slot's short lock, without a copy) and queues one repaint on
-// the UI thread, where the widget paints the newest frame 1:1 from its
-// top-left corner. A frame smaller than the widget leaves the widget's other pixels as they were; a larger
-// one is cut at the widget's right and bottom edges before it is copied. Only BGR24 frames are shown. The
-// frames themselves never travel through the event queue, and a fast stream queues at most one repaint.
+// Engine threads never paint: handOver swaps the frame's buffer with one of the widget's frame slot under
+// the slot's short lock (draw copies the frame there instead) and queues one repaint on the UI thread,
+// where the widget paints the newest frame 1:1 from its top-left corner. A frame smaller than the widget
+// leaves the widget's other pixels as they were; a larger one is cut at the widget's right and bottom edges
+// (copied, not swapped). Only BGR24 frames are shown. The frames themselves never travel through the event
+// queue, and a fast stream queues at most one repaint.
 //
 // The repaint callback runs for the paints Qt asks for (expose, resize, update) and not for frame repaints:
 // the panel's callback asks its viewer to render again, which would otherwise loop.

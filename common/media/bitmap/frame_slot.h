@@ -21,9 +21,9 @@
 // (the default, the panel's own window drawing) or 1:1 from the top-left corner, clipped, with the window's
 // other pixels left as they were (the video output, whose frames follow the window size with a delay).
 //
-// Thread rules: publish and handOver from one or more engine threads (serialised inside), read and copyTo from one
-// reading thread at a time (serialised inside), setRepaintHook and clear from any thread. The hook runs on
-// the publishing thread, outside the slot's locks.
+// Thread rules: publish and handOver from one or more engine threads (serialised inside), read and copyTo
+// from one reading thread at a time (serialised inside), setRepaintHook and clear from any thread. The hook
+// runs on the publishing thread, outside the slot's locks.
 #pragma once
 
 #include <cstdint>
