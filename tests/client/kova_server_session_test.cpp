@@ -107,8 +107,8 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
     auto session = makeLinkSession(server);
     session->AddMessageHandler(
         std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(fanOut.get()));
-    SignalRecorder signals;
-    signals.attach(*session);
+    SignalRecorder sessionSignals;
+    sessionSignals.attach(*session);
     std::mutex changesMutex;
     std::vector<bool> changes;
     session->onConnectionChanged = [&](TKovaServer*, bool up) {
@@ -129,20 +129,20 @@ TEST(KovaServerSession_peer, ConnectionLossAndReturnReachHandlersPostsAndSignals
     posts.clear();
     server.dropConnections(Channel::Command);
     ASSERT_TRUE(posts.waitFor(2));
-    ASSERT_TRUE(signals.waitFor("ServerConnectionLost"));
+    ASSERT_TRUE(sessionSignals.waitFor("ServerConnectionLost"));
     ASSERT_EQ(posts.count(97), 1u);
     const auto lost = posts.lastObject<vms_common::kova_core_client::status::Status>(97);
     EXPECT_EQ(lost->uniqueId, "4242");
     EXPECT_EQ(lost->value, "ServerConnectionLost");
     EXPECT_EQ(lost->type, 15);
-    auto lostSignal = signals.take("ServerConnectionLost");
+    auto lostSignal = sessionSignals.take("ServerConnectionLost");
     ASSERT_TRUE(lostSignal);
     EXPECT_EQ(lostSignal->getString("serverid"), "4242");
     EXPECT_EQ(lostSignal->serverName, "Recorder One");
     EXPECT_TRUE(lostSignal->triggered);
 
     // The connection comes back by itself and logs in again.
-    ASSERT_TRUE(signals.waitFor("ServerConnectionRestored"));
+    ASSERT_TRUE(sessionSignals.waitFor("ServerConnectionRestored"));
     ASSERT_TRUE(posts.waitFor(99));
     ASSERT_TRUE(handler->waitFor("connection", 3));
     const auto connectionCalls = handler->calls("connection");
@@ -167,8 +167,8 @@ TEST(KovaServerSession_peer, FirstConnectionRaisesNoRestoredSignalAndLossAfterSt
     RecordingServerLink link(server);
     link.answerStartupRequests();
     auto session = makeLinkSession(server);
-    SignalRecorder signals;
-    signals.attach(*session);
+    SignalRecorder sessionSignals;
+    sessionSignals.attach(*session);
     ASSERT_TRUE(loginLinkSession(*session));
     session->SendStartupRequest(TKovaServer::StartupServerSettings);
     ASSERT_TRUE(posts.waitFor(24));
@@ -181,7 +181,7 @@ TEST(KovaServerSession_peer, FirstConnectionRaisesNoRestoredSignalAndLossAfterSt
     posts.clear();
 
     session->Stop();
-    EXPECT_TRUE(signals.names().empty());
+    EXPECT_TRUE(sessionSignals.names().empty());
     EXPECT_EQ(posts.count(97), 0u);
     // Stopping is final: the system status is kept and nothing is raised.
     EXPECT_EQ(session->GetSystemStatusText(), "<systemstatus/>");
