@@ -50,9 +50,8 @@ function(_vexor_target_defaults target)
   endif()
 endfunction()
 
-# Test programs and fuzz replayers take VEXOR_TEST_OPTIMIZATION; the libraries they check keep the build
-# type's flags, and so do the test support library, the peers and the helper programs: the peers' Asio and
-# Beast templates measured slower at -O0 than at -O2, as every template function is then emitted.
+# Test code (test programs, their support library, the peers, helper programs and fuzz replayers) takes
+# VEXOR_TEST_OPTIMIZATION; the libraries it checks keep the build type's flags.
 function(_vexor_test_code target)
   if(VEXOR_TEST_OPTIMIZATION)
     # After the build type's flags, so it wins.
@@ -85,9 +84,10 @@ function(vexor_add_library name)
   endforeach()
   add_library(${name} STATIC ${sources})
   _vexor_target_defaults(${name})
-  # Libraries of test code (support, peers) are never fuzzed.
   _vexor_in_tests_folder(test_code)
-  if(NOT test_code)
+  if(test_code)
+    _vexor_test_code(${name})
+  else()
     _vexor_fuzz_coverage(${name})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
@@ -97,6 +97,10 @@ function(vexor_add_program name)
   cmake_parse_arguments(ARG "GUI;NO_PCH" "OUTPUT_NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _vexor_target_defaults(${name})
+  _vexor_in_tests_folder(test_code)
+  if(test_code)
+    _vexor_test_code(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   if(ARG_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})

@@ -35,8 +35,8 @@ bash scripts/compile-db.sh build-tidy
 bash scripts/tidy.sh build-tidy
 
 echo "== build"
-# The test programs, the fuzz replayers and the benchmarks (built, not run) at -O0: they are most of the
-# compile time, and the libraries they check keep -O2.
+# Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not
+# run, at -O0: they are most of the compile time, and the libraries they check keep -O2.
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
   -DVEXOR_BENCH_OPTIMIZATION=-O0 "${ci_options[@]}"
 echo "== all tests"
