@@ -17,7 +17,8 @@ bash scripts/install-deps.sh
 # Most tests wait on peers, child programs and timers rather than compute, so twice as many run as
 # there are cores.
 ctest_args=(--no-tests=error --timeout 600 -j "${VEXOR_TEST_JOBS:-$((2 * $(nproc)))}" --output-on-failure)
-ci_options=(-DVEXOR_UNITY=ON -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
+# A test program is one batch: its files mostly re-read GoogleTest and the headers of the library they check.
+ci_options=(-DVEXOR_UNITY=ON -DVEXOR_TEST_UNITY_BATCH_SIZE=0 -DVEXOR_LINE_TABLES=ON -DVEXOR_WERROR=ON)
 
 echo "== formatting and tidy checks of the changed files"
 base=$(git merge-base HEAD main 2>/dev/null || true)
@@ -34,8 +35,10 @@ bash scripts/compile-db.sh build-tidy
 bash scripts/tidy.sh build-tidy
 
 echo "== build"
-# The test programs' own code at -Og: it is most of the compile time, and the libraries it checks keep -O2.
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-Og "${ci_options[@]}"
+# Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not
+# run, at -O0: they are most of the compile time, and the libraries they check keep -O2.
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
+  -DVEXOR_BENCH_OPTIMIZATION=-O0 "${ci_options[@]}"
 echo "== all tests"
 (cd build && ctest "${ctest_args[@]}")
 

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using vms_common::http::client::Request;
 using vms_common::http::client::Response;
-using vms_common::oidc::Client;
+using OidcClient = vms_common::oidc::Client;
 using vms_common::oidc::Configuration;
 
 struct OidcTokenOutcome {
@@ -52,7 +52,7 @@ protected:
     }
 
     // Runs the start request and hands its answer to the walk; the callback's outcome.
-    OidcTokenOutcome walk(Client& client, const std::string& path)
+    OidcTokenOutcome walk(OidcClient& client, const std::string& path)
     {
         std::promise<OidcTokenOutcome> done;
         auto request = std::make_unique<Request>(base_ + path);
@@ -77,7 +77,7 @@ protected:
     std::string base_;
 };
 
-OidcTokenOutcome oidcWaitToken(const std::function<void(Client::TokenCallback)>& start)
+OidcTokenOutcome oidcWaitToken(const std::function<void(OidcClient::TokenCallback)>& start)
 {
     std::promise<OidcTokenOutcome> done;
     start([&](bool success, const std::string& token) { done.set_value({success, token}); });
@@ -91,10 +91,10 @@ OidcTokenOutcome oidcWaitToken(const std::function<void(Client::TokenCallback)>&
 
 TEST_F(OidcClient_peer, DiscoveryWithAndWithoutTheTrailingSlash)
 {
-    Client client("");
+    OidcClient client("");
     for (const std::string& authority : {base_ + "/realms/site", base_ + "/realms/site/"}) {
         Configuration found;
-        const Client::DiscoveryResult result = client.discover(authority, found);
+        const OidcClient::DiscoveryResult result = client.discover(authority, found);
         EXPECT_TRUE(result.success) << authority;
         EXPECT_EQ(result.message, "");
         EXPECT_EQ(found.authorizationEndpoint, base_ + "/realms/site/auth");
@@ -116,14 +116,14 @@ TEST_F(OidcClient_peer, DiscoveryFailuresLeaveTheConfiguration)
         {base_ + "/missing", "status error: 404"},
         {base_ + "/broken", "json parse error"},
         {"http://127.0.0.1:" + std::to_string(vexor::test::freeLoopbackPort()) + "/x", "status error: 0"}};
-    Client client("");
+    OidcClient client("");
     for (const Row& row : rows) {
         Configuration kept;
         kept.authorizationEndpoint = "a";
         kept.tokenEndpoint = "t";
         kept.endSessionEndpoint = "e";
         kept.userinfoEndpoint = "u";
-        const Client::DiscoveryResult result = client.discover(row.authority, kept);
+        const OidcClient::DiscoveryResult result = client.discover(row.authority, kept);
         EXPECT_FALSE(result.success) << row.authority;
         EXPECT_EQ(result.message, row.message) << row.authority;
         EXPECT_EQ(kept.authorizationEndpoint + kept.tokenEndpoint + kept.endSessionEndpoint + kept.userinfoEndpoint,
@@ -139,9 +139,9 @@ TEST_F(OidcClient_peer, DiscoveryFailuresLeaveTheConfiguration)
 
 TEST_F(OidcClient_peer, GrantsSendEncodedFormBodies)
 {
-    Client client(base_ + "/token");
+    OidcClient client(base_ + "/token");
     const OidcTokenOutcome clientGrant =
-        oidcWaitToken([&](Client::TokenCallback callback) { client.clientToken("cid", "s&=+% x", callback); });
+        oidcWaitToken([&](OidcClient::TokenCallback callback) { client.clientToken("cid", "s&=+% x", callback); });
     EXPECT_TRUE(clientGrant.success);
     EXPECT_EQ(clientGrant.token, "client-token");
     nlohmann::json seen = log()["token"];
@@ -149,14 +149,14 @@ TEST_F(OidcClient_peer, GrantsSendEncodedFormBodies)
     EXPECT_EQ(seen["content_type"], "application/x-www-form-urlencoded");
 
     const OidcTokenOutcome passwordGrant =
-        oidcWaitToken([&](Client::TokenCallback callback) { client.passwordToken("u&1", "p=+% 2", callback); });
+        oidcWaitToken([&](OidcClient::TokenCallback callback) { client.passwordToken("u&1", "p=+% 2", callback); });
     EXPECT_TRUE(passwordGrant.success);
     EXPECT_EQ(passwordGrant.token, "password-token");
     seen = log()["token"];
     EXPECT_EQ(seen["raw"], "username=u%261&password=p%3D%2B%25%202&grant_type=password&client_id=admin-cli");
 
     const OidcTokenOutcome refused =
-        oidcWaitToken([&](Client::TokenCallback callback) { client.clientToken("cid", "wrong", callback); });
+        oidcWaitToken([&](OidcClient::TokenCallback callback) { client.clientToken("cid", "wrong", callback); });
     EXPECT_FALSE(refused.success);
     EXPECT_EQ(refused.token, "");
 }
@@ -164,15 +164,15 @@ TEST_F(OidcClient_peer, GrantsSendEncodedFormBodies)
 TEST_F(OidcClient_peer, TokenAnswerOfTheWrongTypeIsLogged)
 {
     vexor::test::ScopedLogCapture capture;
-    Client numbers(base_ + "/token-number");
+    OidcClient numbers(base_ + "/token-number");
     const OidcTokenOutcome number =
-        oidcWaitToken([&](Client::TokenCallback callback) { numbers.clientToken("cid", "x", callback); });
+        oidcWaitToken([&](OidcClient::TokenCallback callback) { numbers.clientToken("cid", "x", callback); });
     EXPECT_FALSE(number.success);
     EXPECT_TRUE(capture->contains("error", "Parsing the access token failed"));
     capture->clear();
-    Client unauthorized(base_ + "/token-401");
+    OidcClient unauthorized(base_ + "/token-401");
     const OidcTokenOutcome refused =
-        oidcWaitToken([&](Client::TokenCallback callback) { unauthorized.clientToken("cid", "x", callback); });
+        oidcWaitToken([&](OidcClient::TokenCallback callback) { unauthorized.clientToken("cid", "x", callback); });
     EXPECT_FALSE(refused.success);
     EXPECT_EQ(refused.token, "");
     EXPECT_FALSE(capture->contains("Parsing the access token failed"));
@@ -180,7 +180,7 @@ TEST_F(OidcClient_peer, TokenAnswerOfTheWrongTypeIsLogged)
 
 TEST_F(OidcClient_peer, LoginWalkFollowsTheRedirectAndPostsTheForm)
 {
-    Client client(base_ + "/token");
+    OidcClient client(base_ + "/token");
     const OidcTokenOutcome outcome = walk(client, "/walk/start");
     EXPECT_TRUE(outcome.success);
     EXPECT_EQ(outcome.token, "walk-token");
@@ -200,7 +200,7 @@ TEST_F(OidcClient_peer, LoginWalkFollowsTheRedirectAndPostsTheForm)
 TEST_F(OidcClient_peer, LoginWalkStaysWithTheProvider)
 {
     vexor::test::ScopedLogCapture capture;
-    Client client(base_ + "/token");
+    OidcClient client(base_ + "/token");
     // Off the provider's origin: neither the redirect nor the ticket's post is made.
     for (const char* path : {"/walk/away", "/walk/action-away"}) {
         const OidcTokenOutcome outcome = walk(client, path);
@@ -216,7 +216,7 @@ TEST_F(OidcClient_peer, LoginWalkStaysWithTheProvider)
     const OidcTokenOutcome loop = walk(client, "/walk/loop");
     EXPECT_FALSE(loop.success);
     steps = log()["walk"];
-    EXPECT_EQ(steps.size(), 2u + 1u + Client::kMaxRedirects) << steps.dump();
+    EXPECT_EQ(steps.size(), 2u + 1u + OidcClient::kMaxRedirects) << steps.dump();
     EXPECT_TRUE(capture->contains("too many redirects"));
 }
 
