@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the checks of .clang-tidy over source files, with the compile commands of a build folder.
-#   bash scripts/tidy.sh BUILD_DIR              # the .cpp files changed since the merge base with main
-#                                               # (or, on main itself, since the previous commit)
+#   bash scripts/tidy.sh BUILD_DIR              # the .cpp and .h files changed since the merge base with
+#                                               # main (or, on main itself, since the previous commit)
 #   bash scripts/tidy.sh BUILD_DIR FILE...      # only these
-# Headers are checked through the files that include them. Every finding fails the run.
+# Every file is parsed on its own, never in a unity batch, so an include it lacks is an error here even
+# when the build's batch provides it. A header is parsed as a file of its own too (clang-tidy borrows the
+# compile command of a source beside it), so it must include what it uses, whoever includes it first.
+# Every finding fails the run.
 # VEXOR_TIDY_CHECKS, when set, is passed as --checks (added to the .clang-tidy list, "-name" turns one off).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +20,7 @@ else
   if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
     base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
   fi
-  mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' | grep -v '^fuzz/' || true)
+  mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h' | grep -v '^fuzz/' || true)
 fi
 if [ ${#files[@]} -eq 0 ]; then
   echo "tidy: no source files to check"
