@@ -156,6 +156,9 @@ ActionViewer::ActionViewer(const std::string& actionName) : TAction(actionName, 
 {
 }
 
+// Not the action's copy constructor on purpose: a viewer copies the action as its assignment does
+// (copyFrom: no executor, the special parameters written again).
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 ActionViewer::ActionViewer(const ActionViewer& other) : TAction(), MacroViewerDisplay(other)
 {
     copyFrom(other);
