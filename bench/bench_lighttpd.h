@@ -37,6 +37,9 @@ public:
         ::mkdir((folder_ + "/www").c_str(), 0700);
         std::ofstream(folder_ + "/www/" + fileName_) << content;
         port_ = freePort();
+        if (port_ == 0) {
+            return;
+        }
         std::ofstream(folder_ + "/lighttpd.conf")
             << "server.document-root = \"" << folder_ << "/www\"\nserver.bind = \"127.0.0.1\"\nserver.port = " << port_
             << "\nserver.max-keep-alive-requests = 1000000\n"
@@ -82,10 +85,13 @@ private:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return ntohs(address.sin_port);
+        // 0 when no port could be had: the server is then not started, and ok() says so.
+        const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                           ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return bound ? ntohs(address.sin_port) : 0;
     }
     bool listening() const
     {

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs the checks of .clang-tidy over source files, with the compile commands of a build folder.
-#   bash scripts/tidy.sh BUILD_DIR              # the .cpp files changed since the merge base with main
-#                                               # (or, on main itself, since the previous commit)
+#   bash scripts/tidy.sh BUILD_DIR              # the .cpp and .h files changed since the merge base with
+#                                               # main (or, on main itself, since the previous commit)
 #   bash scripts/tidy.sh BUILD_DIR FILE...      # only these
-# Headers are checked through the files that include them. Every finding fails the run.
+# Every file is parsed on its own, never in a unity batch, so an include it lacks is an error here even
+# when the build's batch provides it. A header is parsed as a file of its own too (with the compile command
+# of a source that includes it), so it must include what it uses, whoever includes it first.
+# Every finding fails the run.
 # VEXOR_TIDY_CHECKS, when set, is passed as --checks (added to the .clang-tidy list, "-name" turns one off).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,11 +20,45 @@ else
   if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
     base=$(git rev-parse HEAD~1 2>/dev/null || git rev-parse HEAD)
   fi
-  mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' | grep -v '^fuzz/' || true)
+  mapfile -t files < <(git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h' | grep -v '^fuzz/' || true)
 fi
 if [ ${#files[@]} -eq 0 ]; then
   echo "tidy: no source files to check"
   exit 0
 fi
-printf '%s\n' "${files[@]}" | xargs -r -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet ${VEXOR_TIDY_CHECKS:+--checks="$VEXOR_TIDY_CHECKS"}
+# A header takes the compile command of a source file that includes it (the right library's include
+# paths); one that no source includes falls back to clang-tidy's guess from a nearby file.
+db=$(mktemp -d)
+trap 'rm -rf "$db"' EXIT
+python3 - "$build/compile_commands.json" "$db/compile_commands.json" "$root" "${files[@]}" <<'PY'
+import json, os, re, shlex, sys
+source, target, root, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+entries = json.load(open(source))
+texts = {}
+for entry in entries:
+    try:
+        with open(entry["file"], encoding="utf-8", errors="replace") as f:
+            texts[entry["file"]] = (entry, f.read())
+    except OSError:
+        pass
+for header in (f for f in files if f.endswith(".h")):
+    included = re.compile(r'#\s*include\s+"' + re.escape(header) + '"')
+    for entry, text in texts.values():
+        if included.search(text):
+            args = shlex.split(entry["command"])
+            kept, skip = [], False
+            for arg in args:
+                if skip:
+                    skip = False
+                elif arg == "-o":
+                    skip = True
+                elif arg not in ("-c", entry["file"]):
+                    kept.append(arg)
+            path = os.path.join(root, header)
+            entries.append({"directory": entry["directory"], "file": path,
+                            "arguments": kept + ["-x", "c++-header", "-fsyntax-only", path]})
+            break
+json.dump(entries, open(target, "w"))
+PY
+printf '%s\n' "${files[@]}" | xargs -r -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet ${VEXOR_TIDY_CHECKS:+--checks="$VEXOR_TIDY_CHECKS"}
 echo "tidy: ${#files[@]} files clean"

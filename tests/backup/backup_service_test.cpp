@@ -19,6 +19,7 @@
 using namespace std::chrono_literals;
 using vexor::test::BackupLoginSetup;
 using vexor::test::BackupPeers;
+using vexor::test::backupSettingsReply;
 using vexor::test::BackupUiQueue;
 using vexor::test::NvRecordingServer;
 using vms_common::backup_restore::BackupService;
@@ -26,17 +27,6 @@ using vms_common::backup_restore::BackupTaskProperties;
 using vms_common::backup_restore::RestoreTaskProperties;
 
 namespace {
-
-std::vector<uint8_t> backupServiceReply(int32_t result, const std::string& data)
-{
-    vms_common::network::TNVPacket packet(vms_common::backup_restore::kCmdSettingsBackupReply);
-    const auto size = static_cast<int32_t>(data.size());
-    packet.addField(vms_common::backup_restore::kFieldBackupInteger, &result, 4, vms_common::network::NVKind::Field);
-    packet.addField(vms_common::backup_restore::kFieldBackupInteger, &size, 4, vms_common::network::NVKind::Field);
-    packet.addField(vms_common::backup_restore::kFieldBackupBytes, data.data(), size,
-                    vms_common::network::NVKind::Field);
-    return NvRecordingServer::packetBytes(packet);
-}
 
 std::string backupServiceJoin(const std::vector<std::string>& parts)
 {
@@ -62,9 +52,9 @@ std::string runThreeServers()
     NvRecordingServer second(options);
     NvRecordingServer third(options);
     peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
-                      NvRecordingServer::Action{{backupServiceReply(0, "zip-0")}, false});
+                      NvRecordingServer::Action{{backupSettingsReply(0, "zip-0")}, false});
     second.on(vms_common::backup_restore::kCmdSettingsBackupRequest,
-              NvRecordingServer::Action{{backupServiceReply(7, "")}, false});
+              NvRecordingServer::Action{{backupSettingsReply(7, "")}, false});
     const int ports[] = {peers.server().commandPort(), second.commandPort(), third.commandPort()};
 
     BackupUiQueue ui;

@@ -1,6 +1,8 @@
 #include "tests/backup/backup_test_support.h"
 
+#include "common/client/backup/backup_tasks.h"
 #include "common/http/login/http_current_login.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/scoped_env.h"
@@ -9,6 +11,17 @@
 #include <fstream>
 
 namespace vexor::test {
+
+std::vector<uint8_t> backupSettingsReply(int32_t result, const std::string& data)
+{
+    vms_common::network::TNVPacket packet(vms_common::backup_restore::kCmdSettingsBackupReply);
+    const auto size = static_cast<int32_t>(data.size());
+    packet.addField(vms_common::backup_restore::kFieldBackupInteger, &result, 4, vms_common::network::NVKind::Field);
+    packet.addField(vms_common::backup_restore::kFieldBackupInteger, &size, 4, vms_common::network::NVKind::Field);
+    packet.addField(vms_common::backup_restore::kFieldBackupBytes, data.data(), size,
+                    vms_common::network::NVKind::Field);
+    return NvRecordingServer::packetBytes(packet);
+}
 
 const char* const kBackupLoginAccepted =
     R"({"success": true, "userId": "uid-1", "foreignKey": "", "username": "op", "isAdmin": true, "firstLogin": false})";

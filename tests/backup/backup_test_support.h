@@ -1,5 +1,6 @@
 // Shared pieces of the backup tests: a key file and a current login, the login peer and the recording
-// server stand-in as the backup tasks meet them, and a poster that plays the UI thread.
+// server stand-in as the backup tasks meet them, the server's backup reply, and a poster that plays the UI
+// thread.
 #pragma once
 
 #include "common/system/messages/message_poster.h"
@@ -54,6 +55,9 @@ private:
     std::unique_ptr<NvRecordingServer> server_;
     bool scripted_ = false;
 };
+
+// The recording server's settings-backup reply as it travels: the result, the data's size and the data.
+std::vector<uint8_t> backupSettingsReply(int32_t result, const std::string& data);
 
 // Plays the UI thread: keeps every post; run() calls the posted functions (code 112) in order on the
 // calling thread, and a report line lists the posts ("18:7:2 17:8:0 ... F" for each function run).

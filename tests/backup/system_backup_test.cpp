@@ -30,6 +30,7 @@
 using namespace std::chrono_literals;
 using vexor::test::BackupLoginSetup;
 using vexor::test::BackupPeers;
+using vexor::test::backupSettingsReply;
 using vexor::test::BackupUiQueue;
 using vexor::test::NvRecordingServer;
 using vms_common::kova_core_client::TKovaServer;
@@ -40,17 +41,6 @@ namespace {
 // Bytes that are no valid zip on purpose: the archive must carry what the server sent, byte for byte.
 const std::string kSystemBackupMainBytes = std::string("main settings \0\x01\x02\xFF", 18) + std::string(3000, 'm');
 const std::string kSystemBackupGateBytes = "gate settings";
-
-std::vector<uint8_t> systemBackupReply(int32_t result, const std::string& data)
-{
-    vms_common::network::TNVPacket packet(vms_common::backup_restore::kCmdSettingsBackupReply);
-    const auto size = static_cast<int32_t>(data.size());
-    packet.addField(vms_common::backup_restore::kFieldBackupInteger, &result, 4, vms_common::network::NVKind::Field);
-    packet.addField(vms_common::backup_restore::kFieldBackupInteger, &size, 4, vms_common::network::NVKind::Field);
-    packet.addField(vms_common::backup_restore::kFieldBackupBytes, data.data(), size,
-                    vms_common::network::NVKind::Field);
-    return NvRecordingServer::packetBytes(packet);
-}
 
 std::vector<uint8_t> systemRestoreReply(int32_t result)
 {
@@ -164,9 +154,9 @@ std::string backupThenRestore()
     options.accounts = {{vexor::test::kBackupUser, "", "", vexor::test::kBackupUserId, true}};
     NvRecordingServer gate(options);
     peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
-                      NvRecordingServer::Action{{systemBackupReply(0, kSystemBackupMainBytes)}, false});
+                      NvRecordingServer::Action{{backupSettingsReply(0, kSystemBackupMainBytes)}, false});
     gate.on(vms_common::backup_restore::kCmdSettingsBackupRequest,
-            NvRecordingServer::Action{{systemBackupReply(0, kSystemBackupGateBytes)}, false});
+            NvRecordingServer::Action{{backupSettingsReply(0, kSystemBackupGateBytes)}, false});
     gate.on(vms_common::backup_restore::kCmdRestoreRequest, NvRecordingServer::Action{{systemRestoreReply(0)}, false});
 
     auto main = systemBackupServer("Main: hall", peers.server().commandPort());
@@ -259,9 +249,9 @@ TEST(SystemBackup_peer_netns, FailuresLeaveNoArchive)
             options.accounts = {{vexor::test::kBackupUser, "", "", vexor::test::kBackupUserId, true}};
             NvRecordingServer refusing(options);
             peers.server().on(vms_common::backup_restore::kCmdLogsBackupRequest,
-                              NvRecordingServer::Action{{systemBackupReply(0, "logs")}, false});
+                              NvRecordingServer::Action{{backupSettingsReply(0, "logs")}, false});
             refusing.on(vms_common::backup_restore::kCmdLogsBackupRequest,
-                        NvRecordingServer::Action{{systemBackupReply(-9, "")}, false});
+                        NvRecordingServer::Action{{backupSettingsReply(-9, "")}, false});
             auto first = systemBackupServer("First", peers.server().commandPort());
             auto second = systemBackupServer("Second", refusing.commandPort());
             TKovaServerList servers(false);
@@ -397,7 +387,7 @@ std::string killDuringArchiver()
             c = static_cast<char>(state >> 24);
         }
         peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
-                          NvRecordingServer::Action{{systemBackupReply(0, big)}, false});
+                          NvRecordingServer::Action{{backupSettingsReply(0, big)}, false});
         if (!peers.ok()) {
             return "peers did not start";
         }

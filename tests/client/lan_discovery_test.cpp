@@ -89,6 +89,26 @@ void discoveryTestFeed(TTaskKovaDiscover& task, const std::string& bytes, const 
     task.handleDatagram(bytes.data(), static_cast<int>(bytes.size()), address, port);
 }
 
+// Writes one of the tests' python3 scripts into the folder and gives the command line that runs it.
+std::string discoveryTestScript(const vexor::test::TempDir& folder, const std::string& python3, const char* name,
+                                const char* text)
+{
+    const std::string path = folder.file(name);
+    std::ofstream(path) << text;
+    return python3 + " " + path;
+}
+
+// The next line a child program printed, without its line break; "" once it printed nothing more.
+std::string discoveryTestLine(FILE* output)
+{
+    char line[1024] = {};
+    std::string text = output != nullptr && std::fgets(line, sizeof line, output) != nullptr ? line : "";
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text;
+}
+
 struct DiscoveryTestTask {
     DiscoveryTestTask() : task(-1, true, discoveryTestSockets()) { task.installCallbacks(); }
     TTaskKovaDiscover task;
@@ -404,11 +424,7 @@ TEST(KovaDiscover_netns, ServerSearchFromAFreePortFindsADecoderAndAStation)
     VEXOR_REQUIRE_PROGRAM(ip, "ip");
     VEXOR_REQUIRE_PROGRAM(python3, "python3");
     const vexor::test::TempDir folder;
-    const std::string script = folder.file("discovery_peer.py");
-    {
-        std::ofstream file(script);
-        file << kDiscoveryTestPeer;
-    }
+    const std::string peerCommand = discoveryTestScript(folder, python3, "discovery_peer.py", kDiscoveryTestPeer);
     const auto run = vexor::test::runOnVethPair(
         [](const vexor::test::VethSide& side) -> std::string {
             if (!side.wait(10s)) {
@@ -428,19 +444,15 @@ TEST(KovaDiscover_netns, ServerSearchFromAFreePortFindsADecoderAndAStation)
                    (kept ? "#kept" : "#renewed");
         },
         [&](const vexor::test::VethSide& side) -> std::string {
-            FILE* peer = ::popen((python3 + " " + script).c_str(), "r");
+            FILE* peer = ::popen(peerCommand.c_str(), "r");
             if (peer == nullptr) {
                 return "no python";
             }
-            char line[512] = {};
-            std::string ready = std::fgets(line, sizeof line, peer) != nullptr ? line : "";
+            const std::string ready = discoveryTestLine(peer);
             side.signal();
-            std::string report = std::fgets(line, sizeof line, peer) != nullptr ? line : "";
+            const std::string report = discoveryTestLine(peer);
             ::pclose(peer);
-            if (!report.empty() && report.back() == '\n') {
-                report.pop_back();
-            }
-            return ready == "ready\n" ? report : "peer: " + ready;
+            return ready == "ready" ? report : "peer: " + ready;
         },
         60s);
     VEXOR_REQUIRE_NAMESPACE(run);
@@ -478,26 +490,18 @@ TEST(DiscoveryResponseThread_netns, AnswersARequestAndFollowsWithTheNameList)
     VEXOR_REQUIRE_PROGRAM(ip, "ip");
     VEXOR_REQUIRE_PROGRAM(python3, "python3");
     const vexor::test::TempDir folder;
-    const std::string script = folder.file("discovery_asker.py");
-    {
-        std::ofstream file(script);
-        file << kDiscoveryTestAsker;
-    }
+    const std::string askerCommand = discoveryTestScript(folder, python3, "discovery_asker.py", kDiscoveryTestAsker);
     const auto run = vexor::test::runOnVethPair(
         [&](const vexor::test::VethSide& side) -> std::string {
             if (!side.wait(10s)) {
                 return "far not ready";
             }
-            FILE* asker = ::popen((python3 + " " + script + " 2>&1").c_str(), "r");
-            char line[1024] = {};
-            std::string text = asker != nullptr && std::fgets(line, sizeof line, asker) != nullptr ? line : "";
+            FILE* asker = ::popen((askerCommand + " 2>&1").c_str(), "r");
+            const std::string text = discoveryTestLine(asker);
             if (asker != nullptr) {
                 ::pclose(asker);
             }
             side.signal();
-            if (!text.empty() && text.back() == '\n') {
-                text.pop_back();
-            }
             return text;
         },
         [](const vexor::test::VethSide& side) -> std::string {

@@ -156,22 +156,36 @@ event_clip::ClipResult EventClipClient::getClips(std::vector<ClipRequest>& clips
     return result;
 }
 
-event_clip::ClipResult EventClipClient::addClip(ClipRequest& clip, uint64_t& clipId)
+event_clip::ClipResult EventClipClient::exchangeClip(TNVPacket& request, uint32_t replyCommand, ClipRequest& clip,
+                                                     bool keepMissingItems,
+                                                     int32_t (*read)(const TNVPacket&, ClipRequest&), bool* answered)
 {
     ClipRequest received;
     bool replied = false;
-    TNVPacket request(event_clip::kCommandAddClip);
-    event_clip::writeClip(request, clip);
-    event_clip::ClipResult result =
-        blocking(request, event_clip::kReplyAddClip, [&](const TNVPacket& reply, int32_t& code) {
-            received = ClipRequest();
-            code = event_clip::readClipAndResult(reply, received);
-            replied = true;
-            return true;
-        });
+    event_clip::ClipResult result = blocking(request, replyCommand, [&](const TNVPacket& reply, int32_t& code) {
+        received = keepMissingItems ? clip : ClipRequest();
+        code = read(reply, received);
+        replied = true;
+        return true;
+    });
     // The caller's clip stays as it was unless the server answered.
     if (replied) {
         clip = std::move(received);
+    }
+    if (answered) {
+        *answered = replied;
+    }
+    return result;
+}
+
+event_clip::ClipResult EventClipClient::addClip(ClipRequest& clip, uint64_t& clipId)
+{
+    TNVPacket request(event_clip::kCommandAddClip);
+    event_clip::writeClip(request, clip);
+    bool answered = false;
+    const event_clip::ClipResult result =
+        exchangeClip(request, event_clip::kReplyAddClip, clip, false, &event_clip::readClipAndResult, &answered);
+    if (answered) {
         clipId = clip.clipId;
     }
     return result;
@@ -179,21 +193,9 @@ event_clip::ClipResult EventClipClient::addClip(ClipRequest& clip, uint64_t& cli
 
 event_clip::ClipResult EventClipClient::updateClip(ClipRequest& clip)
 {
-    ClipRequest received;
-    bool replied = false;
     TNVPacket request(event_clip::kCommandUpdateClip);
     event_clip::writeClip(request, clip);
-    event_clip::ClipResult result =
-        blocking(request, event_clip::kReplyUpdateClip, [&](const TNVPacket& reply, int32_t& code) {
-            received = ClipRequest();
-            code = event_clip::readClipAndResult(reply, received);
-            replied = true;
-            return true;
-        });
-    if (replied) {
-        clip = std::move(received);
-    }
-    return result;
+    return exchangeClip(request, event_clip::kReplyUpdateClip, clip, false, &event_clip::readClipAndResult);
 }
 
 event_clip::ClipResult EventClipClient::deleteClip(uint64_t clipId)
@@ -213,40 +215,17 @@ event_clip::ClipResult EventClipClient::deleteClip(uint64_t clipId)
 
 event_clip::ClipResult EventClipClient::getClip(uint64_t clipId, ClipRequest& clip)
 {
-    ClipRequest received;
-    bool replied = false;
     TNVPacket request(event_clip::kCommandGetClip);
     event_clip::writeClipIdRequest(request, event_clip::kCommandGetClip, clipId);
-    event_clip::ClipResult result =
-        blocking(request, event_clip::kReplyGetClip, [&](const TNVPacket& reply, int32_t& code) {
-            received = clip;  // items the reply lacks keep the caller's values
-            code = event_clip::readResultAndClip(reply, received);
-            replied = true;
-            return true;
-        });
-    if (replied) {
-        clip = std::move(received);
-    }
-    return result;
+    // Items the reply lacks keep the caller's values.
+    return exchangeClip(request, event_clip::kReplyGetClip, clip, true, &event_clip::readResultAndClip);
 }
 
 event_clip::ClipResult EventClipClient::getClipSegment(uint64_t clipId, ClipRequest& clip, uint64_t segment)
 {
-    ClipRequest received;
-    bool replied = false;
     TNVPacket request(event_clip::kCommandGetClipSegment);
     event_clip::writeSegmentRequest(request, clipId, segment);
-    event_clip::ClipResult result =
-        blocking(request, event_clip::kReplyGetClipSegment, [&](const TNVPacket& reply, int32_t& code) {
-            received = clip;
-            code = event_clip::readResultAndClip(reply, received);
-            replied = true;
-            return true;
-        });
-    if (replied) {
-        clip = std::move(received);
-    }
-    return result;
+    return exchangeClip(request, event_clip::kReplyGetClipSegment, clip, true, &event_clip::readResultAndClip);
 }
 
 event_clip::ClipResult EventClipClient::cancelClipBuilding(uint64_t clipId)

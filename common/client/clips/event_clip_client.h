@@ -76,6 +76,12 @@ private:
     // and returns the code. True in replied when a reply was read.
     ClipResult blocking(network::TNVPacket& request, uint32_t replyCommand,
                         const std::function<bool(const network::TNVPacket&, int32_t&)>& read);
+    // A blocking operation whose reply carries a clip, read by `read`: into a fresh record, or, with
+    // keepMissingItems, into a copy of the caller's clip. The caller's clip is replaced only when the
+    // server answered, which answered (when given) tells.
+    ClipResult exchangeClip(network::TNVPacket& request, uint32_t replyCommand, ClipRequest& clip,
+                            bool keepMissingItems, int32_t (*read)(const network::TNVPacket&, ClipRequest&),
+                            bool* answered = nullptr);
     void send(network::TNVPacket& packet);
     void sendDownloadRequest(uint64_t clipId);
     // The notification function of the command back in place, or the subscription removed.

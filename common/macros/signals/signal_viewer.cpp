@@ -8,14 +8,6 @@ namespace vms_common::kova_core_client {
 
 namespace {
 
-std::string viewerDisplayText(const kova::StringList& texts, int32_t index)
-{
-    if (index < 0 || index >= texts.count()) {
-        return "_";
-    }
-    return texts.lines[static_cast<size_t>(index)];
-}
-
 std::string viewerTimeText(double timestamp, bool withMilliseconds)
 {
     return kova::TDateTime(timestamp).utcToLocal().toString(withMilliseconds ? 1 : 0);
@@ -37,6 +29,25 @@ std::string viewerDescribe(const kova::NamedParameters& record)
 
 }  // namespace
 
+// ---- MacroViewerDisplay
+
+void MacroViewerDisplay::clearDisplay()
+{
+    displayTexts.lines.clear();
+    timeWithMilliseconds = false;
+    displayTextCount = 0;
+    deviceName.clear();
+    serverName.clear();
+}
+
+std::string MacroViewerDisplay::displayText(int32_t index) const
+{
+    if (index < 0 || index >= displayTexts.count()) {
+        return "_";
+    }
+    return displayTexts.lines[static_cast<size_t>(index)];
+}
+
 // ---- SignalViewer
 
 SignalViewer::SignalViewer() = default;
@@ -45,22 +56,14 @@ SignalViewer::SignalViewer(const std::string& signalName) : TSignal(signalName)
 {
 }
 
-SignalViewer::SignalViewer(const SignalViewer& other)
-    : TSignal(other), displayTexts(other.displayTexts), timeWithMilliseconds(other.timeWithMilliseconds),
-      displayTextCount(other.displayTextCount), deviceName(other.deviceName), serverName(other.serverName)
+SignalViewer::SignalViewer(const SignalViewer& other) : TSignal(other), MacroViewerDisplay(other)
 {
 }
 
 SignalViewer& SignalViewer::operator=(const SignalViewer& other)
 {
     TSignal::operator=(other);
-    if (this != &other) {
-        displayTexts = other.displayTexts;
-        timeWithMilliseconds = other.timeWithMilliseconds;
-        displayTextCount = other.displayTextCount;
-        deviceName = other.deviceName;
-        serverName = other.serverName;
-    }
+    MacroViewerDisplay::operator=(other);
     return *this;
 }
 
@@ -82,20 +85,6 @@ void SignalViewer::reset()
 {
     TSignal::reset();
     clearDisplay();
-}
-
-void SignalViewer::clearDisplay()
-{
-    displayTexts.lines.clear();
-    timeWithMilliseconds = false;
-    displayTextCount = 0;
-    deviceName.clear();
-    serverName.clear();
-}
-
-std::string SignalViewer::displayText(int32_t index) const
-{
-    return viewerDisplayText(displayTexts, index);
 }
 
 std::string SignalViewer::timeText() const
@@ -167,9 +156,10 @@ ActionViewer::ActionViewer(const std::string& actionName) : TAction(actionName, 
 {
 }
 
-ActionViewer::ActionViewer(const ActionViewer& other)
-    : TAction(), displayTexts(other.displayTexts), timeWithMilliseconds(other.timeWithMilliseconds),
-      displayTextCount(other.displayTextCount), deviceName(other.deviceName), serverName(other.serverName)
+// Not the action's copy constructor on purpose: a viewer copies the action as its assignment does
+// (copyFrom: no executor, the special parameters written again).
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
+ActionViewer::ActionViewer(const ActionViewer& other) : TAction(), MacroViewerDisplay(other)
 {
     copyFrom(other);
 }
@@ -178,11 +168,7 @@ ActionViewer& ActionViewer::operator=(const ActionViewer& other)
 {
     if (this != &other) {
         copyFrom(other);
-        displayTexts = other.displayTexts;
-        timeWithMilliseconds = other.timeWithMilliseconds;
-        displayTextCount = other.displayTextCount;
-        deviceName = other.deviceName;
-        serverName = other.serverName;
+        MacroViewerDisplay::operator=(other);
     }
     return *this;
 }
@@ -199,20 +185,6 @@ void ActionViewer::reset()
 {
     TAction::reset();
     clearDisplay();
-}
-
-void ActionViewer::clearDisplay()
-{
-    displayTexts.lines.clear();
-    timeWithMilliseconds = false;
-    displayTextCount = 0;
-    deviceName.clear();
-    serverName.clear();
-}
-
-std::string ActionViewer::displayText(int32_t index) const
-{
-    return viewerDisplayText(displayTexts, index);
 }
 
 std::string ActionViewer::timeText() const

@@ -21,7 +21,24 @@
 
 namespace vms_common::kova_core_client {
 
-class SignalViewer : public vms_common::kova_core::TSignal {
+// The display state that signal and action viewers keep beside their record.
+class MacroViewerDisplay {
+public:
+    // Display texts emptied, milliseconds off, count 0, both names emptied.
+    void clearDisplay();
+    // The text at the index; "_" outside the list.
+    std::string displayText(int32_t index) const;
+
+    kova::StringList displayTexts;
+    bool timeWithMilliseconds = false;
+    uint32_t displayTextCount = 0;
+    // Shown instead of the "DeviceName" parameter when not empty.
+    std::string deviceName;
+    // Shown instead of the server from the parameters when not empty.
+    std::string serverName;
+};
+
+class SignalViewer : public vms_common::kova_core::TSignal, public MacroViewerDisplay {
 public:
     SignalViewer();
     explicit SignalViewer(const std::string& signalName);
@@ -34,10 +51,6 @@ public:
     void resetAt(const kova::TDateTime& time) override;
     void reset() override;
 
-    // Display texts emptied, milliseconds off, count 0, both names emptied.
-    void clearDisplay();
-    // The text at the index; "_" outside the list.
-    std::string displayText(int32_t index) const;
     // The signal's UTC time as local time, by the locale's pattern with or without milliseconds.
     std::string timeText() const;
     // "<name> with parameters", then " '<name>' = '<value>'" per parameter, joined by ",".
@@ -50,17 +63,9 @@ public:
     static std::string eventDisplayName(const std::string& signalName);
     // Clears the signal through its virtual clear (the function behind SignalViewerResetPolicy).
     static void clearSignal(vms_common::kova_core::TSignal* signal);
-
-    kova::StringList displayTexts;
-    bool timeWithMilliseconds = false;
-    uint32_t displayTextCount = 0;
-    // Shown instead of the "DeviceName" parameter when not empty.
-    std::string deviceName;
-    // Shown instead of the server from the parameters when not empty.
-    std::string serverName;
 };
 
-class ActionViewer : public vms_common::kova_core::TAction {
+class ActionViewer : public vms_common::kova_core::TAction, public MacroViewerDisplay {
 public:
     ActionViewer();
     // A client action of that kind (isServerAction false).
@@ -73,16 +78,8 @@ public:
     void resetAt(const kova::TDateTime& time) override;
     void reset() override;
 
-    void clearDisplay();
-    std::string displayText(int32_t index) const;
     std::string timeText() const;
     std::string describe() const;
-
-    kova::StringList displayTexts;
-    bool timeWithMilliseconds = false;
-    uint32_t displayTextCount = 0;
-    std::string deviceName;
-    std::string serverName;
 };
 
 // The reset policy of signal-viewer pools: a returned object is cleared, base and display state.
