@@ -208,9 +208,9 @@ protected:
             server->push(NvRecordingServer::Channel::Stream, roadPicture(*frames[static_cast<size_t>(i)], i));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->load() >= kRoadFrames - 2; }, 20000)) << drawn->load();
-        // The last frame drawn has been painted.
+        // Give the last frame drawn a paint of its own; it may have had it already, so a timeout is fine.
         const int painted = video->framePaintCount();
-        QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 500);
+        static_cast<void>(QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 500));
         shown = video->screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shown.size(), QSize(640, 360));
         widgets_test::saveScreenshot(shown, "live_road_" + size + "_" + QGuiApplication::platformName().toStdString());
