@@ -87,6 +87,11 @@ TDatabaseImageViewer::~TDatabaseImageViewer()
     }
 }
 
+QCustomImage* TDatabaseImageViewer::label() const
+{
+    return label_;
+}
+
 bool TDatabaseImageViewer::hasParent() const
 {
     return label_ != nullptr && label_->parentWidget() != nullptr;

@@ -84,7 +84,7 @@ public:
     // As decodeAndEncode; returns whether the decoded picture has a positive size afterwards.
     bool decodeAndEncodeHasPicture();
 
-    QCustomImage* label() const { return label_; }
+    QCustomImage* label() const;
     const QPixmap& pixmap() const { return pixmap_; }
     const std::string& placeholderText() const { return text_; }
     void setPlaceholderText(const std::string& text) { text_ = text; }
