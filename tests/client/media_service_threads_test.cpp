@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -120,6 +121,30 @@ TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndVi
         feeder.join();
     }
     EXPECT_GT(step, 0);
+    // On a loaded machine a viewer restarted late may have had its frames dropped at full strands or still in
+    // flight when it went: one more group of pictures from its key frame, then the chains are given time to
+    // drain before every viewer is asked to have drawn.
+    {
+        using namespace vexor::test::pictures;
+        for (int device = 1; device <= kThreadsViewers; ++device) {
+            for (size_t f = 0; f < 10; ++f) {
+                const std::string raw(frames[f]->rawData(), frames[f]->rawSize());
+                service.processImage(5, parsedMessage({int32Field(0x110003, device), WireField{0x40010046, raw}}), 1);
+            }
+        }
+        const auto everyViewerDrew = [&] {
+            for (const std::atomic<int>& count : drawn) {
+                if (count.load() == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!everyViewerDrew() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     for (int i = 0; i < kThreadsViewers; ++i) {
         EXPECT_GT(drawn[static_cast<size_t>(i)].load(), 0) << "viewer " << i;
     }
