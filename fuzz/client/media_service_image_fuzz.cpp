@@ -23,6 +23,7 @@
 #include "common/client/engine/media_service_client.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "fuzz/client/picture_message_fuzz_support.h"
 #include "tests/client/live_chain_engine.h"
 #include "tests/client/media_service_fakes.h"
 
@@ -80,30 +81,6 @@ struct ImageFuzzService {
     std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer;
 };
 
-std::vector<uint32_t> imageFuzzMessage(const uint8_t* data, size_t size, uint32_t command)
-{
-    std::vector<uint32_t> words = {0, 0, 0, 0, 0, 0, command, 2u << 28 | 2, 0x110003, 3};
-    size_t position = 1;
-    while (position + 6 <= size) {
-        uint32_t id = 0;
-        uint16_t length = 0;
-        std::memcpy(&id, data + position, 4);
-        std::memcpy(&length, data + position + 4, 2);
-        position += 6;
-        const size_t taken = std::min<size_t>(length, size - position);
-        const size_t dataWords = (taken + 3) / 4;
-        words.push_back(2u << 28 | static_cast<uint32_t>(1 + dataWords));
-        words.push_back(id);
-        const size_t first = words.size();
-        words.resize(first + dataWords, 0);
-        std::memcpy(&words[first], data + position, taken);
-        position += taken;
-    }
-    words[5] = 2u << 28 | static_cast<uint32_t>(words.size() - 6);
-    words[0] = static_cast<uint32_t>(words.size() * 4 - 4);
-    return words;
-}
-
 }  // namespace
 
 // fontconfig keeps its configuration, loaded once when a viewer first finds its label face, until the
@@ -121,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const bool live = (data[0] & 1) == 0;
-    const std::vector<uint32_t> words = imageFuzzMessage(data, size, live ? 0x400D012D : 0x40010137);
+    const std::vector<uint32_t> words =
+        picture_message_fuzz::messageWords(data, size, 1, live ? 0x400D012D : 0x40010137, {2u << 28 | 2, 0x110003, 3});
     NVStreamHandle stream = makeOwnedNVStream();
     stream->write(words.data(), static_cast<int>(words.size() * 4));
     TNVPacket message{NVStreamHandle()};

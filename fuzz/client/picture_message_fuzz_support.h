@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -31,10 +32,13 @@ struct Viewer {
     vms_common::kova_core_client::TProcessFactoryViewer factory;
 };
 
-// The message as it travels: header, command item, one kind-2 item per field.
-inline std::vector<uint32_t> messageWords(const uint8_t* data, size_t size, size_t position)
+// The message as it travels: header, command item, the given leading items, one kind-2 item per field.
+inline std::vector<uint32_t> messageWords(const uint8_t* data, size_t size, size_t position,
+                                          uint32_t command = 0x400D012D,
+                                          std::initializer_list<uint32_t> leadingItems = {})
 {
-    std::vector<uint32_t> words = {0, 0, 0, 0, 0, 0, 0x400D012D};
+    std::vector<uint32_t> words = {0, 0, 0, 0, 0, 0, command};
+    words.insert(words.end(), leadingItems);
     while (position + 6 <= size) {
         uint32_t id = 0;
         uint16_t length = 0;
