@@ -130,6 +130,8 @@ TEST(EngineChain, StatusIconsLoadOnceForAllDisplaySteps)
     for (const auto& task : made) {
         ASSERT_TRUE(task);
         EXPECT_EQ(task->strand()->limit(), 24u);
+        // Every display step shares the one set.
+        EXPECT_EQ(task->statusIcons(), &icons);
         // "HighlightColor" at its default, "0x23CDC2".
         EXPECT_EQ(task->highlightColor, 0x23CDC2);
     }

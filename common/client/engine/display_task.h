@@ -73,6 +73,8 @@ public:
     graphics::RyxBitmap picture{false};
 
     DewarperCache& dewarpers() { return dewarpers_; }
+    // The status icons the on-screen bar draws; the bar joins the render step with the on-screen display.
+    const StatusIcons* statusIcons() const { return statusIcons_; }
 
 private:
     // The view mode of the context into the output; false when nothing was drawn.
