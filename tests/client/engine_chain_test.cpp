@@ -189,17 +189,17 @@ TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)
 {
     vexor::test::ScopedLogCapture capture;
     std::unique_ptr<ClientEngine> engine = chainEngine();
-    for (int32_t type : {0, 2, 2, 5, 12, 13, 14, 17, 21, 25, 32, 40}) {
+    for (int32_t type : {13, 13, 14, 17, 32}) {
         DeviceViewerEngine viewer("", 0, type);
         EXPECT_FALSE(engine->buildChain(viewer, type, false)) << type;
         EXPECT_TRUE(viewer.tasks().empty());
     }
-    int twos = 0;
+    int thirteens = 0;
     for (const auto& line : capture->lines()) {
-        twos += line.text.find("display type 2;") != std::string::npos ? 1 : 0;
+        thirteens += line.text.find("display type 13;") != std::string::npos ? 1 : 0;
     }
-    EXPECT_EQ(twos, 1);
-    EXPECT_TRUE(capture->contains("warning", "Engine: no task chain for display type 25"));
+    EXPECT_EQ(thirteens, 1);
+    EXPECT_TRUE(capture->contains("warning", "Engine: no task chain for display type 32"));
     EXPECT_FALSE(engine->findPlaybackSynchronizer(0));
 }
 

@@ -9,6 +9,8 @@
 #include "common/client/engine/display_task.h"
 #include "common/client/engine/engine_texts.h"
 #include "common/client/engine/media_output_task.h"
+#include "common/client/playback/flashback_synchronizer.h"
+#include "common/client/playback/playback_synchronizer.h"
 #include "common/client/translator/translator.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -34,7 +36,21 @@ ClientEngine::~ClientEngine()
 
 std::shared_ptr<TPlaybackSynchronizer> ClientEngine::getPlaybackSynchronizer(int32_t playbackGroup)
 {
-    return findPlaybackSynchronizer(playbackGroup);
+    std::shared_ptr<TPlaybackSynchronizer>& synchronizer = playbackSynchronizers_[playbackGroup];
+    if (!synchronizer) {
+        synchronizer = std::make_shared<TPlaybackSynchronizer>(std::make_shared<core::StrandExecutionContext>(
+            threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
+        synchronizer->setUserName(operatorName_);
+    }
+    return synchronizer;
+}
+
+void ClientEngine::setOperatorName(const std::string& name)
+{
+    operatorName_ = name;
+    for (const auto& [group, synchronizer] : playbackSynchronizers_) {
+        synchronizer->setUserName(name);
+    }
 }
 
 std::shared_ptr<TPlaybackSynchronizer> ClientEngine::findPlaybackSynchronizer(int32_t playbackGroup)
@@ -43,7 +59,7 @@ std::shared_ptr<TPlaybackSynchronizer> ClientEngine::findPlaybackSynchronizer(in
     return found != playbackSynchronizers_.end() ? found->second : nullptr;
 }
 
-void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* /*requestService*/)
+void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* requestService)
 {
     if (viewer == nullptr || !viewer->engine()) {
         return;
@@ -52,6 +68,15 @@ void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* /*r
         buildChain(*viewer->engine(), viewer->displayType(), viewer->liftPrivacyMask);
     if (!output) {
         return;
+    }
+    const ViewerTaskList tasks = viewer->engine()->tasks();
+    if (requestService != nullptr && !tasks.empty()) {
+        if (auto flashback = std::dynamic_pointer_cast<TFlashbackSynchronizer>(tasks.front())) {
+            flashback->addFlashbackDevice(viewer, *requestService);
+            viewer->engine()->setFlashbackSynchronizer(flashback);
+        } else if (auto playback = std::dynamic_pointer_cast<TPlaybackSynchronizer>(tasks.front())) {
+            playback->addDeviceSync(viewer, *requestService);
+        }
     }
     std::weak_ptr<MediaOutputTask> weak = output;
     viewer->setRefreshCallback([weak] {
@@ -70,15 +95,28 @@ void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* /*r
 std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& engine, int32_t displayType,
                                                           bool liftPrivacyMask)
 {
-    if (displayType != 1) {
+    if (displayType == 1) {
+        std::shared_ptr<MediaOutputTask> output =
+            createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
+        engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
+        return output;
+    }
+    std::shared_ptr<ViewerTask> synchronizer;
+    if (displayType == 12) {
+        auto flashback = std::make_shared<TFlashbackSynchronizer>(std::make_shared<core::StrandExecutionContext>(
+            threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
+        flashback->setUserName(operatorName_);
+        synchronizer = flashback;
+    } else if (displayType != 13 && displayType != 14 && displayType != 17 && displayType != 32) {
+        synchronizer = getPlaybackSynchronizer(engine.playbackGroup());
+    } else {
         if (typesWithoutChain_.insert(displayType).second) {
             logger::Logger::instance().warningf(engine_texts::noChainForDisplayType, displayType);
         }
         return {};
     }
-    std::shared_ptr<MediaOutputTask> output =
-        createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
-    engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
+    std::shared_ptr<MediaOutputTask> output = createMediaOutputTask(engine, recordedOutputLimit, liftPrivacyMask);
+    engine.setTasks({synchronizer, createDecodeTask(liveStepLimit), createDisplayTask(recordedDisplayLimit), output});
     return output;
 }
 

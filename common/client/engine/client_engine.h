@@ -7,9 +7,11 @@
 //   engine->setEnvironment(&ClientEnvironment::instance());
 //   engine->createTasks(viewer, &requests);      // UI thread, when the viewer is made
 //
-// Live viewers (display type 1) get decode, privacy blur, render and present. The recorded, export,
-// flashback and synchronised kinds need their synchronisers, which are not built yet: such viewers get no
-// chain (logged once per display type) and show nothing.
+// Live viewers (display type 1) get decode, privacy blur, render and present. Flashback viewers (12) get a
+// flashback synchroniser of their own in front of decode, render and present; every other kind (recorded
+// views, the live types 5 and 25, audio panels) gets the playback synchroniser of its playback group in
+// front of them. Export (13, 14), overlay (17) and edge-recording (32) viewers need tasks that are not
+// built yet: they get no chain (logged once per display type) and show nothing.
 //
 // Destruction joins the "Engine" threads after letting queued work run out. Viewers must be gone first:
 // their engines wait for their frames, which only the pool can finish.
@@ -42,8 +44,11 @@ struct StatusIcons;
 
 class ClientEngine : public Engine {
 public:
-    // Strand limits of the live chain.
+    // Strand limits of the live chain (and of the recorded chain's decode step).
     static constexpr uint64_t liveStepLimit = 32;
+    // Strand limits of the recorded chain's render and present steps.
+    static constexpr uint64_t recordedDisplayLimit = 24;
+    static constexpr uint64_t recordedOutputLimit = 4;
 
     // threadCount "Engine" threads (the main controller gives the number of processors).
     explicit ClientEngine(uint64_t threadCount);
@@ -51,10 +56,13 @@ public:
     ClientEngine(const ClientEngine&) = delete;
     ClientEngine& operator=(const ClientEngine&) = delete;
 
-    // No playback synchroniser exists yet: both give the stored one, that is none.
+    // The group's synchroniser, made on first use with a strand of its own (no limit) and the operator name.
+    // UI thread.
     std::shared_ptr<TPlaybackSynchronizer> getPlaybackSynchronizer(int32_t playbackGroup) override;
     std::shared_ptr<TPlaybackSynchronizer> findPlaybackSynchronizer(int32_t playbackGroup) override;
-    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks.
+    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks, then
+    // registers the viewer with the chain's synchroniser (a flashback synchroniser is also given to the
+    // viewer's engine).
     void createTasks(TDeviceViewer* viewer, IServerRequestService* requestService) override;
 
     // The chain for a display type, installed in the engine; the output step's task when one was made, else
@@ -74,7 +82,8 @@ public:
     // The operator's "AudioControl" right, copied into each new output step.
     void setAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
     bool audioEnabled() const { return audioEnabled_; }
-    void setOperatorName(const std::string& name) { operatorName_ = name; }
+    // Also given to every playback synchroniser that exists; new synchronisers copy it. UI thread.
+    void setOperatorName(const std::string& name);
     const std::string& operatorName() const { return operatorName_; }
 
     core::AsioThreadPool& threadPool() { return *threadPool_; }
