@@ -279,6 +279,16 @@ TEST_F(DisplayOsdTest, BorderIsDrawnItsWidthTimesWithoutBlending)
     }
     EXPECT_EQ(shown.pixel(20, 3), 0x646464u);
     EXPECT_EQ(shown.pixel(3, 15), 0x646464u);
+
+    // A width from a server beyond any panel outlines the whole output, at once; a font size beyond any
+    // screen is drawn at the largest size.
+    panel.style.borderWidth = 2147483647;
+    panel.style.fontSize = 2147483647;
+    panel.style.indicators[osd::LatencyWarning] = true;
+    std::shared_ptr<ViewerItem> late = frame(40, 30, 10000);
+    const RyxBitmap& covered = render(*late, panel);
+    EXPECT_EQ(covered.pixel(20, 15), 0xFF0000u);
+    EXPECT_EQ(covered.pixel(1, 28), 0xFF0000u);
 }
 
 TEST(DisplayOsdPixels, IconsKeepWhiteTransparentAndStayInsideTheOutput)

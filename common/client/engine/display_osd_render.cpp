@@ -38,6 +38,7 @@ constexpr double kOsdDefaultLatency = 6.36574074074074e-6;
 constexpr double kOsdMillisecondsPerDay = 86400000.0;
 constexpr int32_t kOsdRegionColour = 0x23CDC2;
 constexpr int32_t kOsdRed = 255;
+constexpr int32_t kOsdMaxFontSize = 500;
 
 enum StatusIcon : size_t { RecordingOn, RecordingOff, PlaybackOn, VcaOn, LiveDelayedOn, AudioOn };
 
@@ -54,6 +55,13 @@ uint32_t osdMilliseconds(double days)
         return std::numeric_limits<uint32_t>::max();
     }
     return static_cast<uint32_t>(milliseconds);
+}
+
+// How often a frame outline is drawn: the width of the style, but outlines past the middle of the output
+// (and crosses shifted past its edges) would draw nothing, so a width from a server cannot stall the render.
+int32_t osdFrameRepeats(int32_t width, const RyxBitmap& output)
+{
+    return std::clamp(width, 0, std::max(output.width(), output.height()));
 }
 
 int32_t osdTruncated(double value)
@@ -73,7 +81,8 @@ std::string DisplayTask::translate(const char* context, const std::string& sourc
 
 void DisplayTask::setFontSize(int32_t points)
 {
-    text.font().size.setPointSize(points);
+    // Styles come from the servers: a size beyond any screen would overflow the character height.
+    text.font().size.setPointSize(std::clamp(points, 1, kOsdMaxFontSize));
 }
 
 int32_t DisplayTask::barHeight() const
@@ -106,7 +115,7 @@ void DisplayTask::drawOsd(TProcessItemViewer& viewer, TDisplayContextItem& conte
     osd::Style& style = context.style;
     drawBar(viewer, context, output);
     if (style.indicator(osd::Border)) {
-        for (int32_t i = 0; i < style.borderWidth; ++i) {
+        for (int32_t i = 0; i < osdFrameRepeats(style.borderWidth, output); ++i) {
             osd::drawOutline(output, i, i, output.width() - i - 1, output.height() - i - 1, style.borderColor);
         }
     }
@@ -160,7 +169,7 @@ void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextIte
         postLatencyState(viewer, context, "LatencyOk");
         return;
     }
-    const int32_t n = style.borderWidth;
+    const int32_t n = osdFrameRepeats(style.borderWidth, output);
     for (int32_t i = 0; i < n; ++i) {
         osd::drawOutline(output, i, i, output.width() - i - 1, output.height() - i - 1, kOsdRed);
     }
