@@ -58,7 +58,10 @@ protected:
     {
         std::unique_ptr<IBitmapOutput> output = std::make_unique<DisplayTestOutput>(++windows_);
         kova::TWriteLocker writer(*engine.displayContexts().lock);
-        return *engine.displayContexts().add(output, width, height);
+        TDisplayContextItem& panel = *engine.displayContexts().add(output, width, height);
+        // The geometry is checked on the picture alone; the on-screen bar has tests of its own.
+        panel.viewerFlags &= ~8;
+        return panel;
     }
 
     // A frame whose decoded picture is a plain BGR24 area of the colour (an encoded byte marks it as

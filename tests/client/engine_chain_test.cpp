@@ -43,6 +43,7 @@ using vms_common::graphics::RyxBitmap;
 using vms_common::kova_core_client::ClientEngine;
 using vms_common::kova_core_client::DeviceViewerEngine;
 using vms_common::kova_core_client::IAudioOutput;
+using vms_common::kova_core_client::TDisplayContextItem;
 using vms_common::kova_core_client::ViewerItem;
 using vms_common::kova_core_client::ViewerTask;
 using vms_common::kova_core_types::IBitmapOutput;
@@ -230,7 +231,10 @@ TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
     {
         std::unique_ptr<IBitmapOutput> owned = std::move(capture);
         kova::TWriteLocker writer(*viewer->displayContexts().lock);
-        ASSERT_TRUE(viewer->displayContexts().add(owned, 320, 240));
+        TDisplayContextItem* panel = viewer->displayContexts().add(owned, 320, 240);
+        ASSERT_TRUE(panel);
+        // The picture alone is compared with ffmpeg's: no on-screen bar over it.
+        panel->viewerFlags &= ~8;
     }
     ASSERT_TRUE(engine->buildChain(*viewer, 1, false));
     for (size_t i = 0; i < frames.size(); ++i) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "client/widgets/video/video_widget.h"
+#include "common/base/scaling/layout_scaler.h"
 #include "common/client/engine/client_engine.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/engine/media_service_client.h"
@@ -46,6 +47,9 @@ using vms_common::kova_core_client::TDeviceViewer;
 constexpr uint64_t kRoadServerId = 12;
 constexpr int32_t kRoadCamera = 1;
 constexpr int kRoadFrames = 25;
+// The panel's on-screen bar (the default style: at the bottom, 9 points, black at half opacity) with its
+// separator, icons and text lies in the bottom rows; the picture is compared above them.
+constexpr int kRoadBarRows = 40;
 
 // Counts the frames handed to the widget's output (engine threads) and passes them on.
 class RoadCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
@@ -237,10 +241,52 @@ TEST_F(LiveRoad, A720pClipFillsThePanelAsFfmpegScalesIt)
     if (HasFatalFailure()) {
         return;
     }
-    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360), expected);
+    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360 - kRoadBarRows), expected);
     for (double channel : difference) {
         EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
     }
+}
+
+// The bar over the bottom rows: the picture darkened to half by the black bar, the separator row above it
+// at 103/256, the camera's name in the style's grey at its left; saved for a person to look at.
+TEST_F(LiveRoad, ThePanelShowsItsOnScreenBar)
+{
+    QImage shown;
+    std::string expected;
+    streamClip("1280x720", 640, 360, shown, expected);
+    if (HasFatalFailure()) {
+        return;
+    }
+    widgets_test::saveScreenshot(shown, "live_road_bar_" + QGuiApplication::platformName().toStdString());
+    const int barRows = std::abs(FontSize::pixelHeightFor(9, FontSize::screenDpi())) + 2;
+    // Right of the text: only the blend.
+    auto meanAgainst = [&](int row, int weight) {
+        double sum = 0;
+        for (int x = 400; x < 640; ++x) {
+            const QRgb pixel = shown.pixel(x, row);
+            const size_t at = (static_cast<size_t>(row) * 640 + x) * 3;
+            const int blue = static_cast<uint8_t>(expected[at]);
+            const int green = static_cast<uint8_t>(expected[at + 1]);
+            const int red = static_cast<uint8_t>(expected[at + 2]);
+            sum += std::abs(qBlue(pixel) - (blue * (256 - weight) >> 8)) +
+                   std::abs(qGreen(pixel) - (green * (256 - weight) >> 8)) +
+                   std::abs(qRed(pixel) - (red * (256 - weight) >> 8));
+        }
+        return sum / (240.0 * 3);
+    };
+    EXPECT_LE(meanAgainst(359, 128), 2.0);
+    EXPECT_LE(meanAgainst(360 - barRows, 128), 2.0);
+    EXPECT_LE(meanAgainst(360 - barRows - 1, 153), 2.0);
+    EXPECT_LE(meanAgainst(360 - barRows - 2, 0), 2.0);
+    int grey = 0;
+    for (int y = 360 - barRows - 4; y < 360; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            grey += std::abs(qRed(pixel) - 0xBB) <= 2 && std::abs(qGreen(pixel) - 0xBB) <= 2 &&
+                    std::abs(qBlue(pixel) - 0xBB) <= 2;
+        }
+    }
+    EXPECT_GT(grey, 40);
 }
 
 TEST_F(LiveRoad, AFourByThreeClipGetsBlackBars)
@@ -251,9 +297,9 @@ TEST_F(LiveRoad, AFourByThreeClipGetsBlackBars)
     if (HasFatalFailure()) {
         return;
     }
-    EXPECT_LE(roadBrightest(shown, QRect(0, 0, 80, 360)), 2);
+    EXPECT_LE(roadBrightest(shown, QRect(0, 0, 80, 360 - kRoadBarRows)), 2);
     EXPECT_LE(roadBrightest(shown, QRect(560, 0, 80, 360)), 2);
-    const auto difference = roadMeanDifference(shown, QRect(80, 0, 480, 360), expected);
+    const auto difference = roadMeanDifference(shown, QRect(80, 0, 480, 360 - kRoadBarRows), expected);
     for (double channel : difference) {
         EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
     }

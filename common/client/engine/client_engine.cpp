@@ -150,6 +150,7 @@ std::shared_ptr<DisplayTask> ClientEngine::createDisplayTask(uint64_t limit)
                                       &icons, std::make_unique<ryx::Translator>());
     if (environment_ != nullptr) {
         task->highlightColor = kova::strToIntDef(environment_->options.getString(ClientOption::HighlightColor), 0);
+        task->deviceLatencyInterval = environment_->options.getInt(ClientOption::DeviceLatencyInterval);
     }
     return task;
 }

@@ -107,6 +107,8 @@ public:
     osd::Style style;
     // The panel's on-screen-message boxes; absent when the panel shows none.
     std::optional<OSMModel> osm;
+    // The latency state ("LatencyOk", "LatencyDelayed") last posted for the panel; empty before the first.
+    std::string latencyState;
     // Which overlay groups the render draws.
     int32_t viewerFlags = 63;
     // The stream this output wants; -1 accepts pictures of any stream.

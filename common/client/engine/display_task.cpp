@@ -54,6 +54,12 @@ DisplayTask::DisplayTask(std::shared_ptr<core::StrandExecutionContext> strand, c
     : ViewerTask(std::move(strand)), statusIcons_(statusIcons), translator_(std::move(translator)),
       dewarpers_(std::move(dewarperClock))
 {
+    text.font().name = "Tahoma";
+    text.font().size.setPointSize(8);
+    for (const char* name : {"person", "bicycle", "car", "motorbike", "bus", "train", "truck", "boat", "backpack",
+                             "handbag", "suitcase", "laptop", "cell phone"}) {
+        classNames[name] = translate("Dorsk", name);
+    }
 }
 
 DisplayTask::~DisplayTask() = default;
@@ -63,6 +69,7 @@ void DisplayTask::process(const std::shared_ptr<ViewerItem>& item)
     TProcessItemViewer& viewer = *item->resource;
     if (viewer.displayFlag() != 0) {
         try {
+            renderTime = kova::TDateTime::nowUtc();
             kova_core::TDeviceSettings* device = viewer.device();
             if (device != nullptr && device->VideoSmoothing->getValue() && viewer.smoothingSkip()) {
                 // The output step drops this frame as well.
@@ -87,7 +94,9 @@ void DisplayTask::process(const std::shared_ptr<ViewerItem>& item)
                         }
                     }
                     kova::TWriteLocker writer(*context->lock);
-                    if (!context->audioOnly) {
+                    if (context->audioOnly) {
+                        placeholder(viewer, *context);
+                    } else {
                         render(viewer, *context);
                     }
                 }
@@ -106,15 +115,16 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
     try {
         const bool hasPicture = viewer.hasBitmap() && viewer.bitmap()->width() > 0;
         if (hasPicture) {
-            if (drawView(viewer, context, *output) && (context.viewerFlags & 32) != 0) {
-                applyPrivacyMask(viewer, context);
+            if (drawView(viewer, context, *output)) {
+                drawOverlays(viewer, context, *output);
             }
         } else if ((viewer.frameStream() == nullptr || viewer.frameStream()->size() == 0) &&
                    kova_core_types::isLiveDisplayType(viewer.displayType())) {
-            // A live camera without a picture: a black panel.
+            // A live camera without a picture: a black panel that says which camera it is.
             output->setFormat(graphics::BGR24);
             if (output->resize(context.width, context.height, false)) {
                 output->clear();
+                drawNoImage(viewer, *output);
             }
         }
         viewer.addExtraBitmap(&context, std::move(output));

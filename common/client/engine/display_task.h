@@ -13,17 +13,24 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/client/engine/dewarper_cache.h"
 #include "common/client/engine/engine_resource.h"
 #include "common/client/translator/translator_interface.h"
 #include "common/media/bitmap/bitmap_conversion.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/overlay/overlay_text.h"
+#include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {
 
+class IOsmRenderer;
 class TDisplayContextItem;
 
 // The six status icons every display task shares, in this order: recording on, recording off, playback
@@ -61,6 +68,31 @@ public:
     // Renders one context into a pooled bitmap and hands it to the frame. The caller holds the context's
     // lock exclusively. An exception is logged and the bitmap goes back to its pool.
     void render(TProcessItemViewer& viewer, TDisplayContextItem& context);
+    // The picture of an audio-only context: a black bitmap with the audio message and the on-screen bar,
+    // handed to the frame like a rendered one.
+    void placeholder(TProcessItemViewer& viewer, TDisplayContextItem& context);
+
+    // The text of the on-screen bar for the context (the latency piece also takes a sample).
+    std::string statusLine(TProcessItemViewer& viewer, TDisplayContextItem& context);
+
+    // The on-screen-message renderer of the chain; without one the message boxes are not drawn.
+    std::shared_ptr<IOsmRenderer> osmRenderer;
+    // The client option "DeviceLatencyInterval" in milliseconds (0: 550); the chain builder keeps it
+    // current, the render reads it every frame.
+    std::atomic<int32_t> deviceLatencyInterval{550};
+    // The current UTC time, taken at the start of each pass.
+    kova::TDateTime renderTime;
+    // The one text object of the task (font "Tahoma" at 8 points).
+    graphics::TRyxBitmapText text;
+    // The lines of the "No Image" screen.
+    std::vector<std::string> lines;
+    // x of the next status icon in the bar.
+    int32_t iconX = 5;
+    // Latency samples in milliseconds and how many the window keeps.
+    std::vector<uint32_t> latencySamples;
+    uint64_t maxLatencySamples = 1500;
+    // The translated object class names the SVG overlays show.
+    std::map<std::string, std::string> classNames;
 
     // Set by the chain builder from the "HighlightColor" option.
     int32_t highlightColor = 0;
@@ -88,6 +120,23 @@ private:
     // The source as BGR24 for the dewarpers: the decoded picture itself, or its conversion made once per pass.
     const graphics::RyxBitmap* packedSource(const graphics::RyxBitmap& source);
     void applyPrivacyMask(TProcessItemViewer& viewer, TDisplayContextItem& context);
+
+    // The on-screen display and the frame overlays (display_osd_render.cpp).
+    std::string translate(const char* context, const std::string& source) const;
+    void setFontSize(int32_t points);
+    int32_t barHeight() const;
+    void drawBar(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
+    void drawOsd(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
+    void drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
+    void drawIconAt(size_t index, TDisplayContextItem& context, graphics::RyxBitmap& output);
+    void drawTextLine(TProcessItemViewer& viewer, const std::string& line, int32_t x, int32_t y,
+                      graphics::RyxBitmap& output);
+    void drawRegions(TProcessItemViewer& viewer, TDisplayContextItem& context);
+    void drawNoImage(TProcessItemViewer& viewer, graphics::RyxBitmap& output);
+    void drawOverlays(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
+    void drawSvg(const std::string& markup);
+    void drawMessages(TProcessItemViewer& viewer, TDisplayContextItem& context);
+    void postLatencyState(TProcessItemViewer& viewer, TDisplayContextItem& context, const char* state);
 
     const StatusIcons* statusIcons_;  // Not owned; lives as long as the program.
     std::unique_ptr<ITranslator> translator_;
