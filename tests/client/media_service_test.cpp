@@ -349,7 +349,7 @@ TEST_F(MediaServiceMulticastTest, AMulticastCameraIsReceivedByTheViewerAndLeftOu
     EXPECT_TRUE(requests.calls("live", 5).at(0).entries.empty());
 }
 
-TEST_F(MediaServiceMulticastTest, NeverForAServerOnThisHostNorInSetupModeNorWithoutAReceiver)
+TEST_F(MediaServiceMulticastTest, NeverForAServerOnThisHostNorInSetupMode)
 {
     requests.serversOnThisHost.insert(5);
     std::shared_ptr<TDeviceViewer> local = start(5, 3, 1, 0, 1);
@@ -362,10 +362,9 @@ TEST_F(MediaServiceMulticastTest, NeverForAServerOnThisHostNorInSetupModeNorWith
     EXPECT_EQ(requests.calls("live", 6).back().entries.size(), 1U);
 
     service.setMulticastAllowed(true);
-    TDeviceViewer::setMulticastReceptionMaker(nullptr);
     service.processServerReady(6);
-    EXPECT_FALSE(setup->multicastActive());
-    EXPECT_EQ(requests.calls("live", 6).back().entries.size(), 1U);
+    EXPECT_TRUE(setup->multicastActive());
+    EXPECT_TRUE(requests.calls("live", 6).back().entries.empty());
 }
 
 struct MediaKindCase {

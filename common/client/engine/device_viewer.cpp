@@ -8,6 +8,7 @@
 #include "common/client/engine/device_viewer_engine.h"
 #include "common/client/engine/display_contexts.h"
 #include "common/client/engine/media_service_texts.h"
+#include "common/client/engine/multicast_get_thread.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/client/playback/flashback_synchronizer.h"
@@ -250,9 +251,24 @@ void TDeviceViewer::setMulticastReceptionMaker(MulticastReceptionMaker maker)
     multicastReceptionMaker() = std::move(maker);
 }
 
-bool TDeviceViewer::multicastReceptionAvailable()
+std::unique_ptr<ClientMulticastGetThread>
+TDeviceViewer::createMulticastGetThread(const MulticastReceiverSettings& settings)
 {
-    return static_cast<bool>(multicastReceptionMaker());
+    int32_t receiverType = forcedRtspClientType_;
+    int32_t dataTimeout = 0;
+    {
+        kova::TReadLocker reader(*this->settings->lock);
+        if (!rtspClientForced_) {
+            receiverType = this->settings->getRtspClientType();
+        }
+        dataTimeout = this->settings->CameraRtpDataTimeout->getValue();
+    }
+    auto thread = std::make_unique<ClientMulticastGetThread>(settings, receiverType, dataTimeout);
+    // The viewer deletes the thread before its engine goes.
+    DeviceViewerEngine* engine = engine_.get();
+    thread->setItemFactory([engine] { return engine->createItem(); });
+    thread->setStateCallback([uid = cameraUid()](int32_t state) { postMulticastState(uid, state); });
+    return thread;
 }
 
 void TDeviceViewer::postMulticastState(const std::string& cameraUid, int32_t state)
@@ -286,8 +302,9 @@ void TDeviceViewer::startMulticast(const MulticastReceiverSettings& settings,
         return;
     }
     stopMulticastThread();
-    if (!ready && multicastReceptionMaker()) {
-        ready = multicastReceptionMaker()(*this, settings);
+    if (!ready) {
+        ready =
+            multicastReceptionMaker() ? multicastReceptionMaker()(*this, settings) : createMulticastGetThread(settings);
     }
     multicastThread_ = std::move(ready);
     if (multicastThread_) {

@@ -38,6 +38,7 @@ struct RectFloat;
 
 namespace vms_common::kova_core_client {
 
+class ClientMulticastGetThread;
 class DeviceViewerEngine;
 class TDisplayContextItem;
 class TDisplayContextList;
@@ -57,7 +58,7 @@ class TDeviceViewer : public vms_common::kova_core::TDevice {
 public:
     using LastImageCallback =
         std::function<void(kova_core::TDatabaseImage*, bool& halfHeight, bool& interlaced, math::RectFloat* rectangle)>;
-    // Makes a ready multicast reception for the viewer, or null when none can be made.
+    // Makes a ready multicast reception for the viewer, or null when none can be made (tests install one).
     using MulticastReceptionMaker =
         std::function<std::unique_ptr<IMulticastReception>(TDeviceViewer& viewer, const MulticastReceiverSettings&)>;
 
@@ -127,9 +128,12 @@ public:
     // (Re)subscribes to the device's status lists 3 and 16 (by its "CameraUid").
     void subscribeToDeviceStatuses();
 
-    // The process-wide maker of multicast receptions; none until the multicast receiver is installed.
+    // A multicast get thread, not started: the forced RTSP client type when forced, else the device's
+    // "CameraRtspClientType"; the device's "CameraRtpDataTimeout"; items from this viewer's engine; its
+    // reception states posted as the device's stream status (postMulticastState). The viewer outlives it.
+    std::unique_ptr<ClientMulticastGetThread> createMulticastGetThread(const MulticastReceiverSettings& settings);
+    // Replaces createMulticastGetThread for every viewer while set (tests); null restores it.
     static void setMulticastReceptionMaker(MulticastReceptionMaker maker);
-    static bool multicastReceptionAvailable();
     // Posts a stream status of the device (code 126, list 16) for a reception state: 0 "CameraNormal",
     // 2 "ConnectionLost", 4 "InitStream"; other states post nothing.
     static void postMulticastState(const std::string& cameraUid, int32_t state);

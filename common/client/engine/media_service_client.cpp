@@ -570,9 +570,7 @@ void ClientMediaService::doStreamRequests(const StreamRequestServerMap& servers)
                     if (check.code != 0) {
                         logger::Logger::instance().debug(check.message);
                     }
-                    // Without a multicast receiver in this build the camera comes through its server.
-                    if (!onThisHost && multicastAllowed_ && check.useMulticast &&
-                        TDeviceViewer::multicastReceptionAvailable()) {
+                    if (!onThisHost && multicastAllowed_ && check.useMulticast) {
                         viewer->startMulticast(settings);
                     } else {
                         viewer->stopMulticast();

@@ -134,4 +134,18 @@ MulticastCheck getMulticastReceiverSettings(const kova_core::TDeviceSettings& de
     return check;
 }
 
+bool operator==(const MulticastReceiverSettings& a, const MulticastReceiverSettings& b)
+{
+    return a.multicastPort == b.multicastPort && a.rtspPort == b.rtspPort && a.multicastAddress == b.multicastAddress &&
+           a.cameraHost == b.cameraHost && a.videoStreamType == b.videoStreamType && a.audioEnabled == b.audioEnabled &&
+           a.audioStreamType == b.audioStreamType && a.userName == b.userName && a.password == b.password &&
+           a.streamPath == b.streamPath && a.multicastType == b.multicastType && a.rtspOverTcp == b.rtspOverTcp &&
+           a.fastConnect == b.fastConnect && a.rtpTimestamps == b.rtpTimestamps;
+}
+
+bool operator!=(const MulticastReceiverSettings& a, const MulticastReceiverSettings& b)
+{
+    return !(a == b);
+}
+
 }  // namespace vms_common::kova_core_client

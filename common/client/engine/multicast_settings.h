@@ -45,6 +45,10 @@ struct MulticastReceiverSettings {
     bool rtpTimestamps = false;
 };
 
+// Every member equal, the texts byte for byte.
+bool operator==(const MulticastReceiverSettings& a, const MulticastReceiverSettings& b);
+bool operator!=(const MulticastReceiverSettings& a, const MulticastReceiverSettings& b);
+
 struct MulticastCheck {
     std::string message;
     // 0 no finding, -1 warning (address outside 239.0.0.1 to 239.255.255.255), -2 error (odd port).
