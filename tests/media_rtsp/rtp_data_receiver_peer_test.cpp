@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -309,4 +310,93 @@ TEST(RtpDataReceiver_peer, CameraByHostNameAcceptsRtpOnlyFromItsAddress)
     EXPECT_EQ(camera.count("REQUEST TEARDOWN"), teardownsBefore) << camera.output();
     receiver.stop();
     EXPECT_TRUE(camera.sawRequest("TEARDOWN"));
+}
+
+namespace {
+
+// How many requests of the method the camera handled, and how many of them carried a Require line.
+int rdrRequests(const RdrGstCamera& camera, const std::string& method)
+{
+    return camera.count("\nREQUEST " + method + "\n");
+}
+
+int rdrRequires(const RdrGstCamera& camera, const std::string& method)
+{
+    return camera.count("\nREQUIRE " + method + " ");
+}
+
+}  // namespace
+
+// A receiver that only talks to the camera (the operator's microphone to its loudspeaker), driven as its
+// owner drives it: a receive call between packets.
+TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    vexor::test::TempDir dir;
+    // One second of a 1 kHz tone at 8 kHz in G.711 mu-law, by ffmpeg's encoder.
+    const std::string tonePath = dir.file("tone.ulaw");
+    vexor::test::ChildProgram encode(ffmpeg,
+                                     {ffmpeg, "-v", "error", "-f", "lavfi", "-i",
+                                      "sine=frequency=1000:sample_rate=8000:duration=1", "-ac", "1", "-f", "mulaw",
+                                      tonePath},
+                                     {"PATH=/usr/bin:/bin"});
+    const vexor::test::ChildEnd encoded = encode.wait(60s);
+    ASSERT_TRUE(encoded.ended);
+    ASSERT_EQ(encoded.exitCode, 0) << encode.output();
+    const std::string tone = vexor::test::readFile(tonePath);
+    ASSERT_EQ(tone.size(), 8000u);
+
+    const std::string cameraFile = dir.file("camera.ulaw");
+    RdrGstCamera camera("h264", 60, false, false, "320x240", cameraFile);
+    ASSERT_NE(camera.port(), 0) << camera.output();
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
+    receiver.setVideoEnabled(false);
+    receiver.setBackChannel(true);
+    // The camera takes packets once it has answered PLAY, the last request of the start. A loaded machine
+    // can miss a reply's time; then the session starts again.
+    const auto played = [&receiver] {
+        return receiver.hasBackChannel() && receiver.rtsp().replyParser().statusCode() == 200;
+    };
+    receiver.start();
+    for (int attempt = 0; attempt < 3 && !played(); ++attempt) {
+        receiver.stop();
+        receiver.start();
+    }
+    ASSERT_TRUE(played()) << camera.output();
+    EXPECT_TRUE(receiver.connections().empty());
+    EXPECT_TRUE(receiver.isAlive());
+
+    // 20 ms packets, each followed by the owner's receive call, which has no frame to give.
+    VideoStreamReceiver video;
+    StreamReceiverSet sinks;
+    sinks.video = &video;
+    for (std::size_t at = 0; at < tone.size(); at += 160) {
+        receiver.sendBackChannelAudio(tone.data() + at, 160);
+        EXPECT_FALSE(receiver.receive(sinks));
+        ASSERT_TRUE(receiver.isAlive()) << "at sample " << at;
+    }
+    EXPECT_EQ(camera.waitForBackChannel(tone.size(), 30s), tone.size()) << camera.output();
+    const std::string received = vexor::test::readFile(cameraFile);
+    ASSERT_EQ(received.size(), tone.size());
+    const auto mismatch = std::mismatch(tone.begin(), tone.end(), received.begin());
+    EXPECT_TRUE(mismatch.first == tone.end()) << "first different sample " << (mismatch.first - tone.begin());
+
+    // The session was never torn down while the owner polled it.
+    EXPECT_EQ(rdrRequests(camera, "TEARDOWN"), 0) << camera.output();
+    // The back channel's track went over the control connection, interleaved on channels 0 and 1.
+    EXPECT_EQ(camera.count("TRANSPORT RTP/AVP/TCP;interleaved=0-1\n"), 1) << camera.output();
+    // Every request asked for the back channel, and credentials went only as Digest after the challenge.
+    for (const char* method : {"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}) {
+        EXPECT_EQ(rdrRequests(camera, method), 1) << method << camera.output();
+        EXPECT_EQ(rdrRequires(camera, method), 1) << method;
+    }
+    EXPECT_EQ(camera.count("REQUIRE SETUP www.onvif.org/ver20/backchannel\n"), 1);
+    for (const char* method : {"DESCRIBE", "SETUP", "PLAY"}) {
+        EXPECT_EQ(camera.count(std::string("AUTH ") + method + " Digest\n"), 1) << method << camera.output();
+    }
+    EXPECT_EQ(camera.count(" Basic"), 0) << camera.output();
+
+    receiver.stop();
+    EXPECT_TRUE(camera.sawRequest("TEARDOWN")) << camera.output();
 }

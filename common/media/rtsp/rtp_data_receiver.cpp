@@ -479,6 +479,13 @@ bool RtpDataReceiver::receive(StreamReceiverSet& sinks)
         frameDelivered_ = true;
     } else if (receiveWait_ <= 0) {
         while (!abortRequested_.load() && !frameDelivered_ && poll() > 0) {}
+    } else if (connections_.empty()) {
+        // Nothing to receive (a session that only talks on the back channel): one pass answers the
+        // camera and keeps the session alive. The polls that bound the wait for a frame would not wait
+        // here, and running out of them would tear the session down at the first call.
+        if (!abortRequested_.load() && isAlive()) {
+            poll();
+        }
     } else {
         for (int i = 0;; ++i) {
             if (abortRequested_.load() || !isAlive() || frameDelivered_) {
