@@ -6,11 +6,14 @@
 #include "common/media/rtsp/rtp_data_receiver.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/rtsp_gst_camera_peer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -353,17 +356,14 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
     receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
     receiver.setVideoEnabled(false);
     receiver.setBackChannel(true);
-    // The camera takes packets once it has answered PLAY, the last request of the start. A loaded machine
-    // can miss a reply's time; then the session starts again.
-    const auto played = [&receiver] {
-        return receiver.hasBackChannel() && receiver.rtsp().replyParser().statusCode() == 200;
-    };
+    // The back channel exists once the camera has answered its PLAY. A loaded machine can miss a reply's
+    // time; the session is then dead and the owner starts it again.
     receiver.start();
-    for (int attempt = 0; attempt < 3 && !played(); ++attempt) {
+    for (int attempt = 0; attempt < 3 && !receiver.isAlive(); ++attempt) {
         receiver.stop();
         receiver.start();
     }
-    ASSERT_TRUE(played()) << camera.output();
+    ASSERT_TRUE(receiver.hasBackChannel()) << camera.output();
     EXPECT_TRUE(receiver.connections().empty());
     EXPECT_TRUE(receiver.isAlive());
 
@@ -400,3 +400,60 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
     receiver.stop();
     EXPECT_TRUE(camera.sawRequest("TEARDOWN")) << camera.output();
 }
+
+namespace {
+
+struct RdrBackChannelPlayCase {
+    const char* name;
+    nlohmann::json playReply;  // the scripted camera's answer to PLAY
+    bool started;
+};
+
+}  // namespace
+
+class RtpDataReceiverBackChannelPlay_peer : public ::testing::TestWithParam<RdrBackChannelPlayCase> {};
+
+// A scripted camera that sets the back channel up and answers its PLAY: only a started back channel makes a
+// session that only talks to the camera alive, so a refused one is started again by the owner instead of
+// taking the operator's voice into nothing.
+TEST_P(RtpDataReceiverBackChannelPlay_peer, OnlyAStartedBackChannelKeepsTheSessionAlive)
+{
+    const RdrBackChannelPlayCase& c = GetParam();
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
+    const nlohmann::json script{
+        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
+        {"DESCRIBE",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
+        {"SETUP",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: "
+          "RTP/AVP/TCP;interleaved=0-1\r\n\r\n"}},
+        {"PLAY", {c.playReply}}};
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
+    const std::string port = camera.waitForLine("PORT ", 20s);
+    ASSERT_FALSE(port.empty()) << camera.output();
+
+    RtpDataReceiver receiver("VexorRtspClient");
+    // A reply that never completes ends in about a second.
+    receiver.rtsp().replyReadTimeoutMs = 10;
+    receiver.setRtspProperties("127.0.0.1", static_cast<uint16_t>(std::atoi(port.c_str() + 5)), "/stream1", "user",
+                               "secret", true);
+    receiver.setVideoEnabled(false);
+    receiver.setBackChannel(true);
+    receiver.start();
+    ASSERT_FALSE(camera.waitForLine(R"(REQUEST {"method": "PLAY")", 10s).empty()) << camera.output();
+    EXPECT_EQ(receiver.hasBackChannel(), c.started);
+    EXPECT_EQ(receiver.isAlive(), c.started);
+    receiver.stop();
+    EXPECT_FALSE(receiver.isAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RtpDataReceiverBackChannelPlay_peer,
+    ::testing::Values(
+        RdrBackChannelPlayCase{"ok", "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77\r\n\r\n", true},
+        RdrBackChannelPlayCase{"refused", "RTSP/1.0 454 Session Not Found\r\nCSeq: {cseq}\r\n\r\n", false},
+        RdrBackChannelPlayCase{"unanswered", nlohmann::json{{"text", "RTSP/1.0 200 OK\r\n"}, {"hold", true}}, false}),
+    [](const ::testing::TestParamInfo<RdrBackChannelPlayCase>& info) { return std::string(info.param.name); });
