@@ -440,6 +440,42 @@ TEST_F(ExportCompress, RealArchiverPerEntry)
     EXPECT_TRUE(namesEndingWith(folder_, ".part").empty());
 }
 
+// The archiver reads the password as one line from standard input: "first\nsecond" would lock the archive
+// with "first" alone and report success, so any line break (and NUL, which it cannot take either) is
+// refused before the archiver starts, and nothing is packed or removed.
+TEST_F(ExportCompress, RealArchiverPasswordWithALineBreakIsRefused)
+{
+    VEXOR_REQUIRE_PROGRAM(sevenZip, "7zz");
+    const auto before = folderContents(folder_);
+    task_.archiverPath = sevenZip;
+    for (const std::string& password :
+         {std::string("first\nsecond"), std::string("trailing\n"), std::string("\nleading"),
+          std::string("windows\r\nline"), std::string("carriage\rreturn"), std::string("nul\0byte", 8)}) {
+        for (int32_t mode : {0, 1}) {
+            SCOPED_TRACE(std::to_string(password.size()) + " bytes, mode " + std::to_string(mode));
+            failures_.clear();
+            task_.password = password;
+            task_.mode = mode;
+            vexor::test::ScopedLogCapture log;
+            EXPECT_EQ(runTask(), -1);
+            EXPECT_EQ(failures_, std::vector<int>{3});
+            EXPECT_TRUE(log->contains("error", "compress password refused: it holds a line break or NUL character, "
+                                               "which the archiver cannot read"));
+            expectSourceKeptAndNoArchive(before);
+            EXPECT_TRUE(namesEndingWith(folder_, ".zip").empty());
+        }
+    }
+
+    // The same folder with the password's first line alone packs: the refusal is the password's.
+    failures_.clear();
+    task_.password = "first";
+    task_.mode = 0;
+    EXPECT_EQ(runTask(), 0);
+    EXPECT_TRUE(failures_.empty());
+    EXPECT_EQ(finished_, 1);
+    EXPECT_TRUE(fs::exists(exports_ + "/Export_1.zip"));
+}
+
 // A disk that fills while the archive is written (a file-size limit on the archiver): the partial archive
 // goes and the export stays.
 TEST_F(ExportCompress, RealArchiverFullDiskKeepsTheSource)

@@ -6,14 +6,18 @@
 #include "common/media/rtsp/rtp_data_receiver.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/rtsp_gst_camera_peer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -310,3 +314,146 @@ TEST(RtpDataReceiver_peer, CameraByHostNameAcceptsRtpOnlyFromItsAddress)
     receiver.stop();
     EXPECT_TRUE(camera.sawRequest("TEARDOWN"));
 }
+
+namespace {
+
+// How many requests of the method the camera handled, and how many of them carried a Require line.
+int rdrRequests(const RdrGstCamera& camera, const std::string& method)
+{
+    return camera.count("\nREQUEST " + method + "\n");
+}
+
+int rdrRequires(const RdrGstCamera& camera, const std::string& method)
+{
+    return camera.count("\nREQUIRE " + method + " ");
+}
+
+}  // namespace
+
+// A receiver that only talks to the camera (the operator's microphone to its loudspeaker), driven as its
+// owner drives it: a receive call between packets.
+TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    vexor::test::TempDir dir;
+    // One second of a 1 kHz tone at 8 kHz in G.711 mu-law, by ffmpeg's encoder.
+    const std::string tonePath = dir.file("tone.ulaw");
+    vexor::test::ChildProgram encode(ffmpeg,
+                                     {ffmpeg, "-v", "error", "-f", "lavfi", "-i",
+                                      "sine=frequency=1000:sample_rate=8000:duration=1", "-ac", "1", "-f", "mulaw",
+                                      tonePath},
+                                     {"PATH=/usr/bin:/bin"});
+    const vexor::test::ChildEnd encoded = encode.wait(60s);
+    ASSERT_TRUE(encoded.ended);
+    ASSERT_EQ(encoded.exitCode, 0) << encode.output();
+    const std::string tone = vexor::test::readFile(tonePath);
+    ASSERT_EQ(tone.size(), 8000u);
+
+    const std::string cameraFile = dir.file("camera.ulaw");
+    RdrGstCamera camera("h264", 60, false, false, "320x240", cameraFile);
+    ASSERT_NE(camera.port(), 0) << camera.output();
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
+    receiver.setVideoEnabled(false);
+    receiver.setBackChannel(true);
+    // The back channel exists once the camera has answered its PLAY. A loaded machine can miss a reply's
+    // time; the session is then dead and the owner starts it again.
+    receiver.start();
+    for (int attempt = 0; attempt < 3 && !receiver.isAlive(); ++attempt) {
+        receiver.stop();
+        receiver.start();
+    }
+    ASSERT_TRUE(receiver.hasBackChannel()) << camera.output();
+    EXPECT_TRUE(receiver.connections().empty());
+    EXPECT_TRUE(receiver.isAlive());
+
+    // 20 ms packets, each followed by the owner's receive call, which has no frame to give.
+    VideoStreamReceiver video;
+    StreamReceiverSet sinks;
+    sinks.video = &video;
+    for (std::size_t at = 0; at < tone.size(); at += 160) {
+        receiver.sendBackChannelAudio(tone.data() + at, 160);
+        EXPECT_FALSE(receiver.receive(sinks));
+        ASSERT_TRUE(receiver.isAlive()) << "at sample " << at;
+    }
+    EXPECT_EQ(camera.waitForBackChannel(tone.size(), 30s), tone.size()) << camera.output();
+    const std::string received = vexor::test::readFile(cameraFile);
+    ASSERT_EQ(received.size(), tone.size());
+    const auto mismatch = std::mismatch(tone.begin(), tone.end(), received.begin());
+    EXPECT_TRUE(mismatch.first == tone.end()) << "first different sample " << (mismatch.first - tone.begin());
+
+    // The session was never torn down while the owner polled it.
+    EXPECT_EQ(rdrRequests(camera, "TEARDOWN"), 0) << camera.output();
+    // The back channel's track went over the control connection, interleaved on channels 0 and 1.
+    EXPECT_EQ(camera.count("TRANSPORT RTP/AVP/TCP;interleaved=0-1\n"), 1) << camera.output();
+    // Every request asked for the back channel, and credentials went only as Digest after the challenge.
+    for (const char* method : {"OPTIONS", "DESCRIBE", "SETUP", "PLAY"}) {
+        EXPECT_EQ(rdrRequests(camera, method), 1) << method << camera.output();
+        EXPECT_EQ(rdrRequires(camera, method), 1) << method;
+    }
+    EXPECT_EQ(camera.count("REQUIRE SETUP www.onvif.org/ver20/backchannel\n"), 1);
+    for (const char* method : {"DESCRIBE", "SETUP", "PLAY"}) {
+        EXPECT_EQ(camera.count(std::string("AUTH ") + method + " Digest\n"), 1) << method << camera.output();
+    }
+    EXPECT_EQ(camera.count(" Basic"), 0) << camera.output();
+
+    receiver.stop();
+    EXPECT_TRUE(camera.sawRequest("TEARDOWN")) << camera.output();
+}
+
+namespace {
+
+struct RdrBackChannelPlayCase {
+    const char* name;
+    nlohmann::json playReply;  // the scripted camera's answer to PLAY
+    bool started;
+};
+
+}  // namespace
+
+class RtpDataReceiverBackChannelPlay_peer : public ::testing::TestWithParam<RdrBackChannelPlayCase> {};
+
+// A scripted camera that sets the back channel up and answers its PLAY: only a started back channel makes a
+// session that only talks to the camera alive, so a refused one is started again by the owner instead of
+// taking the operator's voice into nothing.
+TEST_P(RtpDataReceiverBackChannelPlay_peer, OnlyAStartedBackChannelKeepsTheSessionAlive)
+{
+    const RdrBackChannelPlayCase& c = GetParam();
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
+    const nlohmann::json script{
+        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
+        {"DESCRIBE",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
+        {"SETUP",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: "
+          "RTP/AVP/TCP;interleaved=0-1\r\n\r\n"}},
+        {"PLAY", {c.playReply}}};
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
+    const std::string port = camera.waitForLine("PORT ", 20s);
+    ASSERT_FALSE(port.empty()) << camera.output();
+
+    RtpDataReceiver receiver("VexorRtspClient");
+    // A reply that never completes ends in about a second.
+    receiver.rtsp().replyReadTimeoutMs = 10;
+    receiver.setRtspProperties("127.0.0.1", static_cast<uint16_t>(std::atoi(port.c_str() + 5)), "/stream1", "user",
+                               "secret", true);
+    receiver.setVideoEnabled(false);
+    receiver.setBackChannel(true);
+    receiver.start();
+    ASSERT_FALSE(camera.waitForLine(R"(REQUEST {"method": "PLAY")", 10s).empty()) << camera.output();
+    EXPECT_EQ(receiver.hasBackChannel(), c.started);
+    EXPECT_EQ(receiver.isAlive(), c.started);
+    receiver.stop();
+    EXPECT_FALSE(receiver.isAlive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RtpDataReceiverBackChannelPlay_peer,
+    ::testing::Values(
+        RdrBackChannelPlayCase{"ok", "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77\r\n\r\n", true},
+        RdrBackChannelPlayCase{"refused", "RTSP/1.0 454 Session Not Found\r\nCSeq: {cseq}\r\n\r\n", false},
+        RdrBackChannelPlayCase{"unanswered", nlohmann::json{{"text", "RTSP/1.0 200 OK\r\n"}, {"hold", true}}, false}),
+    [](const ::testing::TestParamInfo<RdrBackChannelPlayCase>& info) { return std::string(info.param.name); });

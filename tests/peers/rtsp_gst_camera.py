@@ -3,12 +3,16 @@
 test picture on rtsp://127.0.0.1:<port>/stream1 (or --address) with Digest authentication required.
 
   rtsp_gst_camera.py --codec h264|h265|mjpeg [--audio] [--user u --password p] [--timeout s] [--port n]
-                     [--unshared] [--multicast] [--size WxH] [--address a.b.c.d]
+                     [--unshared] [--multicast] [--size WxH] [--address a.b.c.d] [--backchannel FILE]
 
 Prints "PORT <n>" once it serves, then one line per request the server handles:
   REQUEST <METHOD>   OPTIONS, DESCRIBE, SETUP, PLAY, GET_PARAMETER, TEARDOWN (from the client signals)
   CLOSED             a client connection ended
+  BACKCHANNEL <n>    (--backchannel) n bytes of G.711 mu-law received in all, already written to FILE
 Video is 320x240 (or --size) at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
+--backchannel makes it an ONVIF camera (GStreamer's ONVIF server and media factory) that offers an audio back
+channel to clients asking for it with "Require: www.onvif.org/ver20/backchannel": PCMU, payload type 0, 8000 Hz;
+the depayloaded samples are appended to FILE.
 """
 import argparse
 import sys
@@ -51,6 +55,7 @@ def main():
     parser.add_argument("--multicast", action="store_true")
     parser.add_argument("--size", default="320x240", help="picture size, WIDTHxHEIGHT")
     parser.add_argument("--address", default="127.0.0.1")
+    parser.add_argument("--backchannel", help="file that receives the back channel's mu-law samples")
     args = parser.parse_args()
 
     Gst.init(None)
@@ -62,12 +67,43 @@ def main():
                    "! rtppcmupay name=pay1 pt=0")
     launch += " )"
 
-    server = GstRtspServer.RTSPServer()
+    # Only the ONVIF server accepts the back channel's Require header; its factory adds the back channel's
+    # media to the session description of a client that sends it.
+    server = GstRtspServer.RTSPOnvifServer() if args.backchannel else GstRtspServer.RTSPServer()
     server.set_address(args.address)
     server.set_service(str(args.port))
 
-    factory = GstRtspServer.RTSPMediaFactory()
+    factory = GstRtspServer.RTSPOnvifMediaFactory() if args.backchannel else GstRtspServer.RTSPMediaFactory()
     factory.set_launch(launch)
+    if args.backchannel:
+        factory.set_media_gtype(GstRtspServer.RTSPOnvifMedia.__gtype__)
+        # The element named depay_backchannel states the RTP caps the camera takes; the samples end in an
+        # appsink, written to the file here before the line that counts them.
+        factory.set_backchannel_launch(
+            "( capsfilter name=depay_backchannel caps=\"application/x-rtp,media=audio,payload=0,clock-rate=8000,"
+            "encoding-name=PCMU\" ! rtppcmudepay ! appsink name=backchannel_sink emit-signals=true sync=false "
+            "async=false )")
+        sink_file = open(args.backchannel, "wb")
+        received = [0]
+
+        def on_sample(sink):
+            sample = sink.emit("pull-sample")
+            if sample is None:
+                return Gst.FlowReturn.EOS
+            buffer = sample.get_buffer()
+            data = buffer.extract_dup(0, buffer.get_size())
+            sink_file.write(data)
+            sink_file.flush()
+            received[0] += len(data)
+            emit("BACKCHANNEL %d" % received[0])
+            return Gst.FlowReturn.OK
+
+        def on_media(_factory, media):
+            sink = media.get_element().get_by_name("backchannel_sink")
+            if sink is not None:
+                sink.connect("new-sample", on_sample)
+
+        factory.connect("media-configure", on_media)
     factory.set_shared(not args.unshared)
     factory.add_role_from_structure(Gst.Structure.from_string(
         "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
@@ -91,6 +127,9 @@ def main():
         if method == "SETUP":
             found, transport = ctx.request.get_header(GstRtsp.RTSPHeaderField.TRANSPORT, 0)
             emit("TRANSPORT " + (transport if found == GstRtsp.RTSPResult.OK else "none"))
+        found, require = ctx.request.get_header(GstRtsp.RTSPHeaderField.REQUIRE, 0)
+        if found == GstRtsp.RTSPResult.OK:
+            emit("REQUIRE %s %s" % (method, require))
         found, authorization = ctx.request.get_header(GstRtsp.RTSPHeaderField.AUTHORIZATION, 0)
         scheme = authorization.split(" ")[0] if found == GstRtsp.RTSPResult.OK and authorization else "none"
         emit("AUTH %s %s" % (method, scheme))

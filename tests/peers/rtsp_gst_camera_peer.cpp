@@ -10,7 +10,7 @@ namespace vexor::test {
 namespace {
 
 std::vector<std::string> gstCameraArguments(const std::string& codec, int sessionTimeout, bool unshared, bool multicast,
-                                            const std::string& size)
+                                            const std::string& size, const std::string& backChannelFile)
 {
     std::vector<std::string> arguments{peersDir() + "/rtsp_gst_camera.py", "--codec", codec, "--audio", "--timeout",
                                        std::to_string(sessionTimeout),     "--size",  size};
@@ -20,14 +20,19 @@ std::vector<std::string> gstCameraArguments(const std::string& codec, int sessio
     if (multicast) {
         arguments.emplace_back("--multicast");
     }
+    if (!backChannelFile.empty()) {
+        arguments.emplace_back("--backchannel");
+        arguments.push_back(backChannelFile);
+    }
     return arguments;
 }
 
 }  // namespace
 
 GstRtspCameraPeer::GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared, bool multicast,
-                                     const std::string& size)
-    : process_("/usr/bin/python3", gstCameraArguments(codec, sessionTimeout, unshared, multicast, size))
+                                     const std::string& size, const std::string& backChannelFile)
+    : process_("/usr/bin/python3",
+               gstCameraArguments(codec, sessionTimeout, unshared, multicast, size, backChannelFile))
 {
     const std::string line = process_.waitForLine("PORT ", std::chrono::seconds(30));
     if (!line.empty()) {
@@ -38,6 +43,25 @@ GstRtspCameraPeer::GstRtspCameraPeer(const std::string& codec, int sessionTimeou
 bool GstRtspCameraPeer::sawRequest(const std::string& method, std::chrono::milliseconds timeout)
 {
     return !process_.waitForLine("REQUEST " + method, timeout).empty();
+}
+
+std::size_t GstRtspCameraPeer::waitForBackChannel(std::size_t bytes, std::chrono::milliseconds timeout)
+{
+    // The camera prints the running total after each write to the file: the wait is on its output.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (backChannelBytes_ < bytes) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        const std::string line = process_.waitForLine("BACKCHANNEL ", left);
+        if (line.empty()) {
+            break;
+        }
+        backChannelBytes_ = static_cast<std::size_t>(std::strtoull(line.c_str() + 12, nullptr, 10));
+    }
+    return backChannelBytes_;
 }
 
 int GstRtspCameraPeer::count(const std::string& text) const

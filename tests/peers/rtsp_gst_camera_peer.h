@@ -4,11 +4,15 @@
 //   vexor::test::GstRtspCameraPeer camera("h264", 60);
 //   receiver.setRtspProperties("127.0.0.1", camera.port(), "/stream1", "user", "secret", true);
 //   EXPECT_TRUE(camera.sawRequest("TEARDOWN"));
+//
+// With a back-channel file it is an ONVIF camera offering the audio back channel (PCMU at 8000 Hz): the
+// samples it receives go to that file, and waitForBackChannel waits until it holds a number of them.
 #pragma once
 
 #include "tests/peers/peer_process.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,14 +21,18 @@ namespace vexor::test {
 class GstRtspCameraPeer {
 public:
     // codec "h264", "h265" or "mjpeg"; the session timeout in seconds. Several clients need a pipeline
-    // each (unshared); multicast lets clients ask for a group of 239.1.2.0/24; size is "WIDTHxHEIGHT".
+    // each (unshared); multicast lets clients ask for a group of 239.1.2.0/24; size is "WIDTHxHEIGHT";
+    // a back-channel file makes it offer the ONVIF audio back channel, whose samples are written there.
     GstRtspCameraPeer(const std::string& codec, int sessionTimeout, bool unshared = false, bool multicast = false,
-                      const std::string& size = "320x240");
+                      const std::string& size = "320x240", const std::string& backChannelFile = std::string());
     // 0 when the server did not come up.
     uint16_t port() const { return port_; }
     // True when the server reports a request of the method within the time (lines already seen by an
     // earlier call are not looked at again).
     bool sawRequest(const std::string& method, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The number of back-channel samples in the file once it holds at least bytes of them, or the last
+    // number the camera reported when the time runs out first (0 when none came).
+    std::size_t waitForBackChannel(std::size_t bytes, std::chrono::milliseconds timeout);
     // How often text occurs in the output read so far.
     int count(const std::string& text) const;
     const std::string& output() const { return process_.output(); }
@@ -32,6 +40,7 @@ public:
 private:
     PeerProcess process_;
     uint16_t port_ = 0;
+    std::size_t backChannelBytes_ = 0;
 };
 
 }  // namespace vexor::test

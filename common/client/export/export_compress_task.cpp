@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vms_common::kova_core_client {
@@ -211,6 +213,12 @@ int32_t ExportCompressTask::execute()
         reportFailure(failedArchiverMissing);
     } else if (base.empty() || !std::filesystem::is_directory(base, folderError)) {
         log.errorf("compress folder does not exist: '%s'", folder.c_str());
+        reportFailure(failedArchive);
+    } else if (password.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        // The archiver reads one line of standard input as the password: a line break would silently cut
+        // it (an archive locked with part of what the operator typed), and it refuses CR and NUL.
+        log.errorf("compress password refused: it holds a line break or NUL character, which the archiver "
+                   "cannot read");
         reportFailure(failedArchive);
     } else if (mode == 1) {
         for (const std::string& entry : compressEntrySnapshot(folder)) {

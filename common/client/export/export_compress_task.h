@@ -45,7 +45,8 @@ public:
     static constexpr int failedArchiverMissing = 1;
     static constexpr int failedArchiverNotStarted = 2;
     // The archiver ended with an error, was killed, its archive did not test good or could not be put in
-    // place (a full disk shows as one of these); the source stays.
+    // place (a full disk shows as one of these), or the folder or password cannot be packed; the source
+    // stays.
     static constexpr int failedArchive = 3;
     // cancelCompression stopped the run; the source stays.
     static constexpr int failedCancelled = 4;
@@ -64,7 +65,8 @@ public:
     // The folder to pack, UTF-8; ends with "/" in whole-folder mode.
     std::string folder;
     std::string archiverPath;
-    // Empty for an archive without password. Never logged, never on a command line.
+    // Empty for an archive without password. Never logged, never on a command line. The archiver reads
+    // it as one line: one holding a line break (or NUL) is refused with failedArchive before anything runs.
     std::string password;
     // 1: each entry into its own archive; anything else: the whole folder into one.
     int32_t mode = 0;

@@ -288,6 +288,8 @@ std::string RtpDataReceiver::cameraAddress()
 int RtpDataReceiver::startRtspSession()
 {
     destroyConnections();
+    // A back channel of the last session must not send into this one.
+    backChannel_.reset();
     lastKeepAlive_ = now();
     if (rtsp_.isConnected()) {
         rtsp_.teardown();
@@ -322,7 +324,11 @@ int RtpDataReceiver::startRtspSession()
                     rtsp_.sendRawData(reinterpret_cast<const char*>(data), length);
                 },
                 request->port);
-            rtsp_.play(*media);
+            if (!rtsp_.play(*media)) {
+                // The camera did not start the back channel: audio would go nowhere while the session
+                // looked alive, so none is set up (and a session of nothing else has not started).
+                backChannel_.reset();
+            }
             continue;
         }
         if (media->port1 <= 0) {
@@ -364,6 +370,7 @@ int RtpDataReceiver::startRtspSession()
         return 0;
     }
     destroyConnections();
+    backChannel_.reset();
     return result;
 }
 
@@ -447,7 +454,8 @@ bool RtpDataReceiver::isAlive()
         return false;
     }
     if (connections_.empty()) {
-        return wantBackChannel_;
+        // A session that only talks on the back channel lives while the camera took it.
+        return backChannel_ != nullptr;
     }
     for (const auto& connection : connections_) {
         if (!connection->isAlive(tick)) {
@@ -479,6 +487,13 @@ bool RtpDataReceiver::receive(StreamReceiverSet& sinks)
         frameDelivered_ = true;
     } else if (receiveWait_ <= 0) {
         while (!abortRequested_.load() && !frameDelivered_ && poll() > 0) {}
+    } else if (connections_.empty()) {
+        // Nothing to receive (a session that only talks on the back channel): one pass answers the
+        // camera and keeps the session alive. The polls that bound the wait for a frame would not wait
+        // here, and running out of them would tear the session down at the first call.
+        if (!abortRequested_.load() && isAlive()) {
+            poll();
+        }
     } else {
         for (int i = 0;; ++i) {
             if (abortRequested_.load() || !isAlive() || frameDelivered_) {
