@@ -44,10 +44,10 @@ bool rtpParseOneByteExtensions(const uint8_t* body, int length, RtpHeaderExtensi
         if (pos + 1 + size > length) {
             return false;
         }
-        RtpHeaderExtension element;
+        // Built in place: GCC takes a moved small vector's inline buffer for a shorter object and warns.
+        RtpHeaderExtension& element = out.emplace_back();
         element.id = static_cast<uint8_t>(b >> 4);
         element.data.assign(body + pos + 1, body + pos + 1 + size);
-        out.push_back(std::move(element));
         pos += 1 + size;
     }
     return true;
@@ -70,10 +70,9 @@ bool rtpParseTwoByteExtensions(const uint8_t* body, int length, RtpHeaderExtensi
         if (pos + 2 + size > length) {
             return false;
         }
-        RtpHeaderExtension element;
+        RtpHeaderExtension& element = out.emplace_back();
         element.id = id;
         element.data.assign(body + pos + 2, body + pos + 2 + size);
-        out.push_back(std::move(element));
         pos += 2 + size;
     }
     return true;

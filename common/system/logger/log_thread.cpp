@@ -458,7 +458,7 @@ void LogThread::rotate(Channel& channel)
     }
 
     for (int n = next; n <= kMaxSameSecondFiles && !channel.file; ++n) {
-        char suffix[8] = "";
+        char suffix[16] = "";  // room for any int, which the compiler cannot see is bounded
         if (n > 0) {
             std::snprintf(suffix, sizeof suffix, "_%02d", n);
         }
