@@ -144,10 +144,16 @@ TEST(WorkerThread, TerminateFinishesTheRunningTaskAndDropsTheQueuedOnes)
 TEST(WorkerThread, ThrowingTaskIsLoggedAndTheNextOneRuns)
 {
     vexor::test::ScopedLogCapture capture;
+    vexor::test::Gate queued;  // outlives the worker's thread; holds it until both tasks are queued
     RecordingWorker worker("BackupWorker", true);
     std::atomic<bool> nextRan{false};
-    worker.addTask([] { throw std::runtime_error("archive locked"); });
+    worker.addTask([&] {
+        queued.pass();
+        throw std::runtime_error("archive locked");
+    });
     worker.addTask([&] { nextRan = true; });
+    ASSERT_TRUE(queued.waitArrived());
+    queued.open();
     ASSERT_TRUE(worker.events.waitFor("pause"));
     EXPECT_TRUE(nextRan);
     EXPECT_TRUE(capture->contains("error", "BackupWorker::Execute failed with exception: archive locked"));
