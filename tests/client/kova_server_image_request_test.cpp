@@ -25,15 +25,12 @@ namespace m = vexor::test::media;
 
 constexpr double imageTestDay = 45000.5;
 
-// The first frame of a one-frame 1280 x 720 H.264 stream made by ffmpeg (its key frame).
-const vms_common::graphics::TVideoDataStream* keyFrame720()
+// The first frame of a one-frame 1280 x 720 H.264 stream made by ffmpeg (its key frame); null when ffmpeg
+// could not make it.
+const vms_common::graphics::TVideoDataStream* keyFrame720(const std::string& ffmpeg)
 {
     static m::Frames frames;
     if (frames.empty()) {
-        const std::string ffmpeg = findProgram("ffmpeg");
-        if (ffmpeg.empty()) {
-            return nullptr;
-        }
         const std::string file =
             m::ffmpegFile(ffmpeg, "request720.h264",
                           {"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=25", "-frames:v", "1", "-c:v", "libx264",
@@ -97,10 +94,9 @@ protected:
 
 TEST_F(ImageRequest_peer, AWidthOf320GivesA320By180Jpeg)
 {
-    const auto* frame = keyFrame720();
-    if (frame == nullptr) {
-        GTEST_SKIP() << "ffmpeg with libx264 is missing";
-    }
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const auto* frame = keyFrame720(ffmpeg);
+    ASSERT_NE(frame, nullptr) << "ffmpeg made no H.264 key frame (libx264 missing?)";
     server.on(0x40030118, {{imageReply(imageTestDay + 0.0001, frame)}});
     TKovaServer::ImageRequest asked = request(320, 0);
     TRyxMemoryStream jpeg;
@@ -133,10 +129,9 @@ TEST_F(ImageRequest_peer, AWidthOf320GivesA320By180Jpeg)
 
 TEST_F(ImageRequest_peer, SizesAndRepliesGiveTheirCodes)
 {
-    const auto* frame = keyFrame720();
-    if (frame == nullptr) {
-        GTEST_SKIP() << "ffmpeg with libx264 is missing";
-    }
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const auto* frame = keyFrame720(ffmpeg);
+    ASSERT_NE(frame, nullptr) << "ffmpeg made no H.264 key frame (libx264 missing?)";
     TRyxMemoryStream jpeg;
     jpeg.write("old", 3);
 
@@ -188,10 +183,9 @@ TEST_F(ImageRequest_peer, AFutureTimeSendsNothing)
 
 TEST_F(ImageRequest_peer, NoAnswerGivesOneAndALateAnswerIsNotTakenByTheNextRequest)
 {
-    const auto* frame = keyFrame720();
-    if (frame == nullptr) {
-        GTEST_SKIP() << "ffmpeg with libx264 is missing";
-    }
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const auto* frame = keyFrame720(ffmpeg);
+    ASSERT_NE(frame, nullptr) << "ffmpeg made no H.264 key frame (libx264 missing?)";
     TRyxMemoryStream jpeg;
     TKovaServer::ImageRequest first = request(320, 0, imageTestDay, 200);
     EXPECT_EQ(session->RequestImage(first, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 1);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cinttypes>
+#include <thread>
+#include <vector>
 
 using vexor::test::RecordingLogSink;
 using vms_common::logger::Logger;
@@ -112,6 +115,49 @@ TEST_F(LoggerTest, FlushReachesEverySink)
     logger.flush();
     EXPECT_EQ(first->flushes, 1);
     EXPECT_EQ(second->flushes, 1);
+}
+
+// A sink added or removed while other threads log must neither crash a logging thread nor lose a line for a
+// sink that stays registered the whole time (run under the thread sanitizer too).
+TEST_F(LoggerTest, SinksChangeWhileOtherThreadsLog)
+{
+    struct CountingSink : RecordingLogSink {
+        void info(const std::string&) override { ++count; }
+        std::atomic<int> count{0};
+    };
+    auto steady = std::make_shared<CountingSink>();
+    logger.addSink(steady);
+    constexpr int kThreads = 3;
+    constexpr int kLines = 2000;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            for (int i = 0; i < kLines; ++i) {
+                logger.infof("line %d", i);
+            }
+        });
+    }
+    go = true;
+    // Each change makes the list grow past its room or shrink under the writers' loops.
+    for (int round = 0; round < 500; ++round) {
+        std::vector<std::shared_ptr<CountingSink>> passing(8);
+        for (auto& sink : passing) {
+            sink = std::make_shared<CountingSink>();
+            logger.addSink(sink);
+        }
+        for (auto& sink : passing) {
+            logger.removeSink(sink);
+        }
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(steady->count.load(), kThreads * kLines);
+    EXPECT_EQ(logger.sinkCount(), 1u);
 }
 
 TEST(LoggerInstance, IsOneObject)

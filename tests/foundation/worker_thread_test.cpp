@@ -32,15 +32,21 @@ protected:
 
 TEST(WorkerThread, BurstRunsInOrderOnTheNamedThreadThenPausesAndWakesAgain)
 {
+    // The first task holds the worker until the whole burst is queued: else a quick worker drains the
+    // first two, pauses, and the third comes as a second burst.
+    vexor::test::Gate queued;  // outlives the worker's thread
     RecordingWorker worker("BackupWorker", true);
     std::vector<std::string> ran;  // Touched only on the worker until it pauses.
     uint32_t ranOn = 0;
+    worker.addTask([&] { queued.pass(); });
     for (const char* name : {"first", "second", "third"}) {
         worker.addTask([&, name] {
             ran.push_back(std::string(name) + "@" + vexor::platform::currentThreadName());
             ranOn = vexor::platform::currentThreadId();
         });
     }
+    ASSERT_TRUE(queued.waitArrived());
+    queued.open();
     ASSERT_TRUE(worker.events.waitFor("pause"));
     EXPECT_EQ(ran, (std::vector<std::string>{"first@BackupWorker", "second@BackupWorker", "third@BackupWorker"}));
     EXPECT_EQ(ranOn, worker.threadId());
@@ -138,10 +144,16 @@ TEST(WorkerThread, TerminateFinishesTheRunningTaskAndDropsTheQueuedOnes)
 TEST(WorkerThread, ThrowingTaskIsLoggedAndTheNextOneRuns)
 {
     vexor::test::ScopedLogCapture capture;
+    vexor::test::Gate queued;  // outlives the worker's thread; holds it until both tasks are queued
     RecordingWorker worker("BackupWorker", true);
     std::atomic<bool> nextRan{false};
-    worker.addTask([] { throw std::runtime_error("archive locked"); });
+    worker.addTask([&] {
+        queued.pass();
+        throw std::runtime_error("archive locked");
+    });
     worker.addTask([&] { nextRan = true; });
+    ASSERT_TRUE(queued.waitArrived());
+    queued.open();
     ASSERT_TRUE(worker.events.waitFor("pause"));
     EXPECT_TRUE(nextRan);
     EXPECT_TRUE(capture->contains("error", "BackupWorker::Execute failed with exception: archive locked"));

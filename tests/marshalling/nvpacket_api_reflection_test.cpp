@@ -4,6 +4,9 @@
 #include "common/marshalling/nvpacket_api/nvpacket_api_counter_records.h"
 #include "common/marshalling/nvpacket_api/nvpacket_api_notification.h"
 
+#include <string>
+#include <vector>
+
 namespace vexor::test {
 namespace {
 
@@ -184,6 +187,27 @@ TEST(CounterXml_parser, StatusReadsRepeatedUidsOrHandsOverExistingOnes)
     reflection::FromXml broken("<counterstat");
     EXPECT_FALSE(missing.accept(broken));
     EXPECT_EQ(missing.value.value, 5);
+}
+
+// A body cut off or broken after its first members reads as nothing at all, not as those members: a half
+// record would pass for a whole one.
+TEST(CounterXml_parser, ABrokenBodyReadsAsNothingEvenWhenItsStartParses)
+{
+    const std::vector<std::string> bodies = {
+        "<counterstatus><type>in</type><value>12</value><uids><uid>a</uid>",
+        "<counterstatus><type>in</type><value>12</value></counterstatus><",
+        "<counterstatus><type>in</type><value>12</value><uids><uid>a</uid></uids></counterstat>",
+        "<counterstatus><type>in</type><value>12</value><uids><uid kind=\"a>a</uid></uids></counterstatus>",
+    };
+    for (const std::string& body : bodies) {
+        CounterStatus status;
+        status.value.value = 5;
+        reflection::FromXml in(body);
+        EXPECT_FALSE(status.accept(in)) << body;
+        EXPECT_EQ(status.value.value, 5) << body;
+        EXPECT_EQ(status.type.value, "") << body;
+        EXPECT_TRUE(status.uids.empty()) << body;
+    }
 }
 
 struct MapArchive : vms_common::ryx_object::IArchive {

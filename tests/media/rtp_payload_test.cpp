@@ -133,6 +133,26 @@ TEST_F(RtpPayload_parser, H265FragmentationUnits)
     EXPECT_EQ(datas[1], payloadStartCode({1 << 1, 0x01, 0x11}));
 }
 
+// Every intra random access point is a key picture (14), sent whole or in fragments: an open-GOP camera
+// follows its first IDR with CRA pictures only. The types around the range are not.
+TEST_F(RtpPayload_parser, H265RandomAccessPointsAreKeyPictures)
+{
+    const std::vector<std::pair<int, TRtpDataType>> cases = {
+        {1, 15},  {9, 15},  {15, 15}, {16, 14}, {17, 14}, {18, 14},
+        {19, 14}, {20, 14}, {21, 14}, {22, 15}, {23, 15}, {31, 15},
+    };
+    for (const auto& [nalType, expected] : cases) {
+        use(6);
+        send(hevcNal(nalType, {0xAF, 0x08}), true);
+        send({49 << 1, 0x01, static_cast<uint8_t>(0x80 | nalType), 0xAF});
+        send({49 << 1, 0x01, static_cast<uint8_t>(0x40 | nalType), 0x08}, true);
+        ASSERT_EQ(types.size(), 2u) << nalType;
+        EXPECT_EQ(types[0], expected) << "single unit of type " << nalType;
+        EXPECT_EQ(types[1], expected) << "fragmented unit of type " << nalType;
+        EXPECT_EQ(datas[1], payloadStartCode(hevcNal(nalType, {0xAF, 0x08}))) << nalType;
+    }
+}
+
 TEST_F(RtpPayload_parser, H265MalformedPacketsAreLoggedAndSkipped)
 {
     struct Case {

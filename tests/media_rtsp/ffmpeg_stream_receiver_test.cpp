@@ -11,6 +11,7 @@ extern "C" {
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,6 +179,14 @@ TEST(FFmpegPacketSteps, HevcFrameTypes)
     EXPECT_EQ(vms_common::network::ffmpegHevcFrameType(trail.data(), static_cast<int>(trail.size()), false), 13);
     EXPECT_EQ(vms_common::network::ffmpegHevcFrameType(trail.data(), static_cast<int>(trail.size()), true), 12);
     EXPECT_EQ(vms_common::network::ffmpegHevcFrameType(nullptr, 0, false), 13);
+    // Open-GOP streams: every intra random access point is a key picture without the demuxer's flag, the
+    // types just outside that range are not.
+    for (const auto& [nalType, expected] : std::vector<std::pair<int, int>>{
+             {15, 13}, {16, 12}, {17, 12}, {18, 12}, {19, 12}, {20, 12}, {21, 12}, {22, 13}}) {
+        const Bytes unit = {0, 0, 0, 1, static_cast<uint8_t>(nalType << 1), 0x01, 0xAF};
+        EXPECT_EQ(vms_common::network::ffmpegHevcFrameType(unit.data(), static_cast<int>(unit.size()), false), expected)
+            << nalType;
+    }
 }
 
 struct MxpegCase {

@@ -304,6 +304,47 @@ TEST(MultiStreamReceiver, ThreadedReceiveEndsAtOnceAfterStopAndWhenStopComes)
     EXPECT_TRUE(f.made[0]->aborted);
 }
 
+// An owner that goes without abortAll and stop must not wait for a camera that sends nothing: the
+// destructor ends the blocking reads before it joins their threads.
+TEST(MultiStreamReceiver, DestroyingARunningReceiverEndsItsBlockingReads)
+{
+    // Blocks in receive until aborted; gives up by itself after 10 s so a fault cannot hang the run.
+    class MsrBlockingReceiver : public MsrScriptedReceiver {
+    public:
+        bool receive(StreamReceiverSet&) override
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            done.notify_all();
+            done.wait_for(lock, 10s, [this] { return aborted.load(); });
+            return false;
+        }
+        bool abort() override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            const bool previous = aborted.exchange(true);
+            done.notify_all();
+            return previous;
+        }
+        bool blocksInReceive() override { return true; }
+        bool entered = false;
+    };
+    MsrBlockingReceiver* receiver = nullptr;
+    auto streams = std::make_unique<MultiStreamReceiver>(1, "test", [&receiver] {
+        auto made = std::make_unique<MsrBlockingReceiver>();
+        receiver = made.get();
+        return made;
+    });
+    streams->start(0);
+    {
+        std::unique_lock<std::mutex> lock(receiver->mutex);
+        ASSERT_TRUE(receiver->done.wait_for(lock, 10s, [&] { return receiver->entered; }));
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    streams.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
+}
+
 TEST(MultiStreamReceiver, QueuedFrameCopiesOutEverySink)
 {
     vms_common::network::ThreadedRtpDataReceiverFrame frame;

@@ -132,7 +132,10 @@ bool ToXml::convert(Base& member)
 FromXml::FromXml(const std::string& text)
 {
     document_.reset();
-    document_.load_string(text.c_str(), pugi::parse_default);
+    // pugixml keeps what it read before an error: a half record must not pass for a whole one.
+    if (!document_.load_string(text.c_str(), pugi::parse_default)) {
+        document_.reset();
+    }
 }
 
 bool FromXml::enter(const std::string& name)

@@ -13,6 +13,13 @@ namespace {
 constexpr uint8_t kVideoStartCode[4] = {0, 0, 0, 1};
 constexpr int kTransportPacketSize = 188;
 
+// Every intra random access point (BLA 16-18, IDR 19-20, CRA 21) starts a picture a decoder can begin at;
+// open-GOP cameras send CRA units only after their first IDR.
+bool hevcIsRandomAccessPoint(int nalType)
+{
+    return nalType >= 16 && nalType <= 21;
+}
+
 }  // namespace
 
 // ---- H.265
@@ -55,7 +62,7 @@ void RtpParser::handleH265Single(const uint8_t* nal, int length, const RtpHeader
     }
     if (appendBounded(hevcFrame_, kVideoStartCode, 4) && appendBounded(hevcFrame_, nal, length)) {
         // The last unit of a picture decides its type.
-        hevcDataType_ = (type == 19 || type == 20) ? rtp_data::kH265Idr : rtp_data::kH265Other;
+        hevcDataType_ = hevcIsRandomAccessPoint(type) ? rtp_data::kH265Idr : rtp_data::kH265Other;
         hevcHeader_ = header;
     }
 }
@@ -103,7 +110,7 @@ void RtpParser::handleH265(const uint8_t* payload, int length, const RtpHeader& 
                     if (appendBounded(hevcFrame_, kVideoStartCode, 4)) {
                         appendBounded(hevcFrame_, nalHeader, 2);
                     }
-                    hevcDataType_ = (fuType == 19 || fuType == 20) ? rtp_data::kH265Idr : rtp_data::kH265Other;
+                    hevcDataType_ = hevcIsRandomAccessPoint(fuType) ? rtp_data::kH265Idr : rtp_data::kH265Other;
                 }
                 appendBounded(hevcFrame_, payload + 3, length - 3);
                 hevcHeader_ = header;

@@ -210,7 +210,8 @@ int ffmpegHevcFrameType(const uint8_t* data, int size, bool keyFlag)
     for (const NalUnit& unit : splitNalUnits(data, static_cast<std::size_t>(size))) {
         if (unit.payloadLength > 0) {
             const int type = (unit.payload[0] >> 1) & 63;
-            if (type == 19 || type == 20) {
+            // Every intra random access point (BLA 16-18, IDR 19-20, CRA 21) is a key picture.
+            if (type >= 16 && type <= 21) {
                 return 12;
             }
         }

@@ -83,6 +83,10 @@ MultiStreamReceiver::MultiStreamReceiver(int32_t kind, std::string userAgent, Re
 
 MultiStreamReceiver::~MultiStreamReceiver()
 {
+    // A thread blocked in a camera's read would hold the join for as long as the camera stays silent.
+    if (threaded()) {
+        abortAll();
+    }
     stopThreads();
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.clear();

@@ -79,23 +79,42 @@ void Logger::addSink(const std::shared_ptr<ILogSink>& sink)
     if (!sink) {
         return;
     }
-    const bool known = std::any_of(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.get() == sink.get(); });
+    std::lock_guard<std::mutex> lock(mutex_);
+    const bool known =
+        std::any_of(sinks_->begin(), sinks_->end(), [&](const auto& s) { return s.get() == sink.get(); });
     if (!known) {
-        sinks_.push_back(sink);
+        auto changed = std::make_shared<SinkList>(*sinks_);
+        changed->push_back(sink);
+        sinks_ = std::move(changed);
     }
 }
 
 void Logger::removeSink(const std::shared_ptr<ILogSink>& sink)
 {
-    auto it = std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& s) { return s.get() == sink.get(); });
-    if (it != sinks_.end()) {
-        sinks_.erase(it);
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(sinks_->begin(), sinks_->end(), [&](const auto& s) { return s.get() == sink.get(); });
+    if (it != sinks_->end()) {
+        auto changed = std::make_shared<SinkList>(*sinks_);
+        changed->erase(changed->begin() + (it - sinks_->begin()));
+        sinks_ = std::move(changed);
     }
 }
 
 void Logger::clearSinks()
 {
-    sinks_.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    sinks_ = std::make_shared<const SinkList>();
+}
+
+size_t Logger::sinkCount() const
+{
+    return sinks()->size();
+}
+
+std::shared_ptr<const Logger::SinkList> Logger::sinks() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sinks_;
 }
 
 std::string Logger::format(const char* fmt, va_list args)
@@ -110,12 +129,14 @@ std::string Logger::format(const char* fmt, va_list args)
         va_start(args, fmt);                                                                                           \
         const std::string text = format(fmt, args);                                                                    \
         va_end(args);                                                                                                  \
-        for (const auto& sink : sinks_)                                                                                \
+        const auto current = sinks();                                                                                  \
+        for (const auto& sink : *current)                                                                              \
             sink->sinkCall(text);                                                                                      \
     }                                                                                                                  \
     void Logger::sinkCall(const std::string& text)                                                                     \
     {                                                                                                                  \
-        for (const auto& sink : sinks_)                                                                                \
+        const auto current = sinks();                                                                                  \
+        for (const auto& sink : *current)                                                                              \
             sink->sinkCall(text);                                                                                      \
     }
 
@@ -131,7 +152,9 @@ VEXOR_LOGGER_PRINTF_ENTRY(userf, user)
 
 void Logger::flush()
 {
-    for (const auto& sink : sinks_) {
+    // Held in a local: a range-for over *sinks() would iterate a list whose last owner is already gone.
+    const auto current = sinks();
+    for (const auto& sink : *current) {
         sink->flush();
     }
 }

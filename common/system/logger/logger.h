@@ -3,13 +3,15 @@
 //
 //   vms_common::logger::Logger::instance().errorf("%s: could not open '%s'", __func__, path.c_str());
 //
-// The sink list is not guarded: sinks are added before worker threads start and removed after they stop.
+// Sinks may be added and removed while other threads log: a call works on the list as it was when the
+// call began, and a removed sink stays alive until the calls that already hold it have returned.
 #pragma once
 
 #include "common/base/logging/base_log.h"
 
 #include <cstdarg>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,7 @@ public:
     // Removes the sink, keeping the order of the others; an unknown sink changes nothing.
     void removeSink(const std::shared_ptr<ILogSink>& sink);
     void clearSinks();
-    size_t sinkCount() const { return sinks_.size(); }
+    size_t sinkCount() const;
 
     void debugf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
     void normalDebugf(const char* fmt, ...) override VEXOR_PRINTF_FORMAT(2, 3);
@@ -88,7 +90,13 @@ public:
     void flush() override;
 
 private:
-    std::vector<std::shared_ptr<ILogSink>> sinks_;
+    using SinkList = std::vector<std::shared_ptr<ILogSink>>;
+    // The list as it is now; callers iterate their own copy, so a change never moves a vector under them.
+    std::shared_ptr<const SinkList> sinks() const;
+
+    mutable std::mutex mutex_;
+    // Guarded by mutex_. Replaced, never changed in place.
+    std::shared_ptr<const SinkList> sinks_ = std::make_shared<const SinkList>();
 };
 
 // Formats like vsnprintf into a std::string of any length. An encoding failure gives "".
