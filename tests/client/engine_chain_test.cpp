@@ -141,9 +141,13 @@ TEST(EngineChain, LiveViewerGetsFourStepsOnStrandsOfTheirOwn)
 {
     std::unique_ptr<ClientEngine> engine = chainEngine();
     DeviceViewerEngine viewer("", 0, 1);
-    ASSERT_TRUE(engine->buildChain(viewer, 1, false));
+    const std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> output = engine->buildChain(viewer, 1, false);
+    ASSERT_TRUE(output);
     const std::vector<std::shared_ptr<ViewerTask>> tasks = viewer.tasks();
     ASSERT_EQ(tasks.size(), 4u);
+    // A refresh starts again at the display step.
+    ASSERT_LT(output->displayStep, tasks.size());
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[output->displayStep]));
     EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DecodeTask>(tasks[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::BlurTask>(tasks[1]));
     EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[2]));

@@ -47,7 +47,7 @@ constexpr uint64_t kRoadServerId = 12;
 constexpr int32_t kRoadCamera = 1;
 constexpr int kRoadFrames = 25;
 
-// Counts the frames handed to the widget's output (engine threads) and passes them on.
+// Counts the frames handed to the widget's output (engine threads) and passes them on as they came.
 class RoadCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
     RoadCountingOutput(std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> inner,
@@ -58,6 +58,11 @@ public:
     void draw(const vms_common::graphics::RyxBitmap& frame) override
     {
         inner_->draw(frame);
+        ++*count_;
+    }
+    void handOver(vms_common::graphics::RyxBitmap& frame) override
+    {
+        inner_->handOver(frame);
         ++*count_;
     }
     const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return inner_->handle(); }

@@ -78,7 +78,10 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
     }
     std::shared_ptr<MediaOutputTask> output =
         createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
-    engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
+    ViewerTaskList tasks{createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output};
+    // A refresh renders the kept frame again from the display step.
+    output->displayStep = 2;
+    engine.setTasks(std::move(tasks));
     return output;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,10 @@ public:
 
     // Set by the chain builder before pictures flow.
     std::atomic<bool> audioEnabled{false};
+    // Where a refresh starts the kept frame again: the chain's display step. Without one a refresh shows
+    // nothing.
+    static constexpr size_t noDisplayStep = SIZE_MAX;
+    size_t displayStep = noDisplayStep;
     bool liftPrivacyMask = false;
     bool multipleCameraAudio = false;
     // Shared with the viewer's engine, where the media service sets them; empty: neither is set.
