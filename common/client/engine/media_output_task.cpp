@@ -94,11 +94,11 @@ void MediaOutputItemResetPolicy::reset(MediaOutputItem* item) const
     item->audioTime = kova::TDateTime(0.0);
 }
 
-MediaOutputTask::MediaOutputTask(std::shared_ptr<core::StrandExecutionContext> strand, IAudioOutput* /*engineOutput*/,
+MediaOutputTask::MediaOutputTask(std::shared_ptr<core::StrandExecutionContext> strand, IAudioOutput* engineOutput,
                                  bool debugOutput, std::unique_ptr<IAudioOutput> ownOutput, TickClock clock,
                                  std::unique_ptr<PresentationTimer> timer)
     : ViewerTask(std::move(strand)), clock_(std::move(clock)), timer_(std::move(timer)),
-      audioOutput_(std::move(ownOutput)), debugOutput_(debugOutput)
+      audioOutput_(std::move(ownOutput)), engineOutput_(engineOutput), debugOutput_(debugOutput)
 {
     if (!clock_) {
         clock_ = [] { return kova::performanceTickMs(); };

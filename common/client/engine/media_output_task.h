@@ -118,6 +118,8 @@ public:
     // For tests: what the strand holds.
     size_t queuedCount() const { return queue_.size(); }
     bool hasLastResource() const { return lastResource_ != nullptr; }
+    // The engine's audio output the task was made with (never written to; may be null).
+    IAudioOutput* engineAudioOutput() const { return engineOutput_; }
 
 private:
     using PooledItem = MediaOutputItemPool::Pointer;
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<PresentationTimer> timer_;
     std::mutex audioMutex_;
     std::unique_ptr<IAudioOutput> audioOutput_;
+    IAudioOutput* const engineOutput_;  // Not owned.
     std::vector<int32_t> lagHistory_;  // Guarded by audioMutex_.
     // The rest belongs to the strand.
     double startTimestamp_ = 0;
