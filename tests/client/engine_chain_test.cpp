@@ -3,6 +3,8 @@
 // capturing output, compared with ffmpeg's own decoding scaled the same way.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "common/base/threads/thread_locks.h"
 #include "common/client/audio/audio_outputs.h"
+#include "common/client/audio/qt_audio_output.h"
 #include "common/client/engine/blur_task.h"
 #include "common/client/engine/client_engine.h"
 #include "common/client/engine/decode_task.h"
@@ -142,9 +145,13 @@ TEST(EngineChain, LiveViewerGetsFourStepsOnStrandsOfTheirOwn)
 {
     std::unique_ptr<ClientEngine> engine = chainEngine();
     DeviceViewerEngine viewer("", 0, 1);
-    ASSERT_TRUE(engine->buildChain(viewer, 1, false));
+    const std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> output = engine->buildChain(viewer, 1, false);
+    ASSERT_TRUE(output);
     const std::vector<std::shared_ptr<ViewerTask>> tasks = viewer.tasks();
     ASSERT_EQ(tasks.size(), 4u);
+    // A refresh starts again at the display step.
+    ASSERT_LT(output->displayStep, tasks.size());
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[output->displayStep]));
     EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DecodeTask>(tasks[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::BlurTask>(tasks[1]));
     EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[2]));
@@ -184,6 +191,47 @@ TEST(EngineChain, ViewerCallbacksReachTheOutputStep)
     EXPECT_FALSE(halfHeight);
     viewer->refresh();
     viewer.reset();
+}
+
+// The engine owns one Qt audio output and hands it to every output step, which keeps playing through its
+// own; the operator's audio right is copied into each step as it is built.
+TEST(EngineChain, OutputStepsGetTheEnginesQtAudioOutputAndTheAudioRightOfTheirTime)
+{
+    // Qt's audio device list and the output's thread want the application object a program has.
+    std::unique_ptr<QCoreApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "client_tests";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    {
+        std::unique_ptr<ClientEngine> engine = chainEngine();
+        DeviceViewerEngine first("", 0, 1);
+        DeviceViewerEngine second("", 0, 1);
+        engine->setAudioEnabled(true);
+        const std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> heard =
+            engine->buildChain(first, 1, false);
+        engine->setAudioEnabled(false);
+        const std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> muted =
+            engine->buildChain(second, 1, false);
+        ASSERT_TRUE(heard && muted);
+        vms_common::kova_core_client::QtAudioOutput& output = engine->audioOutput();
+        EXPECT_EQ(heard->engineAudioOutput(), &output);
+        EXPECT_EQ(muted->engineAudioOutput(), &output);
+        EXPECT_TRUE(heard->audioEnabled.load());
+        EXPECT_FALSE(muted->audioEnabled.load());
+
+        // The real Qt path: a block reaches the output's own thread, which asks Qt for a device that plays
+        // 44100 Hz mono; without one (no sound server here) the block is dropped.
+        const std::vector<int16_t> block(882, 1000);
+        output.write(kova::TDateTime(0.0), block.data(), static_cast<int32_t>(block.size()));
+        output.waitForWorker();
+        EXPECT_EQ(output.counters().formatChecks.load(), 1);
+        EXPECT_EQ(output.counters().droppedBlocks.load(), output.counters().hasOutput.load() ? 0 : 1);
+        first.setTasks({});
+        second.setTasks({});
+    }
 }
 
 TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)

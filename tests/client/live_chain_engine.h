@@ -56,6 +56,7 @@ public:
         auto present = std::make_shared<engine::MediaOutputTask>(strand(StrandExecutionContext::noLimit), nullptr,
                                                                  false, std::make_unique<LiveChainSilence>());
         present->audioSwitches = viewer->engine()->audioSwitches();
+        present->displayStep = 2;
         std::weak_ptr<engine::MediaOutputTask> weak = present;
         viewer->engine()->setStopCallback([weak] {
             if (auto task = weak.lock()) {

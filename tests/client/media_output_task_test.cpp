@@ -243,6 +243,7 @@ TEST_F(MediaOutputTaskTest, WithoutSmoothingEveryFrameIsShownAtOnceAndKept)
     std::shared_ptr<ViewerItem> item = frame(7, outputTestDay);
     item->tasks = {std::make_shared<OutputTestNoOp>(),
                    std::make_shared<vms_common::kova_core_client::DisplayTask>(nullptr, nullptr, nullptr), task};
+    task->displayStep = 1;
     task->process(item);
     EXPECT_EQ(marks, (std::vector<int>{7}));
     EXPECT_EQ(item->result, 1);
@@ -377,6 +378,7 @@ TEST_F(MediaOutputTaskTest, RefreshShowsTheKeptFrameAgain)
     item->resource->audioDecoders()->decode(7, reinterpret_cast<const uint8_t*>(block.data()),
                                             static_cast<int>(block.size()));
     item->tasks = {std::make_shared<vms_common::kova_core_client::DisplayTask>(nullptr, nullptr, nullptr), task};
+    task->displayStep = 0;
     item->run();
     item.reset();
     EXPECT_EQ(marks, (std::vector<int>{90}));

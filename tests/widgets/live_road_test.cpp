@@ -11,16 +11,21 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "client/widgets/video/video_widget.h"
 #include "common/base/scaling/layout_scaler.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/client_engine.h"
 #include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
 #include "common/client/engine/media_service_client.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/client/messages/server_message_handler.h"
@@ -29,6 +34,7 @@
 #include "common/client/server/kova_server_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/client/client_test_support.h"
 #include "tests/common/test_support.h"
@@ -51,24 +57,45 @@ constexpr int kRoadFrames = 25;
 // separator, icons and text lies in the bottom rows; the picture is compared above them.
 constexpr int kRoadBarRows = 40;
 
-// Counts the frames handed to the widget's output (engine threads) and passes them on.
+// When each frame reached the widget's output (engine threads).
+struct RoadDrawTimes {
+    std::atomic<int> count{0};
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> times;  // Guarded by mutex.
+
+    void add()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            times.push_back(std::chrono::steady_clock::now());
+        }
+        ++count;
+    }
+};
+
+// Counts the frames handed to the widget's output (engine threads) and passes them on as they came.
 class RoadCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
     RoadCountingOutput(std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> inner,
-                       std::shared_ptr<std::atomic<int>> count)
-        : inner_(std::move(inner)), count_(std::move(count))
+                       std::shared_ptr<RoadDrawTimes> drawn)
+        : inner_(std::move(inner)), drawn_(std::move(drawn))
     {
     }
     void draw(const vms_common::graphics::RyxBitmap& frame) override
     {
         inner_->draw(frame);
-        ++*count_;
+        drawn_->add();
+    }
+    void handOver(vms_common::graphics::RyxBitmap& frame) override
+    {
+        inner_->handOver(frame);
+        drawn_->add();
     }
     const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return inner_->handle(); }
 
 private:
     std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> inner_;
-    std::shared_ptr<std::atomic<int>> count_;
+    std::shared_ptr<RoadDrawTimes> drawn_;
 };
 
 // A live picture message as the recording server sends it: the device, the whole encoded frame, its time.
@@ -149,8 +176,10 @@ protected:
     }
 
     // Streams the clip into a 640x360 panel and returns the window's pixels once every frame was drawn,
-    // with ffmpeg's decode of the clip's last frame scaled bilinear to `scaled` (BGR24).
-    void streamClip(const std::string& size, int scaledWidth, int scaledHeight, QImage& shown, std::string& expected)
+    // with ffmpeg's decode of the clip's last frame scaled bilinear to `scaled` (BGR24). With smoothing the
+    // camera's "VideoSmoothing" is on.
+    void streamClip(const std::string& size, int scaledWidth, int scaledHeight, QImage& shown, std::string& expected,
+                    bool smoothing = false)
     {
         const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
         ASSERT_FALSE(ffmpeg.empty());
@@ -180,7 +209,7 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-        auto drawn = std::make_shared<std::atomic<int>>(0);
+        drawn = std::make_shared<RoadDrawTimes>();
         vms_common::kova_core::StreamRequest request;
         request.serverId = kRoadServerId;
         request.deviceId = kRoadCamera;
@@ -190,6 +219,11 @@ protected:
         request.height = 360;
         viewer = service->start(request);
         ASSERT_TRUE(viewer);
+        if (smoothing) {
+            vms_common::kova_core::TDeviceSettings& settings = viewer->engine()->deviceSettings();
+            kova::TWriteLocker writer(*settings.lock);
+            settings.VideoSmoothing->setValue(true);
+        }
 
         // The server hears of the camera once, with the panel's size.
         ASSERT_TRUE(server->waitForPacketCount(0x400300D2, 1, 5s));
@@ -208,10 +242,12 @@ protected:
         EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 5),
                   (std::vector<int32_t>{1, kRoadCamera, 1, 640, 360}));
 
+        firstPush = std::chrono::steady_clock::now();
         for (int i = 0; i < kRoadFrames; ++i) {
             server->push(NvRecordingServer::Channel::Stream, roadPicture(*frames[static_cast<size_t>(i)], i));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->load() >= kRoadFrames - 2; }, 20000)) << drawn->load();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->count.load() >= kRoadFrames - 2; }, 20000))
+            << drawn->count.load();
         // Give the last frame drawn a paint of its own; it may have had it already, so a timeout is fine.
         const int painted = video->framePaintCount();
         static_cast<void>(QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 500));
@@ -228,6 +264,8 @@ protected:
     std::unique_ptr<vms_common::kova_core_client::ClientEngine> engine;
     std::unique_ptr<ClientMediaService> service;
     std::shared_ptr<TDeviceViewer> viewer;
+    std::shared_ptr<RoadDrawTimes> drawn;
+    std::chrono::steady_clock::time_point firstPush;
     QWidget window;
     VideoWidget* video = nullptr;  // Owned by the window.
     vexor::test::PostRecorder posts;
@@ -300,6 +338,39 @@ TEST_F(LiveRoad, AFourByThreeClipGetsBlackBars)
     EXPECT_LE(roadBrightest(shown, QRect(0, 0, 80, 360 - kRoadBarRows)), 2);
     EXPECT_LE(roadBrightest(shown, QRect(560, 0, 80, 360)), 2);
     const auto difference = roadMeanDifference(shown, QRect(80, 0, 480, 360 - kRoadBarRows), expected);
+    for (double channel : difference) {
+        EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
+    }
+}
+
+// With smoothing on, the first frame waits the camera's display buffer time (300 ms by default) after it
+// arrived, and every later one follows at its own time stamp's distance (40 ms at 25 fps), however fast the
+// pictures came; the picture is the same as without smoothing. Only lower bounds: a loaded machine may
+// show frames later, never sooner.
+TEST_F(LiveRoad, WithSmoothingTheFirstFrameWaitsTheBufferTimeAndTheRestKeepTheirPace)
+{
+    QImage shown;
+    std::string expected;
+    streamClip("1280x720", 640, 360, shown, expected, true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    std::vector<std::chrono::steady_clock::time_point> times;
+    {
+        std::lock_guard<std::mutex> lock(drawn->mutex);
+        times = drawn->times;
+    }
+    ASSERT_GE(times.size(), static_cast<size_t>(kRoadFrames - 2));
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    EXPECT_GE(duration_cast<milliseconds>(times.front() - firstPush).count(), 300);
+    for (size_t i = 1; i < times.size(); ++i) {
+        // Day-count stamps hold milliseconds only roughly (1 ms of truncation per frame at most), and the first
+        // frame's own hand-over may have taken a moment after its due time.
+        EXPECT_GE(duration_cast<milliseconds>(times[i] - times.front()).count(), static_cast<int64_t>(i) * 39 - 20)
+            << "frame " << i;
+    }
+    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360), expected);
     for (double channel : difference) {
         EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
     }

@@ -2,6 +2,7 @@
 
 #include "common/base/text/text_conversions.h"
 #include "common/client/audio/audio_outputs.h"
+#include "common/client/audio/qt_audio_output.h"
 #include "common/client/engine/blur_task.h"
 #include "common/client/engine/decode_task.h"
 #include "common/client/engine/device_viewer.h"
@@ -23,13 +24,16 @@
 namespace vms_common::kova_core_client {
 
 ClientEngine::ClientEngine(uint64_t threadCount)
-    : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine"))
+    : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine")),
+      audioOutput_(std::make_unique<QtAudioOutput>())
 {
 }
 
 ClientEngine::~ClientEngine()
 {
     playbackSynchronizers_.clear();
+    // Output steps still alive only hold a pointer they never write through.
+    audioOutput_.reset();
     // Last: lets queued work run out and joins the threads.
     threadPool_.reset();
 }
@@ -98,6 +102,8 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
     if (displayType == 1) {
         std::shared_ptr<MediaOutputTask> output =
             createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
+        // A refresh renders the kept frame again from the display step.
+        output->displayStep = 2;
         engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
         return output;
     }
@@ -116,6 +122,8 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
         return {};
     }
     std::shared_ptr<MediaOutputTask> output = createMediaOutputTask(engine, recordedOutputLimit, liftPrivacyMask);
+    // A refresh renders the kept frame again from the display step.
+    output->displayStep = 2;
     engine.setTasks({synchronizer, createDecodeTask(liveStepLimit), createDisplayTask(recordedDisplayLimit), output});
     return output;
 }
@@ -160,8 +168,8 @@ std::shared_ptr<MediaOutputTask> ClientEngine::createMediaOutputTask(DeviceViewe
 {
     const bool debugOutput = environment_ != nullptr && environment_->options.getBool(ClientOption::MediaOutputDebug);
     auto task = std::make_shared<MediaOutputTask>(
-        std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit), nullptr, debugOutput,
-        audioOutputFactory ? audioOutputFactory() : nullptr);
+        std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit), audioOutput_.get(),
+        debugOutput, audioOutputFactory ? audioOutputFactory() : nullptr);
     task->audioEnabled.store(audioEnabled_);
     task->liftPrivacyMask = liftPrivacyMask;
     task->multipleCameraAudio = environment_ != nullptr &&

@@ -40,6 +40,7 @@ class DeviceViewerEngine;
 class DisplayTask;
 class IAudioOutput;
 class MediaOutputTask;
+class QtAudioOutput;
 struct StatusIcons;
 
 class ClientEngine : public Engine {
@@ -87,6 +88,8 @@ public:
     const std::string& operatorName() const { return operatorName_; }
 
     core::AsioThreadPool& threadPool() { return *threadPool_; }
+    // The engine's own audio output (Qt Multimedia on a thread of its own), handed to every output step.
+    QtAudioOutput& audioOutput() { return *audioOutput_; }
     // The status icons of every display step, loaded from the images folder the first time.
     static const StatusIcons& statusIcons(const std::string& imagesDirectory);
 
@@ -95,6 +98,7 @@ public:
 
 private:
     std::unique_ptr<core::AsioThreadPool> threadPool_;
+    std::unique_ptr<QtAudioOutput> audioOutput_;
     ClientEnvironment* environment_ = nullptr;  // Not owned.
     bool audioEnabled_ = false;
     std::string operatorName_;

@@ -21,6 +21,11 @@ void TDisplayContextItem::present(const graphics::RyxBitmap& frame)
     output->draw(frame);
 }
 
+void TDisplayContextItem::handOver(graphics::RyxBitmap& frame)
+{
+    output->handOver(frame);
+}
+
 // ---- TDisplayContextList
 
 TDisplayContextList::TDisplayContextList(bool ownsItems) : kova::TSharedSafeTypedList<TDisplayContextItem*>(ownsItems)

@@ -48,8 +48,11 @@ public:
     // Engages, replaces or clears the panel's on-screen-message boxes (a copy).
     void setOsmConfig(const std::optional<OSMModel>& config) { osm = config; }
 
-    // Hands a rendered frame to the output.
+    // Hands a rendered frame to the output; the frame stays as it was (for frames shown again later).
     void present(const graphics::RyxBitmap& frame);
+    // Hands over a rendered frame the caller is done with: the output may take its pixel memory and give
+    // another buffer back in it (IBitmapOutput::handOver).
+    void handOver(graphics::RyxBitmap& frame);
     // The handle of the output's target.
     const kova_core_types::IBitmapOutputHandle* handle() const { return output->handle(); }
 

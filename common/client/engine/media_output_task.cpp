@@ -4,7 +4,6 @@
 #include "common/client/audio/audio_outputs.h"
 #include "common/client/engine/device_viewer_engine.h"
 #include "common/client/engine/display_contexts.h"
-#include "common/client/engine/display_task.h"
 #include "common/client/engine/engine_texts.h"
 #include "common/client/engine/normalised_rect.h"
 #include "common/client/engine/process_factory_viewer.h"
@@ -95,11 +94,11 @@ void MediaOutputItemResetPolicy::reset(MediaOutputItem* item) const
     item->audioTime = kova::TDateTime(0.0);
 }
 
-MediaOutputTask::MediaOutputTask(std::shared_ptr<core::StrandExecutionContext> strand, IAudioOutput* /*engineOutput*/,
+MediaOutputTask::MediaOutputTask(std::shared_ptr<core::StrandExecutionContext> strand, IAudioOutput* engineOutput,
                                  bool debugOutput, std::unique_ptr<IAudioOutput> ownOutput, TickClock clock,
                                  std::unique_ptr<PresentationTimer> timer)
     : ViewerTask(std::move(strand)), clock_(std::move(clock)), timer_(std::move(timer)),
-      audioOutput_(std::move(ownOutput)), debugOutput_(debugOutput)
+      audioOutput_(std::move(ownOutput)), engineOutput_(engineOutput), debugOutput_(debugOutput)
 {
     if (!clock_) {
         clock_ = [] { return kova::performanceTickMs(); };
@@ -293,13 +292,22 @@ void MediaOutputTask::present(MediaOutputItem& item)
         // A refresh overtaken by a newer picture.
         return;
     }
+    // Flashback frames and the picture of a stopping viewer stay with the frame and may be shown again:
+    // the outputs copy them. Every other rendered bitmap goes back to its pool right after, so the outputs
+    // may take its memory instead of copying it. Decided once: a stop arriving meanwhile must not leave a
+    // kept bitmap with a buffer an output gave back.
+    const bool keepBitmaps = viewer.displayType() == outputFlashbackDisplayType || viewer.stopRequested();
     if (TDisplayContextList* contexts = viewer.displayContexts()) {
         kova::TReadLocker listReader(*contexts->lock);
         for (TDisplayContextItem* context : *contexts) {
             kova::TReadLocker reader(*context->lock);
             for (const auto& [target, bitmap] : viewer.extraBitmaps()) {
                 if (target == context && bitmap) {
-                    context->present(*bitmap);
+                    if (keepBitmaps) {
+                        context->present(*bitmap);
+                    } else {
+                        context->handOver(*bitmap);
+                    }
                     break;
                 }
             }
@@ -308,7 +316,7 @@ void MediaOutputTask::present(MediaOutputItem& item)
     if (!viewer.stillFlag() && item.audio.size() > 0) {
         playAudio(item);
     }
-    if (viewer.displayType() == outputFlashbackDisplayType || viewer.stopRequested()) {
+    if (keepBitmaps) {
         return;
     }
     viewer.releaseExtraBitmaps();
@@ -317,12 +325,7 @@ void MediaOutputTask::present(MediaOutputItem& item)
     }
     std::shared_ptr<ViewerItem> work = std::move(item.resource);
     work->result = 1;
-    for (size_t i = 0; i < work->tasks.size(); ++i) {
-        if (dynamic_cast<DisplayTask*>(work->tasks[i].get()) != nullptr) {
-            work->position = i;
-            break;
-        }
-    }
+    work->position = std::min(displayStep, work->tasks.size());
     lastResource_ = std::move(work);
 }
 

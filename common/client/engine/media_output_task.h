@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,10 @@ public:
 
     // Set by the chain builder before pictures flow.
     std::atomic<bool> audioEnabled{false};
+    // Where a refresh starts the kept frame again: the chain's display step. Without one a refresh shows
+    // nothing.
+    static constexpr size_t noDisplayStep = SIZE_MAX;
+    size_t displayStep = noDisplayStep;
     bool liftPrivacyMask = false;
     bool multipleCameraAudio = false;
     // Shared with the viewer's engine, where the media service sets them; empty: neither is set.
@@ -113,6 +118,8 @@ public:
     // For tests: what the strand holds.
     size_t queuedCount() const { return queue_.size(); }
     bool hasLastResource() const { return lastResource_ != nullptr; }
+    // The engine's audio output the task was made with (never written to; may be null).
+    IAudioOutput* engineAudioOutput() const { return engineOutput_; }
 
 private:
     using PooledItem = MediaOutputItemPool::Pointer;
@@ -134,6 +141,7 @@ private:
     std::unique_ptr<PresentationTimer> timer_;
     std::mutex audioMutex_;
     std::unique_ptr<IAudioOutput> audioOutput_;
+    IAudioOutput* const engineOutput_;  // Not owned.
     std::vector<int32_t> lagHistory_;  // Guarded by audioMutex_.
     // The rest belongs to the strand.
     double startTimestamp_ = 0;
