@@ -8,6 +8,10 @@
 //   goal at most 40 ms.
 // - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
 //   own decoders, pools and panel, warmed up with a group of pictures); goal at most 25 MB.
+// - LiveChainTiles/N: N viewers of the 1080p stream, each into its own 320x180 tile, fed in real time
+//   (25 pictures a second each, as a wall of cameras) for 4 s on a pool of one thread per core the
+//   process may use. Counters: frames dropped, the share of fed frames shown, frames shown per second per
+//   tile and CPU per shown frame. Goal: 32 tiles without a dropped frame on 8 cores.
 #include "common/base/threads/thread_locks.h"
 #include "common/client/audio/audio_outputs.h"
 #include "common/client/engine/blur_task.h"
@@ -36,8 +40,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -326,6 +332,91 @@ void LiveChainMemory(benchmark::State& state)
     state.counters["mb_per_viewer"] = perViewerMb;
 }
 BENCHMARK(LiveChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cores this process may run on (its affinity mask, e.g. taskset's), at least 1.
+uint64_t chainBenchCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) {
+        return std::max(1u, std::thread::hardware_concurrency());
+    }
+    return static_cast<uint64_t>(std::max(1, CPU_COUNT(&set)));
+}
+
+void LiveChainTiles(benchmark::State& state)
+{
+    const ChainBenchClip& clip = chainBenchClip();
+    if (!clip.error.empty() || clip.frames.size() < 25) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const int tiles = static_cast<int>(state.range(0));
+    constexpr int seconds = 4;
+    constexpr int rate = 25;
+    const uint64_t cores = chainBenchCores();
+    AsioThreadPool pool(cores, "Engine");
+    int64_t fedTotal = 0;
+    int64_t shownTotal = 0;
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ChainBenchViewer>> tileViewers;
+        for (int t = 0; t < tiles; ++t) {
+            tileViewers.push_back(std::make_unique<ChainBenchViewer>(pool, 320, 180));
+        }
+        const double cpuStart = chainBenchProcessCpu();
+        const auto start = std::chrono::steady_clock::now();
+        int64_t fed = 0;
+        for (int k = 0; k < seconds * rate; ++k) {
+            // Every camera's picture k arrives at its time; the clip loops from its first key frame.
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * k / rate));
+            const auto& frame = *clip.frames[static_cast<size_t>(k) % clip.frames.size()];
+            for (auto& viewer : tileViewers) {
+                viewer->feed(frame, k);
+                ++fed;
+            }
+        }
+        // What is still in the chains finishes; a frame dropped on the way never arrives, so the wait ends
+        // at one deadline for all tiles.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int64_t shown = 0;
+        auto lastShown = start;
+        for (auto& viewer : tileViewers) {
+            std::unique_lock<std::mutex> lock(viewer->output->mutex);
+            viewer->output->arrived.wait_until(lock, deadline, [&] { return viewer->output->count >= seconds * rate; });
+            shown += viewer->output->count;
+            lastShown = std::max(lastShown, viewer->output->last);
+        }
+        // From the first picture fed to the last one shown.
+        wall += std::chrono::duration<double>(lastShown - start).count();
+        cpu += chainBenchProcessCpu() - cpuStart;
+        fedTotal += fed;
+        shownTotal += shown;
+    }
+    double load = -1;
+    if (FILE* loadFile = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(loadFile, "%lf", &load) != 1) {
+            load = -1;
+        }
+        std::fclose(loadFile);
+    }
+    // The machine's one-minute load: the figures mean little when other work holds the cores.
+    state.counters["load"] = load;
+    state.counters["cores"] = static_cast<double>(cores);
+    state.counters["dropped"] = static_cast<double>(fedTotal - shownTotal);
+    state.counters["shown_share"] = fedTotal > 0 ? static_cast<double>(shownTotal) / static_cast<double>(fedTotal) : 0;
+    state.counters["fps_per_tile"] = wall > 0 ? static_cast<double>(shownTotal) / static_cast<double>(tiles) / wall : 0;
+    state.counters["cpu_ms_per_frame"] = shownTotal > 0 ? cpu * 1000 / static_cast<double>(shownTotal) : 0;
+}
+BENCHMARK(LiveChainTiles)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -47,6 +47,7 @@ public:
         auto present = std::make_shared<engine::MediaOutputTask>(nullptr, nullptr, false,
                                                                  std::make_unique<vexor::test::LiveChainSilence>());
         present->audioSwitches = viewer->engine()->audioSwitches();
+        present->displayStep = 2;
         std::weak_ptr<engine::MediaOutputTask> weak = present;
         viewer->engine()->setStopCallback([weak] {
             if (auto task = weak.lock()) {

@@ -3,6 +3,7 @@
 // pass, the guards, the kind table, routing, audio switching, PTZ positions and the log texts by level.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -393,6 +394,21 @@ TEST(MediaServiceSmoothing, ItemLimitHoldsTheBufferedFramesPlus64)
     EXPECT_EQ(smoothingItemLimit(3000, 30.0F), 154);
     // 300 / (1000 / 7.5) = 2.25, truncated.
     EXPECT_EQ(smoothingItemLimit(300, 7.5F), 66);
+    // The rate comes with the picture: a rate or buffer time that is not a positive number buffers
+    // nothing, and no rate converts out of range or lowers the limit below 64.
+    struct Case {
+        int32_t bufferTimeMs;
+        float frameRate;
+        int32_t limit;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{300, nan, 64}, Case{300, -25.0F, 64}, Case{-300, 25.0F, 64}, Case{300, -infinity, 64},
+                          Case{300, infinity, 2147483584}, Case{300, 1e30F, 2147483584},
+                          Case{2147483647, 1000.0F, 2147483584}, Case{300, 1e-30F, 64}}) {
+        EXPECT_EQ(smoothingItemLimit(c.bufferTimeMs, c.frameRate), c.limit)
+            << c.bufferTimeMs << " ms at " << c.frameRate << " frames per second";
+    }
 }
 
 class MediaServiceLog : public MediaServiceTest {

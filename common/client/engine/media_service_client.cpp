@@ -93,7 +93,14 @@ int32_t recordedPictureDisplayType(int32_t kind)
 int32_t smoothingItemLimit(int32_t bufferTimeMs, float frameRate)
 {
     const float frames = static_cast<float>(bufferTimeMs) / (1000.0F / frameRate);
-    return static_cast<int32_t>(frames) + 64;
+    // The frame rate comes with the picture: NaN, a negative or a huge rate must neither convert with
+    // undefined behaviour nor give a limit below the 64 that lets any picture through.
+    if (!(frames > 0.0F)) {
+        return 64;
+    }
+    // 2^31 - 128: a float that converts exactly and still leaves room for the 64.
+    constexpr float kMediaMostSmoothedFrames = 2147483520.0F;
+    return static_cast<int32_t>(std::min(frames, kMediaMostSmoothedFrames)) + 64;
 }
 
 ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests)

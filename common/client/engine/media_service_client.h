@@ -46,7 +46,8 @@ class IServerRequestService;
 // The display type of a recorded picture of the given kind (item 0x40030003): 2 -> 12, 3 -> 13, 4 -> 14,
 // 5 -> 2, 6 -> 17, 7 -> 2, 8 -> 32; any other kind keeps display type 2.
 int32_t recordedPictureDisplayType(int32_t kind);
-// The smoothing item limit: int(bufferTimeMs / (1000 / frameRate)) + 64 in 32-bit floats, truncated.
+// The smoothing item limit: int(bufferTimeMs / (1000 / frameRate)) + 64 in 32-bit floats, truncated; 64
+// when that quotient is not a positive number (NaN, negative rates), and at most 2^31 - 64.
 int32_t smoothingItemLimit(int32_t bufferTimeMs, float frameRate);
 
 class ClientMediaService : public IMediaService {
