@@ -1,6 +1,7 @@
 // Any bytes as the markup of a frame's SVG or on-screen-message data: the "<frame" wrapper is stripped,
 // the box tokens are replaced with a device name taken from the input, and the stripped markup is drawn
 // into a small picture.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -25,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     }
     const std::string box = osd::replaceMessageTokens(text, 18446744073709551615u, name, -2147483647 - 1, "1.1.2026");
-    if (box.find("%ServerId%") != std::string::npos && text.find("%ServerId%") == std::string::npos &&
-        name.find("%ServerId%") == std::string::npos) {
+    // Each token grows the text by at most its value (the longest is the server id's 20 digits or the name).
+    const size_t growth = std::max<size_t>(name.size(), 20);
+    if (box.size() > text.size() * (growth + 1) + 1) {
         __builtin_trap();
     }
 

@@ -1,7 +1,9 @@
 // The render step of a viewer's chain: one finished BGR24 bitmap per display context (panel) from the
 // frame's decoded picture, scaled by the context's fit mode, zoom and pan, or dewarped for fisheye
-// cameras, with the privacy mask applied. The bitmaps are handed to the frame (addExtraBitmap) for the
-// output step to present.
+// cameras, with the on-screen bar, the frame's overlays and the privacy mask drawn over it
+// (display_osd_render.cpp). A live camera without a picture gets the "No Image" screen, an audio-only
+// panel its placeholder. The bitmaps are handed to the frame (addExtraBitmap) for the output step to
+// present.
 //
 // Geometry of the plain view (W x H output, sw x sh source): fit modes 0 and 1 keep the aspect ratio, 2
 // stretches; the zoom enlarges the fitted picture, the pan (source pixels) chooses the visible region and

@@ -34,6 +34,25 @@ std::mutex& fontFacesLibraryMutex()
     return mutex;
 }
 
+// A fontconfig configuration of our own, released at exit so that leak checkers see a clean process (the
+// faces in use hold no fontconfig memory). Not the process-wide one: Qt's font database holds on to that
+// one's caches until after exit handlers run, and tearing it down (FcFini) aborts the program.
+FcConfig* fontFacesConfig()
+{
+    static FcConfig* config = [] {
+        FcConfig* own = FcInitLoadConfigAndFonts();
+        if (own != nullptr) {
+            struct stat st {};
+            if (stat(kFontFacesWineFolder, &st) == 0 && S_ISDIR(st.st_mode)) {
+                FcConfigAppFontAddDir(own, reinterpret_cast<const FcChar8*>(kFontFacesWineFolder));
+            }
+            std::atexit([] { FcConfigDestroy(fontFacesConfig()); });
+        }
+        return own;
+    }();
+    return config;
+}
+
 FT_Library fontFacesLibrary()
 {
     static FT_Library library = [] {
@@ -41,14 +60,7 @@ FT_Library fontFacesLibrary()
         if (FT_Init_FreeType(&lib) != 0) {
             lib = nullptr;
         }
-        FcInit();
-        // Fontconfig keeps its configuration for the process; release it at exit so that leak checkers
-        // see a clean process (the faces in use hold no fontconfig memory).
-        std::atexit([] { FcFini(); });
-        struct stat st {};
-        if (stat(kFontFacesWineFolder, &st) == 0 && S_ISDIR(st.st_mode)) {
-            FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(kFontFacesWineFolder));
-        }
+        fontFacesConfig();
         return lib;
     }();
     return library;
@@ -156,10 +168,10 @@ bool fontFacesResolve(const FontFaceKey& key, int pixels, std::string& file, int
     FcPatternAddInteger(pattern, FC_SLANT, key.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(fontFacesConfig(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(fontFacesConfig(), pattern, &result);
     FcPatternDestroy(pattern);
     if (!match) {
         return false;
