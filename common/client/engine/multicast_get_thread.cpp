@@ -1,5 +1,6 @@
 #include "common/client/engine/multicast_get_thread.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -32,6 +33,11 @@ ClientMulticastGetThread::~ClientMulticastGetThread()
 {
     stop();
     stopReceiver();
+    for (std::string* secret : {&settings_.userName, &settings_.password}) {
+        if (!secret->empty()) {
+            explicit_bzero(secret->data(), secret->size());
+        }
+    }
 }
 
 void ClientMulticastGetThread::configureReceiver()
