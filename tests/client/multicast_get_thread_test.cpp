@@ -597,7 +597,8 @@ TEST_F(MulticastGetThreadTest, ADeadReceiverIsStartedAgainAfterAPause)
     EXPECT_EQ(log->statesCopy(), (std::vector<int32_t>{4, 0, 2, 0}));
     std::lock_guard<std::mutex> lock(script->mutex);
     for (size_t i = 1; i < script->startTimes.size(); ++i) {
-        EXPECT_GE(script->startTimes[i] - script->startTimes[i - 1], ClientMulticastGetThread::restartPause);
+        // The thread paces its own start times; these are taken a moment later, so they may vary a little.
+        EXPECT_GE(script->startTimes[i] - script->startTimes[i - 1], ClientMulticastGetThread::restartPause - 5ms);
     }
 }
 

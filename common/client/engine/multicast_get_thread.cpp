@@ -145,7 +145,7 @@ void ClientMulticastGetThread::startReceiverIfIdle()
     }
     const auto now = std::chrono::steady_clock::now();
     if (lastStart_ != std::chrono::steady_clock::time_point{} && now - lastStart_ < restartPause) {
-        pause(std::chrono::duration_cast<std::chrono::milliseconds>(restartPause - (now - lastStart_)));
+        pause(std::chrono::ceil<std::chrono::milliseconds>(restartPause - (now - lastStart_)));
         if (stopping_.load()) {
             return;
         }
