@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/client/engine/process_factory_viewer.h"
@@ -174,7 +175,9 @@ void ClientMulticastGetThread::prepareItem(TProcessItemViewer& picture)
 void ClientMulticastGetThread::receiveInto(TProcessItemViewer& picture)
 {
     receivedParts_.clear();
-    kova_core::ProcessItemVideoReceiver video(picture.frameStream(), &times_.first(), &receivedParts_);
+    // The video receiver only reads the stamps (to stamp a frame that brings no receive time of its own).
+    auto* stamps = const_cast<std::vector<double>*>(&times_.first());
+    kova_core::ProcessItemVideoReceiver video(picture.frameStream(), stamps, &receivedParts_);
     video.setItem(&picture);
     kova_core::ProcessItemAudioReceiver audio(&picture);
     network::StreamReceiverSet sinks;
