@@ -57,7 +57,8 @@ struct McScript {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<McStep> steps;
-    bool aborted = false;
+    // Set: every receive brings a frame at once, without a script step.
+    bool flow = false;
     // Calls left in the current empty pass: the polled multi-stream receiver asks kPolledPasses times.
     int emptyCallsLeft = 0;
     std::atomic<bool> alive{true};
@@ -102,8 +103,8 @@ public:
     bool abort() override
     {
         std::lock_guard<std::mutex> lock(s_->mutex);
-        const bool previous = s_->aborted;
-        s_->aborted = true;
+        const bool previous = aborted_;
+        aborted_ = true;
         s_->changed.notify_all();
         return previous;
     }
@@ -114,12 +115,17 @@ public:
             --s_->emptyCallsLeft;
             return false;
         }
-        s_->changed.wait(lock, [this] { return s_->aborted || !s_->steps.empty(); });
-        if (s_->aborted) {
+        s_->changed.wait(lock, [this] { return aborted_ || s_->flow || !s_->steps.empty(); });
+        if (aborted_) {
             return false;
         }
-        McStep step = std::move(s_->steps.front());
-        s_->steps.pop_front();
+        McStep step;
+        if (s_->steps.empty()) {
+            step.payload = "flow";
+        } else {
+            step = std::move(s_->steps.front());
+            s_->steps.pop_front();
+        }
         if (!step.frame) {
             s_->emptyCallsLeft = vms_common::network::MultiStreamReceiver::kPolledPasses - 1;
             return false;
@@ -183,6 +189,8 @@ public:
 
 private:
     std::shared_ptr<McScript> s_;
+    // Sticky, as a real receiver's; guarded by the script's mutex.
+    bool aborted_ = false;
 };
 
 // What one item showed when it reached the chain.
@@ -446,22 +454,30 @@ TEST_F(MulticastGetThreadTest, APauseStopsTheReceiverAndStartsTheCountAgain)
     pass(McStep{});
     pass(McStep{});
     thread->SetActive(false);
-    // The pass blocked in its receive ends with this frame; then the thread pauses.
-    pass(McStep{});
+    // A pass already waiting in its receive ends with this frame before the thread pauses; otherwise the
+    // step stays unused and is dropped below.
+    script->push(McStep{true, "maybe"});
     ASSERT_TRUE(log->waitFor([](McLog& l) { return l.states.size() == 3; }));
     EXPECT_EQ(log->statesCopy(), (std::vector<int32_t>{4, 0, 3}));
     EXPECT_EQ(script->stops.load(), 1);
     EXPECT_FALSE(thread->isSameSettings(mcSettings()));
+    {
+        std::lock_guard<std::mutex> lock(script->mutex);
+        script->steps.clear();
+    }
+    const std::vector<McSeen> beforePause = log->seenCopy();
+    ASSERT_GE(beforePause.size(), 2U);
+    for (size_t i = 0; i < beforePause.size(); ++i) {
+        EXPECT_EQ(beforePause[i].decoderArgument, static_cast<int64_t>(i));
+    }
 
     thread->SetActive(true);
     pass(McStep{true, "after"});
     EXPECT_EQ(log->statesCopy(), (std::vector<int32_t>{4, 0, 3, 4, 0}));
     EXPECT_EQ(script->starts.load(), 2);
-    const std::vector<McSeen> seen = log->seenCopy();
-    ASSERT_EQ(seen.size(), 4U);
-    EXPECT_EQ(seen[2].decoderArgument, 2);
-    EXPECT_EQ(seen[3].decoderArgument, 0);
-    EXPECT_EQ(seen[3].payload, "after");
+    const McSeen after = log->seenCopy().back();
+    EXPECT_EQ(after.payload, "after");
+    EXPECT_EQ(after.decoderArgument, 0);
 }
 
 TEST_F(MulticastGetThreadTest, RotationAndHalfHeightFollowTheDevice)
@@ -581,7 +597,8 @@ TEST_F(MulticastGetThreadTest, ADeadReceiverIsStartedAgainAfterAPause)
     EXPECT_EQ(log->statesCopy(), (std::vector<int32_t>{4, 0, 2, 0}));
     std::lock_guard<std::mutex> lock(script->mutex);
     for (size_t i = 1; i < script->startTimes.size(); ++i) {
-        EXPECT_GE(script->startTimes[i] - script->startTimes[i - 1], ClientMulticastGetThread::restartPause);
+        // The thread paces its own start times; these are taken a moment later, so they may vary a little.
+        EXPECT_GE(script->startTimes[i] - script->startTimes[i - 1], ClientMulticastGetThread::restartPause - 5ms);
     }
 }
 
@@ -597,6 +614,35 @@ TEST_F(MulticastGetThreadTest, StopDuringABlockedReceiveEndsAtOnceAndReportsNoLo
     EXPECT_EQ(log->statesCopy(), (std::vector<int32_t>{4, 0, 3}));
     EXPECT_EQ(log->seenCopy().size(), 1U);
     EXPECT_EQ(script->stops.load(), 1);
+}
+
+// Started and stopped from this thread again and again while frames keep arriving: every round begins
+// with "started" and ends paused, and no item runs after its thread is gone.
+TEST_F(MulticastGetThreadTest, StartedAndStoppedWhileReceiving)
+{
+    {
+        std::lock_guard<std::mutex> lock(script->mutex);
+        script->flow = true;
+    }
+    for (int round = 0; round < 20; ++round) {
+        {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->states.clear();
+        }
+        const size_t before = log->seenCopy().size();
+        make();
+        thread->start();
+        ASSERT_TRUE(log->waitFor([before](McLog& l) { return l.seen.size() >= before + 3; })) << round;
+        thread.reset();
+        const size_t after = log->seenCopy().size();
+        const std::vector<int32_t> states = log->statesCopy();
+        ASSERT_GE(states.size(), 3U) << round;
+        EXPECT_EQ(states.front(), 4) << round;
+        EXPECT_EQ(states[1], 0) << round;
+        EXPECT_EQ(states.back(), 3) << round;
+        EXPECT_EQ(std::count(states.begin(), states.end(), 2), 0) << round;
+        EXPECT_EQ(log->seenCopy().size(), after) << round;
+    }
 }
 
 TEST(MulticastGetThreadViewer, TheViewerMakesItWithTheDevicesReceiverTypeAndTimeout)

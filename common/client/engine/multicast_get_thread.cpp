@@ -1,7 +1,9 @@
 #include "common/client/engine/multicast_get_thread.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/client/engine/process_factory_viewer.h"
@@ -32,6 +34,11 @@ ClientMulticastGetThread::~ClientMulticastGetThread()
 {
     stop();
     stopReceiver();
+    for (std::string* secret : {&settings_.userName, &settings_.password}) {
+        if (!secret->empty()) {
+            explicit_bzero(secret->data(), secret->size());
+        }
+    }
 }
 
 void ClientMulticastGetThread::configureReceiver()
@@ -139,7 +146,7 @@ void ClientMulticastGetThread::startReceiverIfIdle()
     }
     const auto now = std::chrono::steady_clock::now();
     if (lastStart_ != std::chrono::steady_clock::time_point{} && now - lastStart_ < restartPause) {
-        pause(std::chrono::duration_cast<std::chrono::milliseconds>(restartPause - (now - lastStart_)));
+        pause(std::chrono::ceil<std::chrono::milliseconds>(restartPause - (now - lastStart_)));
         if (stopping_.load()) {
             return;
         }
@@ -168,7 +175,9 @@ void ClientMulticastGetThread::prepareItem(TProcessItemViewer& picture)
 void ClientMulticastGetThread::receiveInto(TProcessItemViewer& picture)
 {
     receivedParts_.clear();
-    kova_core::ProcessItemVideoReceiver video(picture.frameStream(), &times_.first(), &receivedParts_);
+    // The video receiver only reads the stamps (to stamp a frame that brings no receive time of its own).
+    auto* stamps = const_cast<std::vector<double>*>(&times_.first());
+    kova_core::ProcessItemVideoReceiver video(picture.frameStream(), stamps, &receivedParts_);
     video.setItem(&picture);
     kova_core::ProcessItemAudioReceiver audio(&picture);
     network::StreamReceiverSet sinks;

@@ -63,7 +63,7 @@ public:
     // dataTimeout: milliseconds without data after which the receiver counts as dead.
     ClientMulticastGetThread(MulticastReceiverSettings settings, int32_t receiverType, int32_t dataTimeout,
                              ReceiverFactory receiverFactory = {});
-    // stop, then stops the receiver.
+    // stop, then stops the receiver and zeroes the thread's copy of the camera's credentials.
     ~ClientMulticastGetThread() override;
     ClientMulticastGetThread(const ClientMulticastGetThread&) = delete;
     ClientMulticastGetThread& operator=(const ClientMulticastGetThread&) = delete;
@@ -99,7 +99,8 @@ private:
     void stopReceiver();
 
     std::unique_ptr<network::MultiStreamReceiver> receiver_;
-    const MulticastReceiverSettings settings_;
+    // Never changed after construction; the credentials are zeroed on destruction.
+    MulticastReceiverSettings settings_;
     ItemFactory itemFactory_;
     StateCallback stateCallback_;
     // Frames since the last pause; each item's decoder argument.

@@ -179,7 +179,7 @@ void TProcessItem::setFactory(TProcessFactory* factory, FrameStreamPool* keyFram
 
 // ---- ProcessItemVideoReceiver
 
-ProcessItemVideoReceiver::ProcessItemVideoReceiver(TVideoDataStream* frameStream, const std::vector<double>* timeList,
+ProcessItemVideoReceiver::ProcessItemVideoReceiver(TVideoDataStream* frameStream, std::vector<double>* timeList,
                                                    network::RtpHeaderExtensionList* elements)
     : frameStream_(frameStream), timeList_(timeList), elements_(elements)
 {

@@ -224,7 +224,7 @@ private:
 class ProcessItemVideoReceiver : public network::IVideoStreamReceiver {
 public:
     // None of the three is owned; the time list and the element list may be null.
-    ProcessItemVideoReceiver(graphics::TVideoDataStream* frameStream, const std::vector<double>* timeList,
+    ProcessItemVideoReceiver(graphics::TVideoDataStream* frameStream, std::vector<double>* timeList,
                              network::RtpHeaderExtensionList* elements);
 
     void setItem(TProcessItem* item) { item_ = item; }
@@ -246,7 +246,7 @@ private:
     void stampReceiveTime();
 
     graphics::TVideoDataStream* frameStream_;  // Not owned.
-    const std::vector<double>* timeList_;  // Not owned.
+    std::vector<double>* timeList_;  // Not owned.
     network::RtpHeaderExtensionList* elements_;  // Not owned.
     TProcessItem* item_ = nullptr;  // Not owned.
 };
