@@ -16,12 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/engine/device_viewer_engine.h"
 #include "common/client/engine/engine_resource.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/playback/synchronizer_clock.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/devices/device_settings.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/fakes/fake_server_request_service.h"
 
@@ -67,7 +69,8 @@ public:
                 auto due = std::min_element(pending_.begin(), pending_.end(), [](const Work& a, const Work& b) {
                     return a.due < b.due || (a.due == b.due && a.order < b.order);
                 });
-                if (due == pending_.end() || due->due > end + 1e-12) {
+                // Day counts near 46000 carry about 1 µs of rounding: work due within 0.1 ms counts as due.
+                if (due == pending_.end() || due->due > end + 1e-9) {
                     now_ = end;
                     return;
                 }
@@ -357,6 +360,12 @@ inline std::unique_ptr<TDeviceViewer> makePlaybackViewer(int32_t displayType, ui
     viewer->setDeviceId(deviceId);
     viewer->setPlaybackGroup(playbackGroup);
     viewer->setPlaybackStreamType(streamType);
+    // The engine's copy of the settings, which the media service fills from the server's device list.
+    vms_common::kova_core::TDeviceSettings& engineSettings = viewer->engine()->deviceSettings();
+    {
+        kova::TWriteLocker writer(*engineSettings.lock);
+        engineSettings.id->setValue(deviceId);
+    }
     return viewer;
 }
 
