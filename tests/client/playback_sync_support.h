@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -121,8 +123,21 @@ class PictureLog {
 public:
     void add(const ShownPicture& picture)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seen_.push_back(picture);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.push_back(picture);
+        }
+        changed_.notify_all();
+    }
+    // True once at least count pictures were shown (at most 10 s).
+    bool waitForShown(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return std::count_if(seen_.begin(), seen_.end(), [](const ShownPicture& p) {
+                       return p.displayFlag != 0;
+                   }) >= static_cast<std::ptrdiff_t>(count);
+        });
     }
     std::vector<ShownPicture> pictures()
     {
@@ -148,6 +163,7 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<ShownPicture> seen_;
 };
 
