@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -16,12 +18,14 @@
 #include <utility>
 #include <vector>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/engine/device_viewer_engine.h"
 #include "common/client/engine/engine_resource.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/playback/synchronizer_clock.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/devices/device_settings.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/fakes/fake_server_request_service.h"
 
@@ -67,7 +71,8 @@ public:
                 auto due = std::min_element(pending_.begin(), pending_.end(), [](const Work& a, const Work& b) {
                     return a.due < b.due || (a.due == b.due && a.order < b.order);
                 });
-                if (due == pending_.end() || due->due > end + 1e-12) {
+                // Day counts near 46000 carry about 1 µs of rounding: work due within 0.1 ms counts as due.
+                if (due == pending_.end() || due->due > end + 1e-9) {
                     now_ = end;
                     return;
                 }
@@ -118,8 +123,21 @@ class PictureLog {
 public:
     void add(const ShownPicture& picture)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        seen_.push_back(picture);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.push_back(picture);
+        }
+        changed_.notify_all();
+    }
+    // True once at least count pictures were shown (at most 10 s).
+    bool waitForShown(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
+            return std::count_if(seen_.begin(), seen_.end(), [](const ShownPicture& p) {
+                       return p.displayFlag != 0;
+                   }) >= static_cast<std::ptrdiff_t>(count);
+        });
     }
     std::vector<ShownPicture> pictures()
     {
@@ -145,6 +163,7 @@ public:
 
 private:
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::vector<ShownPicture> seen_;
 };
 
@@ -357,6 +376,12 @@ inline std::unique_ptr<TDeviceViewer> makePlaybackViewer(int32_t displayType, ui
     viewer->setDeviceId(deviceId);
     viewer->setPlaybackGroup(playbackGroup);
     viewer->setPlaybackStreamType(streamType);
+    // The engine's copy of the settings, which the media service fills from the server's device list.
+    vms_common::kova_core::TDeviceSettings& engineSettings = viewer->engine()->deviceSettings();
+    {
+        kova::TWriteLocker writer(*engineSettings.lock);
+        engineSettings.id->setValue(deviceId);
+    }
     return viewer;
 }
 

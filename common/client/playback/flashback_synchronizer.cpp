@@ -184,6 +184,9 @@ void TFlashbackSynchronizer::finishDelay(uint64_t run, std::shared_ptr<ViewerIte
 {
     delayPending_ = false;
     if (run == run_ && running_) {
+        // The wall interval of the next picture counts from here: measured from before the wait, every
+        // other picture would find its time used up and the replay would run at twice the pace.
+        entry_->lastImageWallTime = clock_->nowUtc();
         requestNext(nextRequest);
         item->run();
     }

@@ -747,7 +747,9 @@ void TPlaybackSynchronizer::pace(const std::shared_ptr<ViewerItem>& item)
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
     const kova::TDateTime frameTime = item->resource->frameTime();
     const int32_t magnitude = std::abs(speed_);
-    if (magnitude >= 1 && magnitude <= 5 && lastReleaseTime_.value() != 0.0) {
+    // Nothing to pace against before the first picture of a run: a stale answer handled since the start
+    // would otherwise make the first picture wait the whole second.
+    if (magnitude >= 1 && magnitude <= 5 && lastReleaseTime_.value() != 0.0 && lastPacedFrameTime_.value() != 0.0) {
         static constexpr double factors[] = {0.5, 1.0, 2.0, 4.0, 8.0};
         const double recorded = std::fabs(frameTime.value() - lastPacedFrameTime_.value()) / factors[magnitude - 1];
         const double elapsed = clock_->nowUtc().value() - lastReleaseTime_.value();
