@@ -151,7 +151,8 @@ TEST_F(SvgTaskTest, SecondRequestReplacesTheFirstWhole)
     EXPECT_EQ(contents(*first), before);
     std::shared_ptr<ViewerItem> second = picture(svgTestDay + 1, svgTestServer + 1, "");
     task.process(second);
-    EXPECT_EQ(contents(*second), (std::vector<std::pair<int32_t, std::string>>{{core::kindSvgProcessData, "<second/>"}}));
+    EXPECT_EQ(contents(*second),
+              (std::vector<std::pair<int32_t, std::string>>{{core::kindSvgProcessData, "<second/>"}}));
     // Every later picture of that server, device and time gets the same overlay.
     std::shared_ptr<ViewerItem> again = picture(svgTestDay + 1, svgTestServer + 1, "");
     task.process(again);

@@ -36,8 +36,7 @@ void SvgTask::process(const std::shared_ptr<ViewerItem>& item)
 {
     TProcessItemViewer& picture = *item->resource;
     std::lock_guard<std::mutex> lock(svgMutex_);
-    if (picture.frameTime() != svgTime_ || picture.serverId() != svgServerId_ ||
-        picture.deviceId() != svgDeviceId_) {
+    if (picture.frameTime() != svgTime_ || picture.serverId() != svgServerId_ || picture.deviceId() != svgDeviceId_) {
         return;
     }
     const std::string mask = findBlurSvg(picture);
