@@ -4,7 +4,9 @@
 // itself, so nothing waits and the order is the test's.
 #pragma once
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -66,9 +68,29 @@ class ScriptedRequests : public RecordingRequestService {
 public:
     void requestImage(uint64_t serverId, const engine::ImageRequest& request) override
     {
+        {
+            std::lock_guard<std::mutex> lock(sentMutex_);
+            sent_.push_back({serverId, request});
+            pending_.push_back({serverId, request});
+        }
+        sentSignal_.notify_all();
+    }
+    // Waits up to the time-out for a request to answer.
+    bool waitPending(SentRequest& request, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(sentMutex_);
+        if (!sentSignal_.wait_for(lock, timeout, [&] { return !pending_.empty(); })) {
+            return false;
+        }
+        request = pending_.front();
+        pending_.pop_front();
+        return true;
+    }
+    void reset()
+    {
         std::lock_guard<std::mutex> lock(sentMutex_);
-        sent_.push_back({serverId, request});
-        pending_.push_back({serverId, request});
+        sent_.clear();
+        pending_.clear();
     }
     std::vector<SentRequest> sent() const
     {
@@ -93,6 +115,7 @@ public:
 
 private:
     mutable std::mutex sentMutex_;
+    std::condition_variable sentSignal_;
     std::vector<SentRequest> sent_;
     std::deque<SentRequest> pending_;
 };
