@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,12 +27,17 @@
 #include "common/client/engine/media_output_task.h"
 #include "common/client/engine/media_outputs.h"
 #include "common/client/engine/process_factory_viewer.h"
+#include "common/client/engine/svg_task.h"
+#include "common/client/export/edge_recording_image_synchronizer.h"
+#include "common/client/export/export_store_task.h"
+#include "common/client/export/export_synchronizer.h"
 #include "common/marshalling/geometry/geometry_rect_vector.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/client/scripted_recording_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -189,7 +196,7 @@ TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)
 {
     vexor::test::ScopedLogCapture capture;
     std::unique_ptr<ClientEngine> engine = chainEngine();
-    for (int32_t type : {0, 2, 2, 5, 12, 13, 14, 17, 21, 25, 32, 40}) {
+    for (int32_t type : {0, 2, 2, 5, 12, 17, 21, 25, 40}) {
         DeviceViewerEngine viewer("", 0, type);
         EXPECT_FALSE(engine->buildChain(viewer, type, false)) << type;
         EXPECT_TRUE(viewer.tasks().empty());
@@ -201,6 +208,59 @@ TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)
     EXPECT_EQ(twos, 1);
     EXPECT_TRUE(capture->contains("warning", "Engine: no task chain for display type 25"));
     EXPECT_FALSE(engine->findPlaybackSynchronizer(0));
+}
+
+// Export viewers share the engine's export synchroniser and store step, are registered with their stream
+// type and get 4 work items at once; edge-recording viewers share its edge synchroniser, which has no
+// strand of its own.
+TEST(EngineChain, ExportAndEdgeViewersShareTheEnginesTasks)
+{
+    using vms_common::kova_core_client::TDeviceViewer;
+    vexor::test::ScopedLogCapture capture;
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    vexor::test::scripted::ScriptedRequests requests;
+    std::vector<std::unique_ptr<TDeviceViewer>> viewers;
+    const int32_t types[] = {13, 13, 14, 32, 32};
+    for (size_t i = 0; i < std::size(types); ++i) {
+        viewers.push_back(std::make_unique<TDeviceViewer>(types[i], "", 0));
+        viewers.back()->setServerId(4);
+        viewers.back()->setDeviceId(static_cast<int32_t>(20 + i));
+        engine->createTasks(viewers.back().get(), &requests);
+    }
+    const std::vector<std::shared_ptr<ViewerTask>> exportChain = {engine->exportSynchronizer(),
+                                                                  engine->exportStoreTask()};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(viewers[i]->engine()->tasks(), exportChain) << i;
+        EXPECT_EQ(viewers[i]->engine()->processFactory().itemCount(), 4) << i;
+    }
+    EXPECT_EQ(viewers[3]->engine()->tasks(),
+              (std::vector<std::shared_ptr<ViewerTask>>{engine->edgeRecordingImageSynchronizer()}));
+    EXPECT_EQ(viewers[3]->engine()->tasks(), viewers[4]->engine()->tasks());
+    EXPECT_FALSE(capture->contains("no task chain"));
+
+    // Strands of their own without limit; none for the edge synchroniser.
+    std::set<const StrandExecutionContext*> strands;
+    for (const std::shared_ptr<ViewerTask>& task : {std::static_pointer_cast<ViewerTask>(engine->exportSynchronizer()),
+                                                    std::static_pointer_cast<ViewerTask>(engine->exportStoreTask()),
+                                                    std::static_pointer_cast<ViewerTask>(engine->svgTask())}) {
+        ASSERT_TRUE(task->strand());
+        EXPECT_EQ(task->strand()->limit(), StrandExecutionContext::noLimit);
+        strands.insert(task->strand().get());
+    }
+    EXPECT_EQ(strands.size(), 3u);
+    EXPECT_FALSE(engine->edgeRecordingImageSynchronizer()->strand());
+
+    // The video-export viewers with stream type 3, the image-export viewer with 4; the first edge viewer
+    // holds the edge entry.
+    engine->exportSynchronizer()->startExport(kova::TDateTime(46000.0), kova::TDateTime(46001.0));
+    engine->edgeRecordingImageSynchronizer()->queueEdgeImage(nullptr, 1, kova::TDateTime(46000.2));
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    for (const auto& sent : requests.sent()) {
+        asked.emplace_back(sent.request.deviceId, sent.request.streamType);
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{20, 3}, {21, 3}, {22, 4}, {23, 8}}));
+    engine->exportSynchronizer()->ClearDeviceSynchronizers();
+    engine->edgeRecordingImageSynchronizer()->removeEdgeDevice();
 }
 
 // A 640x480 H.264 clip as pictures of a live viewer with one 320x240 panel: every frame arrives, in order,

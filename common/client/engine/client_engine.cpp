@@ -9,6 +9,10 @@
 #include "common/client/engine/display_task.h"
 #include "common/client/engine/engine_texts.h"
 #include "common/client/engine/media_output_task.h"
+#include "common/client/engine/svg_task.h"
+#include "common/client/export/edge_recording_image_synchronizer.h"
+#include "common/client/export/export_store_task.h"
+#include "common/client/export/export_synchronizer.h"
 #include "common/client/translator/translator.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -20,14 +24,34 @@
 
 namespace vms_common::kova_core_client {
 
+namespace {
+
+constexpr int32_t engineVideoExportType = 13;
+constexpr int32_t engineImageExportType = 14;
+constexpr int32_t engineEdgeRecordingType = 32;
+
+}  // namespace
+
 ClientEngine::ClientEngine(uint64_t threadCount)
     : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine"))
 {
+    auto unlimitedStrand = [this] {
+        return std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
+                                                              core::StrandExecutionContext::noLimit);
+    };
+    exportStoreTask_ = std::make_shared<ExportStoreTask>(unlimitedStrand());
+    svgTask_ = std::make_shared<SvgTask>(unlimitedStrand());
+    exportSynchronizer_ = std::make_shared<TExportSynchronizer>(unlimitedStrand());
+    edgeRecordingImageSynchronizer_ = std::make_shared<EdgeRecordingImageSynchronizer>();
 }
 
 ClientEngine::~ClientEngine()
 {
+    edgeRecordingImageSynchronizer_.reset();
+    exportSynchronizer_.reset();
     playbackSynchronizers_.clear();
+    svgTask_.reset();
+    exportStoreTask_.reset();
     // Last: lets queued work run out and joins the threads.
     threadPool_.reset();
 }
@@ -43,13 +67,31 @@ std::shared_ptr<TPlaybackSynchronizer> ClientEngine::findPlaybackSynchronizer(in
     return found != playbackSynchronizers_.end() ? found->second : nullptr;
 }
 
-void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* /*requestService*/)
+void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* requestService)
 {
     if (viewer == nullptr || !viewer->engine()) {
         return;
     }
-    std::shared_ptr<MediaOutputTask> output =
-        buildChain(*viewer->engine(), viewer->displayType(), viewer->liftPrivacyMask);
+    const int32_t displayType = viewer->displayType();
+    std::shared_ptr<MediaOutputTask> output = buildChain(*viewer->engine(), displayType, viewer->liftPrivacyMask);
+    if (displayType == engineVideoExportType || displayType == engineImageExportType) {
+        if (requestService != nullptr) {
+            exportSynchronizer_->addExportDevice(*viewer,
+                                                 displayType == engineVideoExportType
+                                                     ? TExportSynchronizer::videoExportStream
+                                                     : TExportSynchronizer::imageExportStream,
+                                                 *requestService);
+        }
+        viewer->preparePool();
+        return;
+    }
+    if (displayType == engineEdgeRecordingType) {
+        if (requestService != nullptr) {
+            edgeRecordingImageSynchronizer_->addEdgeDevice(*viewer, EdgeRecordingImageSynchronizer::edgeRecordingStream,
+                                                           *requestService);
+        }
+        return;
+    }
     if (!output) {
         return;
     }
@@ -70,6 +112,14 @@ void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* /*r
 std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& engine, int32_t displayType,
                                                           bool liftPrivacyMask)
 {
+    if (displayType == engineVideoExportType || displayType == engineImageExportType) {
+        engine.setTasks({exportSynchronizer_, exportStoreTask_});
+        return {};
+    }
+    if (displayType == engineEdgeRecordingType) {
+        engine.setTasks({edgeRecordingImageSynchronizer_});
+        return {};
+    }
     if (displayType != 1) {
         if (typesWithoutChain_.insert(displayType).second) {
             logger::Logger::instance().warningf(engine_texts::noChainForDisplayType, displayType);

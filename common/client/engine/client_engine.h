@@ -7,9 +7,11 @@
 //   engine->setEnvironment(&ClientEnvironment::instance());
 //   engine->createTasks(viewer, &requests);      // UI thread, when the viewer is made
 //
-// Live viewers (display type 1) get decode, privacy blur, render and present. The recorded, export,
-// flashback and synchronised kinds need their synchronisers, which are not built yet: such viewers get no
-// chain (logged once per display type) and show nothing.
+// Live viewers (display type 1) get decode, privacy blur, render and present. Export viewers (13 video,
+// 14 images) share the engine's export synchroniser and export store step; edge-recording viewers (32)
+// share its edge-recording image synchroniser. The recorded, flashback and synchronised kinds need their
+// synchronisers, which are not built yet: such viewers get no chain (logged once per display type) and
+// show nothing.
 //
 // Destruction joins the "Engine" threads after letting queued work run out. Viewers must be gone first:
 // their engines wait for their frames, which only the pool can finish.
@@ -36,8 +38,12 @@ class ClientEnvironment;
 class DecodeTask;
 class DeviceViewerEngine;
 class DisplayTask;
+class EdgeRecordingImageSynchronizer;
+class ExportStoreTask;
 class IAudioOutput;
 class MediaOutputTask;
+class SvgTask;
+class TExportSynchronizer;
 struct StatusIcons;
 
 class ClientEngine : public Engine {
@@ -54,11 +60,14 @@ public:
     // No playback synchroniser exists yet: both give the stored one, that is none.
     std::shared_ptr<TPlaybackSynchronizer> getPlaybackSynchronizer(int32_t playbackGroup) override;
     std::shared_ptr<TPlaybackSynchronizer> findPlaybackSynchronizer(int32_t playbackGroup) override;
-    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks.
+    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks. Export
+    // and edge-recording viewers are also registered with their synchroniser (through the request service),
+    // and an export viewer's factory makes 4 work items at once.
     void createTasks(TDeviceViewer* viewer, IServerRequestService* requestService) override;
 
     // The chain for a display type, installed in the engine; the output step's task when one was made, else
-    // empty (a kind without a chain here, logged once per display type).
+    // empty (the export and edge kinds, which have none, or a kind without a chain here, logged once per
+    // display type).
     std::shared_ptr<MediaOutputTask> buildChain(DeviceViewerEngine& engine, int32_t displayType, bool liftPrivacyMask);
     // The single steps, each on a new strand with the limit (-1: none).
     std::shared_ptr<DecodeTask> createDecodeTask(uint64_t limit);
@@ -78,6 +87,17 @@ public:
     const std::string& operatorName() const { return operatorName_; }
 
     core::AsioThreadPool& threadPool() { return *threadPool_; }
+
+    // The tasks every viewer of their kind shares; they live as long as the engine. The export controller
+    // takes the export synchroniser and store step, the edge-recording screen its synchroniser, the viewer
+    // controller the SVG step.
+    const std::shared_ptr<ExportStoreTask>& exportStoreTask() const { return exportStoreTask_; }
+    const std::shared_ptr<SvgTask>& svgTask() const { return svgTask_; }
+    const std::shared_ptr<TExportSynchronizer>& exportSynchronizer() const { return exportSynchronizer_; }
+    const std::shared_ptr<EdgeRecordingImageSynchronizer>& edgeRecordingImageSynchronizer() const
+    {
+        return edgeRecordingImageSynchronizer_;
+    }
     // The status icons of every display step, loaded from the images folder the first time.
     static const StatusIcons& statusIcons(const std::string& imagesDirectory);
 
@@ -86,6 +106,12 @@ public:
 
 private:
     std::unique_ptr<core::AsioThreadPool> threadPool_;
+    // Made with the engine, each on a strand of its own without limit; the edge synchroniser has none and
+    // runs on the thread that runs the picture.
+    std::shared_ptr<ExportStoreTask> exportStoreTask_;
+    std::shared_ptr<SvgTask> svgTask_;
+    std::shared_ptr<TExportSynchronizer> exportSynchronizer_;
+    std::shared_ptr<EdgeRecordingImageSynchronizer> edgeRecordingImageSynchronizer_;
     ClientEnvironment* environment_ = nullptr;  // Not owned.
     bool audioEnabled_ = false;
     std::string operatorName_;
