@@ -234,6 +234,20 @@ TEST_F(ExportSyncTest, ImageSequenceTwoBeforeOneAfterInItsOrder)
     EXPECT_TRUE(sink->contains("debug", "RequestImageBeforeDateTime DateTime "));
 }
 
+// The controller clears the entries from inside the callback when it has what it wants.
+TEST_F(ExportSyncTest, CallbackMayClearTheEntries)
+{
+    camera(1, scriptedFrames(exportAt(0), 20, 2.0), 4);
+    sync->setSingleImageReady([this](TProcessItemViewer* item) {
+        delivered.push_back(item->frameTime().value());
+        sync->ClearDeviceSynchronizers();
+    });
+    sync->RequestImages(exportAt(21), 2, 1);
+    pump();
+    EXPECT_EQ(delivered, (std::vector<double>{exportAt(20)}));
+    EXPECT_EQ(requests.sent().size(), 1u);
+}
+
 TEST_F(ExportSyncTest, ImageSequenceOfOnePicture)
 {
     camera(1, scriptedFrames(exportAt(0), 20, 2.0), 4);

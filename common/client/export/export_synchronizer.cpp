@@ -176,6 +176,16 @@ TExportSynchronizer::Entry* TExportSynchronizer::findEntry(uint64_t serverId, in
     return nullptr;
 }
 
+TExportSynchronizer::Entry* TExportSynchronizer::findSerial(uint64_t serial)
+{
+    for (const std::unique_ptr<Entry>& entry : entries_) {
+        if (entry->serial == serial) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
 bool TExportSynchronizer::allFinished() const
 {
     for (const std::unique_ptr<Entry>& entry : entries_) {
@@ -253,12 +263,7 @@ void TExportSynchronizer::handleVideoImage(Entry& entry, TProcessItemViewer& pic
 
 void TExportSynchronizer::requestNextWhenFree(uint64_t serial, const kova::TDateTime& after)
 {
-    Entry* entry = nullptr;
-    for (const std::unique_ptr<Entry>& candidate : entries_) {
-        if (candidate->serial == serial) {
-            entry = candidate.get();
-        }
-    }
+    Entry* entry = findSerial(serial);
     // Gone, finished or reset meanwhile: the wait ends with the entry's run.
     if (entry == nullptr || entry->sync->finished || !entry->sync->isActive()) {
         return;
@@ -319,11 +324,14 @@ void TExportSynchronizer::handleSingleImage(Entry& entry, TProcessItemViewer& pi
     if (!walkToSingleImage(*entry.sync, picture, requestCounter_, "HandleSingleImage")) {
         return;
     }
+    const uint64_t serial = entry.serial;
     if (singleImageReady_) {
         singleImageReady_(&picture);
     }
-    if (imagesAfter_ != 0) {
-        continueSequence(&picture, entry);
+    // The callback may have cleared the entries (the lock is recursive).
+    Entry* still = findSerial(serial);
+    if (still != nullptr && imagesAfter_ != 0) {
+        continueSequence(&picture, *still);
     }
 }
 

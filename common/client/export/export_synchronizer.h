@@ -78,6 +78,7 @@ private:
     struct Entry;
 
     Entry* findEntry(uint64_t serverId, int32_t deviceId, int32_t streamType);
+    Entry* findSerial(uint64_t serial);
     bool allFinished() const;
     void finishExport(const kova::TDateTime& last);
     void handleVideoImage(Entry& entry, TProcessItemViewer& picture);
