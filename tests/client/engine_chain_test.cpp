@@ -192,22 +192,27 @@ TEST(EngineChain, ViewerCallbacksReachTheOutputStep)
     viewer.reset();
 }
 
-TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)
+// Overlay viewers (the found-event panels) get the shared SVG step in front of their playback group's
+// synchroniser, then decode, render and present.
+TEST(EngineChain, OverlayViewersGetTheSvgStepBeforeTheirGroupsSynchronizer)
 {
     vexor::test::ScopedLogCapture capture;
     std::unique_ptr<ClientEngine> engine = chainEngine();
-    for (int32_t type : {0, 2, 2, 5, 12, 17, 21, 25, 40}) {
-        DeviceViewerEngine viewer("", 0, type);
-        EXPECT_FALSE(engine->buildChain(viewer, type, false)) << type;
-        EXPECT_TRUE(viewer.tasks().empty());
-    }
-    int twos = 0;
-    for (const auto& line : capture->lines()) {
-        twos += line.text.find("display type 2;") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(twos, 1);
-    EXPECT_TRUE(capture->contains("warning", "Engine: no task chain for display type 25"));
-    EXPECT_FALSE(engine->findPlaybackSynchronizer(0));
+    DeviceViewerEngine first("", 0, 17);
+    DeviceViewerEngine second("", 0, 17);
+    EXPECT_TRUE(engine->buildChain(first, 17, false));
+    EXPECT_TRUE(engine->buildChain(second, 17, false));
+    const auto tasks = first.tasks();
+    ASSERT_EQ(tasks.size(), 5u);
+    EXPECT_EQ(tasks[0], std::static_pointer_cast<ViewerTask>(engine->svgTask()));
+    EXPECT_EQ(tasks[1], std::static_pointer_cast<ViewerTask>(engine->findPlaybackSynchronizer(0)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DecodeTask>(tasks[2]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[3]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::MediaOutputTask>(tasks[4]));
+    EXPECT_EQ(second.tasks()[0], tasks[0]);
+    EXPECT_EQ(second.tasks()[1], tasks[1]);
+    EXPECT_NE(second.tasks()[2], tasks[2]);
+    EXPECT_FALSE(capture->contains("no task chain"));
 }
 
 // Export viewers share the engine's export synchroniser and store step, are registered with their stream

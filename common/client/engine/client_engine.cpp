@@ -13,6 +13,8 @@
 #include "common/client/export/edge_recording_image_synchronizer.h"
 #include "common/client/export/export_store_task.h"
 #include "common/client/export/export_synchronizer.h"
+#include "common/client/playback/flashback_synchronizer.h"
+#include "common/client/playback/playback_synchronizer.h"
 #include "common/client/translator/translator.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -29,6 +31,7 @@ namespace {
 constexpr int32_t engineVideoExportType = 13;
 constexpr int32_t engineImageExportType = 14;
 constexpr int32_t engineEdgeRecordingType = 32;
+constexpr int32_t engineOverlayType = 17;
 
 }  // namespace
 
@@ -58,7 +61,21 @@ ClientEngine::~ClientEngine()
 
 std::shared_ptr<TPlaybackSynchronizer> ClientEngine::getPlaybackSynchronizer(int32_t playbackGroup)
 {
-    return findPlaybackSynchronizer(playbackGroup);
+    std::shared_ptr<TPlaybackSynchronizer>& synchronizer = playbackSynchronizers_[playbackGroup];
+    if (!synchronizer) {
+        synchronizer = std::make_shared<TPlaybackSynchronizer>(std::make_shared<core::StrandExecutionContext>(
+            threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
+        synchronizer->setUserName(operatorName_);
+    }
+    return synchronizer;
+}
+
+void ClientEngine::setOperatorName(const std::string& name)
+{
+    operatorName_ = name;
+    for (const auto& [group, synchronizer] : playbackSynchronizers_) {
+        synchronizer->setUserName(name);
+    }
 }
 
 std::shared_ptr<TPlaybackSynchronizer> ClientEngine::findPlaybackSynchronizer(int32_t playbackGroup)
@@ -95,6 +112,17 @@ void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* req
     if (!output) {
         return;
     }
+    // The synchroniser leads the chain, behind the SVG step on overlay viewers.
+    const ViewerTaskList tasks = viewer->engine()->tasks();
+    const size_t lead = displayType == engineOverlayType ? 1 : 0;
+    if (requestService != nullptr && tasks.size() > lead) {
+        if (auto flashback = std::dynamic_pointer_cast<TFlashbackSynchronizer>(tasks[lead])) {
+            flashback->addFlashbackDevice(viewer, *requestService);
+            viewer->engine()->setFlashbackSynchronizer(flashback);
+        } else if (auto playback = std::dynamic_pointer_cast<TPlaybackSynchronizer>(tasks[lead])) {
+            playback->addDeviceSync(viewer, *requestService);
+        }
+    }
     std::weak_ptr<MediaOutputTask> weak = output;
     viewer->setRefreshCallback([weak] {
         if (std::shared_ptr<MediaOutputTask> task = weak.lock()) {
@@ -120,15 +148,29 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
         engine.setTasks({edgeRecordingImageSynchronizer_});
         return {};
     }
-    if (displayType != 1) {
-        if (typesWithoutChain_.insert(displayType).second) {
-            logger::Logger::instance().warningf(engine_texts::noChainForDisplayType, displayType);
-        }
-        return {};
+    if (displayType == 1) {
+        std::shared_ptr<MediaOutputTask> output =
+            createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
+        engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
+        return output;
     }
-    std::shared_ptr<MediaOutputTask> output =
-        createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
-    engine.setTasks({createDecodeTask(liveStepLimit), createBlurTask(), createDisplayTask(liveStepLimit), output});
+    std::shared_ptr<ViewerTask> synchronizer;
+    if (displayType == 12) {
+        auto flashback = std::make_shared<TFlashbackSynchronizer>(std::make_shared<core::StrandExecutionContext>(
+            threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
+        flashback->setUserName(operatorName_);
+        synchronizer = flashback;
+    } else {
+        synchronizer = getPlaybackSynchronizer(engine.playbackGroup());
+    }
+    std::shared_ptr<MediaOutputTask> output = createMediaOutputTask(engine, recordedOutputLimit, liftPrivacyMask);
+    if (displayType == engineOverlayType) {
+        // The found-event panels: the chosen overlay is put on the picture before the group's synchroniser.
+        engine.setTasks(
+            {svgTask_, synchronizer, createDecodeTask(liveStepLimit), createDisplayTask(recordedDisplayLimit), output});
+        return output;
+    }
+    engine.setTasks({synchronizer, createDecodeTask(liveStepLimit), createDisplayTask(recordedDisplayLimit), output});
     return output;
 }
 

@@ -7,11 +7,12 @@
 //   engine->setEnvironment(&ClientEnvironment::instance());
 //   engine->createTasks(viewer, &requests);      // UI thread, when the viewer is made
 //
-// Live viewers (display type 1) get decode, privacy blur, render and present. Export viewers (13 video,
-// 14 images) share the engine's export synchroniser and export store step; edge-recording viewers (32)
-// share its edge-recording image synchroniser. The recorded, flashback and synchronised kinds need their
-// synchronisers, which are not built yet: such viewers get no chain (logged once per display type) and
-// show nothing.
+// Live viewers (display type 1) get decode, privacy blur, render and present. Flashback viewers (12) get a
+// flashback synchroniser of their own in front of decode, render and present; overlay viewers (17) the SVG
+// step and their playback group's synchroniser in front of them; every other kind (recorded views, the
+// live types 5 and 25, audio panels) gets the playback synchroniser of its playback group in front of
+// them. Export viewers (13 video, 14 images) share the engine's export synchroniser and export store step;
+// edge-recording viewers (32) share its edge-recording image synchroniser.
 //
 // Destruction joins the "Engine" threads after letting queued work run out. Viewers must be gone first:
 // their engines wait for their frames, which only the pool can finish.
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -48,8 +48,11 @@ struct StatusIcons;
 
 class ClientEngine : public Engine {
 public:
-    // Strand limits of the live chain.
+    // Strand limits of the live chain (and of the recorded chain's decode step).
     static constexpr uint64_t liveStepLimit = 32;
+    // Strand limits of the recorded chain's render and present steps.
+    static constexpr uint64_t recordedDisplayLimit = 24;
+    static constexpr uint64_t recordedOutputLimit = 4;
 
     // threadCount "Engine" threads (the main controller gives the number of processors).
     explicit ClientEngine(uint64_t threadCount);
@@ -57,17 +60,17 @@ public:
     ClientEngine(const ClientEngine&) = delete;
     ClientEngine& operator=(const ClientEngine&) = delete;
 
-    // No playback synchroniser exists yet: both give the stored one, that is none.
+    // The group's synchroniser, made on first use with a strand of its own (no limit) and the operator name.
+    // UI thread.
     std::shared_ptr<TPlaybackSynchronizer> getPlaybackSynchronizer(int32_t playbackGroup) override;
     std::shared_ptr<TPlaybackSynchronizer> findPlaybackSynchronizer(int32_t playbackGroup) override;
-    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks. Export
-    // and edge-recording viewers are also registered with their synchroniser (through the request service),
-    // and an export viewer's factory makes 4 work items at once.
+    // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks, then
+    // registers the viewer with the chain's synchroniser (a flashback synchroniser is also given to the
+    // viewer's engine). An export viewer's factory makes 4 work items at once.
     void createTasks(TDeviceViewer* viewer, IServerRequestService* requestService) override;
 
     // The chain for a display type, installed in the engine; the output step's task when one was made, else
-    // empty (the export and edge kinds, which have none, or a kind without a chain here, logged once per
-    // display type).
+    // empty (the export and edge kinds, which have none).
     std::shared_ptr<MediaOutputTask> buildChain(DeviceViewerEngine& engine, int32_t displayType, bool liftPrivacyMask);
     // The single steps, each on a new strand with the limit (-1: none).
     std::shared_ptr<DecodeTask> createDecodeTask(uint64_t limit);
@@ -83,7 +86,8 @@ public:
     // The operator's "AudioControl" right, copied into each new output step.
     void setAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
     bool audioEnabled() const { return audioEnabled_; }
-    void setOperatorName(const std::string& name) { operatorName_ = name; }
+    // Also given to every playback synchroniser that exists; new synchronisers copy it. UI thread.
+    void setOperatorName(const std::string& name);
     const std::string& operatorName() const { return operatorName_; }
 
     core::AsioThreadPool& threadPool() { return *threadPool_; }
@@ -117,7 +121,6 @@ private:
     std::string operatorName_;
     // UI thread only.
     std::unordered_map<int32_t, std::shared_ptr<TPlaybackSynchronizer>> playbackSynchronizers_;
-    std::set<int32_t> typesWithoutChain_;
 };
 
 }  // namespace vms_common::kova_core_client

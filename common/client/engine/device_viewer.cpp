@@ -10,6 +10,7 @@
 #include "common/client/engine/media_service_texts.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/engine/stream_requests.h"
+#include "common/client/playback/flashback_synchronizer.h"
 #include "common/client/status/server_status.h"
 #include "common/client/status/status_list.h"
 #include "common/model/analytics/settings/process_settings.h"
@@ -421,6 +422,16 @@ void TDeviceViewer::refresh()
     if (refreshCallback_) {
         refreshCallback_();
     }
+}
+
+void TDeviceViewer::startFlashback(const kova::TDateTime& moment,
+                                   std::function<void(const std::shared_ptr<ViewerItem>&)> finished)
+{
+    const std::shared_ptr<TFlashbackSynchronizer>& flashback = engine_->flashbackSynchronizer();
+    if (!flashback) {
+        return;
+    }
+    flashback->startFlashback(engine_->serverId(), deviceId(), moment, std::move(finished));
 }
 
 void TDeviceViewer::captureLastImage(kova_core::TDatabaseImage* image, bool& halfHeight, bool& interlaced,

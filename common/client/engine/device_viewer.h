@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/client/engine/engine_resource.h"
 #include "common/client/engine/media_outputs.h"
 #include "common/client/engine/multicast_settings.h"
 #include "common/client/requests/server_request_records.h"
@@ -169,6 +170,11 @@ public:
         serverNameCallback_ = std::move(callback);
     }
     void refresh();
+    // Flashback viewers: replays the moment (UTC) through the engine's flashback synchroniser, which calls
+    // finished (on its strand) with the picture that ended the replay, or with none when the time ran out
+    // without one. Nothing happens without a synchroniser.
+    void startFlashback(const kova::TDateTime& moment,
+                        std::function<void(const std::shared_ptr<ViewerItem>&)> finished);
     void captureLastImage(kova_core::TDatabaseImage* image, bool& halfHeight, bool& interlaced,
                           math::RectFloat* rectangle);
     // Empty without a server-name callback.

@@ -19,6 +19,7 @@
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/engine/stream_request_pass.h"
 #include "common/client/engine/stream_requests.h"
+#include "common/client/playback/playback_synchronizer.h"
 #include "common/client/requests/server_request_service.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/frames/video_data_stream.h"
@@ -30,6 +31,24 @@
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core_client {
+
+namespace {
+
+// The first playback synchroniser of the viewer's chain, or none.
+std::shared_ptr<TPlaybackSynchronizer> mediaChainSynchronizer(TDeviceViewer& viewer)
+{
+    if (!viewer.engine()) {
+        return {};
+    }
+    for (const std::shared_ptr<ViewerTask>& task : viewer.engine()->tasks()) {
+        if (auto synchronizer = std::dynamic_pointer_cast<TPlaybackSynchronizer>(task)) {
+            return synchronizer;
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 namespace {
 
@@ -242,6 +261,11 @@ void ClientMediaService::deleteDevice(TDeviceViewer* viewer)
                 viewerEngines_.erase(server);
             }
         }
+    }
+    // Every kind, not only the recorded ones: the entry points at the viewer's item factory, and a picture
+    // it holds back would keep the viewer's engine waiting for its items for ever.
+    if (std::shared_ptr<TPlaybackSynchronizer> synchronizer = mediaChainSynchronizer(*viewer)) {
+        synchronizer->removeDeviceSync(viewer->viewerNumber());
     }
     delete viewer;
     if (requestMode_ == 1) {
@@ -605,16 +629,57 @@ void ClientMediaService::processProcessSettings(uint64_t serverId, int32_t devic
     }
 }
 
+std::vector<std::shared_ptr<TPlaybackSynchronizer>> ClientMediaService::serverSynchronizers(uint64_t serverId)
+{
+    std::vector<std::shared_ptr<TPlaybackSynchronizer>> found;
+    auto list = viewers_.find(serverId);
+    if (list == viewers_.end()) {
+        return found;
+    }
+    for (const std::weak_ptr<TDeviceViewer>& weak : list->second) {
+        std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+        if (!viewer) {
+            continue;
+        }
+        std::shared_ptr<TPlaybackSynchronizer> synchronizer = mediaChainSynchronizer(*viewer);
+        if (synchronizer && std::find(found.begin(), found.end(), synchronizer) == found.end()) {
+            found.push_back(synchronizer);
+        }
+    }
+    return found;
+}
+
 void ClientMediaService::processServerReady(uint64_t serverId)
 {
     log(2, media_texts::kServerReady, static_cast<unsigned long long>(serverId));
-    // Restarting the playing synchronisers of the server's viewers joins with the playback synchroniser.
+    for (const std::shared_ptr<TPlaybackSynchronizer>& synchronizer : serverSynchronizers(serverId)) {
+        if (synchronizer->playing()) {
+            synchronizer->startPlayback();
+        }
+    }
     streamRequestGuard()->addServer(serverId);
 }
 
 void ClientMediaService::processServerConnectionChange(uint64_t serverId, bool connected)
 {
     log(2, media_texts::kConnectionChange, static_cast<unsigned long long>(serverId), connected ? 1 : 0);
+    if (connected) {
+        return;
+    }
+    // Playback goes on without the cameras of the server that went away.
+    for (const std::shared_ptr<TPlaybackSynchronizer>& synchronizer : serverSynchronizers(serverId)) {
+        if (!synchronizer->playing()) {
+            continue;
+        }
+        synchronizer->stopPlayback();
+        for (const std::weak_ptr<TDeviceViewer>& weak : viewers_[serverId]) {
+            std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+            if (viewer && viewer->displayType() == 2) {
+                synchronizer->removeDeviceSync(viewer->viewerNumber());
+            }
+        }
+        synchronizer->startPlayback();
+    }
 }
 
 void ClientMediaService::resolutionChange(TDeviceViewer* viewer)

@@ -115,6 +115,8 @@ public:
     const PtzPosition* ptzPosition(uint64_t serverId, int32_t deviceId);
 
 private:
+    // The distinct playback synchronisers in the chains of the server's viewers. UI thread.
+    std::vector<std::shared_ptr<TPlaybackSynchronizer>> serverSynchronizers(uint64_t serverId);
     struct EngineEntry {
         std::shared_ptr<DeviceViewerEngine> engine;
         int32_t viewerNumber = 0;
