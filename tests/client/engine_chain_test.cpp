@@ -31,6 +31,7 @@
 #include "common/client/export/edge_recording_image_synchronizer.h"
 #include "common/client/export/export_store_task.h"
 #include "common/client/export/export_synchronizer.h"
+#include "common/client/playback/playback_synchronizer.h"
 #include "common/marshalling/geometry/geometry_rect_vector.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/images/database_image.h"
