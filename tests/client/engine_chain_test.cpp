@@ -8,8 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,12 +30,18 @@
 #include "common/client/engine/media_output_task.h"
 #include "common/client/engine/media_outputs.h"
 #include "common/client/engine/process_factory_viewer.h"
+#include "common/client/engine/svg_task.h"
+#include "common/client/export/edge_recording_image_synchronizer.h"
+#include "common/client/export/export_store_task.h"
+#include "common/client/export/export_synchronizer.h"
+#include "common/client/playback/playback_synchronizer.h"
 #include "common/marshalling/geometry/geometry_rect_vector.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/environment/client_environment.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/client/scripted_recording_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -234,22 +242,83 @@ TEST(EngineChain, OutputStepsGetTheEnginesQtAudioOutputAndTheAudioRightOfTheirTi
     }
 }
 
-TEST(EngineChain, KindsBuiltLaterGetNoChainLoggedOncePerType)
+// Overlay viewers (the found-event panels) get the shared SVG step in front of their playback group's
+// synchroniser, then decode, render and present.
+TEST(EngineChain, OverlayViewersGetTheSvgStepBeforeTheirGroupsSynchronizer)
 {
     vexor::test::ScopedLogCapture capture;
     std::unique_ptr<ClientEngine> engine = chainEngine();
-    for (int32_t type : {13, 13, 14, 17, 32}) {
-        DeviceViewerEngine viewer("", 0, type);
-        EXPECT_FALSE(engine->buildChain(viewer, type, false)) << type;
-        EXPECT_TRUE(viewer.tasks().empty());
+    DeviceViewerEngine first("", 0, 17);
+    DeviceViewerEngine second("", 0, 17);
+    const std::shared_ptr<vms_common::kova_core_client::MediaOutputTask> output = engine->buildChain(first, 17, false);
+    ASSERT_TRUE(output);
+    EXPECT_TRUE(engine->buildChain(second, 17, false));
+    // A refresh starts again at the display step, behind the SVG step and the synchroniser.
+    EXPECT_EQ(output->displayStep, 3u);
+    const auto tasks = first.tasks();
+    ASSERT_EQ(tasks.size(), 5u);
+    EXPECT_EQ(tasks[0], std::static_pointer_cast<ViewerTask>(engine->svgTask()));
+    EXPECT_EQ(tasks[1], std::static_pointer_cast<ViewerTask>(engine->findPlaybackSynchronizer(0)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DecodeTask>(tasks[2]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::DisplayTask>(tasks[3]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vms_common::kova_core_client::MediaOutputTask>(tasks[4]));
+    EXPECT_EQ(second.tasks()[0], tasks[0]);
+    EXPECT_EQ(second.tasks()[1], tasks[1]);
+    EXPECT_NE(second.tasks()[2], tasks[2]);
+    EXPECT_FALSE(capture->contains("no task chain"));
+}
+
+// Export viewers share the engine's export synchroniser and store step, are registered with their stream
+// type and get 4 work items at once; edge-recording viewers share its edge synchroniser, which has no
+// strand of its own.
+TEST(EngineChain, ExportAndEdgeViewersShareTheEnginesTasks)
+{
+    using vms_common::kova_core_client::TDeviceViewer;
+    vexor::test::ScopedLogCapture capture;
+    std::unique_ptr<ClientEngine> engine = chainEngine();
+    vexor::test::scripted::ScriptedRequests requests;
+    std::vector<std::unique_ptr<TDeviceViewer>> viewers;
+    const int32_t types[] = {13, 13, 14, 32, 32};
+    for (size_t i = 0; i < std::size(types); ++i) {
+        viewers.push_back(std::make_unique<TDeviceViewer>(types[i], "", 0));
+        viewers.back()->setServerId(4);
+        viewers.back()->setDeviceId(static_cast<int32_t>(20 + i));
+        engine->createTasks(viewers.back().get(), &requests);
     }
-    int thirteens = 0;
-    for (const auto& line : capture->lines()) {
-        thirteens += line.text.find("display type 13;") != std::string::npos ? 1 : 0;
+    const std::vector<std::shared_ptr<ViewerTask>> exportChain = {engine->exportSynchronizer(),
+                                                                  engine->exportStoreTask()};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(viewers[i]->engine()->tasks(), exportChain) << i;
+        EXPECT_EQ(viewers[i]->engine()->processFactory().itemCount(), 4) << i;
     }
-    EXPECT_EQ(thirteens, 1);
-    EXPECT_TRUE(capture->contains("warning", "Engine: no task chain for display type 32"));
-    EXPECT_FALSE(engine->findPlaybackSynchronizer(0));
+    EXPECT_EQ(viewers[3]->engine()->tasks(),
+              (std::vector<std::shared_ptr<ViewerTask>>{engine->edgeRecordingImageSynchronizer()}));
+    EXPECT_EQ(viewers[3]->engine()->tasks(), viewers[4]->engine()->tasks());
+    EXPECT_FALSE(capture->contains("no task chain"));
+
+    // Strands of their own without limit; none for the edge synchroniser.
+    std::set<const StrandExecutionContext*> strands;
+    for (const std::shared_ptr<ViewerTask>& task : {std::static_pointer_cast<ViewerTask>(engine->exportSynchronizer()),
+                                                    std::static_pointer_cast<ViewerTask>(engine->exportStoreTask()),
+                                                    std::static_pointer_cast<ViewerTask>(engine->svgTask())}) {
+        ASSERT_TRUE(task->strand());
+        EXPECT_EQ(task->strand()->limit(), StrandExecutionContext::noLimit);
+        strands.insert(task->strand().get());
+    }
+    EXPECT_EQ(strands.size(), 3u);
+    EXPECT_FALSE(engine->edgeRecordingImageSynchronizer()->strand());
+
+    // The video-export viewers with stream type 3, the image-export viewer with 4; the first edge viewer
+    // holds the edge entry.
+    engine->exportSynchronizer()->startExport(kova::TDateTime(46000.0), kova::TDateTime(46001.0));
+    engine->edgeRecordingImageSynchronizer()->queueEdgeImage(nullptr, 1, kova::TDateTime(46000.2));
+    std::vector<std::pair<int32_t, int32_t>> asked;
+    for (const auto& sent : requests.sent()) {
+        asked.emplace_back(sent.request.deviceId, sent.request.streamType);
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{20, 3}, {21, 3}, {22, 4}, {23, 8}}));
+    engine->exportSynchronizer()->ClearDeviceSynchronizers();
+    engine->edgeRecordingImageSynchronizer()->removeEdgeDevice();
 }
 
 // A 640x480 H.264 clip as pictures of a live viewer with one 320x240 panel: every frame arrives, in order,

@@ -10,6 +10,10 @@
 #include "common/client/engine/display_task.h"
 #include "common/client/engine/engine_texts.h"
 #include "common/client/engine/media_output_task.h"
+#include "common/client/engine/svg_task.h"
+#include "common/client/export/edge_recording_image_synchronizer.h"
+#include "common/client/export/export_store_task.h"
+#include "common/client/export/export_synchronizer.h"
 #include "common/client/playback/flashback_synchronizer.h"
 #include "common/client/playback/playback_synchronizer.h"
 #include "common/client/translator/translator.h"
@@ -23,15 +27,36 @@
 
 namespace vms_common::kova_core_client {
 
+namespace {
+
+constexpr int32_t engineVideoExportType = 13;
+constexpr int32_t engineImageExportType = 14;
+constexpr int32_t engineEdgeRecordingType = 32;
+constexpr int32_t engineOverlayType = 17;
+
+}  // namespace
+
 ClientEngine::ClientEngine(uint64_t threadCount)
     : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine")),
       audioOutput_(std::make_unique<QtAudioOutput>())
 {
+    auto unlimitedStrand = [this] {
+        return std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
+                                                              core::StrandExecutionContext::noLimit);
+    };
+    exportStoreTask_ = std::make_shared<ExportStoreTask>(unlimitedStrand());
+    svgTask_ = std::make_shared<SvgTask>(unlimitedStrand());
+    exportSynchronizer_ = std::make_shared<TExportSynchronizer>(unlimitedStrand());
+    edgeRecordingImageSynchronizer_ = std::make_shared<EdgeRecordingImageSynchronizer>();
 }
 
 ClientEngine::~ClientEngine()
 {
+    edgeRecordingImageSynchronizer_.reset();
+    exportSynchronizer_.reset();
     playbackSynchronizers_.clear();
+    svgTask_.reset();
+    exportStoreTask_.reset();
     // Output steps still alive only hold a pointer they never write through.
     audioOutput_.reset();
     // Last: lets queued work run out and joins the threads.
@@ -68,17 +93,37 @@ void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* req
     if (viewer == nullptr || !viewer->engine()) {
         return;
     }
-    std::shared_ptr<MediaOutputTask> output =
-        buildChain(*viewer->engine(), viewer->displayType(), viewer->liftPrivacyMask);
+    const int32_t displayType = viewer->displayType();
+    std::shared_ptr<MediaOutputTask> output = buildChain(*viewer->engine(), displayType, viewer->liftPrivacyMask);
+    if (displayType == engineVideoExportType || displayType == engineImageExportType) {
+        if (requestService != nullptr) {
+            exportSynchronizer_->addExportDevice(*viewer,
+                                                 displayType == engineVideoExportType
+                                                     ? TExportSynchronizer::videoExportStream
+                                                     : TExportSynchronizer::imageExportStream,
+                                                 *requestService);
+        }
+        viewer->preparePool();
+        return;
+    }
+    if (displayType == engineEdgeRecordingType) {
+        if (requestService != nullptr) {
+            edgeRecordingImageSynchronizer_->addEdgeDevice(*viewer, EdgeRecordingImageSynchronizer::edgeRecordingStream,
+                                                           *requestService);
+        }
+        return;
+    }
     if (!output) {
         return;
     }
+    // The synchroniser leads the chain, behind the SVG step on overlay viewers.
     const ViewerTaskList tasks = viewer->engine()->tasks();
-    if (requestService != nullptr && !tasks.empty()) {
-        if (auto flashback = std::dynamic_pointer_cast<TFlashbackSynchronizer>(tasks.front())) {
+    const size_t lead = displayType == engineOverlayType ? 1 : 0;
+    if (requestService != nullptr && tasks.size() > lead) {
+        if (auto flashback = std::dynamic_pointer_cast<TFlashbackSynchronizer>(tasks[lead])) {
             flashback->addFlashbackDevice(viewer, *requestService);
             viewer->engine()->setFlashbackSynchronizer(flashback);
-        } else if (auto playback = std::dynamic_pointer_cast<TPlaybackSynchronizer>(tasks.front())) {
+        } else if (auto playback = std::dynamic_pointer_cast<TPlaybackSynchronizer>(tasks[lead])) {
             playback->addDeviceSync(viewer, *requestService);
         }
     }
@@ -99,6 +144,14 @@ void ClientEngine::createTasks(TDeviceViewer* viewer, IServerRequestService* req
 std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& engine, int32_t displayType,
                                                           bool liftPrivacyMask)
 {
+    if (displayType == engineVideoExportType || displayType == engineImageExportType) {
+        engine.setTasks({exportSynchronizer_, exportStoreTask_});
+        return {};
+    }
+    if (displayType == engineEdgeRecordingType) {
+        engine.setTasks({edgeRecordingImageSynchronizer_});
+        return {};
+    }
     if (displayType == 1) {
         std::shared_ptr<MediaOutputTask> output =
             createMediaOutputTask(engine, core::StrandExecutionContext::noLimit, liftPrivacyMask);
@@ -113,16 +166,18 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
             threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
         flashback->setUserName(operatorName_);
         synchronizer = flashback;
-    } else if (displayType != 13 && displayType != 14 && displayType != 17 && displayType != 32) {
-        synchronizer = getPlaybackSynchronizer(engine.playbackGroup());
     } else {
-        if (typesWithoutChain_.insert(displayType).second) {
-            logger::Logger::instance().warningf(engine_texts::noChainForDisplayType, displayType);
-        }
-        return {};
+        synchronizer = getPlaybackSynchronizer(engine.playbackGroup());
     }
     std::shared_ptr<MediaOutputTask> output = createMediaOutputTask(engine, recordedOutputLimit, liftPrivacyMask);
     // A refresh renders the kept frame again from the display step.
+    if (displayType == engineOverlayType) {
+        // The found-event panels: the chosen overlay is put on the picture before the group's synchroniser.
+        output->displayStep = 3;
+        engine.setTasks(
+            {svgTask_, synchronizer, createDecodeTask(liveStepLimit), createDisplayTask(recordedDisplayLimit), output});
+        return output;
+    }
     output->displayStep = 2;
     engine.setTasks({synchronizer, createDecodeTask(liveStepLimit), createDisplayTask(recordedDisplayLimit), output});
     return output;

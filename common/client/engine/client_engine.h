@@ -8,10 +8,11 @@
 //   engine->createTasks(viewer, &requests);      // UI thread, when the viewer is made
 //
 // Live viewers (display type 1) get decode, privacy blur, render and present. Flashback viewers (12) get a
-// flashback synchroniser of their own in front of decode, render and present; every other kind (recorded
-// views, the live types 5 and 25, audio panels) gets the playback synchroniser of its playback group in
-// front of them. Export (13, 14), overlay (17) and edge-recording (32) viewers need tasks that are not
-// built yet: they get no chain (logged once per display type) and show nothing.
+// flashback synchroniser of their own in front of decode, render and present; overlay viewers (17) the SVG
+// step and their playback group's synchroniser in front of them; every other kind (recorded views, the
+// live types 5 and 25, audio panels) gets the playback synchroniser of its playback group in front of
+// them. Export viewers (13 video, 14 images) share the engine's export synchroniser and export store step;
+// edge-recording viewers (32) share its edge-recording image synchroniser.
 //
 // Destruction joins the "Engine" threads after letting queued work run out. Viewers must be gone first:
 // their engines wait for their frames, which only the pool can finish.
@@ -21,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -38,9 +38,13 @@ class ClientEnvironment;
 class DecodeTask;
 class DeviceViewerEngine;
 class DisplayTask;
+class EdgeRecordingImageSynchronizer;
+class ExportStoreTask;
 class IAudioOutput;
 class MediaOutputTask;
 class QtAudioOutput;
+class SvgTask;
+class TExportSynchronizer;
 struct StatusIcons;
 
 class ClientEngine : public Engine {
@@ -63,11 +67,11 @@ public:
     std::shared_ptr<TPlaybackSynchronizer> findPlaybackSynchronizer(int32_t playbackGroup) override;
     // Builds and installs the viewer's chain and the output step's refresh and last-image callbacks, then
     // registers the viewer with the chain's synchroniser (a flashback synchroniser is also given to the
-    // viewer's engine).
+    // viewer's engine). An export viewer's factory makes 4 work items at once.
     void createTasks(TDeviceViewer* viewer, IServerRequestService* requestService) override;
 
     // The chain for a display type, installed in the engine; the output step's task when one was made, else
-    // empty (a kind without a chain here, logged once per display type).
+    // empty (the export and edge kinds, which have none).
     std::shared_ptr<MediaOutputTask> buildChain(DeviceViewerEngine& engine, int32_t displayType, bool liftPrivacyMask);
     // The single steps, each on a new strand with the limit (-1: none).
     std::shared_ptr<DecodeTask> createDecodeTask(uint64_t limit);
@@ -90,6 +94,17 @@ public:
     core::AsioThreadPool& threadPool() { return *threadPool_; }
     // The engine's own audio output (Qt Multimedia on a thread of its own), handed to every output step.
     QtAudioOutput& audioOutput() { return *audioOutput_; }
+
+    // The tasks every viewer of their kind shares; they live as long as the engine. The export controller
+    // takes the export synchroniser and store step, the edge-recording screen its synchroniser, the viewer
+    // controller the SVG step.
+    const std::shared_ptr<ExportStoreTask>& exportStoreTask() const { return exportStoreTask_; }
+    const std::shared_ptr<SvgTask>& svgTask() const { return svgTask_; }
+    const std::shared_ptr<TExportSynchronizer>& exportSynchronizer() const { return exportSynchronizer_; }
+    const std::shared_ptr<EdgeRecordingImageSynchronizer>& edgeRecordingImageSynchronizer() const
+    {
+        return edgeRecordingImageSynchronizer_;
+    }
     // The status icons of every display step, loaded from the images folder the first time.
     static const StatusIcons& statusIcons(const std::string& imagesDirectory);
 
@@ -99,12 +114,17 @@ public:
 private:
     std::unique_ptr<core::AsioThreadPool> threadPool_;
     std::unique_ptr<QtAudioOutput> audioOutput_;
+    // Made with the engine, each on a strand of its own without limit; the edge synchroniser has none and
+    // runs on the thread that runs the picture.
+    std::shared_ptr<ExportStoreTask> exportStoreTask_;
+    std::shared_ptr<SvgTask> svgTask_;
+    std::shared_ptr<TExportSynchronizer> exportSynchronizer_;
+    std::shared_ptr<EdgeRecordingImageSynchronizer> edgeRecordingImageSynchronizer_;
     ClientEnvironment* environment_ = nullptr;  // Not owned.
     bool audioEnabled_ = false;
     std::string operatorName_;
     // UI thread only.
     std::unordered_map<int32_t, std::shared_ptr<TPlaybackSynchronizer>> playbackSynchronizers_;
-    std::set<int32_t> typesWithoutChain_;
 };
 
 }  // namespace vms_common::kova_core_client

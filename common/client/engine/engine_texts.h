@@ -13,7 +13,5 @@ inline constexpr char failedWithException[] = "%s failed with exception: %s";
 // "yyyy-mm-dd hh:nn:ss.zzz", drift, age and presentation difference in ms).
 inline constexpr char mediaOutputPacing[] =
     "Mediaoutput device %d timestamp %s: drift %lld, age: %lld, presentationdiff: %lld";
-// Warning, once per display type: a viewer kind whose chain is not built yet gets none.
-inline constexpr char noChainForDisplayType[] = "Engine: no task chain for display type %d; its pictures are not shown";
 
 }  // namespace vms_common::kova_core_client::engine_texts

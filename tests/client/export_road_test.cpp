@@ -1,0 +1,229 @@
+// A two-camera video export through the engine's shared export steps, end to end: the stand-in answers
+// each camera's picture requests from a real H.264 clip, the export finishes once, the stores hold every
+// frame, their "Video" records put together as an Annex-B stream decode with ffmpeg to the source clip's
+// frame checksums, and the export folder opens in the player's store.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/client/engine/client_engine.h"
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/export/export_store_task.h"
+#include "common/client/export/export_synchronizer.h"
+#include "common/client/player/local_storage_ctrl.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media/storage/device_data_storage.h"
+#include "common/media/storage/storage_block_reader.h"
+#include "common/model/devices/device_settings.h"
+#include "tests/client/scripted_recording_support.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+
+namespace {
+
+namespace m = vexor::test::media;
+using namespace vms_common::kova_core_client;
+using vms_common::graphics::TVideoDataStream;
+
+constexpr double roadBase = 46300.25;
+constexpr double roadStep = 0.04 / 86400.0;
+constexpr uint64_t roadServer = 5;
+
+// The Annex-B form of a stored frame: its parameter sets, then its picture's NAL units.
+std::string roadAnnexB(const TVideoDataStream& frame)
+{
+    const char* bytes = frame.memory();
+    const uint64_t size = frame.size();
+    std::string out;
+    if (size < 4) {
+        return out;
+    }
+    int32_t count = 0;
+    std::memcpy(&count, bytes, 4);
+    uint64_t at = 4;
+    for (int32_t i = 0; i < count && at + 4 <= size; ++i) {
+        int32_t length = 0;
+        std::memcpy(&length, bytes + at, 4);
+        at += 4;
+        if (length < 0 || at + static_cast<uint64_t>(length) > size) {
+            return std::string();
+        }
+        out.append(bytes + at, static_cast<size_t>(length));
+        at += static_cast<uint64_t>(length);
+    }
+    out.append(bytes + at, static_cast<size_t>(size - at));
+    return out;
+}
+
+// The MD5 column of ffmpeg's framemd5 output, one entry per frame.
+std::vector<std::string> roadFrameSums(const std::string& text)
+{
+    std::vector<std::string> sums;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        if (!line.empty() && line[0] != '#') {
+            sums.push_back(line.substr(line.rfind(',') + 1));
+        }
+        start = end + 1;
+    }
+    return sums;
+}
+
+std::string roadRun(const std::string& program, const std::vector<std::string>& arguments, const std::string& output)
+{
+    std::vector<std::string> all = arguments;
+    all.push_back(output);
+    return m::runProgram(program, all) == 0 ? vexor::test::readFile(output) : std::string();
+}
+
+TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    VEXOR_REQUIRE_PROGRAM(ffprobe, "ffprobe");
+    const std::string clip =
+        m::ffmpegFile(ffmpeg, "road.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
+                       "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    ASSERT_FALSE(clip.empty());
+    const m::Frames frames = m::splitH264(vexor::test::readFile(clip));
+    ASSERT_EQ(frames.size(), 50u);
+
+    vexor::test::TempDir temp;
+    const std::string settingsFolder = temp.path() + "/Settings/Devices/";
+    const std::string storeFolder = temp.path() + "/Store/";
+    auto engine = std::make_unique<ClientEngine>(3);
+    vexor::test::scripted::ScriptedRequests requests;
+    std::vector<std::unique_ptr<TDeviceViewer>> viewers;
+    for (int32_t device : {1, 2}) {
+        viewers.push_back(std::make_unique<TDeviceViewer>(13, "", 0));
+        viewers.back()->setServerId(roadServer);
+        vms_common::kova_core::TDeviceSettings settings;
+        settings.id->setValue(device);
+        settings.CameraName->setText("camera " + std::to_string(device));
+        // As the media service does: the viewer's settings and its engine's copy, which its items carry.
+        viewers.back()->applyDeviceSettings(&settings);
+        engine->createTasks(viewers.back().get(), &requests);
+        auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
+        storage->start(device);
+        storage->addDirectory(LocalStorageCtrl::deviceStoreFolder(storeFolder, device));
+        engine->exportStoreTask()->addStore(roadServer, device, std::move(storage));
+        std::filesystem::create_directories(settingsFolder + std::to_string(device));
+        vexor::test::writeFile(settingsFolder + std::to_string(device) + "/Device.ini", settings.toIniText(false));
+    }
+    std::mutex finishMutex;
+    std::condition_variable finishSignal;
+    int finished = 0;
+    engine->exportSynchronizer()->setExportFinished([&] {
+        {
+            std::lock_guard<std::mutex> lock(finishMutex);
+            ++finished;
+        }
+        finishSignal.notify_all();
+    });
+    engine->exportSynchronizer()->startExport(roadBase - roadStep / 2, roadBase + 49 * roadStep);
+
+    // Each camera: the first frame after the start, then one after the other up to the end's frame.
+    uint64_t expectedBytes = 0;
+    for (int answered = 0; answered < 100; ++answered) {
+        vexor::test::scripted::SentRequest sent;
+        ASSERT_TRUE(requests.waitPending(sent, std::chrono::seconds(30))) << answered << " answered, then none asked";
+        ASSERT_EQ(sent.request.location, 1);
+        const double t = sent.request.dateTime.value();
+        int k = 0;
+        while (k < 50 && roadBase + k * roadStep <= t + roadStep / 4) {
+            ++k;
+        }
+        ASSERT_LT(k, 50);
+        TDeviceViewer& viewer = *viewers.at(static_cast<size_t>(sent.request.deviceId - 1));
+        TProcessItemViewer* item = viewer.engine()->processFactory().NewSequencedProcessItem();
+        ASSERT_NE(item, nullptr);
+        item->setServerId(roadServer);
+        item->setStreamType(sent.request.streamType);
+        item->setDisplayType(13);
+        item->setRequestNumber(sent.request.requestNumber);
+        TVideoDataStream frame = *frames[static_cast<size_t>(k)];
+        frame.setTimestamp(roadBase + k * roadStep);
+        item->setFrameData(frame);
+        item->setFrameTime(kova::TDateTime(roadBase + k * roadStep));
+        expectedBytes += frame.rawSize();
+        std::shared_ptr<ViewerItem> work = ViewerItem::create(item);
+        work->tasks = viewer.engine()->tasks();
+        work->run();
+    }
+    {
+        std::unique_lock<std::mutex> lock(finishMutex);
+        ASSERT_TRUE(finishSignal.wait_for(lock, std::chrono::seconds(30), [&] { return finished > 0; }));
+    }
+    EXPECT_EQ(requests.pendingCount(), 0u);
+    // The store step has every picture once its items are back.
+    for (const auto& viewer : viewers) {
+        viewer->engine()->processFactory().waitUntilBusyAtMost(0, std::chrono::steady_clock::now() +
+                                                                      std::chrono::seconds(30));
+        EXPECT_EQ(viewer->engine()->processFactory().busyCount(), 0);
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(engine->exportStoreTask()->lastError(), "");
+    EXPECT_EQ(engine->exportStoreTask()->bytesWritten(), expectedBytes);
+    engine->exportStoreTask()->reset();
+    engine->exportSynchronizer()->ClearDeviceSynchronizers();
+
+    // The stored "Video" records of each camera decode as the clip does.
+    const std::string sourceSums =
+        roadRun(ffmpeg, {"-v", "error", "-i", clip, "-f", "framemd5", "-y"}, temp.path() + "/source.md5");
+    ASSERT_EQ(roadFrameSums(sourceSums).size(), 50u);
+    for (int32_t device : {1, 2}) {
+        vms_common::kova_storage::DeviceDataStorage storage;
+        storage.setReadOnly(true);
+        storage.addDirectory(LocalStorageCtrl::deviceStoreFolder(storeFolder, device));
+        storage.scanDirectories(false);
+        storage.start(device);
+        vms_common::kova_storage::DeviceDataReaderCache cache;
+        vms_common::kova_storage::DeviceDataFrameInfo info;
+        TVideoDataStream frame;
+        std::string annexB;
+        int read = 0;
+        double t = 0.0;
+        while (storage.getDataAfterDateTime(cache, "Video", t, info, frame, 0.0, true) == 0) {
+            annexB += roadAnnexB(frame);
+            t = info.current.value();
+            ++read;
+        }
+        EXPECT_EQ(read, 50) << device;
+        const std::string exported = temp.path() + "/export" + std::to_string(device) + ".h264";
+        vexor::test::writeFile(exported, annexB);
+        const std::string sums =
+            roadRun(ffmpeg, {"-v", "error", "-f", "h264", "-i", exported, "-f", "framemd5", "-y"}, exported + ".md5");
+        EXPECT_EQ(roadFrameSums(sums), roadFrameSums(sourceSums)) << device;
+        const std::string count = roadRun(ffprobe,
+                                          {"-v", "error", "-f", "h264", "-count_frames", "-select_streams", "v:0",
+                                           "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", exported, "-o"},
+                                          exported + ".count");
+        EXPECT_EQ(count.substr(0, count.find_first_of("\r\n")), "50") << device;
+    }
+
+    // The export folder as the player opens it.
+    LocalStorageCtrl player;
+    player.loadStore(settingsFolder, storeFolder);
+    EXPECT_EQ(player.deviceCount(), 2);
+    EXPECT_NEAR(player.earliestStart().value(), roadBase, roadStep / 4);
+    EXPECT_NEAR(player.latestEnd().value(), roadBase + 49 * roadStep, roadStep / 4);
+    EXPECT_TRUE(player.deviceSnapshot(1));
+    viewers.clear();
+    engine.reset();
+}
+
+}  // namespace
