@@ -249,6 +249,25 @@ TEST(OidcClient_parser, TokenAnswers)
     }
 }
 
+TEST(OidcClient_parser, DiscoveryAnswersThatAreNoObject)
+{
+    // Valid JSON that is no object is no discovery document: a failure, and the endpoints stay.
+    for (const std::string body : {"[]", R"(["authorization_endpoint"])", "5", R"("text")", "null", "true"}) {
+        Configuration kept;
+        kept.authorizationEndpoint = "a";
+        kept.tokenEndpoint = "t";
+        std::string message;
+        EXPECT_FALSE(vms_common::oidc::details::readDiscoveryAnswer(200, body, kept, message)) << body;
+        EXPECT_EQ(message, "json parse error") << body;
+        EXPECT_EQ(kept.authorizationEndpoint + kept.tokenEndpoint, "at") << body;
+    }
+    Configuration found;
+    std::string message = "old";
+    EXPECT_TRUE(vms_common::oidc::details::readDiscoveryAnswer(200, R"({"token_endpoint":"x"})", found, message));
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(found.tokenEndpoint, "x");
+}
+
 TEST(OidcClient_parser, FormBodyEncodesNamesAndValues)
 {
     vms_common::oidc::FormBody body;

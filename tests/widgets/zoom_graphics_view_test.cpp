@@ -139,6 +139,19 @@ TEST_F(ZoomViewTest, WheelStepsZoomOnALogScale)
     EXPECT_EQ(1000, view_.zoomLevel());
 }
 
+TEST_F(ZoomViewTest, WheelEventsWithoutAngleLeaveTheZoom)
+{
+    // Touchpads send the start and end of a scroll gesture as wheel events with no angle.
+    view_.setZoom(30);
+    QSignalSpy zoomed(&view_, &QCustomGraphicsViewWithZoom::zoomFactorChanged);
+    widgets_test::wheel(view_.viewport(), QPoint(10, 10), QPoint(0, 0));
+    widgets_test::wheel(view_.viewport(), QPoint(10, 10), QPoint(0, 0));
+    EXPECT_EQ(30, view_.zoomLevel());
+    EXPECT_EQ(0, zoomed.count());
+    widgets_test::wheel(view_.viewport(), QPoint(10, 10), QPoint(-120, 0));  // Sideways still zooms.
+    EXPECT_EQ(24, view_.zoomLevel());
+}
+
 TEST_F(ZoomViewTest, FitsTheSceneAndIgnoresZoomWhileHidden)
 {
     EXPECT_DOUBLE_EQ(1.0, view_.fitScale());

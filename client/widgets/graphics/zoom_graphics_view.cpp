@@ -296,6 +296,11 @@ void QCustomGraphicsViewWithZoom::wheelEvent(QWheelEvent* event)
     }
     const QPoint angle = event->angleDelta();
     const int delta = angle.y() != 0 ? angle.y() : angle.x();
+    // A touchpad's gesture begins and ends with events that carry no angle: they are no step out.
+    if (delta == 0) {
+        event->accept();
+        return;
+    }
     setZoom(delta > 0 ? zoomLevel_ + kWheelStep : zoomLevel_ - kWheelStep);
     emit panChanged(horizontalScrollBar()->value(), verticalScrollBar()->value());
     event->accept();

@@ -65,7 +65,8 @@ bool readDiscoveryAnswer(int status, const std::string& body, Configuration& con
         return false;
     }
     const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
-    if (document.is_discarded()) {
+    // Valid JSON that is no object is no discovery document either: it must not blank the endpoints.
+    if (document.is_discarded() || !document.is_object()) {
         message = "json parse error";
         return false;
     }
