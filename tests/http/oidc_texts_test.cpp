@@ -96,4 +96,22 @@ TEST(OidcTexts, BrowserArgumentCarriesTheUrlUnchanged)
     }
 }
 
+// The logout page holds the provider's end-session URL in its script: an endpoint with a closing tag in it
+// cannot end the script element and add one of its own.
+TEST(OidcTexts, LogoutPageCarriesTheUrlUnchanged)
+{
+    const std::string head = "<html><body><script>window.location=";
+    const std::string tail = ";</script></body></html>";
+    for (const std::string& url : {logoutUrl("https://idp/end", "C", "T"),
+                                   logoutUrl("https://idp/end\"</script><script>alert(1)</script>", "C", "T</script>"),
+                                   std::string("https://idp/a?x=';alert(1)//</SCRIPT>\xc3\xa9\n")}) {
+        const std::string page = logoutPage(url);
+        ASSERT_EQ(page.rfind(head, 0), 0u) << page;
+        ASSERT_EQ(page.substr(page.size() - tail.size()), tail) << page;
+        const std::string script = page.substr(head.size(), page.size() - head.size() - tail.size());
+        EXPECT_EQ(script.find("</"), std::string::npos) << script;
+        EXPECT_EQ(nlohmann::json::parse(script).get<std::string>(), url);
+    }
+}
+
 }  // namespace

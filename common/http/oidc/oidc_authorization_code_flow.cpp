@@ -328,9 +328,7 @@ void AuthorizationCodeFlow::logout(const std::string& idToken)
 {
     // The ID token goes to the browser in a private file, never on a command line others can read.
     const std::string url = logoutUrl(provider_.configuration.endSessionEndpoint, provider_.clientId, idToken);
-    const std::string page = "<html><body><script>window.location=" +
-                             nlohmann::json(url).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
-                             ";</script></body></html>";
+    const std::string page = logoutPage(url);
     std::string folder;
     const std::string path = flowWritePrivatePage(page, folder);
     if (path.empty()) {

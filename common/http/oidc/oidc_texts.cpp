@@ -81,11 +81,11 @@ std::string responsePage(const std::string& message)
            message + "</h2><br />You can close this window.</body></html>";
 }
 
-std::string browserAppArgument(const std::string& url)
+std::string scriptString(const std::string& text)
 {
-    // The URL enters the script as a JSON string, so no character of it can end the string or the
-    // script. "</" is written as "<\/" so that the HTML parser cannot see a closing tag inside it.
-    std::string quoted = nlohmann::json(url).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+    // A JSON string, so no character of the text can end the string or the script. "</" is written as
+    // "<\/" so that the HTML parser cannot see a closing tag inside it.
+    std::string quoted = nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
     std::string safe;
     safe.reserve(quoted.size());
     for (size_t i = 0; i < quoted.size(); ++i) {
@@ -96,6 +96,17 @@ std::string browserAppArgument(const std::string& url)
             safe.push_back(quoted[i]);
         }
     }
+    return safe;
+}
+
+std::string logoutPage(const std::string& url)
+{
+    return "<html><body><script>window.location=" + scriptString(url) + ";</script></body></html>";
+}
+
+std::string browserAppArgument(const std::string& url)
+{
+    const std::string safe = scriptString(url);
     // The page travels as a data URL, whose content the browser percent-decodes and which a '#' would
     // end: both are escaped, so the script sees the URL exactly as built.
     const std::string page = "<html><body><script>window.moveTo(580,240);window.resizeTo(800,600);"

@@ -26,6 +26,10 @@ std::string tokenRequestBody(const std::string& clientId, const std::string& cod
                              const std::string& verifier);
 // The HTML answer to the redirect; the message is one of the flow's own texts.
 std::string responsePage(const std::string& message);
+// The text as a string literal that may stand inside an HTML page's script element.
+std::string scriptString(const std::string& text);
+// The local page that sends the browser to the provider's logout URL.
+std::string logoutPage(const std::string& url);
 // "--app=data:text/html,..." with a script that places the window and navigates to the URL.
 std::string browserAppArgument(const std::string& url);
 
