@@ -18,6 +18,11 @@
 // RTP is accepted only from the camera: a host name is resolved when the session is set up, and
 // datagrams of any other sender are dropped while the session goes on.
 //
+// With setBackChannel the camera's ONVIF audio back channel is set up too (its "sendonly" audio media,
+// interleaved on the control connection) and sendBackChannelAudio sends G.711 mu-law there. A session that
+// only talks to the camera (no video, no audio) is alive while the camera has taken the back channel's
+// PLAY; its receive calls answer the camera and keep the session alive, and never deliver a frame.
+//
 // All calls but abort come from the owner's thread; abort may come from any thread.
 #pragma once
 
@@ -98,6 +103,7 @@ public:
     const std::vector<std::unique_ptr<RtpConnection>>& connections() const { return connections_; }
     // The address RTP must come from in RTSP mode ("" before a session was set up).
     const std::string& expectedSource() const { return expectedSource_; }
+    // True while the camera has taken the back channel of this session.
     bool hasBackChannel() const { return backChannel_ != nullptr; }
 
     // The data handler of the RTP connections (public for tests that feed units without sockets).
