@@ -192,7 +192,7 @@ TEST_F(ExportCompress, WholeFolderArgumentsAndPasswordOnStandardInput)
         EXPECT_EQ(partial.substr(partial.size() - 5), ".part");
         EXPECT_EQ(pack[k + 3], folder_ + "*");
         EXPECT_EQ(calls[0].input, c.input);
-        EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"t", partial}));
+        EXPECT_EQ(calls[1].arguments, (std::vector<std::string>{"t", "-spd", partial}));
         EXPECT_EQ(calls[1].input, c.input);
 
         EXPECT_TRUE(fs::exists(exports_ + "/Export_1.zip"));
@@ -274,10 +274,11 @@ TEST_F(ExportCompress, PerEntryPacksEachFileOnce)
     std::vector<std::string> packed;
     for (const auto& call : calls) {
         if (call.arguments.at(0) == "a") {
-            ASSERT_EQ(call.arguments.size(), 4u);
+            ASSERT_EQ(call.arguments.size(), 5u);
             EXPECT_EQ(call.arguments[1], "-tzip");
-            EXPECT_EQ(call.arguments[2].rfind(call.arguments[3] + ".zip.", 0), 0u);
-            packed.push_back(call.arguments[3]);
+            EXPECT_EQ(call.arguments[2], "-spd");
+            EXPECT_EQ(call.arguments[3].rfind(call.arguments[4] + ".zip.", 0), 0u);
+            packed.push_back(call.arguments[4]);
         }
     }
     std::sort(packed.begin(), packed.end());
@@ -438,6 +439,35 @@ TEST_F(ExportCompress, RealArchiverPerEntry)
     }
     EXPECT_EQ(namesEndingWith(folder_, ".zip").size(), 3u);
     EXPECT_TRUE(namesEndingWith(folder_, ".part").empty());
+}
+
+// A file name holding the archiver's wildcards is packed alone: "a*.txt" must not take "ab.txt" and
+// "a1.txt" into its archive, and each of those gets its own.
+TEST_F(ExportCompress, RealArchiverPerEntryTakesWildcardNamesLiterally)
+{
+    VEXOR_REQUIRE_PROGRAM(sevenZip, "7zz");
+    const std::vector<std::string> names = {"a*.txt", "a?.txt", "ab.txt", "a1.txt"};
+    for (const std::string& name : names) {
+        writeFile(folder_ + name, name);
+    }
+    task_.archiverPath = sevenZip;
+    task_.mode = 1;
+    EXPECT_EQ(runTask(), 0);
+    EXPECT_EQ(finished_, 1);
+    for (size_t index = 0; index < names.size(); ++index) {
+        const std::string& name = names[index];
+        SCOPED_TRACE(name);
+        const std::string out = temp_.file("wild-" + std::to_string(index));
+        int error = 0;
+        const int unpack =
+            vexor::platform::spawnProcess(sevenZip, {"x", "-y", "-spd", "-o" + out, folder_ + name + ".zip"}, &error);
+        ASSERT_EQ(vexor::platform::waitForProcess(unpack), 0);
+        std::vector<std::string> unpacked;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            unpacked.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(unpacked, std::vector<std::string>{name});
+    }
 }
 
 // The archiver reads the password as one line from standard input: "first\nsecond" would lock the archive

@@ -168,7 +168,8 @@ bool ExportCompressTask::packOne(const std::vector<std::string>& packArguments, 
         return false;
     }
     // The archiver reads the password from standard input again when the archive needs one.
-    const int testStatus = runArchiver({"t", partial}, startError);
+    // "-spd": the name is taken as it stands, so a '*' or '?' in it cannot test other archives.
+    const int testStatus = runArchiver({"t", "-spd", partial}, startError);
     if (cancelled()) {
         kova::DeleteFile(partial);
         return false;
@@ -225,7 +226,9 @@ int32_t ExportCompressTask::execute()
             if (cancelled()) {
                 break;
             }
-            if (packOne({"-tzip"}, entry + ".zip", entry)) {
+            // "-spd": the file's name is taken as it stands; a '*' or '?' in it would otherwise pack
+            // every file it matches into this entry's archive.
+            if (packOne({"-tzip", "-spd"}, entry + ".zip", entry)) {
                 kova::DeleteFile(entry);
             }
         }
