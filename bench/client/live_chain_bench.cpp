@@ -9,7 +9,7 @@
 // - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
 //   own decoders, pools and panel, warmed up with a group of pictures); goal at most 25 MB.
 // - LiveChainTiles/N: N viewers of the 1080p stream, each into its own 320x180 tile, fed in real time
-//   (25 pictures a second each, as a wall of cameras) for 4 s on a pool of one thread per core the
+//   (25 pictures a second each, as a wall of cameras) for 4 s after a second of warm-up on a pool of one thread per core the
 //   process may use. Counters: frames dropped, the share of fed frames shown, frames shown per second per
 //   tile, CPU per shown frame, and the share of its threads' time spent waiting for a core with the cores
 //   the process got (the other counters are the machine's load, not the chain's, when that share is high).
@@ -409,13 +409,31 @@ void LiveChainTiles(benchmark::State& state)
         for (int t = 0; t < tiles; ++t) {
             tileViewers.push_back(std::make_unique<ChainBenchViewer>(pool, 320, 180));
         }
+        // One second of pictures first, not counted: a cold process pays a page fault for every page of
+        // every new decoder buffer and picture, the chains fall behind, and the frames then queued behind
+        // full strands each take fresh memory in turn. What is measured is the sustained wall.
+        const auto warmStart = std::chrono::steady_clock::now();
+        for (int k = 0; k < rate; ++k) {
+            std::this_thread::sleep_until(warmStart + std::chrono::milliseconds(1000 * k / rate));
+            for (auto& viewer : tileViewers) {
+                viewer->feed(*clip.frames[static_cast<size_t>(k) % clip.frames.size()], k);
+            }
+        }
+        std::vector<int> warmShown;
+        const auto warmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (auto& viewer : tileViewers) {
+            std::unique_lock<std::mutex> lock(viewer->output->mutex);
+            viewer->output->arrived.wait_until(lock, warmDeadline, [&] { return viewer->output->count >= rate; });
+            warmShown.push_back(viewer->output->count);
+        }
         const double cpuStart = chainBenchProcessCpu();
         const ChainBenchScheduling schedulingStart = chainBenchScheduling();
         const auto start = std::chrono::steady_clock::now();
         int64_t fed = 0;
-        for (int k = 0; k < seconds * rate; ++k) {
-            // Every camera's picture k arrives at its time; the clip loops from its first key frame.
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * k / rate));
+        for (int k = rate; k < rate + seconds * rate; ++k) {
+            // Every camera's picture k arrives at its time; the clip loops from its first key frame (the
+            // measured pictures start at a key frame too).
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * (k - rate) / rate));
             const auto& frame = *clip.frames[static_cast<size_t>(k) % clip.frames.size()];
             for (auto& viewer : tileViewers) {
                 viewer->feed(frame, k);
@@ -427,11 +445,13 @@ void LiveChainTiles(benchmark::State& state)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         int64_t shown = 0;
         auto lastShown = start;
-        for (auto& viewer : tileViewers) {
-            std::unique_lock<std::mutex> lock(viewer->output->mutex);
-            viewer->output->arrived.wait_until(lock, deadline, [&] { return viewer->output->count >= seconds * rate; });
-            shown += viewer->output->count;
-            lastShown = std::max(lastShown, viewer->output->last);
+        for (size_t t = 0; t < tileViewers.size(); ++t) {
+            ChainBenchOutput& output = *tileViewers[t]->output;
+            const int wanted = warmShown[t] + seconds * rate;
+            std::unique_lock<std::mutex> lock(output.mutex);
+            output.arrived.wait_until(lock, deadline, [&] { return output.count >= wanted; });
+            shown += output.count - warmShown[t];
+            lastShown = std::max(lastShown, output.last);
         }
         // From the first picture fed to the last one shown.
         wall += std::chrono::duration<double>(lastShown - start).count();
