@@ -9,9 +9,11 @@
 // - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
 //   own decoders, pools and panel, warmed up with a group of pictures); goal at most 25 MB.
 // - LiveChainTiles/N: N viewers of the 1080p stream, each into its own 320x180 tile, fed in real time
-//   (25 pictures a second each, as a wall of cameras) for 4 s on a pool of one thread per core the
+//   (25 pictures a second each, as a wall of cameras) for 4 s after a second of warm-up on a pool of one thread per core the
 //   process may use. Counters: frames dropped, the share of fed frames shown, frames shown per second per
-//   tile and CPU per shown frame. Goal: 32 tiles without a dropped frame on 8 cores.
+//   tile, CPU per shown frame, and the share of its threads' time spent waiting for a core with the cores
+//   the process got (the other counters are the machine's load, not the chain's, when that share is high).
+//   Goal: 32 tiles without a dropped frame on 8 cores.
 #include "common/base/threads/thread_locks.h"
 #include "common/client/audio/audio_outputs.h"
 #include "common/client/engine/blur_task.h"
@@ -43,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -169,7 +172,9 @@ struct ChainBenchViewer {
                           std::make_shared<DisplayTask>(strand(32), nullptr, nullptr), present});
     }
 
-    // Hands the picture to the chain as the receiving thread does; false when it was dropped at once.
+    // Hands the picture to the chain as the receiving thread does; false when the viewer had no item for it.
+    // The pass's result is not read: once run() has posted the item to the first strand, that strand's
+    // thread owns it and writes the result, so a full strand shows only as a frame that never arrives.
     bool feed(const vms_common::graphics::TVideoDataStream& frame, int index)
     {
         std::shared_ptr<ViewerItem> item = engine->createItem();
@@ -179,7 +184,7 @@ struct ChainBenchViewer {
         item->resource->setFrameData(frame);
         item->resource->setReceiveTime(kova::TDateTime(46000.0 + index / 86400.0 / 25.0));
         item->run();
-        return item->result >= 0;
+        return true;
     }
 
     std::unique_ptr<DeviceViewerEngine> engine;
@@ -241,7 +246,10 @@ void LiveChainCpu(benchmark::State& state)
             }
             ++fed;
         }
-        viewer.output->waitFor(fed);
+        if (!viewer.output->waitFor(fed)) {
+            state.SkipWithError("a frame was dropped");
+            return;
+        }
         ours += chainBenchProcessCpu() - start;
         shown += viewer.output->count;
     }
@@ -344,6 +352,39 @@ uint64_t chainBenchCores()
     return static_cast<uint64_t>(std::max(1, CPU_COUNT(&set)));
 }
 
+// Time the process's threads have run and have waited on a run queue for a core (runnable, not running),
+// summed over its threads, from the kernel's scheduler statistics; zeros where they are not available.
+struct ChainBenchScheduling {
+    double runSeconds = 0;
+    double waitSeconds = 0;
+};
+
+ChainBenchScheduling chainBenchScheduling()
+{
+    ChainBenchScheduling total;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return total;
+    }
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/schedstat";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            unsigned long long run = 0;
+            unsigned long long wait = 0;
+            if (std::fscanf(file, "%llu %llu", &run, &wait) == 2) {
+                total.runSeconds += static_cast<double>(run) * 1e-9;
+                total.waitSeconds += static_cast<double>(wait) * 1e-9;
+            }
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
 void LiveChainTiles(benchmark::State& state)
 {
     const ChainBenchClip& clip = chainBenchClip();
@@ -360,17 +401,39 @@ void LiveChainTiles(benchmark::State& state)
     int64_t shownTotal = 0;
     double cpu = 0;
     double wall = 0;
+    double ran = 0;
+    double waited = 0;
+    double measured = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<ChainBenchViewer>> tileViewers;
         for (int t = 0; t < tiles; ++t) {
             tileViewers.push_back(std::make_unique<ChainBenchViewer>(pool, 320, 180));
         }
+        // One second of pictures first, not counted: a cold process pays a page fault for every page of
+        // every new decoder buffer and picture, the chains fall behind, and the frames then queued behind
+        // full strands each take fresh memory in turn. What is measured is the sustained wall.
+        const auto warmStart = std::chrono::steady_clock::now();
+        for (int k = 0; k < rate; ++k) {
+            std::this_thread::sleep_until(warmStart + std::chrono::milliseconds(1000 * k / rate));
+            for (auto& viewer : tileViewers) {
+                viewer->feed(*clip.frames[static_cast<size_t>(k) % clip.frames.size()], k);
+            }
+        }
+        std::vector<int> warmShown;
+        const auto warmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (auto& viewer : tileViewers) {
+            std::unique_lock<std::mutex> lock(viewer->output->mutex);
+            viewer->output->arrived.wait_until(lock, warmDeadline, [&] { return viewer->output->count >= rate; });
+            warmShown.push_back(viewer->output->count);
+        }
         const double cpuStart = chainBenchProcessCpu();
+        const ChainBenchScheduling schedulingStart = chainBenchScheduling();
         const auto start = std::chrono::steady_clock::now();
         int64_t fed = 0;
-        for (int k = 0; k < seconds * rate; ++k) {
-            // Every camera's picture k arrives at its time; the clip loops from its first key frame.
-            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * k / rate));
+        for (int k = rate; k < rate + seconds * rate; ++k) {
+            // Every camera's picture k arrives at its time; the clip loops from its first key frame (the
+            // measured pictures start at a key frame too).
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * (k - rate) / rate));
             const auto& frame = *clip.frames[static_cast<size_t>(k) % clip.frames.size()];
             for (auto& viewer : tileViewers) {
                 viewer->feed(frame, k);
@@ -382,15 +445,21 @@ void LiveChainTiles(benchmark::State& state)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         int64_t shown = 0;
         auto lastShown = start;
-        for (auto& viewer : tileViewers) {
-            std::unique_lock<std::mutex> lock(viewer->output->mutex);
-            viewer->output->arrived.wait_until(lock, deadline, [&] { return viewer->output->count >= seconds * rate; });
-            shown += viewer->output->count;
-            lastShown = std::max(lastShown, viewer->output->last);
+        for (size_t t = 0; t < tileViewers.size(); ++t) {
+            ChainBenchOutput& output = *tileViewers[t]->output;
+            const int wanted = warmShown[t] + seconds * rate;
+            std::unique_lock<std::mutex> lock(output.mutex);
+            output.arrived.wait_until(lock, deadline, [&] { return output.count >= wanted; });
+            shown += output.count - warmShown[t];
+            lastShown = std::max(lastShown, output.last);
         }
         // From the first picture fed to the last one shown.
         wall += std::chrono::duration<double>(lastShown - start).count();
         cpu += chainBenchProcessCpu() - cpuStart;
+        const ChainBenchScheduling schedulingEnd = chainBenchScheduling();
+        ran += schedulingEnd.runSeconds - schedulingStart.runSeconds;
+        waited += schedulingEnd.waitSeconds - schedulingStart.waitSeconds;
+        measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         fedTotal += fed;
         shownTotal += shown;
     }
@@ -408,6 +477,12 @@ void LiveChainTiles(benchmark::State& state)
     state.counters["shown_share"] = fedTotal > 0 ? static_cast<double>(shownTotal) / static_cast<double>(fedTotal) : 0;
     state.counters["fps_per_tile"] = wall > 0 ? static_cast<double>(shownTotal) / static_cast<double>(tiles) / wall : 0;
     state.counters["cpu_ms_per_frame"] = shownTotal > 0 ? cpu * 1000 / static_cast<double>(shownTotal) : 0;
+    // On a shared machine the pool's threads may be runnable and still not run: the share of their time
+    // spent waiting for a core, and the cores the process actually got. A high wait share means the figures
+    // above measure the machine's load, not the chain (every frame the chain could not take in time is
+    // dropped at a full strand, and the ones it took wait behind three strands of queued pictures).
+    state.counters["runqueue_wait_share"] = ran + waited > 0 ? waited / (ran + waited) : 0;
+    state.counters["cores_used"] = measured > 0 ? ran / measured : 0;
 }
 BENCHMARK(LiveChainTiles)
     ->Arg(8)
