@@ -370,7 +370,7 @@ TEST_F(LiveRoad, WithSmoothingTheFirstFrameWaitsTheBufferTimeAndTheRestKeepTheir
         EXPECT_GE(duration_cast<milliseconds>(times[i] - times.front()).count(), static_cast<int64_t>(i) * 39 - 20)
             << "frame " << i;
     }
-    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360), expected);
+    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360 - kRoadBarRows), expected);
     for (double channel : difference) {
         EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
     }

@@ -67,11 +67,14 @@ void loggerTakeBaseLog(kova::base_log::Level level, const char* fmt, va_list arg
 
 Logger& Logger::instance()
 {
-    static Logger logger;
+    // Never destroyed: threads of pools that other statics own may still log while the program's statics
+    // go, after a logger destroyed in turn would be gone. Sink owners remove their sinks themselves (the
+    // log thread's wrapper does at shutdown, so its files are complete).
+    static Logger* const logger = new Logger;
     // Sinks are registered through this instance, so base's messages cannot reach one before this runs.
     static const bool takesBaseLog = (kova::base_log::setSink(&loggerTakeBaseLog), true);
     (void)takesBaseLog;
-    return logger;
+    return *logger;
 }
 
 void Logger::addSink(const std::shared_ptr<ILogSink>& sink)
