@@ -21,6 +21,7 @@
 #include "common/client/translator/translator.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/process/text_process_data.h"
+#include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/osm/osm_model.h"
 #include "common/system/messages/message_poster.h"

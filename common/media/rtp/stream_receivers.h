@@ -27,6 +27,8 @@ class IGeneralStreamReceiver;
 
 // One element of an RTP header extension (RFC 8285, one-byte and two-byte forms). Up to 32 data bytes
 // live inside the element, so a frame's elements cost no allocation in the steady state.
+// The implicit move cannot throw here: small_vector's move only copies inline bytes or takes the buffer.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RtpHeaderExtension {
     uint8_t id = 0;
     boost::container::small_vector<uint8_t, 32> data;
