@@ -147,6 +147,13 @@ TEST_F(ImageRequest_peer, SizesAndRepliesGiveTheirCodes)
     EXPECT_EQ(session->RequestImage(height, jpeg, true, kova::TDateTime(imageTestDay)), 0);
     EXPECT_EQ(height.width, 160);
 
+    // A side that would pass the largest picture made is refused before it is stored: 2e9 rows of a
+    // 16:9 picture would be 3.6e9 columns, beyond a 32-bit size.
+    TKovaServer::ImageRequest tall = request(-1, 2000000000);
+    EXPECT_EQ(session->RequestImage(tall, jpeg, true, kova::TDateTime(imageTestDay)), 2);
+    EXPECT_EQ(tall.width, 0);
+    EXPECT_EQ(jpeg.size(), 0u);
+
     // The server's error text wins over its pictures, which are not decoded.
     server.on(0x40030118, {{imageReply(imageTestDay, frame, "no recording here")}});
     TKovaServer::ImageRequest failing = request(320, 0);

@@ -187,10 +187,15 @@ int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool
     if (request.width <= 0 && request.height <= 0) {
         return finish(2);
     }
+    // The missing side follows the picture's aspect ratio; a side beyond the largest picture made is refused
+    // before it is stored, as a very wide or tall picture could otherwise overflow the 32-bit size.
+    constexpr double imageLargestSide = 16384.0;
     if (request.width <= 0) {
-        request.width = static_cast<int32_t>(static_cast<double>(request.height) / picture.height() * picture.width());
+        const double width = static_cast<double>(request.height) / picture.height() * picture.width();
+        request.width = width <= imageLargestSide ? static_cast<int32_t>(width) : 0;
     } else {
-        request.height = static_cast<int32_t>(static_cast<double>(request.width) / picture.width() * picture.height());
+        const double height = static_cast<double>(request.width) / picture.width() * picture.height();
+        request.height = height <= imageLargestSide ? static_cast<int32_t>(height) : 0;
     }
     if (request.width <= 0 || request.height <= 0 || request.width > 16384 || request.height > 16384) {
         return finish(2);
