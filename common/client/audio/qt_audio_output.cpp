@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QIODevice>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -103,9 +104,15 @@ QtAudioOutput::~QtAudioOutput()
     // this object or of the thread object while it goes.
     disconnect(this, nullptr, worker_, nullptr);
     disconnect(thread_.get(), nullptr, worker_, nullptr);
+    const QPointer<AudioWorker> worker(worker_);
     worker_->deleteLater();
     thread_->quit();
     thread_->wait();
+    // A thread that could run no event loop (a program without a Qt application object) ended before the
+    // deletion was posted, so nothing else will ever delete the worker: it never ran, and goes here.
+    if (worker) {
+        delete worker.data();
+    }
 }
 
 void QtAudioOutput::write(const kova::TDateTime&, const int16_t* samples, int32_t count)
