@@ -365,9 +365,10 @@ TEST_F(LiveRoad, WithSmoothingTheFirstFrameWaitsTheBufferTimeAndTheRestKeepTheir
     using std::chrono::milliseconds;
     EXPECT_GE(duration_cast<milliseconds>(times.front() - firstPush).count(), 300);
     for (size_t i = 1; i < times.size(); ++i) {
-        // Day-count stamps hold milliseconds only roughly (1 ms of truncation per frame at most), and the first
-        // frame's own hand-over may have taken a moment after its due time.
-        EXPECT_GE(duration_cast<milliseconds>(times[i] - times.front()).count(), static_cast<int64_t>(i) * 39 - 20)
+        // Each frame is due the buffer time after the first one arrived plus its stamp's distance from the
+        // first (40 ms a frame; day-count stamps hold milliseconds only roughly, so 39). A frame may be late
+        // on a loaded machine, never early: the bound counts from the push, which comes before the arrival.
+        EXPECT_GE(duration_cast<milliseconds>(times[i] - firstPush).count(), 300 + static_cast<int64_t>(i) * 39)
             << "frame " << i;
     }
     const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360 - kRoadBarRows), expected);
