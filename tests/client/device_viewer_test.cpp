@@ -22,7 +22,7 @@ using vexor::test::PostRecorder;
 using vexor::test::TestBitmapOutput;
 using vexor::test::TestStatusOutput;
 using vexor::test::TestWindowHandle;
-using vms_common::kova_core_client::IMulticastReception;
+using vms_common::kova_core_client::IMulticastGetThread;
 using vms_common::kova_core_client::MulticastReceiverSettings;
 using vms_common::kova_core_client::TDeviceViewer;
 namespace status = vms_common::kova_core_client::status;
@@ -148,18 +148,24 @@ TEST(DeviceViewer, MulticastStatesPostStreamStatusesButPausedPostsNothing)
 }
 
 // Counts starts; equal settings while its address matches.
-class ViewerTestReception : public IMulticastReception {
+class ViewerTestReception : public IMulticastGetThread {
 public:
     ViewerTestReception(std::string address, std::shared_ptr<int> starts, std::shared_ptr<int> stops)
         : address_(std::move(address)), starts_(std::move(starts)), stops_(std::move(stops))
     {
     }
+    // Deleted: counted as a stop; stopCalls counts the explicit stops before it.
     ~ViewerTestReception() override { ++*stops_; }
     bool isSameSettings(const MulticastReceiverSettings& settings) const override
     {
         return settings.multicastAddress == address_;
     }
+    void setItemFactory(ItemFactory) override {}
+    void setStateCallback(StateCallback) override {}
     void start() override { ++*starts_; }
+    void stop() override { ++stopCalls; }
+
+    static inline int stopCalls = 0;
 
 private:
     std::string address_;
@@ -177,9 +183,10 @@ protected:
         viewer.applyProcessSettings(&active);
         viewer.addStatusOutput(std::make_unique<TestStatusOutput>(1, texts));
         viewer.subscribeToDeviceStatuses();
+        ViewerTestReception::stopCalls = 0;
     }
 
-    std::unique_ptr<IMulticastReception> reception(const std::string& address)
+    std::unique_ptr<IMulticastGetThread> reception(const std::string& address)
     {
         return std::make_unique<ViewerTestReception>(address, starts, stops);
     }
@@ -206,10 +213,13 @@ TEST_F(DeviceViewerMulticast, EqualSettingsKeepTheRunningReception)
     viewer.startMulticast(settings, reception("239.1.1.2"));
     EXPECT_EQ(*starts, 2);
     EXPECT_EQ(*stops, 2);
+    // The running reception is stopped before it goes; the offered one that never ran is not.
+    EXPECT_EQ(ViewerTestReception::stopCalls, 1);
 
     viewer.stopMulticast();
     EXPECT_FALSE(viewer.multicastActive());
     EXPECT_EQ(*stops, 3);
+    EXPECT_EQ(ViewerTestReception::stopCalls, 2);
     ASSERT_GE(posts.count(126), 1U);
     auto last = std::static_pointer_cast<status::Status>(posts.posts(126).back().object);
     EXPECT_EQ(last->value, "CameraInactive");

@@ -318,10 +318,13 @@ TEST_F(MediaServiceTest, LiveActiveReachesEveryViewerAndTheStreamEntries)
 }
 
 // A viewer's own multicast reception: counts its starts.
-class MediaTestReception : public vms_common::kova_core_client::IMulticastReception {
+class MediaTestReception : public vms_common::kova_core_client::IMulticastGetThread {
 public:
     bool isSameSettings(const vms_common::kova_core_client::MulticastReceiverSettings&) const override { return true; }
+    void setItemFactory(ItemFactory) override {}
+    void setStateCallback(StateCallback) override {}
     void start() override { ++starts; }
+    void stop() override {}
     int starts = 0;
 };
 

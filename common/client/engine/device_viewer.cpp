@@ -39,7 +39,7 @@ void postStreamStatus(const std::string& cameraUid, const char* text)
 
 }  // namespace
 
-IMulticastReception::~IMulticastReception() = default;
+IMulticastGetThread::~IMulticastGetThread() = default;
 
 TDeviceViewer::TDeviceViewer(int32_t displayType, const std::string& decoderName, int32_t decoderFlags)
     : engine_(std::make_shared<DeviceViewerEngine>(decoderName, decoderFlags, displayType)), displayType_(displayType),
@@ -50,6 +50,9 @@ TDeviceViewer::TDeviceViewer(int32_t displayType, const std::string& decoderName
 
 TDeviceViewer::~TDeviceViewer()
 {
+    if (multicastThread_) {
+        multicastThread_->stop();
+    }
     multicastThread_.reset();
     multicastStatusSubscription_.reset();
     deviceStatusSubscription_.reset();
@@ -289,7 +292,7 @@ void TDeviceViewer::postMulticastState(const std::string& cameraUid, int32_t sta
 }
 
 void TDeviceViewer::startMulticast(const MulticastReceiverSettings& settings,
-                                   std::unique_ptr<IMulticastReception> ready)
+                                   std::unique_ptr<IMulticastGetThread> ready)
 {
     multicastActive_ = true;
     if (!processingActive()) {
@@ -327,6 +330,7 @@ void TDeviceViewer::stopMulticastThread()
     if (!multicastThread_) {
         return;
     }
+    multicastThread_->stop();
     multicastThread_.reset();
     setBlurEnabled(false);
     postStreamStatus(cameraUid(), media_texts::kCameraInactive);

@@ -46,12 +46,22 @@ struct PtzPosition;
 
 // A viewer's own reception of its camera's multicast group (the multicast get thread). Destroying it
 // stops the reception and joins its thread.
-class IMulticastReception {
+class IMulticastGetThread {
 public:
-    virtual ~IMulticastReception();
+    // Hands out the viewer's next free work item; null when its pool is exhausted.
+    using ItemFactory = std::function<std::shared_ptr<ViewerItem>()>;
+    // Hears the reception's state (0 receiving, 2 no picture, 3 paused, 4 started).
+    using StateCallback = std::function<void(int32_t state)>;
+
+    virtual ~IMulticastGetThread();
     // True while it runs with settings equal to these.
     virtual bool isSameSettings(const MulticastReceiverSettings& settings) const = 0;
+    // Set before start; the previous function is destroyed.
+    virtual void setItemFactory(ItemFactory factory) = 0;
+    virtual void setStateCallback(StateCallback callback) = 0;
     virtual void start() = 0;
+    // Ends the reception for good; a receive in progress gives up at once.
+    virtual void stop() = 0;
 };
 
 class TDeviceViewer : public vms_common::kova_core::TDevice {
@@ -60,7 +70,7 @@ public:
         std::function<void(kova_core::TDatabaseImage*, bool& halfHeight, bool& interlaced, math::RectFloat* rectangle)>;
     // Makes a ready multicast reception for the viewer, or null when none can be made (tests install one).
     using MulticastReceptionMaker =
-        std::function<std::unique_ptr<IMulticastReception>(TDeviceViewer& viewer, const MulticastReceiverSettings&)>;
+        std::function<std::unique_ptr<IMulticastGetThread>(TDeviceViewer& viewer, const MulticastReceiverSettings&)>;
 
     // Takes the next viewer number (1, 2, 3, ...). UI thread.
     explicit TDeviceViewer(int32_t displayType = 0, const std::string& decoderName = {}, int32_t decoderFlags = 0);
@@ -121,7 +131,7 @@ public:
     // The device and, when liveActive, one (width, height) per display context in list order.
     StreamEntry makeStreamEntry(bool liveActive);
     // Receive the camera's multicast group directly; `ready` when the caller made the reception already.
-    void startMulticast(const MulticastReceiverSettings& settings, std::unique_ptr<IMulticastReception> ready = {});
+    void startMulticast(const MulticastReceiverSettings& settings, std::unique_ptr<IMulticastGetThread> ready = {});
     void stopMulticast();
     bool multicastActive() const { return multicastActive_; }
     bool hasMulticastReception() const { return static_cast<bool>(multicastThread_); }
@@ -199,7 +209,7 @@ private:
     std::shared_ptr<DeviceViewerEngine> engine_;
     const int32_t displayType_;
     int32_t playbackStreamType_ = 0;
-    std::unique_ptr<IMulticastReception> multicastThread_;
+    std::unique_ptr<IMulticastGetThread> multicastThread_;
     std::shared_ptr<dome::TDomeNetwork> dome_;
     const int32_t viewerNumber_;
     std::function<void()> refreshCallback_;

@@ -114,10 +114,20 @@ void ClientMulticastGetThread::setState(int32_t state)
 
 void ClientMulticastGetThread::onResume()
 {
-    setState(stateStarted);
+    onActivated();
 }
 
 void ClientMulticastGetThread::onPause()
+{
+    onPaused();
+}
+
+void ClientMulticastGetThread::onActivated()
+{
+    setState(stateStarted);
+}
+
+void ClientMulticastGetThread::onPaused()
 {
     stopReceiver();
     // A resumed thread starts its receiver at once.
@@ -215,7 +225,7 @@ void ClientMulticastGetThread::Execute()
         picture.setNoVideo(false);
     }
     if (picture.receiveTime().value() == 0.0) {
-        picture.setReceiveTime(kova_core::latestDateTime(kova::TDateTime::nowUtc(), times_.first()));
+        picture.setPictureTime(kova_core::latestDateTime(kova::TDateTime::nowUtc(), times_.first()));
     }
     times_.addFirst(picture.receiveTime().value());
     if (picture.ownFrameTime().value() > 0.0) {

@@ -41,10 +41,8 @@ class MultiStreamReceiver;
 
 namespace vms_common::kova_core_client {
 
-class ClientMulticastGetThread : public IMulticastReception, public kova::TThread {
+class ClientMulticastGetThread : public IMulticastGetThread, public kova::TThread {
 public:
-    using ItemFactory = std::function<std::shared_ptr<ViewerItem>()>;
-    using StateCallback = std::function<void(int32_t state)>;
     // Makes the stream receiver; tests give one of their own.
     using ReceiverFactory = std::function<std::unique_ptr<network::IRtpDataReceiver>()>;
 
@@ -72,21 +70,26 @@ public:
     // the given one.
     bool isSameSettings(const MulticastReceiverSettings& settings) const override;
     // Set before start; the previous function is destroyed.
-    void setItemFactory(ItemFactory factory);
-    void setStateCallback(StateCallback callback);
+    void setItemFactory(ItemFactory factory) override;
+    void setStateCallback(StateCallback callback) override;
     // Activates the thread (the first activation starts it).
     void start() override;
     // Ends the thread for good and joins it; a receive in progress gives up at once, and the pass it
     // belonged to reports nothing and runs nothing.
-    void stop();
+    void stop() override;
 
     const MulticastReceiverSettings& settings() const { return settings_; }
     const network::MultiStreamReceiver& receiver() const { return *receiver_; }
 
 protected:
     void Execute() override;
+    // The thread base's activation and pause hooks, under the names this thread gives them.
     void onResume() override;
     void onPause() override;
+    // When the loop starts and whenever it becomes active again: the state becomes "started".
+    void onActivated();
+    // When it becomes inactive: the receiver stops, the frame count restarts, the state becomes "paused".
+    void onPaused();
 
 private:
     void configureReceiver();

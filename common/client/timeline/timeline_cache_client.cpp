@@ -19,7 +19,7 @@ bool timelineClientSameKey(const TimelineRequest& record, const kova_core::Timel
 }  // namespace
 
 TimelineCacheClient::TimelineCacheClient(const std::string& folder, IServerRequestService& requests)
-    : cache_(std::make_unique<kova_core::TimelineDataCache>(folder)), requests_(requests)
+    : cache_(std::make_unique<TimelineCacheStore>(folder)), requests_(requests)
 {
 }
 

@@ -32,6 +32,9 @@ namespace vms_common::kova_core_client {
 
 class IServerRequestService;
 
+// The timeline client's store (in-memory entries and their files) is the shared timeline data cache.
+using TimelineCacheStore = kova_core::TimelineDataCache;
+
 class TimelineCacheClient {
 public:
     using BusyCallback = std::function<void(uint64_t serverId, int32_t deviceId, bool busy)>;
@@ -57,10 +60,10 @@ public:
 
     void setBusyCallback(BusyCallback callback);
     std::vector<TimelineRequest> pendingRequests() const;
-    kova_core::TimelineDataCache& cache() { return *cache_; }
+    TimelineCacheStore& cache() { return *cache_; }
 
 private:
-    std::unique_ptr<kova_core::TimelineDataCache> cache_;
+    std::unique_ptr<TimelineCacheStore> cache_;
     IServerRequestService& requests_;  // Not owned.
     mutable std::mutex mutex_;
     // Guarded by mutex_.

@@ -68,6 +68,8 @@ public:
     virtual void setTargetContext(int32_t context);
     // When the first data of the picture arrived.
     virtual void setReceiveTime(const kova::TDateTime& time);
+    // The picture time is the receive time; the engine's threads set it under this name.
+    void setPictureTime(const kova::TDateTime& time) { setReceiveTime(time); }
     // The picture's own time as the server or camera gave it.
     virtual void setFrameTime(const kova::TDateTime& time);
 
