@@ -124,12 +124,14 @@ TEST_F(AsioTimerTest, PeriodicSeriesEndsBeforeTheEndTime)
     size_t seen = 0;
     for (;;) {
         ASSERT_TRUE(calls_.waitFor(seen + 1));
+        // The callback runs on the worker and re-arms there: once the worker has passed it, the timer's
+        // state belongs to the last call seen.
+        worker_->sync();
         seen = calls_.count();
         if (!task.isActive()) {
             break;  // the callback did not re-arm the timer: the series is over
         }
     }
-    worker_->sync();
     const auto times = calls_.times();
     ASSERT_EQ(times.size(), seen);
     ASSERT_GE(times.size(), 1u);

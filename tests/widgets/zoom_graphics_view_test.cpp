@@ -96,6 +96,9 @@ TEST_F(BaseGraphicsItemTest, AnglesAndToolTips)
     EXPECT_DOUBLE_EQ(270, normalizedAngle(-90));
     EXPECT_DOUBLE_EQ(0, normalizedAngle(720));
     EXPECT_DOUBLE_EQ(10, normalizedAngle(370));
+    // A rest too small to survive the shift to positive stays inside [0, 360).
+    EXPECT_DOUBLE_EQ(0, normalizedAngle(-1e-15));
+    EXPECT_LT(normalizedAngle(-1e-14), 360.0);
     showItemToolTip("Camera 4");
     EXPECT_TRUE(QToolTip::isVisible());
     showItemToolTip(QString());

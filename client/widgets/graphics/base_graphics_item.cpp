@@ -71,7 +71,12 @@ void BaseGraphicsItem::setCurrentColor(const QString& colour)
 double normalizedAngle(double degrees)
 {
     const double rest = std::fmod(degrees, 360.0);
-    return rest < 0 ? rest + 360.0 : rest;
+    if (rest >= 0) {
+        return rest;
+    }
+    // A tiny negative rest rounds up to 360 itself when shifted, which lies outside [0, 360).
+    const double shifted = rest + 360.0;
+    return shifted < 360.0 ? shifted : 0.0;
 }
 
 void showItemToolTip(const QString& text)
