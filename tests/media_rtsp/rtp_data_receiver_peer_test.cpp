@@ -359,7 +359,8 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
     // The back channel exists once the camera has answered its PLAY. A loaded machine can miss a reply's
     // time; the session is then dead and the owner starts it again.
     receiver.start();
-    for (int attempt = 0; attempt < 3 && !receiver.isAlive(); ++attempt) {
+    int sessions = 1;
+    for (; sessions <= 3 && !receiver.isAlive(); ++sessions) {
         receiver.stop();
         receiver.start();
     }
@@ -367,58 +368,21 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
     EXPECT_TRUE(receiver.connections().empty());
     EXPECT_TRUE(receiver.isAlive());
 
-    // 20 ms packets, each followed by the owner's receive call, which has no frame to give.
+    // 20 ms packets from the first one on, each followed by the owner's receive call, which has no frame to
+    // give: the camera queues what arrives after its PLAY reply until its back channel plays, so nothing of
+    // the tone may be missing, not even its first packet.
     VideoStreamReceiver video;
     StreamReceiverSet sinks;
     sinks.video = &video;
-    // The camera links its back-channel pipeline some time after it has answered PLAY and drops what comes
-    // before; a microphone's first packets may be lost the same way. Silence (mu-law 0xFF) goes first, one
-    // packet at a time, until the camera has written some.
-    // Now and then (about one run in five here, also on a quiet machine) GStreamer's camera writes nothing
-    // of a session's back channel at all; the owner then starts a new session, as it does for a session that
-    // died, which helps only sometimes. The cause is not known; the restarts are counted below.
-    const std::string silence(160, '\xff');
-    bool linked = false;
-    int sessions = 1;
-    for (; sessions <= 3 && !linked; ++sessions) {
-        if (sessions > 1) {
-            receiver.stop();
-            receiver.start();
-            ASSERT_TRUE(receiver.hasBackChannel()) << camera.output();
-        }
-        for (int packet = 0; packet < 50 && !linked; ++packet) {
-            receiver.sendBackChannelAudio(silence.data(), 160);
-            EXPECT_FALSE(receiver.receive(sinks));
-            ASSERT_TRUE(receiver.isAlive()) << "silence packet " << packet;
-            linked = camera.waitForBackChannel(1, 100ms) > 0;
-        }
-    }
-    --sessions;
-    if (!linked) {
-        // Not one sample through three sessions: the camera's back-channel pipeline never linked, and this
-        // run can tell nothing about the audio. The scripted camera's back-channel tests still run.
-        GTEST_SKIP() << "GStreamer's camera wrote no back-channel sample in " << sessions << " sessions";
-    }
     for (std::size_t at = 0; at < tone.size(); at += 160) {
         receiver.sendBackChannelAudio(tone.data() + at, 160);
         EXPECT_FALSE(receiver.receive(sinks));
         ASSERT_TRUE(receiver.isAlive()) << "at sample " << at;
     }
-    // Then every sample of the tone arrives, in order, after nothing but silence.
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    for (std::size_t total = camera.waitForBackChannel(tone.size(), 30s); std::chrono::steady_clock::now() < deadline;
-         total = camera.waitForBackChannel(total + 1, 5s)) {
-        received = vexor::test::readFile(cameraFile);
-        if (received.size() >= tone.size() && received.compare(received.size() - tone.size(), tone.size(), tone) == 0) {
-            break;
-        }
-    }
-    ASSERT_GE(received.size(), tone.size()) << camera.output();
-    const std::string head = received.substr(0, received.size() - tone.size());
-    EXPECT_EQ(head.find_first_not_of('\xff'), std::string::npos) << "the tone came after other samples";
-    const auto mismatch =
-        std::mismatch(tone.begin(), tone.end(), received.end() - static_cast<std::ptrdiff_t>(tone.size()));
+    EXPECT_EQ(camera.waitForBackChannel(tone.size(), 30s), tone.size()) << camera.output();
+    const std::string received = vexor::test::readFile(cameraFile);
+    ASSERT_EQ(received.size(), tone.size()) << camera.output();
+    const auto mismatch = std::mismatch(tone.begin(), tone.end(), received.begin());
     EXPECT_TRUE(mismatch.first == tone.end()) << "first different sample " << (mismatch.first - tone.begin());
 
     // The session was never torn down while the owner polled it (only by the owner's restarts).
