@@ -460,3 +460,58 @@ INSTANTIATE_TEST_SUITE_P(
         RdrBackChannelPlayCase{"refused", "RTSP/1.0 454 Session Not Found\r\nCSeq: {cseq}\r\n\r\n", false},
         RdrBackChannelPlayCase{"unanswered", nlohmann::json{{"text", "RTSP/1.0 200 OK\r\n"}, {"hold", true}}, false}),
     [](const ::testing::TestParamInfo<RdrBackChannelPlayCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct RdrBackChannelChannelCase {
+    const char* name;
+    const char* transport;  // the scripted camera's Transport reply to the back channel's SETUP
+    int channel;  // where its audio must arrive
+};
+
+}  // namespace
+
+class RtpDataReceiverBackChannelChannel_peer : public ::testing::TestWithParam<RdrBackChannelChannelCase> {};
+
+// The camera's SETUP reply names the interleaved channel it reads the back channel from (RFC 2326 10.12); it
+// may differ from the 0-1 asked for, and audio on channel 0 would then be lost.
+TEST_P(RtpDataReceiverBackChannelChannel_peer, AudioGoesOnTheChannelTheCameraNamed)
+{
+    const RdrBackChannelChannelCase& c = GetParam();
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
+    const nlohmann::json script{
+        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
+        {"DESCRIBE",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
+        {"SETUP",
+         {std::string("RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: ") + c.transport +
+          "\r\n\r\n"}}};
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
+    const std::string port = camera.waitForLine("PORT ", 20s);
+    ASSERT_FALSE(port.empty()) << camera.output();
+
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", static_cast<uint16_t>(std::atoi(port.c_str() + 5)), "/stream1", "user",
+                               "secret", true);
+    receiver.setVideoEnabled(false);
+    receiver.setBackChannel(true);
+    receiver.start();
+    ASSERT_TRUE(receiver.hasBackChannel()) << camera.output();
+    const std::string audio(160, '\xff');
+    receiver.sendBackChannelAudio(audio.data(), 160);
+    // 160 samples and the 12-byte RTP header.
+    EXPECT_EQ(camera.waitForLine("INTERLEAVED ", 10s), "INTERLEAVED " + std::to_string(c.channel) + " 172")
+        << camera.output();
+    receiver.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, RtpDataReceiverBackChannelChannel_peer,
+    ::testing::Values(RdrBackChannelChannelCase{"asked", "RTP/AVP/TCP;unicast;interleaved=0-1", 0},
+                      RdrBackChannelChannelCase{"other", "RTP/AVP/TCP;unicast;interleaved=2-3", 2},
+                      RdrBackChannelChannelCase{"none", "RTP/AVP/TCP;unicast", 0},
+                      RdrBackChannelChannelCase{"beyond_a_byte", "RTP/AVP/TCP;unicast;interleaved=300-301", 0}),
+    [](const ::testing::TestParamInfo<RdrBackChannelChannelCase>& info) { return std::string(info.param.name); });
