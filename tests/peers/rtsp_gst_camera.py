@@ -128,8 +128,7 @@ def main():
                 sink.connect("new-sample", on_sample)
 
         factory.connect("media-configure", on_media)
-    factory.connect("media-configure",
-                    lambda _factory, media: media.connect("prepared", lambda prepared: drop_unset_streams(prepared)))
+    factory.connect("media-configure", lambda _factory, media: media.connect("prepared", drop_unset_streams))
     factory.set_shared(not args.unshared)
     factory.add_role_from_structure(Gst.Structure.from_string(
         "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
