@@ -28,9 +28,8 @@
 #include "tests/client/media_service_fakes.h"
 #include "tests/common/child_program.h"
 #include "tests/common/recording_log_sink.h"
-#include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
-#include "tests/peers/peer_process.h"
+#include "tests/peers/rtsp_gst_camera_peer.h"
 
 namespace {
 
@@ -90,15 +89,6 @@ private:
     std::shared_ptr<McrPanel> panel_;
     vexor::test::TestWindowHandle handle_{1};
 };
-
-bool mcrRun(const std::string& program, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    vexor::test::ChildProgram child(program, argv, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
-    const vexor::test::ChildEnd end = child.wait(30s);
-    return end.ended && end.exitCode == 0;
-}
 
 // The stream status texts posted for the camera, in order.
 std::vector<std::string> mcrStatuses(const PostRecorder& posts)
@@ -210,10 +200,10 @@ TEST(MulticastReception_netns_peer, APassiveGroupFromFfmpegShowsAndItsStatusesFo
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
         [&]() -> std::string {
-            // With a source address on the route the group's datagrams come from 127.0.0.1, the camera.
-            if (!mcrRun(ip, {"link", "set", "lo", "multicast", "on"}) ||
-                !mcrRun(ip, {"route", "add", "224.0.0.0/4", "dev", "lo", "src", "127.0.0.1"})) {
-                return "route setup failed";
+            // The group's datagrams come from 127.0.0.1, the camera.
+            const std::string route = vexor::test::routeMulticastOverLoopback(ip);
+            if (!route.empty()) {
+                return route;
             }
             auto sink = std::make_shared<vexor::test::RecordingLogSink>();
             vms_common::logger::Logger::instance().addSink(sink);
@@ -291,17 +281,9 @@ TEST(MulticastReception_netns_peer, APassiveGroupFromFfmpegShowsAndItsStatusesFo
 TEST(MulticastReception_netns_peer, AnRtspCameraNegotiatesTheGroupAndThePictureShows)
 {
     VEXOR_REQUIRE_PROGRAM(ip, "ip");
-    // The camera on the far end of a veth pair: a host of its own, as cameras are (on one host the
-    // camera's own sockets would hold the group's ports).
-    const vexor::test::NamespaceRun run = vexor::test::runOnVethPair(
-        [&](const vexor::test::VethSide& side) -> std::string {
-            if (!mcrRun(ip, {"route", "add", "224.0.0.0/4", "dev", "v0"})) {
-                return "route setup failed";
-            }
-            if (!side.wait(60s)) {
-                side.signal();
-                return "no camera";
-            }
+    const vexor::test::NamespaceRun run = vexor::test::runAgainstFarMulticastCamera(
+        ip, {"--user", "mc-admin", "--password", "gst-Pw-5t"},
+        []() -> std::string {
             auto sink = std::make_shared<vexor::test::RecordingLogSink>();
             vms_common::logger::Logger::instance().addSink(sink);
             std::string result;
@@ -333,32 +315,11 @@ TEST(MulticastReception_netns_peer, AnRtspCameraNegotiatesTheGroupAndThePictureS
                     result = "statuses " + mcrJoin(statuses);
                 }
             }
-            side.signal();
             vms_common::logger::Logger::instance().removeSink(sink);
             if (result.empty() && (sink->contains("gst-Pw-5t") || sink->contains("mc-admin"))) {
                 result = "credentials logged";
             }
             return result.empty() ? "ok" : result;
-        },
-        [&](const vexor::test::VethSide& side) -> std::string {
-            if (!mcrRun(ip, {"route", "add", "224.0.0.0/4", "dev", "v1"})) {
-                side.signal();
-                return "route setup failed";
-            }
-            vexor::test::PeerProcess camera("/usr/bin/python3",
-                                            {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", "h264",
-                                             "--multicast", "--address", "192.168.77.2", "--port", "8554", "--user",
-                                             "mc-admin", "--password", "gst-Pw-5t"});
-            const bool up = !camera.waitForLine("PORT ", 30s).empty();
-            side.signal();
-            if (!up) {
-                return "camera: " + camera.output();
-            }
-            side.wait(90s);
-            if (camera.waitForLine("REQUEST TEARDOWN", 10s).empty()) {
-                return "no TEARDOWN: " + camera.output();
-            }
-            return "ok";
         },
         150s);
     VEXOR_REQUIRE_NAMESPACE(run);

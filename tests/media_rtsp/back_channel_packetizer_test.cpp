@@ -18,11 +18,33 @@ TEST(BackChannelPacketizer, PacketsAsTheCameraReadsThem)
     ASSERT_TRUE(packetizer.send(first, 3));
     ASSERT_TRUE(packetizer.send(second, 2));
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0x24, 0x00, 0x00, 0x0F, 0x80, 0x80, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xF0,
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{0x24, 0x02, 0x00, 0x0F, 0x80, 0x80, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xF0,
                                              0x4D, 0x1E, 0x8C, 0x69, 0xFF, 0x7F, 0x00}));
-    EXPECT_EQ(sent[1], (std::vector<uint8_t>{0x24, 0x00, 0x00, 0x0E, 0x80, 0x80, 0x00, 0x01, 0x7F, 0xFF, 0xFF, 0xF3,
+    EXPECT_EQ(sent[1], (std::vector<uint8_t>{0x24, 0x02, 0x00, 0x0E, 0x80, 0x80, 0x00, 0x01, 0x7F, 0xFF, 0xFF, 0xF3,
                                              0x4D, 0x1E, 0x8C, 0x69, 0x11, 0x22}));
-    EXPECT_EQ(packetizer.channel(), 2) << "kept, but the packets use channel 0";
+    EXPECT_EQ(packetizer.channel(), 2);
+}
+
+// The frame has one byte for the channel: a value it cannot carry falls back to channel 0 instead of being
+// cut to another channel's number (256 would land on 0 by chance, 258 on 2).
+TEST(BackChannelPacketizer, AChannelOutsideAByteIsChannelZero)
+{
+    for (const int32_t channel : {-1, 256, 258}) {
+        std::vector<uint8_t> frame;
+        BackChannelPacketizer packetizer(
+            [&frame](const uint8_t* data, int length) { frame.assign(data, data + length); }, channel, 0);
+        const uint8_t audio = 0xFF;
+        ASSERT_TRUE(packetizer.send(&audio, 1));
+        ASSERT_GE(frame.size(), 2u);
+        EXPECT_EQ(frame[1], 0x00) << channel;
+        EXPECT_EQ(packetizer.channel(), 0) << channel;
+    }
+    std::vector<uint8_t> frame;
+    BackChannelPacketizer last([&frame](const uint8_t* data, int length) { frame.assign(data, data + length); }, 255,
+                               0);
+    const uint8_t audio = 0xFF;
+    ASSERT_TRUE(last.send(&audio, 1));
+    EXPECT_EQ(frame[1], 0xFF);
 }
 
 TEST(BackChannelPacketizer, CountersWrapAndBoundsHold)

@@ -5,15 +5,13 @@
 #include "common/media/rtp/stream_sinks.h"
 #include "common/media/rtsp/rtp_data_receiver.h"
 #include "tests/common/child_program.h"
-#include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
-#include "tests/peers/peer_process.h"
+#include "tests/peers/rtsp_gst_camera_peer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -21,25 +19,6 @@ using namespace std::chrono_literals;
 using vms_common::graphics::VideoStreamReceiver;
 using vms_common::network::RtpDataReceiver;
 using vms_common::network::StreamReceiverSet;
-
-bool rdrMulticastRun(const std::string& program, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    vexor::test::ChildProgram child(program, argv, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
-    const vexor::test::ChildEnd end = child.wait(30s);
-    return end.ended && end.exitCode == 0;
-}
-
-// With a source address on the route, group datagrams leave from 127.0.0.1 (else from 0.0.0.0), so the
-// receiver's sender check has an address to compare.
-// With a source address on the route, group datagrams leave from 127.0.0.1 (else from 0.0.0.0), so the
-// receiver's sender check has an address to compare.
-bool rdrMulticastRoute(const std::string& ip)
-{
-    return rdrMulticastRun(ip, {"link", "set", "lo", "multicast", "on"}) &&
-           rdrMulticastRun(ip, {"route", "add", "224.0.0.0/4", "dev", "lo", "src", "127.0.0.1"});
-}
 
 // Frames received within the time, and how many of them were H.264 key pictures.
 struct RdrMulticastCount {
@@ -72,8 +51,9 @@ TEST(RtpDataReceiverMulticast_netns_peer, PlainModeReceivesAnFfmpegGroup)
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace(
         [&]() -> std::string {
-            if (!rdrMulticastRoute(ip)) {
-                return "route setup failed";
+            const std::string route = vexor::test::routeMulticastOverLoopback(ip);
+            if (!route.empty()) {
+                return route;
             }
             RtpDataReceiver receiver("VexorRtspClient");
             receiver.setMulticastProperties("239.1.2.3", 5004, 5, "127.0.0.1", "video");
@@ -102,17 +82,9 @@ TEST(RtpDataReceiverMulticast_netns_peer, PlainModeReceivesAnFfmpegGroup)
 TEST(RtpDataReceiverMulticast_netns_peer, RtspMulticastJoinsTheGroupTheCameraNames)
 {
     VEXOR_REQUIRE_PROGRAM(ip, "ip");
-    // The camera on the far end: a host of its own, as cameras are (on one host the camera's own sockets
-    // would hold the group's ports).
-    const vexor::test::NamespaceRun run = vexor::test::runOnVethPair(
-        [&](const vexor::test::VethSide& side) -> std::string {
-            if (!rdrMulticastRun(ip, {"route", "add", "224.0.0.0/4", "dev", "v0"})) {
-                return "route setup failed";
-            }
-            if (!side.wait(60s)) {
-                side.signal();
-                return "no camera";
-            }
+    const vexor::test::NamespaceRun run = vexor::test::runAgainstFarMulticastCamera(
+        ip, {},
+        []() -> std::string {
             RtpDataReceiver receiver("VexorRtspClient");
             receiver.setRtspProperties("192.168.77.2", 8554, "/stream1", "user", "secret", true);
             receiver.setMulticast(true);
@@ -130,27 +102,7 @@ TEST(RtpDataReceiverMulticast_netns_peer, RtspMulticastJoinsTheGroupTheCameraNam
                 }
             }
             receiver.stop();
-            side.signal();
             return result;
-        },
-        [&](const vexor::test::VethSide& side) -> std::string {
-            if (!rdrMulticastRun(ip, {"route", "add", "224.0.0.0/4", "dev", "v1"})) {
-                side.signal();
-                return "route setup failed";
-            }
-            vexor::test::PeerProcess camera("/usr/bin/python3",
-                                            {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", "h264",
-                                             "--multicast", "--address", "192.168.77.2", "--port", "8554"});
-            const bool up = !camera.waitForLine("PORT ", 30s).empty();
-            side.signal();
-            if (!up) {
-                return "camera: " + camera.output();
-            }
-            side.wait(90s);
-            if (camera.waitForLine("REQUEST TEARDOWN", 10s).empty()) {
-                return "no TEARDOWN: " + camera.output();
-            }
-            return "ok";
         },
         120s);
     VEXOR_REQUIRE_NAMESPACE(run);

@@ -359,7 +359,8 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
     // The back channel exists once the camera has answered its PLAY. A loaded machine can miss a reply's
     // time; the session is then dead and the owner starts it again.
     receiver.start();
-    for (int attempt = 0; attempt < 3 && !receiver.isAlive(); ++attempt) {
+    int sessions = 1;
+    for (; sessions <= 3 && !receiver.isAlive(); ++sessions) {
         receiver.stop();
         receiver.start();
     }
@@ -367,58 +368,21 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
     EXPECT_TRUE(receiver.connections().empty());
     EXPECT_TRUE(receiver.isAlive());
 
-    // 20 ms packets, each followed by the owner's receive call, which has no frame to give.
+    // 20 ms packets from the first one on, each followed by the owner's receive call, which has no frame to
+    // give: the camera queues what arrives after its PLAY reply until its back channel plays, so nothing of
+    // the tone may be missing, not even its first packet.
     VideoStreamReceiver video;
     StreamReceiverSet sinks;
     sinks.video = &video;
-    // The camera links its back-channel pipeline some time after it has answered PLAY and drops what comes
-    // before; a microphone's first packets may be lost the same way. Silence (mu-law 0xFF) goes first, one
-    // packet at a time, until the camera has written some.
-    // Now and then (about one run in five here, also on a quiet machine) GStreamer's camera writes nothing
-    // of a session's back channel at all; the owner then starts a new session, as it does for a session that
-    // died, which helps only sometimes. The cause is not known; the restarts are counted below.
-    const std::string silence(160, '\xff');
-    bool linked = false;
-    int sessions = 1;
-    for (; sessions <= 3 && !linked; ++sessions) {
-        if (sessions > 1) {
-            receiver.stop();
-            receiver.start();
-            ASSERT_TRUE(receiver.hasBackChannel()) << camera.output();
-        }
-        for (int packet = 0; packet < 50 && !linked; ++packet) {
-            receiver.sendBackChannelAudio(silence.data(), 160);
-            EXPECT_FALSE(receiver.receive(sinks));
-            ASSERT_TRUE(receiver.isAlive()) << "silence packet " << packet;
-            linked = camera.waitForBackChannel(1, 100ms) > 0;
-        }
-    }
-    --sessions;
-    if (!linked) {
-        // Not one sample through three sessions: the camera's back-channel pipeline never linked, and this
-        // run can tell nothing about the audio. The scripted camera's back-channel tests still run.
-        GTEST_SKIP() << "GStreamer's camera wrote no back-channel sample in " << sessions << " sessions";
-    }
     for (std::size_t at = 0; at < tone.size(); at += 160) {
         receiver.sendBackChannelAudio(tone.data() + at, 160);
         EXPECT_FALSE(receiver.receive(sinks));
         ASSERT_TRUE(receiver.isAlive()) << "at sample " << at;
     }
-    // Then every sample of the tone arrives, in order, after nothing but silence.
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    for (std::size_t total = camera.waitForBackChannel(tone.size(), 30s); std::chrono::steady_clock::now() < deadline;
-         total = camera.waitForBackChannel(total + 1, 5s)) {
-        received = vexor::test::readFile(cameraFile);
-        if (received.size() >= tone.size() && received.compare(received.size() - tone.size(), tone.size(), tone) == 0) {
-            break;
-        }
-    }
-    ASSERT_GE(received.size(), tone.size()) << camera.output();
-    const std::string head = received.substr(0, received.size() - tone.size());
-    EXPECT_EQ(head.find_first_not_of('\xff'), std::string::npos) << "the tone came after other samples";
-    const auto mismatch =
-        std::mismatch(tone.begin(), tone.end(), received.end() - static_cast<std::ptrdiff_t>(tone.size()));
+    EXPECT_EQ(camera.waitForBackChannel(tone.size(), 30s), tone.size()) << camera.output();
+    const std::string received = vexor::test::readFile(cameraFile);
+    ASSERT_EQ(received.size(), tone.size()) << camera.output();
+    const auto mismatch = std::mismatch(tone.begin(), tone.end(), received.begin());
     EXPECT_TRUE(mismatch.first == tone.end()) << "first different sample " << (mismatch.first - tone.begin());
 
     // The session was never torn down while the owner polled it (only by the owner's restarts).
@@ -496,3 +460,58 @@ INSTANTIATE_TEST_SUITE_P(
         RdrBackChannelPlayCase{"refused", "RTSP/1.0 454 Session Not Found\r\nCSeq: {cseq}\r\n\r\n", false},
         RdrBackChannelPlayCase{"unanswered", nlohmann::json{{"text", "RTSP/1.0 200 OK\r\n"}, {"hold", true}}, false}),
     [](const ::testing::TestParamInfo<RdrBackChannelPlayCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct RdrBackChannelChannelCase {
+    const char* name;
+    const char* transport;  // the scripted camera's Transport reply to the back channel's SETUP
+    int channel;  // where its audio must arrive
+};
+
+}  // namespace
+
+class RtpDataReceiverBackChannelChannel_peer : public ::testing::TestWithParam<RdrBackChannelChannelCase> {};
+
+// The camera's SETUP reply names the interleaved channel it reads the back channel from (RFC 2326 10.12); it
+// may differ from the 0-1 asked for, and audio on channel 0 would then be lost.
+TEST_P(RtpDataReceiverBackChannelChannel_peer, AudioGoesOnTheChannelTheCameraNamed)
+{
+    const RdrBackChannelChannelCase& c = GetParam();
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
+    const nlohmann::json script{
+        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
+        {"DESCRIBE",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
+        {"SETUP",
+         {std::string("RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: ") + c.transport +
+          "\r\n\r\n"}}};
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
+    const std::string port = camera.waitForLine("PORT ", 20s);
+    ASSERT_FALSE(port.empty()) << camera.output();
+
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", static_cast<uint16_t>(std::atoi(port.c_str() + 5)), "/stream1", "user",
+                               "secret", true);
+    receiver.setVideoEnabled(false);
+    receiver.setBackChannel(true);
+    receiver.start();
+    ASSERT_TRUE(receiver.hasBackChannel()) << camera.output();
+    const std::string audio(160, '\xff');
+    receiver.sendBackChannelAudio(audio.data(), 160);
+    // 160 samples and the 12-byte RTP header.
+    EXPECT_EQ(camera.waitForLine("INTERLEAVED ", 10s), "INTERLEAVED " + std::to_string(c.channel) + " 172")
+        << camera.output();
+    receiver.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transports, RtpDataReceiverBackChannelChannel_peer,
+    ::testing::Values(RdrBackChannelChannelCase{"asked", "RTP/AVP/TCP;unicast;interleaved=0-1", 0},
+                      RdrBackChannelChannelCase{"other", "RTP/AVP/TCP;unicast;interleaved=2-3", 2},
+                      RdrBackChannelChannelCase{"none", "RTP/AVP/TCP;unicast", 0},
+                      RdrBackChannelChannelCase{"beyond_a_byte", "RTP/AVP/TCP;unicast;interleaved=300-301", 0}),
+    [](const ::testing::TestParamInfo<RdrBackChannelChannelCase>& info) { return std::string(info.param.name); });

@@ -1,5 +1,7 @@
 #include "tests/peers/netns_runner.h"
 
+#include "tests/common/child_program.h"
+
 #include <fcntl.h>
 #include <net/if.h>
 #include <poll.h>
@@ -283,6 +285,26 @@ NamespaceRun runInNetworkNamespace(const std::function<std::string()>& body, std
         run.text = "the child failed after its report";
     }
     return run;
+}
+
+bool runIp(const std::string& ip, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv{ip};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProgram child(ip, argv, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"});
+    const ChildEnd end = child.wait(std::chrono::seconds(30));
+    return end.ended && end.exitCode == 0;
+}
+
+std::string routeMulticastOverLoopback(const std::string& ip)
+{
+    if (!runIp(ip, {"link", "set", "lo", "multicast", "on"})) {
+        return "multicast on lo failed";
+    }
+    if (!runIp(ip, {"route", "add", "224.0.0.0/4", "dev", "lo", "src", "127.0.0.1"})) {
+        return "group route failed";
+    }
+    return "";
 }
 
 }  // namespace vexor::test

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vexor::test {
 
@@ -41,6 +42,14 @@ private:
 // The run's text is the near body's text, "|", the far body's text.
 NamespaceRun runOnVethPair(const std::function<std::string(const VethSide&)>& nearBody,
                            const std::function<std::string(const VethSide&)>& farBody, std::chrono::seconds timeout);
+
+// Runs ip (the program's path) with the arguments inside the namespace: true when it ends with 0 in 30 s.
+bool runIp(const std::string& ip, const std::vector<std::string>& arguments);
+
+// Group traffic over loopback inside a namespace: multicast on lo and 224.0.0.0/4 routed through it with the
+// source address 127.0.0.1, so that group datagrams leave from 127.0.0.1 (else from 0.0.0.0) and a receiver's
+// sender check has an address to compare. "" when done, else what failed.
+std::string routeMulticastOverLoopback(const std::string& ip);
 
 }  // namespace vexor::test
 

@@ -10,6 +10,7 @@ Prints "PORT <n>" once it serves, then one line per request the server handles:
   CLOSED             a client connection ended
   BACKCHANNEL <n>    (--backchannel) n bytes of G.711 mu-law received in all, already written to FILE
 Video is 320x240 (or --size) at 25 frames a second, a key frame every 25; --audio adds G.711 mu-law at 8000 Hz.
+A stream no client has set up sends nothing (a client may set up some of the streams only).
 --backchannel makes it an ONVIF camera (GStreamer's ONVIF server and media factory) that offers an audio back
 channel to clients asking for it with "Require: www.onvif.org/ver20/backchannel": PCMU, payload type 0, 8000 Hz;
 the depayloaded samples are appended to FILE.
@@ -39,6 +40,29 @@ VIDEO = {
     # RFC 2435 carries 4:2:0 or 4:2:2 only.
     "mjpeg": "video/x-raw,format=I420 ! jpegenc quality=80 ! rtpjpegpay name=pay0 pt=26",
 }
+
+
+def on_session_output(pad, _info):
+    return Gst.PadProbeReturn.OK if pad.is_linked() else Gst.PadProbeReturn.DROP
+
+
+def drop_unset_streams(media):
+    """GStreamer's server unblocks every stream of the media at PLAY, also those no client has set up (a
+    talk-only client sets up the back channel alone). Their RTP sessions' outputs lead nowhere, so their
+    sources stop with "not-linked" and post an error; when that error lands while the pipeline is still going
+    to PLAYING, the change fails before the back channel's RTP source, added at PLAY, is started, and the
+    session receives nothing. A camera sends only what was set up: a stream's packets are dropped where its
+    RTP session's output has no sink. The server holds each stream's first packet at that output until PLAY;
+    the probe goes on once the media is prepared, so that packet passes it after the server's own probe."""
+    for index in range(media.n_streams()):
+        pad = media.get_stream(index).get_srcpad()
+        peer = pad.get_peer() if pad is not None else None  # no source pad: the back channel, which receives
+        rtpbin = peer.get_parent_element() if peer is not None else None
+        if rtpbin is None:
+            continue
+        output = rtpbin.get_static_pad(peer.get_name().replace("send_rtp_sink", "send_rtp_src"))
+        if output is not None:
+            output.add_probe(Gst.PadProbeType.BUFFER | Gst.PadProbeType.BUFFER_LIST, on_session_output)
 
 
 def main():
@@ -104,6 +128,7 @@ def main():
                 sink.connect("new-sample", on_sample)
 
         factory.connect("media-configure", on_media)
+    factory.connect("media-configure", lambda _factory, media: media.connect("prepared", drop_unset_streams))
     factory.set_shared(not args.unshared)
     factory.add_role_from_structure(Gst.Structure.from_string(
         "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])

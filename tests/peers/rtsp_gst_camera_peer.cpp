@@ -74,4 +74,50 @@ int GstRtspCameraPeer::count(const std::string& text) const
     return n;
 }
 
+NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vector<std::string>& cameraArguments,
+                                          const std::function<std::string()>& clientBody, std::chrono::seconds timeout)
+{
+    return runOnVethPair(
+        [&](const VethSide& side) -> std::string {
+            std::string text;
+            if (!runIp(ip, {"route", "add", "224.0.0.0/4", "dev", "v0"})) {
+                text = "route setup failed";
+            } else if (!side.wait(std::chrono::seconds(60))) {
+                text = "no camera";
+            } else {
+                text = clientBody();
+            }
+            // The client is done (or never ran): the camera's side stops waiting for it.
+            side.signal();
+            return text;
+        },
+        [&](const VethSide& side) -> std::string {
+            if (!runIp(ip, {"route", "add", "224.0.0.0/4", "dev", "v1"})) {
+                side.signal();
+                return "route setup failed";
+            }
+            std::vector<std::string> arguments{peersDir() + "/rtsp_gst_camera.py",
+                                               "--codec",
+                                               "h264",
+                                               "--multicast",
+                                               "--address",
+                                               "192.168.77.2",
+                                               "--port",
+                                               "8554"};
+            arguments.insert(arguments.end(), cameraArguments.begin(), cameraArguments.end());
+            PeerProcess camera("/usr/bin/python3", arguments);
+            const bool up = !camera.waitForLine("PORT ", std::chrono::seconds(30)).empty();
+            side.signal();
+            if (!up) {
+                return "camera: " + camera.output();
+            }
+            side.wait(timeout);
+            if (camera.waitForLine("REQUEST TEARDOWN", std::chrono::seconds(10)).empty()) {
+                return "no TEARDOWN: " + camera.output();
+            }
+            return "ok";
+        },
+        timeout);
+}
+
 }  // namespace vexor::test

@@ -9,12 +9,15 @@
 // samples it receives go to that file, and waitForBackChannel waits until it holds a number of them.
 #pragma once
 
+#include "tests/peers/netns_runner.h"
 #include "tests/peers/peer_process.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace vexor::test {
 
@@ -42,5 +45,14 @@ private:
     uint16_t port_ = 0;
     std::size_t backChannelBytes_ = 0;
 };
+
+// A client body against GStreamer's camera as a multicast camera on the far end of a veth pair (runOnVethPair),
+// a host of its own as cameras are: on one host the camera's own sockets would hold the group's ports. The
+// camera serves rtsp://192.168.77.2:8554/stream1 (H.264, groups of 239.1.2.0/24) with the extra arguments
+// ("--user", "--password"...), 224.0.0.0/4 is routed through the pair on both ends, and the body runs once
+// the camera serves. The run's text is the body's, "|", then "ok" when the camera saw a TEARDOWN after the
+// body ended, else why not. ip is the ip program's path.
+NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vector<std::string>& cameraArguments,
+                                          const std::function<std::string()>& clientBody, std::chrono::seconds timeout);
 
 }  // namespace vexor::test

@@ -6,6 +6,7 @@ then one line per request read:
   REQUEST <json>   {"method": ..., "url": ..., "lines": [header lines without line ends], "raw": text}
   AUTH <scheme> <verdict>  a request carried Authorization: "digest ok" / "digest bad" (the response
                    checked against --password here, RFC 2617 with and without qop), or "basic <user:pass>"
+  INTERLEAVED <channel> <length>  an interleaved frame (RFC 2326 10.12) the client sent, e.g. back-channel audio
   CLOSED           the client closed the connection
 
 --script is a JSON object from method to a list of replies, taken in turn for each request of that
@@ -32,8 +33,17 @@ def emit(line):
 
 
 def read_request(conn, pending):
-    """One request (header and Content-Length body) from conn; None when the connection ends."""
-    while b"\r\n\r\n" not in pending[0]:
+    """One request (header and Content-Length body) from conn; None when the connection ends. Interleaved
+    frames before it ("$", channel, 16-bit length, data) are reported and skipped."""
+    while True:
+        if pending[0][:1] == b"$":
+            if len(pending[0]) >= 4 and len(pending[0]) >= 4 + int.from_bytes(pending[0][2:4], "big"):
+                length = int.from_bytes(pending[0][2:4], "big")
+                emit("INTERLEAVED %d %d" % (pending[0][1], length))
+                pending[0] = pending[0][4 + length:]
+                continue
+        elif b"\r\n\r\n" in pending[0]:
+            break
         data = conn.recv(65536)
         if not data:
             return None

@@ -23,7 +23,7 @@ BackChannelPacketizer::BackChannelPacketizer(Sender sender, int32_t channel)
 }
 
 BackChannelPacketizer::BackChannelPacketizer(Sender sender, int32_t channel, uint32_t firstTimestamp)
-    : sender_(std::move(sender)), channel_(channel), timestamp_(firstTimestamp)
+    : sender_(std::move(sender)), channel_(channel >= 0 && channel <= 255 ? channel : 0), timestamp_(firstTimestamp)
 {
 }
 
@@ -36,7 +36,7 @@ bool BackChannelPacketizer::send(const void* data, int length)
     packet_.resize(4 + static_cast<std::size_t>(rtpLength));
     uint8_t* p = packet_.data();
     p[0] = 0x24;  // '$'
-    p[1] = 0;
+    p[1] = static_cast<uint8_t>(channel_);
     p[2] = static_cast<uint8_t>(rtpLength >> 8);
     p[3] = static_cast<uint8_t>(rtpLength & 0xFF);
     p[4] = 0x80;  // version 2

@@ -7,8 +7,10 @@
 //   }, channel);
 //   packetizer.send(mulaw, 160);    // 20 ms at 8 kHz
 //
-// Every packet is on interleaved channel 0 with the marker set, payload type 0 and the SSRC 4D 1E 8C 69;
-// the sequence number counts packets from 0 and the time stamp, random at the start, counts samples.
+// Every packet is on the given interleaved channel (the one the camera's SETUP reply names: RFC 2326
+// 10.12, a camera may answer with other channels than asked for) with the marker set, payload type 0 and
+// the SSRC 4D 1E 8C 69; the sequence number counts packets from 0 and the time stamp, random at the
+// start, counts samples.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,7 @@ public:
     // The payload of one interleaved frame is at most 65535 bytes: 12 of them are the RTP header.
     static constexpr int kMaxAudioBytes = 65535 - 12;
 
+    // channel is 0 to 255 (one byte of the frame); another value is taken as 0.
     BackChannelPacketizer(Sender sender, int32_t channel);
     // The same with a given first time stamp (known packets in tests).
     BackChannelPacketizer(Sender sender, int32_t channel, uint32_t firstTimestamp);
@@ -31,7 +34,7 @@ public:
     // bytes or for more than kMaxAudioBytes (the length field would wrap).
     bool send(const void* data, int length);
 
-    // The request's interleaved channel; the packets always use channel 0.
+    // The interleaved channel of the packets.
     int32_t channel() const { return channel_; }
     uint32_t sequence() const { return sequence_; }
     uint32_t timestamp() const { return timestamp_; }

@@ -319,11 +319,15 @@ int RtpDataReceiver::startRtspSession()
             continue;
         }
         if (media->mediaType == "audio" && media->direction == "sendonly") {
+            // The camera's SETUP reply names the channel it reads the audio from, which may differ from the
+            // one asked for; audio on another channel would be lost without a word. A reply without one
+            // leaves the channel asked for (the packetizer takes one a frame cannot carry as 0).
+            const int32_t channel = media->port1 > 0 ? media->port1 : request->port;
             backChannel_ = std::make_unique<BackChannelPacketizer>(
                 [this](const uint8_t* data, int length) {
                     rtsp_.sendRawData(reinterpret_cast<const char*>(data), length);
                 },
-                request->port);
+                channel);
             if (!rtsp_.play(*media)) {
                 // The camera did not start the back channel: audio would go nowhere while the session
                 // looked alive, so none is set up (and a session of nothing else has not started).
