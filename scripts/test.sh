@@ -4,7 +4,8 @@
 #   1. all tests (the build also compiles the benchmarks, which are not run);
 #   2. the tests that read or write number texts, again under a German locale;
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
-#      (clang), with every fuzz target's corpus replayed.
+#      (clang), with every fuzz target's corpus replayed (by one replay program per library; libFuzzer
+#      itself is only for fuzzing by hand, -DVEXOR_FUZZ=ON).
 # Both builds use the options CI keeps (see README, Build): unity batches, so that two files' local names
 # that clash break the build at once; line tables only (-g1), which keep file and line in sanitizer and
 # crash traces at a fraction of the object size; no shared precompiled header. Warnings are errors in both.
@@ -59,7 +60,7 @@ if [ -z "$parser_targets" ]; then
   exit 1
 fi
 CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" bash scripts/build.sh build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_FUZZ=ON -DVEXOR_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
   -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}"
 # Every parser test of the main build must run here too; a program left out would hide its tests.
 if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
