@@ -3,21 +3,31 @@
 // input. Used by the tests of every build without libFuzzer, the sanitizer build's among them.
 #include "fuzz/fuzz_replay_targets.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
 
+// As libFuzzer does, the input lies in a heap block of exactly its size, never at a null pointer (also when
+// empty), so the address sanitizer catches a read past its end and an empty input is not a null argument.
+void replayBytes(const FuzzReplayTarget& target, const std::vector<char>& bytes)
+{
+    const std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), copy.get());
+    target.entry(copy.get(), bytes.size());
+}
+
 int replayFile(const FuzzReplayTarget& target, const std::filesystem::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    target.entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    replayBytes(target, std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     return 1;
 }
 
@@ -61,7 +71,7 @@ int main(int argc, char** argv)
         }
     }
     // Also the empty input, which every parser must take.
-    target->entry(nullptr, 0);
+    replayBytes(*target, {});
     std::printf("%s: replayed %d inputs\n", target->name, count);
     return count > 0 ? 0 : 1;
 }
