@@ -219,37 +219,118 @@ function(vexor_add_benchmark name)
 endfunction()
 
 # vexor_add_fuzzer(name LIBRARY lib SOURCES... DEPENDS... CORPUS dir)
-# With VEXOR_FUZZ (clang) the target is a libFuzzer program; otherwise the same source is linked to a small
-# driver that replays the corpus. Either way a test labelled "<lib>;parser" replays the corpus once, so the
-# sanitizer build checks every stored input.
+# With VEXOR_FUZZ (clang) the target is a libFuzzer program. Otherwise the target joins its library's replay
+# program, "<lib>_fuzz_replay" (made by vexor_add_fuzz_replayers), which replays one target's corpus when
+# given its name: one link per library instead of one per target. Either way a test named
+# "fuzz_replay_<name>", labelled "<lib>;parser", replays the corpus once, so the sanitizer build checks every
+# stored input and a failure names its target.
 function(vexor_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;LIBRARY" "SOURCES;DEPENDS" ${ARGN})
   if(VEXOR_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    _vexor_target_defaults(${name})
+    _vexor_fuzz_coverage(${name})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set(replay ${name} -runs=0)
   else()
-    # The replay driver is compiled once and linked into every replayer.
-    if(NOT TARGET vexor_fuzz_replay_main)
-      add_library(vexor_fuzz_replay_main OBJECT ${VEXOR_SOURCE_ROOT}/fuzz/fuzz_replay_main.cpp)
-      _vexor_target_defaults(vexor_fuzz_replay_main)
+    # Every target of a program defines the libFuzzer entry point: each source gets it under a name of its
+    # own. (A source with its own compile definitions also stays out of unity batches, where the targets'
+    # file-local names would meet.)
+    string(MAKE_C_IDENTIFIER "vexor_fuzz_entry_${name}" entry)
+    set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=${entry})
+    # So does a target's leak-checker suppression list; the program's own list joins them.
+    set(suppressions)
+    foreach(src IN LISTS ARG_SOURCES)
+      file(STRINGS ${src} found REGEX "__lsan_default_suppressions")
+      list(APPEND suppressions ${found})
+    endforeach()
+    if(suppressions)
+      string(MAKE_C_IDENTIFIER "vexor_fuzz_suppressions_${name}" entry)
+      set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS __lsan_default_suppressions=${entry})
+      set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_SUPPRESSIONS ${name})
     endif()
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE vexor_fuzz_replay_main)
-    # Without libFuzzer a target only replays its corpus once in the tests: test code, built as such.
-    _vexor_test_code(${name})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_LIBRARIES ${ARG_LIBRARY})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_NAMES ${name})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_SOURCES ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_DEPENDS ${ARG_DEPENDS})
+    set(replay ${ARG_LIBRARY}_fuzz_replay ${name})
   endif()
-  _vexor_target_defaults(${name})
-  _vexor_fuzz_coverage(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   if(VEXOR_BUILD_TESTS AND ARG_CORPUS)
-    if(VEXOR_FUZZ)
-      add_test(NAME fuzz_replay_${name} COMMAND ${name} -runs=0 ${VEXOR_SOURCE_ROOT}/${ARG_CORPUS})
-    else()
-      add_test(NAME fuzz_replay_${name} COMMAND ${name} ${VEXOR_SOURCE_ROOT}/${ARG_CORPUS})
-    endif()
+    add_test(NAME fuzz_replay_${name} COMMAND ${replay} ${VEXOR_SOURCE_ROOT}/${ARG_CORPUS})
     set_tests_properties(fuzz_replay_${name} PROPERTIES LABELS "${ARG_LIBRARY};parser")
   endif()
+endfunction()
+
+# Makes the replay programs of the fuzz targets added so far (without VEXOR_FUZZ): one per library, holding
+# its targets' sources, a table of their entry points and the replay driver (compiled once for all).
+function(vexor_add_fuzz_replayers)
+  get_property(libraries GLOBAL PROPERTY VEXOR_FUZZ_REPLAY_LIBRARIES)
+  if(NOT libraries)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES libraries)
+  if(NOT TARGET vexor_fuzz_replay_main)
+    add_library(vexor_fuzz_replay_main OBJECT ${VEXOR_SOURCE_ROOT}/fuzz/fuzz_replay_main.cpp)
+    _vexor_target_defaults(vexor_fuzz_replay_main)
+    _vexor_test_code(vexor_fuzz_replay_main)
+  endif()
+  foreach(lib IN LISTS libraries)
+    get_property(names GLOBAL PROPERTY VEXOR_FUZZ_REPLAY_${lib}_NAMES)
+    get_property(sources GLOBAL PROPERTY VEXOR_FUZZ_REPLAY_${lib}_SOURCES)
+    get_property(depends GLOBAL PROPERTY VEXOR_FUZZ_REPLAY_${lib}_DEPENDS)
+    get_property(suppressing GLOBAL PROPERTY VEXOR_FUZZ_REPLAY_${lib}_SUPPRESSIONS)
+    list(REMOVE_DUPLICATES depends)
+    set(declarations "")
+    set(rows "")
+    foreach(name IN LISTS names)
+      string(MAKE_C_IDENTIFIER "vexor_fuzz_entry_${name}" entry)
+      string(APPEND declarations "extern \"C\" int ${entry}(const uint8_t* data, size_t size);\n")
+      string(APPEND rows "    {\"${name}\", &${entry}},\n")
+    endforeach()
+    set(suppression_lists "")
+    foreach(name IN LISTS suppressing)
+      string(MAKE_C_IDENTIFIER "vexor_fuzz_suppressions_${name}" entry)
+      string(APPEND declarations "extern \"C\" const char* ${entry}();\n")
+      string(APPEND suppression_lists "${entry}(), ")
+    endforeach()
+    if(suppression_lists)
+      # The leak checker asks while it works, so the joined list is built without allocating.
+      string(APPEND declarations "
+extern \"C\" const char* __lsan_default_suppressions()
+{
+    static char joined[4096];
+    if (joined[0] == 0) {
+        const char* const lists[] = {${suppression_lists}};
+        for (const char* list : lists) {
+            std::strncat(joined, list, sizeof(joined) - std::strlen(joined) - 1);
+        }
+    }
+    return joined;
+}
+")
+    endif()
+    set(table ${CMAKE_CURRENT_BINARY_DIR}/${lib}_fuzz_replay_targets.cpp)
+    # CONFIGURE rewrites the file only when its text changes, so a new configure run rebuilds nothing.
+    file(CONFIGURE OUTPUT ${table} @ONLY CONTENT "// The fuzz targets of @lib@, by name.
+#include \"fuzz/fuzz_replay_targets.h\"
+
+#include <cstring>
+
+@declarations@
+const FuzzReplayTarget kFuzzReplayTargets[] = {
+@rows@};
+const size_t kFuzzReplayTargetCount = sizeof(kFuzzReplayTargets) / sizeof(kFuzzReplayTargets[0]);
+")
+    set(target ${lib}_fuzz_replay)
+    add_executable(${target} ${table} ${sources})
+    _vexor_target_defaults(${target})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    # Without libFuzzer a target only replays its corpus once in the tests: test code, built as such.
+    _vexor_test_code(${target})
+    target_link_libraries(${target} PRIVATE vexor_fuzz_replay_main ${depends})
+  endforeach()
 endfunction()
 
 # vexor_add_translations(target OUTPUT_DIR dir TS_FILES a.ts...)

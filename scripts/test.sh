@@ -4,7 +4,8 @@
 #   1. all tests (the build also compiles the benchmarks, which are not run);
 #   2. the tests that read or write number texts, again under a German locale;
 #   3. the tests of code that reads outside input, built with the address and undefined sanitizers
-#      (clang), with every fuzz target's corpus replayed.
+#      (clang), with every fuzz target's corpus replayed (by one replay program per library; libFuzzer
+#      itself is only for fuzzing by hand, -DVEXOR_FUZZ=ON).
 # Both builds use the options CI keeps (see README, Build): unity batches, so that two files' local names
 # that clash break the build at once; line tables only (-g1), which keep file and line in sanitizer and
 # crash traces at a fraction of the object size; no shared precompiled header. Warnings are errors in both.
@@ -36,11 +37,11 @@ bash scripts/tidy.sh build-tidy
 
 echo "== build"
 # Test code (test programs, peers, helpers, fuzz replayers) and the benchmarks, which CI builds but does not
-# run, at -O0: they are most of the compile time. The libraries and programs they check at -O1, each one
+# run, at -O0 (the benchmarks also without debug information): they are most of the compile time. The libraries and programs they check at -O1, each one
 # batch: their time is mostly code generation, which -O2 makes dearer and smaller batches repeat for the
 # inline code they share, while the tests mostly wait on peers and timers.
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
-  -DVEXOR_BENCH_OPTIMIZATION=-O0 -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 "${ci_options[@]}"
+  "-DVEXOR_BENCH_OPTIMIZATION=-O0;-g0" -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 "${ci_options[@]}"
 echo "== all tests"
 (cd build && ctest "${ctest_args[@]}")
 
@@ -59,7 +60,7 @@ if [ -z "$parser_targets" ]; then
   exit 1
 fi
 CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" bash scripts/build.sh build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_FUZZ=ON -DVEXOR_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
   -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}"
 # Every parser test of the main build must run here too; a program left out would hide its tests.
 if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then

@@ -77,21 +77,20 @@ TEST_P(CmdlineParameter_parser, Parses)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, CmdlineParameter_parser,
-                         ::testing::Values(ParameterCase{"--verbose", true, "verbose", false, ""},
-                                           ParameterCase{"--a=b=c", true, "a", true, "b=c"},
-                                           ParameterCase{"--name='two words'", true, "name", true, "two words"},
-                                           ParameterCase{"--name=\"two words\"", true, "name", true, "two words"},
-                                           ParameterCase{"--empty=''", true, "empty", true, ""},
-                                           ParameterCase{"--empty=\"\"", true, "empty", true, ""},
-                                           ParameterCase{"--mixed='x\"", true, "mixed", true, "'x\""},
-                                           ParameterCase{"--x_y-z9=1", true, "x_y-z9", true, "1"},
-                                           ParameterCase{"--trailing=", false, "", false, ""},
-                                           ParameterCase{"--9lives=1", false, "", false, ""},
-                                           ParameterCase{"-single=1", false, "", false, ""},
-                                           ParameterCase{"--", false, "", false, ""},
-                                           ParameterCase{"plain", false, "", false, ""},
-                                           ParameterCase{"--bad name", false, "", false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CmdlineParameter_parser,
+    ::testing::Values(
+        ParameterCase{"--verbose", true, "verbose", false, ""}, ParameterCase{"--a=b=c", true, "a", true, "b=c"},
+        ParameterCase{"--name='two words'", true, "name", true, "two words"},
+        ParameterCase{"--name=\"two words\"", true, "name", true, "two words"},
+        ParameterCase{"--empty=''", true, "empty", true, ""}, ParameterCase{"--empty=\"\"", true, "empty", true, ""},
+        ParameterCase{"--mixed='x\"", true, "mixed", true, "'x\""},
+        ParameterCase{"--x_y-z9=1", true, "x_y-z9", true, "1"}, ParameterCase{"--trailing=", false, "", false, ""},
+        ParameterCase{"--9lives=1", false, "", false, ""}, ParameterCase{"-single=1", false, "", false, ""},
+        ParameterCase{"--", false, "", false, ""}, ParameterCase{"plain", false, "", false, ""},
+        ParameterCase{"--bad name", false, "", false, ""}, ParameterCase{"--line=a\nb", false, "", false, ""},
+        ParameterCase{"--return=\r", false, "", false, ""}, ParameterCase{"--tab=\t", true, "tab", true, "\t"},
+        ParameterCase{"--eq==", true, "eq", true, "="}, ParameterCase{"--quote='", true, "quote", true, "'"}));
 
 TEST(Cmdline_parser, ValuesAreNeverTakenFromTheNextArgument)
 {

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -186,6 +187,16 @@ TEST(NetUtils_parser, IPv4Texts)
     EXPECT_EQ(found, "unchanged");
     EXPECT_TRUE(findIPv4("rtsp://999.10.0.12:554/stream", found));
     EXPECT_EQ(found, "999.10.0.12");
+    // The first place where one to three digits, a dot, and so on four times, begin; the last group takes at
+    // most three digits.
+    const std::pair<const char*, const char*> firsts[] = {{"1234.5.6.7", "234.5.6.7"}, {"1.2.3.4567", "1.2.3.456"},
+                                                          {"1.2.3.4.5", "1.2.3.4"},    {"1.2..3.4.5.6", "3.4.5.6"},
+                                                          {"x1.2.3.4y", "1.2.3.4"},    {"1111.2.3.4", "111.2.3.4"}};
+    for (const auto& [source, first] : firsts) {
+        EXPECT_TRUE(findIPv4(source, found)) << source;
+        EXPECT_EQ(found, first) << source;
+    }
+    EXPECT_FALSE(findIPv4("1.2.3.", found));
 }
 
 TEST(NetUtils_parser, DigitValues)
