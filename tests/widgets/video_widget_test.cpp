@@ -144,6 +144,26 @@ TEST_F(VideoWidgetTest, SixteenByteRowsAreNotSheared)
     EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 479, 640, 1), 4));
 }
 
+// The panel's own window drawing publishes stretched: a frame of half the widget's size covers all of it,
+// each of its pixels as a 2 x 2 block.
+TEST_F(VideoWidgetTest, StretchedFrameCoversTheWholeWidget)
+{
+    RyxBitmap half;
+    fillVideoPattern(half, 320, 240, 6);
+    const int before = widget_->framePaintCount();
+    std::thread panel([&] { EXPECT_TRUE(half.drawToWindow(widget_->frameSlot())); });
+    panel.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
+    const QImage shown = grabVideoWindow(*widget_);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x / 2, y / 2, 6) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
 TEST_F(VideoWidgetTest, OtherFormatsAndEmptyFramesAreDropped)
 {
     RyxBitmap yuv;

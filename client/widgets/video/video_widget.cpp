@@ -130,6 +130,25 @@ void VideoWidget::paintNewFrame()
     framePaintArea_ = QRect();
 }
 
+bool VideoWidget::convertForPaint(const RyxBitmap& frame)
+{
+    // Qt draws a 24-bit image by converting it span by span at every paint (1080p: about 1.3 ms, five times
+    // the row copy it makes of an RGB32 image); libswscale's converter and that copy together take about
+    // half of it.
+    const QSize size(frame.width(), frame.height());
+    if (paintImage_.size() != size) {
+        paintImage_ = QImage(size, QImage::Format_RGB32);
+    }
+    if (paintImage_.isNull()) {
+        // Memory for the picture was refused: the frame is drawn as it is.
+        return false;
+    }
+    paintContext_.reset(vms_common::graphics::bgr24ToRgb32(paintContext_.release(), frame.plane(0), frame.stride(0),
+                                                           frame.width(), frame.height(), paintImage_.bits(),
+                                                           paintImage_.bytesPerLine()));
+    return paintContext_ != nullptr;
+}
+
 void VideoWidget::paintEvent(QPaintEvent* event)
 {
     // A frame repaint paints only the frame's area; anything more was asked for by Qt as well.
@@ -137,7 +156,9 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     QRegion uncovered = event->region();
     target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
-        const QImage image = videoFrameImage(frame);
+        const bool converted = convertForPaint(frame);
+        const QImage unconverted = converted ? QImage() : videoFrameImage(frame);
+        const QImage& image = converted ? paintImage_ : unconverted;
         if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size()) {
             painter.drawImage(rect(), image);
             uncovered = QRegion();

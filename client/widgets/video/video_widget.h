@@ -20,7 +20,9 @@
 #pragma once
 
 #include "common/client/engine/media_outputs.h"
+#include "common/media/bitmap/bitmap_scale.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -31,7 +33,8 @@ class WinGDIOutput;
 
 namespace vms_common::graphics {
 class FrameSlot;
-}
+class RyxBitmap;
+}  // namespace vms_common::graphics
 
 namespace video_details {
 struct VideoTarget;
@@ -85,6 +88,8 @@ private:
 
     // Queued from the frame slot: paints the newest frame's area.
     void paintNewFrame();
+    // Converts frame into paintImage_; false (nothing to use) when that fails.
+    bool convertForPaint(const vms_common::graphics::RyxBitmap& frame);
     std::shared_ptr<video_details::VideoTarget> target() const { return target_; }
 
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.
@@ -94,6 +99,10 @@ private:
     QRect framePaintArea_;
     bool framePainting_ = false;
     int framePaints_ = 0;
+    // The frame being painted, in the format Qt's backing stores blit (RGB32), and the converter's cached
+    // context: both used on the UI thread only.
+    QImage paintImage_;
+    vms_common::graphics::ScaleContextHolder paintContext_;
 };
 
 // The media engine's output onto a video widget.
