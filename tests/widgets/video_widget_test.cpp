@@ -164,6 +164,31 @@ TEST_F(VideoWidgetTest, StretchedFrameCoversTheWholeWidget)
     EXPECT_EQ(0, wrong);
 }
 
+// An expose of a small part paints the newest frame there (Qt then draws only that part of it) and leaves
+// the rest as it was.
+TEST_F(VideoWidgetTest, SmallRepaintShowsTheNewestFrameInItsPartOnly)
+{
+    RyxBitmap first;
+    fillVideoPattern(first, 640, 480, 7);
+    drawFromThread(first);
+    RyxBitmap second;
+    fillVideoPattern(second, 640, 480, 8);
+    output_->draw(second);
+    // The frame's own repaint is dropped: only the expose paints.
+    QCoreApplication::removePostedEvents(widget_.get(), QEvent::MetaCall);
+    const QRect exposed(100, 50, 40, 30);
+    widget_->repaint(exposed);
+    const QImage shown = grabVideoWindow(*widget_);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int seed = exposed.contains(x, y) ? 8 : 7;
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x, y, seed) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
 TEST_F(VideoWidgetTest, OtherFormatsAndEmptyFramesAreDropped)
 {
     RyxBitmap yuv;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace video_details {
@@ -47,6 +48,17 @@ QImage videoFrameImage(const RyxBitmap& frame)
 {
     return QImage(static_cast<const uchar*>(frame.plane(0)), frame.width(), frame.height(), frame.stride(0),
                   QImage::Format_BGR888);
+}
+
+// Whether a paint of region covers at least half of area. Converting the whole frame pays off from about
+// there; a smaller paint (an expose under a tooltip) lets Qt convert only the part it draws.
+bool videoPaintsMostOf(const QRegion& region, const QRect& area)
+{
+    int64_t painted = 0;
+    for (const QRect& part : region.intersected(area)) {
+        painted += int64_t(part.width()) * part.height();
+    }
+    return painted * 2 >= int64_t(area.width()) * area.height();
 }
 
 }  // namespace
@@ -132,9 +144,9 @@ void VideoWidget::paintNewFrame()
 
 bool VideoWidget::convertForPaint(const RyxBitmap& frame)
 {
-    // Qt draws a 24-bit image by converting it span by span at every paint (1080p: about 1.3 ms, five times
-    // the row copy it makes of an RGB32 image); libswscale's converter and that copy together take about
-    // half of it.
+    // Qt draws a 24-bit image by converting it span by span at every paint (1080p: about 1.3 ms, more than
+    // five times the row copy it makes of an RGB32 image); libswscale's converter and that copy together
+    // take about 0.75 ms.
     const QSize size(frame.width(), frame.height());
     if (paintImage_.size() != size) {
         paintImage_ = QImage(size, QImage::Format_RGB32);
@@ -156,10 +168,12 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     QRegion uncovered = event->region();
     target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
-        const bool converted = convertForPaint(frame);
+        const bool stretched = placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size();
+        const QRect covered = stretched ? rect() : QRect(0, 0, frame.width(), frame.height());
+        const bool converted = videoPaintsMostOf(event->region(), covered) && convertForPaint(frame);
         const QImage unconverted = converted ? QImage() : videoFrameImage(frame);
         const QImage& image = converted ? paintImage_ : unconverted;
-        if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size()) {
+        if (stretched) {
             painter.drawImage(rect(), image);
             uncovered = QRegion();
         } else {
