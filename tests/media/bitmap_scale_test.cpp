@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <vector>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -256,63 +255,4 @@ TEST(BitmapScale, OddWidthPackedDestinationsUseFullChromaInterpolation)
     }
     // A format outside the table is refused.
     EXPECT_FALSE(getScaleContext(nullptr, 640, 360, 9, 641, 360, RGB24, SWS_BILINEAR));
-}
-
-// Every pixel differs from its neighbours in all three channels, so a swapped channel, a lost alpha or a row
-// read at the wrong stride shows.
-TEST(BitmapScale, Bgr24ToRgb32IsExactForAnyWidthAndStride)
-{
-    struct Case {
-        int width;
-        int height;
-        bool align16;
-        int dstPadding;  // bytes after each destination row
-    };
-    const Case cases[] = {{1, 1, false, 0},  {3, 2, false, 0},    {321, 5, false, 12},
-                          {321, 5, true, 4}, {1920, 4, false, 0}, {17, 9, true, 60}};
-    for (const Case& c : cases) {
-        RyxBitmap source;
-        source.setAlign16(c.align16);
-        ASSERT_TRUE(source.resize(c.width, c.height, false));
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                source.setPixel(x, y, static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(x * 3 + y * 11),
-                                static_cast<uint8_t>(x + y * 5 + 1));
-            }
-        }
-        const int dstStride = c.width * 4 + c.dstPadding;
-        std::vector<uint8_t> target(static_cast<size_t>(dstStride) * c.height, 0x5A);
-        SwsContext* context =
-            bgr24ToRgb32(nullptr, source.plane(0), source.stride(0), c.width, c.height, target.data(), dstStride);
-        ASSERT_NE(context, nullptr) << c.width << " x " << c.height;
-        int wrong = 0;
-        for (int y = 0; y < c.height; ++y) {
-            for (int x = 0; x < c.width; ++x) {
-                uint32_t value = 0;
-                std::memcpy(&value, target.data() + int64_t(y) * dstStride + x * 4, 4);
-                wrong += value != (0xFF000000u | source.pixel(x, y)) ? 1 : 0;
-            }
-            // The padding after a row is not written.
-            for (int i = c.width * 4; i < dstStride; ++i) {
-                wrong += target[static_cast<size_t>(y) * dstStride + i] != 0x5A ? 1 : 0;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << c.width << " x " << c.height << (c.align16 ? " rows of 16 bytes" : "");
-        // Unchanged parameters reuse the context.
-        EXPECT_EQ(bgr24ToRgb32(context, source.plane(0), source.stride(0), c.width, c.height, target.data(), dstStride),
-                  context);
-        ScaleContextDeleter()(context);
-    }
-}
-
-TEST(BitmapScale, Bgr24ToRgb32RefusesEmptyArgumentsAndDropsTheContext)
-{
-    RyxBitmap source;
-    ASSERT_TRUE(source.resize(8, 8, false));
-    std::vector<uint8_t> target(8 * 8 * 4);
-    SwsContext* context = bgr24ToRgb32(nullptr, source.plane(0), source.stride(0), 8, 8, target.data(), 32);
-    ASSERT_NE(context, nullptr);
-    EXPECT_EQ(bgr24ToRgb32(context, source.plane(0), source.stride(0), 8, 0, target.data(), 32), nullptr);
-    EXPECT_EQ(bgr24ToRgb32(nullptr, nullptr, source.stride(0), 8, 8, target.data(), 32), nullptr);
-    EXPECT_EQ(bgr24ToRgb32(nullptr, source.plane(0), source.stride(0), 8, 8, nullptr, 32), nullptr);
 }

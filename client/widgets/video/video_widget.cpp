@@ -3,6 +3,7 @@
 #include "client/widgets/base/widgets_guard.h"
 #include "client/widgets/drawing/mouse_events.h"
 #include "common/media/bitmap/frame_slot.h"
+#include "common/media/bitmap/packed_rgb32.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/logger/logger.h"
 
@@ -50,15 +51,15 @@ QImage videoFrameImage(const RyxBitmap& frame)
                   QImage::Format_BGR888);
 }
 
-// Whether a paint of region covers at least half of area. Converting the whole frame pays off from about
-// there; a smaller paint (an expose under a tooltip) lets Qt convert only the part it draws.
-bool videoPaintsMostOf(const QRegion& region, const QRect& area)
+// Whether a paint of region covers at least a quarter of area. Converting the whole frame pays off from
+// about a fifth; a smaller paint (an expose under a tooltip) lets Qt convert only the part it draws.
+bool videoPaintsMuchOf(const QRegion& region, const QRect& area)
 {
     int64_t painted = 0;
     for (const QRect& part : region.intersected(area)) {
         painted += int64_t(part.width()) * part.height();
     }
-    return painted * 2 >= int64_t(area.width()) * area.height();
+    return painted * 4 >= int64_t(area.width()) * area.height();
 }
 
 }  // namespace
@@ -145,8 +146,8 @@ void VideoWidget::paintNewFrame()
 bool VideoWidget::convertForPaint(const RyxBitmap& frame)
 {
     // Qt draws a 24-bit image by converting it span by span at every paint (1080p: about 1.3 ms, more than
-    // five times the row copy it makes of an RGB32 image); libswscale's converter and that copy together
-    // take about 0.75 ms.
+    // five times the row copy it makes of an RGB32 image); converting first and then having Qt copy the
+    // rows takes about 0.5 ms.
     const QSize size(frame.width(), frame.height());
     if (paintImage_.size() != size) {
         paintImage_ = QImage(size, QImage::Format_RGB32);
@@ -155,10 +156,9 @@ bool VideoWidget::convertForPaint(const RyxBitmap& frame)
         // Memory for the picture was refused: the frame is drawn as it is.
         return false;
     }
-    paintContext_.reset(vms_common::graphics::bgr24ToRgb32(paintContext_.release(), frame.plane(0), frame.stride(0),
-                                                           frame.width(), frame.height(), paintImage_.bits(),
-                                                           paintImage_.bytesPerLine()));
-    return paintContext_ != nullptr;
+    vms_common::graphics::bgr24ToRgb32(frame.plane(0), frame.stride(0), frame.width(), frame.height(),
+                                       paintImage_.bits(), paintImage_.bytesPerLine());
+    return true;
 }
 
 void VideoWidget::paintEvent(QPaintEvent* event)
@@ -170,7 +170,7 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
         const bool stretched = placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size();
         const QRect covered = stretched ? rect() : QRect(0, 0, frame.width(), frame.height());
-        const bool converted = videoPaintsMostOf(event->region(), covered) && convertForPaint(frame);
+        const bool converted = videoPaintsMuchOf(event->region(), covered) && convertForPaint(frame);
         const QImage unconverted = converted ? QImage() : videoFrameImage(frame);
         const QImage& image = converted ? paintImage_ : unconverted;
         if (stretched) {

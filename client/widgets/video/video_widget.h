@@ -20,7 +20,6 @@
 #pragma once
 
 #include "common/client/engine/media_outputs.h"
-#include "common/media/bitmap/bitmap_scale.h"
 
 #include <QImage>
 #include <QWidget>
@@ -99,10 +98,9 @@ private:
     QRect framePaintArea_;
     bool framePainting_ = false;
     int framePaints_ = 0;
-    // The frame being painted, in the format Qt's backing stores blit (RGB32), and the converter's cached
-    // context: both used on the UI thread only.
+    // The frame being painted, in the format Qt's backing stores copy without converting (RGB32); used on
+    // the UI thread only.
     QImage paintImage_;
-    vms_common::graphics::ScaleContextHolder paintContext_;
 };
 
 // The media engine's output onto a video widget.

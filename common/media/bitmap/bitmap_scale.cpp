@@ -175,30 +175,6 @@ SwsContext* bgr24ToYuv420(SwsContext* context, const uint8_t* src, int srcStride
     return scaleWholeToYuv(context, BGR24, src, srcStride, width, height, dst, dstStrides);
 }
 
-SwsContext* bgr24ToRgb32(SwsContext* context, const uint8_t* src, int srcStride, int width, int height, uint8_t* dst,
-                         int dstStride)
-{
-    if (!src || !dst || width <= 0 || height <= 0) {
-        ScaleContextHolder dropped(context);
-        return nullptr;
-    }
-    // The 32-bit format is not one of the bitmap's codes, so the context is asked for directly.
-    const int flags = swsSettledFlags(AV_PIX_FMT_BGR24, AV_PIX_FMT_RGB32, width, SWS_POINT);
-    ScaleContextHolder holder(sws_getCachedContext(context, width, height, AV_PIX_FMT_BGR24, width, height,
-                                                   AV_PIX_FMT_RGB32, flags, nullptr, nullptr, nullptr));
-    if (!holder) {
-        return nullptr;
-    }
-    const uint8_t* from[4] = {src, nullptr, nullptr, nullptr};
-    const int fromStrides[4] = {srcStride, 0, 0, 0};
-    uint8_t* to[4] = {dst, nullptr, nullptr, nullptr};
-    const int toStrides[4] = {dstStride, 0, 0, 0};
-    if (sws_scale(holder.get(), from, fromStrides, 0, height, to, toStrides) <= 0) {
-        return nullptr;
-    }
-    return holder.release();
-}
-
 SwsContext* scaleWithCrop(SwsContext* context, const uint8_t* src, int srcStride, int srcFormat, int srcWidth,
                           int srcHeight, int cropX, int cropY, int cropWidth, int cropHeight, uint8_t* dst,
                           int dstWidth, int dstHeight, int dstStride, int quality)

@@ -50,12 +50,6 @@ SwsContext* gray8ToYuv420(SwsContext* context, const uint8_t* src, int srcStride
 SwsContext* bgr24ToYuv420(SwsContext* context, const uint8_t* src, int srcStride, int width, int height,
                           uint8_t* const dst[3], const int dstStrides[3]);
 
-// A whole BGR24 picture as 32-bit pixels 0xFFRRGGBB in the machine's byte order (Qt's RGB32), the same
-// size: libswscale's unscaled converter, exact and vectorised. Null when an argument is empty or libswscale
-// refuses.
-SwsContext* bgr24ToRgb32(SwsContext* context, const uint8_t* src, int srcStride, int width, int height, uint8_t* dst,
-                         int dstStride);
-
 // A crop of a packed BGR24, RGB24 or GRAY8 picture (srcFormat) scaled into a BGR24 destination. quality is
 // a ScaleMethod code (1, bilinear, by default). The crop must lie inside the srcWidth x srcHeight picture;
 // null when it does not or libswscale refuses.
