@@ -164,9 +164,9 @@ TEST_F(VideoWidgetTest, StretchedFrameCoversTheWholeWidget)
     EXPECT_EQ(0, wrong);
 }
 
-// An expose of a small part paints the newest frame there (Qt then draws only that part of it) and leaves
-// the rest as it was.
-TEST_F(VideoWidgetTest, SmallRepaintShowsTheNewestFrameInItsPartOnly)
+// An expose paints the newest frame in its parts only, pixel-exact: a small part, and one taller than the
+// rows the widget converts at a time.
+TEST_F(VideoWidgetTest, ExposeShowsTheNewestFrameInItsPartsOnly)
 {
     RyxBitmap first;
     fillVideoPattern(first, 640, 480, 7);
@@ -176,13 +176,13 @@ TEST_F(VideoWidgetTest, SmallRepaintShowsTheNewestFrameInItsPartOnly)
     output_->draw(second);
     // The frame's own repaint is dropped: only the expose paints.
     QCoreApplication::removePostedEvents(widget_.get(), QEvent::MetaCall);
-    const QRect exposed(100, 50, 40, 30);
+    const QRegion exposed = QRegion(100, 50, 40, 30) + QRegion(300, 200, 200, 250);
     widget_->repaint(exposed);
     const QImage shown = grabVideoWindow(*widget_);
     int wrong = 0;
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
-            const int seed = exposed.contains(x, y) ? 8 : 7;
+            const int seed = exposed.contains(QPoint(x, y)) ? 8 : 7;
             wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x, y, seed) & 0xFFFFFF) ? 1 : 0;
         }
     }

@@ -51,16 +51,9 @@ QImage videoFrameImage(const RyxBitmap& frame)
                   QImage::Format_BGR888);
 }
 
-// Whether a paint of region covers at least a quarter of area. Converting the whole frame pays off from
-// about a fifth; a smaller paint (an expose under a tooltip) lets Qt convert only the part it draws.
-bool videoPaintsMuchOf(const QRegion& region, const QRect& area)
-{
-    int64_t painted = 0;
-    for (const QRect& part : region.intersected(area)) {
-        painted += int64_t(part.width()) * part.height();
-    }
-    return painted * 4 >= int64_t(area.width()) * area.height();
-}
+// Rows converted at a time: a band of about 256 KiB stays in the processor's cache from its conversion to
+// Qt's copy of it, where a whole converted 1080p frame (8 MB) would go out to memory and back.
+constexpr int kVideoBandBytes = 256 * 1024;
 
 }  // namespace
 
@@ -143,21 +136,30 @@ void VideoWidget::paintNewFrame()
     framePaintArea_ = QRect();
 }
 
-bool VideoWidget::convertForPaint(const RyxBitmap& frame)
+bool VideoWidget::drawInBands(QPainter& painter, const RyxBitmap& frame, const QRect& bounds)
 {
     // Qt draws a 24-bit image by converting it span by span at every paint (1080p: about 1.3 ms, more than
     // five times the row copy it makes of an RGB32 image); converting first and then having Qt copy the
-    // rows takes about 0.5 ms.
-    const QSize size(frame.width(), frame.height());
-    if (paintImage_.size() != size) {
-        paintImage_ = QImage(size, QImage::Format_RGB32);
+    // rows takes less than half of that.
+    const QRect area = bounds & QRect(0, 0, frame.width(), frame.height());
+    if (area.isEmpty()) {
+        return true;
     }
-    if (paintImage_.isNull()) {
-        // Memory for the picture was refused: the frame is drawn as it is.
+    const int bandRows = std::clamp(kVideoBandBytes / (frame.width() * 4), 1, frame.height());
+    if (band_.width() != frame.width() || band_.height() != bandRows) {
+        band_ = QImage(frame.width(), bandRows, QImage::Format_RGB32);
+    }
+    if (band_.isNull()) {
+        // Memory for the band was refused: the frame is drawn as it is.
         return false;
     }
-    vms_common::graphics::bgr24ToRgb32(frame.plane(0), frame.stride(0), frame.width(), frame.height(),
-                                       paintImage_.bits(), paintImage_.bytesPerLine());
+    const int64_t stride = frame.stride(0);
+    for (int top = area.top(); top <= area.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, area.bottom() + 1 - top);
+        vms_common::graphics::bgr24ToRgb32(frame.plane(0) + top * stride + int64_t(area.left()) * 3, frame.stride(0),
+                                           area.width(), rows, band_.bits(), band_.bytesPerLine());
+        painter.drawImage(QPoint(area.left(), top), band_, QRect(0, 0, area.width(), rows));
+    }
     return true;
 }
 
@@ -168,18 +170,19 @@ void VideoWidget::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     QRegion uncovered = event->region();
     target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
-        const bool stretched = placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size();
-        const QRect covered = stretched ? rect() : QRect(0, 0, frame.width(), frame.height());
-        const bool converted = videoPaintsMuchOf(event->region(), covered) && convertForPaint(frame);
-        const QImage unconverted = converted ? QImage() : videoFrameImage(frame);
-        const QImage& image = converted ? paintImage_ : unconverted;
-        if (stretched) {
-            painter.drawImage(rect(), image);
+        if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size()) {
+            painter.drawImage(rect(), videoFrameImage(frame));
             uncovered = QRegion();
-        } else {
-            painter.drawImage(QPoint(0, 0), image);
-            uncovered -= QRect(0, 0, frame.width(), frame.height());
+            return;
         }
+        // Part by part, so an expose converts only what it shows.
+        for (const QRect& part : event->region()) {
+            if (!drawInBands(painter, frame, part)) {
+                painter.drawImage(QPoint(0, 0), videoFrameImage(frame));
+                break;
+            }
+        }
+        uncovered -= QRect(0, 0, frame.width(), frame.height());
     });
     if (framePainting_) {
         ++framePaints_;
