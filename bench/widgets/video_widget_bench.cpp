@@ -59,23 +59,64 @@ protected:
     }
 };
 
+// What every case of the video widget starts from: the widget shown at 1080p (its size reaches the output
+// at the resize event a shown widget gets), its output, and a filled frame as the engine hands it (BGR24).
+struct VideoBenchSetup {
+    VideoBenchSetup()
+    {
+        widget.resize(kVideoBenchWidth, kVideoBenchHeight);
+        widget.show();
+        QApplication::processEvents();
+        output = createWinGDIOutput(&widget);
+        fillVideoBenchFrame(frame);
+    }
+
+    int64_t frameBytes() const { return int64_t(frame.stride(0)) * kVideoBenchHeight; }
+    // Runs the repaint the last frame queued, which paints it.
+    void runQueuedRepaint() { QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall); }
+
+    QApplication& application = videoBenchApplication();  // Made before any widget.
+    VideoWidget widget;
+    std::unique_ptr<WinGDIOutput> output;
+    vms_common::graphics::RyxBitmap frame;
+};
+
+// The reference widget, shown at the same size as the video widget, painting one of the given images.
+struct BareBenchSetup {
+    explicit BareBenchSetup(int frameCount)
+    {
+        widget.setAttribute(Qt::WA_OpaquePaintEvent);
+        widget.resize(kVideoBenchWidth, kVideoBenchHeight);
+        for (int i = 0; i < frameCount; ++i) {
+            frames.push_back(std::make_unique<vms_common::graphics::RyxBitmap>());
+            fillVideoBenchFrame(*frames.back());
+        }
+        widget.show();
+        QApplication::processEvents();
+    }
+
+    // The frame as the engine hands it: 24-bit, B, G, R in memory.
+    QImage bgrImage(size_t index) const
+    {
+        const auto& frame = *frames[index];
+        return QImage(frame.plane(0), kVideoBenchWidth, kVideoBenchHeight, frame.stride(0), QImage::Format_BGR888);
+    }
+    int64_t frameBytes() const { return int64_t(frames[0]->stride(0)) * kVideoBenchHeight; }
+
+    QApplication& application = videoBenchApplication();  // Made before any widget.
+    BareImageWidget widget;
+    std::vector<std::unique_ptr<vms_common::graphics::RyxBitmap>> frames;
+};
+
 void BM_VideoWidgetDrawAndPaint(benchmark::State& state)
 {
-    videoBenchApplication();
-    VideoWidget widget;
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    widget.show();
-    QApplication::processEvents();
-    auto output = createWinGDIOutput(&widget);
-    vms_common::graphics::RyxBitmap frame;
-    fillVideoBenchFrame(frame);
+    VideoBenchSetup setup;
     for (auto _ : state) {
-        output->draw(frame);
-        // Runs the queued repaint, which paints the frame.
-        QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall);
+        setup.output->draw(setup.frame);
+        setup.runQueuedRepaint();
     }
-    state.counters["frame_paints"] = widget.framePaintCount();
-    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+    state.counters["frame_paints"] = setup.widget.framePaintCount();
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_VideoWidgetDrawAndPaint)->Unit(benchmark::kMicrosecond);
 
@@ -83,58 +124,40 @@ BENCHMARK(BM_VideoWidgetDrawAndPaint)->Unit(benchmark::kMicrosecond);
 // buffer it gets back (its size set again; the rendering itself is the engine's cost, not measured here).
 void BM_VideoWidgetHandOverAndPaint(benchmark::State& state)
 {
-    videoBenchApplication();
-    VideoWidget widget;
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    widget.show();
-    QApplication::processEvents();
-    auto output = createWinGDIOutput(&widget);
-    vms_common::graphics::RyxBitmap frame;
-    fillVideoBenchFrame(frame);
+    VideoBenchSetup setup;
     for (auto _ : state) {
-        frame.resize(kVideoBenchWidth, kVideoBenchHeight, false);
-        output->handOver(frame);
-        QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall);
+        setup.frame.resize(kVideoBenchWidth, kVideoBenchHeight, false);
+        setup.output->handOver(setup.frame);
+        setup.runQueuedRepaint();
     }
-    state.counters["frame_paints"] = widget.framePaintCount();
-    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+    state.counters["frame_paints"] = setup.widget.framePaintCount();
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_VideoWidgetHandOverAndPaint)->Unit(benchmark::kMicrosecond);
 
 // The paint alone: the widget repainting the frame it holds.
 void BM_VideoWidgetPaintOnly(benchmark::State& state)
 {
-    videoBenchApplication();
-    VideoWidget widget;
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    widget.show();
-    QApplication::processEvents();
-    auto output = createWinGDIOutput(&widget);
-    vms_common::graphics::RyxBitmap frame;
-    fillVideoBenchFrame(frame);
-    output->draw(frame);
-    QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall);
+    VideoBenchSetup setup;
+    setup.output->draw(setup.frame);
+    setup.runQueuedRepaint();
     for (auto _ : state) {
-        widget.repaint();
+        setup.widget.repaint();
     }
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_VideoWidgetPaintOnly)->Unit(benchmark::kMicrosecond);
 
+// The reference for the three above: Qt draws the engine's 24-bit frame onto the backing store (RGB32 on the
+// offscreen and X11 platforms) converting it span by span at every paint.
 void BM_BareDrawImagePaint(benchmark::State& state)
 {
-    videoBenchApplication();
-    BareImageWidget widget;
-    widget.setAttribute(Qt::WA_OpaquePaintEvent);
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    vms_common::graphics::RyxBitmap frame;
-    fillVideoBenchFrame(frame);
-    widget.image = QImage(frame.plane(0), kVideoBenchWidth, kVideoBenchHeight, frame.stride(0), QImage::Format_BGR888);
-    widget.show();
-    QApplication::processEvents();
+    BareBenchSetup setup(1);
+    setup.widget.image = setup.bgrImage(0);
     for (auto _ : state) {
-        widget.repaint();
+        setup.widget.repaint();
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_BareDrawImagePaint)->Unit(benchmark::kMicrosecond);
 
@@ -143,61 +166,48 @@ BENCHMARK(BM_BareDrawImagePaint)->Unit(benchmark::kMicrosecond);
 // its like-for-like reference (the one-picture form above paints from memory the cache already holds).
 void BM_BareDrawImageThreeFramesPaint(benchmark::State& state)
 {
-    videoBenchApplication();
-    BareImageWidget widget;
-    widget.setAttribute(Qt::WA_OpaquePaintEvent);
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    vms_common::graphics::RyxBitmap frames[3];
-    QImage images[3];
-    for (int i = 0; i < 3; ++i) {
-        fillVideoBenchFrame(frames[i]);
-        images[i] =
-            QImage(frames[i].plane(0), kVideoBenchWidth, kVideoBenchHeight, frames[i].stride(0), QImage::Format_BGR888);
-    }
-    widget.show();
-    QApplication::processEvents();
-    int next = 0;
+    BareBenchSetup setup(3);
+    const QImage images[3] = {setup.bgrImage(0), setup.bgrImage(1), setup.bgrImage(2)};
+    size_t next = 0;
     for (auto _ : state) {
-        widget.image = images[next];
+        setup.widget.image = images[next];
         next = (next + 1) % 3;
-        widget.repaint();
+        setup.widget.repaint();
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(frames[0].stride(0)) * kVideoBenchHeight);
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_BareDrawImageThreeFramesPaint)->Unit(benchmark::kMicrosecond);
 
+// The floor of any paint: the frame already in the backing store's format, which Qt copies row by row.
+void BM_BareDrawRgb32ImagePaint(benchmark::State& state)
+{
+    BareBenchSetup setup(1);
+    setup.widget.image = setup.bgrImage(0).convertToFormat(QImage::Format_RGB32);
+    for (auto _ : state) {
+        setup.widget.repaint();
+    }
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
+}
+BENCHMARK(BM_BareDrawRgb32ImagePaint)->Unit(benchmark::kMicrosecond);
+
 void BM_VideoOutputDrawCopy(benchmark::State& state)
 {
-    videoBenchApplication();
-    VideoWidget widget;
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    widget.show();  // Sizes reach the output at the resize event a shown widget gets.
-    QApplication::processEvents();
-    auto output = createWinGDIOutput(&widget);
-    vms_common::graphics::RyxBitmap frame;
-    fillVideoBenchFrame(frame);
+    VideoBenchSetup setup;
     for (auto _ : state) {
-        output->draw(frame);
+        setup.output->draw(setup.frame);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_VideoOutputDrawCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_VideoOutputSwapHandOver(benchmark::State& state)
 {
-    videoBenchApplication();
-    VideoWidget widget;
-    widget.resize(kVideoBenchWidth, kVideoBenchHeight);
-    widget.show();
-    QApplication::processEvents();
-    auto output = createWinGDIOutput(&widget);
-    vms_common::graphics::RyxBitmap frame;
-    fillVideoBenchFrame(frame);
+    VideoBenchSetup setup;
     for (auto _ : state) {
-        frame.resize(kVideoBenchWidth, kVideoBenchHeight, false);
-        output->handOver(frame);
+        setup.frame.resize(kVideoBenchWidth, kVideoBenchHeight, false);
+        setup.output->handOver(setup.frame);
     }
-    state.SetBytesProcessed(state.iterations() * int64_t(frame.stride(0)) * kVideoBenchHeight);
+    state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
 BENCHMARK(BM_VideoOutputSwapHandOver)->Unit(benchmark::kMicrosecond);
 

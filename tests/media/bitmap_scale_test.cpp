@@ -121,8 +121,11 @@ TEST(BitmapScale, FillCropsTheCentreOntoTheWholeDestination)
     EXPECT_EQ(rect.right, 799);
     EXPECT_EQ(rect.bottom, 599);
     // A 1440 x 1080 centre from x = 240: the first column comes from about 240, the last from about 1679.
-    EXPECT_NEAR(static_cast<int>(destination.pixel(0, 300) >> 16), 240 / 8, 1);
-    EXPECT_NEAR(static_cast<int>(destination.pixel(799, 300) >> 16), 1679 / 8, 1);
+    // Red carries the column / 8.
+    const int firstRed = 240 / 8;
+    const int lastRed = 1679 / 8;
+    EXPECT_NEAR(static_cast<int>(destination.pixel(0, 300) >> 16), firstRed, 1);
+    EXPECT_NEAR(static_cast<int>(destination.pixel(799, 300) >> 16), lastRed, 1);
 }
 
 TEST(BitmapScale, GrayAndUnknownSourcesDrawNothing)

@@ -144,6 +144,51 @@ TEST_F(VideoWidgetTest, SixteenByteRowsAreNotSheared)
     EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 479, 640, 1), 4));
 }
 
+// The panel's own window drawing publishes stretched: a frame of half the widget's size covers all of it,
+// each of its pixels as a 2 x 2 block.
+TEST_F(VideoWidgetTest, StretchedFrameCoversTheWholeWidget)
+{
+    RyxBitmap half;
+    fillVideoPattern(half, 320, 240, 6);
+    const int before = widget_->framePaintCount();
+    std::thread panel([&] { EXPECT_TRUE(half.drawToWindow(widget_->frameSlot())); });
+    panel.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
+    const QImage shown = grabVideoWindow(*widget_);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x / 2, y / 2, 6) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
+// An expose paints the newest frame in its parts only, pixel-exact: a small part, and one taller than the
+// rows the widget converts at a time.
+TEST_F(VideoWidgetTest, ExposeShowsTheNewestFrameInItsPartsOnly)
+{
+    RyxBitmap first;
+    fillVideoPattern(first, 640, 480, 7);
+    drawFromThread(first);
+    RyxBitmap second;
+    fillVideoPattern(second, 640, 480, 8);
+    output_->draw(second);
+    // The frame's own repaint is dropped: only the expose paints.
+    QCoreApplication::removePostedEvents(widget_.get(), QEvent::MetaCall);
+    const QRegion exposed = QRegion(100, 50, 40, 30) + QRegion(300, 200, 200, 250);
+    widget_->repaint(exposed);
+    const QImage shown = grabVideoWindow(*widget_);
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const int seed = exposed.contains(QPoint(x, y)) ? 8 : 7;
+            wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x, y, seed) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(0, wrong);
+}
+
 TEST_F(VideoWidgetTest, OtherFormatsAndEmptyFramesAreDropped)
 {
     RyxBitmap yuv;

@@ -21,17 +21,20 @@
 
 #include "common/client/engine/media_outputs.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class IMouseEvents;
+class QPainter;
 class WinGDIOutput;
 
 namespace vms_common::graphics {
 class FrameSlot;
-}
+class RyxBitmap;
+}  // namespace vms_common::graphics
 
 namespace video_details {
 struct VideoTarget;
@@ -85,6 +88,10 @@ private:
 
     // Queued from the frame slot: paints the newest frame's area.
     void paintNewFrame();
+    // Draws the part of frame inside bounds 1:1 from the top-left corner, converted band by band into the
+    // format Qt's backing stores copy without converting (RGB32); false, nothing drawn, when memory for a
+    // band is refused.
+    bool drawInBands(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRect& bounds);
     std::shared_ptr<video_details::VideoTarget> target() const { return target_; }
 
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.
@@ -94,6 +101,8 @@ private:
     QRect framePaintArea_;
     bool framePainting_ = false;
     int framePaints_ = 0;
+    // Rows of the frame being painted, converted; used on the UI thread only.
+    QImage band_;
 };
 
 // The media engine's output onto a video widget.
