@@ -27,9 +27,17 @@ DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : V
 void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
 {
     TProcessItemViewer& frame = *item->resource;
+    if (frame.stopRequested()) {
+        // The viewer is being deleted and waits for every item: its queued frames go back undecoded.
+        item->result = -1;
+        return;
+    }
+    const TVideoDataStream* encoded = frame.frameStream();
+    const bool pictureDropped = encoded != nullptr && encoded->size() > 0 &&
+                                kova_core_types::isLiveDisplayType(frame.displayType()) && !frame.takePicture();
     int32_t result = decodeException;
     try {
-        result = decodeVideo(frame);
+        result = pictureDropped ? decodeDropped(frame) : decodeVideo(frame);
         if (frame.frameStream()->frameType() != 0) {
             item->keepWhenFull = 0;
         }
@@ -50,6 +58,10 @@ void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
         }
     }
 
+    if (pictureDropped) {
+        item->result = -1;
+        return;
+    }
     if (result >= 0 || (audioDecoded && audioOk)) {
         return;
     }
@@ -58,7 +70,28 @@ void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
     }
 }
 
+int32_t DecodeTask::decodeDropped(TProcessItemViewer& frame)
+{
+    const TVideoDataStream* picture = frame.frameStream();
+    if (picture == nullptr || picture->size() == 0 || picture->frameType() == 0) {
+        return graphics::DecodeEmptyFrame;
+    }
+    // A bitmap of the process-wide pool, given back at once: the most recently returned one serves the
+    // next dropped frame of any viewer, so dropping touches no fresh memory either.
+    kova_core::PooledBitmap spare = kova_core::TProcessItem::acquireBitmap();
+    return decodeVideo(frame, *spare);
+}
+
 int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
+{
+    const TVideoDataStream* picture = frame.frameStream();
+    if (picture == nullptr || picture->size() == 0) {
+        return graphics::DecodeEmptyFrame;
+    }
+    return decodeVideo(frame, *frame.bitmap());
+}
+
+int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame, graphics::RyxBitmap& bitmap)
 {
     TVideoDataStream* picture = frame.frameStream();
     graphics::VideoDecoderSet* decoders = frame.decoders();
@@ -77,14 +110,13 @@ int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
                                                                            : 0;
     const bool halfHeight = (flags & TVideoDataStream::kHalfHeight) != 0;
     const bool interlaced = (flags & TVideoDataStream::kInterlaced) != 0;
-    graphics::RyxBitmap& bitmap = *frame.bitmap();
     // The format tells the decoders what to write: pictures that are turned or rebuilt from fields are
     // finished in BGR24, the rest stay planar for the scalers.
     bitmap.setFormat(rotation != 0 || halfHeight || interlaced ? graphics::BGR24 : graphics::YUV420P);
 
     int32_t result = 0;
     if (frameType == 0) {
-        result = decodeJpeg(frame, rotation);
+        result = decodeJpeg(frame, bitmap, rotation);
     } else {
         frame.setScaleDivisor(1);
         result = decoders->decode(picture, frameType, bitmap, rotation, 1, halfHeight, interlaced,
@@ -105,7 +137,7 @@ int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
     return result;
 }
 
-int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, int32_t rotation)
+int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, graphics::RyxBitmap& bitmap, int32_t rotation)
 {
     TVideoDataStream* picture = frame.frameStream();
     graphics::VideoDecoderSet* decoders = frame.decoders();
@@ -118,7 +150,7 @@ int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, int32_t rotation)
     const int32_t scale = device != nullptr && device->DewarpingEnabled->getValue() ? 1 : jpegScale(frame, header);
     const uint16_t flags = picture->flags();
     frame.setScaleDivisor(scale);
-    return decoders->decode(picture, 0, *frame.bitmap(), rotation, scale, (flags & TVideoDataStream::kHalfHeight) != 0,
+    return decoders->decode(picture, 0, bitmap, rotation, scale, (flags & TVideoDataStream::kHalfHeight) != 0,
                             (flags & TVideoDataStream::kInterlaced) != 0, -1, &header);
 }
 
