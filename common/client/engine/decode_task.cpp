@@ -9,6 +9,7 @@
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
 #include "common/system/logger/logger.h"
@@ -19,6 +20,18 @@
 namespace vms_common::kova_core_client {
 
 using graphics::TVideoDataStream;
+
+namespace {
+
+// The pictures that frames dropped for want of a free picture are decoded into; as many as frames are
+// dropped at the same moment (at most one per engine thread).
+kova_core::BitmapPool& decodeScratchPictures()
+{
+    static kova_core::BitmapPool pool;
+    return pool;
+}
+
+}  // namespace
 
 DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : ViewerTask(std::move(strand))
 {
@@ -76,10 +89,11 @@ int32_t DecodeTask::decodeDropped(TProcessItemViewer& frame)
     if (picture == nullptr || picture->size() == 0 || picture->frameType() == 0) {
         return graphics::DecodeEmptyFrame;
     }
-    // A bitmap of the process-wide pool, given back at once: the most recently returned one serves the
-    // next dropped frame of any viewer, so dropping touches no fresh memory either.
-    kova_core::PooledBitmap spare = kova_core::TProcessItem::acquireBitmap();
-    return decodeVideo(frame, *spare);
+    // Given back at once: the most recently returned scratch picture serves the next dropped frame of any
+    // viewer, so dropping touches no fresh memory either. A pool of their own, as the rendered bitmaps'
+    // pool would hand out small bitmaps that then grow to a full picture.
+    kova_core::BitmapPool::Pointer scratch = decodeScratchPictures().acquire();
+    return decodeVideo(frame, *scratch);
 }
 
 int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
