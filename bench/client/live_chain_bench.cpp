@@ -525,7 +525,7 @@ void LiveChainTilesCold(benchmark::State& state)
 {
     chainBenchTiles(state, false);
 }
-BENCHMARK(LiveChainTilesCold)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LiveChainTilesCold)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

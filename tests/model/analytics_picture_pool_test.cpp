@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
+
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/process/picture_pool.h"
 #include "common/model/analytics/process/process_factory.h"
@@ -118,6 +120,36 @@ TEST(PicturePool, APictureOutlivingItsPoolIsStillSafeToGiveBack)
     // The pool is gone: the picture is deleted, not handed to freed memory (the sanitizer builds check).
     late.reset();
     SUCCEED();
+}
+
+// Heap bytes in use, mapped blocks included (large pictures are mapped blocks of their own).
+int64_t pictureTestHeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// The viewer's pictures live as long as its factory: kept while it runs, all freed when it goes.
+TEST(PicturePool, TheFactoryFreesItsPicturesWhenItGoes)
+{
+    constexpr int64_t pictureBytes = 1920 * 1080 * 3 / 2;
+    const int64_t before = pictureTestHeapInUse();
+    {
+        PictureTestFactory factory;
+        std::vector<TProcessItem*> items;
+        for (int i = 0; i < 8; ++i) {
+            items.push_back(factory.NewProcessItem());
+            ASSERT_TRUE(items.back()->takePicture());
+            pictureTestDecodeInto(*items.back()->bitmap());
+        }
+        for (TProcessItem* item : items) {
+            item->release();
+        }
+        EXPECT_EQ(factory.pictures().freeCount(), 8);
+        EXPECT_GE(pictureTestHeapInUse() - before, 8 * pictureBytes) << "kept for the next frames";
+        factory.stopAndWait(nullptr);
+    }
+    EXPECT_LT(pictureTestHeapInUse() - before, pictureBytes) << "the pictures outlived their viewer";
 }
 
 TEST(PicturePool, ThreadsNeverPassTheLimit)
