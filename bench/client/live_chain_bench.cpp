@@ -14,6 +14,9 @@
 //   tile, CPU per shown frame, and the share of its threads' time spent waiting for a core with the cores
 //   the process got (the other counters are the machine's load, not the chain's, when that share is high).
 //   Goal: 32 tiles without a dropped frame on 8 cores.
+// - LiveChainTilesCold/N: the same wall without the warm-up, counted from the first picture. It means what
+//   it says only as the first thing a process runs: `--benchmark_filter=LiveChainTilesCold/32` alone.
+//   Goal: at least 90% of the fed frames shown at 32 tiles.
 #include "common/base/threads/thread_locks.h"
 #include "common/client/audio/audio_outputs.h"
 #include "common/client/engine/blur_task.h"
@@ -64,6 +67,8 @@ using namespace vms_common::kova_core_client;
 using vms_common::kova_core_types::IBitmapOutputHandle;
 
 constexpr int chainBenchFrames = 100;
+// Frames fed ahead of the output at most where every frame must arrive: fewer than a viewer's pictures.
+constexpr int chainBenchAhead = 4;
 
 class ChainBenchSilence : public IAudioOutput {
 public:
@@ -238,8 +243,9 @@ void LiveChainCpu(benchmark::State& state)
         const double start = chainBenchProcessCpu();
         int fed = 0;
         for (size_t i = 0; i < clip.frames.size(); ++i) {
-            // Fed as fast as the chain takes them, never so far ahead that a strand would drop a frame.
-            viewer.output->waitFor(fed - 16);
+            // Fed as fast as the chain takes them, never so far ahead that the viewer runs out of pictures
+            // (a live viewer drops a frame rather than queue more than its few decoded pictures).
+            viewer.output->waitFor(fed - chainBenchAhead);
             if (!viewer.feed(*clip.frames[i], static_cast<int>(i))) {
                 state.SkipWithError("a frame was dropped");
                 return;
@@ -321,6 +327,7 @@ void LiveChainMemory(benchmark::State& state)
         {
             ChainBenchViewer warm(pool, 640, 360);
             for (int i = 0; i < 25; ++i) {
+                warm.output->waitFor(i - chainBenchAhead);
                 warm.feed(*clip.frames[static_cast<size_t>(i)], i);
             }
             warm.output->waitFor(25);
@@ -330,6 +337,7 @@ void LiveChainMemory(benchmark::State& state)
         for (int v = 0; v < viewers; ++v) {
             live.push_back(std::make_unique<ChainBenchViewer>(pool, 640, 360));
             for (int i = 0; i < 25; ++i) {
+                live.back()->output->waitFor(i - chainBenchAhead);
                 live.back()->feed(*clip.frames[static_cast<size_t>(i)], i);
             }
             live.back()->output->waitFor(25);
@@ -340,6 +348,14 @@ void LiveChainMemory(benchmark::State& state)
     state.counters["mb_per_viewer"] = perViewerMb;
 }
 BENCHMARK(LiveChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Minor page faults of the whole process so far.
+int64_t chainBenchMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 // The cores this process may run on (its affinity mask, e.g. taskset's), at least 1.
 uint64_t chainBenchCores()
@@ -385,7 +401,7 @@ ChainBenchScheduling chainBenchScheduling()
     return total;
 }
 
-void LiveChainTiles(benchmark::State& state)
+void chainBenchTiles(benchmark::State& state, bool warmUp)
 {
     const ChainBenchClip& clip = chainBenchClip();
     if (!clip.error.empty() || clip.frames.size() < 25) {
@@ -404,6 +420,7 @@ void LiveChainTiles(benchmark::State& state)
     double ran = 0;
     double waited = 0;
     double measured = 0;
+    int64_t faults = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<ChainBenchViewer>> tileViewers;
         for (int t = 0; t < tiles; ++t) {
@@ -413,20 +430,22 @@ void LiveChainTiles(benchmark::State& state)
         // every new decoder buffer and picture, the chains fall behind, and the frames then queued behind
         // full strands each take fresh memory in turn. What is measured is the sustained wall.
         const auto warmStart = std::chrono::steady_clock::now();
-        for (int k = 0; k < rate; ++k) {
+        for (int k = 0; warmUp && k < rate; ++k) {
             std::this_thread::sleep_until(warmStart + std::chrono::milliseconds(1000 * k / rate));
             for (auto& viewer : tileViewers) {
                 viewer->feed(*clip.frames[static_cast<size_t>(k) % clip.frames.size()], k);
             }
         }
-        std::vector<int> warmShown;
+        std::vector<int> warmShown(tileViewers.size(), 0);
         const auto warmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (auto& viewer : tileViewers) {
-            std::unique_lock<std::mutex> lock(viewer->output->mutex);
-            viewer->output->arrived.wait_until(lock, warmDeadline, [&] { return viewer->output->count >= rate; });
-            warmShown.push_back(viewer->output->count);
+        for (size_t t = 0; warmUp && t < tileViewers.size(); ++t) {
+            ChainBenchOutput& output = *tileViewers[t]->output;
+            std::unique_lock<std::mutex> lock(output.mutex);
+            output.arrived.wait_until(lock, warmDeadline, [&] { return output.count >= rate; });
+            warmShown[t] = output.count;
         }
         const double cpuStart = chainBenchProcessCpu();
+        const int64_t faultsStart = chainBenchMinorFaults();
         const ChainBenchScheduling schedulingStart = chainBenchScheduling();
         const auto start = std::chrono::steady_clock::now();
         int64_t fed = 0;
@@ -456,6 +475,7 @@ void LiveChainTiles(benchmark::State& state)
         // From the first picture fed to the last one shown.
         wall += std::chrono::duration<double>(lastShown - start).count();
         cpu += chainBenchProcessCpu() - cpuStart;
+        faults += chainBenchMinorFaults() - faultsStart;
         const ChainBenchScheduling schedulingEnd = chainBenchScheduling();
         ran += schedulingEnd.runSeconds - schedulingStart.runSeconds;
         waited += schedulingEnd.waitSeconds - schedulingStart.waitSeconds;
@@ -483,6 +503,14 @@ void LiveChainTiles(benchmark::State& state)
     // dropped at a full strand, and the ones it took wait behind three strands of queued pictures).
     state.counters["runqueue_wait_share"] = ran + waited > 0 ? waited / (ran + waited) : 0;
     state.counters["cores_used"] = measured > 0 ? ran / measured : 0;
+    // Fresh memory touched per shown frame: a cold chain that keeps taking new picture memory shows here.
+    state.counters["page_faults_per_frame"] =
+        shownTotal > 0 ? static_cast<double>(faults) / static_cast<double>(shownTotal) : 0;
+}
+
+void LiveChainTiles(benchmark::State& state)
+{
+    chainBenchTiles(state, true);
 }
 BENCHMARK(LiveChainTiles)
     ->Arg(8)
@@ -492,6 +520,12 @@ BENCHMARK(LiveChainTiles)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+void LiveChainTilesCold(benchmark::State& state)
+{
+    chainBenchTiles(state, false);
+}
+BENCHMARK(LiveChainTilesCold)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/video_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/common/test_support.h"
@@ -242,6 +243,60 @@ TEST(DecodeTask_parser, HeldBackPictureIsDrainedOnlyWithTheFlushFlag)
         // The drained decoder was reset: a delta frame after it has no reference to decode from.
         std::shared_ptr<ViewerItem> next = decodeOne(engine, *frames[1]);
         EXPECT_LT(next->resource->decodeResult(), 0);
+    }
+}
+
+// A live viewer whose decoded pictures are all out (its later steps fell behind) takes no fresh memory for
+// the next frame: the frame leaves the chain, but the decoder has seen it, so the frame after it, which
+// refers to it, decodes to exactly the picture ffmpeg makes of it.
+TEST(DecodeTask_parser, LiveFrameWithoutAFreePictureIsDroppedAfterTheDecoderSawIt)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(0);
+    ASSERT_GE(frames.size(), 12u);
+    ASSERT_FALSE(frames[8]->isKeyFrame());
+    ASSERT_FALSE(frames[9]->isKeyFrame());
+    vms_common::graphics::VideoDecoderSet reference("", 0);
+    const m::DecodeRun expected = m::decodeAll(reference, frames);
+    const size_t pictureBytes = 320 * 240 * 3 / 2;
+    ASSERT_GE(expected.yuv.size(), pictureBytes * 10);
+
+    DeviceViewerEngine engine("", 0, 1);
+    const int32_t pictures = engine.processFactory().pictures().limit();
+    ASSERT_EQ(pictures, 8);
+    std::vector<std::shared_ptr<ViewerItem>> waiting;
+    for (int32_t i = 0; i < pictures; ++i) {
+        waiting.push_back(decodeOne(engine, *frames[static_cast<size_t>(i)]));
+        ASSERT_EQ(waiting.back()->resource->decodeResult(), 0) << i;
+    }
+    std::shared_ptr<ViewerItem> dropped = decodeOne(engine, *frames[8]);
+    EXPECT_EQ(dropped->result, -1);
+    EXPECT_EQ(dropped->resource->decodeResult(), 0);
+    EXPECT_FALSE(dropped->resource->hasBitmap());
+    EXPECT_EQ(engine.processFactory().pictures().madeCount(), pictures);
+
+    waiting.erase(waiting.begin());
+    std::shared_ptr<ViewerItem> next = decodeOne(engine, *frames[9]);
+    EXPECT_EQ(next->result, 0);
+    ASSERT_EQ(next->resource->decodeResult(), 0);
+    EXPECT_TRUE(m::tightYuv(*next->resource->bitmap()) == expected.yuv.substr(9 * pictureBytes, pictureBytes))
+        << "frame 9 decoded without frame 8";
+    EXPECT_EQ(engine.processFactory().pictures().madeCount(), pictures);
+}
+
+// A recorded view is never dropped for want of a picture: its frames are all shown, in order.
+TEST(DecodeTask_parser, RecordedFrameWithoutAFreePictureIsStillDecoded)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(0);
+    ASSERT_GE(frames.size(), 10u);
+    DeviceViewerEngine engine("", 0, 2);
+    std::vector<std::shared_ptr<ViewerItem>> waiting;
+    for (size_t i = 0; i < 10; ++i) {
+        waiting.push_back(decodeOne(engine, *frames[i]));
+        EXPECT_EQ(waiting.back()->result, 0) << i;
+        EXPECT_EQ(waiting.back()->resource->decodeResult(), 0) << i;
+        EXPECT_EQ(waiting.back()->resource->bitmap()->width(), 320) << i;
     }
 }
 

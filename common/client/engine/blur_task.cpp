@@ -13,6 +13,11 @@ BlurTask::BlurTask(std::shared_ptr<core::StrandExecutionContext> strand)
 
 void BlurTask::process(const std::shared_ptr<ViewerItem>& item)
 {
+    if (item->resource->stopRequested()) {
+        // The viewer is being deleted and waits for every item.
+        item->result = -1;
+        return;
+    }
     if (enabled_) {
         kova_core::createBlurProcessData(pool_, *item->resource);
     }

@@ -9,6 +9,7 @@
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
 #include "common/system/logger/logger.h"
@@ -20,6 +21,18 @@ namespace vms_common::kova_core_client {
 
 using graphics::TVideoDataStream;
 
+namespace {
+
+// The pictures that frames dropped for want of a free picture are decoded into; as many as frames are
+// dropped at the same moment (at most one per engine thread).
+kova_core::BitmapPool& decodeScratchPictures()
+{
+    static kova_core::BitmapPool pool;
+    return pool;
+}
+
+}  // namespace
+
 DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : ViewerTask(std::move(strand))
 {
 }
@@ -27,9 +40,17 @@ DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : V
 void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
 {
     TProcessItemViewer& frame = *item->resource;
+    if (frame.stopRequested()) {
+        // The viewer is being deleted and waits for every item: its queued frames go back undecoded.
+        item->result = -1;
+        return;
+    }
+    const TVideoDataStream* encoded = frame.frameStream();
+    const bool pictureDropped = encoded != nullptr && encoded->size() > 0 &&
+                                kova_core_types::isLiveDisplayType(frame.displayType()) && !frame.takePicture();
     int32_t result = decodeException;
     try {
-        result = decodeVideo(frame);
+        result = pictureDropped ? decodeDropped(frame) : decodeVideo(frame);
         if (frame.frameStream()->frameType() != 0) {
             item->keepWhenFull = 0;
         }
@@ -50,6 +71,10 @@ void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
         }
     }
 
+    if (pictureDropped) {
+        item->result = -1;
+        return;
+    }
     if (result >= 0 || (audioDecoded && audioOk)) {
         return;
     }
@@ -58,7 +83,29 @@ void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
     }
 }
 
+int32_t DecodeTask::decodeDropped(TProcessItemViewer& frame)
+{
+    const TVideoDataStream* picture = frame.frameStream();
+    if (picture == nullptr || picture->size() == 0 || picture->frameType() == 0) {
+        return graphics::DecodeEmptyFrame;
+    }
+    // Given back at once: the most recently returned scratch picture serves the next dropped frame of any
+    // viewer, so dropping touches no fresh memory either. A pool of their own, as the rendered bitmaps'
+    // pool would hand out small bitmaps that then grow to a full picture.
+    kova_core::BitmapPool::Pointer scratch = decodeScratchPictures().acquire();
+    return decodeVideo(frame, *scratch);
+}
+
 int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
+{
+    const TVideoDataStream* picture = frame.frameStream();
+    if (picture == nullptr || picture->size() == 0) {
+        return graphics::DecodeEmptyFrame;
+    }
+    return decodeVideo(frame, *frame.bitmap());
+}
+
+int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame, graphics::RyxBitmap& bitmap)
 {
     TVideoDataStream* picture = frame.frameStream();
     graphics::VideoDecoderSet* decoders = frame.decoders();
@@ -77,14 +124,13 @@ int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
                                                                            : 0;
     const bool halfHeight = (flags & TVideoDataStream::kHalfHeight) != 0;
     const bool interlaced = (flags & TVideoDataStream::kInterlaced) != 0;
-    graphics::RyxBitmap& bitmap = *frame.bitmap();
     // The format tells the decoders what to write: pictures that are turned or rebuilt from fields are
     // finished in BGR24, the rest stay planar for the scalers.
     bitmap.setFormat(rotation != 0 || halfHeight || interlaced ? graphics::BGR24 : graphics::YUV420P);
 
     int32_t result = 0;
     if (frameType == 0) {
-        result = decodeJpeg(frame, rotation);
+        result = decodeJpeg(frame, bitmap, rotation);
     } else {
         frame.setScaleDivisor(1);
         result = decoders->decode(picture, frameType, bitmap, rotation, 1, halfHeight, interlaced,
@@ -105,7 +151,7 @@ int32_t DecodeTask::decodeVideo(TProcessItemViewer& frame)
     return result;
 }
 
-int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, int32_t rotation)
+int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, graphics::RyxBitmap& bitmap, int32_t rotation)
 {
     TVideoDataStream* picture = frame.frameStream();
     graphics::VideoDecoderSet* decoders = frame.decoders();
@@ -118,7 +164,7 @@ int32_t DecodeTask::decodeJpeg(TProcessItemViewer& frame, int32_t rotation)
     const int32_t scale = device != nullptr && device->DewarpingEnabled->getValue() ? 1 : jpegScale(frame, header);
     const uint16_t flags = picture->flags();
     frame.setScaleDivisor(scale);
-    return decoders->decode(picture, 0, *frame.bitmap(), rotation, scale, (flags & TVideoDataStream::kHalfHeight) != 0,
+    return decoders->decode(picture, 0, bitmap, rotation, scale, (flags & TVideoDataStream::kHalfHeight) != 0,
                             (flags & TVideoDataStream::kInterlaced) != 0, -1, &header);
 }
 

@@ -67,6 +67,12 @@ DisplayTask::~DisplayTask() = default;
 void DisplayTask::process(const std::shared_ptr<ViewerItem>& item)
 {
     TProcessItemViewer& viewer = *item->resource;
+    if (viewer.stopRequested()) {
+        // The viewer is being deleted and waits for every item: nothing more is rendered for it. What was
+        // rendered before the stop is still presented by the output step.
+        item->result = -1;
+        return;
+    }
     if (viewer.displayFlag() != 0) {
         try {
             renderTime = kova::TDateTime::nowUtc();

@@ -95,6 +95,7 @@ TProcessItem* TProcessFactory::InternalCreate()
     item->setNoVideoCallback([this](bool noVideo) { setNoVideo(noVideo); });
     item->setReleaseCallback([this](TProcessItem* returned) { release(returned); });
     item->setFactory(this, &keyFramePool_, &deltaFramePool_);
+    item->setPicturePool(&pictures_);
     return item;
 }
 
@@ -159,6 +160,12 @@ void TProcessFactory::purge(int64_t now)
     for (auto it = collected.rbegin(); it != collected.rend(); ++it) {
         delete *it;
     }
+}
+
+void TProcessFactory::setItemLimit(int32_t limit)
+{
+    itemLimit_.store(limit);
+    pictures_.setLimit(pictureLimitFor(limit));
 }
 
 void TProcessFactory::setSettings(TProcessSettings* settings)

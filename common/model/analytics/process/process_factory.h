@@ -28,6 +28,7 @@
 #include <mutex>
 
 #include "common/base/lists/typed_list.h"
+#include "common/model/analytics/process/picture_pool.h"
 #include "common/model/analytics/process/process_item.h"
 
 namespace vms_common::kova_core {
@@ -47,6 +48,16 @@ public:
 
     // The item limit a factory starts with.
     static constexpr int32_t defaultItemLimit() { return 64; }
+    // The decoded pictures that may exist at once with the default item limit: a few frames between the
+    // decode and the output step and the one the output keeps. Items above the default (the smoothing
+    // buffer's frames, each holding its picture while it waits) raise it by as many.
+    static constexpr int32_t defaultPictureLimit = 8;
+    static constexpr int32_t pictureLimitFor(int32_t itemLimit)
+    {
+        const int32_t extra = itemLimit > defaultItemLimit() ? itemLimit - defaultItemLimit() : 0;
+        const int32_t limit = extra > INT32_MAX - defaultPictureLimit ? INT32_MAX : extra + defaultPictureLimit;
+        return itemLimit < limit ? itemLimit : limit;
+    }
     // Items idle longer than this are deleted by purge (nanoseconds).
     static constexpr int64_t idleLifetime = 120'000'000'000;
     // Hand-outs purge at most this often (nanoseconds).
@@ -102,7 +113,10 @@ public:
     void setNoVideo(bool noVideo) { noVideo_.store(noVideo); }
     bool noVideo() const { return noVideo_.load(); }
     int32_t itemLimit() const { return itemLimit_.load(); }
-    void setItemLimit(int32_t limit) { itemLimit_.store(limit); }
+    // Also sets the picture limit (pictureLimitFor).
+    void setItemLimit(int32_t limit);
+    // The items' decoded pictures.
+    PicturePool& pictures() { return pictures_; }
     int32_t idleKeep() const { return idleKeep_.load(); }
     void setIdleKeep(int32_t keep) { idleKeep_.store(keep); }
     // Not owned; its "id" parameter names the device in log lines. Set before the first item is made.
@@ -132,6 +146,7 @@ private:
     // Frame streams of key frames and of every other picture; declared first, so they outlive the items.
     FrameStreamPool keyFramePool_;
     FrameStreamPool deltaFramePool_;
+    PicturePool pictures_{pictureLimitFor(defaultItemLimit())};
 
     std::mutex lock_;
     // Guarded by lock_: every item in creation order, and the free ones as a stack (last released on

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/process/picture_pool.h"
 #include "common/model/analytics/process/process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
@@ -87,10 +88,18 @@ void TProcessItem::setFrameData(const TVideoDataStream& source)
 
 RyxBitmap* TProcessItem::bitmap()
 {
-    if (!bitmap_) {
+    if (!takePicture()) {
         bitmap_ = acquireBitmap();
     }
     return bitmap_.get();
+}
+
+bool TProcessItem::takePicture()
+{
+    if (!bitmap_) {
+        bitmap_ = picturePool_ != nullptr ? picturePool_->acquire() : acquireBitmap();
+    }
+    return static_cast<bool>(bitmap_);
 }
 
 RyxBitmap* TProcessItem::secondBitmap()

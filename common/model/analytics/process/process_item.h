@@ -14,7 +14,7 @@
 // stack of the thread that fills one item.
 //
 // Memory: frame streams come from the factory's key-frame and delta-frame pools, working bitmaps from the
-// process-wide bitmap pool, and reset keeps every buffer, so a warm pipeline allocates nothing per
+// factory's bounded picture pool (the process-wide bitmap pool when it has none), and reset keeps every buffer, so a warm pipeline allocates nothing per
 // picture. An item has no lock: one thread uses it at a time.
 #pragma once
 
@@ -34,6 +34,7 @@
 namespace vms_common::kova_core {
 
 class TDeviceSettings;
+class PicturePool;
 class TProcessData;
 class TProcessFactory;
 class TProcessSettings;
@@ -81,8 +82,13 @@ public:
     // swaps its stream for one of the factory's key-frame or delta-frame pool, by the source's key-frame
     // flag, so that large key-frame buffers serve key frames.
     void setFrameData(const graphics::TVideoDataStream& source);
-    // The working bitmap, taken from the process-wide pool on first use.
+    // The working bitmap, taken on first use from the factory's pictures, or from the process-wide pool
+    // when they are all out or the item has no factory.
     graphics::RyxBitmap* bitmap();
+    // Takes the working bitmap from the factory's pictures only: true when the item holds one (taken now
+    // or before), false when they are all out (the decoded picture then has nowhere to go: the frame is
+    // dropped). Without a factory the process-wide pool serves it.
+    bool takePicture();
     graphics::RyxBitmap* secondBitmap();
     // True once the working bitmap was taken (and not given back).
     bool hasBitmap() const { return static_cast<bool>(bitmap_); }
@@ -184,6 +190,8 @@ public:
     void setReleaseCallback(std::function<void(TProcessItem*)> callback) { releaseCallback_ = std::move(callback); }
     // The factory and its two frame-stream pools (not owned).
     void setFactory(TProcessFactory* factory, FrameStreamPool* keyFramePool, FrameStreamPool* deltaFramePool);
+    // The factory's decoded pictures (not owned).
+    void setPicturePool(PicturePool* pictures) { picturePool_ = pictures; }
 
 private:
     // Pooled, or owned by the item when the deleter has no pool.
@@ -216,6 +224,7 @@ private:
     TProcessFactory* factory_ = nullptr;  // Not owned.
     FrameStreamPool* keyFramePool_ = nullptr;  // Not owned.
     FrameStreamPool* deltaFramePool_ = nullptr;  // Not owned.
+    PicturePool* picturePool_ = nullptr;  // Not owned.
     bool smoothingSkip_ = false;
     kova::TDateTime receiveTime_;
     kova::TDateTime frameTime_;
