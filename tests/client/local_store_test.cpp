@@ -2,6 +2,9 @@
 // folders load, where each device's recording lies, pictures delivered to the viewer's work item with the
 // request number and the neighbouring times, the export size posted as message 15, ranges on an empty
 // store, and the device status a picture sets.
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/media_service_client.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/player/local_request_service.h"
 #include "common/client/player/local_storage_ctrl.h"
@@ -13,6 +16,7 @@
 #include "common/model/devices/device_settings_list.h"
 
 #include "tests/client/client_test_support.h"
+#include "tests/client/media_service_fakes.h"
 #include "tests/common/test_support.h"
 #include "tests/helpers/storage_writer_fixture.h"
 
@@ -558,4 +562,120 @@ TEST_F(LocalStore, PicturesAndSizesFromTwoThreads)
         EXPECT_EQ(media->started[i].requestNumber, 100 + i);
         EXPECT_EQ(media->started[i].payload, payloadOf(5 + i));
     }
+}
+
+namespace {
+
+// What a viewer's chain step saw of a picture the store read.
+struct ChainPicture {
+    int32_t viewerNumber = 0;
+    int64_t requestNumber = 0;
+    int32_t keepWhenFull = 0;
+    std::string stored;
+};
+
+// The only step of a viewer's chain: notes each picture it is given.
+class PlayerChainNote : public kc::ViewerTask {
+public:
+    PlayerChainNote(int32_t viewerNumber, std::mutex& mutex, std::vector<ChainPicture>& seen)
+        : viewerNumber_(viewerNumber), mutex_(mutex), seen_(seen)
+    {
+    }
+    void process(const std::shared_ptr<kc::ViewerItem>& item) override
+    {
+        const kc::TProcessItemViewer& picture = *item->resource;
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back({viewerNumber_, picture.requestNumber(), item->keepWhenFull,
+                         std::string(picture.frameStream()->memory(), picture.frameStream()->size())});
+    }
+
+private:
+    int32_t viewerNumber_;
+    std::mutex& mutex_;
+    std::vector<ChainPicture>& seen_;
+};
+
+}  // namespace
+
+// The media service is the store's media source in player mode: each picture goes into the chain of the
+// viewer of its device and display type, as an item that a full step must queue rather than drop.
+TEST_F(LocalStore, MediaServiceHandsPicturesToTheMatchingViewersChain)
+{
+    addDeviceFolder("1", "Gate", "uid-1");
+    addDeviceFolder("2", "Yard", "uid-2");
+    recordDevice(1, 10);
+    recordDevice(2, 10);
+    kc::LocalStorageCtrl store;
+    store.loadStore(devices_, store_);
+    kc::LocalRequestService requests(&store);
+    std::mutex seenMutex;
+    std::vector<ChainPicture> seen;
+    vexor::test::FakeEngine engine;
+    engine.chain = [&](kc::TDeviceViewer& viewer) {
+        viewer.engine()->setTasks({std::make_shared<PlayerChainNote>(viewer.viewerNumber(), seenMutex, seen)});
+    };
+    auto service = std::make_unique<kc::ClientMediaService>(engine, 0, requests);
+    store.setMediaService(service->playerMediaSource());
+
+    auto startViewer = [&](int32_t deviceId, int32_t displayType) {
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = 1;
+        request.deviceId = deviceId;
+        request.displayType = displayType;
+        return service->start(request);
+    };
+    std::shared_ptr<kc::TDeviceViewer> playback1 = startViewer(1, 2);
+    std::shared_ptr<kc::TDeviceViewer> playback2 = startViewer(2, 2);
+    std::shared_ptr<kc::TDeviceViewer> flashback2 = startViewer(2, 12);
+    ASSERT_TRUE(playback1 && playback2 && flashback2);
+    EXPECT_FALSE(startViewer(9, 2));  // not in the export
+
+    const struct {
+        int32_t deviceId;
+        int32_t streamType;
+        int64_t frame;
+        const kc::TDeviceViewer* viewer;  // null: no viewer gets it
+    } cases[] = {
+        {2, 1, 3, playback2.get()},  {1, 1, 4, playback1.get()},
+        {2, 2, 5, flashback2.get()}, {1, 2, 6, nullptr},  // no flashback viewer of device 1
+        {1, 7, 7, nullptr},  // stream type 7 is display type 0: nobody's
+    };
+    std::vector<ChainPicture> expected;
+    int64_t number = 500;
+    for (const auto& c : cases) {
+        kc::ImageRequest request;
+        request.location = 2;
+        request.requestNumber = ++number;
+        request.deviceId = c.deviceId;
+        request.dateTime = kova::TDateTime(fixture::videoTime(c.frame));
+        request.streamType = c.streamType;
+        requests.requestImage(1, request);
+        if (c.viewer != nullptr) {
+            expected.push_back({c.viewer->viewerNumber(), number, 1, payloadOf(c.frame)});
+        }
+    }
+    store.sync();
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        ASSERT_EQ(seen.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seen[i].viewerNumber, expected[i].viewerNumber);
+            EXPECT_EQ(seen[i].requestNumber, expected[i].requestNumber);
+            EXPECT_EQ(seen[i].keepWhenFull, 1);
+            EXPECT_EQ(seen[i].stored, expected[i].stored);
+        }
+    }
+    // Every item went back to its viewer's factory after its pass.
+    for (const auto* viewer : {playback1.get(), playback2.get(), flashback2.get()}) {
+        EXPECT_EQ(viewer->engine()->processFactory().busyCount(), 0);
+    }
+
+    // A job that still holds the source when the service goes gets no item (and touches nothing).
+    const std::shared_ptr<kc::IPlayerMediaSource> held = service->playerMediaSource();
+    playback1.reset();
+    playback2.reset();
+    flashback2.reset();
+    service.reset();
+    EXPECT_EQ(held->engineItem(1, 1, 0, 0, 2), nullptr);
 }
