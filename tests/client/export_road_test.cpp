@@ -39,6 +39,7 @@
 #include "common/model/environment/client_environment.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/live_chain_engine.h"
+#include "tests/client/picture_capture_support.h"
 #include "tests/client/scripted_recording_support.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -53,51 +54,6 @@ constexpr double roadBase = 46300.25;
 constexpr double roadStep = 0.04 / 86400.0;
 constexpr uint64_t roadServer = 5;
 constexpr int32_t roadPlayerGroup = 7;
-
-// Options at their defaults; the images folder holds the status icons of resources/icons.
-ClientEnvironment& roadEnvironment()
-{
-    static ClientEnvironment environment;
-    environment.directories.imagesDirectory = vexor::test::dataDir() + "/../../resources/";
-    return environment;
-}
-
-class RoadHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
-public:
-    bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
-};
-
-// Keeps a tight BGR24 copy of every frame the panel is given.
-class RoadCapture : public vms_common::kova_core_types::IBitmapOutput {
-public:
-    void draw(const vms_common::graphics::RyxBitmap& frame) override
-    {
-        std::string pixels;
-        for (int32_t y = 0; y < frame.height(); ++y) {
-            pixels.append(reinterpret_cast<const char*>(frame.plane(0)) + static_cast<ptrdiff_t>(y) * frame.stride(0),
-                          static_cast<size_t>(frame.width()) * 3);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            frames.push_back(std::move(pixels));
-        }
-        arrived.notify_all();
-    }
-    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
-
-    bool waitFor(size_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(60), [&] { return frames.size() >= count; });
-    }
-
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<std::string> frames;
-
-private:
-    RoadHandle handle_;
-};
 
 // The Annex-B form of a stored frame: its parameter sets, then its picture's NAL units.
 std::string roadAnnexB(const TVideoDataStream& frame)
@@ -167,7 +123,7 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
     const std::string settingsFolder = temp.path() + "/Settings/Devices/";
     const std::string storeFolder = temp.path() + "/Store/";
     auto engine = std::make_unique<ClientEngine>(3);
-    engine->setEnvironment(&roadEnvironment());
+    engine->setEnvironment(&vexor::test::capturingEnvironment());
     engine->audioOutputFactory = [] { return std::make_unique<vexor::test::LiveChainSilence>(); };
     vexor::test::scripted::ScriptedRequests requests;
     std::vector<std::unique_ptr<TDeviceViewer>> viewers;
@@ -299,8 +255,8 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
         EXPECT_FALSE(playerRequests.hasDevice(1, 3));
 
         // One exported camera in a playback group, its panel the size of the clip without the on-screen bar.
-        auto capture = std::make_unique<RoadCapture>();
-        RoadCapture* output = capture.get();
+        auto capture = std::make_unique<vexor::test::CapturingOutput>();
+        vexor::test::CapturingOutput* output = capture.get();
         vms_common::kova_core::StreamRequest request;
         request.serverId = 1;
         request.deviceId = 2;
