@@ -27,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -678,4 +679,83 @@ TEST_F(LocalStore, MediaServiceHandsPicturesToTheMatchingViewersChain)
     flashback2.reset();
     service.reset();
     EXPECT_EQ(held->engineItem(1, 1, 0, 0, 2), nullptr);
+}
+
+// The UI thread takes the viewer down and makes it anew, and at last ends the media service, while the
+// store's worker hands it pictures: no picture reaches a viewer that is gone, none is lost while one is
+// there, and jobs still queued when the service ends find nothing to hand to.
+TEST_F(LocalStore, ViewersComeAndGoWhilePicturesArrive)
+{
+    addDeviceFolder("1", "Gate", "uid-1");
+    recordDevice(1, 20);
+    kc::LocalStorageCtrl store;
+    store.loadStore(devices_, store_);
+    kc::LocalRequestService requests(&store);
+    std::mutex seenMutex;
+    std::vector<ChainPicture> seen;
+    vexor::test::FakeEngine engine;
+    engine.chain = [&](kc::TDeviceViewer& viewer) {
+        viewer.engine()->setTasks({std::make_shared<PlayerChainNote>(viewer.viewerNumber(), seenMutex, seen)});
+    };
+    auto service = std::make_unique<kc::ClientMediaService>(engine, 0, requests);
+    store.setMediaService(service->playerMediaSource());
+    auto startViewer = [&] {
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = 1;
+        request.deviceId = 1;
+        request.displayType = 2;
+        return service->start(request);
+    };
+    auto ask = [&](int64_t number) {
+        kc::ImageRequest request;
+        request.location = 2;
+        request.requestNumber = number;
+        request.deviceId = 1;
+        request.dateTime = kova::TDateTime(fixture::videoTime(number % 20));
+        request.streamType = 1;
+        requests.requestImage(1, request);
+    };
+    auto seenCount = [&] {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return seen.size();
+    };
+
+    std::shared_ptr<kc::TDeviceViewer> viewer = startViewer();
+    std::set<int32_t> viewerNumbers;
+    int64_t number = 0;
+    for (int round = 0; round < 100; ++round) {
+        viewerNumbers.insert(viewer->viewerNumber());
+        for (int i = 0; i < 5; ++i) {
+            ask(++number);
+        }
+        viewer.reset();  // while the worker may be handing it a picture
+        viewer = startViewer();
+        ASSERT_TRUE(viewer);
+    }
+    viewerNumbers.insert(viewer->viewerNumber());
+    store.sync();
+    const size_t before = seenCount();
+    for (int i = 0; i < 5; ++i) {
+        ask(++number);
+    }
+    store.sync();
+    EXPECT_EQ(seenCount(), before + 5);
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        for (const ChainPicture& picture : seen) {
+            EXPECT_EQ(viewerNumbers.count(picture.viewerNumber), 1u);
+        }
+    }
+
+    for (int i = 0; i < 50; ++i) {
+        ask(++number);
+    }
+    viewer.reset();
+    service.reset();  // jobs still queued
+    store.sync();
+    const size_t atEnd = seenCount();
+    EXPECT_LE(atEnd, before + 55);
+    ask(++number);
+    store.sync();
+    EXPECT_EQ(seenCount(), atEnd);
 }
