@@ -596,6 +596,51 @@ private:
     std::vector<ChainPicture>& seen_;
 };
 
+// The store answering a media service whose viewers' chains note each picture (the player mode's set-up
+// without decoding).
+struct PlayerThroughEngine {
+    explicit PlayerThroughEngine(kc::LocalStorageCtrl& store)
+        : requests(&store), service(std::make_unique<kc::ClientMediaService>(engine, 0, requests))
+    {
+        engine.chain = [this](kc::TDeviceViewer& viewer) {
+            viewer.engine()->setTasks({std::make_shared<PlayerChainNote>(viewer.viewerNumber(), seenMutex, seen)});
+        };
+        store.setMediaService(service->playerMediaSource());
+    }
+
+    std::shared_ptr<kc::TDeviceViewer> start(int32_t deviceId, int32_t displayType)
+    {
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = 1;
+        request.deviceId = deviceId;
+        request.displayType = displayType;
+        return service->start(request);
+    }
+    // The picture at or before the frame's time.
+    void ask(int64_t number, int32_t deviceId, int64_t frame, int32_t streamType = 1)
+    {
+        kc::ImageRequest request;
+        request.location = 2;
+        request.requestNumber = number;
+        request.deviceId = deviceId;
+        request.dateTime = kova::TDateTime(fixture::videoTime(frame));
+        request.streamType = streamType;
+        requests.requestImage(1, request);
+    }
+    std::vector<ChainPicture> pictures()
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return seen;
+    }
+
+    kc::LocalRequestService requests;
+    std::mutex seenMutex;
+    std::vector<ChainPicture> seen;  // Guarded by seenMutex.
+    vexor::test::FakeEngine engine;
+    // Every viewer must be gone before it.
+    std::unique_ptr<kc::ClientMediaService> service;
+};
+
 }  // namespace
 
 // The media service is the store's media source in player mode: each picture goes into the chain of the
@@ -608,28 +653,12 @@ TEST_F(LocalStore, MediaServiceHandsPicturesToTheMatchingViewersChain)
     recordDevice(2, 10);
     kc::LocalStorageCtrl store;
     store.loadStore(devices_, store_);
-    kc::LocalRequestService requests(&store);
-    std::mutex seenMutex;
-    std::vector<ChainPicture> seen;
-    vexor::test::FakeEngine engine;
-    engine.chain = [&](kc::TDeviceViewer& viewer) {
-        viewer.engine()->setTasks({std::make_shared<PlayerChainNote>(viewer.viewerNumber(), seenMutex, seen)});
-    };
-    auto service = std::make_unique<kc::ClientMediaService>(engine, 0, requests);
-    store.setMediaService(service->playerMediaSource());
-
-    auto startViewer = [&](int32_t deviceId, int32_t displayType) {
-        vms_common::kova_core::StreamRequest request;
-        request.serverId = 1;
-        request.deviceId = deviceId;
-        request.displayType = displayType;
-        return service->start(request);
-    };
-    std::shared_ptr<kc::TDeviceViewer> playback1 = startViewer(1, 2);
-    std::shared_ptr<kc::TDeviceViewer> playback2 = startViewer(2, 2);
-    std::shared_ptr<kc::TDeviceViewer> flashback2 = startViewer(2, 12);
+    PlayerThroughEngine player(store);
+    std::shared_ptr<kc::TDeviceViewer> playback1 = player.start(1, 2);
+    std::shared_ptr<kc::TDeviceViewer> playback2 = player.start(2, 2);
+    std::shared_ptr<kc::TDeviceViewer> flashback2 = player.start(2, 12);
     ASSERT_TRUE(playback1 && playback2 && flashback2);
-    EXPECT_FALSE(startViewer(9, 2));  // not in the export
+    EXPECT_FALSE(player.start(9, 2));  // not in the export
 
     const struct {
         int32_t deviceId;
@@ -644,20 +673,14 @@ TEST_F(LocalStore, MediaServiceHandsPicturesToTheMatchingViewersChain)
     std::vector<ChainPicture> expected;
     int64_t number = 500;
     for (const auto& c : cases) {
-        kc::ImageRequest request;
-        request.location = 2;
-        request.requestNumber = ++number;
-        request.deviceId = c.deviceId;
-        request.dateTime = kova::TDateTime(fixture::videoTime(c.frame));
-        request.streamType = c.streamType;
-        requests.requestImage(1, request);
+        player.ask(++number, c.deviceId, c.frame, c.streamType);
         if (c.viewer != nullptr) {
             expected.push_back({c.viewer->viewerNumber(), number, 1, payloadOf(c.frame)});
         }
     }
     store.sync();
     {
-        std::lock_guard<std::mutex> lock(seenMutex);
+        const std::vector<ChainPicture> seen = player.pictures();
         ASSERT_EQ(seen.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);
@@ -673,11 +696,11 @@ TEST_F(LocalStore, MediaServiceHandsPicturesToTheMatchingViewersChain)
     }
 
     // A job that still holds the source when the service goes gets no item (and touches nothing).
-    const std::shared_ptr<kc::IPlayerMediaSource> held = service->playerMediaSource();
+    const std::shared_ptr<kc::IPlayerMediaSource> held = player.service->playerMediaSource();
     playback1.reset();
     playback2.reset();
     flashback2.reset();
-    service.reset();
+    player.service.reset();
     EXPECT_EQ(held->engineItem(1, 1, 0, 0, 2), nullptr);
 }
 
@@ -690,37 +713,11 @@ TEST_F(LocalStore, ViewersComeAndGoWhilePicturesArrive)
     recordDevice(1, 20);
     kc::LocalStorageCtrl store;
     store.loadStore(devices_, store_);
-    kc::LocalRequestService requests(&store);
-    std::mutex seenMutex;
-    std::vector<ChainPicture> seen;
-    vexor::test::FakeEngine engine;
-    engine.chain = [&](kc::TDeviceViewer& viewer) {
-        viewer.engine()->setTasks({std::make_shared<PlayerChainNote>(viewer.viewerNumber(), seenMutex, seen)});
-    };
-    auto service = std::make_unique<kc::ClientMediaService>(engine, 0, requests);
-    store.setMediaService(service->playerMediaSource());
-    auto startViewer = [&] {
-        vms_common::kova_core::StreamRequest request;
-        request.serverId = 1;
-        request.deviceId = 1;
-        request.displayType = 2;
-        return service->start(request);
-    };
-    auto ask = [&](int64_t number) {
-        kc::ImageRequest request;
-        request.location = 2;
-        request.requestNumber = number;
-        request.deviceId = 1;
-        request.dateTime = kova::TDateTime(fixture::videoTime(number % 20));
-        request.streamType = 1;
-        requests.requestImage(1, request);
-    };
-    auto seenCount = [&] {
-        std::lock_guard<std::mutex> lock(seenMutex);
-        return seen.size();
-    };
+    PlayerThroughEngine player(store);
+    auto ask = [&](int64_t number) { player.ask(number, 1, number % 20); };
+    auto seenCount = [&] { return player.pictures().size(); };
 
-    std::shared_ptr<kc::TDeviceViewer> viewer = startViewer();
+    std::shared_ptr<kc::TDeviceViewer> viewer = player.start(1, 2);
     std::set<int32_t> viewerNumbers;
     int64_t number = 0;
     for (int round = 0; round < 100; ++round) {
@@ -729,7 +726,7 @@ TEST_F(LocalStore, ViewersComeAndGoWhilePicturesArrive)
             ask(++number);
         }
         viewer.reset();  // while the worker may be handing it a picture
-        viewer = startViewer();
+        viewer = player.start(1, 2);
         ASSERT_TRUE(viewer);
     }
     viewerNumbers.insert(viewer->viewerNumber());
@@ -740,18 +737,15 @@ TEST_F(LocalStore, ViewersComeAndGoWhilePicturesArrive)
     }
     store.sync();
     EXPECT_EQ(seenCount(), before + 5);
-    {
-        std::lock_guard<std::mutex> lock(seenMutex);
-        for (const ChainPicture& picture : seen) {
-            EXPECT_EQ(viewerNumbers.count(picture.viewerNumber), 1u);
-        }
+    for (const ChainPicture& picture : player.pictures()) {
+        EXPECT_EQ(viewerNumbers.count(picture.viewerNumber), 1u);
     }
 
     for (int i = 0; i < 50; ++i) {
         ask(++number);
     }
     viewer.reset();
-    service.reset();  // jobs still queued
+    player.service.reset();  // jobs still queued
     store.sync();
     const size_t atEnd = seenCount();
     EXPECT_LE(atEnd, before + 55);
