@@ -41,6 +41,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/client/picture_capture_support.h"
 #include "tests/client/scripted_recording_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -58,7 +59,6 @@ using vms_common::kova_core_client::TDisplayContextItem;
 using vms_common::kova_core_client::ViewerItem;
 using vms_common::kova_core_client::ViewerTask;
 using vms_common::kova_core_types::IBitmapOutput;
-using vms_common::kova_core_types::IBitmapOutputHandle;
 
 class ChainSilentAudio : public IAudioOutput {
 public:
@@ -69,55 +69,10 @@ public:
     bool isEmpty() override { return true; }
 };
 
-class ChainHandle : public IBitmapOutputHandle {
-public:
-    bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
-};
-
-// Keeps a tight BGR24 copy of every frame it is given.
-class CapturingOutput : public IBitmapOutput {
-public:
-    void draw(const RyxBitmap& frame) override
-    {
-        std::string pixels;
-        for (int32_t y = 0; y < frame.height(); ++y) {
-            pixels.append(reinterpret_cast<const char*>(frame.plane(0)) + static_cast<ptrdiff_t>(y) * frame.stride(0),
-                          static_cast<size_t>(frame.width()) * 3);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            frames.push_back(std::move(pixels));
-        }
-        arrived.notify_all();
-    }
-    const IBitmapOutputHandle* handle() const override { return &handle_; }
-
-    bool waitFor(size_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return arrived.wait_for(lock, std::chrono::seconds(60), [&] { return frames.size() >= count; });
-    }
-
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::vector<std::string> frames;
-
-private:
-    ChainHandle handle_;
-};
-
-// Options at their defaults; the images folder holds the status icons of resources/icons.
-vms_common::kova_core_client::ClientEnvironment& chainEnvironment()
-{
-    static vms_common::kova_core_client::ClientEnvironment environment;
-    environment.directories.imagesDirectory = vexor::test::dataDir() + "/../../resources/";
-    return environment;
-}
-
 std::unique_ptr<ClientEngine> chainEngine()
 {
     auto engine = std::make_unique<ClientEngine>(3);
-    engine->setEnvironment(&chainEnvironment());
+    engine->setEnvironment(&vexor::test::capturingEnvironment());
     engine->audioOutputFactory = [] { return std::make_unique<ChainSilentAudio>(); };
     return engine;
 }
@@ -343,8 +298,8 @@ TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
 
     std::unique_ptr<ClientEngine> engine = chainEngine();
     auto viewer = std::make_unique<DeviceViewerEngine>("", 0, 1);
-    auto capture = std::make_unique<CapturingOutput>();
-    CapturingOutput* output = capture.get();
+    auto capture = std::make_unique<vexor::test::CapturingOutput>();
+    vexor::test::CapturingOutput* output = capture.get();
     {
         std::unique_ptr<IBitmapOutput> owned = std::move(capture);
         kova::TWriteLocker writer(*viewer->displayContexts().lock);

@@ -6,24 +6,40 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/base/threads/thread_locks.h"
 #include "common/client/engine/client_engine.h"
 #include "common/client/engine/device_viewer.h"
 #include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/display_contexts.h"
+#include "common/client/engine/media_outputs.h"
+#include "common/client/engine/media_service_client.h"
+#include "common/client/engine/process_factory_viewer.h"
+#include "common/client/engine/stream_requests.h"
 #include "common/client/export/export_store_task.h"
 #include "common/client/export/export_synchronizer.h"
+#include "common/client/playback/playback_synchronizer.h"
+#include "common/client/player/local_request_service.h"
 #include "common/client/player/local_storage_ctrl.h"
+#include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/media/storage/storage_block_reader.h"
 #include "common/model/devices/device_settings.h"
+#include "common/model/environment/client_environment.h"
+#include "tests/client/client_test_support.h"
+#include "tests/client/live_chain_engine.h"
+#include "tests/client/picture_capture_support.h"
 #include "tests/client/scripted_recording_support.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -37,6 +53,7 @@ using vms_common::graphics::TVideoDataStream;
 constexpr double roadBase = 46300.25;
 constexpr double roadStep = 0.04 / 86400.0;
 constexpr uint64_t roadServer = 5;
+constexpr int32_t roadPlayerGroup = 7;
 
 // The Annex-B form of a stored frame: its parameter sets, then its picture's NAL units.
 std::string roadAnnexB(const TVideoDataStream& frame)
@@ -106,6 +123,8 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
     const std::string settingsFolder = temp.path() + "/Settings/Devices/";
     const std::string storeFolder = temp.path() + "/Store/";
     auto engine = std::make_unique<ClientEngine>(3);
+    engine->setEnvironment(&vexor::test::capturingEnvironment());
+    engine->audioOutputFactory = [] { return std::make_unique<vexor::test::LiveChainSilence>(); };
     vexor::test::scripted::ScriptedRequests requests;
     std::vector<std::unique_ptr<TDeviceViewer>> viewers;
     for (int32_t device : {1, 2}) {
@@ -156,7 +175,9 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
         item->setDisplayType(13);
         item->setRequestNumber(sent.request.requestNumber);
         TVideoDataStream frame = *frames[static_cast<size_t>(k)];
-        frame.setTimestamp(roadBase + k * roadStep);
+        // Stamped as a server stamps recorded pictures: an intra frame with its own time, a predicted one
+        // with its intra frame's (every tenth frame is intra), which the player's frame walk asks for.
+        frame.setTimestamp(roadBase + (k - k % 10) * roadStep);
         item->setFrameData(frame);
         item->setFrameTime(kova::TDateTime(roadBase + k * roadStep));
         expectedBytes += frame.rawSize();
@@ -215,14 +236,106 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
         EXPECT_EQ(count.substr(0, count.find_first_of("\r\n")), "50") << device;
     }
 
-    // The export folder as the player opens it.
+    // The export folder as the player opens it, through the same engine: the player's request service over
+    // the store, the media service's viewers, the store handing its pictures to that media service.
+    viewers.clear();
     LocalStorageCtrl player;
     player.loadStore(settingsFolder, storeFolder);
     EXPECT_EQ(player.deviceCount(), 2);
-    EXPECT_NEAR(player.earliestStart().value(), roadBase, roadStep / 4);
-    EXPECT_NEAR(player.latestEnd().value(), roadBase + 49 * roadStep, roadStep / 4);
     EXPECT_TRUE(player.deviceSnapshot(1));
-    viewers.clear();
+    LocalRequestService playerRequests(&player);
+    vexor::test::PostRecorder posts;
+    {
+        ClientMediaService service(*engine, 0, playerRequests);
+        player.setMediaService(service.playerMediaSource());
+        for (int32_t device : {1, 2}) {
+            EXPECT_TRUE(playerRequests.hasDevice(1, device)) << device;
+            EXPECT_EQ(playerRequests.getDeviceName(1, device), "camera " + std::to_string(device));
+        }
+        EXPECT_FALSE(playerRequests.hasDevice(1, 3));
+
+        // One exported camera in a playback group, its panel the size of the clip without the on-screen bar.
+        auto capture = std::make_unique<vexor::test::CapturingOutput>();
+        vexor::test::CapturingOutput* output = capture.get();
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = 1;
+        request.deviceId = 2;
+        request.displayType = 2;
+        request.playbackStreamType = 1;  // the recorded video stream
+        request.id = roadPlayerGroup;
+        request.bitmapOutput = std::move(capture);
+        request.width = 320;
+        request.height = 240;
+        std::shared_ptr<TDeviceViewer> viewer = service.start(request);
+        ASSERT_TRUE(viewer);
+        {
+            kova::TWriteLocker writer(*viewer->engine()->displayContexts().lock);
+            TDisplayContextItem* panel = viewer->engine()->displayContexts().find(output->handle());
+            ASSERT_TRUE(panel);
+            panel->viewerFlags &= ~8;
+        }
+
+        // The range the media service reports is the export's.
+        const DateTimeRange range = service.getDateTimeRange();
+        ASSERT_TRUE(range.has_value());
+        EXPECT_NEAR(range->first.value(), roadBase, roadStep / 4);
+        EXPECT_NEAR(range->second.value(), roadBase + 49 * roadStep, roadStep / 4);
+
+        // Message 15: the two cameras' sizes summed.
+        const kova::TDateTime from(roadBase - roadStep / 2);
+        const kova::TDateTime to(roadBase + 49.5 * roadStep);
+        const uint64_t one = player.exportDataSize(from, to, {1});
+        const uint64_t two = player.exportDataSize(from, to, {2});
+        posts.clear();
+        playerRequests.requestExportDataSize(1, from, to, {1, 2});
+        const auto sizes = posts.posts(15);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(sizes[0].first, one + two);
+        // Up to the last picture's start, every earlier picture of both cameras is counted.
+        uint64_t earlier = 0;
+        for (size_t k = 0; k + 1 < frames.size(); ++k) {
+            earlier += frames[k]->rawSize();
+        }
+        EXPECT_GE(one, earlier);
+        EXPECT_GE(two, earlier);
+        EXPECT_LT(player.exportDataSize(from, kova::TDateTime(roadBase + 24.5 * roadStep), {2}), two);
+
+        // The group shows the picture at a time: the store reads it, the viewer's chain decodes and
+        // renders it, the panel gets it, equal to ffmpeg's decoding of the same source frame.
+        const std::shared_ptr<TPlaybackSynchronizer> group = service.playbackSynchronizer(roadPlayerGroup);
+        ASSERT_TRUE(group);
+        const std::string reference = roadRun(
+            ffmpeg, {"-v", "error", "-i", clip, "-pix_fmt", "bgr24", "-f", "rawvideo", "-y"}, temp.path() + "/ref.bgr");
+        const size_t frameBytes = 320 * 240 * 3;
+        ASSERT_EQ(reference.size(), frames.size() * frameBytes);
+        const auto difference = [&](const std::string& picture, size_t frame) {
+            int64_t total = 0;
+            for (size_t b = 0; b < frameBytes; ++b) {
+                total += std::abs(static_cast<int>(static_cast<uint8_t>(picture[b])) -
+                                  static_cast<int>(static_cast<uint8_t>(reference[frame * frameBytes + b])));
+            }
+            return static_cast<double>(total) / static_cast<double>(frameBytes);
+        };
+        // An intra frame, then a predicted one, which the group reaches by walking from its intra frame and
+        // shows alone.
+        const size_t shownFrames[] = {20, 23};
+        for (size_t i = 0; i < std::size(shownFrames); ++i) {
+            const size_t shown = shownFrames[i];
+            SCOPED_TRACE(shown);
+            group->showImagesAt(kova::TDateTime(roadBase + static_cast<double>(shown) * roadStep), "road");
+            ASSERT_TRUE(output->waitFor(i + 1));
+            std::lock_guard<std::mutex> lock(output->mutex);
+            ASSERT_EQ(output->frames.size(), i + 1);
+            const std::string& picture = output->frames[i];
+            ASSERT_EQ(picture.size(), frameBytes);
+            const double own = difference(picture, shown);
+            EXPECT_LE(own, 2.0);
+            // Nearer to its own frame than to either neighbour.
+            EXPECT_LT(own, difference(picture, shown - 1));
+            EXPECT_LT(own, difference(picture, shown + 1));
+        }
+        viewer.reset();
+    }
     engine.reset();
 }
 

@@ -2,6 +2,9 @@
 // folders load, where each device's recording lies, pictures delivered to the viewer's work item with the
 // request number and the neighbouring times, the export size posted as message 15, ranges on an empty
 // store, and the device status a picture sets.
+#include "common/client/engine/device_viewer.h"
+#include "common/client/engine/device_viewer_engine.h"
+#include "common/client/engine/media_service_client.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/client/player/local_request_service.h"
 #include "common/client/player/local_storage_ctrl.h"
@@ -13,6 +16,7 @@
 #include "common/model/devices/device_settings_list.h"
 
 #include "tests/client/client_test_support.h"
+#include "tests/client/media_service_fakes.h"
 #include "tests/common/test_support.h"
 #include "tests/helpers/storage_writer_fixture.h"
 
@@ -23,6 +27,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -558,4 +563,193 @@ TEST_F(LocalStore, PicturesAndSizesFromTwoThreads)
         EXPECT_EQ(media->started[i].requestNumber, 100 + i);
         EXPECT_EQ(media->started[i].payload, payloadOf(5 + i));
     }
+}
+
+namespace {
+
+// What a viewer's chain step saw of a picture the store read.
+struct ChainPicture {
+    int32_t viewerNumber = 0;
+    int64_t requestNumber = 0;
+    int32_t keepWhenFull = 0;
+    std::string stored;
+};
+
+// The only step of a viewer's chain: notes each picture it is given.
+class PlayerChainNote : public kc::ViewerTask {
+public:
+    PlayerChainNote(int32_t viewerNumber, std::mutex& mutex, std::vector<ChainPicture>& seen)
+        : viewerNumber_(viewerNumber), mutex_(mutex), seen_(seen)
+    {
+    }
+    void process(const std::shared_ptr<kc::ViewerItem>& item) override
+    {
+        const kc::TProcessItemViewer& picture = *item->resource;
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_.push_back({viewerNumber_, picture.requestNumber(), item->keepWhenFull,
+                         std::string(picture.frameStream()->memory(), picture.frameStream()->size())});
+    }
+
+private:
+    int32_t viewerNumber_;
+    std::mutex& mutex_;
+    std::vector<ChainPicture>& seen_;
+};
+
+// The store answering a media service whose viewers' chains note each picture (the player mode's set-up
+// without decoding).
+struct PlayerThroughEngine {
+    explicit PlayerThroughEngine(kc::LocalStorageCtrl& store)
+        : requests(&store), service(std::make_unique<kc::ClientMediaService>(engine, 0, requests))
+    {
+        engine.chain = [this](kc::TDeviceViewer& viewer) {
+            viewer.engine()->setTasks({std::make_shared<PlayerChainNote>(viewer.viewerNumber(), seenMutex, seen)});
+        };
+        store.setMediaService(service->playerMediaSource());
+    }
+
+    std::shared_ptr<kc::TDeviceViewer> start(int32_t deviceId, int32_t displayType)
+    {
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = 1;
+        request.deviceId = deviceId;
+        request.displayType = displayType;
+        return service->start(request);
+    }
+    // The picture at or before the frame's time.
+    void ask(int64_t number, int32_t deviceId, int64_t frame, int32_t streamType = 1)
+    {
+        kc::ImageRequest request;
+        request.location = 2;
+        request.requestNumber = number;
+        request.deviceId = deviceId;
+        request.dateTime = kova::TDateTime(fixture::videoTime(frame));
+        request.streamType = streamType;
+        requests.requestImage(1, request);
+    }
+    std::vector<ChainPicture> pictures()
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return seen;
+    }
+
+    kc::LocalRequestService requests;
+    std::mutex seenMutex;
+    std::vector<ChainPicture> seen;  // Guarded by seenMutex.
+    vexor::test::FakeEngine engine;
+    // Every viewer must be gone before it.
+    std::unique_ptr<kc::ClientMediaService> service;
+};
+
+}  // namespace
+
+// The media service is the store's media source in player mode: each picture goes into the chain of the
+// viewer of its device and display type, as an item that a full step must queue rather than drop.
+TEST_F(LocalStore, MediaServiceHandsPicturesToTheMatchingViewersChain)
+{
+    addDeviceFolder("1", "Gate", "uid-1");
+    addDeviceFolder("2", "Yard", "uid-2");
+    recordDevice(1, 10);
+    recordDevice(2, 10);
+    kc::LocalStorageCtrl store;
+    store.loadStore(devices_, store_);
+    PlayerThroughEngine player(store);
+    std::shared_ptr<kc::TDeviceViewer> playback1 = player.start(1, 2);
+    std::shared_ptr<kc::TDeviceViewer> playback2 = player.start(2, 2);
+    std::shared_ptr<kc::TDeviceViewer> flashback2 = player.start(2, 12);
+    ASSERT_TRUE(playback1 && playback2 && flashback2);
+    EXPECT_FALSE(player.start(9, 2));  // not in the export
+
+    const struct {
+        int32_t deviceId;
+        int32_t streamType;
+        int64_t frame;
+        const kc::TDeviceViewer* viewer;  // null: no viewer gets it
+    } cases[] = {
+        {2, 1, 3, playback2.get()},  {1, 1, 4, playback1.get()},
+        {2, 2, 5, flashback2.get()}, {1, 2, 6, nullptr},  // no flashback viewer of device 1
+        {1, 7, 7, nullptr},  // stream type 7 is display type 0: nobody's
+    };
+    std::vector<ChainPicture> expected;
+    int64_t number = 500;
+    for (const auto& c : cases) {
+        player.ask(++number, c.deviceId, c.frame, c.streamType);
+        if (c.viewer != nullptr) {
+            expected.push_back({c.viewer->viewerNumber(), number, 1, payloadOf(c.frame)});
+        }
+    }
+    store.sync();
+    {
+        const std::vector<ChainPicture> seen = player.pictures();
+        ASSERT_EQ(seen.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(seen[i].viewerNumber, expected[i].viewerNumber);
+            EXPECT_EQ(seen[i].requestNumber, expected[i].requestNumber);
+            EXPECT_EQ(seen[i].keepWhenFull, 1);
+            EXPECT_EQ(seen[i].stored, expected[i].stored);
+        }
+    }
+    // Every item went back to its viewer's factory after its pass.
+    for (const auto* viewer : {playback1.get(), playback2.get(), flashback2.get()}) {
+        EXPECT_EQ(viewer->engine()->processFactory().busyCount(), 0);
+    }
+
+    // A job that still holds the source when the service goes gets no item (and touches nothing).
+    const std::shared_ptr<kc::IPlayerMediaSource> held = player.service->playerMediaSource();
+    playback1.reset();
+    playback2.reset();
+    flashback2.reset();
+    player.service.reset();
+    EXPECT_EQ(held->engineItem(1, 1, 0, 0, 2), nullptr);
+}
+
+// The UI thread takes the viewer down and makes it anew, and at last ends the media service, while the
+// store's worker hands it pictures: no picture reaches a viewer that is gone, none is lost while one is
+// there, and jobs still queued when the service ends find nothing to hand to.
+TEST_F(LocalStore, ViewersComeAndGoWhilePicturesArrive)
+{
+    addDeviceFolder("1", "Gate", "uid-1");
+    recordDevice(1, 20);
+    kc::LocalStorageCtrl store;
+    store.loadStore(devices_, store_);
+    PlayerThroughEngine player(store);
+    auto ask = [&](int64_t number) { player.ask(number, 1, number % 20); };
+    auto seenCount = [&] { return player.pictures().size(); };
+
+    std::shared_ptr<kc::TDeviceViewer> viewer = player.start(1, 2);
+    std::set<int32_t> viewerNumbers;
+    int64_t number = 0;
+    for (int round = 0; round < 100; ++round) {
+        viewerNumbers.insert(viewer->viewerNumber());
+        for (int i = 0; i < 5; ++i) {
+            ask(++number);
+        }
+        viewer.reset();  // while the worker may be handing it a picture
+        viewer = player.start(1, 2);
+        ASSERT_TRUE(viewer);
+    }
+    viewerNumbers.insert(viewer->viewerNumber());
+    store.sync();
+    const size_t before = seenCount();
+    for (int i = 0; i < 5; ++i) {
+        ask(++number);
+    }
+    store.sync();
+    EXPECT_EQ(seenCount(), before + 5);
+    for (const ChainPicture& picture : player.pictures()) {
+        EXPECT_EQ(viewerNumbers.count(picture.viewerNumber), 1u);
+    }
+
+    for (int i = 0; i < 50; ++i) {
+        ask(++number);
+    }
+    viewer.reset();
+    player.service.reset();  // jobs still queued
+    store.sync();
+    const size_t atEnd = seenCount();
+    EXPECT_LE(atEnd, before + 55);
+    ask(++number);
+    store.sync();
+    EXPECT_EQ(seenCount(), atEnd);
 }

@@ -1,6 +1,6 @@
-// Test doubles of the media service's neighbours: a request service that records every call in order and
-// answers from a small device table, an engine that builds no chains (or the chain a test gives it), and
-// outputs that report their destruction.
+// Test doubles of the media service's neighbours: the request service fake that records every call in
+// order and answers from a small device table (tests/fakes), an engine that builds no chains (or the chain
+// a test gives it), and outputs that report their destruction.
 #pragma once
 
 #include <algorithm>
@@ -23,160 +23,15 @@
 #include "common/client/messages/server_message_handler.h"
 #include "common/client/requests/server_request_service.h"
 #include "common/model/devices/device_settings.h"
+#include "tests/fakes/fake_server_request_service.h"
 
 namespace vexor::test {
 
 namespace mediasvc = vms_common::kova_core_client;
 
-// One call of the request service as the media service made it.
-struct RequestCall {
-    std::string name;  // "live", "playback", "processData", "confirm", "start", "stop", "ptz"
-    uint64_t serverId = 0;
-    std::vector<mediasvc::StreamEntry> entries;
-    std::set<int32_t> deviceIds;
-    int32_t deviceId = 0;
-    std::vector<uint8_t> bytes;
-};
-
-class RecordingRequestService : public mediasvc::IServerRequestService {
-public:
-    class Subscription : public mediasvc::IServerMessageSubscription {
-    public:
-        explicit Subscription(RecordingRequestService& owner) : owner_(owner) {}
-        ~Subscription() override { owner_.handler.reset(); }
-
-    private:
-        RecordingRequestService& owner_;
-    };
-
-    // Devices the servers list: (server id, device id) -> camera uid ("" when none).
-    std::map<std::pair<uint64_t, int32_t>, std::string> devices;
-    std::set<uint64_t> serversOnThisHost;
-    std::map<uint64_t, mediasvc::RecordingRange> ranges;
-    // Applied to a viewer's device settings by applyDeviceSettings, after its uid.
-    std::function<void(vms_common::kova_core::TDeviceSettings&)> deviceSetup;
-    std::shared_ptr<mediasvc::IServerIdMessageHandler> handler;
-
-    void addDevice(uint64_t serverId, int32_t deviceId, const std::string& uid = {})
-    {
-        devices[{serverId, deviceId}] = uid;
-    }
-    std::vector<RequestCall> calls() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-    std::vector<RequestCall> calls(const std::string& name, uint64_t serverId) const
-    {
-        std::vector<RequestCall> found;
-        for (const RequestCall& call : calls()) {
-            if (call.name == name && call.serverId == serverId) {
-                found.push_back(call);
-            }
-        }
-        return found;
-    }
-    // The names of the calls in order, e.g. "live:5 playback:5 processData:5".
-    std::string sequence() const
-    {
-        std::string text;
-        for (const RequestCall& call : calls()) {
-            text += (text.empty() ? "" : " ") + call.name + ":" + std::to_string(call.serverId);
-        }
-        return text;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_.clear();
-    }
-
-    void startStream(const vms_common::kova_core::StreamRequest& request) override
-    {
-        add(RequestCall{"start", request.serverId, {}, {}, request.deviceId, {}});
-    }
-    void stopStream(const vms_common::kova_core::StreamRequest& request) override
-    {
-        add(RequestCall{"stop", request.serverId, {}, {}, request.deviceId, {}});
-    }
-    void confirmStreamRequests(uint64_t serverId) override { add(RequestCall{"confirm", serverId, {}, {}, 0, {}}); }
-    mediasvc::RecordingRange getRecordingRange(uint64_t serverId) override
-    {
-        auto found = ranges.find(serverId);
-        return found == ranges.end() ? mediasvc::RecordingRange{} : found->second;
-    }
-    void sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        add(RequestCall{"ptz", serverId, {}, {}, deviceId, std::vector<uint8_t>(bytes, bytes + length)});
-    }
-    bool hasDevice(uint64_t serverId, int32_t deviceId) override { return devices.count({serverId, deviceId}) > 0; }
-    bool isServerOnThisHost(uint64_t serverId) override { return serversOnThisHost.count(serverId) > 0; }
-    void requestLiveStreams(uint64_t serverId, const std::vector<mediasvc::StreamEntry>& entries) override
-    {
-        add(RequestCall{"live", serverId, entries, {}, 0, {}});
-    }
-    void requestPlaybackStreams(uint64_t serverId, const std::vector<mediasvc::StreamEntry>& entries) override
-    {
-        add(RequestCall{"playback", serverId, entries, {}, 0, {}});
-    }
-    void requestProcessData(uint64_t serverId, const std::set<int32_t>& deviceIds) override
-    {
-        add(RequestCall{"processData", serverId, {}, deviceIds, 0, {}});
-    }
-    void applyDeviceSettings(uint64_t serverId, int32_t deviceId, mediasvc::TDeviceViewer& viewer) override
-    {
-        auto found = devices.find({serverId, deviceId});
-        if (found == devices.end()) {
-            return;
-        }
-        vms_common::kova_core::TDeviceSettings settings;
-        settings.id->setValue(deviceId);
-        settings.CameraUid->setText(found->second);
-        if (deviceSetup) {
-            deviceSetup(settings);
-        }
-        viewer.applyDeviceSettings(&settings);
-    }
-    void requestImage(uint64_t, const mediasvc::ImageRequest&) override {}
-    bool isServerConnected(uint64_t) override { return true; }
-    mediasvc::TDeviceSettingsList* getAllDeviceSettings() override { return nullptr; }
-    void requestExportDataSize(uint64_t, const kova::TDateTime&, const kova::TDateTime&,
-                               const std::vector<int32_t>&) override
-    {
-    }
-    void requestExportRange(uint64_t, const std::vector<int32_t>&) override {}
-    std::string getServerDescription(uint64_t) override { return {}; }
-    kova::TDateTime getExportRangeBegin(uint64_t) override { return {}; }
-    kova::TDateTime getExportRangeEnd(uint64_t) override { return {}; }
-    bool canExport(uint64_t) override { return false; }
-    void startExport(uint64_t, const kova::TDateTime&, const kova::TDateTime&, const std::vector<int32_t>&) override {}
-    void stopExport(uint64_t, const std::vector<int32_t>&) override {}
-    uint64_t getExportDataSize(uint64_t) override { return 0; }
-    mediasvc::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return {}; }
-    std::vector<uint64_t> requestVideoTags(uint64_t) override { return {}; }
-    void updateVideoTag(const vms_common::kova_storage::VideoTag&) override {}
-    void releaseVideoTag(const vms_common::kova_storage::VideoTag&) override {}
-    std::optional<int32_t> getVideoTagStartOffset(uint64_t) override { return {}; }
-    std::string getDeviceName(uint64_t, int32_t) override { return {}; }
-    void requestTimeline(const mediasvc::TimelineRequest&, int32_t) override {}
-    std::unique_ptr<mediasvc::IServerMessageSubscription>
-    subscribeMessages(std::shared_ptr<mediasvc::IServerIdMessageHandler> subscriber) override
-    {
-        handler = std::move(subscriber);
-        return std::make_unique<Subscription>(*this);
-    }
-
-private:
-    void add(RequestCall call)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back(std::move(call));
-    }
-
-    mutable std::mutex mutex_;
-    std::vector<RequestCall> calls_;
-};
+// The request service fake shared with the other callers' tests.
+using RequestCall = vexor::fakes::RequestCall;
+using RecordingRequestService = vexor::fakes::RecordingRequestService;
 
 // Builds no chain unless a test sets `chain`, which then makes each new viewer's task list.
 class FakeEngine : public mediasvc::Engine {

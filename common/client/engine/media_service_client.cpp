@@ -20,6 +20,7 @@
 #include "common/client/engine/stream_request_pass.h"
 #include "common/client/engine/stream_requests.h"
 #include "common/client/playback/playback_synchronizer.h"
+#include "common/client/player/engine_player_source.h"
 #include "common/client/requests/server_request_service.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/frames/video_data_stream.h"
@@ -104,7 +105,8 @@ int32_t smoothingItemLimit(int32_t bufferTimeMs, float frameRate)
 }
 
 ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests)
-    : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id())
+    : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id()),
+      playerSource_(std::make_shared<EnginePlayerSource>(*this))
 {
     ptzPositions_.max_load_factor(1.0F);
     subscribe(std::make_shared<MediaServiceServerMessageHandler>(this));
@@ -112,7 +114,8 @@ ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, ISer
 
 ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests,
                                        std::mutex* handlerMutex)
-    : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id())
+    : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id()),
+      playerSource_(std::make_shared<EnginePlayerSource>(*this))
 {
     ptzPositions_.max_load_factor(1.0F);
     subscribe(std::make_shared<MTMediaServiceServerMessageHandler>(handlerMutex, this));
@@ -120,7 +123,13 @@ ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, ISer
 
 ClientMediaService::~ClientMediaService()
 {
+    playerSource_->detach();
     subscription_.reset();
+}
+
+std::shared_ptr<IPlayerMediaSource> ClientMediaService::playerMediaSource() const
+{
+    return playerSource_;
 }
 
 void ClientMediaService::subscribe(std::shared_ptr<IServerIdMessageHandler> handler)

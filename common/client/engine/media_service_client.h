@@ -41,6 +41,8 @@ namespace vms_common::kova_core_client {
 
 class DeviceViewerEngine;
 class Engine;
+class EnginePlayerSource;
+class IPlayerMediaSource;
 class IServerRequestService;
 
 // The display type of a recorded picture of the given kind (item 0x40030003): 2 -> 12, 3 -> 13, 4 -> 14,
@@ -58,7 +60,8 @@ public:
     // The second form: settings and connection events are forwarded on the receiving thread under the
     // given mutex (not owned) instead of being posted to the UI thread.
     ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests, std::mutex* handlerMutex);
-    // Every viewer must be gone before.
+    // Every viewer must be gone before. The player source is detached first, so a picture job of the
+    // player store still holding it gets no item.
     ~ClientMediaService() override;
 
     std::shared_ptr<TDeviceViewer> start(kova_core::StreamRequest& request) override;
@@ -87,6 +90,9 @@ public:
     std::shared_ptr<ViewerItem> engineItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
                                            int32_t playbackGroup, int32_t displayType) override;
     std::shared_ptr<TPlaybackSynchronizer> playbackSynchronizer(int32_t playbackGroup) override;
+    // What the player store is given in player mode (LocalStorageCtrl::setMediaService): the engine item of
+    // the viewer that matches each picture it reads. Owned by the service, which the store holds weakly.
+    std::shared_ptr<IPlayerMediaSource> playerMediaSource() const;
     void endUpdate(StreamRequestServerMap& servers) override;
     void beginUpdate() override;
 
@@ -160,6 +166,7 @@ private:
     std::unordered_map<uint64_t, std::unordered_map<int32_t, PtzPosition>> ptzPositions_;
     std::mutex ptzMutex_;
     std::unique_ptr<IServerMessageSubscription> subscription_;
+    const std::shared_ptr<EnginePlayerSource> playerSource_;
 };
 
 }  // namespace vms_common::kova_core_client
