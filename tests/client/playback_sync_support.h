@@ -228,16 +228,8 @@ public:
     bool answer(int32_t deviceId)
     {
         ImageRequest request;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto found = std::find_if(sent.begin(), sent.end(), [deviceId](const Sent& s) {
-                return !s.answered && s.request.deviceId == deviceId;
-            });
-            if (found == sent.end()) {
-                return false;
-            }
-            found->answered = true;
-            request = found->request;
+        if (!takeOldest(deviceId, request)) {
+            return false;
         }
         deliver(request, false);
         return true;
@@ -246,16 +238,8 @@ public:
     bool answerEmpty(int32_t deviceId, double nextFrameTime)
     {
         ImageRequest request;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            auto found = std::find_if(sent.begin(), sent.end(), [deviceId](const Sent& s) {
-                return !s.answered && s.request.deviceId == deviceId;
-            });
-            if (found == sent.end()) {
-                return false;
-            }
-            found->answered = true;
-            request = found->request;
+        if (!takeOldest(deviceId, request)) {
+            return false;
         }
         deliverEmpty(request, nextFrameTime);
         return true;
@@ -302,6 +286,20 @@ private:
         TDeviceViewer* viewer = nullptr;
         std::vector<std::shared_ptr<ViewerTask>> chain;
     };
+
+    // The oldest unanswered request of the camera, marked answered; false when it has none.
+    bool takeOldest(int32_t deviceId, ImageRequest& request)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = std::find_if(sent.begin(), sent.end(),
+                                  [deviceId](const Sent& s) { return !s.answered && s.request.deviceId == deviceId; });
+        if (found == sent.end()) {
+            return false;
+        }
+        found->answered = true;
+        request = found->request;
+        return true;
+    }
 
     std::shared_ptr<ViewerItem> makeItem(const Camera& camera, int64_t requestNumber)
     {

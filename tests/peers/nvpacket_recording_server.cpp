@@ -110,6 +110,7 @@ struct NvRecordingServer::Impl {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     std::map<uint32_t, Action> script;
+    std::map<uint32_t, Responder> responders;
     bool silent = false;
     std::vector<ReceivedPacket> log;
     int accepted[2] = {0, 0};
@@ -313,6 +314,8 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
     record.time = std::chrono::steady_clock::now();
 
     std::optional<Action> scripted;
+    Responder responder;
+    std::optional<ReceivedPacket> copy;
     bool quiet = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -321,6 +324,11 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
             if (packet->getValue(kFieldRegistration, number) >= 0) {
                 registrations.push_back(number);
             }
+        }
+        auto answering = responders.find(packet->commandId());
+        if (answering != responders.end()) {
+            responder = answering->second;
+            copy = record;
         }
         log.push_back(std::move(record));
         auto found = script.find(packet->commandId());
@@ -331,6 +339,20 @@ void NvRecordingServer::Impl::onPacket(const std::shared_ptr<Session>& session, 
     }
     changed.notify_all();
     if (quiet) {
+        return;
+    }
+    if (responder) {
+        for (Answer& answer : responder(*copy)) {
+            if (answer.channel == session->channel) {
+                session->send(std::move(answer.bytes));
+                continue;
+            }
+            for (auto& other : sessions) {
+                if (other->channel == answer.channel && !other->closed) {
+                    other->send(answer.bytes);
+                }
+            }
+        }
         return;
     }
     if (scripted) {
@@ -527,6 +549,12 @@ void NvRecordingServer::on(uint32_t command, Action action)
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->script[command] = std::move(action);
+}
+
+void NvRecordingServer::respond(uint32_t command, Responder responder)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->responders[command] = std::move(responder);
 }
 
 void NvRecordingServer::setSilent(bool silent)

@@ -25,7 +25,8 @@
 // - 0x20020002 (connection type 4): with an account's user name and hashed password the server answers
 //   0x00110001 when answerType4Login is set, else it stays silent;
 // - on a stream connection, 0x20020001 registers it; registrationNumbers() tells the numbers received.
-// A scripted reply (on) for a command replaces the built-in answer. setSilent(true) stops every answer.
+// A scripted reply (on) for a command replaces the built-in answer; a responder (respond) computes the
+// answers from the packet received and wins over both. setSilent(true) stops every answer.
 //
 // All network work runs on the server's own thread; every public function may be called from any thread.
 #pragma once
@@ -35,6 +36,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,6 +88,15 @@ public:
         vms_common::network::TNVPacket packet() const;
     };
 
+    // Answers computed from a received packet: each goes out on its channel (the connection the packet came
+    // on for Command when it came over a command connection, every open stream connection for Stream).
+    struct Answer {
+        Channel channel = Channel::Command;
+        std::vector<uint8_t> bytes;
+    };
+    // Runs on the server's thread with no lock of the server held.
+    using Responder = std::function<std::vector<Answer>(const ReceivedPacket&)>;
+
     NvRecordingServer();
     explicit NvRecordingServer(Options options);
     ~NvRecordingServer();
@@ -97,6 +108,7 @@ public:
 
     // ---- script
     void on(uint32_t command, Action action);
+    void respond(uint32_t command, Responder responder);
     void setSilent(bool silent);
     // Sends the bytes on every open connection of the channel.
     void push(Channel channel, std::vector<uint8_t> bytes);

@@ -63,12 +63,19 @@ ClientEngine::~ClientEngine()
     threadPool_.reset();
 }
 
+std::shared_ptr<SynchronizerClock>
+ClientEngine::synchronizerClock(const std::shared_ptr<core::StrandExecutionContext>& strand) const
+{
+    return synchronizerClockFactory ? synchronizerClockFactory(strand) : nullptr;
+}
+
 std::shared_ptr<TPlaybackSynchronizer> ClientEngine::getPlaybackSynchronizer(int32_t playbackGroup)
 {
     std::shared_ptr<TPlaybackSynchronizer>& synchronizer = playbackSynchronizers_[playbackGroup];
     if (!synchronizer) {
-        synchronizer = std::make_shared<TPlaybackSynchronizer>(std::make_shared<core::StrandExecutionContext>(
-            threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
+        auto strand = std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
+                                                                     core::StrandExecutionContext::noLimit);
+        synchronizer = std::make_shared<TPlaybackSynchronizer>(strand, synchronizerClock(strand));
         synchronizer->setUserName(operatorName_);
     }
     return synchronizer;
@@ -162,8 +169,9 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
     }
     std::shared_ptr<ViewerTask> synchronizer;
     if (displayType == 12) {
-        auto flashback = std::make_shared<TFlashbackSynchronizer>(std::make_shared<core::StrandExecutionContext>(
-            threadPool_->ioContext(), core::StrandExecutionContext::noLimit));
+        auto strand = std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
+                                                                     core::StrandExecutionContext::noLimit);
+        auto flashback = std::make_shared<TFlashbackSynchronizer>(strand, synchronizerClock(strand));
         flashback->setUserName(operatorName_);
         synchronizer = flashback;
     } else {

@@ -29,7 +29,8 @@
 
 namespace vms_common::core {
 class AsioThreadPool;
-}
+class StrandExecutionContext;
+}  // namespace vms_common::core
 
 namespace vms_common::kova_core_client {
 
@@ -44,6 +45,7 @@ class IAudioOutput;
 class MediaOutputTask;
 class QtAudioOutput;
 class SvgTask;
+class SynchronizerClock;
 class TExportSynchronizer;
 struct StatusIcons;
 
@@ -110,8 +112,16 @@ public:
 
     // The own audio output of each new output step; a TWavePlayback on the default sound device when empty.
     std::function<std::unique_ptr<IAudioOutput>()> audioOutputFactory;
+    // The clock of each new playback or flashback synchroniser, made from the synchroniser's strand; the
+    // system clock with timers on the strand when empty. Tests give one they move by hand.
+    std::function<std::shared_ptr<SynchronizerClock>(const std::shared_ptr<core::StrandExecutionContext>&)>
+        synchronizerClockFactory;
 
 private:
+    // The factory's clock for a new synchroniser's strand; null (the synchroniser's own) without one.
+    std::shared_ptr<SynchronizerClock>
+    synchronizerClock(const std::shared_ptr<core::StrandExecutionContext>& strand) const;
+
     std::unique_ptr<core::AsioThreadPool> threadPool_;
     std::unique_ptr<QtAudioOutput> audioOutput_;
     // Made with the engine, each on a strand of its own without limit; the edge synchroniser has none and
