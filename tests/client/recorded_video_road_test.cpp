@@ -350,12 +350,11 @@ public:
 template <typename T>
 class RecRoadReports {
 public:
+    // Wakes the waiter while holding the lock: once it has seen the value, the reporter may go at once.
     void add(T value)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            values_.push_back(std::move(value));
-        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        values_.push_back(std::move(value));
         changed_.notify_all();
     }
     std::vector<T> values()
@@ -416,6 +415,8 @@ protected:
         ASSERT_TRUE(posts.waitFor(24));
         ASSERT_TRUE(posts.waitFor(3));
         ASSERT_EQ(session->ServerId(), recServerId);
+        // Pictures come back on the stream connection: it must have registered before the first request.
+        ASSERT_TRUE(server.waitForPacket(0x20020001, 10s).has_value());
         requests = std::make_unique<RemoteServersRequestService>(*servers);
         ASSERT_TRUE(requests->hasDevice(recServerId, recMjpeg));
 
@@ -432,6 +433,7 @@ protected:
         if (!engine) {
             return;
         }
+        engine->edgeRecordingImageSynchronizer()->setEdgeImageReady(nullptr);
         if (std::shared_ptr<TPlaybackSynchronizer> sync = engine->findPlaybackSynchronizer(recGroup)) {
             sync->dateTimeChanged = nullptr;
             sync->playingChanged = nullptr;
@@ -494,6 +496,17 @@ protected:
         }
         return lines;
     }
+    // The requests as the stand-in saw them, for failure messages.
+    std::string describeRequests()
+    {
+        std::string text;
+        for (const RecordingScript::Request& r : script.requests()) {
+            text += std::to_string(r.requestNumber) + ":" + std::to_string(r.deviceId) + "/" +
+                    std::to_string(r.location) + "@" + std::to_string((r.time - recBase) / recMs) +
+                    (r.answered ? " " : "(held) ");
+        }
+        return text;
+    }
     const std::vector<std::string>& h264Frames() { return recH264Clip(ffmpeg).reference; }
     const std::vector<std::string>& mjpegFrames() { return recMjpegClip(ffmpeg).reference; }
 
@@ -511,6 +524,11 @@ protected:
     std::unique_ptr<ClientEngine> engine;
     std::unique_ptr<ClientMediaService> media;
     std::vector<std::shared_ptr<TDeviceViewer>> viewers;
+    // What the engine's callbacks report; members, so that a callback still running after a test body
+    // has ended finds them (the callbacks are cleared before they go).
+    RecRoadReports<double> reported;
+    RecRoadReports<bool> playing;
+    RecRoadReports<std::pair<double, double>> delivered;  // edge pictures: (frame time, requested time)
 };
 
 TEST_F(RecordedRoad_peer, TwoCamerasTakeTurnsByFrameTimeWithRunningRequestNumbers)
@@ -518,8 +536,7 @@ TEST_F(RecordedRoad_peer, TwoCamerasTakeTurnsByFrameTimeWithRunningRequestNumber
     RecRoadPanel* h264 = open(recH264);
     RecRoadPanel* mjpeg = open(recMjpeg);
     ASSERT_TRUE(h264 && mjpeg);
-    RecRoadReports<double> reported;
-    sync()->dateTimeChanged = [&reported](const kova::TDateTime& t) { reported.add(t.value()); };
+    sync()->dateTimeChanged = [this](const kova::TDateTime& t) { reported.add(t.value()); };
     script.setHolding(true);
     sync()->setSpeed(6);
     sync()->startPlayback();
@@ -592,8 +609,7 @@ TEST_F(RecordedRoad_peer, ReversingRestartsFromThePosition)
     script.setHolding(true);
     sync()->setSpeed(6);
     sync()->startPlayback();
-    RecRoadReports<double> reported;
-    sync()->dateTimeChanged = [&reported](const kova::TDateTime& t) { reported.add(t.value()); };
+    sync()->dateTimeChanged = [this](const kova::TDateTime& t) { reported.add(t.value()); };
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(answer(recMjpeg)) << i;
     }
@@ -670,7 +686,7 @@ TEST_F(RecordedRoad_peer, FrameWalkFromTheIntraFrameShowsOnlyTheWantedFrame)
     ASSERT_TRUE(panel);
     // Frame 13 (at 620 ms) is predicted; its intra frame is frame 10.
     sync()->showImagesAt(kova::TDateTime(recAt(620)), "");
-    ASSERT_TRUE(panel->waitFor(1));
+    ASSERT_TRUE(panel->waitFor(1)) << describeRequests();
     const std::vector<RecordingScript::Request> sent = script.requests();
     const std::vector<double> asked = {620, 500, 540, 580, 620};
     ASSERT_EQ(sent.size(), asked.size());
@@ -707,8 +723,7 @@ TEST_P(RecordedRoadStep_peer, StepForwardMovesAMinuteOrJumpsTheGap)
     ASSERT_TRUE(panel);
     sync()->showImagesAt(kova::TDateTime(recAt(0)), "");
     ASSERT_TRUE(panel->waitFor(1));
-    RecRoadReports<double> reported;
-    sync()->dateTimeChanged = [&reported](const kova::TDateTime& t) { reported.add(t.value()); };
+    sync()->dateTimeChanged = [this](const kova::TDateTime& t) { reported.add(t.value()); };
     sync()->playStepForward();
     ASSERT_TRUE(script.waitForRequests(2, 10s));
     const RecordingScript::Request jump = script.requests()[1];
@@ -727,8 +742,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, RecordedRoadStep_peer,
 TEST_F(RecordedRoad_peer, EmptyPictureRepeatsAForwardRequestTheServerCanStillAnswerElseStops)
 {
     ASSERT_TRUE(open(recMjpeg));
-    RecRoadReports<bool> playing;
-    sync()->playingChanged = [&playing](bool on) { playing.add(on); };
+    sync()->playingChanged = [this](bool on) { playing.add(on); };
     script.setHolding(true);
     sync()->setSpeed(6);
     sync()->startPlayback();
@@ -750,11 +764,11 @@ TEST_F(RecordedRoad_peer, PlaybackRunsToTheRecordingsEndAndStopsOnItsEmptyAnswer
 {
     RecRoadPanel* panel = open(recH264);
     ASSERT_TRUE(panel);
-    RecRoadReports<bool> playing;
-    sync()->playingChanged = [&playing](bool on) { playing.add(on); };
+    sync()->playingChanged = [this](bool on) { playing.add(on); };
     sync()->setSpeed(6);
     sync()->startPlayback();
-    ASSERT_TRUE(playing.waitFor([](const std::vector<bool>& v) { return !v.empty() && !v.back(); }));
+    ASSERT_TRUE(playing.waitFor([](const std::vector<bool>& v) { return !v.empty() && !v.back(); }))
+        << describeRequests();
     // Every picture in order, then the request past the end, answered empty, ended it. A picture may
     // miss the panel when its output step is busy, never the decoder: the rest still decode right.
     // The output step keeps the last picture for a refresh: all others are back once one item is busy.
@@ -849,8 +863,7 @@ TEST_F(RecordedRoad_peer, EdgeImagesQueuedWhileOthersAreDeliveredComeBackInQueue
     ASSERT_TRUE(open(recH264, 32, 0));
     const std::shared_ptr<vms_common::kova_core_client::EdgeRecordingImageSynchronizer>& edge =
         engine->edgeRecordingImageSynchronizer();
-    RecRoadReports<std::pair<double, double>> delivered;  // (frame time, requested time)
-    edge->setEdgeImageReady([&delivered](void* item, const kova::TDateTime& requested) {
+    edge->setEdgeImageReady([this](void* item, const kova::TDateTime& requested) {
         delivered.add({static_cast<vms_common::kova_core_client::TProcessItemViewer*>(item)->frameTime().value(),
                        requested.value()});
     });

@@ -12,6 +12,8 @@
 #include <boost/asio/write.hpp>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -273,6 +275,12 @@ void NvRecordingServer::Impl::accept(asio::basic_socket_acceptor<generic_stream>
                 ordinal = ++accepted[static_cast<int>(channel)];
             }
             changed.notify_all();
+            if (!local) {
+                // Each answer leaves at once, as a recording server sends it: no wait to coalesce small packets
+                // behind an unacknowledged one.
+                const int on = 1;
+                ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+            }
             auto session = std::make_shared<Session>(this, std::move(socket), channel, local, ordinal);
             sessions.push_back(session);
             session->start();
