@@ -49,7 +49,8 @@ echo "== number tests under de_DE.UTF-8"
 (cd build && LC_ALL=de_DE.UTF-8 ctest "${ctest_args[@]}" -L '^numbers$')
 
 echo "== parser tests under address and undefined sanitizers"
-# The sanitizer build compiles only the programs this stage runs: those of the parser-labelled tests as
+# The sanitizer build compiles only the programs this stage runs (its libraries at -O0, one batch each:
+# -O1 made their sanitized objects dearer): those of the parser-labelled tests as
 # the main build lists them, the fuzz targets among them, and of their sources only the files with parser
 # suites and the support files.
 parser_tests() { (cd "$1" && ctest -N -L '^parser$' | sed -n 's/^Total Tests: *//p'); }
@@ -60,7 +61,7 @@ if [ -z "$parser_targets" ]; then
   exit 1
 fi
 CC=clang-14 CXX=clang++-14 VEXOR_BUILD_TARGETS="$parser_targets" bash scripts/build.sh build-asan \
-  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=address -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY_BATCH_SIZE=0 \
   -DVEXOR_PARSER_TESTS_ONLY=ON "${ci_options[@]}"
 # Every parser test of the main build must run here too; a program left out would hide its tests.
 if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
