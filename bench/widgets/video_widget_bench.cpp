@@ -69,6 +69,13 @@ struct VideoBenchSetup {
         QApplication::processEvents();
         output = createWinGDIOutput(&widget);
         fillVideoBenchFrame(frame);
+        // Every buffer of the frame slot drawn into and painted once: a fresh buffer's first touch costs a
+        // page fault per 4 KiB, which a stream pays once and which would otherwise swamp the few iterations
+        // a repetition runs.
+        for (int i = 0; i < 4; ++i) {
+            output->draw(frame);
+            runQueuedRepaint();
+        }
     }
 
     int64_t frameBytes() const { return int64_t(frame.stride(0)) * kVideoBenchHeight; }
@@ -93,6 +100,9 @@ struct BareBenchSetup {
         }
         widget.show();
         QApplication::processEvents();
+        // The backing store painted once, as the video widget's is.
+        widget.image = bgrImage(0);
+        widget.repaint();
     }
 
     // The frame as the engine hands it: 24-bit, B, G, R in memory.
@@ -139,8 +149,6 @@ BENCHMARK(BM_VideoWidgetHandOverAndPaint)->Unit(benchmark::kMicrosecond);
 void BM_VideoWidgetPaintOnly(benchmark::State& state)
 {
     VideoBenchSetup setup;
-    setup.output->draw(setup.frame);
-    setup.runQueuedRepaint();
     for (auto _ : state) {
         setup.widget.repaint();
     }
