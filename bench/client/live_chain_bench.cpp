@@ -68,7 +68,7 @@ using vms_common::kova_core_types::IBitmapOutputHandle;
 
 constexpr int chainBenchFrames = 100;
 // Frames fed ahead of the output at most where every frame must arrive: fewer than a viewer's pictures.
-constexpr int chainBenchAhead = 4;
+constexpr int chainBenchAhead = 3;
 
 class ChainBenchSilence : public IAudioOutput {
 public:

@@ -254,26 +254,32 @@ TEST(DecodeTask_parser, LiveFrameWithoutAFreePictureIsDroppedAfterTheDecoderSawI
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     const m::Frames frames = decodeTestH264(0);
     ASSERT_GE(frames.size(), 12u);
-    ASSERT_FALSE(frames[8]->isKeyFrame());
-    ASSERT_FALSE(frames[9]->isKeyFrame());
     vms_common::graphics::VideoDecoderSet reference("", 0);
     const m::DecodeRun expected = m::decodeAll(reference, frames);
     const size_t pictureBytes = 320 * 240 * 3 / 2;
     ASSERT_GE(expected.yuv.size(), pictureBytes * 10);
 
     DeviceViewerEngine engine("", 0, 1);
-    const int32_t pictures = engine.processFactory().pictures().limit();
-    ASSERT_EQ(pictures, 8);
+    const auto pictures = static_cast<size_t>(engine.processFactory().pictures().limit());
+    ASSERT_EQ(pictures, 6u);
+    // Frames 0 and 1 are shown and done; 2 to 7 wait in the later steps, holding every picture.
     std::vector<std::shared_ptr<ViewerItem>> waiting;
-    for (int32_t i = 0; i < pictures; ++i) {
-        waiting.push_back(decodeOne(engine, *frames[static_cast<size_t>(i)]));
-        ASSERT_EQ(waiting.back()->resource->decodeResult(), 0) << i;
+    size_t index = 0;
+    for (; index < 2 + pictures; ++index) {
+        std::shared_ptr<ViewerItem> item = decodeOne(engine, *frames[index]);
+        ASSERT_EQ(item->resource->decodeResult(), 0) << index;
+        if (index >= 2) {
+            waiting.push_back(std::move(item));
+        }
     }
+    ASSERT_EQ(index, 8u);
+    ASSERT_FALSE(frames[8]->isKeyFrame());
+    ASSERT_FALSE(frames[9]->isKeyFrame());
     std::shared_ptr<ViewerItem> dropped = decodeOne(engine, *frames[8]);
     EXPECT_EQ(dropped->result, -1);
     EXPECT_EQ(dropped->resource->decodeResult(), 0);
     EXPECT_FALSE(dropped->resource->hasBitmap());
-    EXPECT_EQ(engine.processFactory().pictures().madeCount(), pictures);
+    EXPECT_EQ(engine.processFactory().pictures().madeCount(), static_cast<int32_t>(pictures));
 
     waiting.erase(waiting.begin());
     std::shared_ptr<ViewerItem> next = decodeOne(engine, *frames[9]);
@@ -281,7 +287,7 @@ TEST(DecodeTask_parser, LiveFrameWithoutAFreePictureIsDroppedAfterTheDecoderSawI
     ASSERT_EQ(next->resource->decodeResult(), 0);
     EXPECT_TRUE(m::tightYuv(*next->resource->bitmap()) == expected.yuv.substr(9 * pictureBytes, pictureBytes))
         << "frame 9 decoded without frame 8";
-    EXPECT_EQ(engine.processFactory().pictures().madeCount(), pictures);
+    EXPECT_EQ(engine.processFactory().pictures().madeCount(), static_cast<int32_t>(pictures));
 }
 
 // A recorded view is never dropped for want of a picture: its frames are all shown, in order.

@@ -312,7 +312,7 @@ TEST(EngineChain_parser, LiveClipReachesThePanelAsFfmpegScalesIt)
     for (size_t i = 0; i < frames.size(); ++i) {
         // A few frames ahead of the panel at most, as a camera's frames arrive: a live viewer drops a frame
         // rather than hold more decoded pictures than its few.
-        ASSERT_TRUE(output->waitFor(i < 4 ? 0 : i - 4));
+        ASSERT_TRUE(output->waitFor(i < 3 ? 0 : i - 3));
         std::shared_ptr<ViewerItem> item = viewer->createItem();
         ASSERT_TRUE(item);
         item->resource->setFrameData(*frames[i]);

@@ -167,7 +167,7 @@ TEST(ViewerDeletion_parser, FullQueueBehindABlockedStepIsGivenBackUndecoded)
     for (int i = 0; i < 25; ++i) {
         // A few frames ahead at most, as a camera's stream arrives: a burst beyond the viewer's pictures
         // would drop frames.
-        ASSERT_TRUE(other.output->waitFor(i - 4));
+        ASSERT_TRUE(other.output->waitFor(i - 3));
         ASSERT_TRUE(other.feed(*frames[static_cast<size_t>(i)], i));
     }
     ASSERT_EQ(deleted.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -137,7 +137,9 @@ TEST(PicturePool, TheFactoryFreesItsPicturesWhenItGoes)
     {
         PictureTestFactory factory;
         std::vector<TProcessItem*> items;
-        for (int i = 0; i < 8; ++i) {
+        const int32_t pictures = factory.pictures().limit();
+        ASSERT_GE(pictures, 4);
+        for (int32_t i = 0; i < pictures; ++i) {
             items.push_back(factory.NewProcessItem());
             ASSERT_TRUE(items.back()->takePicture());
             pictureTestDecodeInto(*items.back()->bitmap());
@@ -145,8 +147,8 @@ TEST(PicturePool, TheFactoryFreesItsPicturesWhenItGoes)
         for (TProcessItem* item : items) {
             item->release();
         }
-        EXPECT_EQ(factory.pictures().freeCount(), 8);
-        EXPECT_GE(pictureTestHeapInUse() - before, 8 * pictureBytes) << "kept for the next frames";
+        EXPECT_EQ(factory.pictures().freeCount(), pictures);
+        EXPECT_GE(pictureTestHeapInUse() - before, pictures * pictureBytes) << "kept for the next frames";
         factory.stopAndWait(nullptr);
     }
     EXPECT_LT(pictureTestHeapInUse() - before, pictureBytes) << "the pictures outlived their viewer";
@@ -195,11 +197,11 @@ TEST_P(PicturePoolLimit_numbers, FollowsTheItemLimit)
     factory.stopAndWait(nullptr);
 }
 
-// The default 64 items hold 8 pictures; a smoothing buffer of 7 frames (item limit 71) adds 7; fewer items
-// than 8 bound the pictures themselves.
+// The default 64 items hold 6 pictures; a smoothing buffer of 7 frames (item limit 71) adds 7; fewer items
+// than 6 bound the pictures themselves.
 INSTANTIATE_TEST_SUITE_P(Limits, PicturePoolLimit_numbers,
-                         ::testing::Values(PictureLimitCase{64, 8}, PictureLimitCase{71, 15}, PictureLimitCase{4, 4},
-                                           PictureLimitCase{0, 0}, PictureLimitCase{INT32_MAX, INT32_MAX - 56}));
+                         ::testing::Values(PictureLimitCase{64, 6}, PictureLimitCase{71, 13}, PictureLimitCase{4, 4},
+                                           PictureLimitCase{0, 0}, PictureLimitCase{INT32_MAX, INT32_MAX - 58}));
 
 TEST(PicturePool, ItemsTakeTheFactorysPicturesAndFallBackOnlyWhenAsked)
 {

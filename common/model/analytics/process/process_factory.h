@@ -48,10 +48,12 @@ public:
 
     // The item limit a factory starts with.
     static constexpr int32_t defaultItemLimit() { return 64; }
-    // The decoded pictures that may exist at once with the default item limit: a few frames between the
-    // decode and the output step and the one the output keeps. Items above the default (the smoothing
+    // The decoded pictures that may exist at once with the default item limit: the frames being decoded,
+    // rendered and presented, the one the output keeps, and room for two queued. Fewer made a cold process
+    // drop frames less often (each is fresh memory until first used); fewer than this dropped frames of
+    // a stream arriving a few frames at a time. Items above the default (the smoothing
     // buffer's frames, each holding its picture while it waits) raise it by as many.
-    static constexpr int32_t defaultPictureLimit = 8;
+    static constexpr int32_t defaultPictureLimit = 6;
     static constexpr int32_t pictureLimitFor(int32_t itemLimit)
     {
         const int32_t extra = itemLimit > defaultItemLimit() ? itemLimit - defaultItemLimit() : 0;
