@@ -244,6 +244,12 @@ protected:
 
         firstPush = std::chrono::steady_clock::now();
         for (int i = 0; i < kRoadFrames; ++i) {
+            if (!smoothing) {
+                // A live viewer without smoothing drops what its pictures cannot hold, as a live view should:
+                // the camera here runs at most three frames ahead of the panel. Smoothing keeps a burst whole.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->count.load() >= i - 3; }, 20000))
+                    << drawn->count.load() << " of " << i;
+            }
             server->push(NvRecordingServer::Channel::Stream, roadPicture(*frames[static_cast<size_t>(i)], i));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return drawn->count.load() >= kRoadFrames - 2; }, 20000))

@@ -31,6 +31,16 @@ kova_core::BitmapPool& decodeScratchPictures()
     return pool;
 }
 
+bool decodeSmoothingOn(TProcessItemViewer& frame)
+{
+    kova_core::TDeviceSettings* device = frame.device();
+    if (device == nullptr) {
+        return false;
+    }
+    kova::TReadLocker reader(*device->lock);
+    return device->VideoSmoothing->getValue();
+}
+
 }  // namespace
 
 DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : ViewerTask(std::move(strand))
@@ -46,8 +56,13 @@ void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)
         return;
     }
     const TVideoDataStream* encoded = frame.frameStream();
-    const bool pictureDropped = encoded != nullptr && encoded->size() > 0 &&
-                                kova_core_types::isLiveDisplayType(frame.displayType()) && !frame.takePicture();
+    bool pictureDropped = encoded != nullptr && encoded->size() > 0 &&
+                          kova_core_types::isLiveDisplayType(frame.displayType()) && !frame.takePicture();
+    if (pictureDropped && decodeSmoothingOn(frame)) {
+        // Smoothing exists to even out frames that come in bursts: it keeps them all, in pictures of the
+        // shared pool when the viewer's own are out.
+        pictureDropped = false;
+    }
     int32_t result = decodeException;
     try {
         result = pictureDropped ? decodeDropped(frame) : decodeVideo(frame);
