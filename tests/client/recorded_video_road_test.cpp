@@ -39,6 +39,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/client/client_test_support.h"
+#include "tests/client/picture_capture_support.h"
 #include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -271,41 +272,16 @@ const RecRoadClip& recMjpegClip(const std::string& ffmpeg)
     return clip;
 }
 
-class RecRoadHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
-public:
-    bool equals(const IBitmapOutputHandle* other) const override { return other == this; }
-};
-
 // A panel: keeps a tight BGR24 copy of every picture drawn into it.
-class RecRoadPanel : public vms_common::kova_core_types::IBitmapOutput {
+class RecRoadPanel : public vexor::test::CapturingOutput {
 public:
-    void draw(const vms_common::graphics::RyxBitmap& frame) override
-    {
-        std::string pixels;
-        for (int32_t y = 0; y < frame.height(); ++y) {
-            pixels.append(reinterpret_cast<const char*>(frame.plane(0)) + static_cast<ptrdiff_t>(y) * frame.stride(0),
-                          static_cast<size_t>(frame.width()) * 3);
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            frames_.push_back(std::move(pixels));
-        }
-        changed_.notify_all();
-    }
-    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
-
-    bool waitFor(size_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return frames_.size() >= count; });
-    }
     // The clip frame each drawn picture is nearest to.
     std::vector<int> shown(const std::vector<std::string>& reference)
     {
         std::vector<std::string> frames;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            frames = frames_;
+            std::lock_guard<std::mutex> lock(mutex);
+            frames = this->frames;
         }
         std::vector<int> indexes;
         for (const std::string& frame : frames) {
@@ -329,12 +305,6 @@ public:
         }
         return indexes;
     }
-
-private:
-    RecRoadHandle handle_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> frames_;
 };
 
 class RecRoadSilentAudio : public vms_common::kova_core_client::IAudioOutput {
