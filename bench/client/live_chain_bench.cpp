@@ -32,6 +32,7 @@
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/common/test_support.h"
+#include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
 
 #include <benchmark/benchmark.h>
@@ -70,14 +71,7 @@ constexpr int chainBenchFrames = 100;
 // Frames fed ahead of the output at most where every frame must arrive: fewer than a viewer's pictures.
 constexpr int chainBenchAhead = 3;
 
-class ChainBenchSilence : public IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using ChainBenchSilence = vexor::fakes::SilentAudioOutput;
 
 class ChainBenchHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
 public:

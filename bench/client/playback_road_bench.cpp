@@ -39,6 +39,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_script.h"
@@ -110,14 +111,7 @@ public:
     std::vector<int> codes;
 };
 
-class PlaybackBenchSilentAudio : public IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using PlaybackBenchSilentAudio = vexor::fakes::SilentAudioOutput;
 
 class PlaybackBenchHandle : public vms_common::kova_core_types::IBitmapOutputHandle {
 public:

@@ -45,6 +45,7 @@
 #include "tests/client/scripted_recording_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
 
 namespace {
@@ -60,14 +61,7 @@ using vms_common::kova_core_client::ViewerItem;
 using vms_common::kova_core_client::ViewerTask;
 using vms_common::kova_core_types::IBitmapOutput;
 
-class ChainSilentAudio : public IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using ChainSilentAudio = vexor::fakes::SilentAudioOutput;
 
 std::unique_ptr<ClientEngine> chainEngine()
 {

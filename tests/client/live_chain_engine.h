@@ -18,17 +18,11 @@
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/fakes/silent_audio_output.h"
 
 namespace vexor::test {
 
-class LiveChainSilence : public vms_common::kova_core_client::IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using LiveChainSilence = vexor::fakes::SilentAudioOutput;
 
 class LiveChainEngine : public vms_common::kova_core_client::Engine {
 public:

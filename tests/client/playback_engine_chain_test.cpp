@@ -21,6 +21,7 @@
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/fakes/silent_audio_output.h"
 
 namespace {
 
@@ -31,14 +32,7 @@ using vms_common::kova_core_client::TFlashbackSynchronizer;
 using vms_common::kova_core_client::TPlaybackSynchronizer;
 using vms_common::kova_core_client::ViewerTask;
 
-class RecordedChainSilentAudio : public vms_common::kova_core_client::IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using RecordedChainSilentAudio = vexor::fakes::SilentAudioOutput;
 
 std::unique_ptr<ClientEngine> recordedChainEngine()
 {

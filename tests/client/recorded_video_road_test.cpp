@@ -43,6 +43,7 @@
 #include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_script.h"
 
@@ -307,14 +308,7 @@ public:
     }
 };
 
-class RecRoadSilentAudio : public vms_common::kova_core_client::IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using RecRoadSilentAudio = vexor::fakes::SilentAudioOutput;
 
 // Values a callback reports from the engine's threads, waited for by the test.
 template <typename T>

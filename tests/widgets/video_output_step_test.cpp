@@ -13,6 +13,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings.h"
+#include "tests/fakes/silent_audio_output.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QGuiApplication>
@@ -40,14 +41,7 @@ using vms_common::kova_core_client::ViewerItem;
 constexpr int kStepWidth = 64;
 constexpr int kStepHeight = 48;
 
-class StepSilence : public vms_common::kova_core_client::IAudioOutput {
-public:
-    void write(const kova::TDateTime&, const int16_t*, int32_t) override {}
-    void play() override {}
-    void stop() override {}
-    kova::TDateTime getPlaybackTime() override { return kova::TDateTime(0.0); }
-    bool isEmpty() override { return true; }
-};
+using StepSilence = vexor::fakes::SilentAudioOutput;
 
 QRgb stepPatternPixel(int x, int y, int seed)
 {
