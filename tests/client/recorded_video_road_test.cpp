@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <map>
@@ -34,9 +35,11 @@
 #include "common/client/playback/playback_synchronizer.h"
 #include "common/client/playback/synchronizer_clock.h"
 #include "common/client/requests/remote_servers_request_service.h"
+#include "common/client/requests/server_request_records.h"
 #include "common/client/server/kova_server.h"
 #include "common/client/server/kova_server_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/client/client_test_support.h"
 #include "tests/client/picture_capture_support.h"
@@ -861,6 +864,77 @@ TEST_F(RecordedRoad_peer, EdgeImagesQueuedWhileOthersAreDeliveredComeBackInQueue
 // ---- flashback
 
 constexpr double recSecond = 1.0 / 86400.0;
+
+// Takes the request number of every recorded picture that comes back, as a fan-out subscriber of all
+// servers' messages.
+class RecRoadAnswers : public vms_common::kova_core_client::IServerIdMessageHandler {
+public:
+    void handleImage(uint64_t, const vms_common::network::TNVPacket& picture, int kind) override
+    {
+        if (kind != 2) {
+            return;
+        }
+        int64_t number = 0;
+        for (const vms_common::network::NVItem& field : picture.items()) {
+            if (field.id == 0x40010003 && field.data != nullptr && field.size == 8) {
+                std::memcpy(&number, field.data, 8);
+            }
+        }
+        numbers.add(number);
+    }
+    void handlePtzPosition(uint64_t, int, const vms_common::kova_core_client::PtzPosition*) override {}
+    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
+    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
+    void handleServerConnectionReady(uint64_t) override {}
+    void handleServerConnectionChange(uint64_t, bool) override {}
+    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
+    void handleVideoTagProgress(uint64_t, int) override {}
+    void handleVideoTagReleased(uint64_t, uint64_t) override {}
+
+    RecRoadReports<int64_t> numbers;
+};
+
+// Pictures asked for one at a time, each after the answer to the one before, as playback at top speed
+// asks. The answer must not cost in proportion to the recording's length: with a long recording of large
+// pictures, 400 round trips on the loopback take well under a millisecond each, where a per-request copy
+// of the recording made each one take 4 to 60 milliseconds.
+TEST_F(RecordedRoad_peer, PicturesOfALongRecordingComeBackOneAtATimeWithoutAStall)
+{
+    constexpr int pictures = 2000;
+    constexpr int asked = 400;
+    std::vector<RecordingScript::Frame> frames;
+    for (int i = 0; i < pictures; ++i) {
+        frames.push_back({recAt(120 + 40.0 * i), true, 0, std::string(32768, static_cast<char>('a' + i % 26))});
+    }
+    script.setFrames(recMjpeg, std::move(frames));
+    auto answers = std::make_shared<RecRoadAnswers>();
+    auto subscription = requests->subscribeMessages(answers);
+    ASSERT_TRUE(subscription);
+
+    vms_common::kova_core_client::ImageRequest request;
+    request.location = 1;  // the picture after the time
+    request.deviceId = recMjpeg;
+    request.streamType = 1;
+    request.viewerState = 1;
+    const auto started = std::chrono::steady_clock::now();
+    for (int n = 1; n <= asked; ++n) {
+        request.requestNumber = n;
+        request.dateTime = kova::TDateTime(recAt(120 + 40.0 * (n - 1) - 20));
+        requests->requestImage(recServerId, request);
+        const auto count = static_cast<size_t>(n);
+        ASSERT_TRUE(answers->numbers.waitFor([count](const std::vector<int64_t>& got) { return got.size() >= count; }))
+            << "no answer to request " << n;
+    }
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+
+    std::vector<int64_t> expected(asked);
+    for (int n = 1; n <= asked; ++n) {
+        expected[static_cast<size_t>(n - 1)] = n;
+    }
+    EXPECT_EQ(answers->numbers.values(), expected);
+    EXPECT_LT(tookMs, 1500) << asked << " round trips took " << tookMs << " ms";
+}
 
 // A flashback viewer of camera 2 whose recording runs from a minute before the clock's time to a minute
 // after it, 40 ms apart (the clip over and over).

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -52,21 +53,32 @@ T scriptRead(const uint8_t* data, size_t& at)
 struct RecordingScript::State {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
-    std::map<int32_t, std::vector<Frame>> frames;
+    // Each camera's recording is shared, never copied per request: a copy of a long recording (megabytes of
+    // pictures and an allocation each) took tens of milliseconds per answer.
+    using Recording = std::shared_ptr<const std::vector<Frame>>;
+    std::map<int32_t, Recording> frames;
     std::vector<Request> requests;
     bool holding = false;
     std::function<void()> observer;
 
+    // The camera's recording, empty when it has none. Called under the mutex.
+    Recording recordingOf(int32_t deviceId) const
+    {
+        static const Recording none = std::make_shared<const std::vector<Frame>>();
+        const auto found = frames.find(deviceId);
+        return found == frames.end() || !found->second ? none : found->second;
+    }
+
     // The oldest unanswered request of the camera, marked answered, with the camera's frames; false when
     // there is none.
-    bool takeHeld(int32_t deviceId, Request& request, std::vector<Frame>& cameraFrames)
+    bool takeHeld(int32_t deviceId, Request& request, Recording& cameraFrames)
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (Request& held : requests) {
             if (!held.answered && held.deviceId == deviceId) {
                 held.answered = true;
                 request = held;
-                cameraFrames = frames[deviceId];
+                cameraFrames = recordingOf(deviceId);
                 return true;
             }
         }
@@ -88,7 +100,7 @@ RecordingScript::RecordingScript(NvRecordingServer& server) : state_(std::make_s
             return answers;
         }
         request->arrived = received.time;
-        std::vector<Frame> cameraFrames;
+        State::Recording cameraFrames;
         std::function<void()> observer;
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -96,13 +108,13 @@ RecordingScript::RecordingScript(NvRecordingServer& server) : state_(std::make_s
             request->answered = !state->holding;
             state->requests.push_back(*request);
             if (request->answered) {
-                cameraFrames = state->frames[request->deviceId];
+                cameraFrames = state->recordingOf(request->deviceId);
             }
         }
         state->changed.notify_all();
         if (request->answered) {
-            const int index = selectFrame(cameraFrames, request->location, request->time);
-            answers.push_back({NvRecordingServer::Channel::Stream, pictureMessage(*request, cameraFrames, index)});
+            const int index = selectFrame(*cameraFrames, request->location, request->time);
+            answers.push_back({NvRecordingServer::Channel::Stream, pictureMessage(*request, *cameraFrames, index)});
         }
         if (observer) {
             observer();
@@ -119,8 +131,9 @@ RecordingScript::~RecordingScript()
 void RecordingScript::setFrames(int32_t deviceId, std::vector<Frame> frames)
 {
     std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.time < b.time; });
+    auto shared = std::make_shared<const std::vector<Frame>>(std::move(frames));
     std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->frames[deviceId] = std::move(frames);
+    state_->frames[deviceId] = std::move(shared);
 }
 
 std::vector<RecordingScript::Frame> RecordingScript::framesFrom(const std::vector<Coded>& coded, double start,
@@ -149,23 +162,23 @@ void RecordingScript::setHolding(bool holding)
 bool RecordingScript::answerNext(int32_t deviceId)
 {
     Request request;
-    std::vector<Frame> frames;
+    State::Recording frames;
     if (!state_->takeHeld(deviceId, request, frames)) {
         return false;
     }
     server_.push(NvRecordingServer::Channel::Stream,
-                 pictureMessage(request, frames, selectFrame(frames, request.location, request.time)));
+                 pictureMessage(request, *frames, selectFrame(*frames, request.location, request.time)));
     return true;
 }
 
 bool RecordingScript::answerNextEmpty(int32_t deviceId, double nextTime)
 {
     Request request;
-    std::vector<Frame> frames;
+    State::Recording frames;
     if (!state_->takeHeld(deviceId, request, frames)) {
         return false;
     }
-    server_.push(NvRecordingServer::Channel::Stream, pictureMessage(request, frames, -1, nextTime));
+    server_.push(NvRecordingServer::Channel::Stream, pictureMessage(request, *frames, -1, nextTime));
     return true;
 }
 
