@@ -367,7 +367,7 @@ TEST_F(PictureLoader, AudioCodecsByFieldIdAndByCodecIndex)
                                                    {18, 2},  {19, 31}, {20, 9}, {21, 18}, {32, 29}, {33, 32},
                                                    {35, 34}, {1, 0},   {36, 0}, {-5, 0}};
     for (const auto& [index, code] : byIndex) {
-        EXPECT_EQ(audioCodecOfIndex(index), code) << index;
+        EXPECT_EQ(audioFormatOfStorageCode(index), code) << index;
     }
 
     struct Case {

@@ -283,7 +283,7 @@ void loadProcessItem(const network::TNVPacket& message, TProcessItemViewer& item
 // The codec code of an audio field id (0x40130002 to 0x40130024); -1 when the id does not name one (the
 // previous code then stays).
 int32_t audioCodecOfFieldId(uint32_t fieldId);
-// The codec code of a codec index 2 to 35; 0 for any other index.
-int32_t audioCodecOfIndex(int32_t index);
+// The audio format (codec code) of a stored audio kind (codec index) 2 to 35; 0 for any other kind.
+int32_t audioFormatOfStorageCode(int32_t index);
 
 }  // namespace vms_common::kova_core_client

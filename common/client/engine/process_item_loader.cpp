@@ -295,7 +295,7 @@ void TProcessItemViewer::attachOsmData(const NVItem& field)
 
 // ---- Audio
 
-int32_t audioCodecOfIndex(int32_t index)
+int32_t audioFormatOfStorageCode(int32_t index)
 {
     if (index == 2) {
         return 1;
@@ -334,10 +334,10 @@ int32_t audioCodecOfFieldId(uint32_t fieldId)
     }
     const int32_t low = static_cast<int32_t>(fieldId & 0xFFFF);
     if (low >= 2 && low <= 8) {
-        return audioCodecOfIndex(low);
+        return audioFormatOfStorageCode(low);
     }
     if (low >= 0x0A && low <= 0x24) {
-        return audioCodecOfIndex(low - 1);
+        return audioFormatOfStorageCode(low - 1);
     }
     return -1;
 }
@@ -378,7 +378,7 @@ bool TProcessItemViewer::setAudioByCodecIndex(const NVItem& field, const NVItem*
         return false;
     }
     takeAudio(field, afterNext);
-    setAudioPayloadType(static_cast<uint32_t>(audioCodecOfIndex(index)));
+    setAudioPayloadType(static_cast<uint32_t>(audioFormatOfStorageCode(index)));
     return true;
 }
 

@@ -452,7 +452,7 @@ void LocalStorageCtrl::readAudio(DeviceDataStorage& storage, ReadCache& cache, T
         item.audioData().clear();
         item.audioData().write(audio_->memory(), static_cast<int>(audio_->size()));
         // The stored audio record's frame type is its storage kind (codec index 2 to 35).
-        item.setAudioPayloadType(static_cast<uint32_t>(audioCodecOfIndex(audio_->frameType())));
+        item.setAudioPayloadType(static_cast<uint32_t>(audioFormatOfStorageCode(audio_->frameType())));
         if (lastAudio) {
             lastAudio->store(item.lastUse());
         }
