@@ -152,11 +152,11 @@ TEST(ViewerDeletion_parser, FullQueueBehindABlockedStepIsGivenBackUndecoded)
     // The panel goes: the viewer is deleted on another thread, as the UI thread does, which waits there for
     // every work item to come back.
     std::future<void> stopped = doomed.stopped->get_future();
-    std::promise<void> deletedPromise;
-    std::future<void> deleted = deletedPromise.get_future();
+    std::promise<std::chrono::steady_clock::time_point> deletedPromise;
+    std::future<std::chrono::steady_clock::time_point> deleted = deletedPromise.get_future();
     std::thread ui([&] {
         doomed.engine.reset();
-        deletedPromise.set_value();
+        deletedPromise.set_value(std::chrono::steady_clock::now());
     });
     ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_EQ(deleted.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "items are still out";
@@ -171,7 +171,8 @@ TEST(ViewerDeletion_parser, FullQueueBehindABlockedStepIsGivenBackUndecoded)
         ASSERT_TRUE(other.feed(*frames[static_cast<size_t>(i)], i));
     }
     ASSERT_EQ(deleted.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    const auto took = std::chrono::steady_clock::now() - released;
+    // From the release to the deletion's end, whatever the other viewer still had to do after it.
+    const auto took = deleted.get() - released;
     ui.join();
 
     EXPECT_EQ(doomed.decoded->load(), 0) << "frames of a deleted viewer were decoded after the stop";
