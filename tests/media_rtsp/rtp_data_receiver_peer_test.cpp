@@ -406,6 +406,25 @@ TEST(RtpDataReceiver_peer, BackChannelDeliversAToneSampleForSample)
 
 namespace {
 
+// A scripted camera with one back-channel track: OPTIONS, DESCRIBE, SETUP answered with the transport, and
+// PLAY with the reply when one is given.
+nlohmann::json rdrBackChannelCameraScript(const std::string& transport, const nlohmann::json* playReply)
+{
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
+    nlohmann::json script{
+        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
+        {"DESCRIBE",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
+        {"SETUP",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: " + transport + "\r\n\r\n"}}};
+    if (playReply != nullptr) {
+        script["PLAY"] = nlohmann::json::array({*playReply});
+    }
+    return script;
+}
+
 struct RdrBackChannelPlayCase {
     const char* name;
     nlohmann::json playReply;  // the scripted camera's answer to PLAY
@@ -422,17 +441,7 @@ class RtpDataReceiverBackChannelPlay_peer : public ::testing::TestWithParam<RdrB
 TEST_P(RtpDataReceiverBackChannelPlay_peer, OnlyAStartedBackChannelKeepsTheSessionAlive)
 {
     const RdrBackChannelPlayCase& c = GetParam();
-    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
-                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
-    const nlohmann::json script{
-        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
-        {"DESCRIBE",
-         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
-          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
-        {"SETUP",
-         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: "
-          "RTP/AVP/TCP;interleaved=0-1\r\n\r\n"}},
-        {"PLAY", {c.playReply}}};
+    const nlohmann::json script = rdrBackChannelCameraScript("RTP/AVP/TCP;interleaved=0-1", &c.playReply);
     vexor::test::PeerProcess camera("/usr/bin/python3",
                                     {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
     const std::string port = camera.waitForLine("PORT ", 20s);
@@ -478,16 +487,7 @@ class RtpDataReceiverBackChannelChannel_peer : public ::testing::TestWithParam<R
 TEST_P(RtpDataReceiverBackChannelChannel_peer, AudioGoesOnTheChannelTheCameraNamed)
 {
     const RdrBackChannelChannelCase& c = GetParam();
-    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
-                            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\na=sendonly\r\n";
-    const nlohmann::json script{
-        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
-        {"DESCRIBE",
-         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
-          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
-        {"SETUP",
-         {std::string("RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 77;timeout=30\r\nTransport: ") + c.transport +
-          "\r\n\r\n"}}};
+    const nlohmann::json script = rdrBackChannelCameraScript(c.transport, nullptr);
     vexor::test::PeerProcess camera("/usr/bin/python3",
                                     {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
     const std::string port = camera.waitForLine("PORT ", 20s);
