@@ -31,6 +31,7 @@
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/client/live_chain_engine.h"
 #include "tests/common/test_support.h"
 #include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
@@ -171,19 +172,10 @@ struct ChainBenchViewer {
                           std::make_shared<DisplayTask>(strand(32), nullptr, nullptr), present});
     }
 
-    // Hands the picture to the chain as the receiving thread does; false when the viewer had no item for it.
-    // The pass's result is not read: once run() has posted the item to the first strand, that strand's
-    // thread owns it and writes the result, so a full strand shows only as a frame that never arrives.
+    // A full strand shows only as a frame that never arrives.
     bool feed(const vms_common::graphics::TVideoDataStream& frame, int index)
     {
-        std::shared_ptr<ViewerItem> item = engine->createItem();
-        if (!item) {
-            return false;
-        }
-        item->resource->setFrameData(frame);
-        item->resource->setReceiveTime(kova::TDateTime(46000.0 + index / 86400.0 / 25.0));
-        item->run();
-        return true;
+        return vexor::test::feedLiveChain(*engine, frame, index);
     }
 
     std::unique_ptr<DeviceViewerEngine> engine;

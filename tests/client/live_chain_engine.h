@@ -15,6 +15,8 @@
 #include "common/client/engine/display_task.h"
 #include "common/client/engine/engine_interface.h"
 #include "common/client/engine/media_output_task.h"
+#include "common/client/engine/process_factory_viewer.h"
+#include "common/media/frames/video_data_stream.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
@@ -67,5 +69,21 @@ public:
 private:
     vms_common::core::AsioThreadPool pool_;
 };
+
+// Hands a picture to the viewer's chain as the receiving thread does, stamped 25 frames a second from a
+// fixed day; false when the viewer had no free item for it. The pass's result is not read: once run() has
+// posted the item to the first strand, that strand's thread owns it.
+inline bool feedLiveChain(vms_common::kova_core_client::DeviceViewerEngine& engine,
+                          const vms_common::graphics::TVideoDataStream& frame, int index)
+{
+    std::shared_ptr<vms_common::kova_core_client::ViewerItem> item = engine.createItem();
+    if (!item) {
+        return false;
+    }
+    item->resource->setFrameData(frame);
+    item->resource->setReceiveTime(kova::TDateTime(46000.0 + index / 86400.0 / 25.0));
+    item->run();
+    return true;
+}
 
 }  // namespace vexor::test

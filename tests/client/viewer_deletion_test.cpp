@@ -103,14 +103,7 @@ struct DeletionTestViewer {
 
     bool feed(const vms_common::graphics::TVideoDataStream& frame, int index)
     {
-        std::shared_ptr<ViewerItem> item = engine->createItem();
-        if (!item) {
-            return false;
-        }
-        item->resource->setFrameData(frame);
-        item->resource->setReceiveTime(kova::TDateTime(46000.0 + index / 86400.0 / 25.0));
-        item->run();
-        return true;
+        return vexor::test::feedLiveChain(*engine, frame, index);
     }
 
     std::unique_ptr<DeviceViewerEngine> engine;
