@@ -98,10 +98,11 @@ void TFlashbackSynchronizer::start(uint64_t serverId, int32_t deviceId, const ko
     running_ = true;
     entry_->reset();
     entry_->setActive(true);
-    entry_->requestImageAt(requestCounter_, std::string(), moment - flashbackTenSeconds, flashbackKindSingle);
+    // The audit line goes out before the request, so it is written by the time the server sees the request.
     logger::Logger::instance().userf("%s;StartFlashback;Operator;Live;ServerId=%s,DeviceId=%d,DateTime=%s",
                                      userName_.c_str(), std::to_string(serverId).c_str(), deviceId,
                                      moment.format("").c_str());
+    entry_->requestImageAt(requestCounter_, std::string(), moment - flashbackTenSeconds, flashbackKindSingle);
     // Without a picture the replay would never end by itself.
     std::weak_ptr<TFlashbackSynchronizer> weak = weak_from_this();
     const uint64_t run = run_;
