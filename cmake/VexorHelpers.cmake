@@ -324,7 +324,27 @@ const FuzzReplayTarget kFuzzReplayTargets[] = {
 const size_t kFuzzReplayTargetCount = sizeof(kFuzzReplayTargets) / sizeof(kFuzzReplayTargets[0]);
 ")
     set(target ${lib}_fuzz_replay)
-    add_executable(${target} ${table} ${sources})
+    set(program_sources ${table} ${sources})
+    if(VEXOR_UNITY)
+      # One batch of the library's targets, each included under its own entry point name: compiled once,
+      # they would each parse the library's headers again. Their file-local names must differ, as in any
+      # batch; each file also builds alone as a libFuzzer program.
+      set(batch_text "// The fuzz targets of @lib@ in one batch, each under its own entry point name.\n")
+      foreach(name src IN ZIP_LISTS names sources)
+        string(MAKE_C_IDENTIFIER "vexor_fuzz_entry_${name}" entry)
+        string(APPEND batch_text "#define LLVMFuzzerTestOneInput ${entry}\n")
+        if(name IN_LIST suppressing)
+          string(MAKE_C_IDENTIFIER "vexor_fuzz_suppressions_${name}" suppression)
+          string(APPEND batch_text "#define __lsan_default_suppressions ${suppression}\n")
+        endif()
+        string(APPEND batch_text "#include \"${src}\"\n#undef LLVMFuzzerTestOneInput\n#undef __lsan_default_suppressions\n")
+      endforeach()
+      set(batch ${CMAKE_CURRENT_BINARY_DIR}/${lib}_fuzz_replay_batch.cpp)
+      file(CONFIGURE OUTPUT ${batch} @ONLY CONTENT "${batch_text}")
+      set_source_files_properties(${sources} PROPERTIES HEADER_FILE_ONLY ON)
+      set(program_sources ${table} ${batch} ${sources})
+    endif()
+    add_executable(${target} ${program_sources})
     _vexor_target_defaults(${target})
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     # Without libFuzzer a target only replays its corpus once in the tests: test code, built as such.

@@ -3,23 +3,13 @@
 // memory errors it checks what must hold for any command line.
 #include "client/app/com_registration_check.h"
 #include "client/app/start_arguments.h"
+#include "fuzz/fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace {
-
-void startArgumentsCheck(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const StartArguments scanned = scanStartArguments(
         argc, argv.data(), [](const std::string& folder) { return !folder.empty() && folder[0] == '/'; });
 
-    startArgumentsCheck(scanned.configDir.empty() || scanned.configDir[0] == '/');
+    fuzzCheck(scanned.configDir.empty() || scanned.configDir[0] == '/');
     for (const std::string& missing : scanned.missingConfigDirs) {
-        startArgumentsCheck(missing.empty() || missing[0] != '/');
+        fuzzCheck(missing.empty() || missing[0] != '/');
     }
     bool multiple = false;
     bool noCrashDump = false;
@@ -51,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         noCrashDump = noCrashDump || arguments[i] == "-nocrashdump";
     }
     // A switch is only ever set by an argument that is exactly the switch.
-    startArgumentsCheck(!scanned.multipleInstances || multiple);
-    startArgumentsCheck(scanned.crashReports || noCrashDump);
+    fuzzCheck(!scanned.multipleInstances || multiple);
+    fuzzCheck(scanned.crashReports || noCrashDump);
     // The host is always the text after a "host=" of some argument.
     if (!scanned.host.empty()) {
         bool found = false;
@@ -60,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const size_t at = a.find("host=");
             found = found || (at != std::string::npos && a.compare(at + 5, std::string::npos, scanned.host) == 0);
         }
-        startArgumentsCheck(found);
+        fuzzCheck(found);
     }
 
     const std::optional<std::string> verdictFile = hijackWarningFile(argc, argv.data());
-    startArgumentsCheck(!verdictFile || !verdictFile->empty());
+    fuzzCheck(!verdictFile || !verdictFile->empty());
     return 0;
 }

@@ -3,6 +3,7 @@
 // and the data scanned for start codes. Any read past the data, a broken invariant or a start code the
 // scan reports where there is none stops the run.
 #include "common/base/streams/memory_stream.h"
+#include "fuzz/fuzz_check.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,18 +13,11 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
 void checkInvariants(const TRyxMemoryStream& stream)
 {
-    check(stream.position() <= stream.size());
-    check(stream.size() <= stream.capacity());
-    check(stream.capacity() % static_cast<uint64_t>(stream.getMemoryDelta()) == 0);
+    fuzzCheck(stream.position() <= stream.size());
+    fuzzCheck(stream.size() <= stream.capacity());
+    fuzzCheck(stream.capacity() % static_cast<uint64_t>(stream.getMemoryDelta()) == 0);
 }
 
 bool isStartCodeAt(const uint8_t* data, int length, int at)
@@ -45,13 +39,13 @@ void exerciseReaders(TRyxMemoryStream& stream, const uint8_t* program, size_t pr
         case 0: {
             int32_t value = 0;
             got = stream.readInt32(value);
-            check(got == static_cast<int>(remaining < 4 ? remaining : 4));
+            fuzzCheck(got == static_cast<int>(remaining < 4 ? remaining : 4));
             break;
         }
         case 1: {
             uint64_t value = 0;
             got = stream.readUInt64(value);
-            check(got == static_cast<int>(remaining < 8 ? remaining : 8));
+            fuzzCheck(got == static_cast<int>(remaining < 8 ? remaining : 8));
             break;
         }
         case 2: {
@@ -72,9 +66,9 @@ void exerciseReaders(TRyxMemoryStream& stream, const uint8_t* program, size_t pr
         case 5: {
             std::string text;
             const bool read = stream.readString(text);
-            check(read == (remaining > 0));
-            check(text.size() <= remaining);
-            check(text.find('\0') == std::string::npos);
+            fuzzCheck(read == (remaining > 0));
+            fuzzCheck(text.size() <= remaining);
+            fuzzCheck(text.find('\0') == std::string::npos);
             continue;
         }
         case 6:
@@ -84,17 +78,17 @@ void exerciseReaders(TRyxMemoryStream& stream, const uint8_t* program, size_t pr
             char buffer[64];
             const int count = static_cast<int>(op) - 200;  // negative counts too
             got = stream.read(buffer, count > 64 ? 64 : count);
-            check(count > 0 || got == 0);
+            fuzzCheck(count > 0 || got == 0);
             break;
         }
         default:
             got = stream.read(nullptr, op);
-            check(stream.position() == before);
-            check(static_cast<uint64_t>(got) <= remaining);
+            fuzzCheck(stream.position() == before);
+            fuzzCheck(static_cast<uint64_t>(got) <= remaining);
             continue;
         }
-        check(got >= 0 && static_cast<uint64_t>(got) <= remaining);
-        check(stream.position() == before + static_cast<uint64_t>(got));
+        fuzzCheck(got >= 0 && static_cast<uint64_t>(got) <= remaining);
+        fuzzCheck(stream.position() == before + static_cast<uint64_t>(got));
         checkInvariants(stream);
     }
 }
@@ -104,29 +98,29 @@ void exerciseStartCodes(const uint8_t* data, int length)
     std::vector<int> positions;
     TRyxMemoryStream::findStartCodes(0, data, length, positions, 1 << 20);
     for (size_t i = 0; i < positions.size(); ++i) {
-        check(isStartCodeAt(data, length, positions[i]));
-        check(i == 0 || positions[i] > positions[i - 1] + 2);
+        fuzzCheck(isStartCodeAt(data, length, positions[i]));
+        fuzzCheck(i == 0 || positions[i] > positions[i - 1] + 2);
     }
     const int second = TRyxMemoryStream::secondStartCode(data, length);
-    check(second == (positions.size() >= 2 ? positions[1] : 0));
+    fuzzCheck(second == (positions.size() >= 2 ? positions[1] : 0));
     const int from = length > 0 ? data[0] % (length + 1) : 0;
     const int next = TRyxMemoryStream::nextStartCode(data, length, from);
-    check(next == from || isStartCodeAt(data, length, next));
+    fuzzCheck(next == from || isStartCodeAt(data, length, next));
 
     TRyxMemoryStream first;
     TRyxMemoryStream rest;
     first.splitStartCodes(rest, data, length);
     if (positions.size() >= 2) {
-        check(first.size() == static_cast<uint64_t>(positions[1] - positions[0]));
-        check(rest.size() == static_cast<uint64_t>(length - positions[1]));
-        check(std::memcmp(first.memory(), data + positions[0], first.size()) == 0);
-        check(std::memcmp(rest.memory(), data + positions[1], rest.size()) == 0);
+        fuzzCheck(first.size() == static_cast<uint64_t>(positions[1] - positions[0]));
+        fuzzCheck(rest.size() == static_cast<uint64_t>(length - positions[1]));
+        fuzzCheck(std::memcmp(first.memory(), data + positions[0], first.size()) == 0);
+        fuzzCheck(std::memcmp(rest.memory(), data + positions[1], rest.size()) == 0);
     } else {
-        check(first.size() == 0 && rest.size() == 0);
+        fuzzCheck(first.size() == 0 && rest.size() == 0);
     }
     const int third = first.splitThreeStartCodes(rest, data, length, from);
-    check(third == from || isStartCodeAt(data, length, third));
-    check(first.size() + rest.size() <= static_cast<uint64_t>(length));
+    fuzzCheck(third == from || isStartCodeAt(data, length, third));
+    fuzzCheck(first.size() + rest.size() <= static_cast<uint64_t>(length));
     checkInvariants(first);
     checkInvariants(rest);
 }
@@ -148,14 +142,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.setMemoryDelta(1 + data[0] % 64);
     stream.write(content, length);
     checkInvariants(stream);
-    check(stream.size() == static_cast<uint64_t>(length));
+    fuzzCheck(stream.size() == static_cast<uint64_t>(length));
     stream.seek(0);
     exerciseReaders(stream, program, programSize);
 
     TRyxMemoryStream copy(stream);
-    check(copy.size() == stream.size() && copy.position() == copy.size());
+    fuzzCheck(copy.size() == stream.size() && copy.position() == copy.size());
     if (length > 0) {
-        check(std::memcmp(copy.memory(), stream.memory(), static_cast<size_t>(length)) == 0);
+        fuzzCheck(std::memcmp(copy.memory(), stream.memory(), static_cast<size_t>(length)) == 0);
     }
 
     exerciseStartCodes(content, length);

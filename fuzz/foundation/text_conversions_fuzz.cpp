@@ -2,6 +2,7 @@
 // memory errors (caught by the sanitizers) it checks the round trips that must hold for any input.
 #include "common/base/text/text_conversions.h"
 #include "common/system/os/os_utilities.h"
+#include "fuzz/fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,17 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -41,36 +31,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)kova::strToDoubleDef(text, 0.0);
     (void)kova::strToDoubleOr(text, 0.0);
     (void)kova::strToFloat(text);
-    check(kova::firstNumber(text) >= -1);
+    fuzzCheck(kova::firstNumber(text) >= -1);
 
     // Hexadecimal.
     std::vector<unsigned char> bytes(size / 2 + 1);
-    check(kova::hexToBytes(bytes.data(), text.data(), static_cast<int>(size)) == (size % 2 == 0));
-    check(kova::fromHex(text).size() == (size + 1) / 2);
-    check(kova::fromHex(kova::toHex(text)) == text);
+    fuzzCheck(kova::hexToBytes(bytes.data(), text.data(), static_cast<int>(size)) == (size % 2 == 0));
+    fuzzCheck(kova::fromHex(text).size() == (size + 1) / 2);
+    fuzzCheck(kova::fromHex(kova::toHex(text)) == text);
 
     // Base64: decoding never fails, and encoding round-trips.
     (void)vms_common::core::base64Decode(text);
     const std::string encoded = vms_common::core::base64Encode(text);
-    check(vms_common::core::base64Decode(encoded) == text);
-    check(vms_common::core::base64UrlEncode(encoded).find_first_of("+/=") == std::string::npos);
+    fuzzCheck(vms_common::core::base64Decode(encoded) == text);
+    fuzzCheck(vms_common::core::base64UrlEncode(encoded).find_first_of("+/=") == std::string::npos);
 
     // UTF-8: decoding gives scalar values only, so encoding and decoding again changes nothing.
     const std::wstring wide = kova::utf8ToWide(text);
     const std::string utf8 = kova::wideToUtf8(wide);
-    check(kova::utf8ToWide(utf8) == wide);
-    check(wide.size() <= size);
+    fuzzCheck(kova::utf8ToWide(utf8) == wide);
+    fuzzCheck(wide.size() <= size);
 
     // Splitting, joining and ordering.
     const auto pieces = kova::splitString(text, ",", true);
-    check(kova::joinStrings(pieces, ",") == text);
+    fuzzCheck(kova::joinStrings(pieces, ",") == text);
     std::vector<std::string> byChar;
     kova::splitByChar(text, ',', byChar);
-    check(byChar.size() == kova::countFields(text, ','));
+    fuzzCheck(byChar.size() == kova::countFields(text, ','));
     const std::string first = text.substr(0, size / 2);
     const std::string second = text.substr(size / 2);
-    check(!kova::naturalLess(first, first));
-    check(!(kova::naturalLess(first, second) && kova::naturalLess(second, first)));
+    fuzzCheck(!kova::naturalLess(first, first));
+    fuzzCheck(!(kova::naturalLess(first, second) && kova::naturalLess(second, first)));
 
     // Network texts.
     (void)kova::isValidIpAddress(text);

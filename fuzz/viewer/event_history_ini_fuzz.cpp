@@ -1,6 +1,7 @@
 // Feeds arbitrary ini texts to the event-history settings reader, for the panel index 0. Besides memory
 // errors it checks that what was read writes and reads back unchanged.
 #include "client/viewer/event_history_settings.h"
+#include "fuzz/fuzz_check.h"
 
 #include "common/base/ini/ini_file.h"
 
@@ -8,17 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-void eventHistoryCheck(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.writeToIni(written, "L", 0);
     EventHistorySettings again;
     again.readFromIni(written, "L", 0);
-    eventHistoryCheck(again.historyId == settings.historyId && again.linkId == settings.linkId);
-    eventHistoryCheck(again.serverIds == settings.serverIds && again.deviceIds == settings.deviceIds);
+    fuzzCheck(again.historyId == settings.historyId && again.linkId == settings.linkId);
+    fuzzCheck(again.serverIds == settings.serverIds && again.deviceIds == settings.deviceIds);
     return 0;
 }

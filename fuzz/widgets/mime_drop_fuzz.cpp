@@ -3,6 +3,7 @@
 // checks what must hold for any drop: a foreign drop gives kind -1 and an empty payload, a known one a
 // payload without NUL bytes.
 #include "client/widgets/helpers/mime_data_decoder.h"
+#include "fuzz/fuzz_check.h"
 
 #include <QMimeData>
 
@@ -10,17 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-void mimeDropCheck(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int kind = 0;
     std::string payload = "x";
     const bool known = decoder.decodeResources(drop, &kind, &payload);
-    mimeDropCheck(known == !found.empty());
-    mimeDropCheck(known ? (kind >= 0 && kind <= 9) : (kind == -1 && payload.empty()));
+    fuzzCheck(known == !found.empty());
+    fuzzCheck(known ? (kind >= 0 && kind <= 9) : (kind == -1 && payload.empty()));
     std::string groupPayload = "x";
-    mimeDropCheck(decoder.decodeGroupDevices(drop, &kind, &groupPayload) == known);
-    mimeDropCheck(groupPayload.find('\0') == std::string::npos);
+    fuzzCheck(decoder.decodeGroupDevices(drop, &kind, &groupPayload) == known);
+    fuzzCheck(groupPayload.find('\0') == std::string::npos);
     return 0;
 }
