@@ -30,6 +30,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/counting_new.h"
+#include "tests/fakes/ignoring_server_message_handler.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
@@ -209,21 +210,13 @@ void BM_FiftyBareClientsLoginAndRoundTrip(benchmark::State& state)
 BENCHMARK(BM_FiftyBareClientsLoginAndRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A subscriber that reads the picture's first data byte, as a media-service handler hands it on.
-class PictureSubscriber : public vms_common::kova_core_client::IServerIdMessageHandler {
+class PictureSubscriber : public vexor::fakes::IgnoringServerMessageHandler {
 public:
     void handleImage(uint64_t, const TNVPacket& picture, int kind) override
     {
         const auto& items = picture.items();
         seen += items.empty() ? 0 : items.back().data[0] + static_cast<uint64_t>(kind);
     }
-    void handlePtzPosition(uint64_t, int, const vms_common::kova_core_client::PtzPosition*) override {}
-    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
-    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
-    void handleServerConnectionReady(uint64_t) override {}
-    void handleServerConnectionChange(uint64_t, bool) override {}
-    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
-    void handleVideoTagProgress(uint64_t, int) override {}
-    void handleVideoTagReleased(uint64_t, uint64_t) override {}
     uint64_t seen = 0;
 };
 

@@ -39,6 +39,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/fakes/ignoring_server_message_handler.h"
 #include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/nvpacket_recording_server.h"
@@ -129,7 +130,7 @@ private:
 };
 
 // Counts the recorded pictures that arrive, for the bare reference.
-class PlaybackBenchCounter : public IServerIdMessageHandler {
+class PlaybackBenchCounter : public vexor::fakes::IgnoringServerMessageHandler {
 public:
     void handleImage(uint64_t, const vms_common::network::TNVPacket& picture, int kind) override
     {
@@ -149,14 +150,6 @@ public:
         }
         changed.notify_all();
     }
-    void handlePtzPosition(uint64_t, int, const PtzPosition*) override {}
-    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
-    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
-    void handleServerConnectionReady(uint64_t) override {}
-    void handleServerConnectionChange(uint64_t, bool) override {}
-    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
-    void handleVideoTagProgress(uint64_t, int) override {}
-    void handleVideoTagReleased(uint64_t, uint64_t) override {}
 
     // The next picture's time of the answer that made count; 0 on time-out.
     double waitFor(size_t count)

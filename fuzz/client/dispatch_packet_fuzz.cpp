@@ -11,21 +11,11 @@
 #include "common/client/server/kova_server.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "tests/fakes/ignoring_server_message_handler.h"
 
 namespace {
 
-class DispatchFuzzSink : public vms_common::kova_core_client::IServerIdMessageHandler {
-public:
-    void handleImage(uint64_t, const vms_common::network::TNVPacket&, int) override {}
-    void handlePtzPosition(uint64_t, int, const vms_common::kova_core_client::PtzPosition*) override {}
-    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
-    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
-    void handleServerConnectionReady(uint64_t) override {}
-    void handleServerConnectionChange(uint64_t, bool) override {}
-    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
-    void handleVideoTagProgress(uint64_t, int) override {}
-    void handleVideoTagReleased(uint64_t, uint64_t) override {}
-};
+using DispatchFuzzSink = vexor::fakes::IgnoringServerMessageHandler;
 
 struct DispatchFuzzSession {
     DispatchFuzzSession()

@@ -8,11 +8,12 @@
 #include "common/client/messages/server_ptr_message_handler.h"
 #include "common/client/server/kova_server.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "tests/fakes/ignoring_server_message_handler.h"
 
 namespace {
 
 // Touches every data byte of the picture's items, as a decoder would.
-class StreamFuzzReader : public vms_common::kova_core_client::IServerIdMessageHandler {
+class StreamFuzzReader : public vexor::fakes::IgnoringServerMessageHandler {
 public:
     void handleImage(uint64_t, const vms_common::network::TNVPacket& picture, int kind) override
     {
@@ -23,14 +24,6 @@ public:
         }
         checksum += static_cast<uint32_t>(kind);
     }
-    void handlePtzPosition(uint64_t, int, const vms_common::kova_core_client::PtzPosition*) override {}
-    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
-    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
-    void handleServerConnectionReady(uint64_t) override {}
-    void handleServerConnectionChange(uint64_t, bool) override {}
-    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
-    void handleVideoTagProgress(uint64_t, int) override {}
-    void handleVideoTagReleased(uint64_t, uint64_t) override {}
     uint32_t checksum = 0;
 };
 

@@ -46,6 +46,7 @@
 #include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/fakes/ignoring_server_message_handler.h"
 #include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/recording_script.h"
@@ -779,7 +780,9 @@ TEST_F(RecordedRoad_peer, SeeksStepsAndSpeedChangesFromTheUiThreadDuringPlayback
         [this] { sync()->startPlayback(); },
         [this] { sync()->refreshPlaybackDateTime(); },
     };
-    for (int round = 0; round < 3; ++round) {
+    // Three rounds, and more while fewer than 21 requests reached the server: on a loaded machine answers
+    // come late, so a round may carry only a few requests.
+    for (int round = 0; round < 3 || (script.requests().size() <= 20 && round < 30); ++round) {
         for (const auto& command : commands) {
             answerWaiting();
             command();
@@ -867,7 +870,7 @@ constexpr double recSecond = 1.0 / 86400.0;
 
 // Takes the request number of every recorded picture that comes back, as a fan-out subscriber of all
 // servers' messages.
-class RecRoadAnswers : public vms_common::kova_core_client::IServerIdMessageHandler {
+class RecRoadAnswers : public vexor::fakes::IgnoringServerMessageHandler {
 public:
     void handleImage(uint64_t, const vms_common::network::TNVPacket& picture, int kind) override
     {
@@ -882,14 +885,6 @@ public:
         }
         numbers.add(number);
     }
-    void handlePtzPosition(uint64_t, int, const vms_common::kova_core_client::PtzPosition*) override {}
-    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
-    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
-    void handleServerConnectionReady(uint64_t) override {}
-    void handleServerConnectionChange(uint64_t, bool) override {}
-    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
-    void handleVideoTagProgress(uint64_t, int) override {}
-    void handleVideoTagReleased(uint64_t, uint64_t) override {}
 
     RecRoadReports<int64_t> numbers;
 };
