@@ -580,6 +580,9 @@ TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
     // Now waiting again: a disconnect ends the wait without a further attempt. The loss was reported
     // already; nothing more is.
     ASSERT_FALSE(notifications.waitFor("REQUEST ").empty()) << "the second connection's request";
+    // Attempts made before the disconnect (on a loaded machine a request can reach the server twice
+    // around a reconnection) are not what is checked here.
+    while (!notifications.waitFor("REQUEST ", 100ms).empty()) {}
     client.disconnect();
     EXPECT_EQ(notifications.waitFor("REQUEST ", 4s), "") << "no attempt after disconnect";
     const std::vector<std::string> notes = thread.notes();
