@@ -40,7 +40,7 @@ echo "== build"
 # run, at -O0 (the benchmarks also without debug information): they are most of the compile time. The libraries and programs they check at -O1, each one
 # batch: their time is mostly code generation, which -O2 makes dearer and smaller batches repeat for the
 # inline code they share, while the tests mostly wait on peers and timers. Built with clang, as the sanitizer
-# tree is: on two cores it compiled this tree in 0.8 of gcc's CPU time (test programs 0.75). Local builds
+# tree is: on two cores it compiled this tree in about 0.6 of gcc's CPU time (test programs about half). Local builds
 # keep the system compiler, so both compilers keep building the code.
 CC=clang-14 CXX=clang++-14 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_TEST_OPTIMIZATION=-O0 \
   "-DVEXOR_BENCH_OPTIMIZATION=-O0;-g0" -DVEXOR_LIBRARY_OPTIMIZATION=-O1 -DVEXOR_UNITY_BATCH_SIZE=0 "${ci_options[@]}"
