@@ -138,10 +138,9 @@ public:
             return;
         }
         double next = 0;
-        for (const vms_common::network::NVItem& field : picture.items()) {
-            if (field.id == 0x4001000A && field.data != nullptr && field.size >= 8) {
-                std::memcpy(&next, field.data, 8);
-            }
+        const vms_common::network::NVItem* field = picture.findItem(0x4001000A);
+        if (field != nullptr && field->data != nullptr && field->size >= 8) {
+            std::memcpy(&next, field->data, 8);
         }
         {
             std::lock_guard<std::mutex> lock(mutex);

@@ -878,10 +878,9 @@ public:
             return;
         }
         int64_t number = 0;
-        for (const vms_common::network::NVItem& field : picture.items()) {
-            if (field.id == 0x40010003 && field.data != nullptr && field.size == 8) {
-                std::memcpy(&number, field.data, 8);
-            }
+        const vms_common::network::NVItem* field = picture.findItem(0x40010003);
+        if (field != nullptr && field->data != nullptr && field->size == 8) {
+            std::memcpy(&number, field->data, 8);
         }
         numbers.add(number);
     }
