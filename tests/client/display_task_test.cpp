@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/client/engine/device_viewer_engine.h"
 #include "common/client/engine/display_contexts.h"
 #include "common/client/engine/display_task.h"
+#include "common/client/engine/lens_corrector.h"
 #include "common/client/engine/media_outputs.h"
 #include "common/client/engine/process_factory_viewer.h"
 #include "common/media/bitmap/ryx_bitmap.h"
@@ -276,3 +278,71 @@ TEST_F(DisplayTaskTest, OtherStreamsAndDisplayFlagZeroAreSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// Records what the render step hands its lens corrector and marks the picture's first pixel.
+class DisplayTestCorrector : public vms_common::kova_core_client::LensCorrector {
+public:
+    void correct(RyxBitmap& picture, const vms_common::kova_core_client::LensCorrectionSettings& given) override
+    {
+        ++calls;
+        settings = given;
+        pictureSize = {picture.width(), picture.height()};
+        picture.setPixel(0, 0, 0xFF, 0, 0);
+    }
+    int calls = 0;
+    vms_common::kova_core_client::LensCorrectionSettings settings;
+    std::pair<int, int> pictureSize;
+};
+
+}  // namespace
+
+// The corrector is asked only for a camera with a barrel distortion or perspective correction on, with all
+// of the camera's settings, and corrects the shown picture itself (the output shows the change).
+TEST_F(DisplayTaskTest, LensCorrectionRunsOnlyWhenTheCameraAsksForIt)
+{
+    auto corrector = std::make_shared<DisplayTestCorrector>();
+    task.corrector = corrector;
+    TDisplayContextItem& panel = addPanel(640, 360);
+    vms_common::kova_core::TDeviceSettings& device = engine.deviceSettings();
+
+    task.process(frame(640, 360));
+    EXPECT_EQ(corrector->calls, 0) << "coefficient 0, perspective off";
+
+    device.DistortionCoefficient->setValue(-0.00005f);
+    std::shared_ptr<ViewerItem> barrel = frame(640, 360);
+    task.process(barrel);
+    ASSERT_EQ(corrector->calls, 1);
+    EXPECT_FLOAT_EQ(corrector->settings.distortionCoefficient, -0.00005f);
+    EXPECT_FALSE(corrector->settings.perspectiveEnabled);
+    EXPECT_EQ(corrector->pictureSize, std::make_pair(640, 360));
+    const RyxBitmap* shown = rendered(*barrel, panel);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->pixel(0, 0), 0xFF0000u);
+
+    device.DistortionCoefficient->setValue(0.0f);
+    device.PerspectiveCorrectionEnabled->setValue(true);
+    device.PerspectiveCorrectionX1->setValue(0.2f);
+    device.PerspectiveCorrectionY1->setValue(0.3f);
+    device.PerspectiveCorrectionX4->setValue(0.7f);
+    device.PerspectiveCorrectionY4->setValue(0.8f);
+    device.PerspectiveCorrectionZoom->setValue(1.5f);
+    device.PerspectiveCorrectionFrameWidth->setValue(640);
+    device.PerspectiveCorrectionFrameHeight->setValue(360);
+    task.process(frame(640, 360));
+    ASSERT_EQ(corrector->calls, 2);
+    EXPECT_TRUE(corrector->settings.perspectiveEnabled);
+    EXPECT_FLOAT_EQ(corrector->settings.cornerX[0], 0.2f);
+    EXPECT_FLOAT_EQ(corrector->settings.cornerY[0], 0.3f);
+    EXPECT_FLOAT_EQ(corrector->settings.cornerX[3], 0.7f);
+    EXPECT_FLOAT_EQ(corrector->settings.cornerY[3], 0.8f);
+    EXPECT_FLOAT_EQ(corrector->settings.zoom, 1.5f);
+    EXPECT_FLOAT_EQ(corrector->settings.frameWidth, 640);
+    EXPECT_FLOAT_EQ(corrector->settings.frameHeight, 360);
+
+    // A camera without a corrector given to the chain: nothing is corrected.
+    task.corrector.reset();
+    task.process(frame(640, 360));
+    EXPECT_EQ(corrector->calls, 2);
+}

@@ -121,7 +121,9 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
     try {
         const bool hasPicture = viewer.hasBitmap() && viewer.bitmap()->width() > 0;
         if (hasPicture) {
-            if (drawView(viewer, context, *output)) {
+            const bool drawn = drawView(viewer, context, *output);
+            correctLens(viewer);
+            if (drawn) {
                 drawOverlays(viewer, context, *output);
             }
         } else if ((viewer.frameStream() == nullptr || viewer.frameStream()->size() == 0) &&
@@ -137,6 +139,32 @@ void DisplayTask::render(TProcessItemViewer& viewer, TDisplayContextItem& contex
     } catch (const std::exception& error) {
         logger::Logger::instance().errorf(engine_texts::failedWithException, "render", error.what());
     }
+}
+
+void DisplayTask::correctLens(TProcessItemViewer& viewer)
+{
+    kova_core::TDeviceSettings* device = viewer.device();
+    if (!corrector || device == nullptr || picture.width() <= 0 || picture.height() <= 0) {
+        return;
+    }
+    LensCorrectionSettings settings;
+    settings.distortionCoefficient = device->DistortionCoefficient->getValue();
+    settings.perspectiveEnabled = device->PerspectiveCorrectionEnabled->getValue();
+    if (!(settings.distortionCoefficient < 0) && !settings.perspectiveEnabled) {
+        return;
+    }
+    const param::TKVParamFloat* const corners[8] = {device->PerspectiveCorrectionX1, device->PerspectiveCorrectionY1,
+                                                    device->PerspectiveCorrectionX2, device->PerspectiveCorrectionY2,
+                                                    device->PerspectiveCorrectionX3, device->PerspectiveCorrectionY3,
+                                                    device->PerspectiveCorrectionX4, device->PerspectiveCorrectionY4};
+    for (int i = 0; i < 4; ++i) {
+        settings.cornerX[i] = corners[2 * i]->getValue();
+        settings.cornerY[i] = corners[2 * i + 1]->getValue();
+    }
+    settings.zoom = device->PerspectiveCorrectionZoom->getValue();
+    settings.frameWidth = device->PerspectiveCorrectionFrameWidth->getValue();
+    settings.frameHeight = device->PerspectiveCorrectionFrameHeight->getValue();
+    corrector->correct(picture, settings);
 }
 
 bool DisplayTask::drawView(TProcessItemViewer& viewer, TDisplayContextItem& context, RyxBitmap& output)

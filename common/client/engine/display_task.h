@@ -24,6 +24,7 @@
 
 #include "common/client/engine/dewarper_cache.h"
 #include "common/client/engine/engine_resource.h"
+#include "common/client/engine/lens_corrector.h"
 #include "common/client/translator/translator_interface.h"
 #include "common/media/bitmap/bitmap_conversion.h"
 #include "common/media/bitmap/ryx_bitmap.h"
@@ -79,6 +80,8 @@ public:
 
     // The on-screen-message renderer of the chain; without one the message boxes are not drawn.
     std::shared_ptr<IOsmRenderer> osmRenderer;
+    // The lens and perspective corrector of the chain; without one no picture is corrected.
+    std::shared_ptr<LensCorrector> corrector;
     // The client option "DeviceLatencyInterval" in milliseconds (0: 550); the chain builder keeps it
     // current, the render reads it every frame.
     std::atomic<int32_t> deviceLatencyInterval{550};
@@ -111,6 +114,9 @@ public:
     const StatusIcons* statusIcons() const { return statusIcons_; }
 
 private:
+    // A camera with a barrel distortion (coefficient below 0) or perspective correction on has the shown
+    // picture corrected in place.
+    void correctLens(TProcessItemViewer& viewer);
     // The view mode of the context into the output; false when nothing was drawn.
     bool drawView(TProcessItemViewer& viewer, TDisplayContextItem& context, graphics::RyxBitmap& output);
     bool drawPlain(TProcessItemViewer& viewer, TDisplayContextItem& context, const graphics::RyxBitmap& source,
