@@ -7,6 +7,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/ws_peers.h"
 
 #include <gtest/gtest.h>
@@ -611,6 +612,28 @@ TEST(Websocket_peer, SilentPeerFailsTheHandshakeAtTheTimeOut)
     EXPECT_EQ(handler.kinds(), "Connecting,error,Disconnected");
     EXPECT_EQ(handler.events()[1].data, "ERROR on_handshake");
     EXPECT_TRUE(log->contains("normalDebug", "SessionBase::on_handshake() ERROR on_handshake: "));
+}
+
+// A peer that accepts TCP and never answers the ClientHello: the handshake time-out covers the TLS
+// handshake too (it once covered the upgrade only, and such a session stayed Connecting for ever).
+TEST(Websocket_peer, SilentPeerFailsTheTlsHandshakeAtTheTimeOut)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    vexor::test::SilentTcpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    WsRecordingHandler handler;
+    vexor::test::ScopedLogCapture log;
+    Client client(handler);
+    const auto started = std::chrono::steady_clock::now();
+    client.open("wss://127.0.0.1:" + std::to_string(peer.port()), "", "", "", 1s);
+    ASSERT_TRUE(peer.waitForAccept(1, 10s));
+    ASSERT_TRUE(handler.waitFor("Disconnected")) << handler.kinds() << "\n" << wsLogText(log);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(handler.kinds(), "Connecting,error,Disconnected");
+    EXPECT_EQ(handler.events()[1].data, "ERROR on_handshake");
+    EXPECT_TRUE(peer.waitForClose(1, 10s)) << "the connection is closed, not left open";
 }
 
 // A message written before the upgrade has completed is lost, and says so; it never goes out later.
