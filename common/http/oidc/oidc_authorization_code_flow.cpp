@@ -396,12 +396,17 @@ void AuthorizationCodeFlow::refuseRedirect(http::server::ResponseHandle& handle,
 {
     Warning entry(0);
     entry.cmd("AuthorizationCodeFlow").message("request to the redirect refused").add("reason", why);
+    answerFailure(handle, 400);
+}
+
+void AuthorizationCodeFlow::answerFailure(http::server::ResponseHandle& handle, int status)
+{
     const std::string page = responsePage("Authentication Failed!");
     if (!handle.responded && handle.handler) {
         handle.body = page;
-        handle.handler->send(400, page, "text/html", {}, false);
+        handle.handler->send(status, page, "text/html", {}, false);
     }
-    handle.status = 400;
+    handle.status = status;
     handle.responded = true;
 }
 
@@ -438,13 +443,7 @@ void AuthorizationCodeFlow::handleRequest(const uri::Request& request, http::ser
         return;
     }
     setResult(flowError("Invalid authentication response: missing 'code' argument"));
-    const std::string page = responsePage("Authentication Failed!");
-    if (!handle.responded && handle.handler) {
-        handle.body = page;
-        handle.handler->send(404, page, "text/html", {}, false);
-    }
-    handle.status = 404;
-    handle.responded = true;
+    answerFailure(handle, 404);
 }
 
 void AuthorizationCodeFlow::requestToken(const std::string& code, const Attempt& attempt)

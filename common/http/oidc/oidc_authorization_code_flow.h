@@ -83,6 +83,8 @@ private:
     void requestToken(const std::string& code, const Attempt& attempt);
     // Answers a request to "/authorized" that is not the attempt's redirect: 400, and the wait goes on.
     void refuseRedirect(http::server::ResponseHandle& handle, const char* why);
+    // The "Authentication Failed!" page with the status.
+    void answerFailure(http::server::ResponseHandle& handle, int status);
     // The first result wins; later ones are dropped.
     void setResult(nlohmann::json result);
     // Starts the browser on the URL; false with the error text when it could not be started.
