@@ -5,13 +5,13 @@
 //
 // Ownership: a session is created by std::make_shared and owned by its pending operations; it ends, and
 // reports Disconnected from its destructor, when the last of them completes without starting another.
+// Everything but start, stop and the queueing calls runs on the I/O thread, one handler at a time, so the
+// members need no lock after start.
 //
 // One deadline, the handshake time-out, covers everything from start to the end of the websocket
 // handshake: name resolution, the TCP connect, the TLS handshake and the upgrade. A peer that accepts the
 // connection and then stays silent at any step ends the session there ("ERROR on_handshake"), so its owner
 // sees Disconnected and can try again.
-// Everything but start, stop and the queueing calls runs on the I/O thread, one handler at a time, so the
-// members need no lock after start.
 //
 // Heavy (Beast) header: include only where sessions are made.
 #pragma once
