@@ -341,8 +341,8 @@ TEST(IniFile, CopiesAndMoves)
     EXPECT_EQ(c.fileName(), "a.ini");
     EXPECT_FALSE(c.isEncrypted());
     EXPECT_EQ(c.readString("S", "k", ""), "2");
-    EXPECT_EQ(b.fileName(), "c.ini");
-    EXPECT_TRUE(b.isEncrypted());
+    EXPECT_EQ(b.fileName(), "c.ini");  // NOLINT(bugprone-use-after-move): the move swapped, as checked here
+    EXPECT_TRUE(b.isEncrypted());  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(IniFile, Latin1TextIsConvertedAndMarkedForRewrite)

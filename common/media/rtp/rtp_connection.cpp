@@ -7,7 +7,7 @@
 
 #include <arpa/inet.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace vms_common::network {
 
@@ -310,7 +310,7 @@ void RtpConnection::sendReceiverReport(uint32_t now)
     rtpConnectionPut32(packet + 36, ssrc_);
     packet[40] = 1;
     packet[41] = 4;
-    std::memcpy(packet + 42, "Kova", 4);
+    std::copy_n("Kova", 4, packet + 42);  // the name without its terminating zero
     rtcpSocket_->setDestination(rtpConnectionAddressText(lastSenderAddress_));
     rtcpSocket_->setPort(static_cast<uint16_t>(lastSenderPort_ + 1));
     rtcpSocket_->send(packet, sizeof packet);
