@@ -195,6 +195,9 @@ void TNetworkClientThread::dropWhenAnswerLate()
     Logger::instance().warningf("%s %s:%u: no answer within %lld ms, connecting again", name().c_str(),
                                 serverHost().c_str(), static_cast<unsigned>(serverPort()),
                                 static_cast<long long>(answerTimeMs_.load()));
+    // Under the send lock, as writeAll closes: a direct write in progress on another thread (a login
+    // request) ends first and none starts on the descriptor once it is closed.
+    std::lock_guard<std::mutex> lock(sendLock_);
     client_->close();
 }
 
