@@ -1,5 +1,6 @@
 #include "client/app/com_registration_check.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/platform/platform_com_registrations.h"
 
 #include <QApplication>
@@ -8,16 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <string_view>
 
 namespace {
 
-const std::regex& comHijackWarningPattern()
-{
-    // Compiled once, on first use.
-    static const std::regex pattern("^--log-hijack-warning=(.+)$", std::regex::ECMAScript);
-    return pattern;
-}
+constexpr std::string_view kComHijackWarningSwitch = "--log-hijack-warning=";
 
 bool comDisplayReachable()
 {
@@ -74,7 +70,7 @@ std::string comHijackMessage(const std::vector<std::string>& findings)
 {
     const std::string head = "The following registry keys should not exist.\nThis might be an attempt to hijack "
                              "'EXENAME'.\nThe program will be stopped.\n\nPress <CTRL><C> to copy this message\n\n";
-    std::string message = std::regex_replace(head, std::regex("EXENAME"), "VexorClient");
+    std::string message = kova::stringReplace(head, "EXENAME", "VexorClient", true);
     for (const std::string& finding : findings) {
         message += "- " + finding + "\n";
     }
@@ -87,9 +83,16 @@ std::optional<std::string> hijackWarningFile(int argc, const char* const* argv)
         if (!argv[i]) {
             continue;
         }
-        std::cmatch match;
-        if (std::regex_match(argv[i], match, comHijackWarningPattern())) {
-            return match[1].str();
+        // Arguments may be of any length: a plain prefix compare, never a regular expression (its matcher
+        // recurses per character and overflows the stack on a long argument). A line break ends the switch's
+        // value, as it always has: a value holding one is not taken.
+        const std::string_view argument(argv[i]);
+        if (argument.size() > kComHijackWarningSwitch.size() &&
+            argument.compare(0, kComHijackWarningSwitch.size(), kComHijackWarningSwitch) == 0) {
+            const std::string_view value = argument.substr(kComHijackWarningSwitch.size());
+            if (value.find_first_of("\r\n") == std::string_view::npos) {
+                return std::string(value);
+            }
         }
     }
     return std::nullopt;

@@ -1,8 +1,12 @@
 // Random bytes as the identity provider's answers: the first byte picks the status, the rest is the body,
-// read as a discovery document and as a token endpoint's answer. A failed discovery leaves the
-// configuration as it was; a token is reported only with success.
+// read as a discovery document, as a token endpoint's answer and as an ID token whose nonce the login
+// checks. A failed discovery leaves the configuration as it was; a token is reported only with success; a
+// nonce comes only from a token of three dot-separated parts.
 #include "common/http/oidc/details/oidc_client_answers.h"
+#include "common/http/oidc/oidc_texts.h"
+#include "fuzz/fuzz_check.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool success = vms_common::oidc::details::readTokenAnswer(status, body, token);
     if (!success && !token.empty()) {
         std::abort();
+    }
+    if (vms_common::oidc::idTokenNonce(body)) {
+        fuzzCheck(std::count(body.begin(), body.end(), '.') == 2);
     }
     return 0;
 }

@@ -145,6 +145,21 @@ TEST(ComRegistrationCheck, SwitchPattern)
     }
 }
 
+// Start arguments may be of any length: 50,000 characters once overflowed the stack of the matcher.
+TEST(ComRegistrationCheck_parser, LongSwitchValuesAreTakenWhole)
+{
+    for (const std::size_t length : {std::size_t{50000}, std::size_t{1000000}}) {
+        const std::string value(length, 'f');
+        const std::string argument = "--log-hijack-warning=" + value;
+        const std::string other = "--" + std::string(length, 'x');
+        const char* argv[] = {"VexorClient", other.c_str(), argument.c_str()};
+        EXPECT_EQ(hijackWarningFile(3, argv), value) << length;
+        const std::string broken = argument + "\n";
+        const char* brokenArgv[] = {"VexorClient", broken.c_str()};
+        EXPECT_EQ(hijackWarningFile(2, brokenArgv), std::nullopt) << length;
+    }
+}
+
 TEST(ComRegistrationCheck, UnopenableVerdictFileFallsBackToTheBox)
 {
     FakeRegistrations source;

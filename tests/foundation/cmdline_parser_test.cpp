@@ -108,6 +108,28 @@ TEST(Cmdline_parser, ValuesAreNeverTakenFromTheNextArgument)
     EXPECT_EQ(cmd::positionalArguments(arguments), (std::vector<std::string_view>{"8080", "-", "file.txt"}));
 }
 
+// Arguments may be of any length: 50,000 characters once overflowed the stack of the matcher.
+TEST(Cmdline_parser, LongArgumentsAreScannedWhole)
+{
+    for (const std::size_t length : {std::size_t{50000}, std::size_t{1000000}}) {
+        const std::string value(length, 'v');
+        const std::string named = "--name=" + value;
+        const std::string quoted = "--quoted='" + value + "'";
+        const std::string longName = "--" + std::string(length, 'n');
+        const std::string broken = named + "\r";
+        const std::string positional(length, 'p');
+        const std::vector<std::string_view> arguments{named, quoted, longName, broken, positional};
+        const std::vector<cmd::Parameter> parameters = cmd::parseParameters(arguments);
+        ASSERT_EQ(parameters.size(), 3u) << length;
+        EXPECT_EQ(parameters[0].value, std::string_view(value));
+        EXPECT_EQ(parameters[1].value, std::string_view(value));
+        EXPECT_EQ(parameters[2].name.size(), length);
+        EXPECT_FALSE(parameters[2].value.has_value());
+        // A line break makes an argument no switch, as it always has.
+        EXPECT_EQ(cmd::positionalArguments(arguments), (std::vector<std::string_view>{broken, positional}));
+    }
+}
+
 TEST(Cmdline_parser_numbers, TypedLookupRaisesTheThreeFailures)
 {
     const std::vector<std::string_view> arguments{"--count=12", "--flag", "--bad=1x", "--name=abc"};

@@ -265,6 +265,20 @@ INSTANTIATE_TEST_SUITE_P(
                       IniIntCase{"--5", 77, true}, IniIntCase{"+-5", 77, true}, IniIntCase{"0x10", 77, true},
                       IniIntCase{"99999999999999999999999", 77, true}, IniIntCase{"", 77, false}));
 
+// Ini texts may come from servers: a value of any length is judged in one pass (a regular expression
+// once overflowed the stack on a long one) and, too long for a number, gives the default.
+TEST(IniFile_parser_numbers, LongValuesGiveTheDefault)
+{
+    for (const std::size_t length : {std::size_t{50000}, std::size_t{1000000}}) {
+        TIniFile ini(false, false);
+        ini.writeString("A", "digits", std::string(length, '7'));
+        ini.writeString("A", "signs", std::string(length, '+') + "5");
+        ScopedLogCapture log;
+        EXPECT_EQ(ini.readInteger("A", "digits", 77), 77) << length;
+        EXPECT_EQ(ini.readInteger("A", "signs", 77), 77) << length;
+    }
+}
+
 TEST(IniFile_numbers, TypedReadsAndWrites)
 {
     TIniFile ini(false, false);
@@ -327,8 +341,8 @@ TEST(IniFile, CopiesAndMoves)
     EXPECT_EQ(c.fileName(), "a.ini");
     EXPECT_FALSE(c.isEncrypted());
     EXPECT_EQ(c.readString("S", "k", ""), "2");
-    EXPECT_EQ(b.fileName(), "c.ini");
-    EXPECT_TRUE(b.isEncrypted());
+    EXPECT_EQ(b.fileName(), "c.ini");  // NOLINT(bugprone-use-after-move): the move swapped, as checked here
+    EXPECT_TRUE(b.isEncrypted());  // NOLINT(bugprone-use-after-move)
 }
 
 TEST(IniFile, Latin1TextIsConvertedAndMarkedForRewrite)

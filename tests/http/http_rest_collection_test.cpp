@@ -5,6 +5,7 @@
 #include "common/http/websocket/websocket_client.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/ws_peers.h"
 
 #include <gtest/gtest.h>
@@ -587,6 +588,32 @@ TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
     EXPECT_EQ(notifications.waitFor("REQUEST ", 4s), "") << "no attempt after disconnect";
     const std::vector<std::string> notes = thread.notes();
     EXPECT_EQ(std::count(notes.begin(), notes.end(), "owner onConnected"), 2);
+}
+
+// A notification service that accepts the connection and never answers the TLS handshake: at the
+// handshake time-out (30 s) the connection counts as lost and is opened again 3 s later, as after any loss
+// (it once stayed "connecting" for ever, and no notification came without a word).
+TEST(RestCollectionClient_peer_slow, SilentWssServiceIsOpenedAgainAfterTheTimeOut)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    vexor::test::SilentTcpPeer notifications;
+    ASSERT_TRUE(notifications.ok());
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    ConnectionInfo info = restOnlyInfo(notifications.port());
+    info.websocket.scheme = "wss";
+    owner.setInfo(info);
+    RestClient client(owner);
+    const auto started = std::chrono::steady_clock::now();
+    client.connect("/notifications");
+    ASSERT_TRUE(notifications.waitForAccept(1, 10s));
+    ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1", 60s)) << "the silent connection counts as lost";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 29s);
+    EXPECT_TRUE(thread.waitForNote("owner onError 1 2 ERROR on_handshake", 1s));
+    const auto lost = std::chrono::steady_clock::now();
+    ASSERT_TRUE(notifications.waitForAccept(2, 20s)) << "opened again";
+    EXPECT_GE(std::chrono::steady_clock::now() - lost, 2500ms);
+    client.disconnect();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/peers/peer_process.h"
 #include "tests/peers/ws_peers.h"
 
 #include <gtest/gtest.h>
@@ -593,6 +594,25 @@ TEST(Websocket_peer, RefusalsOfTheClient)
     EXPECT_EQ(handler.count("Connecting"), 1);
 }
 
+// Opens the URL with a handshake time-out of 1 s against a peer that never answers: the session ends at
+// the time-out, with "ERROR on_handshake".
+void wsExpectEndAtTheTimeOut(const std::string& url, WsRecordingHandler& handler,
+                             const std::function<bool()>& connected = {})
+{
+    Client client(handler);
+    const auto started = std::chrono::steady_clock::now();
+    client.open(url, "", "", "", 1s);
+    if (connected) {
+        ASSERT_TRUE(connected());
+    }
+    ASSERT_TRUE(handler.waitFor("Disconnected")) << handler.kinds();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 5s);
+    EXPECT_EQ(handler.kinds(), "Connecting,error,Disconnected");
+    EXPECT_EQ(handler.events()[1].data, "ERROR on_handshake");
+}
+
 TEST(Websocket_peer, SilentPeerFailsTheHandshakeAtTheTimeOut)
 {
     BeastWebsocketPeer::Options options;
@@ -601,16 +621,21 @@ TEST(Websocket_peer, SilentPeerFailsTheHandshakeAtTheTimeOut)
     ASSERT_TRUE(peer.ok());
     WsRecordingHandler handler;
     vexor::test::ScopedLogCapture log;
-    Client client(handler);
-    const auto started = std::chrono::steady_clock::now();
-    client.open("ws://127.0.0.1:" + std::to_string(peer.port()), "", "", "", 1s);
-    ASSERT_TRUE(handler.waitFor("Disconnected")) << handler.kinds();
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_GE(took, 900ms);
-    EXPECT_LT(took, 5s);
-    EXPECT_EQ(handler.kinds(), "Connecting,error,Disconnected");
-    EXPECT_EQ(handler.events()[1].data, "ERROR on_handshake");
+    wsExpectEndAtTheTimeOut("ws://127.0.0.1:" + std::to_string(peer.port()), handler);
     EXPECT_TRUE(log->contains("normalDebug", "SessionBase::on_handshake() ERROR on_handshake: "));
+}
+
+// A peer that accepts TCP and never answers the ClientHello: the handshake time-out covers the TLS
+// handshake too (it once covered the upgrade only, and such a session stayed Connecting for ever).
+TEST(Websocket_peer, SilentPeerFailsTheTlsHandshakeAtTheTimeOut)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    vexor::test::SilentTcpPeer peer;
+    ASSERT_TRUE(peer.ok());
+    WsRecordingHandler handler;
+    wsExpectEndAtTheTimeOut("wss://127.0.0.1:" + std::to_string(peer.port()), handler,
+                            [&] { return peer.waitForAccept(1, 10s); });
+    EXPECT_TRUE(peer.waitForClose(1, 10s)) << "the connection is closed, not left open";
 }
 
 // A message written before the upgrade has completed is lost, and says so; it never goes out later.

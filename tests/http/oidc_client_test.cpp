@@ -239,6 +239,10 @@ TEST(OidcClient_parser, TokenAnswers)
         {200, "", false, "", true},
         {401, R"({"access_token":"t"})", false, "", false},
         {201, R"({"access_token":"t"})", false, "", false},
+        // A form body, as some providers send, and JSON broken inside a token: the log line must quote
+        // neither (a parse error's text once did).
+        {200, "access_token=s3cr3t-access&id_token=s3cr3t-id", false, "", true},
+        {200, R"({"access_token":"s3cr3t\q"})", false, "", true},
     };
     for (const Row& row : rows) {
         vexor::test::ScopedLogCapture capture;
@@ -246,6 +250,9 @@ TEST(OidcClient_parser, TokenAnswers)
         EXPECT_EQ(vms_common::oidc::details::readTokenAnswer(row.status, row.body, token), row.success) << row.body;
         EXPECT_EQ(token, row.token) << row.body;
         EXPECT_EQ(capture->contains("error", "Parsing the access token failed"), row.logged) << row.body;
+        for (const auto& line : capture->lines()) {
+            EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
+        }
     }
 }
 

@@ -1,9 +1,13 @@
 // The enterprise login end to end, each case in a network namespace of its own (the redirect port 10003
-// is fixed): a stand-in provider (tests/peers/oidc_provider_standin.py) that checks the PKCE proof, and a
-// stand-in browser that follows the URL the page's script navigates to. A login and the logout also run
-// outside a namespace on a free port, which is the form the thread sanitizer can run: a threaded
-// sanitized process cannot enter a new namespace.
+// is fixed): a stand-in provider (tests/peers/oidc_provider_standin.py) that checks the PKCE proof and
+// puts the attempt's nonce into its ID token, and a stand-in browser that follows the URL the page's script
+// navigates to, after sending the requests of other local programs to the redirect port when a case
+// asks for them. A login and the logout also run outside a namespace on a free port, which is the form the
+// thread sanitizer can run (a threaded sanitized process cannot enter a new namespace): so do the race of
+// stray requests with authorize and the check of what reaches the log.
 #include "common/http/oidc/oidc_authorization_code_flow.h"
+#include "common/http/oidc/oidc_texts.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/peer_process.h"
@@ -18,9 +22,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -36,7 +44,19 @@ struct OidcFlowCase {
     bool holdPort;  // another socket holds 10003 first
     bool abortAtOnce;
     std::string error;  // "" : the token document is expected
+    // Requests of other local programs to the redirect port before authorize (none may connect) ...
+    std::vector<std::string> strayBefore = {};
+    // ... and while the attempt waits (sent by the browser before it follows the login URL), with the
+    // status each must get (0: no answer).
+    std::vector<std::pair<std::string, int>> strayDuring = {};
+    std::chrono::milliseconds attemptTimeout = AuthorizationCodeFlow::kAttemptTimeout;
+    // A thread sends forged redirects to the port from before the flow exists until authorize returns.
+    bool racer = false;
+    int browserStatus = 0;  // the status of the browser's own redirect, when checked
 };
+
+// The code the stand-in provider gives out, as a redirect's query carries it.
+const char* const kOidcCodeInQuery = "c0de%26%3D%2Bx";
 
 // For states no event announces (a file another process writes or removes): checks every 20 ms.
 bool oidcPollUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout)
@@ -89,18 +109,67 @@ std::string oidcRunLogin(const OidcFlowCase& c, uint16_t redirectPort = Authoriz
         settings.configuration.authorizationEndpoint = base + "/authorize";
         settings.configuration.tokenEndpoint = base + "/token";
         settings.configuration.endSessionEndpoint = base + "/end_session";
-        const std::string browser =
-            c.browser.empty() ? vexor::test::peersDir() + "/oidc_browser_standin.py" : c.browser;
-        AuthorizationCodeFlow flow(std::move(settings), browser, redirectPort);
-        if (!c.holdPort) {
-            // Other paths get no answer: the connection ends without one.
+        // The stand-in browser behind a wrapper that tells it where to note what it did and what to send
+        // first.
+        vexor::test::TempDir dir;
+        const std::string browserLog = dir.file("browser.log");
+        std::string browser = c.browser;
+        if (browser.empty()) {
+            nlohmann::json stray = nlohmann::json::array();
+            for (const auto& [path, status] : c.strayDuring) {
+                stray.push_back(path);
+            }
+            browser = dir.file("browser.sh");
+            vexor::test::writeFile(browser, "#!/bin/sh\nVEXOR_BROWSER_LOG='" + browserLog + "' VEXOR_BROWSER_STRAY='" +
+                                                stray.dump() + "' exec /usr/bin/python3 '" + vexor::test::peersDir() +
+                                                "/oidc_browser_standin.py' \"$@\"\n");
+            ::chmod(browser.c_str(), 0700);
+        }
+        std::atomic<bool> racing{c.racer};
+        std::atomic<int> raced{0};
+        std::atomic<int> racerStatus{0};
+        std::thread racer;
+        if (c.racer) {
+            // Forged redirects with the provider's own code, as fast as they go, racing the attempt's set-up.
+            racer = std::thread([&] {
+                const std::string path = "/authorized?code=" + std::string(kOidcCodeInQuery) + "&state=forged";
+                while (racing) {
+                    int status = 0;
+                    std::string body;
+                    if (vexor::test::plainHttpExchange(redirectPort, "GET", path, "", status, body) && status != 400) {
+                        racerStatus = status;
+                    }
+                    ++raced;
+                }
+            });
+        }
+        AuthorizationCodeFlow flow(std::move(settings), browser, redirectPort, c.attemptTimeout);
+        // Nothing listens before the attempt: a stray request cannot decide it.
+        out["stray_before"] = nlohmann::json::array();
+        for (const std::string& path : c.strayBefore) {
             int status = 0;
             std::string body;
-            out["favicon_answered"] =
-                vexor::test::plainHttpExchange(redirectPort, "GET", "/favicon.ico", "", status, body);
+            out["stray_before"].push_back(
+                vexor::test::plainHttpExchange(redirectPort, "GET", path, "", status, body) ? status : 0);
         }
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         out["result"] = flow.authorize([&] { return c.abortAtOnce || std::chrono::steady_clock::now() > deadline; });
+        racing = false;
+        if (racer.joinable()) {
+            racer.join();
+            out["raced"] = raced.load();
+            out["racer_status"] = racerStatus.load();
+        }
+        // The browser's notes, one record a line: the stray requests' statuses, then what it followed (when
+        // the flow's end did not stop it first).
+        out["browser"] = nlohmann::json::object();
+        std::istringstream noted(vexor::test::readFile(browserLog));
+        for (std::string line; std::getline(noted, line);) {
+            const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+            if (record.is_object()) {
+                out["browser"].update(record);
+            }
+        }
     }
     if (!c.holdPort) {
         // The flow's server is gone with it: a new listener can bind the port at once (address reuse
@@ -132,27 +201,54 @@ void oidcCheckLogin(const OidcFlowCase& c, const std::string& text, uint16_t red
     ASSERT_FALSE(out.is_discarded()) << text;
     const nlohmann::json& result = out["result"];
     if (!c.holdPort) {
-        EXPECT_EQ(out["favicon_answered"], false);
         EXPECT_EQ(out["port_free"], true);
+    }
+    EXPECT_EQ(out["stray_before"], nlohmann::json(std::vector<int>(c.strayBefore.size(), 0))) << text;
+    if (!c.strayDuring.empty()) {
+        const nlohmann::json& stray = out["browser"]["stray"];
+        ASSERT_EQ(stray.size(), c.strayDuring.size()) << text;
+        for (size_t i = 0; i < stray.size(); ++i) {
+            const int expected = c.strayDuring[i].second;
+            EXPECT_EQ(stray[i]["status"].is_number() ? stray[i]["status"].get<int>() : 0, expected)
+                << c.strayDuring[i].first << ": " << stray[i];
+        }
+    }
+    if (c.racer) {
+        EXPECT_EQ(out["racer_status"], 0) << "a forged redirect was answered other than 400: " << text;
+        EXPECT_GT(out["raced"].get<int>(), 0);
+    }
+    const nlohmann::json& log = out["log"];
+    if (c.browserStatus != 0) {
+        EXPECT_EQ(out["browser"]["status"], c.browserStatus) << text;
     }
     if (!c.error.empty()) {
         EXPECT_EQ(result, (nlohmann::json{{"error", c.error}})) << text;
         return;
     }
-    EXPECT_EQ(
-        result,
-        (nlohmann::json{{"id_token", "the-id-token"}, {"access_token", "the-access-token"}, {"token_type", "Bearer"}}))
+    const std::string state = log["authorize"]["query"]["state"];
+    const std::string nonce = log["authorize"]["query"]["nonce"];
+    EXPECT_EQ(state.size(), 43u);
+    EXPECT_EQ(nonce.size(), 43u);
+    EXPECT_NE(state, nonce);
+    ASSERT_TRUE(log["issued_id_token"].is_string()) << text;
+    EXPECT_EQ(result, (nlohmann::json{{"id_token", log["issued_id_token"]},
+                                      {"access_token", "the-access-token"},
+                                      {"token_type", "Bearer"}}))
         << text;
-    const std::string raw = out["log"]["authorize"]["raw"];
-    const std::string challenge = out["log"]["authorize"]["query"]["code_challenge"];
+    EXPECT_EQ(vms_common::oidc::idTokenNonce(result["id_token"]), nonce);
+    const std::string raw = log["authorize"]["raw"];
+    const std::string challenge = log["authorize"]["query"]["code_challenge"];
     EXPECT_EQ(raw, "client_id=vexor%20client&response_type=code"
                    "&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
                        std::to_string(redirectPort) +
                        "%2Fauthorized&scope=openid%20profile%20email"
                        "&code_challenge=" +
-                       challenge + "&code_challenge_method=S256&response_mode=query");
+                       challenge + "&code_challenge_method=S256&response_mode=query&state=" + state +
+                       "&nonce=" + nonce);
     EXPECT_EQ(challenge.size(), 43u);
-    const nlohmann::json& token = out["log"]["token"];
+    // One exchange, of the provider's own redirect, with the attempt's verifier: no stray code got there.
+    EXPECT_EQ(log["token_count"], 1) << text;
+    const nlohmann::json& token = log["token"];
     EXPECT_EQ(token["content_type"], "application/x-www-form-urlencoded");
     EXPECT_EQ(token["form"]["code"], "c0de&=+x");
     EXPECT_EQ(token["form"]["client_id"], "vexor client");
@@ -176,6 +272,41 @@ TEST(OidcFlow_peer, LoginWithTheRedirectOnAnotherPort)
     const uint16_t port = vexor::test::freeLoopbackPort();
     const OidcFlowCase c{"Success", {}, "", false, false, ""};
     oidcCheckLogin(c, oidcRunLogin(c, port), port);
+}
+
+// Forged redirects race the attempt from before the flow exists until authorize returns: none is taken,
+// none reads the attempt half set up (the thread sanitizer's case), and the provider's own redirect wins.
+TEST(OidcFlow_peer, StrayRequestsRacingAuthorize)
+{
+    const uint16_t port = vexor::test::freeLoopbackPort();
+    OidcFlowCase c{"Racer", {"--no-pkce"}, "", false, false, ""};
+    c.racer = true;
+    oidcCheckLogin(c, oidcRunLogin(c, port), port);
+}
+
+// A 200 token answer that is not JSON (a form body, as some providers send) holds the tokens: the log says
+// what came, never what it said.
+TEST(OidcFlow_peer, FormTokenAnswerDoesNotReachTheLog)
+{
+    const uint16_t port = vexor::test::freeLoopbackPort();
+    const std::string body = "access_token=s3cr3t-access&id_token=s3cr3t-id&token_type=Bearer";
+    const OidcFlowCase c{
+        "FormAnswer",
+        {"--token-status", "200", "--token-body", body, "--token-content-type", "application/x-www-form-urlencoded"},
+        "",
+        false,
+        false,
+        "json parse error"};
+    vexor::test::ScopedLogCapture log;
+    oidcCheckLogin(c, oidcRunLogin(c, port), port);
+    bool described = false;
+    for (const auto& line : log->lines()) {
+        EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
+        described = described || (line.text.find("token response is invalid") != std::string::npos &&
+                                  line.text.find("application/x-www-form-urlencoded") != std::string::npos &&
+                                  line.text.find(std::to_string(body.size())) != std::string::npos);
+    }
+    EXPECT_TRUE(described) << "status, length and content type are logged";
 }
 
 TEST(OidcFlow_peer, LogoutPageIsPrivateAndRemovedOnceRead)
@@ -224,6 +355,27 @@ TEST(OidcFlow_peer, LogoutPageIsPrivateAndRemovedOnceRead)
     EXPECT_EQ(nlohmann::json::parse(log, nullptr, false)["end_session"]["query"]["id_token_hint"], "id'token<1>");
 }
 
+OidcFlowCase oidcStrayCase(const char* name, std::vector<std::string> before,
+                           std::vector<std::pair<std::string, int>> during)
+{
+    // The provider does not insist on PKCE: a stray code exchanged without the attempt's verifier would
+    // log someone in.
+    OidcFlowCase c{name, {"--no-pkce"}, "", false, false, ""};
+    c.strayBefore = std::move(before);
+    c.strayDuring = std::move(during);
+    return c;
+}
+
+OidcFlowCase oidcWrongStateCase()
+{
+    OidcFlowCase c{"WrongState", {"--wrong-state"}, "", false, false, "Authentication timed out"};
+    c.attemptTimeout = 3s;
+    c.browserStatus = 400;
+    return c;
+}
+
+const std::string kOidcInjected = std::string("/authorized?code=") + kOidcCodeInQuery;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, OidcFlow_peer_netns,
     ::testing::Values(
@@ -240,7 +392,19 @@ INSTANTIATE_TEST_SUITE_P(
             "TokenNotJson", {"--token-status", "200", "--token-body", "<html>"}, "", false, false, "json parse error"},
         OidcFlowCase{"NoBrowser", {}, "/nonexistent/browser", false, false, "Unable to open browser, file not exists"},
         OidcFlowCase{"Aborted", {}, "/bin/true", false, true, "User aborted authentication"},
-        OidcFlowCase{"PortTaken", {}, "", true, false, "Unable to listen for the authentication response"}),
+        OidcFlowCase{"PortTaken", {}, "", true, false, "Unable to listen for the authentication response"},
+        // Before the attempt nothing listens: neither an empty redirect nor an early code decides it.
+        oidcStrayCase("StrayBeforeTheAttempt", {"/authorized", kOidcInjected, "/favicon.ico"}, {}),
+        // While it waits, only the redirect with the attempt's state counts; other paths get no answer.
+        oidcStrayCase("StrayDuringTheAttempt", {},
+                      {{"/authorized", 400},
+                       {"/authorized?error=access_denied", 400},
+                       {"/authorized?code=x&state=", 400},
+                       {"/favicon.ico", 0}}),
+        oidcStrayCase("InjectedCode", {}, {{kOidcInjected, 400}, {kOidcInjected + "&state=forged", 400}}),
+        // A redirect of the wrong state is refused and the attempt waits on, to its time-out.
+        oidcWrongStateCase(),
+        OidcFlowCase{"IdTokenOfAnotherNonce", {"--nonce-mismatch"}, "", false, false, "Invalid ID token"}),
     [](const ::testing::TestParamInfo<OidcFlowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

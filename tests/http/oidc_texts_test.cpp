@@ -1,11 +1,15 @@
-// The texts of the enterprise login: verifier and challenge (RFC 7636's own example), the authorization,
-// logout and token texts with every outside value encoded, the answer page, and the browser argument
-// whose script gets back exactly the URL it was given, whatever characters the URL holds.
+// The texts of the enterprise login: verifier and challenge (RFC 7636's own example), the attempt's state
+// and nonce, the authorization, logout and token texts with every outside value encoded, the nonce read
+// from an ID token, the answer page, and the browser argument whose script gets back exactly the URL it was
+// given, whatever characters the URL holds.
 #include "common/http/oidc/oidc_texts.h"
+
+#include "common/base/text/text_conversions.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -26,6 +30,56 @@ TEST(OidcTexts, VerifiersAreFreshLowerCaseHex)
     EXPECT_EQ(seen.size(), 8u);
 }
 
+TEST(OidcTexts, AttemptTokensAreFreshBase64Url)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 8; ++i) {
+        const std::string token = makeAttemptToken();
+        ASSERT_EQ(token.size(), 43u);
+        EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+                  std::string::npos)
+            << token;
+        seen.insert(token);
+        EXPECT_TRUE(sameAttemptToken(token, token));
+        EXPECT_FALSE(sameAttemptToken(token, token.substr(1)));
+        EXPECT_FALSE(sameAttemptToken(token, token.substr(0, 42) + (token[42] == 'A' ? "B" : "A")));
+    }
+    EXPECT_EQ(seen.size(), 8u);
+    EXPECT_FALSE(sameAttemptToken("", "")) << "no state is no match";
+}
+
+// An ID token: header, payload and signature, each base64url, joined by dots.
+std::string oidcTestIdToken(const std::string& payload)
+{
+    return "eyJhbGciOiJub25lIn0." + vms_common::core::base64UrlEncode(vms_common::core::base64Encode(payload)) +
+           ".c2ln";
+}
+
+TEST(OidcTexts_parser, NonceOfAnIdToken)
+{
+    const struct {
+        std::string token;
+        std::optional<std::string> nonce;
+    } cases[] = {
+        {oidcTestIdToken(R"({"sub":"op","nonce":"n-1"})"), std::string("n-1")},
+        {oidcTestIdToken(R"({"nonce":"\u00e4\/?"})"), std::string("\xc3\xa4/?")},
+        {oidcTestIdToken(R"({"sub":"op"})"), std::nullopt},
+        {oidcTestIdToken(R"({"nonce":5})"), std::nullopt},
+        {oidcTestIdToken(R"(["nonce"])"), std::nullopt},
+        {oidcTestIdToken("not json"), std::nullopt},
+        {oidcTestIdToken(""), std::nullopt},
+        {"the-id-token", std::nullopt},
+        {oidcTestIdToken(R"({"nonce":"n"})") + ".extra", std::nullopt},
+        {"a.$$$$.c", std::nullopt},
+        {"a.eyJub25jZSI6Im4ifQ==.c", std::string("n")},  // padded, which a JWT is not: still read
+        {"a.eyJub25jZSI6Im4ifQ.c", std::string("n")},
+        {"a.eyJub25jZSI6Im4ifQX.c", std::nullopt},  // a length no base64 text has
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(idTokenNonce(c.token), c.nonce) << c.token;
+    }
+}
+
 TEST(OidcTexts, ChallengeOfTheRfcExample)
 {
     EXPECT_EQ(codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
@@ -34,14 +88,15 @@ TEST(OidcTexts, ChallengeOfTheRfcExample)
 
 TEST(OidcTexts, AuthorizationUrlInItsOrderWithEncodedValues)
 {
-    EXPECT_EQ(authorizationUrl("https://idp.example/auth", "vexor-client", "http://127.0.0.1:10003/authorized", "CH"),
+    EXPECT_EQ(authorizationUrl("https://idp.example/auth", "vexor-client", "http://127.0.0.1:10003/authorized", "CH",
+                               "S-1_x", "N-2_y"),
               "https://idp.example/auth?client_id=vexor-client&response_type=code"
               "&redirect_uri=http%3A%2F%2F127.0.0.1%3A10003%2Fauthorized&scope=openid%20profile%20email"
-              "&code_challenge=CH&code_challenge_method=S256&response_mode=query");
+              "&code_challenge=CH&code_challenge_method=S256&response_mode=query&state=S-1_x&nonce=N-2_y");
     // A client id cannot add parameters of its own.
-    EXPECT_EQ(authorizationUrl("E", "a&scope=x", "r", "C"),
+    EXPECT_EQ(authorizationUrl("E", "a&scope=x", "r", "C", "s&x", "n"),
               "E?client_id=a%26scope%3Dx&response_type=code&redirect_uri=r&scope=openid%20profile%20email"
-              "&code_challenge=C&code_challenge_method=S256&response_mode=query");
+              "&code_challenge=C&code_challenge_method=S256&response_mode=query&state=s%26x&nonce=n");
 }
 
 TEST(OidcTexts, LogoutUrlAndTokenBodyEncodeTheirValues)

@@ -2,6 +2,7 @@
 #include "common/media/rtp/udp_server.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/media/rtp_packet_builder.h"
+#include "tests/peers/netns_runner.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,12 +30,13 @@ using Bytes = std::vector<uint8_t>;
 // A plain UDP socket on 127.0.0.1 for the camera's side.
 class LoopbackSocket {
 public:
-    explicit LoopbackSocket(uint16_t port = 0)
+    // local: the address the socket sends from (another loopback address plays another host).
+    explicit LoopbackSocket(uint16_t port = 0, const char* local = "127.0.0.1")
     {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::inet_pton(AF_INET, local, &address.sin_addr);
         address.sin_port = htons(port);
         bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         socklen_t length = sizeof address;
@@ -129,6 +131,8 @@ constexpr double kMsPerDay = 86400000.0;
 TEST_F(RtpConnectionTest, FrameTimeFollowsTheSenderReport)
 {
     connection.name = "video";  // clock rate 0 counts as 90 kHz for video
+    // The camera's address is known before its first RTP packet: its report is taken at once.
+    connection.setExpectedSource("127.0.0.1");
     startOnAnyPorts();
     LoopbackSocket camera;
     const uint64_t ntp = (uint64_t{3900000000} << 32) | 0x80000000u;  // half a second
@@ -152,6 +156,7 @@ TEST_F(RtpConnectionTest, FrameTimeFollowsTheSenderReport)
 TEST_F(RtpConnectionTest, OlderUnitUsesThePreviousReport)
 {
     connection.setClockRate(90000);
+    connection.setExpectedSource("127.0.0.1");
     startOnAnyPorts();
     LoopbackSocket camera;
     const uint64_t first = uint64_t{3900000000} << 32;
@@ -246,9 +251,10 @@ TEST_F(RtpConnectionTest, ReceiverReportGoesToTheSenderPortPlusOne)
     }
     ASSERT_TRUE(rtcp) << "no free port pair";
 
+    connection.setExpectedSource("127.0.0.1");
     startOnAnyPorts(1000);
     const uint64_t ntp = (uint64_t{0xE5A12345} << 32) | 0x6789ABCDull;
-    rtp->sendTo(connection.boundRtcpPort(), senderReport(ntp, 1234));
+    rtcp->sendTo(connection.boundRtcpPort(), senderReport(ntp, 1234));
     rtp->sendTo(connection.boundRtpPort(), rtpSps(77, 1234));
     ASSERT_GT(connection.poll(2000, error), 0);
     EXPECT_TRUE(rtcp->receive(0).empty()) << "no report before 15 s";
@@ -325,4 +331,74 @@ TEST_F(RtpConnectionTest, StartFailsWhenAPortIsTaken)
     connection.rtcpPort = 0;
     EXPECT_EQ(connection.start(0), 0);
     EXPECT_EQ(connection.ssrc(), ssrc + 1);
+}
+
+namespace {
+
+// One camera in a network namespace of the test's own: RTP from 127.0.0.1:40000, its reports from 40001;
+// another host (127.0.0.2) and another port of the camera's host send reports of a stream they do not
+// carry. The frame times of the camera's units, or the step that failed.
+std::string rtpForgedReportRun()
+{
+    RtpConnection connection;
+    connection.setBindAddress("127.0.0.1");
+    connection.setStreamType(5);
+    connection.setClockRate(90000);
+    connection.receiveWait = 5000;
+    connection.rtpPort = 0;
+    connection.rtcpPort = 0;
+    std::vector<double> times;
+    connection.callback = [&times](const kova::TDateTime& t, TRtpDataType, const uint8_t*, int, const RtpHeader&) {
+        times.push_back(t.value());
+    };
+    LoopbackSocket rtp(40000);
+    LoopbackSocket rtcp(40001);
+    LoopbackSocket forger(40001, "127.0.0.2");
+    LoopbackSocket otherPort(40005);
+    if (!rtp.bound() || !rtcp.bound() || !forger.bound() || !otherPort.bound()) {
+        return "a camera socket could not be bound";
+    }
+    if (connection.start(1000) != 0) {
+        return "the connection did not start";
+    }
+    RtpConnection::Error error;
+    const uint64_t real = uint64_t{3900000000} << 32;
+    // 1 January 2001 in NTP seconds: where a forged report once moved the stream's frame times.
+    const uint64_t forged = uint64_t{3187296000} << 32;
+    // Before the first RTP packet nobody is known: even the camera's report is not yet taken.
+    forger.sendTo(connection.boundRtcpPort(), senderReport(forged, 0));
+    rtp.sendTo(connection.boundRtpPort(), rtpSps(1, 90000));
+    if (connection.poll(2000, error) <= 0) {
+        return "no first RTP packet";
+    }
+    rtcp.sendTo(connection.boundRtcpPort(), senderReport(real, 90000));
+    rtp.sendTo(connection.boundRtpPort(), rtpSps(2, 90000 + 9000));
+    forger.sendTo(connection.boundRtcpPort(), senderReport(forged, 90000));
+    rtp.sendTo(connection.boundRtpPort(), rtpSps(3, 90000 + 18000));
+    otherPort.sendTo(connection.boundRtcpPort(), senderReport(forged, 90000));
+    rtp.sendTo(connection.boundRtpPort(), rtpSps(4, 90000 + 27000));
+    for (uint32_t tick = 2040; tick <= 2120; tick += 40) {
+        if (connection.poll(tick, error) <= 0) {
+            return "RTP packet missing at " + std::to_string(tick);
+        }
+    }
+    std::string text;
+    for (const double t : times) {
+        // Milliseconds after the camera's report; "-" for a unit without a time.
+        text += (text.empty() ? "" : " ") +
+                (t == 0.0 ? std::string("-")
+                          : std::to_string(std::lround((t - kova::TDateTime::fromNtp(real).value()) * kMsPerDay)));
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(RtpConnection_netns, ReportsFromAnotherHostOrPortAreIgnored)
+{
+    const vexor::test::NamespaceRun run =
+        vexor::test::runInNetworkNamespace([] { return rtpForgedReportRun(); }, std::chrono::seconds(60));
+    VEXOR_REQUIRE_NAMESPACE(run);
+    // Unit 1 came before any report; units 2 to 4 follow the camera's report alone (100, 200, 300 ms).
+    EXPECT_EQ(run.text, "- 100 200 300");
 }

@@ -526,15 +526,80 @@ TEST(RtspClient_peer, ReplyThatNeverCompletesGivesStatusZero)
     EXPECT_LT(spent, 10s);
 }
 
-// A body claimed near the top of the length's range is waited for like any other, and given up.
-TEST(RtspClient_peer, HugeContentLengthIsWaitedForAndGivenUp)
+// A body claimed beyond what the reply buffer holds is refused at once, not waited for.
+TEST(RtspClient_peer, HugeContentLengthIsRefusedAtOnce)
 {
     RtspStandinPeer peer(
         nlohmann::json{{"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Length: 2147483647\r\n\r\nabc"}}});
     auto client = rtspClientFor(peer);
     client->connect();
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client->options());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms);
     EXPECT_EQ(client->replyParser().statusCode(), 0);
+}
+
+struct RtspBrokenReplyCase {
+    const char* name;
+    nlohmann::json reply;
+};
+
+void PrintTo(const RtspBrokenReplyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RtspBrokenReply_peer : public ::testing::TestWithParam<RtspBrokenReplyCase> {};
+
+// A reply that cannot be framed is no reply: DESCRIBE fails with status 0 and takes no description from it.
+TEST_P(RtspBrokenReply_peer, IsNoReply)
+{
+    RtspStandinPeer peer(nlohmann::json{{"DESCRIBE", {GetParam().reply}}});
+    auto client = rtspClientFor(peer);
+    client->connect();
+    EXPECT_FALSE(client->describe());
+    EXPECT_EQ(client->replyParser().statusCode(), 0);
+    EXPECT_TRUE(client->mediaDescriptions().empty());
+}
+
+const std::string kRtspDescribeHead = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RtspBrokenReply_peer,
+    ::testing::Values(
+        // 2^32 + 5 once wrapped to 5, and the first five bytes of the description were taken as all of it.
+        RtspBrokenReplyCase{"LengthBeyond2To32", kRtspDescribeHead + "Content-Length: 4294967301\r\n\r\n" + kRtspSdp},
+        RtspBrokenReplyCase{"LengthOf2To64Plus5",
+                            kRtspDescribeHead + "Content-Length: 18446744073709551621\r\n\r\n" + kRtspSdp},
+        RtspBrokenReplyCase{"LengthNoNumber", kRtspDescribeHead + "Content-Length: 12x\r\n\r\n" + kRtspSdp},
+        RtspBrokenReplyCase{"LengthBeyondTheBuffer", kRtspDescribeHead + "Content-Length: 40000\r\n\r\n" + kRtspSdp},
+        // Cut off inside the head, after a status line of 200: once reported as status 200.
+        RtspBrokenReplyCase{"HeadCutOff", nlohmann::json{{"text", kRtspDescribeHead + "Content-Le"},
+                                                         {"chunks", {30}},
+                                                         {"hold", true},
+                                                         {"close", true}}},
+        RtspBrokenReplyCase{
+            "BodyCutOff",
+            nlohmann::json{{"text", rtspDescribeReply()}, {"chunks", {120}}, {"hold", true}, {"close", true}}}),
+    [](const ::testing::TestParamInfo<RtspBrokenReplyCase>& info) { return std::string(info.param.name); });
+
+// A camera trickling its reply a byte at a time, each read getting something, is given up at the reply's
+// deadline (100 reads' worth of time), not when the trickle ends.
+TEST(RtspClient_peer, TrickledReplyFailsAtTheDeadline)
+{
+    const std::string reply = rtspDescribeReply();
+    RtspStandinPeer peer(nlohmann::json{
+        {"DESCRIBE", {{{"text", reply}, {"chunks", std::vector<int>(reply.size(), 1)}, {"gap", 0.02}}}}});
+    auto client = std::make_unique<RtspClient>();
+    client->replyReadTimeoutMs = 30;  // a deadline of 3 s; the trickle takes several seconds more
+    client->setStream("127.0.0.1", peer.port(), "/stream1", "user", "secret");
+    client->connect();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client->describe());
+    const auto spent = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(client->replyParser().statusCode(), 0);
+    EXPECT_GE(spent, 2900ms);
+    EXPECT_LT(spent, 4500ms) << "the trickle alone lasts " << reply.size() * 20 << " ms";
 }
 
 TEST(RtspClient_peer, StopFromAnotherThreadEndsAWaitingRead)

@@ -211,8 +211,21 @@ TEST(ResponseHeaderParser_parser, ContentLengthTable)
         int length;
     };
     const Case cases[] = {
-        {"Content-Length: 5", 5},   {"CONTENT-LENGTH:   77   ", 77},     {"Content-Length: x", -1},
-        {"Content-Length: -3", -1}, {"Content-Length: 99999999999", -1}, {"X-Content-Length: 5", 0},
+        {"Content-Length: 5", 5},
+        {"CONTENT-LENGTH:   77   ", 77},
+        {"Content-Length: x", -1},
+        {"Content-Length: -3", -1},
+        {"Content-Length: 99999999999", -1},
+        {"X-Content-Length: 5", 0},
+        // Beyond 2^32 a length once wrapped (4294967301 read as 5); beyond 2^31 - 1 it is no length either.
+        {"Content-Length: 4294967301", -1},
+        {"Content-Length: 4294967296", -1},
+        {"Content-Length: 2147483648", -1},
+        {"Content-Length: 18446744073709551621", -1},
+        {"Content-Length: 2147483647", 2147483647},
+        {"Content-Length: 0x10", -1},
+        {"Content-Length: 1 2", -1},
+        {"Content-Length: 007", 7},
     };
     for (const Case& c : cases) {
         ResponseHeaderParser header;

@@ -8,6 +8,7 @@
 #include "common/network/uri/uri_request.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "tests/network/server_test_support.h"
+#include "tests/peers/peer_process.h"
 
 #include <boost/asio/post.hpp>
 
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <memory>
@@ -156,10 +158,12 @@ std::string httpRunCurl(const std::string& curl, const std::string& arguments)
 
 class HttpServer_peer : public ::testing::Test {
 protected:
-    void startServer(const vms_common::tcp::ssl::SslContextInitFields& fields = {})
+    void startServer(const vms_common::tcp::ssl::SslContextInitFields& fields = {},
+                     const Server::Limits& limits = Server::Limits())
     {
         port_ = vexor::test::freeLoopbackPort();
         server_ = std::make_unique<Server>(pool_.ioContext().get_executor(), handler_, fields);
+        server_->setLimits(limits);
         server_->listen("127.0.0.1", port_, "");
         ASSERT_TRUE(vexor::test::waitForListening(port_, 5s));
         // The probe connection of waitForListening made a session of its own; let it go.
@@ -564,6 +568,165 @@ TEST_F(HttpServer_peer, StopWhileManyClientsComeAndGo)
         client.join();
     }
     EXPECT_FALSE(broker.subscribed());
+}
+
+// ---- Deadlines and the connection limit
+
+struct HttpDeadlineCase {
+    const char* name;
+    bool tls;
+    std::string sent;  // what the peer sends, and then nothing more
+    bool readAnswer;  // reads one answer before it goes silent
+    const char* phase;  // the deadline that closes it
+};
+
+void PrintTo(const HttpDeadlineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HttpServerDeadline_peer : public HttpServer_peer, public ::testing::WithParamInterface<HttpDeadlineCase> {};
+
+// A peer that stops half-way through any step is closed by that step's deadline (there once were none: such
+// a peer held its session for ever).
+TEST_P(HttpServerDeadline_peer, SilentPeerIsClosedByTheDeadlineOfItsStep)
+{
+    const HttpDeadlineCase& c = GetParam();
+    vexor::test::ServerCertificates certificates;
+    vms_common::tcp::ssl::SslContextInitFields fields;
+    if (c.tls) {
+        ASSERT_TRUE(certificates.make());
+        fields = {certificates.folder() + "fullchain.crt", certificates.folder() + "private.key", true};
+    }
+    handler_.answer = [](const Request&, ResponseHandle& handle) {
+        handle.handler->send(200, "ok", "text/plain", {}, true);
+    };
+    Server::Limits limits;
+    limits.handshake = 700ms;
+    limits.head = 900ms;
+    limits.body = 1100ms;
+    limits.idle = 1300ms;
+    startServer(fields, limits);
+    HttpRawClient client(port_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.send(c.sent));
+    if (c.readAnswer) {
+        ASSERT_NE(client.readUntil("ok").find("200 OK"), std::string::npos);
+    }
+    const auto silent = std::chrono::steady_clock::now();
+    EXPECT_TRUE(client.waitClosed(10s)) << "still open";
+    EXPECT_GE(std::chrono::steady_clock::now() - silent, 500ms);
+    EXPECT_TRUE(log_.waitFor(std::string("phase: ") + c.phase, 5s)) << c.phase;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HttpServerDeadline_peer,
+    ::testing::Values(
+        HttpDeadlineCase{"NothingAtAll", false, "", false, "head"},
+        HttpDeadlineCase{"HeadThatNeverEnds", false, "GET /x HTTP/1.1\r\nHost: h\r\nX-A: 1\r\n", false, "head"},
+        HttpDeadlineCase{"BodyShorterThanItsLength", false, "POST /x HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc", false,
+                         "body"},
+        HttpDeadlineCase{"IdleKeepAlive", false, "GET /x HTTP/1.1\r\nHost: h\r\n\r\n", true, "idle"},
+        HttpDeadlineCase{"HandshakeNeverStarts", true, "", false, "handshake"},
+        HttpDeadlineCase{"HandshakeCutOff", true, std::string("\x16\x03\x01\x00\x40", 5), false, "handshake"}),
+    [](const ::testing::TestParamInfo<HttpDeadlineCase>& info) { return std::string(info.param.name); });
+
+// At the limit a new connection closes the one that has waited longest for its peer, so that idle and
+// half-sent connections cannot lock a good client out; when every connection is busy with an answer, the
+// new one is closed instead. Reaching the limit is logged once.
+TEST_F(HttpServer_peer, AtTheLimitTheLongestWaitingConnectionMakesRoom)
+{
+    std::vector<std::shared_ptr<IResponseHandler>> held;
+    handler_.answer = [&](const Request& request, ResponseHandle& handle) {
+        if (request.path == "/hold") {
+            held.push_back(handle.handler);  // answered never: busy
+        } else {
+            handle.handler->send(200, "ok", "text/plain", {}, false);
+        }
+    };
+    Server::Limits limits;
+    limits.maxConnections = 3;
+    startServer({}, limits);
+    ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->connections().empty(); }, 5s));
+    std::vector<std::unique_ptr<HttpRawClient>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(std::make_unique<HttpRawClient>(port_));
+        ASSERT_TRUE(vexor::test::pollUntil([&] { return server_->connections().size() == idle.size(); }, 5s));
+    }
+    HttpRawClient good(port_);
+    ASSERT_TRUE(good.send(get("/good")));
+    EXPECT_NE(good.readUntil("ok").find("200 OK"), std::string::npos);
+    EXPECT_TRUE(idle[0]->waitClosed(5s)) << "the oldest waiting connection made room";
+    EXPECT_FALSE(idle[1]->waitClosed(300ms));
+    EXPECT_FALSE(idle[2]->waitClosed(10ms));
+
+    // Three connections busy with answers: the next one finds no room.
+    idle.clear();
+    std::vector<std::unique_ptr<HttpRawClient>> busy;
+    for (int i = 0; i < 3; ++i) {
+        busy.push_back(std::make_unique<HttpRawClient>(port_));
+        ASSERT_TRUE(busy.back()->send(get("/hold")));
+        ASSERT_TRUE(handler_.waitRequests(2 + static_cast<size_t>(i)));
+    }
+    HttpRawClient turnedAway(port_);
+    EXPECT_TRUE(turnedAway.waitClosed(5s));
+    EXPECT_EQ(turnedAway.readUntil("x", 10ms), "");
+    for (const auto& client : busy) {
+        EXPECT_FALSE(client->waitClosed(10ms));
+    }
+    EXPECT_EQ(log_.count("connection limit reached"), 1u);
+    held.clear();
+}
+
+std::string httpServerHelperPath()
+{
+    if (const char* bin = std::getenv("VEXOR_BINARY_DIR")) {
+        return std::string(bin) + "/bin/http_server_helper";
+    }
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/bin/http_server_helper";
+}
+
+// The server in a process of 256 open files, against 150 heads that never end and 150 bodies shorter than
+// their Content-Length (once they took every descriptor, and a good request was never accepted): a good
+// request is answered at once, and every one of the 300 is closed, to make room or at its deadline.
+TEST(HttpServerLimits_peer, HalfSentRequestsUnderAFileLimitLeaveRoomForAGoodRequest)
+{
+    VEXOR_REQUIRE_PROGRAM(prlimit, "prlimit");
+    const std::string helper = httpServerHelperPath();
+    ASSERT_EQ(::access(helper.c_str(), X_OK), 0) << helper;
+    const uint16_t port = vexor::test::freeLoopbackPort();
+    vexor::test::PeerProcess server(
+        prlimit, {"--nofile=256", "--", helper, std::to_string(port), "3000", "3000", "3000", "128"});
+    ASSERT_FALSE(server.waitForLine("LISTENING", 20s).empty()) << server.output();
+    std::vector<std::unique_ptr<HttpRawClient>> peers;
+    for (int i = 0; i < 300; ++i) {
+        auto peer = std::make_unique<HttpRawClient>(port);
+        ASSERT_TRUE(peer->connected()) << i;
+        ASSERT_TRUE(peer->send(i % 2 == 0 ? "GET /slow HTTP/1.1\r\nHost: h\r\nX-Slow: 1\r\n"
+                                          : "POST /half HTTP/1.1\r\nHost: h\r\nContent-Length: 4096\r\n\r\nabc"));
+        peers.push_back(std::move(peer));
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    HttpRawClient good(port);
+    ASSERT_TRUE(good.send("GET /good HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(good.readUntil("/good", 5s).find("200 OK"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    // One bound for them all: a server that closes none must not hold the test for each.
+    const auto closedBy = std::chrono::steady_clock::now() + 15s;
+    size_t open = 0;
+    for (auto& peer : peers) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(closedBy - std::chrono::steady_clock::now());
+        open += peer->waitClosed(std::max(left, 0ms)) ? 0 : 1;
+    }
+    EXPECT_EQ(open, 0u);
+    HttpRawClient after(port);
+    ASSERT_TRUE(after.send("GET /after HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(after.readUntil("/after", 5s).find("200 OK"), std::string::npos);
 }
 
 // A server of the test's own, without the probe connection of startServer, so that ids can be counted.

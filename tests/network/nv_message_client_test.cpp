@@ -4,8 +4,10 @@
 #include "common/base/files/file_functions.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/common/test_support.h"
 #include "tests/network/connection_test_support.h"
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/peer_process.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +542,69 @@ TEST(LoginSequence_peer, LostConnectionLogsInAgainAndDropsTheQueue)
     EXPECT_EQ(server.acceptedCount(Channel::Command), 3);
     // Each login announced the stream connection again with the greeting's number.
     EXPECT_TRUE(server.waitForAccepted(Channel::Stream, 2, 5s));
+    client.stop();
+}
+
+// A server that accepts the connection and never greets: the wait for the greeting ends at the login step
+// time-out, the connection is dropped and made again, as after a loss (it once waited for ever).
+TEST(LoginSequence_peer, SilentServerIsDroppedAtTheStepTimeOutAndTriedAgain)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    vexor::test::SilentTcpPeer server;
+    ASSERT_TRUE(server.ok());
+    WaitingLogCapture capture;
+    NVMessageClient client(false, false);
+    client.setName("ServerGetClient");
+    client.setPort(server.port());
+    client.setReconnectPause(50);
+    client.setLoginStepTimeoutMs(500);
+    client.setCredentials("op", goodHash());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.connect(NVMessageClient::LoginDone, 300));
+    ASSERT_TRUE(server.waitForAccept(1, 5s));
+    ASSERT_TRUE(server.waitForClose(1, 5s)) << "the silent connection is dropped";
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 450ms);
+    ASSERT_TRUE(server.waitForAccept(2, 5s)) << "and made again";
+    EXPECT_TRUE(capture.waitFor("no answer within 500 ms, connecting again", 5s));
+    client.stop();
+}
+
+// A server that greets and never answers the authentication, or answers it and never the authorization:
+// each step waits the time-out, then the connection is made again and the login starts afresh.
+TEST(LoginSequence_peer, UnansweredLoginStepIsDroppedAndLoggedInAgain)
+{
+    NvRecordingServer server(serverOptions());
+    server.on(kCmdAuthenticationRequest, {{}, false});
+    NVMessageClient client(false, false);
+    configure(client, server);
+    client.setLoginStepTimeoutMs(500);
+    client.setCredentials("op", goodHash());
+    EXPECT_FALSE(client.connect(NVMessageClient::LoginDone, 300));
+    ASSERT_TRUE(server.waitForPacketCount(kCmdAuthenticationRequest, 2, 10s));
+    const auto requests = server.received(kCmdAuthenticationRequest);
+    EXPECT_EQ(requests[0].connection, 1);
+    EXPECT_EQ(requests[1].connection, 2);
+    EXPECT_GE(requests[1].time - requests[0].time, 450ms);
+
+    // The authentication answered by a login method, the authorization never.
+    NvRecordingServer second(serverOptions());
+    second.on(kCmdAuthorizationRequest, {{}, false});
+    NVMessageClient methodClient(false, false);
+    configure(methodClient, second);
+    methodClient.setLoginStepTimeoutMs(500);
+    methodClient.setAuthenticator(std::make_unique<FixedAuthenticator>(tokenAnswer("uid-1", "op")));
+    EXPECT_FALSE(methodClient.connect(NVMessageClient::LoggedIn, 300));
+    ASSERT_TRUE(second.waitForPacketCount(kCmdAuthorizationRequest, 2, 10s));
+    const auto authorizations = second.received(kCmdAuthorizationRequest);
+    EXPECT_EQ(authorizations[1].connection, 2);
+    // Answered now: the login completes on the connection made next.
+    AuthorizationResponse accepted;
+    accepted.success = true;
+    accepted.userId = "uid-1";
+    accepted.username = "op";
+    second.on(kCmdAuthorizationRequest, {{NvRecordingServer::payloadBytes(accepted)}, false});
+    EXPECT_TRUE(methodClient.connect(NVMessageClient::LoggedIn, 10000));
+    methodClient.stop();
     client.stop();
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,9 +154,9 @@ protected:
             return false;
         }
         // The probe of the port is a connection too: wait until the server is done with it. It leaves
-        // the list just after its (client, false); its worker ends once it has been deleted.
+        // the list just after its (client, false), and then its place is given back ("ended").
         return vexor::test::waitForListening(port_, 5s) && events_.waitCount("disconnected", 1) &&
-               log_.waitFor(", number of clients", 5s) && log_.waitFor("(127.0.0.1) finished", 5s);
+               log_.waitFor(", number of clients", 5s) && log_.waitFor("(127.0.0.1) ended", 5s);
     }
     // The log line that tells the n-th connection (counting from 1 over the test) has been listed.
     bool waitListed(size_t count) { return log_.waitFor(", number of clients", 5s, count); }
@@ -330,6 +334,8 @@ TEST_F(NvServer, DisconnectIsReportedOnlyAfterThePacketsInFlightAndNothingAfter)
 
 TEST_F(NvServer, ConnectionsThatEndAtOnceAreReportedStartedThenEndedAndNeverListed)
 {
+    // Ending connections may overlap beyond the limit of one address: not what is checked here.
+    server_->setConnectionLimits(1000, 1000);
     ASSERT_TRUE(init());
     for (int i = 0; i < 50; ++i) {
         PlainTcpPeer peer(port_);
@@ -346,8 +352,8 @@ TEST_F(NvServer, ConnectionsThatEndAtOnceAreReportedStartedThenEndedAndNeverList
         }
     }
     EXPECT_TRUE(open.empty());
-    // A client leaves the list just after its (client, false); its worker ends once it is deleted.
-    ASSERT_TRUE(log_.waitFor("(127.0.0.1) finished", 10s, 51));
+    // A client leaves the list just after its (client, false), and then it has ended.
+    ASSERT_TRUE(log_.waitFor("(127.0.0.1) ended", 10s, 51));
     // None of them stayed in the list: the next client is the only one.
     TlsTcpPeer next(clientContext_, port_);
     ASSERT_TRUE(next.handshaken());
@@ -454,6 +460,8 @@ TEST_F(NvServer, RefusedConnectionIsHeldOneSecondThenClosed)
 
 TEST_F(NvServer, RefusalsDoNotStarveAConnectedClient)
 {
+    // The owner's refusals are what is checked, not the server's own limits.
+    server_->setConnectionLimits(1000, 1000);
     ASSERT_TRUE(init());
     std::atomic<bool> refuseAll{false};
     events_.decide = [&](TBeastTcpClient*) { return !refuseAll.load(); };
@@ -505,6 +513,152 @@ TEST_F(NvServer, RefusalsDoNotStarveAConnectedClient)
     for (int fd : refused) {
         ::close(fd);
     }
+}
+
+// ---- Peers that connect and show nothing ---------------------------------------------------------
+
+// This process's thread count and resident memory, as /proc tells them.
+struct NvServerProcessFigures {
+    long threads = 0;
+    long rssKb = 0;
+};
+
+NvServerProcessFigures nvServerProcessFigures()
+{
+    NvServerProcessFigures figures;
+    std::istringstream status(vexor::test::readFile("/proc/self/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Threads:", 0) == 0) {
+            figures.threads = std::atol(line.c_str() + 8);
+        } else if (line.rfind("VmRSS:", 0) == 0) {
+            figures.rssKb = std::atol(line.c_str() + 6);
+        }
+    }
+    return figures;
+}
+
+// Connections to 127.0.0.1:port that send nothing, as fast as they go.
+std::vector<int> nvServerIdleConnects(uint16_t port, int count)
+{
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            fds.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+    }
+    return fds;
+}
+
+// Waits until the server has closed count of the connections (the others stay open); the count it closed.
+size_t nvServerWaitClosedByServer(const std::vector<int>& fds, size_t count, std::chrono::milliseconds timeout)
+{
+    std::vector<bool> closed(fds.size(), false);
+    size_t closedCount = 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (closedCount < count && std::chrono::steady_clock::now() < deadline) {
+        std::vector<pollfd> polled;
+        std::vector<size_t> index;
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!closed[i]) {
+                polled.push_back({fds[i], POLLIN | POLLRDHUP, 0});
+                index.push_back(i);
+            }
+        }
+        if (::poll(polled.data(), polled.size(), 200) <= 0) {
+            continue;
+        }
+        for (size_t k = 0; k < polled.size(); ++k) {
+            if (polled[k].revents != 0) {
+                closed[index[k]] = true;
+                ++closedCount;
+            }
+        }
+    }
+    return closedCount;
+}
+
+// 2,000 connects that never start a handshake (once 2,005 threads and 342 MB for their 15 s): one address
+// holds at most its share of connections, none of them a thread, and a client from another address is
+// served meanwhile.
+TEST_F(NvServer, IdleConnectsHoldNoThreadAndOneAddressItsShareOnly)
+{
+    events_.onPacket = [](TBeastTcpClient* client, TNVPacket*) {
+        TNVPacket reply = vexor::test::markerPacket(0x40030005, "pong");
+        TKovaTcpServer::SendPacketTo(client, &reply);
+    };
+    ASSERT_TRUE(init());
+    const NvServerProcessFigures before = nvServerProcessFigures();
+    const std::vector<int> idle = nvServerIdleConnects(port_, 2000);
+    ASSERT_EQ(idle.size(), 2000u);
+    const size_t kept = TKovaTcpServer::kConnectionsPerAddress;
+    EXPECT_EQ(nvServerWaitClosedByServer(idle, idle.size() - kept, 20s), idle.size() - kept);
+    const NvServerProcessFigures during = nvServerProcessFigures();
+    RecordProperty("threads_added", static_cast<int>(during.threads - before.threads));
+    RecordProperty("rss_added_kb", static_cast<int>(during.rssKb - before.rssKb));
+    EXPECT_LE(during.threads - before.threads, 0) << before.threads << " threads before";
+    EXPECT_LT(during.rssKb - before.rssKb, 64 * 1024) << before.rssKb << " kB before";
+    EXPECT_TRUE(log_.contains("the limit of 32 connections from one address is reached (127.0.0.1)"));
+
+    TlsTcpPeer good(clientContext_, port_, "127.0.0.2");
+    ASSERT_TRUE(good.handshaken()) << good.error().message();
+    ASSERT_TRUE(good.write(golden::kWorkedExample));
+    EXPECT_FALSE(good.readPacket(5s).empty()) << "the client of another address is served";
+    // Its worker started with its first packet: one thread, for the one client that spoke.
+    EXPECT_EQ(nvServerProcessFigures().threads - before.threads, 1);
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+    // Logged once, not per connection.
+    EXPECT_EQ(log_.count("connections from one address is reached"), 1u);
+}
+
+// With the limits out of the way, every idle connection is taken: still none starts a thread.
+TEST_F(NvServer, ConnectionsWithoutAHandshakeStartNoThread)
+{
+    server_->setConnectionLimits(4000, 4000);
+    ASSERT_TRUE(init());
+    const NvServerProcessFigures before = nvServerProcessFigures();
+    const std::vector<int> idle = nvServerIdleConnects(port_, 2000);
+    ASSERT_EQ(idle.size(), 2000u);
+    ASSERT_TRUE(log_.waitFor(", number of clients", 30s, 1 + idle.size()));
+    const NvServerProcessFigures during = nvServerProcessFigures();
+    RecordProperty("threads_added", static_cast<int>(during.threads - before.threads));
+    RecordProperty("rss_added_kb", static_cast<int>(during.rssKb - before.rssKb));
+    EXPECT_LE(during.threads - before.threads, 0);
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+}
+
+// The limit in total: beyond it a connection from any address is closed at once, unheard of by the owner,
+// and once one goes another is taken.
+TEST_F(NvServer, ConnectionsBeyondTheTotalAreClosedAtOnce)
+{
+    server_->setConnectionLimits(100, 3);
+    ASSERT_TRUE(init());
+    std::vector<std::unique_ptr<TlsTcpPeer>> peers;
+    for (int i = 0; i < 3; ++i) {
+        peers.push_back(std::make_unique<TlsTcpPeer>(clientContext_, port_));
+        ASSERT_TRUE(peers.back()->handshaken());
+    }
+    ASSERT_TRUE(events_.waitCount("connected", 4));
+    TlsTcpPeer beyond(clientContext_, port_, "127.0.0.2");
+    EXPECT_FALSE(beyond.handshaken());
+    EXPECT_TRUE(log_.waitFor("the limit of 3 connections in total is reached (127.0.0.2)", 5s));
+    peers.front().reset();
+    ASSERT_TRUE(events_.waitCount("disconnected", 2));
+    ASSERT_TRUE(log_.waitFor("(127.0.0.1) ended", 5s, 2));
+    TlsTcpPeer again(clientContext_, port_, "127.0.0.2");
+    EXPECT_TRUE(again.handshaken());
+    EXPECT_TRUE(events_.waitCount("connected", 5));
+    EXPECT_EQ(events_.all().size(), 7u) << "the connection beyond the limit was never reported";
 }
 
 TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)

@@ -202,13 +202,23 @@ inline boost::asio::ssl::context testClientContext(const std::string& caFile)
     return context;
 }
 
-// A TLS peer connected over TCP to 127.0.0.1:port, handshake done (check handshaken()).
+// A TLS peer connected over TCP to 127.0.0.1:port, handshake done (check handshaken()); from another
+// loopback address (127.0.0.2) when given, which the server sees as another host.
 class TlsTcpPeer : public TestPeer<TlsTcpStream> {
 public:
-    TlsTcpPeer(boost::asio::ssl::context& context, uint16_t port) : TestPeer<TlsTcpStream>(context)
+    TlsTcpPeer(boost::asio::ssl::context& context, uint16_t port, const std::string& from = std::string())
+        : TestPeer<TlsTcpStream>(context)
     {
         boost::system::error_code error;
-        stream().next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+        if (!from.empty()) {
+            stream().next_layer().open(boost::asio::ip::tcp::v4(), error);
+            if (!error) {
+                stream().next_layer().bind({boost::asio::ip::make_address(from), 0}, error);
+            }
+        }
+        if (!error) {
+            stream().next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+        }
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(stream().native_handle()), "127.0.0.1");
         if (!error) {
             stream().handshake(boost::asio::ssl::stream_base::client, error);

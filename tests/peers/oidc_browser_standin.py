@@ -2,7 +2,10 @@
 """Stand-in of the browser of the enterprise login: takes the one "--app=data:text/html,..." argument (or
 "--app=file://<page>" for the logout page, whose mode it notes), finds the URL the page's script
 navigates to, and follows it (redirects included) as a browser would. With VEXOR_BROWSER_LOG set,
-appends the URL it followed and the final answer's status to that file."""
+appends the URL it followed and the final answer's status to that file. VEXOR_BROWSER_STRAY, a JSON list of
+paths, plays other local programs first: each path is requested at the origin of the URL's redirect_uri
+while the login waits, and the statuses are noted at once, on a line of their own under "stray" (the
+login may end the browser as soon as it has followed the URL)."""
 import json
 import os
 import sys
@@ -32,19 +35,34 @@ def main():
         return 2
     start = page.index(HEAD) + len(HEAD)
     url = json.loads(page[start:page.index(TAIL, start)])
-    try:
-        with urllib.request.urlopen(url, timeout=10) as answer:
-            status = answer.status
-    except urllib.error.HTTPError as error:
-        status = error.code
-    except Exception as error:  # the redirect target may close without answering
-        status = "failed: %s" % error
+    stray = json.loads(os.environ.get("VEXOR_BROWSER_STRAY", "[]"))
+    if stray:
+        redirect = urllib.parse.parse_qs(urllib.parse.urlsplit(url).query).get("redirect_uri", [""])[0]
+        origin = "%s://%s" % urllib.parse.urlsplit(redirect)[:2]
+        note({"stray": [{"path": path, "status": fetch(origin + path)} for path in stray]})
+    status = fetch(url)
+    record.update({"url": url, "status": status})
+    note(record)
+    return 0
+
+
+def note(record):
+    """Appends the record to the log file, when there is one."""
     log = os.environ.get("VEXOR_BROWSER_LOG")
     if log:
         with open(log, "a") as out:
-            record.update({"url": url, "status": status})
             out.write(json.dumps(record) + "\n")
-    return 0
+
+
+def fetch(url):
+    """The status of the final answer to a GET of the URL, redirects followed."""
+    try:
+        with urllib.request.urlopen(url, timeout=10) as answer:
+            return answer.status
+    except urllib.error.HTTPError as error:
+        return error.code
+    except Exception as error:  # the redirect target may close without answering
+        return "failed: %s" % error
 
 
 if __name__ == "__main__":

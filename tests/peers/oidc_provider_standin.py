@@ -5,13 +5,17 @@ Listens on 127.0.0.1 (port 0 unless given) and prints "PORT <n>" once it accepts
 
 Routes:
   GET  /.well-known/openid-configuration  the four endpoints of this provider
-  GET  /authorize       checks the PKCE parameters and redirects (302) to redirect_uri with a code;
-                        with --deny it redirects with error=access_denied instead
+  GET  /authorize       checks the PKCE parameters and redirects (302) to redirect_uri with a code and the
+                        request's state (--wrong-state: another one); with --deny it redirects with
+                        error=access_denied instead
   POST /token           a form body: answers {"id_token", "access_token", "token_type"} when the code is
-                        the one given out and base64url(SHA-256(code_verifier)) equals the challenge;
-                        400 otherwise. --token-status and --token-body replace the answer.
+                        the one given out and base64url(SHA-256(code_verifier)) equals the challenge (with
+                        --no-pkce any verifier will do); 400 otherwise. The ID token is a JWT whose payload
+                        carries the authorization request's nonce (--nonce-mismatch: another one).
+                        --token-status, --token-body and --token-content-type replace the answer.
   GET  /end_session     200 "signed out"
-  GET  /_log            what the provider saw: the authorization query and the token form, as JSON
+  GET  /_log            what the provider saw: the authorization query, the last token form, the number of
+                        token requests and the ID token given out, as JSON
 
 For the provider requests (discovery, grants, the login walk):
   GET  <prefix>/.well-known/openid-configuration  prefix "/missing" answers 404, "/broken" a text that is
@@ -36,7 +40,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CODE = "c0de&=+x"  # separators and a plus, so that encoding faults show
 
-state = {"authorize": None, "token": None, "paths": [], "walk": []}
+state = {"authorize": None, "token": None, "paths": [], "walk": [], "token_count": 0, "issued_id_token": None}
 
 GRANTS = {"client_credentials": ({"client_id": "cid", "client_secret": "s&=+% x"}, "client-token"),
           "password": ({"username": "u&1", "password": "p=+% 2", "client_id": "admin-cli"}, "password-token")}
@@ -47,6 +51,17 @@ LOGIN_PAGE = """<!DOCTYPE html>
 <body><FORM id="kc-form" ACTION="%s" method="post"><input type="checkbox" checked name="remember"/>
 <option selected value="1">one</option></FORM></body></html>"""
 lock = threading.Lock()
+
+
+def b64url(data):
+    return base64.urlsafe_b64encode(data).decode().rstrip("=")
+
+
+def id_token(nonce):
+    """An unsigned JWT of this provider carrying the nonce."""
+    header = b64url(json.dumps({"alg": "none", "typ": "JWT"}).encode())
+    payload = b64url(json.dumps({"iss": "standin", "sub": "operator", "nonce": nonce}).encode())
+    return header + "." + payload + ".c2ln"
 
 
 def make_handler(args):
@@ -123,11 +138,15 @@ def make_handler(args):
                 with lock:
                     state["authorize"] = {"raw": url.query, "query": query}
                 target = query.get("redirect_uri", "")
+                answer_state = query.get("state", "")
+                if args.wrong_state:
+                    answer_state = "forged-" + answer_state
                 if args.deny:
-                    self.reply(302, "", headers={"Location": target + "?error=access_denied"})
+                    location = target + "?" + urllib.parse.urlencode({"error": "access_denied", "state": answer_state})
                 else:
-                    location = target + "?" + urllib.parse.urlencode({"code": CODE, "session_state": "s"})
-                    self.reply(302, "", headers={"Location": location})
+                    location = target + "?" + urllib.parse.urlencode({"code": CODE, "session_state": "s",
+                                                                      "state": answer_state})
+                self.reply(302, "", headers={"Location": location})
             elif url.path == "/end_session":
                 with lock:
                     state["end_session"] = {"raw": url.query, "query": query}
@@ -173,16 +192,21 @@ def make_handler(args):
             with lock:
                 state["token"] = {"raw": body, "form": form,
                                   "content_type": self.headers.get("Content-Type", "")}
+                state["token_count"] += 1
                 challenge = (state["authorize"] or {}).get("query", {}).get("code_challenge", "")
+                nonce = (state["authorize"] or {}).get("query", {}).get("nonce", "")
             if args.token_status is not None:
-                self.reply(args.token_status, args.token_body or "")
+                self.reply(args.token_status, args.token_body or "", args.token_content_type)
                 return
-            digest = hashlib.sha256(form.get("code_verifier", "").encode()).digest()
-            computed = base64.urlsafe_b64encode(digest).decode().rstrip("=")
-            if form.get("code") != CODE or computed != challenge or form.get("grant_type") != "authorization_code":
+            computed = b64url(hashlib.sha256(form.get("code_verifier", "").encode()).digest())
+            if form.get("code") != CODE or (computed != challenge and not args.no_pkce) or \
+                    form.get("grant_type") != "authorization_code":
                 self.reply(400, json.dumps({"error": "invalid_grant"}))
                 return
-            self.reply(200, json.dumps({"id_token": "the-id-token", "access_token": "the-access-token",
+            issued = id_token("other-" + nonce if args.nonce_mismatch else nonce)
+            with lock:
+                state["issued_id_token"] = issued
+            self.reply(200, json.dumps({"id_token": issued, "access_token": "the-access-token",
                                         "token_type": "Bearer"}))
 
     return Handler
@@ -194,6 +218,10 @@ def main():
     parser.add_argument("--deny", action="store_true")
     parser.add_argument("--token-status", type=int)
     parser.add_argument("--token-body")
+    parser.add_argument("--token-content-type", default="application/json")
+    parser.add_argument("--wrong-state", action="store_true")
+    parser.add_argument("--no-pkce", action="store_true")
+    parser.add_argument("--nonce-mismatch", action="store_true")
     args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(args))
     print("PORT %d" % server.server_address[1], flush=True)

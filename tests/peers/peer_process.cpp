@@ -1,5 +1,7 @@
 #include "tests/peers/peer_process.h"
 
+#include "tests/peers/http_peers.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,8 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -160,6 +164,46 @@ std::string PeerProcess::waitForLine(const std::string& prefix, std::chrono::mil
         }
         output_.append(buffer, static_cast<std::size_t>(n));
     }
+}
+
+SilentTcpPeer::SilentTcpPeer() : process_("/usr/bin/python3", {peersDir() + "/silent_tcp_peer.py"})
+{
+    const std::string line = process_.waitForLine("PORT ", std::chrono::seconds(20));
+    if (!line.empty()) {
+        port_ = static_cast<unsigned short>(std::atoi(line.c_str() + 5));
+    }
+}
+
+namespace {
+
+// Waits for the line that is exactly the word and the number.
+bool silentPeerWaitFor(PeerProcess& process, const std::string& word, int count, std::chrono::milliseconds timeout)
+{
+    const std::string wanted = word + " " + std::to_string(count);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const std::string line = process.waitForLine(word + " ", std::max(left, std::chrono::milliseconds(0)));
+        if (line.empty()) {
+            return false;
+        }
+        if (line == wanted) {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+bool SilentTcpPeer::waitForAccept(int count, std::chrono::milliseconds timeout)
+{
+    return silentPeerWaitFor(process_, "ACCEPT", count, timeout);
+}
+
+bool SilentTcpPeer::waitForClose(int count, std::chrono::milliseconds timeout)
+{
+    return silentPeerWaitFor(process_, "CLOSED", count, timeout);
 }
 
 unsigned short freeLoopbackPort()

@@ -38,6 +38,23 @@ private:
     std::size_t scanned_ = 0;
 };
 
+// tests/peers/silent_tcp_peer.py on 127.0.0.1: accepts connections and never answers (no greeting, no TLS
+// handshake, no reply), noting each accept and each close by its client.
+class SilentTcpPeer {
+public:
+    SilentTcpPeer();
+    bool ok() const { return port_ != 0; }
+    unsigned short port() const { return port_; }
+    // True once the count-th connection was accepted. Like waitForLine, it moves past the lines it skips.
+    bool waitForAccept(int count, std::chrono::milliseconds timeout);
+    // True once the client closed its count-th connection; the same rule.
+    bool waitForClose(int count, std::chrono::milliseconds timeout);
+
+private:
+    PeerProcess process_;
+    unsigned short port_ = 0;
+};
+
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of the call, for peers that cannot take
 // port 0.
 unsigned short freeLoopbackPort();

@@ -14,9 +14,10 @@ method (the last one stays once the list is used up). A method without replies i
 "RTSP/1.0 200 OK" with the request's CSeq. A reply is a text, or an object:
   {"text": ..., "chunks": [n, ...], "hold": true, "then": ...}
 "{cseq}" in a text becomes the request's CSeq value; tests write Content-Length themselves. "chunks" sends the text in pieces of these sizes, 50 ms apart (the rest
-follows in one piece); "hold" sends only the first chunk and then nothing more on that request; "then"
-is sent right after the reply in the same write (a request of the camera's own), or with "later": true
-100 ms after it.
+follows in one piece; "gap" sets the pause in seconds); "hold" sends only the first chunk and then nothing
+more on that request; "close" closes the connection once the reply (or with "hold" its first chunk) is
+out; "then" is sent right after the reply in the same write (a request of the camera's own), or with
+"later": true 100 ms after it.
 """
 import argparse
 import base64
@@ -138,7 +139,7 @@ def serve(conn, script, used, password):
             offset += size
             if reply.get("hold"):
                 break
-            time.sleep(0.05)
+            time.sleep(reply.get("gap", 0.05))
         if not reply.get("hold"):
             then = reply.get("then", "").encode("latin-1")
             if reply.get("later"):
@@ -147,6 +148,10 @@ def serve(conn, script, used, password):
                 conn.sendall(then)
             else:
                 conn.sendall(text[offset:] + then)
+        if reply.get("close"):
+            conn.shutdown(socket.SHUT_RDWR)
+            emit("CLOSED")
+            return
 
 
 def main():

@@ -2,9 +2,11 @@
 
 #include "common/base/process/build_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace vms_common::cmdline {
@@ -18,24 +20,48 @@ const char* const clientUsageText =
 
 namespace {
 
-bool fullMatch(std::string_view text, const std::regex& pattern)
+// Arguments come from whoever starts the program and may be of any length: they are scanned by hand, in
+// one pass, never by a regular expression (whose matcher recurses per character and overflows the stack
+// on a long argument).
+
+bool cmdlineIsLetter(char c)
 {
-    return std::regex_match(text.begin(), text.end(), pattern);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-bool anyArgumentMatches(int argc, const char* const* argv, const std::regex& pattern)
+bool cmdlineIsNameChar(char c)
+{
+    return cmdlineIsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
+// A line break ends an argument's text as far as the switches are concerned: text holding one is no value.
+bool cmdlineHasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool anyArgumentIs(int argc, const char* const* argv, std::initializer_list<const char*> switches)
 {
     for (int i = 1; i < argc; ++i) {
-        if (fullMatch(argv[i], pattern)) {
-            return true;
+        if (argv[i] == nullptr) {
+            continue;
+        }
+        for (const char* wanted : switches) {
+            if (std::strcmp(argv[i], wanted) == 0) {
+                return true;
+            }
         }
     }
     return false;
 }
 
-std::string_view view(const std::match_results<std::string_view::const_iterator>::value_type& group)
+// The text inside matching single or double quotes, else the text itself.
+std::string_view cmdlineUnquoted(std::string_view text)
 {
-    return std::string_view(&*group.first, static_cast<size_t>(group.length()));
+    if (text.size() >= 2 && (text.front() == '\'' || text.front() == '"') && text.back() == text.front()) {
+        return text.substr(1, text.size() - 2);
+    }
+    return text;
 }
 
 }  // namespace
@@ -50,27 +76,23 @@ std::vector<std::string_view> argumentList(int argc, const char* const* argv)
 
 std::vector<Parameter> parseParameters(const std::vector<std::string_view>& arguments)
 {
-    const std::regex parameterPattern("^--([a-zA-Z][a-zA-Z0-9_-]*)(=(.+))*$");
-    const std::regex singleQuoted("^'(.*)'$");
-    const std::regex doubleQuoted("^\"(.*)\"$");
     std::vector<Parameter> parameters;
     for (std::string_view argument : arguments) {
-        std::match_results<std::string_view::const_iterator> match;
-        if (!std::regex_match(argument.begin(), argument.end(), match, parameterPattern)) {
+        // "--", a letter, then letters, digits, "_" and "-"; then nothing, or "=" and a value of at least
+        // one character without a line break.
+        if (argument.size() < 3 || argument.compare(0, 2, "--") != 0 || !cmdlineIsLetter(argument[2])) {
             continue;
         }
+        const auto nameEnd =
+            std::find_if_not(argument.begin() + 2, argument.end(), cmdlineIsNameChar) - argument.begin();
         Parameter p;
-        p.name = view(match[1]);
-        if (match[3].matched) {
-            const std::string_view text = view(match[3]);
-            std::match_results<std::string_view::const_iterator> quoted;
-            if (std::regex_match(text.begin(), text.end(), quoted, singleQuoted) ||
-                std::regex_match(text.begin(), text.end(), quoted, doubleQuoted)) {
-                // An empty group has no character to point at: take its place in the text instead.
-                p.value = text.substr(static_cast<size_t>(quoted.position(1)), static_cast<size_t>(quoted.length(1)));
-            } else {
-                p.value = text;
+        p.name = argument.substr(2, static_cast<size_t>(nameEnd) - 2);
+        if (static_cast<size_t>(nameEnd) < argument.size()) {
+            const std::string_view text = argument.substr(static_cast<size_t>(nameEnd) + 1);
+            if (argument[static_cast<size_t>(nameEnd)] != '=' || text.empty() || cmdlineHasLineBreak(text)) {
+                continue;
             }
+            p.value = cmdlineUnquoted(text);
         }
         parameters.push_back(p);
     }
@@ -90,10 +112,11 @@ std::optional<Parameter> findParameter(const std::vector<Parameter>& parameters,
 
 std::vector<std::string_view> positionalArguments(const std::vector<std::string_view>& arguments)
 {
-    const std::regex switchPattern("^--*.+$");
     std::vector<std::string_view> positional;
     for (std::string_view argument : arguments) {
-        if (!fullMatch(argument, switchPattern)) {
+        // A switch: a dash and at least one more character, none of them a line break.
+        const bool isSwitch = argument.size() >= 2 && argument[0] == '-' && !cmdlineHasLineBreak(argument.substr(1));
+        if (!isSwitch) {
             positional.push_back(argument);
         }
     }
@@ -105,8 +128,7 @@ void handleHelpOption(int argc, const char* const* argv, const char* usage)
     if (argc <= 1) {
         return;
     }
-    const std::regex helpPattern("(-h|--help)");
-    if (!anyArgumentMatches(argc, argv, helpPattern)) {
+    if (!anyArgumentIs(argc, argv, {"-h", "--help"})) {
         return;
     }
     std::printf(usage ? usage : "%s: no help available", argv[0]);
@@ -119,8 +141,7 @@ void handleBuildJobOption(int argc, const char* const* argv)
     if (argc <= 1) {
         return;
     }
-    const std::regex buildJobPattern("(--show-build-job)");
-    if (anyArgumentMatches(argc, argv, buildJobPattern)) {
+    if (anyArgumentIs(argc, argv, {"--show-build-job"})) {
         throw ExitGracefully(buildIdentification());
     }
 }

@@ -12,8 +12,8 @@
 //       ...
 //   }
 //
-// Matching uses ECMAScript regular expressions against the whole argument, case-sensitively. Results
-// hold views into the argument vector, valid as long as it is.
+// Arguments are compared case-sensitively and whole, in one pass over each, whatever their length.
+// Results hold views into the argument vector, valid as long as it is.
 #pragma once
 
 #include <charconv>

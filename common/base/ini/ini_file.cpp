@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <locale>
-#include <regex>
 
 namespace kova {
 
@@ -52,11 +51,12 @@ std::string latin1ToUtf8(const std::string& text)
     return out;
 }
 
-// A whole decimal number with any number of leading signs; the stream reads then allow one sign only.
-const std::regex& integerPattern()
+// A whole decimal number with any number of leading signs; the stream reads then allow one sign only. Ini
+// texts may come from servers and be of any length: checked in one pass, without a regular expression.
+bool iniIsInteger(const std::string& text)
 {
-    static const std::regex pattern("^[+-]*[0-9]+$");
-    return pattern;
+    const std::size_t digits = text.find_first_not_of("+-");
+    return digits != std::string::npos && text.find_first_not_of("0123456789", digits) == std::string::npos;
 }
 
 template <typename T>
@@ -430,7 +430,7 @@ int TIniFile::readInteger(const std::string& section, const std::string& key, in
     if (text.empty()) {
         return defaultValue;
     }
-    if (std::regex_match(text, integerPattern())) {
+    if (iniIsInteger(text)) {
         if (text.front() == '-') {
             int64_t value = 0;
             if (readNumber(text, value) && value >= -2147483648LL && value <= 0) {

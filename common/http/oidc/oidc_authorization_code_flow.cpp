@@ -1,5 +1,6 @@
 #include "common/http/oidc/oidc_authorization_code_flow.h"
 
+#include "common/base/text/text_conversions.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/oidc/oidc_texts.h"
@@ -9,6 +10,7 @@
 #include "common/platform/platform_folders.h"
 #include "common/platform/platform_process.h"
 #include "common/system/asio/asio_thread_pool.h"
+#include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/log_entry.h"
 
 #include <boost/asio/io_context.hpp>
@@ -31,19 +33,21 @@ namespace vms_common::oidc {
 namespace {
 
 const char* const kFlowDefaultBrowser = "xdg-open";
-constexpr size_t kFlowLoggedBodyLimit = 256;
 constexpr std::chrono::milliseconds kFlowWaitSlice{20};
 constexpr std::chrono::milliseconds kFlowListenLimit{2000};
 constexpr std::chrono::seconds kFlowPageLifetime{60};
 constexpr std::chrono::seconds kFlowPageExitGrace{2};
 
-// Answers from the provider are logged only in part: they may be long and hold more than an error.
-std::string flowClipped(const std::string& text)
+// The answer's Content-Type, as the last header line of that name gave it.
+std::string flowContentType(const http::client::Response& response)
 {
-    if (text.size() <= kFlowLoggedBodyLimit) {
-        return text;
+    std::string type;
+    for (const auto& header : response.headers) {
+        if (kova::sameText(header.first, "Content-Type")) {
+            type = header.second;
+        }
     }
-    return text.substr(0, kFlowLoggedBodyLimit) + "...";
+    return type;
 }
 
 nlohmann::json flowError(const char* text)
@@ -214,17 +218,23 @@ private:
 
 }  // namespace
 
+AuthorizationCodeFlow::Attempt::~Attempt()
+{
+    crypto::wipe(verifier);
+}
+
 struct AuthorizationCodeFlow::Browser {
     int pid = -1;
 };
 
-AuthorizationCodeFlow::AuthorizationCodeFlow(Provider&& provider, std::string browserProgram, uint16_t redirectPort)
+AuthorizationCodeFlow::AuthorizationCodeFlow(Provider&& provider, std::string browserProgram, uint16_t redirectPort,
+                                             std::chrono::milliseconds attemptTimeout)
     : pool_(std::make_unique<core::AsioThreadPool>(1, "AuthorizationCodeFlow")), provider_(std::move(provider)),
-      browserProgram_(std::move(browserProgram))
+      browserProgram_(std::move(browserProgram)), redirectPort_(redirectPort), attemptTimeout_(attemptTimeout)
 {
+    // Not listening yet: the port opens when the attempt starts, so that no request before it decides it.
     server_ = std::make_unique<http::server::Server>(pool_->ioContext().get_executor(), *this,
                                                      tcp::ssl::SslContextInitFields{});
-    server_->listen("127.0.0.1", redirectPort, "");
 }
 
 AuthorizationCodeFlow::~AuthorizationCodeFlow()
@@ -282,9 +292,18 @@ nlohmann::json AuthorizationCodeFlow::authorize(const std::function<bool()>& abo
     }
     std::future<nlohmann::json> future = promise_.get_future();
     nlohmann::json result;
-    verifier_ = makeCodeVerifier();
-    const std::string url = authorizationUrl(provider_.configuration.authorizationEndpoint, provider_.clientId,
-                                             provider_.redirectUri, codeChallenge(verifier_));
+    std::string url;
+    {
+        // The attempt's secrets are in place before anything can reach the redirect port.
+        std::lock_guard<std::mutex> lock(mutex_);
+        attempt_.verifier = makeCodeVerifier();
+        attempt_.state = makeAttemptToken();
+        attempt_.nonce = makeAttemptToken();
+        attemptRunning_ = true;
+        url = authorizationUrl(provider_.configuration.authorizationEndpoint, provider_.clientId, provider_.redirectUri,
+                               codeChallenge(attempt_.verifier), attempt_.state, attempt_.nonce);
+    }
+    server_->listen("127.0.0.1", redirectPort_, "");
     std::string error;
     // The listening socket opens on the flow's thread; another program holding the port would receive
     // the redirect instead, so the attempt ends here rather than wait for it.
@@ -299,6 +318,7 @@ nlohmann::json AuthorizationCodeFlow::authorize(const std::function<bool()>& abo
     } else if (!openBrowser(url, false, error)) {
         result = nlohmann::json{{"error", error}};
     } else {
+        const auto deadline = std::chrono::steady_clock::now() + attemptTimeout_;
         while (true) {
             if (future.wait_for(kFlowWaitSlice) == std::future_status::ready) {
                 result = future.get();
@@ -308,8 +328,18 @@ nlohmann::json AuthorizationCodeFlow::authorize(const std::function<bool()>& abo
                 result = flowError("User aborted authentication");
                 break;
             }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                result = flowError("Authentication timed out");
+                break;
+            }
         }
     }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        attemptRunning_ = false;
+    }
+    // The port closes with the attempt; a token request still running ends first.
+    server_->stop();
     if (result.is_object() && result.contains("error")) {
         Error entry(0);
         entry.cmd("Authorize failed")
@@ -354,7 +384,7 @@ void AuthorizationCodeFlow::logout(const std::string& idToken)
 
 void AuthorizationCodeFlow::setResult(nlohmann::json result)
 {
-    std::lock_guard<std::mutex> lock(resultMutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (resultSet_) {
         return;
     }
@@ -362,10 +392,45 @@ void AuthorizationCodeFlow::setResult(nlohmann::json result)
     promise_.set_value(std::move(result));
 }
 
+void AuthorizationCodeFlow::refuseRedirect(http::server::ResponseHandle& handle, const char* why)
+{
+    Warning entry(0);
+    entry.cmd("AuthorizationCodeFlow").message("request to the redirect refused").add("reason", why);
+    answerFailure(handle, 400);
+}
+
+void AuthorizationCodeFlow::answerFailure(http::server::ResponseHandle& handle, int status)
+{
+    const std::string page = responsePage("Authentication Failed!");
+    if (!handle.responded && handle.handler) {
+        handle.body = page;
+        handle.handler->send(status, page, "text/html", {}, false);
+    }
+    handle.status = status;
+    handle.responded = true;
+}
+
 void AuthorizationCodeFlow::handleRequest(const uri::Request& request, http::server::ResponseHandle& handle)
 {
     if (request.path != "/authorized") {
         return;
+    }
+    Attempt attempt;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!attemptRunning_ || redirectTaken_) {
+            // Only one redirect answers an attempt: a reload or a late copy changes nothing.
+            refuseRedirect(handle, redirectTaken_ ? "the attempt's redirect came already" : "no attempt running");
+            return;
+        }
+        const auto state = request.query.find("state");
+        if (state == request.query.end() || !sameAttemptToken(state->second, attempt_.state)) {
+            // Not the redirect of this attempt: a stray request, or a code injected by someone else.
+            refuseRedirect(handle, "state does not match the attempt");
+            return;
+        }
+        redirectTaken_ = true;
+        attempt = attempt_;
     }
     const auto code = request.query.find("code");
     if (code != request.query.end()) {
@@ -374,43 +439,53 @@ void AuthorizationCodeFlow::handleRequest(const uri::Request& request, http::ser
         }
         handle.status = 200;
         handle.responded = true;
-        requestToken(code->second);
+        requestToken(code->second, attempt);
         return;
     }
     setResult(flowError("Invalid authentication response: missing 'code' argument"));
-    const std::string page = responsePage("Authentication Failed!");
-    if (!handle.responded && handle.handler) {
-        handle.body = page;
-        handle.handler->send(404, page, "text/html", {}, false);
-    }
-    handle.status = 404;
-    handle.responded = true;
+    answerFailure(handle, 404);
 }
 
-void AuthorizationCodeFlow::requestToken(const std::string& code)
+void AuthorizationCodeFlow::requestToken(const std::string& code, const Attempt& attempt)
 {
     http::client::Request request(provider_.configuration.tokenEndpoint);
     request.method = http::client::Request::Post;
-    request.setBody(tokenRequestBody(provider_.clientId, code, provider_.redirectUri, verifier_));
+    request.setBody(tokenRequestBody(provider_.clientId, code, provider_.redirectUri, attempt.verifier));
     request.setContentType("application/x-www-form-urlencoded");
     http::client::Response response;
     {
         http::client::CurlClient client(false);
         client.execute(request, response);
     }
-    std::string body;
-    body.assign(reinterpret_cast<const char*>(response.body.data()), response.body.size());
     if (response.status != 200) {
         Error entry(0);
         entry.cmd("AuthorizationCodeFlow").message("token response is invalid").add("status", response.status);
         setResult(flowError("Token retrieval failed"));
         return;
     }
-    nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json document = nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
     if (document.is_discarded()) {
+        // The answer holds the tokens whatever its form (some providers send a form body): only what
+        // describes it goes into the log.
         Error entry(0);
-        entry.cmd("AuthorizationCodeFlow").message("token response is invalid").add("body", flowClipped(body));
+        entry.cmd("AuthorizationCodeFlow")
+            .message("token response is invalid")
+            .add("status", response.status)
+            .add("length", static_cast<uint64_t>(response.body.size()))
+            .add("content type", flowContentType(response));
         setResult(flowError("json parse error"));
+        return;
+    }
+    const auto idToken = document.is_object() ? document.find("id_token") : document.end();
+    const std::optional<std::string> nonce =
+        idToken != document.end() && idToken->is_string() ? idTokenNonce(idToken->get<std::string>()) : std::nullopt;
+    if (!nonce || !sameAttemptToken(*nonce, attempt.nonce)) {
+        // An ID token of another login (replayed, or issued for another attempt) must not log anyone in.
+        Error entry(0);
+        entry.cmd("AuthorizationCodeFlow")
+            .message("token response is invalid")
+            .add("reason", nonce ? "the ID token's nonce is not the attempt's" : "no ID token with a nonce");
+        setResult(flowError("Invalid ID token"));
         return;
     }
     Info entry(0);

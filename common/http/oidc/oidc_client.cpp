@@ -85,20 +85,26 @@ bool readTokenAnswer(int status, const std::string& body, std::string& token)
     if (status != 200) {
         return false;
     }
-    try {
-        const nlohmann::json document = nlohmann::json::parse(body);
-        if (!document.is_object() || !document.contains("access_token")) {
-            return false;
-        }
-        token = document["access_token"].get<std::string>();
-        return true;
-    } catch (const std::exception& e) {
-        // A parse error quotes the text it stopped at: clipped, it shows the fault without the answer.
-        Error entry(0);
-        entry.cmd("Parsing the access token failed").add("msg", marshalling::json::clipForLog(e.what()));
+    // The answer holds a token whatever its form: what is logged describes it, never quotes it (a parse
+    // error's text would).
+    const nlohmann::json document = nlohmann::json::parse(body, nullptr, false);
+    const char* fault = nullptr;
+    if (document.is_discarded()) {
+        fault = "the answer is no JSON";
+    } else if (!document.is_object() || !document.contains("access_token")) {
+        return false;
+    } else if (!document["access_token"].is_string()) {
+        fault = "access_token is no text";
     }
-    token.clear();
-    return false;
+    if (fault != nullptr) {
+        Error entry(0);
+        entry.cmd("Parsing the access token failed")
+            .add("msg", fault)
+            .add("length", static_cast<uint64_t>(body.size()));
+        return false;
+    }
+    token = document["access_token"].get<std::string>();
+    return true;
 }
 
 std::string pageFormAction(const std::string& page)

@@ -53,12 +53,57 @@ std::string codeChallenge(const std::string& verifier)
     return core::base64UrlEncode(core::base64Encode(hash, sizeof hash));
 }
 
+std::string makeAttemptToken()
+{
+    oidcSodiumReady();
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    std::string token = core::base64UrlEncode(core::base64Encode(bytes, sizeof bytes));
+    sodium_memzero(bytes, sizeof bytes);
+    return token;
+}
+
+bool sameAttemptToken(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string authorizationUrl(const std::string& authorizationEndpoint, const std::string& clientId,
-                             const std::string& redirectUri, const std::string& challenge)
+                             const std::string& redirectUri, const std::string& challenge, const std::string& state,
+                             const std::string& nonce)
 {
     return authorizationEndpoint + "?client_id=" + oidcEncode(clientId) + "&response_type=code" +
            "&redirect_uri=" + oidcEncode(redirectUri) + "&scope=" + oidcEncode(kOidcScope) +
-           "&code_challenge=" + challenge + "&code_challenge_method=S256" + "&response_mode=query";
+           "&code_challenge=" + challenge + "&code_challenge_method=S256" + "&response_mode=query" +
+           "&state=" + oidcEncode(state) + "&nonce=" + oidcEncode(nonce);
+}
+
+std::optional<std::string> idTokenNonce(const std::string& idToken)
+{
+    const std::size_t first = idToken.find('.');
+    const std::size_t second = first == std::string::npos ? first : idToken.find('.', first + 1);
+    if (second == std::string::npos || idToken.find('.', second + 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    // base64url without padding back to the standard alphabet with it.
+    std::string payload = idToken.substr(first + 1, second - first - 1);
+    for (char& c : payload) {
+        c = c == '-' ? '+' : (c == '_' ? '/' : c);
+    }
+    payload.append((4 - payload.size() % 4) % 4, '=');
+    const std::optional<std::string> bytes = core::base64DecodeExact(payload);
+    if (!bytes || bytes->empty()) {
+        return std::nullopt;
+    }
+    const nlohmann::json claims = nlohmann::json::parse(*bytes, nullptr, false);
+    if (!claims.is_object()) {
+        return std::nullopt;
+    }
+    const auto nonce = claims.find("nonce");
+    if (nonce == claims.end() || !nonce->is_string()) {
+        return std::nullopt;
+    }
+    return nonce->get<std::string>();
 }
 
 std::string logoutUrl(const std::string& endSessionEndpoint, const std::string& clientId, const std::string& idToken)

@@ -7,7 +7,7 @@
 
 #include <arpa/inet.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace vms_common::network {
 
@@ -86,6 +86,8 @@ int RtpConnection::start(uint32_t now)
     lastReportTick_ = now;
     report_ = ReportState();
     lastSenderReportTick_ = 0;
+    haveRtpSource_ = false;
+    foreignRtcpLogged_ = false;
     return 0;
 }
 
@@ -149,10 +151,34 @@ uint16_t RtpConnection::boundRtcpPort() const
     return rtcpSocket_->boundPort();
 }
 
+bool RtpConnection::rtcpFromStreamSender()
+{
+    const uint32_t address = rtcpSocket_->sourceAddress().s_addr;
+    const uint16_t port = rtcpSocket_->sourcePort();
+    bool taken = false;
+    if (haveRtpSource_) {
+        // A camera sends its reports from the port after its RTP port (RFC 3550), some from the RTP port
+        // itself.
+        taken = address == rtpSourceAddress_ &&
+                (port == rtpSourcePort_ || port == static_cast<uint16_t>(rtpSourcePort_ + 1));
+    } else {
+        // Before the first RTP packet only the expected source is known, and only its address.
+        taken = checkSource_ && address == expectedSource_;
+    }
+    if (!taken && !foreignRtcpLogged_) {
+        // A forged report would move every frame time of the stream: it is dropped, and said once.
+        foreignRtcpLogged_ = true;
+        vms_common::logger::Logger::instance().debugf("RTCP of %s from %s:%u ignored: not the stream's sender",
+                                                      name.c_str(), rtpConnectionAddressText(address).c_str(),
+                                                      static_cast<unsigned>(port));
+    }
+    return taken;
+}
+
 void RtpConnection::readRtcp(uint32_t now)
 {
     const int length = rtcpSocket_->receive(buffer_.data(), static_cast<int>(buffer_.size()));
-    if (length < 20 || buffer_[1] != 200) {
+    if (length < 20 || buffer_[1] != 200 || !rtcpFromStreamSender()) {
         return;
     }
     const uint8_t* p = buffer_.data();
@@ -191,6 +217,11 @@ int RtpConnection::poll(uint32_t now, Error& error)
     }
     lastSenderAddress_ = sender.s_addr;
     lastSenderPort_ = rtpSocket_->sourcePort();
+    if (!haveRtpSource_) {
+        haveRtpSource_ = true;
+        rtpSourceAddress_ = lastSenderAddress_;
+        rtpSourcePort_ = lastSenderPort_;
+    }
     parser_.ParseRtpPacket(buffer_.data(), length);
     lastDataTick_ = now;
     haveData_ = true;
@@ -279,7 +310,7 @@ void RtpConnection::sendReceiverReport(uint32_t now)
     rtpConnectionPut32(packet + 36, ssrc_);
     packet[40] = 1;
     packet[41] = 4;
-    std::memcpy(packet + 42, "Kova", 4);
+    std::copy_n("Kova", 4, packet + 42);  // the name without its terminating zero
     rtcpSocket_->setDestination(rtpConnectionAddressText(lastSenderAddress_));
     rtcpSocket_->setPort(static_cast<uint16_t>(lastSenderPort_ + 1));
     rtcpSocket_->send(packet, sizeof packet);

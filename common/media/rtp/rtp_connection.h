@@ -1,6 +1,8 @@
 // RtpConnection: receives one RTP stream over UDP. It owns the RTP and RTCP sockets and the stream's
 // parser, checks that data come from the expected camera, stamps every delivered unit with a frame time
 // (from the camera's RTCP sender reports, or from a reference time and the ONVIF replay extension),
+// takes sender reports only from where the stream comes from (the expected source's address, or the first
+// RTP packet's; once RTP has come, also only from its port or the port after it),
 // answers with receiver reports every 15 seconds and tells whether the stream is still alive.
 //
 //   RtpConnection connection;
@@ -106,6 +108,8 @@ private:
     void onUnit(TRtpDataType type, const uint8_t* data, int length, const RtpHeader& header);
     kova::TDateTime frameTimeOf(const RtpHeader& header);
     void readRtcp(uint32_t now);
+    // Whether the RTCP datagram just read came from the stream's sender.
+    bool rtcpFromStreamSender();
     void sendReceiverReport(uint32_t now);
 
     std::vector<uint8_t> buffer_;
@@ -127,6 +131,11 @@ private:
     // The last RTP sender, where receiver reports go (port + 1).
     uint32_t lastSenderAddress_ = 0;
     uint16_t lastSenderPort_ = 0;
+    // The sender of the first RTP packet taken since start: sender reports must come from it.
+    bool haveRtpSource_ = false;
+    uint32_t rtpSourceAddress_ = 0;
+    uint16_t rtpSourcePort_ = 0;
+    bool foreignRtcpLogged_ = false;
     uint32_t pollNow_ = 0;
     uint32_t lastForeignLogTick_ = 0;
     bool foreignLogged_ = false;

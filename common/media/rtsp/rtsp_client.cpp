@@ -2,6 +2,7 @@
 
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
+#include "common/network/utils/network_utils.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <string_view>
@@ -56,40 +58,6 @@ std::size_t rtspDigitRun(std::string_view text, std::size_t at, std::size_t max)
         ++count;
     }
     return count;
-}
-
-// The rest of a dotted address from at: groups left of "\.\d{1,3}", trying the longest digit runs first
-// as a backtracking matcher would. The end of the match, or npos.
-std::size_t rtspMatchGroups(std::string_view text, std::size_t at, int groups)
-{
-    if (groups == 0) {
-        return at;
-    }
-    if (at >= text.size() || text[at] != '.') {
-        return std::string_view::npos;
-    }
-    for (std::size_t digits = rtspDigitRun(text, at + 1, 3); digits >= 1; --digits) {
-        const std::size_t end = rtspMatchGroups(text, at + 1 + digits, groups - 1);
-        if (end != std::string_view::npos) {
-            return end;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// The leftmost match of \d{1,3}(\.\d{1,3}){3}; false when there is none.
-bool rtspFindAddress(std::string_view text, std::string& address)
-{
-    for (std::size_t start = 0; start < text.size(); ++start) {
-        for (std::size_t digits = rtspDigitRun(text, start, 3); digits >= 1; --digits) {
-            const std::size_t end = rtspMatchGroups(text, start + digits, 3);
-            if (end != std::string_view::npos) {
-                address = std::string(text.substr(start, end - start));
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 int32_t rtspSignedNumber(std::string_view digits)
@@ -162,13 +130,6 @@ std::vector<std::string_view> rtspHeaderLines(std::string_view reply)
         start = end + 1;
     }
     return lines;
-}
-
-// Where the reply ends: header and body. A Content-Length that is no number counts as 0 and one near the
-// top of its range must not wrap the sum.
-int64_t rtspReplyEnd(const ResponseHeaderParser& parser)
-{
-    return static_cast<int64_t>(parser.headerLength()) + std::max(0, parser.contentLength());
 }
 
 }  // namespace
@@ -296,7 +257,7 @@ RtspTransport parseTransport(const TRtpStreamInfo& request, const std::string& v
     const bool wordStart = !request.backChannel && request.multicast;
     for (const std::string_view piece : rtspSplit(value, ';')) {
         std::string address;
-        if (rtspFindAddress(piece, address)) {
+        if (findIPv4(piece, address)) {
             transport.destination = address;
             transport.isMulticast = isMulticastAddress(address);
         } else {
@@ -399,50 +360,70 @@ bool RtspClient::sendAll(const char* data, int length)
     return true;
 }
 
+RtspReplyFrame rtspReplyFrame(const ResponseHeaderParser& parser, int64_t received, int64_t cap)
+{
+    if (!parser.isComplete()) {
+        // A head that fills the buffer cannot end in it.
+        return {received >= cap ? RtspReplyState::Refused : RtspReplyState::Incomplete, 0};
+    }
+    const int length = parser.contentLength();
+    const int64_t end = static_cast<int64_t>(parser.headerLength()) + length;
+    if (length < 0 || end > cap) {
+        return {RtspReplyState::Refused, 0};
+    }
+    return {received >= end ? RtspReplyState::Complete : RtspReplyState::Incomplete, end};
+}
+
 int RtspClient::readReply()
 {
     replyParser_.reset();
     received_ = 0;
     int emptyReads = 0;
     int lastRead = 0;
-    const int limit = kReplyBufferBytes;
+    bool headOk = true;
+    const int cap = kReplyBufferBytes - 1;
+    // One deadline for the whole reply: a camera that trickles its reply byte by byte, each read getting
+    // something, must not hold the thread longer than one that sends nothing.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int64_t>(replyReadTimeoutMs) * kMaxEmptyReads);
     if (!carried_.empty()) {
-        received_ = static_cast<int>(carried_.size());
-        std::memcpy(buffer_.data(), carried_.data(), carried_.size());
+        received_ = static_cast<int>(std::min<std::size_t>(carried_.size(), static_cast<std::size_t>(cap)));
+        std::memcpy(buffer_.data(), carried_.data(), static_cast<std::size_t>(received_));
         carried_.clear();
-        replyParser_.parse(buffer_.data(), received_);
+        headOk = replyParser_.parse(buffer_.data(), received_);
     }
-    while (!stopRequested_.load() && lastRead >= 0 && emptyReads < kMaxEmptyReads) {
-        if (received_ > 0 && replyParser_.isComplete() && received_ >= rtspReplyEnd(replyParser_)) {
-            break;
-        }
-        // A reply longer than the buffer is cut there.
-        if (received_ >= limit - 1) {
-            break;
-        }
-        lastRead = socket_.receive(buffer_.data() + received_, limit - received_ - 1);
+    RtspReplyFrame frame =
+        headOk ? rtspReplyFrame(replyParser_, received_, cap) : RtspReplyFrame{RtspReplyState::Refused, 0};
+    while (frame.state == RtspReplyState::Incomplete && !stopRequested_.load() && lastRead >= 0 &&
+           emptyReads < kMaxEmptyReads && std::chrono::steady_clock::now() < deadline) {
+        lastRead = socket_.receive(buffer_.data() + received_, cap - received_);
         if (lastRead > 0) {
             received_ += lastRead;
         } else {
             ++emptyReads;
         }
         replyParser_.reset();
-        replyParser_.parse(buffer_.data(), received_);
+        headOk = replyParser_.parse(buffer_.data(), received_);
+        frame = headOk ? rtspReplyFrame(replyParser_, received_, cap) : RtspReplyFrame{RtspReplyState::Refused, 0};
     }
-    if (emptyReads >= kMaxEmptyReads || stopRequested_.load()) {
+    if (frame.state != RtspReplyState::Complete || stopRequested_.load()) {
+        // A reply cut off (in its head or its body), one that does not fit, one with a length that is no
+        // number, and one that did not complete in time are all no reply: never a status read from a part.
+        if (received_ > 0 && !stopRequested_.load()) {
+            vms_common::logger::Logger::instance().debugf(
+                "RTSP reply from %s refused: %s after %d bytes", host_.c_str(),
+                frame.state == RtspReplyState::Refused ? "malformed or too long" : "incomplete", received_);
+        }
         replyParser_.reset();
         received_ = 0;
-    } else if (replyParser_.isComplete()) {
+    } else if (frame.end < received_) {
         // A request of the camera's own may follow the reply in the same read: it is kept for
         // serveServerRequests. Anything else behind a reply is dropped, as a late reply would be.
-        const int64_t end = rtspReplyEnd(replyParser_);
-        if (end < received_) {
-            const std::string_view rest(buffer_.data() + end, static_cast<std::size_t>(received_ - end));
-            if (rest.rfind("RTSP/", 0) != 0) {
-                carried_.assign(rest);
-            }
-            received_ = static_cast<int>(end);
+        const std::string_view rest(buffer_.data() + frame.end, static_cast<std::size_t>(received_ - frame.end));
+        if (rest.rfind("RTSP/", 0) != 0) {
+            carried_.assign(rest);
         }
+        received_ = static_cast<int>(frame.end);
     }
     buffer_[static_cast<std::size_t>(received_)] = '\0';
     return received_;

@@ -100,6 +100,15 @@ struct RtspChallenge {
 };
 RtspChallenge rtspChallengeOf(const std::string& reply);
 
+// What the bytes received so far make of a reply whose head the parser scanned. Refused: the head does not
+// end within cap bytes, its Content-Length is no number or does not fit, or head and body exceed cap.
+enum class RtspReplyState { Incomplete, Complete, Refused };
+struct RtspReplyFrame {
+    RtspReplyState state = RtspReplyState::Incomplete;
+    int64_t end = 0;  // where a complete reply ends: head and body
+};
+RtspReplyFrame rtspReplyFrame(const ResponseHeaderParser& parser, int64_t received, int64_t cap);
+
 class RtspClient {
 public:
     static constexpr int kReplyBufferBytes = 32768;
@@ -159,7 +168,7 @@ public:
     bool backChannel = false;
     kova::TDateTime startTime{0.0};
     std::vector<std::unique_ptr<TRtpStreamInfo>> streamRequests;
-    // How long one read of a reply waits; a reply must come within kMaxEmptyReads of them.
+    // How long one read of a reply waits; a whole reply must come within kMaxEmptyReads times as long.
     int replyReadTimeoutMs = 100;
 
 private:

@@ -116,6 +116,9 @@ void TNetworkClientThread::Execute()
         return;
     }
     if (client_->isConnected()) {
+        dropWhenAnswerLate();
+    }
+    if (client_->isConnected()) {
         received = client_->receive(receiveBuffer_, sizeof(receiveBuffer_));
         if (received > 0 && parser_) {
             parser_->feed(receiveBuffer_, static_cast<uint32_t>(received));
@@ -164,6 +167,38 @@ bool TNetworkClientThread::connectToServer()
     lastKeepAlive_ = kova::tickCount();
     client_->setSendBufferSize(kSendBufferBytes);
     return client_->isConnected();
+}
+
+void TNetworkClientThread::setAnswerDeadline(std::chrono::milliseconds time)
+{
+    answerTimeMs_.store(time.count());
+    answerDeadline_.store((std::chrono::steady_clock::now() + time).time_since_epoch().count());
+}
+
+void TNetworkClientThread::clearAnswerDeadline()
+{
+    answerDeadline_.store(0);
+}
+
+void TNetworkClientThread::dropWhenAnswerLate()
+{
+    int64_t deadline = answerDeadline_.load();
+    if (deadline == 0 || std::chrono::steady_clock::now().time_since_epoch().count() < deadline) {
+        return;
+    }
+    // Not when the owner cleared or replaced the deadline meanwhile.
+    if (!answerDeadline_.compare_exchange_strong(deadline, 0)) {
+        return;
+    }
+    // A server that accepts the connection and then stays silent would otherwise hold the owner's wait
+    // for ever: drop it, and the next run step connects again.
+    Logger::instance().warningf("%s %s:%u: no answer within %lld ms, connecting again", name().c_str(),
+                                serverHost().c_str(), static_cast<unsigned>(serverPort()),
+                                static_cast<long long>(answerTimeMs_.load()));
+    // Under the send lock, as writeAll closes: a direct write in progress on another thread (a login
+    // request) ends first and none starts on the descriptor once it is closed.
+    std::lock_guard<std::mutex> lock(sendLock_);
+    client_->close();
 }
 
 void TNetworkClientThread::pauseBeforeReconnect()
@@ -384,6 +419,8 @@ uint64_t TNetworkClientThread::queuedBytes() const
 
 void TNetworkClientThread::onClientConnection(bool connected)
 {
+    // A deadline belongs to the connection it was set on.
+    clearAnswerDeadline();
     if (connected) {
         client_->setKeepAlive(true);
         if (parser_) {

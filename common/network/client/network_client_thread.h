@@ -20,6 +20,9 @@
 // While its queue is empty the thread waits for data from the server; a packet queued then ends that
 // wait, so it goes out at once rather than after the receive time-out.
 //
+// An owner that waits for an answer (a login step) sets an answer deadline: when it passes with the
+// connection still up, the connection is dropped and made again, as after any loss.
+//
 // Lock order: the send lock, then the queue lock, then the stream pool's lock.
 #pragma once
 
@@ -29,6 +32,7 @@
 #include "common/system/threads/named_thread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -78,6 +82,10 @@ public:
     void setBandwidthLogging(bool on) { bandwidthLogging_.store(on); }
     // Turning sending on wakes the thread for what is queued.
     void setSendingEnabled(bool on);
+    // From any thread: drop the connection unless the deadline is cleared within the time (a later call
+    // replaces an earlier deadline). The deadline ends with the connection.
+    void setAnswerDeadline(std::chrono::milliseconds time);
+    void clearAnswerDeadline();
     bool sendingEnabled() const { return sendingEnabled_.load(); }
     // MBit per second received over the last 1000 run steps.
     double bandwidth() const { return bandwidth_.load(); }
@@ -131,6 +139,8 @@ private:
     void onClientConnection(bool connected);
     void onClientError(int code, const std::string& text);
     void pauseBeforeReconnect();
+    // Drops the connection when the answer deadline has passed.
+    void dropWhenAnswerLate();
 
     std::unique_ptr<GenericSocketClient> client_;
     // The pause count when the current connection was made (network thread only): a pause requested
@@ -176,6 +186,9 @@ private:
     std::atomic<bool> keepAlive_{false};
     std::atomic<uint32_t> keepAliveIntervalMs_{5000};
     std::atomic<uint32_t> reconnectPauseMs_{500};
+    // Steady-clock time of the answer deadline since the clock's epoch, in nanoseconds; 0 for none.
+    std::atomic<int64_t> answerDeadline_{0};
+    std::atomic<int64_t> answerTimeMs_{0};  // the time the deadline was set with, for the log
 
     std::function<void(bool)> connectionHandler_;
     SocketErrorHandler errorHandler_;

@@ -463,6 +463,10 @@ void NVMessageClient::onCommandConnectionState(bool up)
         ++connectionGeneration_;
         if (up) {
             type4 = authenticationRequest_.connectionType == kType4ConnectionType;
+            // The greeting is due; connection type 4 gets none and decides by its own timer.
+            if (!type4) {
+                expectLoginAnswer();
+            }
         } else {
             if (stream_ && stream_->isActive()) {
                 stream_->SetActive(false);

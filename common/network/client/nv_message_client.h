@@ -17,7 +17,10 @@
 // else 0x400200C9 in the form the server's version asks for, or 0x20020002 for connection type 4)
 // and/or authorizes (0x400200DB); a successful answer starts the stream connection, announces it with the
 // greeting's connection number and releases the queued packets. A lost connection clears the login; the
-// thread reconnects and the next greeting logs in again.
+// thread reconnects and the next greeting logs in again. Each step the client waits for the server in (the
+// greeting, the answer to the authentication, the answer to the authorization) is bounded by the login
+// step time-out: a server that accepts the connection and then stays silent has it dropped and made
+// again, as after a loss. A login method's own request and connection type 4 keep their own bounds.
 //
 // Threads: handlers run on the client's threads ("CommandClientThread", its parser thread,
 // "StreamClientThread", the connection timer) with the lock released. connect, disconnect(true) and the
@@ -63,6 +66,7 @@ class NVMessageClient {
 public:
     enum ConnectWait : int32_t { NoWait = 0, Connected = 1, LoginDone = 2, LoggedIn = 3 };
     enum LoginSteps : int32_t { Authentication = 1, Authorization = 2 };
+    static constexpr uint32_t kLoginStepTimeoutMs = 15000;
 
     NVMessageClient(bool withStream, bool useTls);
     // TLS unless VEXOR_DISABLE_TLS is exactly "true".
@@ -82,6 +86,8 @@ public:
     void setKeepAliveInterval(uint32_t milliseconds) { command_.setKeepAliveInterval(milliseconds); }
     // Pause between connection attempts, 500 ms unless changed.
     void setReconnectPause(uint32_t milliseconds);
+    // The longest wait for each answer of the login, kLoginStepTimeoutMs unless changed.
+    void setLoginStepTimeoutMs(uint32_t milliseconds) { loginStepTimeoutMs_.store(milliseconds); }
 
     std::function<void(int code, const std::string& text)> noticeHandler;
     NVPacketHandler packetHandler;
@@ -177,6 +183,8 @@ private:
     void createConnectionTimer();
     void onConnectionTimer();
     void releaseQueue();
+    // The server's next answer of the login is due within the step time-out.
+    void expectLoginAnswer();
 
     TNetworkClientThread command_;
     std::unique_ptr<TNetworkClientThread> stream_;
@@ -213,6 +221,7 @@ private:
     int32_t timerTicks_ = 0;
 
     std::atomic<int32_t> loginSteps_{Authentication | Authorization};
+    std::atomic<uint32_t> loginStepTimeoutMs_{kLoginStepTimeoutMs};
     std::unique_ptr<kova::TRyxTimer> connectionTimer_;  // made on the first type-4 connection
     std::mutex timerLock_;  // guards connectionTimer_; taken after lock_
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 namespace vms_common::network {
@@ -157,8 +158,14 @@ void NVMessageClient::handleLoginPacket(TNVPacket* packet)
     }
 }
 
+void NVMessageClient::expectLoginAnswer()
+{
+    command_.setAnswerDeadline(std::chrono::milliseconds(loginStepTimeoutMs_.load()));
+}
+
 void NVMessageClient::handleGreeting(TNVPacket* packet)
 {
+    command_.clearAnswerDeadline();
     Logger::instance().debug(commandPrefix() + "greeting received");
     const std::vector<NVItem>& fields = packet->items();
     std::string serverVersion;
@@ -217,6 +224,8 @@ void NVMessageClient::authenticateWith(std::unique_lock<std::mutex>& lock)
     const std::string prefix = prefixLocked(false);
     lock.unlock();
 
+    // The login method's request is bounded by its own time-out; the server's answer comes later.
+    command_.clearAnswerDeadline();
     Logger::instance().debug(prefix + "authenticating");
     std::optional<AuthenticationResponse> response;
     logger::guardedCall("IServerAuthenticator::authenticate", [&] { response = method->authenticate(host); });
@@ -277,6 +286,10 @@ void NVMessageClient::sendAuthentication(std::unique_lock<std::mutex>& lock)
         nv::writePayload(request, packet);
     }
     authenticationSent_ = true;
+    // Connection type 4 may get no answer at all: its own timer decides.
+    if (request.connectionType != kLoginType4ConnectionType) {
+        expectLoginAnswer();
+    }
     lock.unlock();
     sendLoginRequest(packet);
 }
@@ -291,6 +304,7 @@ void NVMessageClient::sendAuthorization(std::unique_lock<std::mutex>& lock)
     TNVPacket packet(0);
     nv::writePayload(authorizationRequest_, packet);
     authorizationSent_ = true;
+    expectLoginAnswer();
     lock.unlock();
     sendLoginRequest(packet);
 }
@@ -317,6 +331,7 @@ void NVMessageClient::releaseQueue()
 
 void NVMessageClient::handleAuthenticationResponse(TNVPacket* packet)
 {
+    command_.clearAnswerDeadline();
     AuthenticationResponse response;
     nv::readPayload(response, *packet);
     std::string prefix;
@@ -350,6 +365,7 @@ void NVMessageClient::handleAuthenticationResponse(TNVPacket* packet)
 
 void NVMessageClient::handleAuthorizationResponse(TNVPacket* packet)
 {
+    command_.clearAnswerDeadline();
     AuthorizationResponse response;
     nv::readPayload(response, *packet);
     const std::string prefix = commandPrefix();

@@ -2,6 +2,7 @@
 
 #include "common/base/text/text_conversions.h"
 
+#include <charconv>
 #include <string_view>
 
 namespace vms_common::network {
@@ -12,6 +13,20 @@ bool headerParserStartsWith(std::string_view line, std::string_view prefix)
 {
     return line.size() >= prefix.size() &&
            kova::sameText(std::string(line.substr(0, prefix.size())), std::string(prefix));
+}
+
+// Decimal digits only, read with an overflow check: a length that does not fit (4294967301 once read as
+// 5), or any other text, is no length.
+uint32_t headerParserLength(std::string_view text)
+{
+    uint64_t value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() < '0' || text.front() > '9' || error != std::errc() || stop != end ||
+        value > 0x7FFFFFFFu) {
+        return ResponseHeaderParser::kNoContentLength;
+    }
+    return static_cast<uint32_t>(value);
 }
 
 }  // namespace
@@ -59,10 +74,7 @@ void ResponseHeaderParser::takeLine(const char* begin, const char* end)
         contentType_ = std::string(kova::trim(line.substr(kContentType.size())));
     }
     if (headerParserStartsWith(line, kContentLength)) {
-        const std::string text(kova::trim(line.substr(kContentLength.size())));
-        // Negative texts come back with the top bit set: they are no length either.
-        const unsigned value = kova::strToUIntDef(text, kNoContentLength);
-        contentLength_ = value > 0x7FFFFFFFu ? kNoContentLength : value;
+        contentLength_ = headerParserLength(kova::trim(line.substr(kContentLength.size())));
     }
 }
 

@@ -40,7 +40,7 @@ public:
     // 0 when no status line of the protocol was seen or its code is no number.
     int statusCode() const { return statusCode_; }
     std::string contentType() const { return contentType_; }
-    // 0 when absent; -1 (kNoContentLength) when its text is no number.
+    // 0 when absent; -1 (kNoContentLength) when its text is no decimal number or one above 2^31 - 1.
     int contentLength() const { return static_cast<int>(contentLength_); }
     // Bytes from the start of the buffer to the first byte after the empty line.
     int headerLength() const { return static_cast<int>(headerLength_); }

@@ -22,11 +22,13 @@
 #include <boost/beast/http/write.hpp>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
@@ -46,6 +48,16 @@ using HttpRequestParser = beast_http::request_parser<beast_http::string_body>;
 using HttpResponse = beast_http::response<beast_http::string_body>;
 
 constexpr std::chrono::seconds kHttpTlsShutdownLimit{3};
+
+// A steady-clock time in nanoseconds since the clock's epoch; 0 is never a time.
+int64_t httpSteadyNow()
+{
+    return std::max<int64_t>(1, std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// When a connection began to wait for its peer (a handshake, a request's head or body, the next request),
+// shared between the session and the server that may close it to make room; 0 while it does not wait.
+using HttpWaitingSince = std::shared_ptr<std::atomic<int64_t>>;
 
 // "Tue, 05 Mar 2024 14:03:09 GMT", in English whatever the process locale says.
 std::string httpDateText(std::time_t now)
@@ -97,8 +109,10 @@ struct HttpStreamInbox {
 template <typename Derived, typename Stream>
 class HttpSessionBase : public ISession, public IResponseHandler, public std::enable_shared_from_this<Derived> {
 public:
-    HttpSessionBase(Stream&& stream, IRequestHandler& handler, std::string peerAddress)
-        : stream_(std::move(stream)), strand_(boost::asio::make_strand(stream_.get_executor())), handler_(handler),
+    HttpSessionBase(Stream&& stream, IRequestHandler& handler, std::string peerAddress, const Server::Limits& limits,
+                    HttpWaitingSince waitingSince)
+        : stream_(std::move(stream)), strand_(boost::asio::make_strand(stream_.get_executor())), deadline_(strand_),
+          limits_(limits), waitingSince_(std::move(waitingSince)), handler_(handler),
           peerAddress_(std::move(peerAddress))
     {
     }
@@ -216,11 +230,39 @@ protected:
         }
         // Bytes of a request pipelined behind the previous one are dropped.
         buffer_.consume(buffer_.size());
-        beast_http::async_read(stream_, buffer_, *parser_,
-                               onStrand([self = self()](const boost::system::error_code& error, std::size_t) {
-                                   self->guarded("HTTPSession::onRead", [&] { self->onRead(error); });
-                               }));
+        // The head, then the body, each within its deadline: a peer that sends neither in time (a head
+        // that never ends, a body shorter than its Content-Length, an idle kept-alive connection) is closed.
+        markWaiting(true);
+        armDeadline(firstRequest_ ? limits_.head : limits_.idle, firstRequest_ ? "head" : "idle");
+        firstRequest_ = false;
+        beast_http::async_read_header(stream_, buffer_, *parser_,
+                                      onStrand([self = self()](const boost::system::error_code& error, std::size_t) {
+                                          self->guarded("HTTPSession::onRead", [&] { self->onHead(error); });
+                                      }));
     }
+
+    // On the strand: the connection is closed unless the deadline is replaced or cleared within the time.
+    void armDeadline(std::chrono::milliseconds time, const char* phase)
+    {
+        const uint64_t generation = ++deadlineGeneration_;
+        deadline_.expires_after(time);
+        // Weak: a session whose connection ended goes at once, not when its deadline passes.
+        std::weak_ptr<Derived> weak = self();
+        deadline_.async_wait(onStrand([weak, generation, phase](const boost::system::error_code& error) {
+            const std::shared_ptr<Derived> session = weak.lock();
+            if (session && !error && generation == session->deadlineGeneration_) {
+                session->guarded("HTTPSession::deadline", [&] { session->deadlinePassed(phase); });
+            }
+        }));
+    }
+
+    void clearDeadline()
+    {
+        ++deadlineGeneration_;
+        deadline_.cancel();
+    }
+
+    void markWaiting(bool waiting) { waitingSince_->store(waiting ? httpSteadyNow() : 0); }
 
     // Ends a running stream: no part is written any more and the stream's hold on the session goes.
     void endStream()
@@ -237,8 +279,31 @@ protected:
     HttpStrand strand_;
 
 private:
+    void deadlinePassed(const char* phase)
+    {
+        Debug entry(0);
+        entry.cmd("HTTPSession").message("deadline passed, closing").add("phase", phase).add("peer", peerAddress_);
+        markWaiting(false);
+        static_cast<Derived*>(this)->abort();
+    }
+
+    void onHead(const boost::system::error_code& error)
+    {
+        if (error) {
+            onRead(error);
+            return;
+        }
+        armDeadline(limits_.body, "body");
+        beast_http::async_read(stream_, buffer_, *parser_,
+                               onStrand([self = self()](const boost::system::error_code& readError, std::size_t) {
+                                   self->guarded("HTTPSession::onRead", [&] { self->onRead(readError); });
+                               }));
+    }
+
     void onRead(const boost::system::error_code& error)
     {
+        clearDeadline();
+        markWaiting(false);
         if (error == beast_http::error::end_of_stream) {
             static_cast<Derived*>(this)->close();
             return;
@@ -364,8 +429,15 @@ public:
 
 protected:
     bool closed_ = false;
+    // On the strand only.
+    boost::asio::steady_timer deadline_;
+    const Server::Limits limits_;
 
 private:
+    // Shared with the server, which reads it from its accepting threads.
+    const HttpWaitingSince waitingSince_;
+    uint64_t deadlineGeneration_ = 0;
+    bool firstRequest_ = true;
     IRequestHandler& handler_;
     std::unique_ptr<HttpRequestParser> parser_;
     const std::string peerAddress_;
@@ -392,13 +464,17 @@ public:
 
     void close() override
     {
-        boost::asio::post(strand_, [self = self()] {
-            self->closed_ = true;
-            self->endStream();
-            boost::system::error_code ignored;
-            self->stream_.shutdown(GenericSocket::shutdown_both, ignored);
-            self->stream_.close(ignored);
-        });
+        boost::asio::post(strand_, [self = self()] { self->abort(); });
+    }
+
+    // On the strand: ends the connection at once.
+    void abort()
+    {
+        closed_ = true;
+        endStream();
+        boost::system::error_code ignored;
+        stream_.shutdown(GenericSocket::shutdown_both, ignored);
+        stream_.close(ignored);
     }
 };
 
@@ -411,10 +487,13 @@ public:
     void open() override
     {
         boost::asio::post(strand_, [self = self()] {
+            self->armDeadline(self->limits_.handshake, "handshake");
             self->stream_.async_handshake(boost::asio::ssl::stream_base::server,
                                           self->onStrand([self](const boost::system::error_code& error) {
+                                              self->clearDeadline();
                                               if (error) {
                                                   httpLogError("HTTPSession SSLSession::handshake", error);
+                                                  self->markWaiting(false);
                                                   return;
                                               }
                                               self->guarded("HTTPSession::open", [&] { self->doRead(); });
@@ -445,6 +524,15 @@ public:
                 self->closeSocket();
             }));
         });
+    }
+
+    // On the strand: ends the connection at once, without a close notification (the peer is not
+    // keeping up with the one it has).
+    void abort()
+    {
+        closed_ = true;
+        endStream();
+        closeSocket();
     }
 
 private:
@@ -507,23 +595,101 @@ protected:
         createSession(GenericSocket(std::move(socket)), std::move(info));
     }
 
+public:
+    void setLimits(const Server::Limits& limits) { limits_ = limits; }
+
+protected:
+    void onSessionClosed(int id) override
+    {
+        std::lock_guard<std::mutex> lock(slotsMutex_);
+        slots_.erase(id);
+    }
+
 private:
+    // An open connection as the limit sees it.
+    struct Slot {
+        std::weak_ptr<ISession> session;
+        HttpWaitingSince waitingSince;
+        bool closing = false;  // closed to make room: it no longer counts
+    };
+
+    // Takes a place for the connection, closing the one that has waited longest for its peer when the
+    // limit is reached; false when every open connection is busy with an answer.
+    bool takeSlot(int id, const HttpWaitingSince& waitingSince, const std::string& peer)
+    {
+        std::shared_ptr<ISession> oldest;
+        {
+            std::lock_guard<std::mutex> lock(slotsMutex_);
+            std::size_t open = 0;
+            Slot* candidate = nullptr;
+            int64_t candidateSince = 0;
+            for (auto& entry : slots_) {
+                Slot& slot = entry.second;
+                if (slot.closing) {
+                    continue;
+                }
+                ++open;
+                const int64_t since = slot.waitingSince->load();
+                if (since != 0 && (candidate == nullptr || since < candidateSince)) {
+                    candidate = &slot;
+                    candidateSince = since;
+                }
+            }
+            if (open >= limits_.maxConnections) {
+                if (!limitLogged_) {
+                    limitLogged_ = true;
+                    Warning entry(0);
+                    entry.cmd("HTTP Server")
+                        .message("connection limit reached: the connection waiting longest for its peer makes room")
+                        .add("limit", static_cast<uint64_t>(limits_.maxConnections));
+                }
+                if (candidate == nullptr) {
+                    Debug entry(0);
+                    entry.cmd("HTTP Server").message("connection refused, every connection is busy").add("peer", peer);
+                    return false;
+                }
+                candidate->closing = true;
+                oldest = candidate->session.lock();
+            }
+            slots_[id] = Slot{{}, waitingSince, false};
+        }
+        if (oldest) {
+            oldest->close();
+        }
+        return true;
+    }
+
     void createSession(GenericSocket socket, tcp::server::ConnectionInfo info)
     {
         info.id = ++nextId_;
+        // A new connection waits for its peer from the start: for its handshake or its first request.
+        auto waitingSince = std::make_shared<std::atomic<int64_t>>(httpSteadyNow());
+        if (!takeSlot(info.id, waitingSince, info.address)) {
+            return;  // the socket closes as it goes
+        }
         std::shared_ptr<ISession> session;
         try {
             if (tlsEnabled_) {
-                session = std::shared_ptr<HttpTlsSession>(
-                    new HttpTlsSession(HttpTlsStream(std::move(socket), tls_), handler_, info.address),
-                    getSessionDeleter(info.id));
+                session =
+                    std::shared_ptr<HttpTlsSession>(new HttpTlsSession(HttpTlsStream(std::move(socket), tls_), handler_,
+                                                                       info.address, limits_, waitingSince),
+                                                    getSessionDeleter(info.id));
             } else {
                 session = std::shared_ptr<HttpPlainSession>(
-                    new HttpPlainSession(std::move(socket), handler_, info.address), getSessionDeleter(info.id));
+                    new HttpPlainSession(std::move(socket), handler_, info.address, limits_, waitingSince),
+                    getSessionDeleter(info.id));
             }
         } catch (const std::exception&) {
             vms_common::logger::logCaughtException("HTTP Server createSession");
+            onSessionClosed(info.id);
             return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(slotsMutex_);
+            const auto slot = slots_.find(info.id);
+            if (slot != slots_.end()) {
+                slot->second.session = session;
+            }
         }
         addSession(info, session);
         session->open();
@@ -533,6 +699,12 @@ private:
     boost::asio::ssl::context tls_;
     const bool tlsEnabled_;
     std::atomic<int> nextId_{0};
+    // Set before listening, read by the accepting threads only.
+    Server::Limits limits_;
+    std::mutex slotsMutex_;
+    // Guarded by slotsMutex_.
+    std::map<int, Slot> slots_;
+    bool limitLogged_ = false;
 };
 
 Server::Server(const boost::asio::any_io_executor& executor, IRequestHandler& handler,
@@ -542,6 +714,11 @@ Server::Server(const boost::asio::any_io_executor& executor, IRequestHandler& ha
 }
 
 Server::~Server() = default;
+
+void Server::setLimits(const Limits& limits)
+{
+    impl_->setLimits(limits);
+}
 
 void Server::listen(const std::string& address, uint16_t port, std::string_view localSocketPath)
 {

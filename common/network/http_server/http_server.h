@@ -16,8 +16,16 @@
 //
 // handleRequest runs on an executor thread and must return promptly. A handler that answers later keeps
 // a copy of ResponseHandle::handler; the response side may be called from any thread.
+//
+// Peers cannot hold the server: a connection must finish its TLS handshake, send its request's head and
+// then its body, and start its next request on a kept-alive connection, each within a deadline (Limits),
+// or it is closed. At most maxConnections connections are open: one more closes the connection that has
+// waited longest for a request of its peer (a handshake, a head, a body or the next request), or is itself
+// closed when every connection is busy with an answer; reaching the limit is logged once.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -105,6 +113,14 @@ public:
 
 class Server {
 public:
+    struct Limits {
+        std::chrono::milliseconds handshake{10000};  // accept to the end of the TLS handshake
+        std::chrono::milliseconds head{20000};  // start of a connection's first request to the end of its head
+        std::chrono::milliseconds body{60000};  // end of a head to the end of its body
+        std::chrono::milliseconds idle{15000};  // end of an answer to the end of the next request's head
+        std::size_t maxConnections = 128;
+    };
+
     Server(const boost::asio::any_io_executor& executor, IRequestHandler& handler,
            const tcp::ssl::SslContextInitFields& tls);
     // Stops first when the owner has not: sessions refer to the server until they are gone.
@@ -113,6 +129,8 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // Before listen.
+    void setLimits(const Limits& limits);
     // Adds a TCP socket on address:port and, when the path is not empty, a local socket, and starts
     // listening. May be called again to add sockets.
     void listen(const std::string& address, uint16_t port, std::string_view localSocketPath);

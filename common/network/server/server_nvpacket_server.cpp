@@ -9,6 +9,8 @@
 #include "common/system/logger/logger_exception.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -41,6 +44,20 @@ int nvServerNextConnectionNumber()
 {
     static std::atomic<int> counter{0};
     return counter.fetch_add(1) + 1;
+}
+
+// The source a connection counts against: the peer's IP address, or one source for all local-socket peers.
+// Empty when the peer has gone already (its connection fails at once anyway).
+std::string nvServerSourceOf(const boost::asio::ip::tcp::socket& socket)
+{
+    boost::system::error_code error;
+    const auto endpoint = socket.remote_endpoint(error);
+    return error ? std::string() : endpoint.address().to_string();
+}
+
+std::string nvServerSourceOf(const boost::asio::local::stream_protocol::socket&)
+{
+    return "local socket";
 }
 
 // A refused connection, kept until its delay has passed.
@@ -76,6 +93,58 @@ struct TKovaTcpServer::Private {
     std::mutex refusedMutex;
     std::vector<std::shared_ptr<NVServerRefusedClient>> refused;
     bool stopping = false;
+
+    // The open connections per source and in all, against their limits.
+    std::mutex admissionMutex;
+    // Guarded by admissionMutex.
+    std::map<std::string, std::size_t> perSource;
+    std::size_t open = 0;
+    std::size_t perAddressLimit = kConnectionsPerAddress;
+    std::size_t totalLimit = kConnections;
+    bool perAddressLogged = false;
+    bool totalLogged = false;
+};
+
+// The places of open connections: taken at accept, given back when the connection has ended.
+struct TKovaTcpServer::Admission {
+    // False, and logged the first time for each limit, when the source or the server is at its limit.
+    static bool take(Private& d, const std::string& source)
+    {
+        std::lock_guard<std::mutex> lock(d.admissionMutex);
+        if (d.open >= d.totalLimit) {
+            logOnce(d.totalLogged, d.totalLimit, "in total", source);
+            return false;
+        }
+        const auto found = d.perSource.find(source);
+        if (found != d.perSource.end() && found->second >= d.perAddressLimit) {
+            logOnce(d.perAddressLogged, d.perAddressLimit, "from one address", source);
+            return false;
+        }
+        ++d.perSource[source];
+        ++d.open;
+        return true;
+    }
+
+    static void logOnce(bool& logged, std::size_t limit, const char* kind, const std::string& source)
+    {
+        if (logged) {
+            return;
+        }
+        logged = true;
+        logger::Logger::instance().warningf(
+            "TKovaTcpServer: the limit of %zu connections %s is reached (%s); further connections are closed", limit,
+            kind, source.c_str());
+    }
+
+    static void giveBack(Private& d, const std::string& source)
+    {
+        std::lock_guard<std::mutex> lock(d.admissionMutex);
+        const auto found = d.perSource.find(source);
+        if (found != d.perSource.end() && --found->second == 0) {
+            d.perSource.erase(found);
+        }
+        --d.open;
+    }
 };
 
 // The accept step, one instance per socket kind.
@@ -89,16 +158,21 @@ template <typename Socket>
 void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket)
 {
     auto& logger = logger::Logger::instance();
+    const std::string source = nvServerSourceOf(socket);
+    if (!Admission::take(*server.d_, source)) {
+        return;  // closed as the socket goes
+    }
     const int number = nvServerNextConnectionNumber<Socket>();
     std::unique_ptr<TBeastTcpClient> client;
     std::string name;
     try {
         // A peer that reset the connection at once has no address any more: logged, and accepting goes on.
+        // The worker starts with the peer's first bytes, after the handshake.
         name = "Monitor " + std::to_string(number) + "(" + endpointText(socket) + ")";
-        auto worker = std::make_shared<core::AsioWorker>(name);
         client = std::make_unique<TBeastTcpClient>(tcp::server::GenericSocket(std::move(socket)),
-                                                   &server.d_->sslContext, true, std::move(worker));
+                                                   &server.d_->sslContext, true, name);
     } catch (const std::exception& exception) {
+        Admission::giveBack(*server.d_, source);
         logger.debugf("%s Exception: %s", "createSession", exception.what());
         return;
     }
@@ -120,7 +194,7 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
     // Set under the list's lock when the connection has ended, so that a connection that ends before it
     // is listed is never listed.
     auto ended = std::make_shared<bool>(false);
-    client->setConnectionCallback([&server, raw, ended](bool connected) {
+    client->setConnectionCallback([&server, raw, ended, source, name](bool connected) {
         if (connected) {
             return;
         }
@@ -134,6 +208,8 @@ void TKovaTcpServer::Accept::createSession(TKovaTcpServer& server, Socket socket
             *ended = true;
         }
         server.removeClient(raw);
+        Admission::giveBack(*server.d_, source);
+        logger::Logger::instance().debugf("%s ended", name.c_str());
     });
 
     bool kept = true;
@@ -198,6 +274,13 @@ void TKovaTcpServer::Accept::refuse(TKovaTcpServer& server, std::unique_ptr<TBea
 TKovaTcpServer::TKovaTcpServer(const int& port, uint32_t threadCount)
     : port_(port), d_(std::make_unique<Private>(threadCount))
 {
+}
+
+void TKovaTcpServer::setConnectionLimits(std::size_t perAddress, std::size_t total)
+{
+    std::lock_guard<std::mutex> lock(d_->admissionMutex);
+    d_->perAddressLimit = perAddress;
+    d_->totalLimit = total;
 }
 
 TKovaTcpServer::~TKovaTcpServer()

@@ -17,6 +17,12 @@
 // no thread waits) and then closed and deleted. Connections are deleted on the pool once their teardown
 // has run; no pool thread ever waits for another.
 //
+// The port listens on every interface, so what a peer can hold before it has shown anything is bounded: a
+// connection's worker thread starts with its first bytes, after the TLS handshake; at most
+// setConnectionLimits' count of connections are open from one source address (local-socket peers count
+// as one source) and in total. A connection beyond either limit is closed at once, before the owner hears
+// of it; reaching a limit is logged once.
+//
 // Threads: the "TCP Server Thread" pool runs accepts, session reads and writes, teardowns and deletions;
 // each connection's worker thread runs packetCallback. connectionCallback(client, true) runs on the
 // accepting thread before the connection starts and before the client is listed; (client, false) on the
@@ -44,6 +50,8 @@ class TKovaTcpServer {
 public:
     static constexpr std::size_t kClientWriteQueueLimit = 1024;
     static constexpr std::chrono::milliseconds kRefusalDelay{1000};
+    static constexpr std::size_t kConnectionsPerAddress = 32;
+    static constexpr std::size_t kConnections = 256;
 
     // Builds the pool (threadCount threads; 0 means twice the hardware threads), the TLS 1.2 context
     // and the listener. Nothing listens yet; port 0 disables listening.
@@ -53,6 +61,9 @@ public:
 
     TKovaTcpServer(const TKovaTcpServer&) = delete;
     TKovaTcpServer& operator=(const TKovaTcpServer&) = delete;
+
+    // The most connections open at once from one source address and in total; before Init.
+    void setConnectionLimits(std::size_t perAddress, std::size_t total);
 
     // Loads "fullchain.crt" and "private.key" from the folder, then listens on "0.0.0.0":port and, with a
     // non-empty path, on that local socket. False, listening nowhere, for port 0, after Stop, and when the
@@ -82,6 +93,7 @@ public:
 private:
     struct Private;
     struct Accept;
+    struct Admission;
 
     // The accepted connections the owner kept, oldest first.
     ProtectedObject<std::vector<std::unique_ptr<TBeastTcpClient>>> clients_;

@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -115,7 +116,15 @@ struct TBeastTcpClient::ContinueStep {
 
 TBeastTcpClient::TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio::ssl::context* tlsContext,
                                  bool createParser, std::shared_ptr<core::AsioWorker> worker)
-    : tls_(tlsContext != nullptr), worker_(std::move(worker))
+    : TBeastTcpClient(std::move(socket), tlsContext, createParser, std::string())
+{
+    // The session has not started: nothing can ask for the worker yet.
+    worker_ = std::move(worker);
+}
+
+TBeastTcpClient::TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio::ssl::context* tlsContext,
+                                 bool createParser, std::string workerName)
+    : tls_(tlsContext != nullptr), workerName_(std::move(workerName))
 {
     // The peer first: a peer that reset the connection right after it was made fails here.
     const auto remote = socket.remote_endpoint();
@@ -129,7 +138,6 @@ TBeastTcpClient::TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio:
         port_ = tcpClientPort(localEndpoint);
     }
     id_ = static_cast<int>(socket.native_handle());
-    parserGone_ = !createParser;
 
     std::string name = tls_ ? "SSLSession " : "Session ";
     name += host_;
@@ -148,9 +156,6 @@ TBeastTcpClient::TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio:
         tcpClientSetOption(socket, boost::asio::socket_base::keep_alive(true), "%s set SO_KEEPALIVE error: %s", name);
     }
 
-    if (createParser) {
-        createNVPacketParser();
-    }
     if (tlsContext != nullptr) {
         session_ = createSession<tcp::server::SSLSession>(
             std::make_unique<tcp::server::TlsStream>(std::move(socket), *tlsContext), createParser, name);
@@ -169,7 +174,10 @@ TBeastTcpClient::~TBeastTcpClient()
 
 void TBeastTcpClient::createNVPacketParser()
 {
-    parserGone_ = false;
+    parserMade_ = true;
+    if (!worker_) {
+        worker_ = std::make_shared<core::AsioWorker>(workerName_);
+    }
     auto* parser = new AsioNVPacketParser(worker_->ioContext().get_executor(), [this](TNVPacket* packet) {
         if (packetCallback_) {
             packetCallback_(packet);
@@ -182,6 +190,10 @@ void TBeastTcpClient::createNVPacketParser()
             session->close();
         }
     };
+    {
+        std::lock_guard<std::mutex> lock(teardownLock_);
+        parserGone_ = false;
+    }
     // When the shared pointer cannot be made, the deleter runs at once and reports the parser gone.
     parser_ = std::shared_ptr<AsioNVPacketParser>(parser, [this](AsioNVPacketParser* gone) {
         delete gone;
@@ -196,6 +208,19 @@ std::shared_ptr<T> TBeastTcpClient::createSession(Stream stream, bool createPars
     if (createParser) {
         // The session's reads and its deletion step run on one executor, so parser_ is still set here.
         handler = [this](const char* data, int length) {
+            if (!parserMade_) {
+                try {
+                    createNVPacketParser();
+                } catch (const std::exception& exception) {
+                    // No thread to deliver packets on: the connection cannot be served.
+                    logger::Logger::instance().debugf("%s worker not started: %s", workerName_.c_str(),
+                                                      exception.what());
+                    if (auto session = weakSession_.lock()) {
+                        session->close();
+                    }
+                    return;
+                }
+            }
             if (parser_) {
                 parser_->feed(data, static_cast<uint32_t>(length));
             }

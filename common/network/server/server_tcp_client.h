@@ -1,8 +1,10 @@
 // One accepted connection of the NVPacket listening server: the server session that reads and writes
 // the socket (plain or TLS), the NVPacket parser its reads feed, and the worker thread on which the parser
-// delivers packets.
+// delivers packets. Given a worker name instead of a worker, the client starts its worker, and its parser,
+// with the first bytes of the peer: after the TLS handshake, so that a peer that never completes one
+// costs no thread.
 //
-//   auto client = std::make_unique<TBeastTcpClient>(std::move(socket), &tlsContext, true, worker);
+//   auto client = std::make_unique<TBeastTcpClient>(std::move(socket), &tlsContext, true, "Monitor 7(10.0.0.7)");
 //   client->setPacketCallback([](TNVPacket* packet) { ... on the worker thread ... });
 //   client->setConnectionCallback([](bool connected) { ... false once, when the connection has ended ... });
 //   client->activate(true);                 // handshake (TLS), then reading
@@ -94,6 +96,9 @@ public:
     // "remote_endpoint" or "local_endpoint" when the socket's addresses cannot be read; the socket is then
     // closed.
     TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio::ssl::context* tlsContext, bool createParser,
+                    std::string workerName);
+    // The same, with a worker of the caller's.
+    TBeastTcpClient(tcp::server::GenericSocket socket, boost::asio::ssl::context* tlsContext, bool createParser,
                     std::shared_ptr<core::AsioWorker> worker);
     ~TBeastTcpClient() override;
 
@@ -135,6 +140,7 @@ private:
     struct DeleteStep;
     struct ContinueStep;
 
+    // With the first bytes, on the session's executor: the worker (unless given) and the parser.
     void createNVPacketParser();
     template <typename T, typename Stream>
     std::shared_ptr<T> createSession(Stream stream, bool createParser, const std::string& name);
@@ -171,6 +177,9 @@ private:
     bool sessionAdopted_ = false;
     bool local_ = false;
     bool tls_ = false;
+    // On the session's executor only, until the session is gone.
+    bool parserMade_ = false;
+    const std::string workerName_;
     std::shared_ptr<core::AsioWorker> worker_;
     std::function<void(bool)> connectionCallback_;
     std::function<void(TNVPacket*)> packetCallback_;

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 namespace vms_common::network {
 
@@ -232,15 +231,53 @@ int digitValue(char character, int base)
     return value >= 0 && value < limit ? value : -1;
 }
 
-bool findIPv4(const std::string& source, std::string& text)
+namespace {
+
+// Digits at text[at...], at most three; their count.
+std::size_t ipv4DigitRun(std::string_view text, std::size_t at)
 {
-    static const std::regex pattern(R"((\d{1,3}(\.\d{1,3}){3}))", std::regex::ECMAScript);
-    std::smatch match;
-    if (!std::regex_search(source, match, pattern)) {
-        return false;
+    std::size_t count = 0;
+    while (at + count < text.size() && count < 3 && text[at + count] >= '0' && text[at + count] <= '9') {
+        ++count;
     }
-    text = match.str(1);
-    return true;
+    return count;
+}
+
+// The rest of a dotted address from at: the groups left of "\.\d{1,3}", the longest digit runs tried
+// first, as a backtracking matcher would. The end of the match, or npos. At most three levels deep.
+std::size_t ipv4MatchGroups(std::string_view text, std::size_t at, int groups)
+{
+    if (groups == 0) {
+        return at;
+    }
+    if (at >= text.size() || text[at] != '.') {
+        return std::string_view::npos;
+    }
+    for (std::size_t digits = ipv4DigitRun(text, at + 1); digits >= 1; --digits) {
+        const std::size_t end = ipv4MatchGroups(text, at + 1 + digits, groups - 1);
+        if (end != std::string_view::npos) {
+            return end;
+        }
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+bool findIPv4(std::string_view source, std::string& text)
+{
+    // The leftmost match of \d{1,3}(\.\d{1,3}){3}, found without a regular expression: the text may be a
+    // peer's and long, and a regular-expression search over it is quadratic and recursive.
+    for (std::size_t start = 0; start < source.size(); ++start) {
+        for (std::size_t digits = ipv4DigitRun(source, start); digits >= 1; --digits) {
+            const std::size_t end = ipv4MatchGroups(source, start + digits, 3);
+            if (end != std::string_view::npos) {
+                text = std::string(source.substr(start, end - start));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void macAddressOf(const std::string& host, std::string& text)

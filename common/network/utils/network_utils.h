@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vms_common::network {
 
@@ -59,7 +60,7 @@ bool formatIPv4(uint32_t address, std::string& text);
 // Value of one digit in base 16, 8, or 10 (any other base); -1 when it is no digit of that base.
 int digitValue(char character, int base);
 // The first dotted-quad-looking run of the text (no range check); false leaves text unchanged.
-bool findIPv4(const std::string& source, std::string& text);
+bool findIPv4(std::string_view source, std::string& text);
 // The hardware address the neighbour table knows for the host, as "00:1A:2B:3C:4D:5E"; for this machine
 // the address of the adapter that holds it. Nothing is sent; unknown leaves text unchanged.
 void macAddressOf(const std::string& host, std::string& text);

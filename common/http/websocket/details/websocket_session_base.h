@@ -8,6 +8,11 @@
 // Everything but start, stop and the queueing calls runs on the I/O thread, one handler at a time, so the
 // members need no lock after start.
 //
+// One deadline, the handshake time-out, covers everything from start to the end of the websocket
+// handshake: name resolution, the TCP connect, the TLS handshake and the upgrade. A peer that accepts the
+// connection and then stays silent at any step ends the session there ("ERROR on_handshake"), so its owner
+// sees Disconnected and can try again.
+//
 // Heavy (Beast) header: include only where sessions are made.
 #pragma once
 
@@ -73,7 +78,7 @@ public:
     SessionBase(ISessionHandler& handler, boost::asio::io_context& ioContext, StreamArguments&&... arguments)
         : handler(handler), executor(ioContext.get_executor()),
           resolver(ioContext), timeouts{std::chrono::seconds(30), boost::beast::websocket::stream_base::none(), false},
-          ws(std::forward<StreamArguments>(arguments)...), closeDeadline(ioContext)
+          ws(std::forward<StreamArguments>(arguments)...), closeDeadline(ioContext), connectDeadline(ioContext)
     {
         ws.read_message_max(kMaxMessageSize);
     }
@@ -98,6 +103,7 @@ public:
             details::sessionLogLine("SessionBase::start()");
         }
         handler.connectionStateChanged(ConnectionState::Connecting);
+        boost::asio::post(executor, [self = this->shared_from_this()] { self->armConnectDeadline(); });
         this->host = host;
         this->port = port;
         this->target = target;
@@ -237,9 +243,13 @@ protected:
             if (logs(0)) {
                 details::sessionLogLine("SessionBase::on_handshake() ERROR on_handshake: " + error.message());
             }
-            handler.error(Error{0, "ERROR on_handshake"});
+            if (!deadlinePassed) {
+                handler.error(Error{0, "ERROR on_handshake"});
+            }
             return;
         }
+        established = true;
+        connectDeadline.cancel();
         if (stopping) {
             if (logs(0)) {
                 details::sessionLogLine("SessionBase::on_handshake() in the meantime stop was called");
@@ -273,8 +283,41 @@ protected:
     boost::beast::websocket::response_type handshakeResponse;
     // Ends a close that cannot complete (a peer that stopped reading holds the close frame back).
     boost::asio::steady_timer closeDeadline;
+    // Ends a connection that is not up within the handshake time-out, whichever step it waits in.
+    boost::asio::steady_timer connectDeadline;
+    bool established = false;  // the websocket handshake succeeded
+    bool deadlinePassed = false;  // the connect deadline ended the session (already reported)
 
 private:
+    void armConnectDeadline()
+    {
+        if (timeouts.handshake_timeout == boost::beast::websocket::stream_base::none() || established || stopping) {
+            return;
+        }
+        connectDeadline.expires_after(timeouts.handshake_timeout);
+        // Weak: a session whose connection failed at once ends at once, not when the deadline passes.
+        std::weak_ptr<SessionBase> weak = this->shared_from_this();
+        connectDeadline.async_wait([weak](const boost::system::error_code& error) {
+            if (auto self = weak.lock(); self && !error) {
+                self->onConnectDeadline();
+            }
+        });
+    }
+
+    void onConnectDeadline()
+    {
+        if (established || stopping) {
+            return;
+        }
+        if (logs(0)) {
+            details::sessionLogLine("SessionBase: no connection within the handshake time-out, giving up");
+        }
+        deadlinePassed = true;
+        handler.error(Error{0, "ERROR on_handshake"});
+        resolver.cancel();
+        shutdown();
+    }
+
     bool retryWithCredentials()
     {
         if (deferredAuthorization.empty() || stopping || !details::sessionHasBasicChallenge(handshakeResponse)) {
@@ -470,6 +513,7 @@ private:
             enqueue(nullptr, 0, BufferItem::Close);
             armCloseDeadline();
         } else {
+            connectDeadline.cancel();
             resolver.cancel();
             shutdown();
         }
