@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,6 +105,13 @@ long processStatusKib(const std::string& field)
 }
 
 }  // namespace
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 PeakResidentGrowth::PeakResidentGrowth()
 {

@@ -37,6 +37,9 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
+// CPU seconds the calling thread has used: a time bound that a loaded machine does not break.
+double threadCpuSeconds();
+
 // How far the process's peak resident size rises over a stretch of code: made before it (the kernel's peak
 // is reset to the present resident size through /proc/self/clear_refs), read after it. Other threads of the
 // process count too.

@@ -2,6 +2,7 @@
 // text.
 #include "client/views/devices/decoder_device.h"
 #include "client/views/devices/device_list_models.h"
+#include "tests/common/test_support.h"
 #include "tests/views/views_test_support.h"
 
 #include <QImage>
@@ -12,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -121,17 +121,6 @@ TEST_F(DeviceListPanel, AddRefusesDuplicatesAndRemoveFindsByIds)
     EXPECT_FALSE(list().addDevice(camera(1, 2, "Door twice", "u2")));
 }
 
-namespace {
-
-double deviceListThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-}  // namespace
-
 // A large site: 10,000 devices of 10 servers fill the list without a scan per device (a scan took a second
 // for the whole list), and the duplicates among them are still refused.
 TEST(DeviceListLargeSite, TenThousandDevicesAreAddedInLinearTime)
@@ -144,12 +133,12 @@ TEST(DeviceListLargeSite, TenThousandDevicesAreAddedInLinearTime)
     }
     devices.push_back(camera(3, 7, "Duplicate", "d"));
 
-    const double start = deviceListThreadSeconds();
+    const double start = vexor::test::threadCpuSeconds();
     int added = 0;
     for (std::unique_ptr<TDeviceSettings>& device : devices) {
         added += list.addDevice(std::move(device)) ? 1 : 0;
     }
-    const double seconds = deviceListThreadSeconds() - start;
+    const double seconds = vexor::test::threadCpuSeconds() - start;
     EXPECT_EQ(added, 10000);
     EXPECT_EQ(list.rowCount(), 10000);
     // Thread CPU time, so a loaded machine does not count; the work itself takes milliseconds.

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -221,17 +220,6 @@ TEST(SearchValue_parser, LongServerTextsAreTranslatedWithoutExhaustingTheStack)
     EXPECT_EQ(model.translateValue(zones), zones);
 }
 
-namespace {
-
-double searchThreadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-}  // namespace
-
 // A value of 400 KB with 20,000 zones and types: translated once, in one pass, and shown from then on as
 // it is at every paint. (Translated at each call, with each word replaced in place, one call took over a
 // third of a second.)
@@ -249,12 +237,12 @@ TEST_F(SearchResults, ALargeValueIsTranslatedOnceAndInLinearTime)
         result({"2024-03-01 10:20:30", "Main server", "Gate", "Counting", value})};
     model.setResults(&results);
 
-    const double start = searchThreadSeconds();
+    const double start = vexor::test::threadCpuSeconds();
     const QString first = model.data(model.index(0, 4)).toString();
     for (int paint = 0; paint < 20; ++paint) {
         EXPECT_EQ(model.data(model.index(0, 4)).toString().size(), first.size());
     }
-    const double seconds = searchThreadSeconds() - start;
+    const double seconds = vexor::test::threadCpuSeconds() - start;
     EXPECT_EQ(first.toStdString(), shown);
     // Thread CPU time, so a loaded machine does not count; the work itself takes milliseconds.
     EXPECT_LT(seconds, 1.0);
