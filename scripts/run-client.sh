@@ -20,7 +20,7 @@ if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang++-14 >/dev/null && 
   export CC=clang-14 CXX=clang++-14
 fi
 echo "== Building $targets in $folder (${CXX:-the system compiler}, $(nproc) jobs)"
-echo "   The first build compiles every library the client uses; on two cores that takes about 25 minutes."
+echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
 VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=OFF \
   -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
 
