@@ -65,6 +65,27 @@ struct FragmentPacket {
     bool marker;
 };
 
+// A parser of the codec's stream and the units it delivered.
+struct FragmentReceiver {
+    explicit FragmentReceiver(FragmentCodec codec)
+    {
+        parser.streamType = codec == FragmentCodec::H264 ? 5 : 6;
+        parser.dataCallback = [this](TRtpDataType, const uint8_t* data, int length, const RtpHeader&) {
+            delivered.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+        };
+    }
+
+    void send(uint16_t sequence, uint32_t timestamp, bool marker, const FragmentBytes& payload)
+    {
+        const FragmentBytes packet =
+            RtpPacketBuilder().sequence(sequence).timestamp(timestamp).marker(marker).payload(payload).build();
+        parser.ParseRtpPacket(packet.data(), static_cast<int>(packet.size()));
+    }
+
+    RtpParser parser{[] { return int64_t{0}; }};
+    std::vector<std::string> delivered;
+};
+
 const FragmentBytes kFragmentBodies[3] = {{0x9A, 0x11, 0x12}, {0x21, 0x22}, {0x31, 0x32, 0x33}};
 constexpr int kFragmentFillers = 100;
 
@@ -100,12 +121,7 @@ class RtpFragmentLoss_parser : public ::testing::TestWithParam<FragmentLossCase>
 TEST_P(RtpFragmentLoss_parser, NoUnitLosesItsHeaderOrJoinsTheNext)
 {
     const FragmentLossCase& c = GetParam();
-    RtpParser parser{[] { return int64_t{0}; }};
-    parser.streamType = c.codec == FragmentCodec::H264 ? 5 : 6;
-    std::vector<std::string> delivered;
-    parser.dataCallback = [&](TRtpDataType, const uint8_t* data, int length, const RtpHeader&) {
-        delivered.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    };
+    FragmentReceiver receiver(c.codec);
     const std::vector<FragmentPacket> packets = fragmentStream(c.codec);
     // Packets 1 to 3 are the fragments; a lost one keeps its sequence number (a gap), a join starts there.
     std::size_t first = 0;
@@ -129,13 +145,7 @@ TEST_P(RtpFragmentLoss_parser, NoUnitLosesItsHeaderOrJoinsTheNext)
         if (i == lost) {
             continue;
         }
-        const FragmentBytes packet = RtpPacketBuilder()
-                                         .sequence(static_cast<uint16_t>(5000 + i))
-                                         .timestamp(packets[i].timestamp)
-                                         .marker(packets[i].marker)
-                                         .payload(packets[i].payload)
-                                         .build();
-        parser.ParseRtpPacket(packet.data(), static_cast<int>(packet.size()));
+        receiver.send(static_cast<uint16_t>(5000 + i), packets[i].timestamp, packets[i].marker, packets[i].payload);
     }
 
     std::vector<std::string> expected;
@@ -155,8 +165,8 @@ TEST_P(RtpFragmentLoss_parser, NoUnitLosesItsHeaderOrJoinsTheNext)
     for (int i = 0; i < kFragmentFillers; ++i) {
         expected.push_back(fragmentUnit(fragmentSingle(c.codec, {0x40, static_cast<uint8_t>(i)})));
     }
-    EXPECT_EQ(delivered, expected);
-    EXPECT_EQ(parser.takeLostPackets(), lost < packets.size() ? 1 : 0);
+    EXPECT_EQ(receiver.delivered, expected);
+    EXPECT_EQ(receiver.parser.takeLostPackets(), lost < packets.size() ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,32 +201,21 @@ class RtpFragmentSlices_parser : public ::testing::TestWithParam<FragmentCodec> 
 TEST_P(RtpFragmentSlices_parser, AFinishedFragmentStaysInItsPicture)
 {
     const FragmentCodec codec = GetParam();
-    RtpParser parser{[] { return int64_t{0}; }};
-    parser.streamType = codec == FragmentCodec::H264 ? 5 : 6;
-    std::vector<std::string> delivered;
-    parser.dataCallback = [&](TRtpDataType, const uint8_t* data, int length, const RtpHeader&) {
-        delivered.emplace_back(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    };
+    FragmentReceiver receiver(codec);
     std::vector<FragmentBytes> payloads;
     for (int part = 0; part < 3; ++part) {
         payloads.push_back(fragmentPiece(codec, part, kFragmentBodies[part]));
     }
     payloads.push_back(fragmentSingle(codec, {0x50, 0x05}));
     for (std::size_t i = 0; i < payloads.size(); ++i) {
-        const FragmentBytes packet = RtpPacketBuilder()
-                                         .sequence(static_cast<uint16_t>(100 + i))
-                                         .timestamp(9000)
-                                         .marker(i + 1 == payloads.size())
-                                         .payload(payloads[i])
-                                         .build();
-        parser.ParseRtpPacket(packet.data(), static_cast<int>(packet.size()));
+        receiver.send(static_cast<uint16_t>(100 + i), 9000, i + 1 == payloads.size(), payloads[i]);
     }
     FragmentBytes slice = fragmentSliceHeader(codec);
     for (const FragmentBytes& body : kFragmentBodies) {
         slice = fragmentJoin(slice, body);
     }
-    ASSERT_EQ(delivered.size(), 1u);
-    EXPECT_EQ(delivered[0], fragmentUnit(slice) + fragmentUnit(fragmentSingle(codec, {0x50, 0x05})));
+    ASSERT_EQ(receiver.delivered.size(), 1u);
+    EXPECT_EQ(receiver.delivered[0], fragmentUnit(slice) + fragmentUnit(fragmentSingle(codec, {0x50, 0x05})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, RtpFragmentSlices_parser, ::testing::Values(FragmentCodec::H264, FragmentCodec::H265),
