@@ -1,5 +1,6 @@
 // Polygon texts from layout and map files: any text reads into points without reading past its parts, and
-// what was read writes and reads back to the same number of points, each within six significant digits.
+// what was read writes and reads back to the same number of points, each within six significant digits;
+// every coordinate is a finite number.
 #include "client/widgets/helpers/ui_helpers.h"
 
 #include <cmath>
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts).size();
     if (polygon.size() != parts / 2) {
         std::abort();
+    }
+    for (const QPointF& point : polygon) {
+        if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
+            std::abort();
+        }
     }
     const QPolygonF back = polygonFromText(polygonToText(polygon));
     if (back.size() != polygon.size()) {

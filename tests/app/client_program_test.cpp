@@ -348,6 +348,44 @@ TEST_F(ClientProgram, MigratesTheDefaultFolderOfAnOlderVersion)
     EXPECT_EQ(backupCount(), 1u);
 }
 
+// A first start under a fresh HOME: no earlier settings, so no backup (an empty one named after 2.4.28
+// would say a migration happened), the current version recorded, and a log line that it started fresh.
+TEST_F(ClientProgram, FirstStartMakesNoBackupAndSaysItStartedFresh)
+{
+    auto child = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*child), 0);
+    EXPECT_EQ(backupCount(), 0u);
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(dataFolder() + "backup", error)) {
+        ADD_FAILURE() << "left in the backup folder: " << e.path();
+    }
+    const std::string logs = vexor::test::readFilesInFolder(clientLog(), "");
+    EXPECT_NE(logs.find("No earlier settings in " + settingsFolder() + ": started fresh at version 2.7.9"),
+              std::string::npos)
+        << logs.substr(0, 4000);
+    // The version file is encrypted with the keys the program made at its first start.
+    useKeyFile(defaultKeyFile());
+    EXPECT_EQ(recordedVersion(settingsFolder()), VersionNumber(2, 7, 9));
+}
+
+// Settings of a client from before versions were recorded (no "version.ini"): backed up under 2.4.28 as before.
+TEST_F(ClientProgram, OlderSettingsWithoutARecordedVersionAreBackedUpAs2428)
+{
+    useKeyFile(defaultKeyFile());
+    writeOldFolder(settingsFolder());
+    fs::remove(settingsFolder() + "version.ini");
+    auto child = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*child), 0);
+    expectMigrated(settingsFolder());
+    ASSERT_EQ(backupCount(), 1u);
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(dataFolder() + "backup", error)) {
+        EXPECT_TRUE(std::regex_match(e.path().filename().string(), std::regex("[0-9]{8}-[0-9]{6}-2\\.4\\.28")))
+            << e.path();
+        EXPECT_TRUE(fs::exists(e.path() / "layouts.ini"));
+    }
+}
+
 // The folder given with "-configdir" is the one the program reads, so it is the one migrated.
 TEST_F(ClientProgram, MigratesTheFolderGivenOnTheCommandLine)
 {

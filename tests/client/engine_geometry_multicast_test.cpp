@@ -212,8 +212,12 @@ TEST_F(MulticastSettings, AddressAndPortChecks)
          "ERROR: multicast port '5001' for stream '2' should be an even value"},
         {multicastTypePassive, "10.0.0.1", 5001, -2,
          "ERROR: multicast port '5001' for stream '2' should be an even value"},
-        // The port is taken as its low 16 bits (the catalogue caps it at 65536, which becomes 0).
-        {multicastTypePassive, "239.1.2.3", 65536, 0, ""},
+        // The catalogue allows up to 65536, which is no port: refused as an odd one is, and no port is set.
+        {multicastTypePassive, "239.1.2.3", 65536, -2,
+         "ERROR: multicast port '65536' for stream '2' should be an even value"},
+        {multicastTypeRtspManual, "239.1.2.3", 65536, -2,
+         "ERROR: multicast port '65536' for stream '2' should be an even value"},
+        {multicastTypePassive, "239.1.2.3", 65534, 0, ""},
         {multicastTypeRtspAuto, "10.0.0.1", 5001, 0, ""},
     };
     for (const Case& c : cases) {
@@ -227,7 +231,7 @@ TEST_F(MulticastSettings, AddressAndPortChecks)
         if (c.message) {
             EXPECT_EQ(check.message, c.message);
         }
-        EXPECT_EQ(settings.multicastPort, static_cast<uint16_t>(c.port & 0xFFFF));
+        EXPECT_EQ(settings.multicastPort, c.port <= 65535 ? c.port : 0) << c.port;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -83,6 +84,48 @@ void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+namespace {
+
+// A size field of /proc/self/status ("VmRSS", "VmHWM") in KiB; -1 when missing.
+long processStatusKib(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            std::istringstream value(line.substr(field.size() + 1));
+            long kib = -1;
+            value >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+PeakResidentGrowth::PeakResidentGrowth()
+{
+    std::ofstream refs("/proc/self/clear_refs");
+    refs << "5";
+    refs.flush();
+    if (refs) {
+        startKib_ = processStatusKib("VmRSS");
+    }
+}
+
+long PeakResidentGrowth::kib() const
+{
+    return processStatusKib("VmHWM") - startKib_;
 }
 
 }  // namespace vexor::test

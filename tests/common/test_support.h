@@ -37,6 +37,25 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
+// CPU seconds the calling thread has used: a time bound that a loaded machine does not break.
+double threadCpuSeconds();
+
+// How far the process's peak resident size rises over a stretch of code: made before it (the kernel's peak
+// is reset to the present resident size through /proc/self/clear_refs), read after it. Other threads of the
+// process count too.
+class PeakResidentGrowth {
+public:
+    PeakResidentGrowth();
+
+    // False when the peak could not be reset or the sizes not read.
+    bool valid() const { return startKib_ > 0; }
+    // KiB of the peak above the resident size at construction.
+    long kib() const;
+
+private:
+    long startKib_ = -1;
+};
+
 }  // namespace vexor::test
 
 // Skips the test when the program is missing, or fails it under CI. Gives the program's full path.

@@ -293,7 +293,8 @@ TEST(JpegDecoder_parser, BadDataAndWrongTypes)
     huge.valid = true;
     huge.width = 65500;
     huge.height = 65500;
-    EXPECT_EQ(decoder.decodeBuffer(soi, sizeof soi, bitmap, 1, &huge, BGR24), -1);
+    EXPECT_EQ(decoder.decodeBuffer(soi, sizeof soi, bitmap, 1, &huge, BGR24), DecodePictureTooLarge);
+    EXPECT_EQ(bitmap.width(), 8);  // untouched
     EXPECT_LE(bitmap.planeCapacity(0), 64 * 1024);
 }
 

@@ -1,7 +1,8 @@
 // The camera stream receiver against GStreamer's RTSP server as the camera (tests/peers/rtsp_gst_camera.py,
 // Digest required): whole frames in the encoded-frame layout that ffmpeg decodes once the parameter-set
 // blocks are unfolded, audio blocks, TEARDOWN at stop, a dead receiver on a wrong password, the
-// keep-alive cadence on an injected clock, and a foreign RTP sender that does not end the session.
+// keep-alive cadence on an injected clock, and a foreign RTP sender that does not end the session; and a
+// scripted camera whose RTP (ffmpeg's, replayed out of order) must still give one frame per picture.
 #include "common/media/rtp/stream_sinks.h"
 #include "common/media/rtsp/rtp_data_receiver.h"
 #include "tests/common/child_program.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -520,3 +522,240 @@ INSTANTIATE_TEST_SUITE_P(
                       RdrBackChannelChannelCase{"none", "RTP/AVP/TCP;unicast", 0},
                       RdrBackChannelChannelCase{"beyond_a_byte", "RTP/AVP/TCP;unicast;interleaved=300-301", 0}),
     [](const ::testing::TestParamInfo<RdrBackChannelChannelCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// One RTP datagram as ffmpeg sent it.
+using RdrDatagram = std::string;
+
+// A UDP socket on 127.0.0.1 with a large receive buffer; -1 when none can be had. port 0 picks one.
+int rdrUdpSocket(uint16_t port = 0)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int buffer = 4 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+uint16_t rdrBoundPort(int fd)
+{
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+// A pair of UDP ports (even, odd) on 127.0.0.1 that were free a moment ago; 0 when none was found.
+uint16_t rdrFreePortPair()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int probe = rdrUdpSocket();
+        const uint16_t port = probe < 0 ? 0 : static_cast<uint16_t>(rdrBoundPort(probe) & ~1u);
+        if (probe >= 0) {
+            ::close(probe);
+        }
+        const int even = port == 0 ? -1 : rdrUdpSocket(port);
+        const int odd = even < 0 ? -1 : rdrUdpSocket(static_cast<uint16_t>(port + 1));
+        for (const int fd : {even, odd}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        if (even >= 0 && odd >= 0) {
+            return port;
+        }
+    }
+    return 0;
+}
+
+// The RTP datagrams of ffmpeg's RTP output of a short H.264 clip (baseline profile, one slice per picture),
+// in the order sent, read until ffmpeg ended and nothing more came.
+std::vector<RdrDatagram> rdrCaptureFfmpegRtp(const std::string& ffmpeg, const std::string& folder, std::string& log)
+{
+    const std::string clip = folder + "/clip.h264";
+    vexor::test::ChildProgram make(
+        ffmpeg, {ffmpeg,      "-v", "error", "-f",      "lavfi",    "-i",      "testsrc=size=160x120:rate=25",
+                 "-frames:v", "8",  "-c:v",  "libx264", "-pix_fmt", "yuv420p", "-profile:v",
+                 "baseline",  "-g", "25",    "-f",      "h264",     clip},
+        {"PATH=/usr/bin:/bin"});
+    const vexor::test::ChildEnd made = make.wait(120s);
+    log = make.output();
+    if (!made.ended || made.exitCode != 0) {
+        return {};
+    }
+    const int rtp = rdrUdpSocket();
+    const int rtcp = rdrUdpSocket();
+    std::vector<RdrDatagram> datagrams;
+    if (rtp >= 0 && rtcp >= 0) {
+        const std::string url =
+            "rtp://127.0.0.1:" + std::to_string(rdrBoundPort(rtp)) + "?rtcpport=" + std::to_string(rdrBoundPort(rtcp));
+        vexor::test::ChildProgram sender(
+            ffmpeg, {ffmpeg, "-v", "error", "-re", "-i", clip, "-c", "copy", "-f", "rtp", url}, {"PATH=/usr/bin:/bin"});
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{rtp, POLLIN, 0};
+            if (::poll(&ready, 1, 200) > 0) {
+                char buffer[65536];
+                const ssize_t length = ::recv(rtp, buffer, sizeof buffer, 0);
+                if (length > 0) {
+                    datagrams.emplace_back(buffer, static_cast<std::size_t>(length));
+                }
+                continue;
+            }
+            if (ended) {
+                break;
+            }
+            ended = sender.wait(0ms).ended;
+        }
+        log += sender.output();
+    }
+    for (const int fd : {rtp, rtcp}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return datagrams;
+}
+
+uint32_t rdrRtpTimestamp(const RdrDatagram& datagram)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(datagram.data());
+    return (uint32_t{p[4]} << 24) | (uint32_t{p[5]} << 16) | (uint32_t{p[6]} << 8) | p[7];
+}
+
+// The datagrams grouped by picture (one RTP time stamp each), in sending order.
+std::vector<std::vector<RdrDatagram>> rdrPictures(const std::vector<RdrDatagram>& datagrams)
+{
+    std::vector<std::vector<RdrDatagram>> pictures;
+    for (const RdrDatagram& datagram : datagrams) {
+        if (datagram.size() < 12) {
+            continue;
+        }
+        if (pictures.empty() || rdrRtpTimestamp(pictures.back().front()) != rdrRtpTimestamp(datagram)) {
+            pictures.emplace_back();
+        }
+        pictures.back().push_back(datagram);
+    }
+    return pictures;
+}
+
+// A camera of one H.264 track whose SETUP reply names the client ports given.
+nlohmann::json rdrVideoCameraScript(uint16_t clientPort)
+{
+    const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=cam\r\nc=IN IP4 0.0.0.0\r\nt=0 0\r\n"
+                            "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1\r\n"
+                            "a=control:trackID=1\r\n";
+    const std::string ports = std::to_string(clientPort) + "-" + std::to_string(clientPort + 1);
+    return nlohmann::json{
+        {"OPTIONS", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nPublic: OPTIONS, DESCRIBE, SETUP, PLAY\r\n\r\n"}},
+        {"DESCRIBE",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nContent-Type: application/sdp\r\nContent-Length: " +
+          std::to_string(sdp.size()) + "\r\n\r\n" + sdp}},
+        {"SETUP",
+         {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 78;timeout=60\r\nTransport: RTP/AVP;unicast;client_port=" +
+          ports + "\r\n\r\n"}},
+        {"PLAY", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 78\r\n\r\n"}}};
+}
+
+// Sets up a session with the scripted camera, sends it the pictures' datagrams in the order given and
+// receives frames until count came or half a minute passed.
+std::vector<std::string> rdrReplay(const std::vector<std::vector<RdrDatagram>>& pictures, const std::vector<int>& order,
+                                   int count, std::string& log)
+{
+    const uint16_t clientPort = rdrFreePortPair();
+    if (clientPort == 0) {
+        log = "no free UDP port pair";
+        return {};
+    }
+    const nlohmann::json script = rdrVideoCameraScript(clientPort);
+    vexor::test::PeerProcess camera("/usr/bin/python3",
+                                    {vexor::test::peersDir() + "/rtsp_standin.py", "--script", script.dump()});
+    const std::string port = camera.waitForLine("PORT ", 20s);
+    if (port.empty()) {
+        log = camera.output();
+        return {};
+    }
+    RtpDataReceiver receiver("VexorRtspClient");
+    receiver.setRtspProperties("127.0.0.1", static_cast<uint16_t>(std::atoi(port.c_str() + 5)), "/stream1", "user",
+                               "secret", true);
+    receiver.setReceiveWait(20);
+    receiver.start();
+    if (receiver.connections().size() != 1u) {
+        log = camera.output();
+        return {};
+    }
+    // The scripted sender: every datagram of the pictures, picture by picture in the given order.
+    const int sender = rdrUdpSocket();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(receiver.connections()[0]->rtpPort));
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    for (const int index : order) {
+        for (const RdrDatagram& datagram : pictures[static_cast<std::size_t>(index)]) {
+            ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        }
+    }
+    ::close(sender);
+
+    std::vector<std::string> frames;
+    VideoStreamReceiver video;
+    StreamReceiverSet sinks;
+    sinks.video = &video;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (static_cast<int>(frames.size()) < count && std::chrono::steady_clock::now() < deadline &&
+           receiver.isAlive()) {
+        video.reset();
+        if (receiver.receive(sinks)) {
+            frames.push_back(std::to_string(video.frameType()) + ":" +
+                             std::string(video.data(), static_cast<std::size_t>(video.size())));
+        }
+    }
+    receiver.stop();
+    log = camera.output();
+    return frames;
+}
+
+}  // namespace
+
+// A late packet releases the pictures queued behind it: A, C, D, B as sent become the frames A, B, C, D, each
+// on its own and exactly as the same pictures in order give them.
+TEST(RtpDataReceiverReorder_peer, PicturesReleasedTogetherAreFramesOfTheirOwn)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    vexor::test::TempDir dir;
+    std::string log;
+    const std::vector<std::vector<RdrDatagram>> pictures = rdrPictures(rdrCaptureFfmpegRtp(ffmpeg, dir.path(), log));
+    ASSERT_GE(pictures.size(), 4u) << log;
+
+    const std::vector<std::string> inOrder = rdrReplay(pictures, {0, 1, 2, 3}, 4, log);
+    ASSERT_EQ(inOrder.size(), 4u) << log;
+    // The reference itself: the key picture, then three others, each ending in its last packet's payload
+    // behind the 12-byte RTP header (a single unit behind its start code, or an FU-A fragment's data).
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(inOrder[i].substr(0, 2), i == 0 ? "7:" : "8:") << i;
+        const RdrDatagram& last = pictures[i].back();
+        ASSERT_GT(last.size(), 14u);
+        const bool fragment = (static_cast<uint8_t>(last[12]) & 0x1F) == 28;
+        const std::string unit = fragment ? last.substr(14) : std::string("\0\0\0\1", 4) + last.substr(12);
+        ASSERT_GE(inOrder[i].size(), unit.size());
+        EXPECT_EQ(inOrder[i].substr(inOrder[i].size() - unit.size()), unit) << i;
+    }
+
+    const std::vector<std::string> reordered = rdrReplay(pictures, {0, 2, 3, 1}, 4, log);
+    ASSERT_EQ(reordered.size(), 4u) << log;
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(reordered[i], inOrder[i]) << "frame " << i;
+    }
+}

@@ -116,6 +116,9 @@ TEST_P(MigrationRunnerTable, RunsTheTasksAboveTheRecordedVersion)
     const std::string settings = dir.path() + "/";
     if (c.recorded) {
         writeVersionFile(settings, *c.recorded);
+    } else {
+        // Settings of a client from before versions were recorded.
+        vexor::test::writeFile(settings + "layouts.ini", "[Layout1]\r\n");
     }
     std::ostringstream log;
     std::vector<std::string> ran;
@@ -212,6 +215,7 @@ TEST(MigrationRunner, TasksOfOneVersionRunInRegistrationOrderAndNewerOnesRunToo)
 TEST(MigrationRunner, BaseTaskDoesNothingAndKeepsTheVersion)
 {
     vexor::test::TempDir dir;
+    vexor::test::writeFile(dir.file("layouts.ini"), "[Layout1]\r\n");
     std::ostringstream log;
     MigrationRunner runner(std::make_shared<VersionChecker>("", dir.path() + "/"), std::make_shared<CountingBackup>());
     runner.addTask(std::make_shared<MigrationTaskBase>(log, VersionNumber(2, 5, 0)));
@@ -241,6 +245,7 @@ TEST(MigrationRunner, StatusTexts)
 TEST(MigrationRunner, LogThatCannotBeOpenedDoesNotStopTheMigration)
 {
     vexor::test::TempDir dir;
+    vexor::test::writeFile(dir.file("layouts.ini"), "[Layout1]\r\n");
     std::ofstream log(dir.path() + "/missing/folder/migration.log", std::ios::app);
     ASSERT_FALSE(log.is_open());
     std::vector<std::string> ran;
@@ -256,6 +261,8 @@ TEST(VersionChecker, RecordedVersionIsReadFromTheEncryptedFile)
     vexor::test::ScopedLogCapture capture;
     vexor::test::TempDir dir;
     const std::string settings = dir.path() + "/";
+    // Earlier settings without a recorded version: those of a client before versions were recorded.
+    vexor::test::writeFile(settings + "layouts.ini", "[Layout1]\r\n");
     VersionChecker checker("", settings);
     EXPECT_EQ(checker.fromVersion().toString(), "2.4.28");
     EXPECT_TRUE(capture->contains("debug", "fromVersion empty, trying " + settings + "version.ini"));
@@ -271,7 +278,49 @@ TEST(VersionChecker, RecordedVersionIsReadFromTheEncryptedFile)
     // A folder of that name is no version file.
     vexor::test::TempDir other;
     fs::create_directories(other.path() + "/version.ini");
+    vexor::test::writeFile(other.file("layouts.ini"), "[Layout1]\r\n");
     EXPECT_EQ(VersionChecker("", other.path() + "/").fromVersion().toString(), "2.4.28");
+}
+
+// A first start: nothing recorded and no settings file anywhere in the folder. There is nothing to migrate,
+// so no backup is taken (it would be an empty folder named after 2.4.28), the tasks do not run, the current
+// version is recorded, and the log says the client started fresh. A file of another kind, or a settings file
+// in a sub-folder, decides as the backup's copy would.
+TEST(VersionChecker, AFolderWithoutSettingsFilesStartsFreshWithoutABackup)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // relative to the settings folder
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"empty", {}, true},
+        {"other files only", {"notes.log", "vexor.keys", "sub/picture.png"}, true},
+        {"a settings file", {"VexorClient.ini"}, false},
+        {"upper-case extension", {"LAYOUTS.XML"}, false},
+        {"in a sub-folder", {"profiles/operator.json"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vexor::test::ScopedLogCapture capture;
+        vexor::test::TempDir dir;
+        const std::string settings = dir.path() + "/";
+        for (const std::string& file : c.files) {
+            fs::create_directories(fs::path(settings + file).parent_path());
+            vexor::test::writeFile(settings + file, "x");
+        }
+        std::ostringstream log;
+        std::vector<std::string> ran;
+        auto backup = std::make_shared<CountingBackup>();
+        MigrationRunner runner(std::make_shared<VersionChecker>("", settings), backup);
+        runner.addTask(std::make_shared<RecordingTask>(log, VersionNumber(2, 6, 1), "Task", ran));
+        EXPECT_TRUE(runner.run());
+        EXPECT_EQ(backup->count, c.fresh ? 0 : 1);
+        EXPECT_EQ(ran.size(), c.fresh ? 0u : 1u);
+        EXPECT_EQ(capture->contains("info", "No earlier settings in " + settings + ": started fresh at version 2.7.9"),
+                  c.fresh);
+        EXPECT_EQ(VersionChecker("", settings).fromVersion().toString(), "2.7.9");
+    }
 }
 
 TEST(VersionChecker, FailedWriteIsReportedAndTheRunDoesNotClaimSuccess)

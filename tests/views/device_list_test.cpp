@@ -2,6 +2,7 @@
 // text.
 #include "client/views/devices/decoder_device.h"
 #include "client/views/devices/device_list_models.h"
+#include "tests/common/test_support.h"
 #include "tests/views/views_test_support.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using views_test::camera;
 using vms_common::kova_core::TDeviceSettings;
@@ -114,6 +116,33 @@ TEST_F(DeviceListPanel, AddRefusesDuplicatesAndRemoveFindsByIds)
     EXPECT_EQ(panel.rowCount(), 0);
     EXPECT_EQ(list().rowCount(), 3);
     EXPECT_FALSE(list().removeDevice(*camera(9, 9, "absent", "x")));
+    // A removed device's ids are free again.
+    EXPECT_TRUE(list().addDevice(camera(1, 2, "Door again", "u2")));
+    EXPECT_FALSE(list().addDevice(camera(1, 2, "Door twice", "u2")));
+}
+
+// A large site: 10,000 devices of 10 servers fill the list without a scan per device (a scan took a second
+// for the whole list), and the duplicates among them are still refused.
+TEST(DeviceListLargeSite, TenThousandDevicesAreAddedInLinearTime)
+{
+    views_test::app();
+    ViewerPanelDeviceListModel list;
+    std::vector<std::unique_ptr<TDeviceSettings>> devices;
+    for (int i = 0; i < 10000; ++i) {
+        devices.push_back(camera(static_cast<uint64_t>(i % 10), i / 10, "Cam", "u"));
+    }
+    devices.push_back(camera(3, 7, "Duplicate", "d"));
+
+    const double start = vexor::test::threadCpuSeconds();
+    int added = 0;
+    for (std::unique_ptr<TDeviceSettings>& device : devices) {
+        added += list.addDevice(std::move(device)) ? 1 : 0;
+    }
+    const double seconds = vexor::test::threadCpuSeconds() - start;
+    EXPECT_EQ(added, 10000);
+    EXPECT_EQ(list.rowCount(), 10000);
+    // Thread CPU time, so a loaded machine does not count; the work itself takes milliseconds.
+    EXPECT_LT(seconds, 0.3);
 }
 
 TEST_F(DeviceListPanel, ScreenshotOfAFilteredList)

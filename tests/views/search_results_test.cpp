@@ -219,3 +219,31 @@ TEST(SearchValue_parser, LongServerTextsAreTranslatedWithoutExhaustingTheStack)
     EXPECT_EQ(model.translateValue(zones + "Type=Car"), zones + "Type=Car");
     EXPECT_EQ(model.translateValue(zones), zones);
 }
+
+// A value of 400 KB with 20,000 zones and types: translated once, in one pass, and shown from then on as
+// it is at every paint. (Translated at each call, with each word replaced in place, one call took over a
+// third of a second.)
+TEST_F(SearchResults, ALargeValueIsTranslatedOnceAndInLinearTime)
+{
+    views_test::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    std::string value;
+    std::string shown;
+    for (int i = 0; i < 20000; ++i) {
+        value += "Zone A, Type=Person, ";
+        shown += "Bereich A, Art=Mensch, ";
+    }
+    const std::vector<KovaSearchResultsTableModel::Result> results = {
+        result({"2024-03-01 10:20:30", "Main server", "Gate", "Counting", value})};
+    model.setResults(&results);
+
+    const double start = vexor::test::threadCpuSeconds();
+    const QString first = model.data(model.index(0, 4)).toString();
+    for (int paint = 0; paint < 20; ++paint) {
+        EXPECT_EQ(model.data(model.index(0, 4)).toString().size(), first.size());
+    }
+    const double seconds = vexor::test::threadCpuSeconds() - start;
+    EXPECT_EQ(first.toStdString(), shown);
+    // Thread CPU time, so a loaded machine does not count; the work itself takes milliseconds.
+    EXPECT_LT(seconds, 1.0);
+}

@@ -1,13 +1,13 @@
 // Live video from a recording server on screen, end to end: the stand-in recording server streams an
 // H.264 clip made by ffmpeg; the media service starts the camera for a 640x360 video panel of a real
-// window, the server receives the live list, and the window shows ffmpeg's own decode of the clip scaled
-// bilinear to the panel (letterboxed for a 4:3 clip). Runs offscreen and, through the xvfb test entry, on
-// a real X server.
+// window, asking for the panel's size in device pixels, the server receives the live list, and the window
+// shows ffmpeg's own decode of the clip scaled bilinear to the panel (letterboxed for a 4:3 clip), 1:1 in
+// device pixels. Runs offscreen and, through the xvfb test entry, on a real X server; the picture tests
+// also with QT_SCALE_FACTOR=2 (test entries of their own), where the panel is 1280x720 device pixels.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -138,6 +138,12 @@ int roadBrightest(const QImage& image, QRect area)
     return brightest;
 }
 
+// The screens' device-pixel ratio: 1, or 2 under QT_SCALE_FACTOR=2.
+int roadScale()
+{
+    return qRound(qApp->devicePixelRatio());
+}
+
 class LiveRoad : public ::testing::Test, protected widgets_test::WithApp {
 protected:
     void SetUp() override
@@ -176,8 +182,8 @@ protected:
     }
 
     // Streams the clip into a 640x360 panel and returns the window's pixels once every frame was drawn,
-    // with ffmpeg's decode of the clip's last frame scaled bilinear to `scaled` (BGR24). With smoothing the
-    // camera's "VideoSmoothing" is on.
+    // with ffmpeg's decode of the clip's last frame scaled bilinear to `scaled` (BGR24); sizes in device
+    // pixels. With smoothing the camera's "VideoSmoothing" is on.
     void streamClip(const std::string& size, int scaledWidth, int scaledHeight, QImage& shown, std::string& expected,
                     bool smoothing = false)
     {
@@ -208,6 +214,8 @@ protected:
         video->setGeometry(0, 0, 640, 360);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QSize pixels = video->pixelSize();
+        ASSERT_EQ(pixels, QSize(640, 360) * roadScale());
 
         drawn = std::make_shared<RoadDrawTimes>();
         vms_common::kova_core::StreamRequest request;
@@ -215,8 +223,9 @@ protected:
         request.deviceId = kRoadCamera;
         request.displayType = 1;
         request.bitmapOutput = std::make_unique<RoadCountingOutput>(createWinGDIOutput(video), drawn);
-        request.width = 640;
-        request.height = 360;
+        // The stream is chosen and rendered for the panel's pixels.
+        request.width = pixels.width();
+        request.height = pixels.height();
         viewer = service->start(request);
         ASSERT_TRUE(viewer);
         if (smoothing) {
@@ -240,7 +249,7 @@ protected:
         // The entry count, then the one entry (device, one size pair); the transcoding fields follow.
         ASSERT_GE(values.size(), 5U);
         EXPECT_EQ(std::vector<int32_t>(values.begin(), values.begin() + 5),
-                  (std::vector<int32_t>{1, kRoadCamera, 1, 640, 360}));
+                  (std::vector<int32_t>{1, kRoadCamera, 1, pixels.width(), pixels.height()}));
 
         firstPush = std::chrono::steady_clock::now();
         for (int i = 0; i < kRoadFrames; ++i) {
@@ -257,9 +266,10 @@ protected:
         // Give the last frame drawn a paint of its own; it may have had it already, so a timeout is fine.
         const int painted = video->framePaintCount();
         static_cast<void>(QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 500));
-        shown = video->screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(shown.size(), QSize(640, 360));
-        widgets_test::saveScreenshot(shown, "live_road_" + size + "_" + QGuiApplication::platformName().toStdString());
+        shown = widgets_test::grabWindowPixels(*video);
+        ASSERT_EQ(shown.size(), pixels);
+        widgets_test::saveScreenshot(shown, "live_road_" + size + "_" + QGuiApplication::platformName().toStdString() +
+                                                "_x" + std::to_string(roadScale()));
     }
 
     std::unique_ptr<NvRecordingServer> server;
@@ -281,11 +291,12 @@ TEST_F(LiveRoad, A720pClipFillsThePanelAsFfmpegScalesIt)
 {
     QImage shown;
     std::string expected;
-    streamClip("1280x720", 640, 360, shown, expected);
+    const int s = roadScale();
+    streamClip("1280x720", 640 * s, 360 * s, shown, expected);
     if (HasFatalFailure()) {
         return;
     }
-    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640, 360 - kRoadBarRows), expected);
+    const auto difference = roadMeanDifference(shown, QRect(0, 0, 640 * s, (360 - kRoadBarRows) * s), expected);
     for (double channel : difference) {
         EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
     }
@@ -337,13 +348,14 @@ TEST_F(LiveRoad, AFourByThreeClipGetsBlackBars)
 {
     QImage shown;
     std::string expected;
-    streamClip("960x720", 480, 360, shown, expected);
+    const int s = roadScale();
+    streamClip("960x720", 480 * s, 360 * s, shown, expected);
     if (HasFatalFailure()) {
         return;
     }
-    EXPECT_LE(roadBrightest(shown, QRect(0, 0, 80, 360 - kRoadBarRows)), 2);
-    EXPECT_LE(roadBrightest(shown, QRect(560, 0, 80, 360)), 2);
-    const auto difference = roadMeanDifference(shown, QRect(80, 0, 480, 360 - kRoadBarRows), expected);
+    EXPECT_LE(roadBrightest(shown, QRect(0, 0, 80 * s, (360 - kRoadBarRows) * s)), 2);
+    EXPECT_LE(roadBrightest(shown, QRect(560 * s, 0, 80 * s, 360 * s)), 2);
+    const auto difference = roadMeanDifference(shown, QRect(80 * s, 0, 480 * s, (360 - kRoadBarRows) * s), expected);
     for (double channel : difference) {
         EXPECT_LE(channel, 2.0) << difference[0] << " " << difference[1] << " " << difference[2];
     }

@@ -2,6 +2,7 @@
 #include "client/widgets/views/resource_list_view.h"
 
 #include "client/widgets/base/drag_exec.h"
+#include "tests/common/test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,94 @@ TEST_F(ResourceListViewTest, ThreeDraggedRowsFanOutIntoA70By50Picture)
     EXPECT_EQ(drag.picture.pixelColor(55, 5).alpha(), 0);
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(finished.count(), 1);
+}
+
+namespace {
+
+// A list model whose drag data names the rows it was given.
+class ListDragRowsModel : public QStandardItemModel {
+public:
+    QMimeData* mimeData(const QModelIndexList& indexes) const override
+    {
+        QStringList rows;
+        for (const QModelIndex& index : indexes) {
+            rows.append(QString::number(index.row()));
+        }
+        auto* mime = new QMimeData;
+        mime->setText(rows.join(QLatin1Char(',')));
+        return mime;
+    }
+};
+
+}  // namespace
+
+// A site's whole camera list dragged at once: the picture fans out five thumbnails and shows the count of
+// all rows on a badge, in a moment and without a picture per row; the drag data still names every row.
+TEST_F(ResourceListViewTest, ThreeThousandRowsDragFiveThumbnailsAndACountBadge)
+{
+    ListDragRowsModel many;
+    many.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("thumbnail")});
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    QByteArray thumbnails[3];
+    for (int i = 0; i < 3; ++i) {
+        thumbnails[i] = widgets_test::encodeImage(widgets_test::solidImage(50, 30, colours[i]));
+    }
+    QModelIndexList rows;
+    for (int i = 0; i < 3000; ++i) {
+        auto* thumbnail = new QStandardItem;
+        thumbnail->setData(thumbnails[i % 3], Qt::DisplayRole);
+        many.appendRow({new QStandardItem(QStringLiteral("Camera %1").arg(i)), thumbnail});
+    }
+    for (int i = 0; i < 3000; ++i) {
+        rows.append(many.index(i, 0));
+    }
+    view_.setModel(&many);
+    QString dragged;
+    QImage picture;
+    widgets::setDragRunner([&](QDrag& drag, Qt::DropActions, Qt::DropAction) {
+        picture = drag.pixmap().toImage();
+        dragged = drag.mimeData() ? drag.mimeData()->text() : QString();
+        return Qt::CopyAction;
+    });
+
+    const vexor::test::PeakResidentGrowth growth;
+    ASSERT_TRUE(growth.valid());
+    QElapsedTimer clock;
+    clock.start();
+    view_.startThumbnailDrag(rows);
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LT(growth.kib(), 16 * 1024) << "KiB above the resident size before the drag";
+    // A few milliseconds of work; the bound leaves room for a loaded machine.
+    EXPECT_LT(elapsed, 2000);
+
+    QStringList expected;
+    for (int i = 0; i < 3000; ++i) {
+        expected.append(QString::number(i));
+    }
+    EXPECT_EQ(dragged, expected.join(QLatin1Char(',')));
+    ASSERT_EQ(picture.size(), QSize(90, 70));
+    widgets_test::saveScreenshot(picture, "list_drag_3000_rows");
+    // Rows 0 to 4 (red, green, blue, red, green) at (0,0) ... (40,40), later ones on top.
+    EXPECT_EQ(picture.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(15, 15), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(25, 25), QColor(Qt::blue));
+    EXPECT_EQ(picture.pixelColor(35, 35), QColor(Qt::red));
+    EXPECT_EQ(picture.pixelColor(45, 45), QColor(Qt::green));
+    EXPECT_EQ(picture.pixelColor(85, 5).alpha(), 0);
+    // The badge in the bottom-right corner: dark, with white text in it.
+    const QColor badge(40, 40, 40);
+    EXPECT_EQ(picture.pixelColor(89, 69), badge);
+    int badgePixels = 0;
+    int textPixels = 0;
+    for (int y = 50; y < 70; ++y) {
+        for (int x = 50; x < 90; ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            badgePixels += pixel == badge ? 1 : 0;
+            textPixels += pixel.lightness() > 200 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(badgePixels, 150);
+    EXPECT_GT(textPixels, 10);
 }
 
 TEST_F(ResourceListViewTest, DragStartsOnlyBeyondNinePixelsWithTheLeftButtonAlone)

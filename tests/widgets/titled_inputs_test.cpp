@@ -204,7 +204,12 @@ TEST(TitledInputs, EmailAddressAcceptableOrNot)
         {"x_1%y@host-1.info", true},
         {"a@b.de", true},
         {"a@b.c", false},
-        {"a@b.museum", false},
+        // Any final label of 2 to 63 letters, as mail systems take them.
+        {"name@example.museum", true},
+        {"a@b.technology", true},
+        {"a@b.abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk", true},  // 63
+        {"a@b.abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijkl", false},  // 64
+        {"a@b.c0m", false},
         {"a@b", false},
         {"@b.com", false},
         {"a b@c.com", false},

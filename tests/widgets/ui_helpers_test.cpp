@@ -150,6 +150,10 @@ TEST(UiHelpers_numbers, PolygonFromTextReadsPairsAndTreatsNonNumbersAsZero)
         {"1;2;", QPolygonF(QVector<QPointF>{QPointF(1, 2)})},
         {"1;2;3", QPolygonF(QVector<QPointF>{QPointF(1, 2)})},
         {";;", QPolygonF(QVector<QPointF>{QPointF(0, 0)})},
+        // Numbers no shape can use read as 0 too.
+        {"nan;inf;1e400", QPolygonF(QVector<QPointF>{QPointF(0, 0)})},
+        {"-inf;NaN;-1e400;5", QPolygonF(QVector<QPointF>{QPointF(0, 0), QPointF(0, 5)})},
+        {"1e300;-1e-400", QPolygonF(QVector<QPointF>{QPointF(1e300, 0)})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(polygonFromText(QString::fromLatin1(c.text)), c.expected) << c.text;

@@ -278,6 +278,63 @@ TEST(ValidatorKinds, StoredUtcTextShowsInLocalTimeAndReadsBackTheSame)
     EXPECT_EQ(form.dateTimeField.referenceValue(), QVariant(QStringLiteral("15.01.2024 12:00")));
 }
 
+namespace {
+
+struct DateTimeZoneCase {
+    const char* zone;
+    const char* utc;  // the stored text
+    const char* local;  // what the edit shows
+    const char* minuteLater;  // what an edit of one more minute commits; null in a repeated hour
+};
+
+class ValidatorDateTimeZones : public ::testing::TestWithParam<DateTimeZoneCase> {};
+
+}  // namespace
+
+// Stored UTC texts whose digits fall into the local spring-forward gap or the repeated fall-back hour: each
+// shows as its own local time, replacing the record shown before, and reads back unchanged.
+TEST_P(ValidatorDateTimeZones, UtcTextsAroundTheClockChangesShowAndReadBack)
+{
+    const DateTimeZoneCase& c = GetParam();
+    widgets_test::ScopedTimeZone zone(c.zone);
+    KindsForm form;
+    form.dateTime->setDisplayFormat(QString::fromLatin1(ValidatorDateTimeEdit::kFormat));
+    std::vector<QVariant> reported;
+    form.dateTimeField.onChanged([&reported](const QVariant& value) { reported.push_back(value); });
+    // The record shown before.
+    form.dateTimeField.setValue(QStringLiteral("2024-01-15 12:00:00"));
+
+    form.dateTimeField.setValue(QString::fromLatin1(c.utc));
+    EXPECT_EQ(form.dateTime->dateTime().toString(QString::fromLatin1(ValidatorDateTimeEdit::kFormat)),
+              QString::fromLatin1(c.local));
+    EXPECT_EQ(form.dateTimeField.value(), QVariant(QString::fromLatin1(c.utc)));
+    EXPECT_TRUE(reported.empty());
+    if (c.minuteLater != nullptr) {
+        form.dateTime->setDateTime(form.dateTime->dateTime().addSecs(60));
+        emit form.dateTime->editingFinished();
+        EXPECT_EQ(reported, std::vector<QVariant>{QVariant(QString::fromLatin1(c.minuteLater))});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClockChanges, ValidatorDateTimeZones,
+    ::testing::Values(
+        // Berlin: 02:00 becomes 03:00 on 31 March 2024 (01:00 UTC); 03:00 becomes 02:00 on 27 October (01:00 UTC).
+        DateTimeZoneCase{"Europe/Berlin", "2024-03-31 02:30:00", "2024-03-31 04:30:00", "2024-03-31 02:31:00"},
+        DateTimeZoneCase{"Europe/Berlin", "2024-03-31 02:00:00", "2024-03-31 04:00:00", "2024-03-31 02:01:00"},
+        DateTimeZoneCase{"Europe/Berlin", "2024-03-31 00:59:59", "2024-03-31 01:59:59", "2024-03-31 01:00:59"},
+        DateTimeZoneCase{"Europe/Berlin", "2024-03-31 01:00:00", "2024-03-31 03:00:00", "2024-03-31 01:01:00"},
+        DateTimeZoneCase{"Europe/Berlin", "2024-10-27 00:30:00", "2024-10-27 02:30:00", nullptr},
+        DateTimeZoneCase{"Europe/Berlin", "2024-10-27 01:30:00", "2024-10-27 02:30:00", nullptr},
+        DateTimeZoneCase{"Europe/Berlin", "2024-10-27 02:30:00", "2024-10-27 03:30:00", "2024-10-27 02:31:00"},
+        // New York: 02:00 becomes 03:00 on 10 March 2024 (07:00 UTC); 02:00 becomes 01:00 on 3 November
+        // (06:00 UTC).
+        DateTimeZoneCase{"America/New_York", "2024-03-10 02:30:00", "2024-03-09 21:30:00", "2024-03-10 02:31:00"},
+        DateTimeZoneCase{"America/New_York", "2024-03-10 07:30:00", "2024-03-10 03:30:00", "2024-03-10 07:31:00"},
+        DateTimeZoneCase{"America/New_York", "2024-11-03 01:30:00", "2024-11-02 21:30:00", "2024-11-03 01:31:00"},
+        DateTimeZoneCase{"America/New_York", "2024-11-03 05:30:00", "2024-11-03 01:30:00", nullptr},
+        DateTimeZoneCase{"America/New_York", "2024-11-03 06:30:00", "2024-11-03 01:30:00", nullptr}));
+
 TEST(ValidatorKinds, DateTimeEditIsWatchedOnlyOnceAssigned)
 {
     widgets_test::app();

@@ -1,5 +1,7 @@
 // The video widget under the offscreen platform and, through the xvfb test entry, on a real X server (xcb):
-// frames drawn from other threads are read back from the window system's copy of the window.
+// frames drawn from other threads are read back from the window system's copy of the window. The frames and
+// the checks are in device pixels, so the same tests also run with QT_SCALE_FACTOR=2 (test entries of their
+// own), where a 640 x 480 widget shows 1280 x 960 frame pixels 1:1.
 #include "client/widgets/video/video_widget.h"
 
 #include "common/media/bitmap/frame_slot.h"
@@ -10,8 +12,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -48,7 +49,7 @@ void fillVideoPattern(RyxBitmap& frame, int width, int height, int seed)
 // The window's pixels as the window system holds them (no repaint through the widget).
 QImage grabVideoWindow(QWidget& widget)
 {
-    return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return widgets_test::grabWindowPixels(widget);
 }
 
 // Counts the pixels of the area that differ from the pattern.
@@ -75,7 +76,11 @@ protected:
         widget_->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
         output_ = createWinGDIOutput(widget_.get());
+        scale_ = qRound(widget_->devicePixelRatioF());
     }
+
+    // Device pixels of a length of the widget.
+    int px(int length) const { return length * scale_; }
 
     // Draws from an engine-like thread and waits for the widget to paint it.
     void drawFromThread(const RyxBitmap& frame)
@@ -89,59 +94,62 @@ protected:
     std::unique_ptr<VideoWidget> widget_;
     std::unique_ptr<WinGDIOutput> output_;
     int callbacks_ = 0;
+    int scale_ = 1;  // the widget's device-pixel ratio
 };
 
 TEST_F(VideoWidgetTest, FrameFromAnotherThreadShowsPixelExactAndUpright)
 {
     RyxBitmap frame;
-    fillVideoPattern(frame, 640, 480, 1);
+    fillVideoPattern(frame, px(640), px(480), 1);
+    EXPECT_EQ(QSize(px(640), px(480)), widget_->pixelSize());
     drawFromThread(frame);
     const QImage shown = grabVideoWindow(*widget_);
-    ASSERT_EQ(QSize(640, 480), shown.size());
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, 640, 480), 1));
-    widgets_test::saveScreenshot(shown, "video_widget_" + QGuiApplication::platformName().toStdString());
+    ASSERT_EQ(QSize(px(640), px(480)), shown.size());
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, px(640), px(480)), 1));
+    widgets_test::saveScreenshot(shown, "video_widget_" + QGuiApplication::platformName().toStdString() + "_x" +
+                                            std::to_string(scale_));
 }
 
 TEST_F(VideoWidgetTest, SmallerFrameFillsTheTopLeftAndLeavesTheRest)
 {
     RyxBitmap full;
-    fillVideoPattern(full, 640, 480, 1);
+    fillVideoPattern(full, px(640), px(480), 1);
     drawFromThread(full);
     RyxBitmap quarter;
-    fillVideoPattern(quarter, 320, 240, 2);
+    fillVideoPattern(quarter, px(320), px(240), 2);
     drawFromThread(quarter);
     const QImage shown = grabVideoWindow(*widget_);
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, 320, 240), 2));
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(320, 0, 320, 480), 1));
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 240, 320, 240), 1));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, px(320), px(240)), 2));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(px(320), 0, px(320), px(480)), 1));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, px(240), px(320), px(240)), 1));
 }
 
 TEST_F(VideoWidgetTest, LargerFrameIsCutAtTheRightAndBottomEdges)
 {
     RyxBitmap large;
-    fillVideoPattern(large, 700, 520, 3);
+    fillVideoPattern(large, px(700), px(520), 3);
     drawFromThread(large);
-    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 3));
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, px(640), px(480)), 3));
     // Only the part that shows was copied into the slot.
     RyxBitmap held;
-    ASSERT_TRUE(held.resize(640, 480, false));
+    ASSERT_TRUE(held.resize(px(640), px(480), false));
     EXPECT_TRUE(widget_->frameSlot().copyTo(held));
 }
 
 TEST_F(VideoWidgetTest, SixteenByteRowsAreNotSheared)
 {
     RyxBitmap background;
-    fillVideoPattern(background, 640, 480, 4);
+    fillVideoPattern(background, px(640), px(480), 4);
     drawFromThread(background);
     RyxBitmap aligned;
     aligned.setAlign16(true);
-    fillVideoPattern(aligned, 637, 479, 5);
-    ASSERT_NE(637 * 3, aligned.stride(0));  // Padded: a copy by width x 3 would shear.
+    fillVideoPattern(aligned, px(637), px(479), 5);
+    ASSERT_NE(px(637) * 3, aligned.stride(0));  // Padded: a copy by width x 3 would shear.
     drawFromThread(aligned);
     const QImage shown = grabVideoWindow(*widget_);
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, 637, 479), 5));
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(637, 0, 3, 480), 4));
-    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 479, 640, 1), 4));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, px(637), px(479)), 5));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(px(637), 0, px(3), px(480)), 4));
+    EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, px(479), px(640), px(1)), 4));
 }
 
 // The panel's own window drawing publishes stretched: a frame of half the widget's size covers all of it,
@@ -149,15 +157,15 @@ TEST_F(VideoWidgetTest, SixteenByteRowsAreNotSheared)
 TEST_F(VideoWidgetTest, StretchedFrameCoversTheWholeWidget)
 {
     RyxBitmap half;
-    fillVideoPattern(half, 320, 240, 6);
+    fillVideoPattern(half, px(320), px(240), 6);
     const int before = widget_->framePaintCount();
     std::thread panel([&] { EXPECT_TRUE(half.drawToWindow(widget_->frameSlot())); });
     panel.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
     const QImage shown = grabVideoWindow(*widget_);
     int wrong = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
+    for (int y = 0; y < px(480); ++y) {
+        for (int x = 0; x < px(640); ++x) {
             wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x / 2, y / 2, 6) & 0xFFFFFF) ? 1 : 0;
         }
     }
@@ -169,10 +177,10 @@ TEST_F(VideoWidgetTest, StretchedFrameCoversTheWholeWidget)
 TEST_F(VideoWidgetTest, ExposeShowsTheNewestFrameInItsPartsOnly)
 {
     RyxBitmap first;
-    fillVideoPattern(first, 640, 480, 7);
+    fillVideoPattern(first, px(640), px(480), 7);
     drawFromThread(first);
     RyxBitmap second;
-    fillVideoPattern(second, 640, 480, 8);
+    fillVideoPattern(second, px(640), px(480), 8);
     output_->draw(second);
     // The frame's own repaint is dropped: only the expose paints.
     QCoreApplication::removePostedEvents(widget_.get(), QEvent::MetaCall);
@@ -180,9 +188,9 @@ TEST_F(VideoWidgetTest, ExposeShowsTheNewestFrameInItsPartsOnly)
     widget_->repaint(exposed);
     const QImage shown = grabVideoWindow(*widget_);
     int wrong = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const int seed = exposed.contains(QPoint(x, y)) ? 8 : 7;
+    for (int y = 0; y < px(480); ++y) {
+        for (int x = 0; x < px(640); ++x) {
+            const int seed = exposed.contains(QPoint(x / scale_, y / scale_)) ? 8 : 7;
             wrong += (shown.pixel(x, y) & 0xFFFFFF) != (videoPatternPixel(x, y, seed) & 0xFFFFFF) ? 1 : 0;
         }
     }
@@ -204,12 +212,12 @@ TEST_F(VideoWidgetTest, OtherFormatsAndEmptyFramesAreDropped)
 TEST_F(VideoWidgetTest, DrawLeavesTheCallersFrameAsItWas)
 {
     RyxBitmap frame;
-    fillVideoPattern(frame, 640, 480, 13);
+    fillVideoPattern(frame, px(640), px(480), 13);
     const uint8_t* pixels = frame.plane(0);
     drawFromThread(frame);
     EXPECT_EQ(pixels, frame.plane(0));
-    EXPECT_EQ(QSize(640, 480), QSize(frame.width(), frame.height()));
-    for (const QPoint at : {QPoint(0, 0), QPoint(639, 479), QPoint(321, 17)}) {
+    EXPECT_EQ(QSize(px(640), px(480)), QSize(frame.width(), frame.height()));
+    for (const QPoint at : {QPoint(0, 0), QPoint(px(640) - 1, px(480) - 1), QPoint(321, 17)}) {
         EXPECT_EQ(videoPatternPixel(at.x(), at.y(), 13) & 0xFFFFFF, frame.pixel(at.x(), at.y())) << at.x();
     }
 }
@@ -230,11 +238,13 @@ TEST_F(VideoWidgetTest, HandOverShowsTheFrameAndGivesBackAnotherBuffer)
         const int backgroundSeed = seed++;
         const int frameSeed = seed++;
         RyxBitmap background;
-        fillVideoPattern(background, 640, 480, backgroundSeed);
+        fillVideoPattern(background, px(640), px(480), backgroundSeed);
         drawFromThread(background);
         RyxBitmap frame;
         frame.setAlign16(c.align16);
-        fillVideoPattern(frame, c.width, c.height, frameSeed);
+        const int width = px(c.width);
+        const int height = px(c.height);
+        fillVideoPattern(frame, width, height, frameSeed);
         const uint8_t* pixels = frame.plane(0);
         const int before = widget_->framePaintCount();
         std::thread engine([&] { output_->handOver(frame); });
@@ -242,27 +252,27 @@ TEST_F(VideoWidgetTest, HandOverShowsTheFrameAndGivesBackAnotherBuffer)
         ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
         EXPECT_TRUE(frame.ownsMemory());
         EXPECT_NE(pixels, frame.plane(0));
-        fillVideoPattern(frame, 640, 480, 60);  // The engine renders its next frame into what it got back.
+        fillVideoPattern(frame, px(640), px(480), 60);  // The engine renders its next frame into what it got back.
         widget_->repaint(QRect(0, 0, c.width, c.height));
         const QImage shown = grabVideoWindow(*widget_);
-        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, c.width, c.height), frameSeed));
-        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(c.width, 0, 640 - c.width, 480), backgroundSeed));
-        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, c.height, c.width, 480 - c.height), backgroundSeed));
+        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, 0, width, height), frameSeed));
+        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(width, 0, px(640) - width, px(480)), backgroundSeed));
+        EXPECT_EQ(0, videoPatternMismatches(shown, QRect(0, height, width, px(480) - height), backgroundSeed));
     }
 }
 
 TEST_F(VideoWidgetTest, HandOverOfALargerFrameIsCutAndLeavesTheFrame)
 {
     RyxBitmap large;
-    fillVideoPattern(large, 700, 520, 16);
+    fillVideoPattern(large, px(700), px(520), 16);
     const uint8_t* pixels = large.plane(0);
     const int before = widget_->framePaintCount();
     std::thread engine([&] { output_->handOver(large); });
     engine.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return widget_->framePaintCount() > before; }, 5000));
-    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 16));
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, px(640), px(480)), 16));
     EXPECT_EQ(pixels, large.plane(0));
-    EXPECT_EQ(videoPatternPixel(699, 519, 16) & 0xFFFFFF, large.pixel(699, 519));
+    EXPECT_EQ(videoPatternPixel(px(700) - 1, px(520) - 1, 16) & 0xFFFFFF, large.pixel(px(700) - 1, px(520) - 1));
 
     // A view and a frame for a widget that is gone are left alone too.
     std::vector<uint8_t> memory(64 * 48 * 3, 1);
@@ -340,20 +350,20 @@ TEST_F(VideoWidgetTest, AFastStreamQueuesOneRepaintAndShowsTheNewest)
     const int before = widget_->framePaintCount();
     std::thread engine([&] {
         for (int seed = 20; seed < 50; ++seed) {
-            fillVideoPattern(frame, 640, 480, seed);
+            fillVideoPattern(frame, px(640), px(480), seed);
             output_->draw(frame);
         }
     });
     engine.join();
     QApplication::processEvents();
     EXPECT_EQ(before + 1, widget_->framePaintCount());
-    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 49));
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, px(640), px(480)), 49));
 }
 
 TEST_F(VideoWidgetTest, HiddenWidgetKeepsTakingFrames)
 {
     RyxBitmap frame;
-    fillVideoPattern(frame, 640, 480, 9);
+    fillVideoPattern(frame, px(640), px(480), 9);
     widget_->hide();
     output_->draw(frame);
     QApplication::processEvents();
@@ -362,9 +372,9 @@ TEST_F(VideoWidgetTest, HiddenWidgetKeepsTakingFrames)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return callbacks_ > beforeShow; }, 5000));  // The expose paint.
     // The pending mark was cleared while hidden, so the next frame queues its repaint.
-    fillVideoPattern(frame, 640, 480, 10);
+    fillVideoPattern(frame, px(640), px(480), 10);
     drawFromThread(frame);
-    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, 640, 480), 10));
+    EXPECT_EQ(0, videoPatternMismatches(grabVideoWindow(*widget_), QRect(0, 0, px(640), px(480)), 10));
 }
 
 TEST_F(VideoWidgetTest, OutputOfADestroyedWidgetDropsItsFrames)

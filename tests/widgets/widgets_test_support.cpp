@@ -1,10 +1,12 @@
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
@@ -79,6 +81,26 @@ void key(QWidget* widget, bool pressed, int keyCode, Qt::KeyboardModifiers modif
 {
     QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, keyCode, modifiers, QString(), autoRepeat);
     deliver(widget, &event);
+}
+
+QImage grabWindowPixels(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    const qreal ratio = widget.devicePixelRatioF();
+    const QRect area(widget.mapTo(window, QPoint(0, 0)) * ratio, widget.size() * ratio);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // The offscreen platform's window grab cuts its store at the window's size in logical pixels; the
+        // store itself holds the device pixels.
+        QBackingStore* store = window->backingStore();
+        QPaintDevice* device = store ? store->paintDevice() : nullptr;
+        if (device && device->devType() == QInternal::Image) {
+            return static_cast<QImage*>(device)->copy(area).convertToFormat(QImage::Format_RGB32);
+        }
+        return QImage();
+    }
+    QImage whole = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    whole.setDevicePixelRatio(1);
+    return whole.copy(area);
 }
 
 std::string saveScreenshot(const QImage& image, const std::string& name)

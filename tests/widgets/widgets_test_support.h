@@ -35,6 +35,10 @@ void wheel(QWidget* widget, QPoint position, QPoint angle, Qt::KeyboardModifiers
 void key(QWidget* widget, bool pressed, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
          bool autoRepeat = false);
 
+// The widget's pixels as the window system holds them (no repaint through the widget), in device pixels
+// (RGB32): the X server's copy of its window, or the offscreen platform's store of it.
+QImage grabWindowPixels(QWidget& widget);
+
 // Saves the picture under <build>/screenshots/widgets/<name>.png and returns the path ("" when it failed).
 std::string saveScreenshot(const QImage& image, const std::string& name);
 

@@ -97,7 +97,7 @@ Qt::ItemFlags ViewerPanelDeviceListModel::flags(const QModelIndex& index) const
 
 bool ViewerPanelDeviceListModel::addDevice(std::unique_ptr<TDeviceSettings> device)
 {
-    if (!device || devices_.indexOf(device->serverId, device->id->getValue()) >= 0) {
+    if (!device || !keys_.emplace(device->serverId, device->id->getValue()).second) {
         return false;
     }
     const int row = devices_.count();
@@ -113,6 +113,8 @@ bool ViewerPanelDeviceListModel::removeDevice(const TDeviceSettings& device)
     if (row < 0) {
         return false;
     }
+    // The key is taken now: the given device may be the one removed.
+    keys_.erase({device.serverId, device.id->getValue()});
     beginRemoveRows(QModelIndex(), row, row);
     devices_.remove(devices_.get(row));
     endRemoveRows();

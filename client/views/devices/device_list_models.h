@@ -18,8 +18,11 @@
 #include <QAbstractListModel>
 #include <QSortFilterProxyModel>
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "common/model/devices/device_settings_list.h"
 
@@ -39,18 +42,21 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Appends the device as the last row, unless the list holds one with the same server id and "id"
-    // already: then false, and the refused device is freed.
+    // already: then false, and the refused device is freed. A set of the keys answers that, so a site of
+    // thousands of devices fills the list in linear time.
     bool addDevice(std::unique_ptr<vms_common::kova_core::TDeviceSettings> device);
     // Removes (and frees) the list's device with the same server id and "id" as the given one; false when
     // there is none. The given device may be the list's own, which is then gone.
     bool removeDevice(const vms_common::kova_core::TDeviceSettings& device);
 
-    // The list's devices (owning, with a lock); row r is item r.
-    vms_common::kova_core_client::TDeviceSettingsList& devices() { return devices_; }
+    // The list's devices (owning, with a lock); row r is item r. Rows change only through addDevice and
+    // removeDevice, and a listed device keeps its server id and "id".
     const vms_common::kova_core_client::TDeviceSettingsList& devices() const { return devices_; }
 
 private:
     vms_common::kova_core_client::TDeviceSettingsList devices_;
+    // The server id and "id" of every listed device.
+    std::set<std::pair<uint64_t, int32_t>> keys_;
 };
 
 class DeviceListPanelModel : public QSortFilterProxyModel {

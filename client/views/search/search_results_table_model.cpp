@@ -14,15 +14,27 @@ constexpr int kSearchMaxColumns = 7;
 const char* const kSearchHeaders[kSearchMaxColumns] = {"Date/Time", "Server",     "Device",          "Event type",
                                                        "Value",     "Alarm Size", "Object Life Time"};
 
-// Replaces every occurrence, scanning on behind each inserted text; nothing for an empty search text.
+// Replaces every occurrence, scanning on behind each replaced one; nothing for an empty search text. The
+// result is built in one pass: replacing in place moves the rest of the text at every occurrence.
 void searchReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty()) {
         return;
     }
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+    size_t at = text.find(from);
+    if (at == std::string::npos) {
+        return;
     }
+    std::string replaced;
+    replaced.reserve(text.size());
+    size_t done = 0;
+    for (; at != std::string::npos; at = text.find(from, done)) {
+        replaced.append(text, done, at - done);
+        replaced += to;
+        done = at + from.size();
+    }
+    replaced.append(text, done, std::string::npos);
+    text.swap(replaced);
 }
 
 // One CSV field: quoted, inner quotes doubled, followed by the separator.
@@ -89,8 +101,13 @@ QString KovaSearchResultsTableModel::cellText(int row, int column) const
     switch (column) {
     case 3:
         return QString::fromStdString(translator_.translate("Signal", result->displayText(3)));
-    case 4:
-        return QString::fromStdString(translateValue(result->displayText(4)));
+    case 4: {
+        std::optional<QString>& value = values_[static_cast<size_t>(row)];
+        if (!value) {
+            value = QString::fromStdString(translateValue(result->displayText(4)));
+        }
+        return *value;
+    }
     case 5:
         return QString::fromStdString(result->displayText(5) + " px");
     case 6:
@@ -118,6 +135,7 @@ void KovaSearchResultsTableModel::clear()
     }
     beginResetModel();
     results_.clear();
+    values_.clear();
     endResetModel();
 }
 
@@ -131,6 +149,7 @@ void KovaSearchResultsTableModel::setResults(const std::vector<Result>* results)
     const int first = rowCount();
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(incoming.size()) - 1);
     results_.insert(results_.end(), incoming.begin(), incoming.end());
+    values_.resize(results_.size());
     endInsertRows();
 }
 

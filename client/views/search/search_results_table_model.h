@@ -16,6 +16,7 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ public:
     std::vector<std::string> csvLines() const;
 
     // An event value as shown: the object-counting parts ("Type=", "Text", "Type") translated in the context
-    // "Dorsk", the line, zone or left-object word in "Signal", then the whole value in "Signal".
+    // "Dorsk", the line, zone or left-object word in "Signal", then the whole value in "Signal". Linear in
+    // the value's length; the table translates each row's value once.
     std::string translateValue(const std::string& value) const;
 
     // The tab index of the search form; -1 until it is set.
@@ -72,5 +74,8 @@ private:
     QString cellText(int row, int column) const;
 
     std::vector<Result> results_;
+    // Each row's translated value, made when the row is first asked for: views ask for a cell at every
+    // paint, and a server's value text may be hundreds of kilobytes.
+    mutable std::vector<std::optional<QString>> values_;
     ryx::Translator translator_;
 };

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,12 +15,28 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTime>
 
 namespace {
 
 std::string validatorKindsField(const QObject* widget)
 {
     return widget ? widget->property("field").toString().toStdString() : std::string();
+}
+
+// A UTC text "yyyy-MM-dd hh:mm:ss" as a UTC date-time; invalid for another text. Read field by field:
+// parsed as local time first, a UTC time inside the local spring-forward gap would not exist.
+QDateTime validatorUtcDateTime(const QString& text)
+{
+    if (text.size() != 19 || text.at(10) != QLatin1Char(' ')) {
+        return QDateTime();
+    }
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("hh:mm:ss"));
+    if (!date.isValid() || !time.isValid()) {
+        return QDateTime();
+    }
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // Runs an owner's callback from a slot: an exception is logged there and goes no further.
@@ -286,9 +304,8 @@ void ValidatorDateTimeEdit::setValue(const QVariant& value)
 {
     setReferenceValue(value);
     if (widget_) {
-        QDateTime stored = QDateTime::fromString(value.toString(), QString::fromLatin1(kFormat));
+        const QDateTime stored = validatorUtcDateTime(value.toString());
         if (stored.isValid()) {
-            stored.setTimeSpec(Qt::UTC);
             const QSignalBlocker blocker(widget_);
             widget_->setDateTime(stored.toLocalTime());
         }

@@ -117,7 +117,8 @@ public:
     // The edited date-time, taken as local time, in UTC.
     QVariant value() const override;
     // Keeps the text as the reference value and shows it in local time, silently; a text in another format
-    // leaves the edit's date-time as it was.
+    // leaves the edit's date-time as it was. The text is read as UTC, so a time inside the local
+    // spring-forward gap is shown too.
     void setValue(const QVariant& value) override;
     void clear() override;
     QMetaObject::Connection onChanged(ChangeCallback callback) override;

@@ -1,5 +1,7 @@
 #include "client/widgets/helpers/bounded_image.h"
 
+#include "common/base/scaling/picture_size_limit.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -18,8 +20,7 @@ QImage decodeBoundedImage(const QByteArray& bytes)
     }
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
-        qint64(size.width()) * size.height() > kMaxImagePixels) {
+    if (!size.isValid() || !kova::pictureSizeAllowed(size.width(), size.height())) {
         return QImage();
     }
     return reader.read();

@@ -9,12 +9,8 @@ class QByteArray;
 
 namespace widgets {
 
-// Largest width or height decoded, and the largest number of pixels.
-constexpr int kMaxImageSide = 16384;
-constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
-
 // The decoded picture (PNG, JPEG or any format Qt reads); a null image for bytes that are no picture or
-// announce a size beyond the limits.
+// announce a size beyond the picture size limit (common/base/scaling/picture_size_limit.h).
 QImage decodeBoundedImage(const QByteArray& bytes);
 
 }  // namespace widgets

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <cmath>
 #include <cstring>
 
 std::string panelKey(int panelIndex, const std::string& name)
@@ -246,8 +247,13 @@ QPolygonF polygonFromText(const QString& text)
     const QStringList parts = text.split(QLatin1Char(';'), Qt::KeepEmptyParts);
     QPolygonF polygon;
     polygon.reserve(parts.size() / 2);
+    // "nan", "inf" and numbers beyond a double's range read as a number would, but no shape can use them.
+    auto coordinate = [](const QString& part) {
+        const double value = part.toDouble();
+        return std::isfinite(value) ? value : 0.0;
+    };
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        polygon.append(QPointF(parts[i].toDouble(), parts[i + 1].toDouble()));
+        polygon.append(QPointF(coordinate(parts[i]), coordinate(parts[i + 1])));
     }
     return polygon;
 }

@@ -90,8 +90,8 @@ QImage bitmapToImage(const vms_common::graphics::RyxBitmap& bitmap);
 
 // ---- Polygons as text: "x1;y1;x2;y2..." with 6 significant digits, '.' whatever the locale.
 QString polygonToText(const QPolygonF& polygon);
-// Reads the ";"-separated parts in (x, y) pairs; a part that is no number reads as 0 and an unpaired last
-// part is ignored.
+// Reads the ";"-separated parts in (x, y) pairs; a part that is no finite number ("nan", "inf", "1e400")
+// reads as 0 and an unpaired last part is ignored.
 QPolygonF polygonFromText(const QString& text);
 
 // ---- UTF-8 text lower-cased with Unicode rules

@@ -20,7 +20,7 @@ QRegularExpression titledIpv4Expression()
 
 QRegularExpression titledEmailExpression()
 {
-    return QRegularExpression(QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,4}\\b"),
+    return QRegularExpression(QStringLiteral("\\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\\.[A-Z]{2,63}\\b"),
                               QRegularExpression::CaseInsensitiveOption);
 }
 

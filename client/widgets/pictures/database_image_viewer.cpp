@@ -1,6 +1,7 @@
 #include "client/widgets/pictures/database_image_viewer.h"
 
 #include "client/widgets/pictures/custom_image.h"
+#include "common/base/scaling/picture_size_limit.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -13,15 +14,12 @@
 
 namespace {
 
-// The picture bounds of the stored pictures: a header may claim 65500 x 65500 in a few hundred bytes.
-constexpr qint64 imageViewerMaxSide = 16384;
-constexpr qint64 imageViewerMaxPixels = qint64{8192} * 8192;
 constexpr int imageViewerScaleKeepAspect = 2;
 
+// A stored picture's header may claim 65500 x 65500 in a few hundred bytes.
 bool imageViewerSizeAllowed(const QSize& size)
 {
-    return size.width() > 0 && size.height() > 0 && size.width() <= imageViewerMaxSide &&
-           size.height() <= imageViewerMaxSide && qint64{size.width()} * size.height() <= imageViewerMaxPixels;
+    return kova::pictureSizeAllowed(size.width(), size.height());
 }
 
 }  // namespace

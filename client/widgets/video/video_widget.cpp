@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRectF>
 #include <QRegion>
 
 #include <algorithm>
@@ -25,7 +26,8 @@ namespace video_details {
 // What a widget shares with its outputs. The record outlives whichever of them goes last.
 struct VideoTarget {
     vms_common::graphics::FrameSlot slot;
-    // The widget size, written on the UI thread at each resize, read by draw to clip frames.
+    // The widget's size in device pixels, written on the UI thread at each resize and paint, read by draw
+    // to clip frames.
     std::atomic<int> width{0};
     std::atomic<int> height{0};
     std::atomic<bool> alive{true};
@@ -55,6 +57,18 @@ QImage videoFrameImage(const RyxBitmap& frame)
 // Qt's copy of it, where a whole converted 1080p frame (8 MB) would go out to memory and back.
 constexpr int kVideoBandBytes = 256 * 1024;
 
+// The device pixels of an area of the widget, and the smallest area of the widget that covers device pixels
+// (at a fractional device-pixel ratio, pixels at the edges are shared).
+QRect videoToDevice(const QRect& area, qreal ratio)
+{
+    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect();
+}
+
+QRect videoToWidget(const QRect& area, qreal ratio)
+{
+    return QRectF(area.x() / ratio, area.y() / ratio, area.width() / ratio, area.height() / ratio).toAlignedRect();
+}
+
 }  // namespace
 
 bool WinIdHandle::equals(const vms_common::kova_core_types::IBitmapOutputHandle* other) const
@@ -72,8 +86,7 @@ VideoWidget::VideoWidget(QWidget* parent, Qt::WindowFlags flags)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     target_->widget = this;
-    target_->width = width();
-    target_->height = height();
+    publishPixelSize();
     std::weak_ptr<video_details::VideoTarget> weak = target_;
     // Runs on the publishing thread. The lock keeps the widget from being destroyed while the call is
     // posted; ~QObject removes a posted call that has not run yet.
@@ -118,11 +131,27 @@ vms_common::graphics::FrameSlot& VideoWidget::frameSlot()
     return target_->slot;
 }
 
+QSize VideoWidget::pixelSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
+void VideoWidget::publishPixelSize()
+{
+    const QSize pixels = pixelSize();
+    target_->width = pixels.width();
+    target_->height = pixels.height();
+}
+
 void VideoWidget::paintNewFrame()
 {
     QRect area;
+    const qreal ratio = devicePixelRatioF();
     const bool hasFrame = target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
-        area = placement == FramePlacement::TopLeft ? QRect(0, 0, frame.width(), frame.height()) & rect() : rect();
+        area = placement == FramePlacement::TopLeft
+                   ? videoToWidget(QRect(0, 0, frame.width(), frame.height()), ratio) & rect()
+                   : rect();
     });
     // The read above cleared the pending mark even when nothing is painted now, so the next frame queues
     // its own repaint; a hidden widget paints the newest frame when it is shown.
@@ -165,18 +194,28 @@ bool VideoWidget::drawInBands(QPainter& painter, const RyxBitmap& frame, const Q
 
 void VideoWidget::paintEvent(QPaintEvent* event)
 {
+    publishPixelSize();
     // A frame repaint paints only the frame's area; anything more was asked for by Qt as well.
     const bool frameOnly = framePainting_ && event->region().subtracted(framePaintArea_).isEmpty();
     QPainter painter(this);
-    QRegion uncovered = event->region();
+    // Device pixels from here on: the painter's own scale to the screen's pixels is undone, so each frame
+    // pixel lands on one screen pixel (the backing store's copy of an unscaled image is a plain copy).
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    QRegion exposed;
+    for (const QRect& part : event->region()) {
+        exposed += videoToDevice(part, ratio);
+    }
+    const QSize pixels = pixelSize();
+    QRegion uncovered = exposed;
     target_->slot.readPlaced([&](const RyxBitmap& frame, FramePlacement placement) {
-        if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != size()) {
-            painter.drawImage(rect(), videoFrameImage(frame));
+        if (placement == FramePlacement::Stretched && QSize(frame.width(), frame.height()) != pixels) {
+            painter.drawImage(QRect(QPoint(0, 0), pixels), videoFrameImage(frame));
             uncovered = QRegion();
             return;
         }
         // Part by part, so an expose converts only what it shows.
-        for (const QRect& part : event->region()) {
+        for (const QRect& part : exposed) {
             if (!drawInBands(painter, frame, part)) {
                 painter.drawImage(QPoint(0, 0), videoFrameImage(frame));
                 break;
@@ -203,8 +242,7 @@ void VideoWidget::paintEvent(QPaintEvent* event)
 
 void VideoWidget::resizeEvent(QResizeEvent* event)
 {
-    target_->width = width();
-    target_->height = height();
+    publishPixelSize();
     QWidget::resizeEvent(event);
 }
 

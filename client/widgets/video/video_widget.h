@@ -2,15 +2,17 @@
 //
 //   auto* video = new VideoWidget(panel);            // UI thread
 //   video->setRepaintCallback([panel] { panel->redraw(); });
-//   auto output = createWinGDIOutput(video);         // UI thread; handed to the engine with the request
+//   auto output = createWinGDIOutput(video);         // UI thread; handed to the engine with the request,
+//   request.width = video->pixelSize().width();      // which asks for frames of the widget's pixel size
 //   output->handOver(frame);                         // an engine thread, frame after frame (or draw)
 //
 // Engine threads never paint: handOver swaps the frame's buffer with one of the widget's frame slot under
 // the slot's short lock (draw copies the frame there instead) and queues one repaint on the UI thread,
-// where the widget paints the newest frame 1:1 from its top-left corner. A frame smaller than the widget
-// leaves the widget's other pixels as they were; a larger one is cut at the widget's right and bottom edges
-// (copied, not swapped). Only BGR24 frames are shown. The frames themselves never travel through the event
-// queue, and a fast stream queues at most one repaint.
+// where the widget paints the newest frame 1:1 in device pixels from its top-left corner: on a screen with
+// a device-pixel ratio of 2, a 640 x 480 widget shows 1280 x 960 frame pixels, each on its own screen pixel.
+// A frame smaller than the widget leaves the widget's other pixels as they were; a larger one is cut at
+// the widget's right and bottom edges (copied, not swapped). Only BGR24 frames are shown. The frames
+// themselves never travel through the event queue, and a fast stream queues at most one repaint.
 //
 // The repaint callback runs for the paints Qt asks for (expose, resize, update) and not for frame repaints:
 // the panel's callback asks its viewer to render again, which would otherwise loop.
@@ -75,6 +77,10 @@ public:
     // Frame repaints painted so far (tests and diagnostics).
     int framePaintCount() const { return framePaints_; }
 
+    // The widget's size in device pixels (its size times devicePixelRatioF(), rounded): the frame size it
+    // shows 1:1, and so the size a stream request asks for.
+    QSize pixelSize() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -88,16 +94,19 @@ private:
 
     // Queued from the frame slot: paints the newest frame's area.
     void paintNewFrame();
-    // Draws the part of frame inside bounds 1:1 from the top-left corner, converted band by band into the
-    // format Qt's backing stores copy without converting (RGB32); false, nothing drawn, when memory for a
-    // band is refused.
+    // Tells the outputs the size frames are cut at (UI thread: at each resize and paint, which also follow a
+    // move to a screen of another device-pixel ratio).
+    void publishPixelSize();
+    // Draws the part of frame inside bounds (device pixels) 1:1 from the top-left corner, on a painter that
+    // paints in device pixels, converted band by band into the format Qt's backing stores copy without
+    // converting (RGB32); false, nothing drawn, when memory for a band is refused.
     bool drawInBands(QPainter& painter, const vms_common::graphics::RyxBitmap& frame, const QRect& bounds);
     std::shared_ptr<video_details::VideoTarget> target() const { return target_; }
 
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.
     std::function<void()> repaintCallback_;
     std::shared_ptr<video_details::VideoTarget> target_;  // Shared with the outputs; holds the handle.
-    // Set only while paintNewFrame repaints: the area the frame covers.
+    // Set only while paintNewFrame repaints: the area the frame covers, in the widget's coordinates.
     QRect framePaintArea_;
     bool framePainting_ = false;
     int framePaints_ = 0;

@@ -4,7 +4,10 @@
 #include "client/widgets/helpers/bounded_image.h"
 #include "client/widgets/helpers/ui_helpers.h"
 
+#include <QColor>
 #include <QDrag>
+#include <QFont>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -14,6 +17,8 @@
 #include <QPixmap>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace ryx::view {
 
 namespace {
@@ -21,6 +26,27 @@ namespace {
 constexpr int kListScrollReportMs = 300;
 constexpr int kListDragThreshold = 9;
 const QString kListThumbnailColumn = QStringLiteral("thumbnail");
+// The drag picture fans out the first rows' thumbnails only; a drag of more rows shows their count on a
+// badge. A picture per row would grow with the selection (2,000 rows: 20040 x 20020 pixels).
+constexpr int kListDragThumbnails = 5;
+const QColor kListDragBadgeColor(40, 40, 40);
+constexpr int kListDragBadgePadding = 4;
+
+// The number of dragged rows in white on a dark badge in the picture's bottom-right corner.
+void listDrawCountBadge(QPainter& painter, const QSize& picture, int count)
+{
+    const QString text = QString::number(count);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int width = std::min(picture.width(), metrics.horizontalAdvance(text) + 2 * kListDragBadgePadding);
+    const int height = std::min(picture.height(), metrics.height() + 2);
+    const QRect badge(picture.width() - width, picture.height() - height, width, height);
+    painter.fillRect(badge, kListDragBadgeColor);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+}
 
 }  // namespace
 
@@ -128,7 +154,8 @@ void ListView::startThumbnailDrag(const QModelIndexList& rows)
     if (rows.isEmpty() || !rows.first().model()) {
         return;
     }
-    const int fan = 10 * (rows.size() - 1);
+    const int drawn = std::min(static_cast<int>(rows.size()), kListDragThumbnails);
+    const int fan = 10 * (drawn - 1);
     QPixmap picture(fan + 50, fan + 30);
     picture.fill(Qt::transparent);
     {
@@ -136,8 +163,9 @@ void ListView::startThumbnailDrag(const QModelIndexList& rows)
         QIcon rowIcon;
         rowIcon.addFile(iconPath(), QSize(50, 30));
         QRect rect(0, 0, 50, 30);
-        for (const QModelIndex& row : rows) {
-            const QImage thumbnail = widgets::decodeBoundedImage(columnData(row, kListThumbnailColumn).toByteArray());
+        for (int i = 0; i < drawn; ++i) {
+            const QImage thumbnail =
+                widgets::decodeBoundedImage(columnData(rows[i], kListThumbnailColumn).toByteArray());
             if (thumbnail.isNull()) {
                 rowIcon.paint(&painter, rect, Qt::AlignCenter);
             } else {
@@ -145,7 +173,11 @@ void ListView::startThumbnailDrag(const QModelIndexList& rows)
             }
             rect.translate(10, 10);
         }
+        if (rows.size() > drawn) {
+            listDrawCountBadge(painter, picture.size(), static_cast<int>(rows.size()));
+        }
     }
+    // The drag data names every row, however few are drawn.
     auto* drag = new QDrag(this);
     drag->setMimeData(rows.first().model()->mimeData(rows));
     drag->setPixmap(picture);

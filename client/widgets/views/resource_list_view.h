@@ -1,8 +1,9 @@
 // The list view of the client's master lists (cameras, layouts, monitors...), painted by
 // ryx::view::ResourceDelegate. It tells its owner which rows are visible after scrolling, resizing and
 // showing (scrollFinished), so thumbnails are requested for exactly those rows; it starts drags itself with
-// a fan of the dragged rows' thumbnails ("thumbnail" column, or the row icon iconFolder + iconName +
-// iconSuffix); and it reports key presses and the start and end of drags. UI thread only.
+// a fan of the first dragged rows' thumbnails ("thumbnail" column, or the row icon iconFolder + iconName +
+// iconSuffix) and the count of the rest; and it reports key presses and the start and end of drags. UI
+// thread only.
 #pragma once
 
 #include <QListView>
@@ -24,7 +25,8 @@ public:
     // Recomputes visibleRows: from the row at the viewport's top-left corner downwards, each row whose
     // bottom edge lies at least two pixels inside the viewport. None while the view is hidden.
     QModelIndexList collectVisibleRows();
-    // Drags the rows with a picture of their thumbnails fanned out 10 pixels apart, later rows on top.
+    // Drags the rows with a picture of their thumbnails fanned out 10 pixels apart, later rows on top: the
+    // first five rows' thumbnails, and with more rows a badge with their count. The drag data holds all rows.
     void startThumbnailDrag(const QModelIndexList& rows);
 
     QTimer scrollTimer;  // stopped at each scroll step when running; the view itself never starts it

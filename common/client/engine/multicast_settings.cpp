@@ -17,9 +17,14 @@ namespace {
 struct MulticastStreamEntry {
     bool enabled = false;
     std::string address;
-    uint16_t port = 0;
+    int32_t port = 0;  // as stored: the catalogue allows 65536, which is no port
     std::string type;
 };
+
+bool multicastPortInRange(int32_t port)
+{
+    return port >= 1 && port <= 65535;
+}
 
 // The address in host order; 255.255.255.255 when the text is not a dotted IPv4 address.
 uint32_t multicastAddressValue(const std::string& text)
@@ -74,14 +79,11 @@ MulticastCheck getMulticastReceiverSettings(const kova_core::TDeviceSettings& de
     kova::TReadLocker reader(*device.lock);
     const std::array<MulticastStreamEntry, 3> entries = {{
         {device.Stream1MulticastEnabled->getValue(), device.Stream1MulticastAddress->getText(),
-         static_cast<uint16_t>(device.Stream1MulticastPort->getValue() & 0xFFFF),
-         device.Stream1MulticastType->getText()},
+         device.Stream1MulticastPort->getValue(), device.Stream1MulticastType->getText()},
         {device.Stream2MulticastEnabled->getValue(), device.Stream2MulticastAddress->getText(),
-         static_cast<uint16_t>(device.Stream2MulticastPort->getValue() & 0xFFFF),
-         device.Stream2MulticastType->getText()},
+         device.Stream2MulticastPort->getValue(), device.Stream2MulticastType->getText()},
         {device.Stream3MulticastEnabled->getValue(), device.Stream3MulticastAddress->getText(),
-         static_cast<uint16_t>(device.Stream3MulticastPort->getValue() & 0xFFFF),
-         device.Stream3MulticastType->getText()},
+         device.Stream3MulticastPort->getValue(), device.Stream3MulticastType->getText()},
     }};
     const int32_t index = kova_core::selectStream(
         device.CameraDualStreaming->getValue(), device.Stream2Enabled->getValue(),
@@ -97,7 +99,7 @@ MulticastCheck getMulticastReceiverSettings(const kova_core::TDeviceSettings& de
         return check;
     }
     settings.multicastAddress = entry.address;
-    settings.multicastPort = entry.port;
+    settings.multicastPort = multicastPortInRange(entry.port) ? static_cast<uint16_t>(entry.port) : 0;
     settings.multicastType = entry.type;
     check.useMulticast = true;
 
@@ -110,7 +112,8 @@ MulticastCheck getMulticastReceiverSettings(const kova_core::TDeviceSettings& de
                                             "multicast range of 239.0.0.0 - 239.255.255.255",
                                             entry.address.c_str(), streamNumber);
         }
-        if (entry.port % 2 != 0) {
+        // A port outside 1 to 65535 would become another port (65536 is 0) and pass as even.
+        if (!multicastPortInRange(entry.port) || entry.port % 2 != 0) {
             check.code = -2;
             check.message = multicastPortMessage(entry.port, streamNumber);
         }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "common/base/scaling/picture_size_limit.h"
 #include "common/client/server/details/kova_server_items.h"
 #include "common/client/server/kova_server.h"
 #include "common/media/bitmap/bitmap_conversion.h"
@@ -189,7 +190,7 @@ int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool
     }
     // The missing side follows the picture's aspect ratio; a side beyond the largest picture made is refused
     // before it is stored, as a very wide or tall picture could otherwise overflow the 32-bit size.
-    constexpr double imageLargestSide = 16384.0;
+    constexpr double imageLargestSide = kova::kMaxPictureSide;
     if (request.width <= 0) {
         const double width = static_cast<double>(request.height) / picture.height() * picture.width();
         request.width = width <= imageLargestSide ? static_cast<int32_t>(width) : 0;
@@ -197,7 +198,7 @@ int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool
         const double height = static_cast<double>(request.width) / picture.width() * picture.height();
         request.height = height <= imageLargestSide ? static_cast<int32_t>(height) : 0;
     }
-    if (request.width <= 0 || request.height <= 0 || request.width > 16384 || request.height > 16384) {
+    if (!kova::pictureSizeAllowed(request.width, request.height)) {
         return finish(2);
     }
     graphics::RyxBitmap scaled;

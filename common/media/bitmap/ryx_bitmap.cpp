@@ -291,7 +291,8 @@ void RyxBitmap::setAlign16(bool on)
 
 bool RyxBitmap::resize(int width, int height, bool keepContent)
 {
-    if (width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension) {
+    if (width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension ||
+        int64_t{width} * height > kova::kMaxPicturePixels) {
         return false;
     }
     if (width == width_ && height == height_) {
@@ -552,7 +553,7 @@ bool RyxBitmap::loadBmpData(const uint8_t* data, size_t size)
     const uint32_t offset = bitmapReadLe32(data + 10);
     const int32_t width = static_cast<int32_t>(bitmapReadLe32(data + 18));
     const int32_t height = static_cast<int32_t>(bitmapReadLe32(data + 22));
-    if (offset >= size || width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension) {
+    if (offset >= size || !kova::pictureSizeAllowed(width, height)) {
         return false;
     }
     if (!resize(width, height, false) || !planes_[0]) {

@@ -16,12 +16,14 @@
 // allocates or frees pixels: its user points plane 0 at memory owned elsewhere with setViewPlane; a change
 // of size or format on a view clears its plane pointers.
 //
-// Bounds: sizes above kMaxDimension in either direction are refused (a picture header from a peer cannot
-// make the process allocate gigabytes), and so are allocations the heap refuses; resize then returns false
-// and leaves the bitmap as it was.
+// Bounds: sizes beyond the picture size limit (kMaxDimension per side, kova::kMaxPicturePixels in all) are
+// refused (a picture header from a peer cannot make the process allocate gigabytes, nor a pooled bitmap keep
+// them), and so are allocations the heap refuses; resize then returns false and leaves the bitmap as it was.
 //
 // A bitmap has no lock: one thread uses it at a time.
 #pragma once
+
+#include "common/base/scaling/picture_size_limit.h"
 
 #include <cstdint>
 #include <string>
@@ -67,7 +69,7 @@ class RyxBitmap {
 public:
     static constexpr int kMaxPlanes = 4;
     static constexpr int kSpareBytes = 16;
-    static constexpr int kMaxDimension = 16384;
+    static constexpr int kMaxDimension = kova::kMaxPictureSide;
 
     // Empty BGR24 bitmap, 0 x 0, rows aligned to 4 bytes.
     explicit RyxBitmap(bool ownsMemory = true);
@@ -109,8 +111,8 @@ public:
     // A change re-lays the planes without keeping content.
     void setFormat(int format);
     void setAlign16(bool on);
-    // Nothing (true) for the current size; false, changing nothing, for a negative size, a size above
-    // kMaxDimension or an allocation the heap refuses. keepContent copies the bytes in use into grown
+    // Nothing (true) for the current size; false, changing nothing, for a negative size, a size beyond the
+    // picture size limit or an allocation the heap refuses. keepContent copies the bytes in use into grown
     // planes.
     bool resize(int width, int height, bool keepContent);
     // Size 0 x 0 and all plane memory released.
@@ -143,8 +145,8 @@ public:
     void postProcess(RyxBitmap& destination, bool halfHeight, bool interlaced, int rotation);
 
     // Fills plane 0 with the pixel array of a BMP file (rows in file order, format unchanged). A missing,
-    // unreadable or malformed file (shorter than 54 bytes, pixel offset outside the file, a width or
-    // height outside 1 to 16384) leaves the bitmap as it was; the result says whether it was loaded.
+    // unreadable or malformed file (shorter than 54 bytes, pixel offset outside the file, a size beyond
+    // the picture size limit) leaves the bitmap as it was; the result says whether it was loaded.
     bool loadBmp(const std::string& path);
     // The same on the bytes of a file already in memory.
     bool loadBmpData(const uint8_t* data, size_t size);

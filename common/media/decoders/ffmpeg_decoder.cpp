@@ -1,5 +1,6 @@
 #include "common/media/decoders/ffmpeg_decoder.h"
 
+#include "common/base/scaling/picture_size_limit.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/system/logger/logger.h"
@@ -91,6 +92,18 @@ struct FFmpegDecoder::Callbacks {
         self->hardwareFormatFailed_ = true;
         return AV_PIX_FMT_NONE;
     }
+
+    // get_buffer2: no picture memory beyond the picture size limit, whatever a header claims. The context's
+    // max_pixels stops most pictures as their header is read; this also bounds each side.
+    static int getBuffer(AVCodecContext* context, AVFrame* frame, int flags)
+    {
+        if (!kova::pictureSizeAllowed(frame->width, frame->height)) {
+            logger::Logger::instance().debugf("Picture of %d x %d refused: beyond the picture size limit", frame->width,
+                                              frame->height);
+            return AVERROR(EINVAL);
+        }
+        return avcodec_default_get_buffer2(context, frame, flags);
+    }
 };
 
 FFmpegDecoder::FFmpegDecoder(int kind, const std::string& hardwareType, int decoderFlags)
@@ -169,6 +182,9 @@ void FFmpegDecoder::openContext()
     }
     context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
     context_->opaque = this;
+    // Picture sizes come from the stream's headers: none beyond the limit is allocated.
+    context_->max_pixels = kova::kMaxPicturePixels;
+    context_->get_buffer2 = &Callbacks::getBuffer;
     if (useHardware_) {
         if (decoderFlags_ & 1) {
             context_->hwaccel_flags |= AV_HWACCEL_FLAG_ALLOW_PROFILE_MISMATCH;

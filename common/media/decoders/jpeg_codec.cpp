@@ -1,5 +1,6 @@
 #include "common/media/decoders/jpeg_codec.h"
 
+#include "common/base/scaling/picture_size_limit.h"
 #include "common/base/streams/memory_stream.h"
 #include "common/media/bitmap/bitmap_scale.h"
 
@@ -74,6 +75,10 @@ int JpegDecoder::decodeBuffer(const uint8_t* data, uint64_t size, RyxBitmap& bit
         info_ = *info;
     } else if (!readHeader(data, size)) {
         return DecodeBadJpegHeader;
+    }
+    // Checked on the header's size whatever the scale: TurboJPEG's work grows with the whole picture.
+    if (!kova::pictureSizeAllowed(info_.width, info_.height)) {
+        return DecodePictureTooLarge;
     }
     if (scale < 1) {
         scale = 1;

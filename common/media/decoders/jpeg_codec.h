@@ -29,8 +29,9 @@ public:
     int decode(TRyxMemoryStream& stream, int frameType, RyxBitmap& bitmap) override;
     int decodeScaled(TRyxMemoryStream& stream, RyxBitmap& bitmap, int scale, const JpegImageInfo* info,
                      int format) override;
-    // -11 when the header cannot be read (the bitmap is not touched), -1 when the data cannot be decoded
-    // (the bitmap then has the requested size and undefined content), 0 with the picture.
+    // -11 when the header cannot be read and -17 when it claims a picture beyond the picture size limit
+    // (the bitmap is not touched either way), -1 when the data cannot be decoded (the bitmap then has the
+    // requested size and undefined content), 0 with the picture.
     int decodeBuffer(const uint8_t* data, uint64_t size, RyxBitmap& bitmap, int scale, const JpegImageInfo* info,
                      int format) override;
     int flush(RyxBitmap& bitmap) override;

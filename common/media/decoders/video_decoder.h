@@ -36,6 +36,7 @@ enum DecodeResult : int32_t {
     DecodeUnsupported = -14,  // frame type or operation not supported
     DecodeAfterDrain = -15,  // data sent to a decoder that was drained
     DecodeNoDecoder = -16,  // no decoder could be created for the frame type
+    DecodePictureTooLarge = -17,  // the header claims a picture beyond the picture size limit
 };
 
 // What a JPEG header says, read without decoding. colorspace and subsampling are TurboJPEG's codes.

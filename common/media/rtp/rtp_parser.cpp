@@ -139,6 +139,21 @@ bool RtpHeader::parse(const uint8_t* packet, int length)
     return true;
 }
 
+void RtpOpenFragment::begin(TRyxMemoryStream& picture)
+{
+    drop(picture);
+    open = true;
+    start = picture.size();
+}
+
+void RtpOpenFragment::drop(TRyxMemoryStream& picture)
+{
+    if (open && start < picture.size()) {
+        picture.setSize(start, true);
+    }
+    open = false;
+}
+
 RtpParser::RtpParser(Clock clock) : pool_(10), frame_(16384), clock_(std::move(clock))
 {
     if (!clock_) {
@@ -164,8 +179,9 @@ void RtpParser::reset()
     queue_.clear();
     lastSequenceNumber_ = 0;
     h264Frame_.clear();
-    h264FragmentOpen_ = false;
+    h264Fragment_ = RtpOpenFragment();
     hevcFrame_.clear();
+    hevcFragment_ = RtpOpenFragment();
     pmtPids_.clear();
     mpeg2VideoPid_ = -1;
     rawJpeg_ = false;

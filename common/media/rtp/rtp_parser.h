@@ -87,6 +87,20 @@ void makeJpegTables(int q, uint8_t luma[64], uint8_t chroma[64]);
 int makeJpegHeader(uint8_t* out, int type, int width, int height, const uint8_t luma[64], const uint8_t chroma[64],
                    int restartInterval);
 
+// A fragmented unit (H.264 FU-A, H.265 FU) in assembly: open from its start fragment until its end
+// fragment, and where its start code begins in the picture. Fragments without their start are dropped, and
+// so is a fragment whose end never came once another unit begins: a unit missing a piece would otherwise
+// reach the decoder without its header or glued to the next one.
+struct RtpOpenFragment {
+    bool open = false;
+    uint64_t start = 0;
+
+    // Opens a new fragment at the picture's end, dropping an unfinished one first.
+    void begin(TRyxMemoryStream& picture);
+    // Cuts an unfinished fragment off the picture; nothing when none is open.
+    void drop(TRyxMemoryStream& picture);
+};
+
 // One packet waiting in the reorder queue: the whole datagram and its parsed header.
 struct TRtpPacket {
     TRyxMemoryStream data;
@@ -180,9 +194,7 @@ private:
     TRyxMemoryStream h264Frame_;
     TRtpDataType h264DataType_ = 0;
     RtpHeader h264Header_;
-    // A fragmented unit has begun; fragments without their start are dropped, not delivered as a
-    // picture without a NAL header.
-    bool h264FragmentOpen_ = false;
+    RtpOpenFragment h264Fragment_;
 
     TRyxMemoryStream vpsStream_;
     TRyxMemoryStream hevcSpsStream_;
@@ -191,6 +203,7 @@ private:
     TRyxMemoryStream hevcFrame_;
     TRtpDataType hevcDataType_ = 0;
     RtpHeader hevcHeader_;
+    RtpOpenFragment hevcFragment_;
 
     // Transport stream: the program map PIDs of the last PAT and the video PIDs they named.
     std::vector<uint32_t> pmtPids_;

@@ -110,6 +110,10 @@ void RtpParser::handleH264Single(const uint8_t* nal, int length, const RtpHeader
 void RtpParser::handleH264(const uint8_t* payload, int length, const RtpHeader& header)
 {
     const int type = payload[0] & 0x1F;
+    if (type >= 1 && type <= 24) {
+        // A whole unit: a fragment still open lost its end.
+        h264Fragment_.drop(h264Frame_);
+    }
     if (type >= 1 && type <= 23) {
         handleH264Single(payload, length, header);
         frameBroken_ = false;
@@ -142,6 +146,7 @@ void RtpParser::handleH264(const uint8_t* payload, int length, const RtpHeader& 
     } else if (type == 28 && length >= 2) {
         const uint8_t fuHeader = payload[1];
         if ((fuHeader & 0x80) != 0) {
+            h264Fragment_.begin(h264Frame_);
             h264Header_ = header;
             const int nalType = fuHeader & 0x1F;
             const uint8_t nalHeader = static_cast<uint8_t>((payload[0] & 0xE0) | nalType);
@@ -161,20 +166,21 @@ void RtpParser::handleH264(const uint8_t* payload, int length, const RtpHeader& 
                 appendBounded(h264Frame_, &nalHeader, 1);
             }
         }
-        if ((fuHeader & 0x80) != 0) {
-            h264FragmentOpen_ = true;
-        }
-        if (h264FragmentOpen_) {
+        if (h264Fragment_.open) {
             appendBounded(h264Frame_, payload + 2, length - 2);
+            if ((fuHeader & 0x40) != 0) {
+                h264Fragment_.open = false;
+            }
         }
     }
     if (header.marker) {
+        // The picture ends here: what was collected goes out, an unfinished fragment included.
+        h264Fragment_.open = false;
         if (h264Frame_.size() > 0 && !frameBroken_) {
             deliver(h264DataType_, reinterpret_cast<const uint8_t*>(h264Frame_.memory()),
                     static_cast<int>(h264Frame_.size()), h264Header_);
         }
         h264Frame_.clear();
-        h264FragmentOpen_ = false;
         frameBroken_ = false;
     }
 }

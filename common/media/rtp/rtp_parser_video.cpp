@@ -84,6 +84,10 @@ void RtpParser::handleH265(const uint8_t* payload, int length, const RtpHeader& 
         return;
     }
     const int type = (payload[0] >> 1) & 0x3F;
+    if (type != 49) {
+        // A whole unit or an aggregate: a fragment still open lost its end.
+        hevcFragment_.drop(hevcFrame_);
+    }
     if (type == 48) {
         int position = 2;
         while (position + 2 <= length) {
@@ -105,6 +109,7 @@ void RtpParser::handleH265(const uint8_t* payload, int length, const RtpHeader& 
                 log.error("Illegal combination of S and E bit in RTP/HEVC packet");
             } else {
                 if (start) {
+                    hevcFragment_.begin(hevcFrame_);
                     const uint8_t nalHeader[2] = {static_cast<uint8_t>((payload[0] & 0x81) | (fuType << 1)),
                                                   payload[1]};
                     if (appendBounded(hevcFrame_, kVideoStartCode, 4)) {
@@ -112,8 +117,14 @@ void RtpParser::handleH265(const uint8_t* payload, int length, const RtpHeader& 
                     }
                     hevcDataType_ = hevcIsRandomAccessPoint(fuType) ? rtp_data::kH265Idr : rtp_data::kH265Other;
                 }
-                appendBounded(hevcFrame_, payload + 3, length - 3);
-                hevcHeader_ = header;
+                // Fragments whose start was lost are dropped, as no unit header could go in front of them.
+                if (hevcFragment_.open) {
+                    appendBounded(hevcFrame_, payload + 3, length - 3);
+                    hevcHeader_ = header;
+                    if (end) {
+                        hevcFragment_.open = false;
+                    }
+                }
             }
         }
     } else if (type >= 51) {
@@ -123,6 +134,8 @@ void RtpParser::handleH265(const uint8_t* payload, int length, const RtpHeader& 
         handleH265Single(payload, length, header);
     }
     if (header.marker) {
+        // The picture ends here: what was collected goes out, an unfinished fragment included.
+        hevcFragment_.open = false;
         if (hevcFrame_.size() > 0 && !frameBroken_) {
             deliver(hevcDataType_, reinterpret_cast<const uint8_t*>(hevcFrame_.memory()),
                     static_cast<int>(hevcFrame_.size()), hevcHeader_);

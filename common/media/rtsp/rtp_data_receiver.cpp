@@ -482,12 +482,13 @@ bool RtpDataReceiver::receive(StreamReceiverSet& sinks)
     aborted_ = 0;
     beginDelivery(sinks);
     bool timedOut = false;
-    if (pendingFrame_.hasData() && sinks.video != nullptr) {
-        sinks.video->write(pendingFrame_.data(), pendingFrame_.size());
-        sinks.video->setFrameType(pendingFrame_.frameType());
-        sinks.video->setFrameTime(pendingFrame_.frameTime());
-        sinks.video->setFrameInfo(pendingFrame_.frameInfo());
-        pendingFrame_.reset();
+    if (!pendingFrames_.empty() && sinks.video != nullptr) {
+        const vms_common::graphics::VideoStreamReceiver& pending = pendingFrames_.front();
+        sinks.video->write(pending.data(), pending.size());
+        sinks.video->setFrameType(pending.frameType());
+        sinks.video->setFrameTime(pending.frameTime());
+        sinks.video->setFrameInfo(pending.frameInfo());
+        pendingFrames_.pop_front();
         frameDelivered_ = true;
     } else if (receiveWait_ <= 0) {
         while (!abortRequested_.load() && !frameDelivered_ && poll() > 0) {}
@@ -666,8 +667,12 @@ void RtpDataReceiver::onData(const kova::TDateTime& time, TRtpDataType type, con
     if (sinks_ == nullptr || sinks_->video == nullptr) {
         return;
     }
+    // A picture while the caller's sink already holds one waits as a frame of its own.
     const bool toCaller = !sinks_->video->hasData();
-    IVideoStreamReceiver& target = toCaller ? *sinks_->video : pendingFrame_;
+    if (!toCaller) {
+        pendingFrames_.emplace_back();
+    }
+    IVideoStreamReceiver& target = toCaller ? *sinks_->video : pendingFrames_.back();
     switch (type) {
     case rtp_data::kMpeg4Key:
         target.write(mpeg4Config_.memory(), static_cast<int>(mpeg4Config_.size()));

@@ -35,6 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,7 +144,9 @@ private:
     bool rtcpFlag_ = true;
     int32_t firstDataTimeout_ = 15000;
     int32_t dataTimeout_ = 15000;
-    vms_common::graphics::VideoStreamReceiver pendingFrame_;
+    // Pictures that came while the caller's sink was full, oldest first, each its own frame: one late packet
+    // can release several queued pictures at once. At most one per packet of the parser's reorder queue.
+    std::deque<vms_common::graphics::VideoStreamReceiver> pendingFrames_;
     TRyxMemoryStream h264Sps_;
     TRyxMemoryStream h264Pps_;
     TRyxMemoryStream h265Vps_;

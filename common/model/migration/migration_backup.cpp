@@ -197,7 +197,7 @@ void ConfigurationBackup::backup()
         return;
     }
     const char* failure = nullptr;
-    if (!fileHelper_->copyFiles(source_, staging, {".txt", ".ini", ".xml", ".db", ".json"})) {
+    if (!fileHelper_->copyFiles(source_, staging, settingsFileExtensions())) {
         failure = "the copy is incomplete";
     } else if (!fileHelper_->renameDirectory(staging, backupWithoutTrailingSeparator(path))) {
         failure = "the copy could not be given its dated name";

@@ -1,8 +1,13 @@
 #include "common/model/migration/migration_runner.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/base/files/file_paths.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/system/logger/logger.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace vms_common::migration {
 
@@ -21,6 +26,27 @@ kova_core::VersionNumber migrationCurrentVersion()
 kova_core::VersionNumber migrationAssumedVersion()
 {
     return kova_core::VersionNumber(2, 4, 28);
+}
+
+const std::set<std::string>& settingsFileExtensions()
+{
+    static const std::set<std::string> extensions = {".txt", ".ini", ".xml", ".db", ".json"};
+    return extensions;
+}
+
+bool holdsSettingsFiles(const std::string& folder)
+{
+    std::error_code error;
+    using Walk = std::filesystem::recursive_directory_iterator;
+    for (Walk it(folder, std::filesystem::directory_options::skip_permission_denied, error); !error && it != Walk();
+         it.increment(error)) {
+        std::error_code statusError;
+        if (it->is_regular_file(statusError) && settingsFileExtensions().count(kova::lowerCase(
+                                                    kova::ExtractFileExt(it->path().filename().string()))) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 VersionChecker::VersionChecker(const std::string& fromVersionText, const std::string& settingsFolder)
@@ -42,6 +68,13 @@ kova_core::VersionNumber VersionChecker::fromVersion()
         text = ini.readString(versionSection, versionKey, text);
     } else {
         log.debugf("%s does not exist", path.c_str());
+        if (!holdsSettingsFiles(settingsFolder_)) {
+            // A first start: no earlier client left settings here, so there is nothing to migrate, and a
+            // backup would only be an empty folder named after a version that never ran.
+            log.infof("No earlier settings in %s: started fresh at version %s", settingsFolder_.c_str(),
+                      currentVersion().toString().c_str());
+            return currentVersion();
+        }
     }
     return kova_core::VersionNumber::fromText(text);
 }

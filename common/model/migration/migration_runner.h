@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,23 @@ public:
 
 // The program's own version, the one migrations bring the settings to.
 kova_core::VersionNumber migrationCurrentVersion();  // 2.7.9
-// The version assumed when nothing is recorded.
+// The version assumed when nothing is recorded but earlier settings are there.
 kova_core::VersionNumber migrationAssumedVersion();  // 2.4.28
+
+// The settings files, by extension (any letter case): those a backup copies, and those that mark a folder
+// as holding earlier settings.
+const std::set<std::string>& settingsFileExtensions();
+// True when the folder or one below it (links not followed) holds a settings file.
+bool holdsSettingsFiles(const std::string& folder);
 
 class VersionChecker : public IVersionChecker {
 public:
     // A non-empty fromVersionText overrides the recorded version; settingsFolder ends in a separator.
     VersionChecker(const std::string& fromVersionText, const std::string& settingsFolder);
 
-    // The requested version, else [Version] value of "version.ini", else 2.4.28.
+    // The requested version, else [Version] value of "version.ini", else 2.4.28 when the folder holds
+    // earlier settings; a folder without any (a first start) is at the current version: there is nothing
+    // to migrate or back up, and that it started fresh is logged.
     kova_core::VersionNumber fromVersion() override;
     kova_core::VersionNumber currentVersion() override;
     // Writes the current version to "version.ini" (encrypted, atomically).

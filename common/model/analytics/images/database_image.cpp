@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/base/scaling/picture_size_limit.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/system/logger/logger.h"
 
@@ -16,25 +17,23 @@ namespace {
 constexpr int32_t jpegGrowthStep = 256;
 constexpr int bytesPerPixel = 3;
 
-// A picture header or a size field comes from outside: a few hundred bytes may claim 65500 x 65500.
-// Pictures beyond these bounds (192 MiB decoded) are refused; JPEG data beyond the frame cap too.
-constexpr int64_t kMaxPictureSide = 16384;
-constexpr int64_t kMaxPicturePixels = int64_t{8192} * 8192;
+// JPEG data beyond the frame cap is refused, and so are pictures beyond the picture size limit (192 MiB
+// decoded).
 constexpr uint64_t kMaxJpegBytes = 16u * 1024u * 1024u;
 
-// True when a picture of that size may be made; a size beyond the bounds is logged.
-bool pictureSizeAllowed(int64_t width, int64_t height, const char* what)
+// True when a picture of that size may be made; a size beyond the limit is logged.
+bool databasePictureAllowed(int64_t width, int64_t height, const char* what)
 {
     if (width <= 0 || height <= 0) {
         return false;
     }
-    if (width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels) {
+    if (kova::pictureSizeAllowed(width, height)) {
         return true;
     }
     vms_common::logger::Logger::instance().errorf(
         "TDatabaseImage: %s of %lld x %lld refused (at most %lld per side and %lld pixels)", what,
-        static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kMaxPictureSide),
-        static_cast<long long>(kMaxPicturePixels));
+        static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(kova::kMaxPictureSide),
+        static_cast<long long>(kova::kMaxPicturePixels));
     return false;
 }
 
@@ -257,7 +256,7 @@ bool TDatabaseImage::decodeFitting(int32_t fitWidth, int32_t fitHeight)
         pictureWidth <= 0 || pictureHeight <= 0) {
         return false;
     }
-    if (!pictureSizeAllowed(pictureWidth, int64_t{pictureHeight} * (halfHeight ? 2 : 1), "picture")) {
+    if (!databasePictureAllowed(pictureWidth, int64_t{pictureHeight} * (halfHeight ? 2 : 1), "picture")) {
         return false;
     }
     // The limits apply to the picture as shown: turned a quarter, its sides swap; a field is doubled.
@@ -314,7 +313,7 @@ bool TDatabaseImage::decodeFitting(int32_t fitWidth, int32_t fitHeight)
 
 bool TDatabaseImage::encodeDecodedAs(int32_t targetWidth, int32_t targetHeight, int32_t quality)
 {
-    if (decoded_.empty() || !pictureSizeAllowed(targetWidth, targetHeight, "encoded picture")) {
+    if (decoded_.empty() || !databasePictureAllowed(targetWidth, targetHeight, "encoded picture")) {
         return false;
     }
     scaled_.resize(targetWidth, targetHeight);
@@ -399,7 +398,7 @@ int32_t TDatabaseImage::makeThumbnail(bool landscape)
     }
     // The size fields may come from a server.
     if (thumbnailWidth > 0 && thumbnailHeight > 0 &&
-        !pictureSizeAllowed(thumbnailWidth, thumbnailHeight, "thumbnail")) {
+        !databasePictureAllowed(thumbnailWidth, thumbnailHeight, "thumbnail")) {
         releasePictures();
         return -1;
     }
@@ -440,7 +439,7 @@ void TDatabaseImage::makeScaledJpeg(int32_t targetWidth, int32_t targetHeight, i
         scaledHeight = 0;
     }
     outputJpeg_.clear();
-    if (scaledWidth > 0 && scaledHeight > 0 && !pictureSizeAllowed(scaledWidth, scaledHeight, "scaled picture")) {
+    if (scaledWidth > 0 && scaledHeight > 0 && !databasePictureAllowed(scaledWidth, scaledHeight, "scaled picture")) {
         releasePictures();
         return;
     }

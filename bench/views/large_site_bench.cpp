@@ -1,0 +1,147 @@
+// The list models of a large site, each against the same work done once:
+//
+// - SearchValuePaints: a search result whose value is 400 KB (20,000 counting-zone parts, translated by the
+//   views tests' German catalogue) shown by a table through 20 paints (20 data() calls for its value cell),
+//   against one translateValue of the value, the work a paint needs at most once.
+// - DeviceListFill: 10,000 devices of 10 servers added to the device list model, against the same devices
+//   appended to a plain device list with one hash-set look-up each for the duplicate check.
+//
+// Candidate and reference run interleaved in each round, timed in thread CPU time (the machine is shared);
+// the counter "cpu_ratio" is candidate / reference. Building the devices is not timed.
+#include "client/views/devices/device_list_models.h"
+#include "client/views/search/search_results_table_model.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using vms_common::kova_core::TDeviceSettings;
+
+constexpr int kLargeSitePaints = 20;
+constexpr int kLargeSiteDevices = 10000;
+
+double largeSiteThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The application and the catalogue the model's translator reads, once per process.
+void largeSiteCatalogue()
+{
+    static int argc = 1;
+    static char name[] = "large_site_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static QTranslator catalogue;
+    static const bool loaded =
+        catalogue.load(QStringLiteral(VEXOR_LARGE_SITE_BENCH_QM)) && QCoreApplication::installTranslator(&catalogue);
+    if (!loaded) {
+        std::fprintf(stderr, "catalogue %s not loaded\n", VEXOR_LARGE_SITE_BENCH_QM);
+    }
+}
+
+void SearchValuePaints(benchmark::State& state)
+{
+    largeSiteCatalogue();
+    std::string value;
+    for (int i = 0; i < 20000; ++i) {
+        value += "Zone A, Type=Person, ";
+    }
+    auto signal = std::make_shared<vms_common::kova_core_client::SignalViewer>();
+    for (const std::string& text : {std::string("2024-03-01 10:20:30"), std::string("Main server"), std::string("Gate"),
+                                    std::string("Counting"), value}) {
+        signal->addDisplayText(text);
+    }
+    const std::vector<KovaSearchResultsTableModel::Result> results = {signal};
+    double candidate = 0;
+    double reference = 0;
+    for (auto _ : state) {
+        KovaSearchResultsTableModel model;
+        model.setResults(&results);
+        const double start = largeSiteThreadSeconds();
+        for (int paint = 0; paint < kLargeSitePaints; ++paint) {
+            benchmark::DoNotOptimize(model.data(model.index(0, 4)));
+        }
+        const double painted = largeSiteThreadSeconds();
+        benchmark::DoNotOptimize(QString::fromStdString(model.translateValue(value)));
+        const double translated = largeSiteThreadSeconds();
+        candidate += painted - start;
+        reference += translated - painted;
+    }
+    state.counters["cpu_ratio"] = candidate / reference;
+    state.counters["paints_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["once_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(SearchValuePaints)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::vector<std::unique_ptr<TDeviceSettings>> largeSiteDevices()
+{
+    std::vector<std::unique_ptr<TDeviceSettings>> devices;
+    devices.reserve(kLargeSiteDevices);
+    for (int i = 0; i < kLargeSiteDevices; ++i) {
+        auto device = std::make_unique<TDeviceSettings>();
+        device->serverId = static_cast<uint64_t>(i % 10);
+        device->id->setValue(i / 10);
+        devices.push_back(std::move(device));
+    }
+    return devices;
+}
+
+struct LargeSiteKeyHash {
+    size_t operator()(const std::pair<uint64_t, int32_t>& key) const
+    {
+        return std::hash<uint64_t>()(key.first * 1000003u ^ static_cast<uint32_t>(key.second));
+    }
+};
+
+void DeviceListFill(benchmark::State& state)
+{
+    largeSiteCatalogue();
+    double candidate = 0;
+    double reference = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<TDeviceSettings>> forModel = largeSiteDevices();
+        std::vector<std::unique_ptr<TDeviceSettings>> forList = largeSiteDevices();
+        ViewerPanelDeviceListModel model;
+        vms_common::kova_core_client::TDeviceSettingsList list(true, true);
+        std::unordered_set<std::pair<uint64_t, int32_t>, LargeSiteKeyHash> keys;
+
+        const double start = largeSiteThreadSeconds();
+        for (std::unique_ptr<TDeviceSettings>& device : forModel) {
+            model.addDevice(std::move(device));
+        }
+        const double filled = largeSiteThreadSeconds();
+        for (std::unique_ptr<TDeviceSettings>& device : forList) {
+            if (keys.emplace(device->serverId, device->id->getValue()).second) {
+                list.add(device.release());
+            }
+        }
+        const double appended = largeSiteThreadSeconds();
+        benchmark::DoNotOptimize(model.rowCount() + list.count());
+        candidate += filled - start;
+        reference += appended - filled;
+    }
+    state.counters["cpu_ratio"] = candidate / reference;
+    state.counters["model_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["once_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
+}
+BENCHMARK(DeviceListFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
