@@ -225,43 +225,47 @@ private:
     {
         const kova::civil::CivilDate first = kova::civil::civilFromDays(from - kova::civil::kUnixEpochDay);
         const int64_t askedMonth = int64_t{date_.fields.year} * 12 + (date_.fields.month - 1);
-        if (repeats_) {
-            for (int64_t step = calendarLargestStep(rule_, askedMonth - (first.year * 12 + (first.month - 1)));
-                 step >= 1; step -= rule_.interval) {
-                const int64_t month = askedMonth - step;
-                const int64_t year = month / 12;
-                const int monthOfYear = static_cast<int>(month % 12) + 1;
-                if (date_.fields.day > kova::civil::daysInMonthOf(year, monthOfYear)) {
-                    continue;
-                }
-                const int64_t day = calendarDayOf(year, monthOfYear, date_.fields.day);
-                if (day > last) {
-                    break;
-                }
-                if (day >= from) {
-                    return day;
-                }
-            }
-        }
-        return sameDay(from, last);
+        return stepsBack(from, last, askedMonth - (first.year * 12 + (first.month - 1)),
+                         [&](int64_t step) -> std::optional<int64_t> {
+                             const int64_t month = askedMonth - step;
+                             const int64_t year = month / 12;
+                             const int monthOfYear = static_cast<int>(month % 12) + 1;
+                             if (date_.fields.day > kova::civil::daysInMonthOf(year, monthOfYear)) {
+                                 return std::nullopt;
+                             }
+                             return calendarDayOf(year, monthOfYear, date_.fields.day);
+                         });
     }
 
     // The same month and day, a whole number of years before the date.
     std::optional<int64_t> yearly(int64_t from, int64_t last) const
     {
         const kova::civil::CivilDate first = kova::civil::civilFromDays(from - kova::civil::kUnixEpochDay);
+        return stepsBack(from, last, date_.fields.year - first.year, [&](int64_t step) -> std::optional<int64_t> {
+            const int64_t year = date_.fields.year - step;
+            if (date_.fields.day > kova::civil::daysInMonthOf(year, date_.fields.month)) {
+                return std::nullopt;  // 29 February of a common year
+            }
+            return calendarDayOf(year, date_.fields.month, date_.fields.day);
+        });
+    }
+
+    // The earliest day in [from, last] that starts a recurrence some steps of the rule before the date,
+    // the largest step of at most `most` first; dayOfStep gives the start day of a step, or nothing when
+    // the calendar has no such day. Later steps lie later, so the walk ends once past `last`.
+    template <typename DayOfStep>
+    std::optional<int64_t> stepsBack(int64_t from, int64_t last, int64_t most, DayOfStep dayOfStep) const
+    {
         if (repeats_) {
-            for (int64_t step = calendarLargestStep(rule_, date_.fields.year - first.year); step >= 1;
-                 step -= rule_.interval) {
-                const int64_t year = date_.fields.year - step;
-                if (date_.fields.day > kova::civil::daysInMonthOf(year, date_.fields.month)) {
-                    continue;  // 29 February of a common year
+            for (int64_t step = calendarLargestStep(rule_, most); step >= 1; step -= rule_.interval) {
+                const std::optional<int64_t> day = dayOfStep(step);
+                if (!day) {
+                    continue;
                 }
-                const int64_t day = calendarDayOf(year, date_.fields.month, date_.fields.day);
-                if (day > last) {
+                if (*day > last) {
                     break;
                 }
-                if (day >= from) {
+                if (*day >= from) {
                     return day;
                 }
             }

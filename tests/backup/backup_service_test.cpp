@@ -196,6 +196,24 @@ TEST(BackupService, EmptyFunctionIsSkipped)
 
 namespace {
 
+// Queues the settings backups of `count` servers, all the stand-in on 127.0.0.1:port, with functions that
+// do nothing.
+void backupServiceQueueBackups(BackupService& service, int count, const std::string& folder, int port,
+                               const vms_common::backup_restore::BackupWorkerSteps<BackupTaskProperties>& steps)
+{
+    for (int n = 0; n < count; ++n) {
+        BackupTaskProperties job;
+        job.archiveName = "settings.zip";
+        job.tempDirectory = folder;
+        job.serverCount = count;
+        job.sequenceId = n;
+        job.host = "127.0.0.1";
+        job.port = port;
+        service.backupVideoManagerAsync(
+            job, [](const vms_common::data_dict::resources::ErrorResponse&) {}, [] {}, [] {}, steps);
+    }
+}
+
 // A service going away does not wait out a silent server's reply limit: the running task ends at once
 // with -6, and the queued jobs are dropped.
 TEST(BackupService_peer_netns, StopsWithoutWaitingForTheReply)
@@ -213,17 +231,7 @@ TEST(BackupService_peer_netns, StopsWithoutWaitingForTheReply)
             std::chrono::steady_clock::duration stopping{};
             {
                 auto service = std::make_unique<BackupService>();  // the full reply limit
-                for (int n = 0; n < 2; ++n) {
-                    BackupTaskProperties job;
-                    job.archiveName = "settings.zip";
-                    job.tempDirectory = dir.path();
-                    job.serverCount = 2;
-                    job.sequenceId = n;
-                    job.host = "127.0.0.1";
-                    job.port = peers.server().commandPort();
-                    service->backupVideoManagerAsync(
-                        job, [](const vms_common::data_dict::resources::ErrorResponse&) {}, [] {}, [] {});
-                }
+                backupServiceQueueBackups(*service, 2, dir.path(), peers.server().commandPort(), {});
                 if (!peers.server().waitForPacket(vms_common::backup_restore::kCmdSettingsBackupRequest, 20s)) {
                     return std::string("no request");
                 }
@@ -276,19 +284,9 @@ TEST(BackupService_peer_netns, QueuedJobDoesNotStartWhileStopping)
                 BackupUiQueue ui;
                 std::atomic<int> started{0};
                 BackupServiceProbe service;  // its worker starts on this CPU only
-                for (int n = 0; n < 3; ++n) {
-                    BackupTaskProperties job;
-                    job.archiveName = "settings.zip";
-                    job.tempDirectory = dir.path();
-                    job.serverCount = 3;
-                    job.sequenceId = n;
-                    job.host = "127.0.0.1";
-                    job.port = peers.server().commandPort();
-                    vms_common::backup_restore::BackupWorkerSteps<BackupTaskProperties> steps;
-                    steps.before = [&started](BackupTaskProperties&) { ++started; };
-                    service.backupVideoManagerAsync(
-                        job, [](const vms_common::data_dict::resources::ErrorResponse&) {}, [] {}, [] {}, steps);
-                }
+                vms_common::backup_restore::BackupWorkerSteps<BackupTaskProperties> steps;
+                steps.before = [&started](BackupTaskProperties&) { ++started; };
+                backupServiceQueueBackups(service, 3, dir.path(), peers.server().commandPort(), steps);
                 if (!peers.server().waitForPacketCount(vms_common::backup_restore::kCmdSettingsBackupRequest,
                                                        static_cast<size_t>(round), 20s)) {
                     return "no request in round " + std::to_string(round);

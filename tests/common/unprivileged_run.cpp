@@ -1,6 +1,7 @@
 #include "tests/common/unprivileged_run.h"
 
-#include <fcntl.h>
+#include "tests/common/test_support.h"
+
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,22 +24,6 @@ constexpr uid_t kUnprivilegedId = 65534;
 
 using UnprivilegedFolders = std::vector<std::pair<const char*, const char*>>;
 
-bool unprivilegedWriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string unprivilegedChild(const std::string& home, const UnprivilegedFolders& folders,
                               const std::function<std::string()>& body)
 {
@@ -57,40 +42,22 @@ std::string unprivilegedChild(const std::string& home, const UnprivilegedFolders
     }
 }
 
+// The child writes its text into a file of its home, which the parent reads once the child has ended.
 std::string unprivilegedFork(const std::string& home, const UnprivilegedFolders& folders,
                              const std::function<std::string()>& body)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        return std::string("unprivileged run failed: pipe: ") + std::strerror(errno);
-    }
+    const std::string report = home + "/report";
     const pid_t child = ::fork();
     if (child < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
         return std::string("unprivileged run failed: fork: ") + std::strerror(errno);
     }
     if (child == 0) {
-        ::close(report[0]);
-        unprivilegedWriteAll(report[1], unprivilegedChild(home, folders, body));
+        writeFile(report, unprivilegedChild(home, folders, body));
         ::_exit(0);
     }
-    ::close(report[1]);
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(report[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(report[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    const std::string text = readFile(report);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return "unprivileged run failed: the child ended with status " + std::to_string(status) + ": " + text;
     }
