@@ -1,6 +1,7 @@
 // Marking the days of a month view (42 days, six weeks) of a calendar with 500 events of every kind of
 // recurrence. The baseline decodes one date per day and event (21,000 decodeDate calls), the least a
-// view that looks at every event on every day has to do.
+// view that looks at every event on every day has to do. Events that span years are measured against the
+// day-by-day walk the direct computation replaced.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "common/macros/plugin_calendar.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/macros/plugin_calendar_walk.h"
 
 namespace {
 
@@ -99,6 +101,66 @@ void CalendarMonthViewNoMatch(benchmark::State& state)
     }
 }
 BENCHMARK(CalendarMonthViewNoMatch);
+
+// Long events: 500 events whose spans of `years` end just before the view (every frequency; the
+// recurrences of most ended before the view too, so they occur on none of its days and each test looks
+// through the whole span), the view's 42 days tested against each until one occurs, as
+// Calendar::hasEventOn does. Each event is answered by
+// Rule::occursOn, which computes the recurrences directly, or, as the reference, by the day-by-day walk
+// it replaced (tests/macros/plugin_calendar_walk.h); both must mark the same days.
+std::vector<Event> benchLongEvents(int years)
+{
+    const char* const frequencies[] = {"daily", "weekly", "monthly", "yearly"};
+    const char* const patterns[] = {"0", "2,4", "1,7", "3"};
+    const double view = benchDayOf(2024, 4, 28);
+    std::vector<Event> events;
+    for (int i = 0; i < eventCount; ++i) {
+        Event event;
+        event.endDayCount = view - 1 - i % 30 + 0.75;
+        event.startDayCount = event.endDayCount - 365.25 * years - 0.5;
+        event.rule.frequency = frequencies[i % 4];
+        event.rule.pattern = patterns[i % 4];
+        // Intervals that miss most days, so that most tests look through the whole span.
+        event.rule.interval = 5 + i % 9;
+        event.rule.count = i % 7 == 0 ? 3 : 0;
+        event.rule.untilDayCount = i % 25 == 0 ? 0 : view - 30;
+        events.push_back(event);
+    }
+    return events;
+}
+
+template <bool walk>
+void CalendarLongEvents(benchmark::State& state)
+{
+    const std::vector<Event> events = benchLongEvents(static_cast<int>(state.range(0)));
+    const double view = benchDayOf(2024, 4, 28);
+    int marked = 0;
+    for (auto _ : state) {
+        marked = 0;
+        for (int day = 0; day < viewDays; ++day) {
+            for (const Event& event : events) {
+                int32_t matchedDay = 0;
+                const bool occurs =
+                    walk ? vexor::test::calendarWalkOccursOn(event.rule, event.startDayCount, event.endDayCount,
+                                                             view + day, matchedDay)
+                         : event.rule.occursOn(event.startDayCount, event.endDayCount, view + day, matchedDay);
+                if (occurs) {
+                    ++marked;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(marked);
+    }
+    state.counters["marked"] = marked;
+}
+BENCHMARK_TEMPLATE(CalendarLongEvents, false)->Name("CalendarLongEventsDirect")->Arg(1)->Arg(10)->Arg(50);
+BENCHMARK_TEMPLATE(CalendarLongEvents, true)
+    ->Name("CalendarLongEventsWalk")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond);
 
 void DecodeDatePerDayAndEvent(benchmark::State& state)
 {

@@ -17,6 +17,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/network/sockets/socket_clients.h"
 #include "common/platform/platform_display.h"
+#include "common/platform/platform_held_folders.h"
 #include "common/system/crash/crash_handler.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/logger/log_thread_wrapper.h"
@@ -32,6 +33,7 @@ extern "C" {
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -122,6 +124,16 @@ int runVexorClient(int argc, char** argv)
     if (!arguments.multipleInstances && !instanceGuard->isFirstInstance()) {
         earlyLog->discard();
         return 0;
+    }
+
+    // Working folders of runs that were killed (backup and restore scratch, event clip parts) hold copies
+    // of settings and recordings; those that no live process holds go now.
+    int staleScratch = 0;
+    if (const int error = vexor::platform::removeStaleScratchFolders(&staleScratch)) {
+        log.errorf("Could not remove every stale scratch folder: %s", std::strerror(error));
+    }
+    if (staleScratch > 0) {
+        log.infof("Removed %d scratch folders that ended runs left", staleScratch);
     }
 
     // The settings this run reads are migrated before anything reads them: the folder in use (the

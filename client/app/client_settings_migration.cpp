@@ -20,8 +20,9 @@ constexpr char kMigrationOptionsFile[] = "VexorClient.ini";
 constexpr char kMigrationSettingsFile[] = "kovaclientsettings.ini";
 constexpr const char* kMigrationKeys[] = {"DefaultUsername", "DefaultPassword"};
 
-// Loads an ini stored plain or encrypted as a whole. False when the file exists but cannot be read, or is
-// stored encrypted and does not decrypt with this installation's keys: writing it back would destroy it.
+// Loads an ini stored plain or encrypted as a whole. False when the file exists but cannot be read, is
+// stored encrypted and does not decrypt with this installation's keys, or holds no ini text: writing it
+// back would destroy it.
 bool migrationLoad(const std::string& path, kova::TIniFile& ini)
 {
     if (!kova::FileExists(path)) {
@@ -31,13 +32,9 @@ bool migrationLoad(const std::string& path, kova::TIniFile& ini)
     if (vexor::platform::readFileLocked(path, stored) != 0) {
         return false;
     }
-    if (crypto::hasEncryptedPrefix(stored) && !crypto::tryDecrypt(stored)) {
-        crypto::wipe(stored);
-        return false;
-    }
-    ini.setText(stored);
+    const bool read = ini.setTextChecked(stored);
     crypto::wipe(stored);
-    return true;
+    return read;
 }
 
 }  // namespace
@@ -63,15 +60,15 @@ int32_t MigrateAutoLoginCredentials::execute()
     // The old file is read through an encrypted ini: an older migration may have left it encrypted whole.
     kova::TIniFile options(true, false);
     if (!migrationLoad(optionsPath, options)) {
-        logger.errorf("%s: %s cannot be read or does not decrypt; the remembered login is not moved",
+        logger.errorf("%s: %s cannot be read, does not decrypt or is no ini file; the remembered login is not moved",
                       "MigrateAutoLoginCredentials", optionsPath.c_str());
         writeLogLine(name() + " " + optionsPath + " cannot be read");
         return statusFileNotWritten;
     }
     kova::TIniFile settings(true, false);
     if (!migrationLoad(settingsPath, settings)) {
-        logger.errorf("%s: %s cannot be read or does not decrypt; it is not overwritten", "MigrateAutoLoginCredentials",
-                      settingsPath.c_str());
+        logger.errorf("%s: %s cannot be read, does not decrypt or is no ini file; it is not overwritten",
+                      "MigrateAutoLoginCredentials", settingsPath.c_str());
         writeLogLine(name() + " " + settingsPath + " cannot be read");
         return statusFileNotWritten;
     }

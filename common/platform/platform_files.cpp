@@ -550,6 +550,10 @@ int readFileLocked(const std::string& path, std::string& out)
     if (int err = lock.acquire(path, FileLock::Open::ExistingOnly)) {
         return err;
     }
+    // A file this user may write but not read is locked through a write-only descriptor.
+    if ((fcntl(lock.fd(), F_GETFL) & O_ACCMODE) == O_WRONLY) {
+        return fail(EACCES);
+    }
     return readToEnd(lock.fd(), out);
 }
 

@@ -137,7 +137,8 @@ int saveFileLocked(const std::string& path, std::string_view data, mode_t create
 // Reads from the descriptor's position to the end of the file. On failure `out` is left unchanged.
 int readToEnd(int fd, std::string& out);
 
-// Reads a whole file under the FileLock protocol. On failure `out` is left unchanged.
+// Reads a whole file under the FileLock protocol (EACCES for a file this user may not read). On failure
+// `out` is left unchanged.
 int readFileLocked(const std::string& path, std::string& out);
 
 // ---- Copies, moves and removal ---------------------------------------------------------------------------

@@ -143,10 +143,9 @@ std::string allUsersDataFolder()
             return g_allUsersFolder;
         }
     }
-    if (access("/var/lib", W_OK) == 0) {
-        return "/var/lib";
-    }
-    return userDataFolder() + "/all-users";
+    // One folder for every user of the machine, whoever may write there: a per-user stand-in would make
+    // each user read a file of their own.
+    return "/var/lib";
 }
 
 void setAllUsersDataFolder(const std::string& folder)

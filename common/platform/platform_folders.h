@@ -20,8 +20,9 @@ std::string userCacheFolder();
 std::string userDocumentsFolder();
 
 // The folder for data shared by all users of the machine. It is a setting: setAllUsersDataFolder()
-// overrides it for the process ("" restores the default). The default is /var/lib when this process may
-// write there, else "all-users" below the per-user data folder.
+// overrides it for the process ("" restores the default). The default is /var/lib for every user, also
+// one who may not write there: the installation prepares the folders below it that users write
+// (README, "Machine-wide folders").
 std::string allUsersDataFolder();
 void setAllUsersDataFolder(const std::string& folder);
 

@@ -4,13 +4,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+
+#include <linux/close_range.h>
 
 extern char** environ;
 
@@ -98,7 +104,108 @@ bool isExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-int spawnWithInput(const std::string& program, const std::vector<std::string>& arguments, int inputFd, int& err)
+// A forked child that cannot become the program: the reason goes to the parent, the child ends.
+[[noreturn]] void forkedChildFails(int reportFd, int error)
+{
+    [[maybe_unused]] const ssize_t ignored = write(reportFd, &error, sizeof error);
+    _exit(127);
+}
+
+// The child's side of forkAndExec: only async-signal-safe calls between fork and exec, since other
+// threads of the parent may have held locks at the fork. A failure is written to reportFd (close-on-exec,
+// so the parent reads nothing when the exec worked).
+[[noreturn]] void forkedChild(const char* program, char* const* argv, int inputFd, const SpawnOptions& options,
+                              pid_t parent, int reportFd, int descriptorLimit)
+{
+    const auto fail = [reportFd](int error) { forkedChildFails(reportFd, error); };
+    if (options.endsWithCaller) {
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) {
+            fail(errno);
+        }
+        // The caller may have ended before the death signal was armed.
+        if (getppid() != parent) {
+            _exit(127);
+        }
+    }
+    if (options.fileSizeLimit > 0) {
+        const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            fail(errno);
+        }
+    }
+    const int input = inputFd >= 0 ? inputFd : open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, STDIN_FILENO) < 0) {
+        fail(errno);
+    }
+    const int output = open("/dev/null", O_WRONLY);
+    if (output < 0 || dup2(output, STDOUT_FILENO) < 0) {
+        fail(errno);
+    }
+    // Every descriptor above standard error closes at the exec, the report pipe last of all.
+    if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int fd = 3; fd < descriptorLimit; ++fd) {
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        sigaction(signal, &defaultAction, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(program, argv, environ);
+    forkedChildFails(reportFd, errno);
+}
+
+// posix_spawn can neither arm a parent-death signal nor set a resource limit in the child, so children
+// with such options are started by fork and exec.
+int forkAndExec(const char* program, char* const* argv, int inputFd, const SpawnOptions& options, int& err)
+{
+    rlimit descriptors{};
+    const int descriptorLimit = getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 65536
+                                    ? static_cast<int>(descriptors.rlim_cur)
+                                    : 65536;
+    int report[2] = {-1, -1};
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        err = errno;
+        return -1;
+    }
+    const pid_t parent = getpid();
+    // No handler of this process may run in the child between fork and exec.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        forkedChild(program, argv, inputFd, options, parent, report[1], descriptorLimit);
+    }
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        err = forkError;
+        return -1;
+    }
+    int childError = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report[0], &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof childError)) {
+        waitForProcess(pid);
+        err = childError;
+        return -1;
+    }
+    return pid;
+}
+
+int spawnWithInput(const std::string& program, const std::vector<std::string>& arguments, int inputFd,
+                   const SpawnOptions& options, int& err)
 {
     err = 0;
     if (program.empty()) {
@@ -113,6 +220,9 @@ int spawnWithInput(const std::string& program, const std::vector<std::string>& a
     }
     argv.push_back(nullptr);
 
+    if (options.endsWithCaller || options.fileSizeLimit > 0) {
+        return forkAndExec(program.c_str(), argv.data(), inputFd, options, err);
+    }
     SpawnSetup setup;
     err = setup.prepare(inputFd);
     if (err != 0) {
@@ -128,14 +238,15 @@ int spawnWithInput(const std::string& program, const std::vector<std::string>& a
 
 }  // namespace
 
-int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error)
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error,
+                 const SpawnOptions& options)
 {
     int ignored = 0;
-    return spawnWithInput(program, arguments, -1, error ? *error : ignored);
+    return spawnWithInput(program, arguments, -1, options, error ? *error : ignored);
 }
 
 int spawnProcessWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input, int* error)
+                          const std::string& input, int* error, const SpawnOptions& options)
 {
     int ignored = 0;
     int& err = error ? *error : ignored;
@@ -165,7 +276,7 @@ int spawnProcessWithInput(const std::string& program, const std::vector<std::str
         err = rc;
         return -1;
     }
-    const int pid = spawnWithInput(program, arguments, fds[0], err);
+    const int pid = spawnWithInput(program, arguments, fds[0], options, err);
     close(fds[0]);
     return pid;
 }

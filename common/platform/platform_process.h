@@ -3,22 +3,35 @@
 // here logs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace vexor::platform {
 
+// What a child gets beyond the defaults.
+struct SpawnOptions {
+    // The child is killed (SIGKILL) when the thread that started it ends, and so when this process dies,
+    // even by SIGKILL: a helper that only works for this process must not outlive it. The starting thread
+    // must therefore be the one that waits for the child.
+    bool endsWithCaller = false;
+    // Above 0: no file the child writes may grow beyond this many bytes (RLIMIT_FSIZE); a write past it
+    // fails and ends the child (SIGXFSZ), so outside input cannot make it fill a disk.
+    uint64_t fileSizeLimit = 0;
+};
+
 // Starts program (a path; the PATH is not searched) with argv = {program, arguments...}, standard input
 // and output on /dev/null, standard error inherited, no other open descriptor inherited, default signal
 // dispositions and an empty signal mask. Returns the child's pid, or -1 with *error set to the errno.
-int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error);
+int spawnProcess(const std::string& program, const std::vector<std::string>& arguments, int* error,
+                 const SpawnOptions& options = {});
 
 // The same, but the child's standard input reads input and then end of file: a secret handed this way
 // never shows on the child's command line. The text is put into a pipe before the child starts, so it
 // must fit the pipe's buffer (64 KiB); a longer one fails with E2BIG and starts nothing.
 int spawnProcessWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input, int* error);
+                          const std::string& input, int* error, const SpawnOptions& options = {});
 
 // Waits for the child to end and reaps it. Returns its exit status (0..255), 128 + the signal number when
 // a signal ended it, or -1 when pid is no child of this process.

@@ -437,7 +437,10 @@ TEST_F(ClientProgram, FailedEncryptionThenRestartKeepsTheLogin)
     useKeyFile(defaultKeyFile());
     constexpr size_t kBig = 65536;
     writeOldFolder(settingsFolder(), kBig);
-    // The backup copy (kBig bytes) fits, the encrypted form (kBig + 32) does not.
+    // The backup would store the big file encrypted too and die first: a file where its folder belongs
+    // makes it fail (logged; the migration goes on). The encrypted form (kBig + 32) does not fit.
+    const std::string backupFolder = dataFolder() + "backup";
+    vexor::test::writeFile(backupFolder, "no backup folder");
     auto limited = start({"--fsize=" + std::to_string(kBig + 16), "--", programBinary()}, prlimit);
     const ChildEnd end = limited->wait(seconds(30));
     ASSERT_TRUE(end.ended);
@@ -448,6 +451,7 @@ TEST_F(ClientProgram, FailedEncryptionThenRestartKeepsTheLogin)
                   .readString("Settings", "DefaultPassword", ""),
               "Secret-Pass 1");
 
+    fs::remove(backupFolder);
     auto again = startReady({}, clientLog());
     EXPECT_EQ(endSession(*again), 0);
     expectMigrated(settingsFolder(), kBig);
@@ -492,8 +496,12 @@ protected:
         std::error_code error;
         for (const auto& e : fs::directory_iterator(dataFolder() + "backup", error)) {
             if (std::regex_match(e.path().filename().string(), std::regex("[0-9]{8}-[0-9]{6}-.*"))) {
-                EXPECT_EQ(vexor::test::readFile(e.path().string() + "/layouts.ini"), programLayouts(400));
-                EXPECT_EQ(vexor::test::readFile(e.path().string() + "/VexorClient.ini"), kProgramOldOptions);
+                // Kept encrypted: the one holds what the migration encrypts, the other a password.
+                const std::string options = vexor::test::readFile(e.path().string() + "/VexorClient.ini");
+                EXPECT_EQ(crypto::decrypt(vexor::test::readFile(e.path().string() + "/layouts.ini")),
+                          programLayouts(400));
+                EXPECT_EQ(crypto::decrypt(options), kProgramOldOptions);
+                EXPECT_EQ(options.find("Secret-Pass"), std::string::npos);
             }
         }
     }

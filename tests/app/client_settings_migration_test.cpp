@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -182,6 +184,91 @@ TEST_F(ClientSettingsMigration, UndecryptableFilesAreLeftAlone)
     EXPECT_EQ(runTask(), MigrateAutoLoginCredentials::statusFileNotWritten);
     EXPECT_EQ(vexor::test::readFile(settings()), foreign);
     EXPECT_EQ(vexor::test::readFile(options()), kOldOptions);
+}
+
+// "VexorClient.ini" as an editor on another system saves it, the credentials first.
+const std::string kMarkedOptionsText = "[DefaultUsername]\r\nValue=operator\r\n\r\n[DefaultPassword]\r\n"
+                                       "Value=Secret-Pass 1\r\n\r\n[AutoLogoutInterval]\r\nValue=17\r\n\r\n";
+
+std::string migrationUtf16(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+class ClientSettingsMigrationMarked : public ClientSettingsMigration,
+                                      public ::testing::WithParamInterface<std::string> {};
+
+// A byte-order mark or UTF-16 loses neither the first section nor any other: the login moves whole and the
+// log's "Ok" is true.
+TEST_P(ClientSettingsMigrationMarked, LoginMovesWhole)
+{
+    vexor::test::writeFile(options(), GetParam());
+    migrationWriteVersion(dirs_.settingsDirectory, "2.5.0");
+    EXPECT_TRUE(migrateClientSettings(dirs_));
+    const kova::TIniFile moved = migrationIni(settings());
+    EXPECT_EQ(moved.readString("Settings", "DefaultUsername", "?"), "operator");
+    EXPECT_EQ(moved.readString("Settings", "DefaultPassword", "?"), "Secret-Pass 1");
+    const std::string optionsText = vexor::test::readFile(options());
+    EXPECT_EQ(optionsText.find("Default"), std::string::npos) << optionsText;
+    EXPECT_NE(optionsText.find("Value=17"), std::string::npos) << optionsText;
+    const std::string migrationLog = vexor::test::readFile(dirs_.logDirectory + "migration.log");
+    EXPECT_NE(migrationLog.find("End of migration to version, 2.6.0 Ok"), std::string::npos) << migrationLog;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ClientSettingsMigrationMarked,
+                         ::testing::Values("\xEF\xBB\xBF" + kMarkedOptionsText, migrationUtf16(kMarkedOptionsText)));
+
+// An options file that is no ini text cannot say whether it holds a login: it is not rewritten, the task
+// fails and the migration runs again at the next start.
+TEST_F(ClientSettingsMigration, OptionsFileThatIsNoIniIsLeftAlone)
+{
+    const std::string garbage("\0\x01\x02 not an ini \xFF", 17);
+    vexor::test::writeFile(options(), garbage);
+    migrationWriteVersion(dirs_.settingsDirectory, "2.5.0");
+    EXPECT_FALSE(migrateClientSettings(dirs_));
+    EXPECT_EQ(vexor::test::readFile(options()), garbage);
+    EXPECT_FALSE(fs::exists(settings()));
+    const std::string migrationLog = vexor::test::readFile(dirs_.logDirectory + "migration.log");
+    EXPECT_NE(migrationLog.find("VexorClient.ini cannot be read"), std::string::npos) << migrationLog;
+    EXPECT_EQ(migrationLog.find("End of migration to version, 2.6.0 Ok"), std::string::npos) << migrationLog;
+    EXPECT_TRUE(sink_->contains("error", "is no ini file"));
+}
+
+// The backup taken before the migration is this user's alone and shows no password in the clear, for
+// as long as it is kept; decrypted with the local key set it is the old file.
+TEST_F(ClientSettingsMigration, BackupKeepsNoPasswordInTheClear)
+{
+    vexor::test::writeFile(options(), kOldOptions);
+    vexor::test::writeFile(dirs_.settingsDirectory + "layouts.ini", "[Layout1]\r\nName=Hall\r\n");
+    vexor::test::writeFile(dirs_.settingsDirectory + "notes.txt", "plain notes");
+    migrationWriteVersion(dirs_.settingsDirectory, "2.5.0");
+    ASSERT_TRUE(migrateClientSettings(dirs_));
+
+    ASSERT_EQ(backups(), 1u);
+    struct stat root {};
+    ASSERT_EQ(::stat(dirs_.backupDirectory.c_str(), &root), 0);
+    EXPECT_EQ(root.st_mode & 07777, 0700u);
+    std::string backup;
+    for (const auto& entry : fs::recursive_directory_iterator(dirs_.backupDirectory)) {
+        struct stat info {};
+        ASSERT_EQ(::stat(entry.path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, entry.is_directory() ? 0700u : 0600u) << entry.path();
+        if (entry.is_directory()) {
+            backup = entry.path().string() + "/";
+            continue;
+        }
+        EXPECT_EQ(vexor::test::readFile(entry.path()).find("Secret-Pass"), std::string::npos) << entry.path();
+    }
+    const std::string kept = vexor::test::readFile(backup + "VexorClient.ini");
+    EXPECT_TRUE(crypto::hasEncryptedPrefix(kept));
+    EXPECT_EQ(crypto::decrypt(kept), kOldOptions);
+    EXPECT_EQ(crypto::decrypt(vexor::test::readFile(backup + "layouts.ini")), "[Layout1]\r\nName=Hall\r\n");
+    EXPECT_EQ(vexor::test::readFile(backup + "notes.txt"), "plain notes");
 }
 
 // A configuration folder given on the command line is migrated itself; the default folder is not touched.

@@ -9,11 +9,14 @@
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/peer_process.h"
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -193,6 +196,24 @@ TEST(BackupService, EmptyFunctionIsSkipped)
 
 namespace {
 
+// Queues the settings backups of `count` servers, all the stand-in on 127.0.0.1:port, with functions that
+// do nothing.
+void backupServiceQueueBackups(BackupService& service, int count, const std::string& folder, int port,
+                               const vms_common::backup_restore::BackupWorkerSteps<BackupTaskProperties>& steps)
+{
+    for (int n = 0; n < count; ++n) {
+        BackupTaskProperties job;
+        job.archiveName = "settings.zip";
+        job.tempDirectory = folder;
+        job.serverCount = count;
+        job.sequenceId = n;
+        job.host = "127.0.0.1";
+        job.port = port;
+        service.backupVideoManagerAsync(
+            job, [](const vms_common::data_dict::resources::ErrorResponse&) {}, [] {}, [] {}, steps);
+    }
+}
+
 // A service going away does not wait out a silent server's reply limit: the running task ends at once
 // with -6, and the queued jobs are dropped.
 TEST(BackupService_peer_netns, StopsWithoutWaitingForTheReply)
@@ -210,17 +231,7 @@ TEST(BackupService_peer_netns, StopsWithoutWaitingForTheReply)
             std::chrono::steady_clock::duration stopping{};
             {
                 auto service = std::make_unique<BackupService>();  // the full reply limit
-                for (int n = 0; n < 2; ++n) {
-                    BackupTaskProperties job;
-                    job.archiveName = "settings.zip";
-                    job.tempDirectory = dir.path();
-                    job.serverCount = 2;
-                    job.sequenceId = n;
-                    job.host = "127.0.0.1";
-                    job.port = peers.server().commandPort();
-                    service->backupVideoManagerAsync(
-                        job, [](const vms_common::data_dict::resources::ErrorResponse&) {}, [] {}, [] {});
-                }
+                backupServiceQueueBackups(*service, 2, dir.path(), peers.server().commandPort(), {});
                 if (!peers.server().waitForPacket(vms_common::backup_restore::kCmdSettingsBackupRequest, 20s)) {
                     return std::string("no request");
                 }
@@ -242,7 +253,57 @@ namespace {
 class BackupServiceProbe : public BackupService {
 public:
     const vms_common::KovaTask::TaskThread& thread() const { return worker; }
+    void stop() { stopWorker(); }
 };
+
+// Stopping the service lets no queued job start, not even in the moment after the running task was
+// cancelled: once the task ends, the worker must not take the next job before the stop has ended it.
+// The race is tilted the worker's way (the worker and the stopping thread share one CPU, the stopping
+// thread at idle priority) and run for many rounds, so that a stop that cancels first and ends the
+// worker second is caught.
+TEST(BackupService_peer_netns, QueuedJobDoesNotStartWhileStopping)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [] {
+            vexor::test::TempDir dir;
+            BackupLoginSetup login(dir.path());
+            BackupPeers peers;  // answers no backup request
+            if (!peers.ok()) {
+                return std::string("peers did not start");
+            }
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(::sched_getcpu(), &one);
+            if (::sched_setaffinity(0, sizeof one, &one) != 0) {
+                return std::string("no affinity");
+            }
+            constexpr int kRounds = 25;
+            int roundsWithLateJobs = 0;
+            for (int round = 1; round <= kRounds; ++round) {
+                BackupUiQueue ui;
+                std::atomic<int> started{0};
+                BackupServiceProbe service;  // its worker starts on this CPU only
+                vms_common::backup_restore::BackupWorkerSteps<BackupTaskProperties> steps;
+                steps.before = [&started](BackupTaskProperties&) { ++started; };
+                backupServiceQueueBackups(service, 3, dir.path(), peers.server().commandPort(), steps);
+                if (!peers.server().waitForPacketCount(vms_common::backup_restore::kCmdSettingsBackupRequest,
+                                                       static_cast<size_t>(round), 20s)) {
+                    return "no request in round " + std::to_string(round);
+                }
+                std::thread([&service] {
+                    const sched_param idle{};
+                    ::sched_setscheduler(0, SCHED_IDLE, &idle);
+                    service.stop();
+                }).join();
+                roundsWithLateJobs += started.load() > 1 ? 1 : 0;
+            }
+            return "rounds in which a queued job started: " + std::to_string(roundsWithLateJobs);
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "rounds in which a queued job started: 0");
+}
 
 // The worker is the named thread the watchdog watches; a job may hold it for a whole exchange without
 // being taken for a hang.

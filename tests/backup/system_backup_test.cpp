@@ -6,25 +6,31 @@
 #include "common/client/server/kova_server_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_folders.h"
+#include "common/platform/platform_held_folders.h"
 #include "tests/backup/backup_test_support.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/peer_process.h"
 
 #include <dirent.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -136,7 +142,7 @@ int systemBackupScratchLeft()
     }
     int left = 0;
     for (const std::string& name : systemBackupListFolder(runtime)) {
-        left += name.rfind("backup-", 0) == 0 || name.rfind("restore-", 0) == 0 ? 1 : 0;
+        left += name.rfind("vexor-scratch-", 0) == 0 ? 1 : 0;
     }
     return left;
 }
@@ -303,7 +309,11 @@ TEST_P(SystemRestoreFailure_peer_netns, NothingSent)
                               NvRecordingServer::Action{{systemRestoreReply(0)}, false});
             const std::string kind = c.archive;
             const std::string archive = operatorFolder.file("backup.zip");
-            if (kind == "empty") {
+            if (kind == "expanding") {
+                // About 1 MB that unpacks to 1 GiB: more than one packet could carry.
+                vexor::test::runQuietly("/usr/bin/python3",
+                                        {vexor::test::peersDir() + "/zip_bomb.py", archive, "settings.zip", "1024"});
+            } else if (kind == "empty") {
                 vexor::test::writeFile(archive, "");
             } else if (kind == "garbage") {
                 vexor::test::writeFile(archive, "this is no zip archive");
@@ -348,57 +358,137 @@ INSTANTIATE_TEST_SUITE_P(
             "| - restore settings (127.0.0.1) Content appears to be empty\n| connections:0 files:1 scratch:0"},
         RestoreFailureCase{
             "SettingsIsALink", "link",
-            "| - restore settings (127.0.0.1) Content appears to be empty\n| connections:0 files:1 scratch:0"}),
+            "| - restore settings (127.0.0.1) Content appears to be empty\n| connections:0 files:1 scratch:0"},
+        RestoreFailureCase{"SettingsUnpacksBeyondOnePacket", "expanding",
+                           "| - restore settings (127.0.0.1) 7z error\n| connections:0 files:1 scratch:0"}),
     [](const ::testing::TestParamInfo<RestoreFailureCase>& info) { return std::string(info.param.name); });
+
+// Unpacks the settings file of an archive whose other member alone would fill the small disk the
+// runtime folder lies on (a tmpfs of 96 MiB in a mount namespace of the test's own): only "settings.zip"
+// is unpacked, so the restore goes through and the disk stays empty.
+std::string restoreOnASmallDisk()
+{
+    vexor::test::TempDir dir;
+    vexor::test::TempDir operatorFolder;
+    vexor::test::TempDir small;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", small.path().c_str(), "tmpfs", 0, "size=96m,mode=0700") != 0) {
+        return std::string("no tmpfs: ") + std::strerror(errno);
+    }
+    vexor::test::ScopedEnv runtime("XDG_RUNTIME_DIR", small.path().c_str());
+    BackupLoginSetup login(dir.path());
+    BackupPeers peers;
+    if (!peers.ok()) {
+        return "peers did not start";
+    }
+    peers.server().on(vms_common::backup_restore::kCmdRestoreRequest,
+                      NvRecordingServer::Action{{systemRestoreReply(0)}, false});
+    const std::string archive = operatorFolder.file("backup.zip");
+    vexor::test::runQuietly("/usr/bin/python3", {vexor::test::peersDir() + "/zip_bomb.py", archive, "recordings.bin",
+                                                 "1024", "settings.zip", "the settings"});
+    BackupUiQueue ui;
+    SystemRestore restore;
+    const SystemBackupRun result = systemBackupRunToEnd(
+        restore, ui, [&] { restore.restoreSettings("127.0.0.1", archive, peers.server().commandPort()); });
+    std::string sent;
+    for (const auto& packet : peers.server().received()) {
+        if (packet.command == vms_common::backup_restore::kCmdRestoreRequest) {
+            TRyxMemoryStream data;
+            packet.packet().getData(vms_common::backup_restore::kFieldBackupBytes, data, 0, 12);
+            sent = std::string(data.memory(), data.size());
+        }
+    }
+    const std::string left = std::to_string(systemBackupListFolder(small.path()).size());
+    ::umount(small.path().c_str());
+    return result.succeeded + "|" + result.failed + "| sent:" + sent + " left:" + left;
+}
+
+TEST(SystemRestore_peer_netns, OnlyTheSettingsFileIsUnpacked)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(archiver, "7zz");
+    const auto run = vexor::test::runInNetworkNamespace(restoreOnASmallDisk, 90s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, " - restore settings (127.0.0.1) \n|| sent:the settings left:0");
+}
 
 }  // namespace
 
 namespace {
 
 // Processes whose command line names the path (the archiver left behind by a killed backup).
-int systemBackupProcessesUsing(const std::string& path)
+std::vector<pid_t> systemBackupProcessesUsing(const std::string& path)
 {
-    int count = 0;
+    std::vector<pid_t> found;
     for (const std::string& name : systemBackupListFolder("/proc")) {
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         const std::string commandLine = vexor::test::readFile("/proc/" + name + "/cmdline");
-        count += commandLine.find(path) != std::string::npos ? 1 : 0;
+        if (commandLine.find(path) != std::string::npos) {
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
     }
-    return count;
+    return found;
+}
+
+// Whether the process (not necessarily a child) ends within the time.
+bool systemBackupEndsWithin(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        return errno == ESRCH;
+    }
+    pollfd ended{fd, POLLIN, 0};
+    const bool done = ::poll(&ended, 1, static_cast<int>(timeout.count())) == 1;
+    ::close(fd);
+    return done;
+}
+
+// The scratch folders of backups in the runtime folder (with their lock files).
+std::vector<std::string> systemBackupScratchIn(const std::string& runtime)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : systemBackupListFolder(runtime)) {
+        if (name.rfind("vexor-scratch-backup-", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 // The backup of one server whose archive takes the archiver a while, in a process of its own that is
-// killed (SIGKILL) while the archiver writes: no file may carry an archive's name afterwards.
+// killed (SIGKILL) while the archiver writes: the archiver dies with it (it is stopped first, so it could
+// not end by itself), no file carries an archive's name, and the next run of a backup removes the scratch
+// folder the killed one left, but not one that a live process holds.
 std::string killDuringArchiver()
 {
     vexor::test::TempDir operatorFolder;
     vexor::test::TempDir config;
     vexor::test::TempDir runtime;
     std::string report;
+    BackupPeers peers;
+    // Incompressible bytes, so the archiver takes its time.
+    std::string big(48 * 1024 * 1024, '\0');
+    uint32_t state = 12345;
+    for (char& c : big) {
+        state = state * 1664525u + 1013904223u;
+        c = static_cast<char>(state >> 24);
+    }
+    peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
+                      NvRecordingServer::Action{{backupSettingsReply(0, big)}, false});
+    if (!peers.ok()) {
+        return "peers did not start";
+    }
+    const std::vector<std::string> helperArguments = {std::to_string(peers.server().commandPort()),
+                                                      operatorFolder.path(), config.path()};
+    // A runtime folder of its own: the killed run cannot remove its scratch folder.
+    const std::vector<std::string> helperEnvironment = {"XDG_RUNTIME_DIR=" + runtime.path()};
     {
-        BackupPeers peers;
-        // Incompressible bytes, so the archiver takes its time.
-        std::string big(48 * 1024 * 1024, '\0');
-        uint32_t state = 12345;
-        for (char& c : big) {
-            state = state * 1664525u + 1013904223u;
-            c = static_cast<char>(state >> 24);
-        }
-        peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
-                          NvRecordingServer::Action{{backupSettingsReply(0, big)}, false});
-        if (!peers.ok()) {
-            return "peers did not start";
-        }
         // Watched before the helper starts, so no write can be missed.
         const int watch = ::inotify_init1(IN_CLOEXEC);
         ::inotify_add_watch(watch, operatorFolder.path().c_str(), IN_MODIFY);
-        // A runtime folder of its own: the killed run cannot remove its scratch folder.
-        vexor::test::PeerProcess helper(
-            VEXOR_BACKUP_RUN_HELPER,
-            {std::to_string(peers.server().commandPort()), operatorFolder.path(), config.path()},
-            {"XDG_RUNTIME_DIR=" + runtime.path()});
+        vexor::test::PeerProcess helper(VEXOR_BACKUP_RUN_HELPER, helperArguments, helperEnvironment);
         // Kill as soon as the archiver writes into its temporary file.
         bool seen = false;
         const auto deadline = std::chrono::steady_clock::now() + 30s;
@@ -416,20 +506,47 @@ std::string killDuringArchiver()
             }
         }
         ::close(watch);
+        // The helper names the folder too.
+        std::vector<pid_t> archivers = systemBackupProcessesUsing(operatorFolder.path());
+        archivers.erase(std::remove(archivers.begin(), archivers.end(), helper.pid()), archivers.end());
+        for (const pid_t archiver : archivers) {
+            ::kill(archiver, SIGSTOP);
+        }
         ::kill(helper.pid(), SIGKILL);
         helper.stop();
-        report += seen ? "killed while archiving" : "archiver never seen: " + helper.output();
+        if (!seen || archivers.size() != 1) {
+            return "archiver not seen (" + std::to_string(archivers.size()) + "): " + helper.output();
+        }
+        report += "killed while archiving";
+        if (!systemBackupEndsWithin(archivers.front(), 20s)) {
+            report += ", the archiver outlived the client";
+            ::kill(archivers.front(), SIGKILL);
+        }
     }
-    // The orphaned archiver may still finish its file: wait until no process names the folder.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (systemBackupProcessesUsing(operatorFolder.path()) > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);  // no event tells when another process ends
-    }
+    // The process list afterwards.
+    report += " processes:" + std::to_string(systemBackupProcessesUsing(operatorFolder.path()).size());
     for (const std::string& name : systemBackupListFolder(operatorFolder.path())) {
         if (name.rfind(".backup-", 0) != 0) {
             report += " left:" + name;
         }
     }
+    report += " stale:" + std::to_string(systemBackupScratchIn(runtime.path()).size());
+
+    // A live process (this one) holds a backup scratch folder of its own; then a backup starts again.
+    vexor::platform::HeldFolder held;
+    if (held.create(runtime.path(), "vexor-scratch-backup-") != 0) {
+        return report + " no folder held";
+    }
+    peers.server().on(vms_common::backup_restore::kCmdSettingsBackupRequest,
+                      NvRecordingServer::Action{{backupSettingsReply(0, "small")}, false});
+    vexor::test::PeerProcess again(VEXOR_BACKUP_RUN_HELPER, helperArguments, helperEnvironment);
+    again.waitForLine("the helper prints nothing", 60s);  // returns when it ends
+    report += " next run:" + std::to_string(again.stop());
+    const std::string heldName = held.path().substr(runtime.path().size() + 1);
+    const std::vector<std::string> scratch = systemBackupScratchIn(runtime.path());
+    report += scratch == std::vector<std::string>{heldName, heldName + ".lock"}
+                  ? " held kept, stale removed"
+                  : " scratch:" + std::to_string(scratch.size());
     return report;
 }
 
@@ -439,7 +556,7 @@ TEST(SystemBackup_peer_netns_slow, KillDuringArchiverLeavesNoArchive)
     VEXOR_REQUIRE_PROGRAM(archiver, "7zz");
     const auto run = vexor::test::runInNetworkNamespace(killDuringArchiver, 90s);
     VEXOR_REQUIRE_NAMESPACE(run);
-    EXPECT_EQ(run.text, "killed while archiving");
+    EXPECT_EQ(run.text, "killed while archiving processes:0 stale:2 next run:0 held kept, stale removed");
 }
 
 }  // namespace

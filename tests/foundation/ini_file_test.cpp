@@ -82,6 +82,83 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Kamera \xc3\xa4]\r\nName=\xe2\x82\xac",
                   {{"Kamera \xc3\xa4", {{"Name", "\xe2\x82\xac"}}}}}));
 
+// UTF-16 bytes of an ASCII or Latin-1 text, with the byte-order mark first.
+std::string iniUtf16(const std::string& latin1, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : latin1) {
+        const char zero = '\0';
+        bytes += bigEndian ? std::string{zero, c} : std::string{c, zero};
+    }
+    return bytes;
+}
+
+struct IniCheckCase {
+    const char* what;
+    std::string text;
+    Content expected;
+    bool recognised;  // what setTextChecked says
+};
+
+void PrintTo(const IniCheckCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class IniTextChecked_parser : public ::testing::TestWithParam<IniCheckCase> {};
+
+// Editors on other systems save ini files with a byte-order mark or as UTF-16; text that is no ini at all
+// is told apart from an empty one, so that its owner does not write defaults over it.
+TEST_P(IniTextChecked_parser, ReadsUnicodeFormsAndTellsWhatIsNoIni)
+{
+    TIniFile ini(false, false);
+    EXPECT_EQ(ini.setTextChecked(GetParam().text), GetParam().recognised);
+    EXPECT_EQ(contentOf(ini), GetParam().expected);
+    TIniFile viaSetText(false, false);
+    viaSetText.setText(GetParam().text);
+    EXPECT_EQ(contentOf(viaSetText), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IniTextChecked_parser,
+    ::testing::Values(
+        IniCheckCase{"UTF-8 byte-order mark",
+                     "\xEF\xBB\xBF[DefaultUsername]\r\nValue=op\r\n[B]\r\nk=v",
+                     {{"DefaultUsername", {{"Value", "op"}}}, {"B", {{"k", "v"}}}},
+                     true},
+        IniCheckCase{"UTF-16 little endian",
+                     iniUtf16("[A]\r\nName=Stra\xdf"
+                              "e\r\n",
+                              false),
+                     {{"A",
+                       {{"Name", "Stra\xc3\x9f"
+                                 "e"}}}},
+                     true},
+        IniCheckCase{"UTF-16 big endian", iniUtf16("[A]\r\nk=v", true), {{"A", {{"k", "v"}}}}, true},
+        IniCheckCase{"UTF-16 surrogate pair",
+                     std::string("\xFF\xFE[\0A\0]\0\n\0k\0=\0\x3D\xD8\x00\xDE", 18),
+                     {{"A", {{"k", "\xF0\x9F\x98\x80"}}}},
+                     true},
+        IniCheckCase{"UTF-16 with an odd byte count", iniUtf16("[A]\r\nk=v", false) + "x", {}, false},
+        IniCheckCase{"UTF-16 with a lone surrogate", std::string("\xFF\xFE[\0A\0]\0\n\0\x00\xDC", 12), {}, false},
+        IniCheckCase{"UTF-16 without a mark", iniUtf16("[A]\r\nk=v", false).substr(2), {}, false},
+        IniCheckCase{"binary file", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}, false},
+        IniCheckCase{"keys without a section", "k=v\r\nx=1\r\n", {}, false},
+        IniCheckCase{
+            "text after a NUL byte", std::string("[A]\r\nx=1\r\n\0[B]\r\ny=2", 20), {{"A", {{"x", "1"}}}}, false},
+        IniCheckCase{"NUL bytes at the end only", std::string("[A]\r\nx=1\r\n\0\0", 12), {{"A", {{"x", "1"}}}}, true},
+        IniCheckCase{"empty", "", {}, true}, IniCheckCase{"blanks and breaks", " \t\r\n\r\n", {}, true},
+        IniCheckCase{"UTF-8 mark alone", "\xEF\xBB\xBF", {}, true},
+        IniCheckCase{"section without keys", "[A]\r\n", {}, true}));
+
+// A text known to be Unicode by its mark is not taken for Latin-1 as well.
+TEST(IniFile, MarkedTextIsNotConvertedFromLatin1)
+{
+    TIniFile ini(false, true);
+    ini.setText("\xEF\xBB\xBF[Kamera]\r\nName=\xc3\xa4");
+    EXPECT_EQ(ini.readString("Kamera", "Name", ""), "\xc3\xa4");
+}
+
 TEST(IniText, WritesSectionsKeysAndBreaks)
 {
     TIniFile ini(false, false);

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 #include <stdexcept>
 
@@ -123,6 +126,38 @@ TEST(NamedThread, TerminateWakesAPausedThreadAtOnceAndLogsItsId)
     // Terminated for good: no restart.
     thread.SetActive(true);
     EXPECT_FALSE(thread.isActive());
+}
+
+// Marked terminated while a step runs, the thread starts no further step although it stays active; the
+// step in progress runs to its end and Terminate then joins.
+TEST(NamedThread, MarkedTerminatedStartsNoFurtherStep)
+{
+    ProbeThread thread;
+    thread.keepRunning = true;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inStep = false;
+    bool release = false;
+    thread.step = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        inStep = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    };
+    thread.SetActive(true);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return inStep; }));
+    }
+    thread.markTerminated();
+    EXPECT_TRUE(thread.isTerminated());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(finishesWithin([&] { thread.Terminate(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(thread.executes.load(), 1);
 }
 
 TEST(NamedThread, PauseIsReportedOnceWhetherEndingPausedOrRunning)

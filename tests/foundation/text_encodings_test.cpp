@@ -90,6 +90,31 @@ TEST(TextEncodings_parser, Utf8RoundTripsForEveryScalarValueSample)
     EXPECT_EQ(kova::utf8ToWide(kova::wideToUtf8(wide)), wide);
 }
 
+TEST(TextEncodings_parser, Utf16DecodesBothByteOrdersAndRefusesBrokenText)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool bigEndian;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"empty", "", false, std::string()},
+        {"ASCII little endian", std::string("a\0b\0", 4), false, std::string("ab")},
+        {"ASCII big endian", std::string("\0a\0b", 4), true, std::string("ab")},
+        {"two- and three-byte forms", std::string("\xE4\0\xAC\x20", 4), false, std::string("\xC3\xA4\xE2\x82\xAC")},
+        {"surrogate pair", std::string("\xD8\x3D\xDE\x00", 4), true, std::string("\xF0\x9F\x98\x80")},
+        {"NUL unit kept", std::string("\0\0", 2), false, std::string(1, '\0')},
+        {"odd byte count", std::string("a\0b", 3), false, std::nullopt},
+        {"high surrogate at the end", std::string("\xD8\x3D", 2), true, std::nullopt},
+        {"high surrogate before a letter", std::string("\xD8\x3D\0a", 4), true, std::nullopt},
+        {"low surrogate alone", std::string("\xDE\x00\0a", 4), true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kova::utf16ToUtf8(c.bytes, c.bigEndian), c.expected) << c.what;
+    }
+}
+
 TEST(TextEncodings_parser, HexForms)
 {
     const unsigned char raw[] = {0x0A, 0xFF};

@@ -5,13 +5,20 @@
 #include "common/system/logger/logger.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/common/unprivileged_run.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/peer_process.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -122,6 +129,63 @@ INSTANTIATE_TEST_SUITE_P(
                       HostFileCase{"DeepNesting", std::string(100000, '[') + std::string(100000, ']'), false, ""},
                       HostFileCase{"TamperedCipher", "RYXENC_\x02garbage-that-does-not-decrypt", false, ""}),
     [](const ::testing::TestParamInfo<HostFileCase>& info) { return info.param.name; });
+
+// The folders the installation prepares (scripts/prepare-machine-folders.sh) below a root of the test's
+// own: an administrator (here the tests' user, in the folder's group) stores the host, readable by all
+// whatever the umask; another user reads that very file and cannot replace it, and is told why.
+TEST_F(EnterpriseHost, AdministratorStoresAndEveryUserReadsTheOneMachineFile)
+{
+    ScopedTestKeyFile keyFile(keys);
+    // Below /tmp: the tests' own folders are closed to the other user.
+    std::string machine = "/tmp/vexor-machine-XXXXXX";
+    ASSERT_NE(::mkdtemp(machine.data()), nullptr);
+    ::chmod(machine.c_str(), 0755);
+    const group* own = ::getgrgid(::getgid());
+    ASSERT_NE(own, nullptr);
+    const std::string script = vexor::test::dataDir() + "/../../scripts/prepare-machine-folders.sh";
+    ASSERT_EQ(vexor::test::runQuietly("/bin/bash", {script, machine, own->gr_name}), 0);
+    const std::string allUsers = machine + "/var/lib";
+    const std::string folder = allUsers + "/dazevizadadera/dazideze/vexorclient/settings";
+    struct stat info {};
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 02775u);
+    EXPECT_EQ(info.st_gid, ::getgid());
+    ASSERT_EQ(::stat((allUsers + "/dazevizadadera").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+
+    loginTo("users.example");
+    const mode_t umask = ::umask(077);
+    EXPECT_TRUE(storeEnterpriseHost(allUsers));
+    ::umask(umask);
+    ASSERT_EQ(::stat(enterpriseHostFilePath(allUsers).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+
+    const std::string keyText = readFile(keyFile.path());
+    const std::string other = vexor::test::runUnprivileged([&] {
+        // The other user's own key file holds the same site set, as every installation of the site does.
+        const std::string ownKeys = std::string(std::getenv("HOME")) + "/site.keys";
+        writeFile(ownKeys, keyText);
+        ::chmod(ownKeys.c_str(), 0600);
+        crypto::setKeyFilePath(ownKeys);
+        std::string seen = "read:" + loadEnterpriseHost(allUsers);
+        vexor::test::ScopedLogCapture capture;
+        loginTo("elsewhere.example");
+        seen += storeEnterpriseHost(allUsers) ? " stored" : " not stored";
+        seen += capture->contains("error", "written by administrators only") ? " (told why)" : " (silent)";
+        return seen + " read:" + loadEnterpriseHost(allUsers);
+    });
+    EXPECT_EQ(other, "read:users.example not stored (told why) read:users.example");
+    std::filesystem::remove_all(machine);
+}
+
+// Without a root of its own the file is the machine's, the same path for every user, whether that user
+// may write there or not.
+TEST_F(EnterpriseHost, EveryUserUsesTheMachineFolder)
+{
+    const std::string expected = "/var/lib/dazevizadadera/dazideze/vexorclient/settings/enterprisehost.json";
+    const std::string other = vexor::test::runUnprivileged([] { return enterpriseHostFilePath(); });
+    EXPECT_EQ(other, expected);
+}
 
 TEST_F(EnterpriseHost, AFolderInPlaceOfTheFileLoadsEmpty)
 {

@@ -550,7 +550,10 @@ TEST(RestCollectionClient_peer, NotificationsBecomeHandlerCalls)
     client.disconnect();
 }
 
-// A connection the server drops is opened again after 3 s; disconnect ends the wait at once and for good.
+// A connection the server drops is opened again after 3 s and its collections are loaded again; a
+// disconnect ends the wait at once and for good. Every check waits on what the client and the server
+// report, in whatever order a busy machine brings them (the reload on the new connection and the wait
+// after its loss share one worker).
 TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
@@ -565,29 +568,41 @@ TEST(RestCollectionClient_peer, LostConnectionIsOpenedAgainUntilDisconnect)
     info.websocket.port = notifications.port();
     owner.setInfo(info);
     auto users = std::make_shared<RestTestModel>(thread, "users", "/users");
-    RestClient client(owner);
-    client.subscribe(users);
-    client.connect("/close");  // the server says "bye" and closes each connection
-    ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1"));
-    const auto lost = std::chrono::steady_clock::now();
-    ASSERT_TRUE(notifications.waitFor("REQUEST ").find("/close") != std::string::npos);
-    ASSERT_TRUE(thread.waitForNote("owner onConnected", 10s, 2)) << "opened again";
-    const auto again = std::chrono::steady_clock::now() - lost;
-    EXPECT_GE(again, 2900ms);
-    EXPECT_LT(again, 6s);
-    ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0", 10s, 2))
-        << "the collection is loaded again on the new connection";
-    ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1", 10s, 2));
-    // Now waiting again: a disconnect ends the wait without a further attempt. The loss was reported
-    // already; nothing more is.
-    ASSERT_FALSE(notifications.waitFor("REQUEST ").empty()) << "the second connection's request";
-    // Attempts made before the disconnect (on a loaded machine a request can reach the server twice
-    // around a reconnection) are not what is checked here.
-    while (!notifications.waitFor("REQUEST ", 100ms).empty()) {}
+    {
+        RestClient client(owner);
+        client.subscribe(users);
+        client.connect("/close");  // the server says "bye" and closes each connection
+        ASSERT_TRUE(thread.waitForNote("owner onDisconnected 1"));
+        const auto lost = std::chrono::steady_clock::now();
+        ASSERT_TRUE(notifications.waitFor("REQUEST ").find("/close") != std::string::npos);
+        ASSERT_TRUE(thread.waitForNote("owner onConnected", 10s, 2)) << "opened again";
+        EXPECT_GE(std::chrono::steady_clock::now() - lost, 2900ms) << "not before the reconnection wait";
+        ASSERT_TRUE(thread.waitForNote("users: requestFinished 1 load model 'users' 0", 10s, 2))
+            << "the collection is loaded again on the new connection";
+        client.disconnect();
+    }
+
+    // Lost, and waiting for a minute now: the disconnect meets the wait whatever the machine's load, ends
+    // it at once (the unsubscription it sends comes after the waiting step on the worker) and no
+    // connection follows.
+    vexor::test::WsStandin waitingNotifications;
+    ASSERT_TRUE(waitingNotifications.ok());
+    info.websocket.port = waitingNotifications.port();
+    RestOwnerThread waitingThread;
+    RestTestOwner waitingOwner(waitingThread);
+    waitingOwner.setInfo(info);
+    RestClient client(waitingOwner);
+    client.setReconnectWait(60s);
+    client.subscribe(std::make_shared<RestTestModel>(waitingThread, "users", "/users"));
+    client.connect("/close");
+    ASSERT_TRUE(waitingThread.waitForNote("owner onDisconnected 1"));
+    ASSERT_TRUE(waitingNotifications.waitFor("REQUEST ").find("/close") != std::string::npos);
     client.disconnect();
-    EXPECT_EQ(notifications.waitFor("REQUEST ", 4s), "") << "no attempt after disconnect";
-    const std::vector<std::string> notes = thread.notes();
-    EXPECT_EQ(std::count(notes.begin(), notes.end(), "owner onConnected"), 2);
+    EXPECT_TRUE(waitingThread.waitForNote(R"(owner onError 0 2 {"action":"unsubscribe","topics":["users"]})", 10s))
+        << "the disconnect waited for the reconnection wait";
+    EXPECT_EQ(waitingNotifications.waitFor("REQUEST ", 4s), "") << "an attempt after disconnect";
+    const std::vector<std::string> notes = waitingThread.notes();
+    EXPECT_EQ(std::count(notes.begin(), notes.end(), "owner onConnected"), 1) << ::testing::PrintToString(notes);
 }
 
 // A notification service that accepts the connection and never answers the TLS handshake: at the

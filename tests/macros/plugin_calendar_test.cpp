@@ -5,11 +5,13 @@
 
 #include "common/marshalling/data_dict/data_dict_serialization.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/macros/plugin_calendar_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,72 @@ TEST(PluginCalendar, RecurrenceOnTheDaysAsked)
         // Written only on a match.
         EXPECT_EQ(matchedDay, c.matchedDay != 0 ? c.matchedDay : -7) << c.what;
     }
+}
+
+// The direct computation of each frequency's recurrences gives what walking the span day by day gives,
+// matched day included, over many random events: short and decades-long spans, starts before and after
+// 1899-12-30 (where day counts are negative), every frequency, interval, count and until, and dates
+// before, inside and long after the events.
+TEST(PluginCalendar, SameAnswersAsTheDayByDayWalk)
+{
+    std::mt19937 random(20240531);
+    const auto pick = [&random](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    // Whole milliseconds of a day, as date-time texts give them.
+    const auto timeOfDay = [&] { return static_cast<double>(pick(0, 86399999)) / 86400000.0; };
+    const char* const frequencies[] = {"daily", "weekly", "monthly", "yearly", "hourly"};
+    const char* const patterns[] = {"0", "2,4", "1,7", "3", "1,2,3,4,5,6,7", "6"};
+    const int32_t spans[] = {0, 0, 1, 2, 6, 30, 365, 3652, 18262};
+    const double firstDay = dayOf(1400, 1, 1);
+    const double lastDay = dayOf(9999, 12, 31);
+    int matches = 0;
+    for (int n = 0; n < 60000; ++n) {
+        Rule rule;
+        rule.frequency = frequencies[pick(0, 4)];
+        rule.pattern = patterns[pick(0, 5)];
+        rule.interval = static_cast<int32_t>(pick(-1, 13));
+        rule.count = n % 3 == 0 ? 0 : static_cast<int32_t>(pick(-1, 40));
+        const int64_t untilKind = pick(0, 9);
+        // Mostly a day near the starts: a start near 1899-12-30 reaches across day count 0 and its rounding.
+        const bool nearZero = n % 5 == 0;
+        const double startDay =
+            nearZero ? static_cast<double>(pick(-4000, 400)) : static_cast<double>(pick(-693593 + 30000, 2900000));
+        const double sign = startDay < 0 ? -1.0 : 1.0;
+        const double start = startDay + sign * (n % 4 == 0 ? 0.0 : timeOfDay());
+        const double end = start + spans[pick(0, 8)] + (n % 7 == 0 ? -1.0 : 0.0) + timeOfDay() * (n % 2);
+        const double offsets[] = {-3.0, 0.0, 1.0, 7.0, 30.0, 31.0, 365.0, 366.0, 1461.0, 3653.0, 20000.0};
+        double date = std::trunc(start) + offsets[pick(0, 10)] + static_cast<double>(pick(-40, 40));
+        date += n % 6 == 0 ? timeOfDay() * (date < 0 ? -1.0 : 1.0) : 0.0;
+        rule.untilDayCount = untilKind == 0   ? kNan
+                             : untilKind == 1 ? -2.0
+                             : untilKind <= 4 ? date + static_cast<double>(pick(-400, 400)) + timeOfDay()
+                                              : 0.0;
+        if (n % 10 == 1 || n % 10 == 2) {
+            // Days that not every month or year has: 29 February, the 30th and 31st, within the span.
+            uint16_t year = 0;
+            uint16_t month = 0;
+            uint16_t day = 0;
+            kova::TDateTime(end + static_cast<double>(pick(-400, 400))).decodeDate(year, month, day);
+            const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+            date = n % 10 == 1 ? (leap ? dayOf(year, 2, 29) : dayOf(year, 3, 31)) : dayOf(year, 1, 30 + (n / 10) % 2);
+        }
+        if (date < firstDay - 1000 || date > lastDay) {
+            date = start;
+        }
+        int32_t walked = -7;
+        int32_t direct = -7;
+        const bool walkMatch = vexor::test::calendarWalkOccursOn(rule, start, end, date, walked);
+        const bool directMatch = rule.occursOn(start, end, date, direct);
+        ASSERT_EQ(directMatch, walkMatch)
+            << rule.frequency << " pattern " << rule.pattern << " interval " << rule.interval << " count " << rule.count
+            << " until " << rule.untilDayCount << " start " << start << " end " << end << " date " << date;
+        ASSERT_EQ(direct, walked) << rule.frequency << " start " << start << " date " << date;
+        matches += walkMatch ? 1 : 0;
+    }
+    // Both kinds of answer were asked for often.
+    EXPECT_GT(matches, 6000);
+    EXPECT_LT(matches, 54000);
 }
 
 TEST(PluginCalendar, StepsOfTheRule)

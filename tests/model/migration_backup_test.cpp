@@ -2,10 +2,17 @@
 // keeps 20 and touches only dated folders, and that an incomplete copy never looks like a backup.
 #include "common/model/migration/migration_backup.h"
 
+#include "common/platform/platform_held_folders.h"
+#include "common/system/crypto/crypto_keys.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -85,8 +92,112 @@ TEST(ConfigurationBackup, CopiesTheSettingsFilesIntoOneDatedFolder)
               (std::vector<std::string>{"UPPER.INI", "VexorClient.ini", "cache.db", "layouts.ini", "layouts/a.ini",
                                         "layouts/old/b.xml", "list.txt", "status.xml", "user.json"}));
     EXPECT_TRUE(fs::is_directory(root + folders[0] + "/empty"));
-    EXPECT_EQ(vexor::test::readFile(root + folders[0] + "/layouts/old/b.xml"), "content of layouts/old/b.xml");
+    // The files the migration encrypts are kept encrypted as it stores them, the others as they are.
+    // "VexorClient.ini" is kept plain by the migration, but this one is no ini text: nobody can tell
+    // whether it holds a password.
+    for (const char* encrypted :
+         {"UPPER.INI", "VexorClient.ini", "layouts.ini", "layouts/a.ini", "layouts/old/b.xml", "status.xml"}) {
+        const std::string copy = vexor::test::readFile(root + folders[0] + "/" + encrypted);
+        EXPECT_TRUE(crypto::hasEncryptedPrefix(copy)) << encrypted;
+        EXPECT_EQ(crypto::decrypt(copy), std::string("content of ") + encrypted);
+    }
+    for (const char* plain : {"cache.db", "list.txt", "user.json"}) {
+        EXPECT_EQ(vexor::test::readFile(root + folders[0] + "/" + plain), std::string("content of ") + plain);
+    }
     EXPECT_EQ(backup.backups(), (std::vector<std::string>{root + folders[0]}));
+}
+
+// The backup is its owner's alone; a plain-kept ini holding a password is encrypted whole, one already
+// stored encrypted is kept as it is, and files in "vca" folders stay as the migration leaves them.
+TEST(ConfigurationBackup, CopiesAreOwnerOnlyAndHideWhatTheMigrationEncrypts)
+{
+    vexor::test::TempDir dir;
+    const std::string settings = dir.path() + "/settings/";
+    fs::create_directories(settings + "vca");
+    const std::string withPassword = "[DefaultPassword]\r\nValue=Secret-Pass 1\r\n";
+    const std::string keyedPassword = "[Server]\r\nHost=h\r\nAdminPassword=Secret-Pass 2\r\n";
+    const std::string stored = *crypto::encrypt("[Layout]\r\nPassword=Secret-Pass 3\r\n");
+    vexor::test::writeFile(settings + "VexorClient.ini", withPassword);
+    vexor::test::writeFile(settings + "resolutions.ini", keyedPassword);
+    vexor::test::writeFile(settings + "statuscolors.ini", "[Colors]\r\nOk=green\r\nPassword=\r\n");
+    vexor::test::writeFile(settings + "layouts.ini", stored);
+    vexor::test::writeFile(settings + "vca/rules.xml", "<rules/>");
+    // Whatever the umask lets through.
+    const mode_t umask = ::umask(0);
+    ConfigurationBackup backup(std::make_shared<FileHelper>(dir.path() + "/b/"), "2.6.0", dir.path() + "/b/", settings,
+                               "20240102-030405");
+    backup.backup();
+    ::umask(umask);
+
+    const std::string copy = dir.path() + "/b/20240102-030405-2.6.0/";
+    for (const std::string& folder : {dir.path() + "/b", copy, copy + "vca"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+    for (const std::string& file : filesBelow(copy)) {
+        struct stat info {};
+        ASSERT_EQ(::stat((copy + file).c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
+        EXPECT_EQ(vexor::test::readFile(copy + file).find("Secret-Pass"), std::string::npos) << file;
+    }
+    EXPECT_EQ(crypto::decrypt(vexor::test::readFile(copy + "VexorClient.ini")), withPassword);
+    EXPECT_EQ(crypto::decrypt(vexor::test::readFile(copy + "resolutions.ini")), keyedPassword);
+    EXPECT_EQ(vexor::test::readFile(copy + "statuscolors.ini"), "[Colors]\r\nOk=green\r\nPassword=\r\n");
+    EXPECT_EQ(vexor::test::readFile(copy + "layouts.ini"), stored);
+    EXPECT_EQ(vexor::test::readFile(copy + "vca/rules.xml"), "<rules/>");
+}
+
+// A copy that could not be encrypted is not kept in the clear: the backup fails as a whole.
+TEST(ConfigurationBackup, FileThatCannotBeEncryptedFailsTheBackup)
+{
+    vexor::test::ScopedLogCapture log;
+    vexor::test::TempDir dir;
+    vexor::test::TempDir keys;
+    makeSettings(dir.path() + "/settings");
+    const std::string root = dir.path() + "/backup/";
+    // A local set that is there but unusable: it is neither replaced nor used.
+    vexor::test::writeFile(keys.file("broken.keys"), "[local]\nblock=00\n");
+    ::chmod(keys.file("broken.keys").c_str(), 0600);
+    crypto::setKeyFilePath(keys.file("broken.keys"));
+    {
+        ConfigurationBackup backup(std::make_shared<FileHelper>(root), "2.6.0", root, dir.path() + "/settings/",
+                                   "20240102-030405");
+        backup.backup();
+    }
+    crypto::setKeyFilePath("");
+    EXPECT_TRUE(entriesOf(root).empty());
+    EXPECT_TRUE(log->contains("error", "could not be encrypted"));
+}
+
+// The copy of a run that was killed (it holds the old settings, passwords included) goes when the next
+// backup object is made, at the next start; the copy a live process is making stays.
+TEST(ConfigurationBackup, StagingFoldersOfKilledRunsGoAtTheNextStart)
+{
+    vexor::test::TempDir dir;
+    const std::string root = dir.path() + "/backup/";
+    fs::create_directories(root);
+    makeSettings(dir.path() + "/settings");
+    vexor::platform::HeldFolder live;
+    ASSERT_EQ(live.create(dir.path() + "/backup", ".incomplete-"), 0);
+    fs::create_directories(root + ".incomplete-legacy");  // left by a version without locks
+    vexor::test::writeFile(root + ".incomplete-legacy/VexorClient.ini", "[DefaultPassword]\r\nValue=x\r\n");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        vexor::platform::HeldFolder killed;
+        killed.create(dir.path() + "/backup", ".incomplete-");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(entriesOf(root).size(), 5u);
+
+    ConfigurationBackup backup(std::make_shared<FileHelper>(root), "2.6.0", root, dir.path() + "/settings/",
+                               "20240102-030405");
+    const std::string liveName = fs::path(live.path()).filename().string();
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{liveName, liveName + ".lock"}));
+    backup.backup();
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{liveName, liveName + ".lock", "20240102-030405-2.6.0"}));
 }
 
 TEST(ConfigurationBackup, NameWithoutVersionEndsInAHyphen)
@@ -190,7 +301,8 @@ TEST(ConfigurationBackup, SecondBackupOfTheSameSecondReplacesNothing)
                                "20240102-030405");
     second.backup();
     EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"20240102-030405-2.6.0"}));
-    EXPECT_EQ(vexor::test::readFile(root + "20240102-030405-2.6.0/layouts.ini"), "content of layouts.ini");
+    EXPECT_EQ(crypto::decrypt(vexor::test::readFile(root + "20240102-030405-2.6.0/layouts.ini")),
+              "content of layouts.ini");
     EXPECT_TRUE(log->contains("error", "could not rename"));
 }
 

@@ -123,14 +123,15 @@ TEST_F(StartupOverOlderSettings, OptionsSurviveTheMigrationAndTheFileIsPlainAgai
     // What the older version's migration leaves: the options file encrypted whole, other settings too.
     EXPECT_TRUE(crypto::hasEncryptedPrefix(vexor::test::readFile(clientIni())));
     EXPECT_TRUE(crypto::hasEncryptedPrefix(vexor::test::readFile(dirs_.settingsDirectory + "layouts.ini")));
-    // The backup holds the files as they were, credentials included.
+    // The backup holds the files as they were, credentials included, and, since the file holds a password,
+    // encrypted with the local key set.
     std::vector<std::string> backups;
     for (const auto& entry : fs::directory_iterator(dirs_.backupDirectory)) {
         backups.push_back(entry.path().string());
     }
     ASSERT_EQ(backups.size(), 1u);
     EXPECT_EQ(fs::path(backups[0]).filename().string().substr(15), "-2.4.28");
-    EXPECT_EQ(vexor::test::readFile(backups[0] + "/VexorClient.ini"), olderClientIni);
+    EXPECT_EQ(crypto::decrypt(vexor::test::readFile(backups[0] + "/VexorClient.ini")), olderClientIni);
     const std::string log = vexor::test::readFile(dirs_.logDirectory + "migration.log");
     EXPECT_NE(log.find("End of migration to version, 2.6.0 Ok"), std::string::npos);
     EXPECT_NE(log.find("End of migration to version, 2.6.1 Ok"), std::string::npos);

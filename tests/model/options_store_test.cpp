@@ -6,6 +6,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
+#include "tests/common/unprivileged_run.h"
 #include "tests/foundation/crypto_test_keys.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 using vms_common::kova_core::getPortOption;
 using vms_common::kova_core::IniOptions;
@@ -309,6 +312,130 @@ TEST(OptionsStore, FileThatDoesNotDecryptAndCannotBeMovedIsNeverReplaced)
     options.load();
     EXPECT_EQ(options.getInt(optMinutes), 9);
     EXPECT_TRUE(options.save());
+}
+
+// The names beside the file in its folder.
+std::vector<std::string> optionsAsideNames(const std::string& folder, const std::string& file)
+{
+    std::vector<std::string> aside;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != file) {
+            aside.push_back(name);
+        }
+    }
+    return aside;
+}
+
+// UTF-16 bytes of an ASCII text, byte-order mark first.
+std::string optionsUtf16(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+struct UnicodeFileCase {
+    const char* name;
+    std::string content;
+};
+
+void PrintTo(const UnicodeFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OptionsStoreUnicode : public ::testing::TestWithParam<UnicodeFileCase> {};
+
+// A file saved with a byte-order mark or as UTF-16 keeps every value, the first section included.
+TEST_P(OptionsStoreUnicode, EveryValueIsRead)
+{
+    vexor::test::TempDir dir;
+    const std::string file = dir.file("Test.ini");
+    vexor::test::writeFile(file, GetParam().content);
+    TestOptions options(file);
+    ASSERT_TRUE(options.loadAndSave());
+    EXPECT_EQ(options.getInt(optMinutes), 77);
+    EXPECT_EQ(options.getString(optDecoder), "vaapi");
+    EXPECT_FALSE(options.getBool(optEnabled));
+    EXPECT_EQ(writtenValue(vexor::test::readFile(file), "Minutes"), "77");
+    EXPECT_TRUE(optionsAsideNames(dir.path(), "Test.ini").empty());
+}
+
+const char* const kOptionsUnicodeText =
+    "[Minutes]\r\nValue=77\r\n\r\n[Decoder]\r\nValue=vaapi\r\n\r\n[Enabled]\r\nValue=0\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OptionsStoreUnicode,
+    ::testing::Values(UnicodeFileCase{"Utf8Mark", std::string("\xEF\xBB\xBF") + kOptionsUnicodeText},
+                      UnicodeFileCase{"Utf16", optionsUtf16(kOptionsUnicodeText)}),
+    [](const ::testing::TestParamInfo<UnicodeFileCase>& info) { return std::string(info.param.name); });
+
+// A file that does not read as an ini is not replaced by defaults: it is kept aside, reported as an error.
+TEST(OptionsStore, FileThatIsNoIniIsKeptAsideNotOverwritten)
+{
+    vexor::test::ScopedLogCapture log;
+    vexor::test::TempDir dir;
+    const std::string file = dir.file("Test.ini");
+    const std::string garbage("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    vexor::test::writeFile(file, garbage);
+    TestOptions options(file);
+    options.load();
+    EXPECT_TRUE(log->contains("error", "does not read as an ini file"));
+    EXPECT_EQ(vexor::test::readFile(file), garbage) << "loading alone changes nothing";
+    ASSERT_TRUE(options.save());
+    const std::vector<std::string> aside = optionsAsideNames(dir.path(), "Test.ini");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::regex_match(aside[0], std::regex(R"(Test\.ini\.[0-9]{8}-[0-9]{6}\.unrecognised)"))) << aside[0];
+    EXPECT_EQ(vexor::test::readFile(dir.file(aside[0])), garbage);
+    EXPECT_EQ(writtenValue(vexor::test::readFile(file), "Minutes"), "5");
+}
+
+// A file this user may not read (mode 0200) is kept aside, not replaced by defaults. Run as a user without
+// root's rights, who cannot read past the mode.
+TEST(OptionsStore, FileThatCannotBeReadIsKeptAsideNotOverwritten)
+{
+    const std::string text = vexor::test::runUnprivileged([] {
+        vexor::test::TempDir dir;
+        const std::string file = dir.file("Test.ini");
+        vexor::test::writeFile(file, "[Minutes]\r\nValue=77\r\n");
+        ::chmod(file.c_str(), 0200);
+        vexor::test::ScopedLogCapture log;
+        TestOptions options(file);
+        const bool saved = options.loadAndSave();
+        std::string report = std::string(saved ? "saved" : "not saved") +
+                             " minutes=" + std::to_string(options.getInt(optMinutes)) +
+                             (log->contains("error", "it cannot be read: Permission denied") ? " logged" : " silent");
+        for (const std::string& name : optionsAsideNames(dir.path(), "Test.ini")) {
+            const std::string aside = dir.file(name);
+            ::chmod(aside.c_str(), 0600);
+            report += std::regex_match(name, std::regex(R"(Test\.ini\.[0-9]{8}-[0-9]{6}\.unreadable)"))
+                          ? " aside:" + vexor::test::readFile(aside)
+                          : " other:" + name;
+        }
+        return report + " now:" + writtenValue(vexor::test::readFile(file), "Minutes").value_or("none");
+    });
+    EXPECT_EQ(text, "saved minutes=5 logged aside:[Minutes]\r\nValue=77\r\n now:5");
+}
+
+// An option set whose save never writes (another program's file) leaves a file it cannot use where it is.
+TEST(OptionsStore, FileThatCannotBeUsedStaysWhereItIsWhenNothingIsSaved)
+{
+    class ReadOnlyOptions : public TestOptions {
+    public:
+        using TestOptions::TestOptions;
+        bool save() override { return false; }
+    };
+    vexor::test::TempDir dir;
+    const std::string file = dir.file("Test.ini");
+    vexor::test::writeFile(file, std::string("\0\0binary", 8));
+    ReadOnlyOptions options(file);
+    EXPECT_FALSE(options.loadAndSave());
+    EXPECT_EQ(vexor::test::readFile(file), std::string("\0\0binary", 8));
+    EXPECT_TRUE(optionsAsideNames(dir.path(), "Test.ini").empty());
 }
 
 TEST(OptionsStore, ToTextAfterPartialTextHoldsEveryOptionWithItsDescription)

@@ -7,12 +7,16 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
+#include "tests/peers/http_peers.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace kc = vms_common::kova_core;
 namespace fs = std::filesystem;
@@ -37,16 +41,19 @@ protected:
         writeFile(settings_ + "/sub/layout.xml", "<layout/>");
     }
 
+    // Everything in the archive, unpacked by the archiver itself.
     std::string unpack(const std::string& zip)
     {
-        std::string target = temp_.file("unpacked");
-        EXPECT_TRUE(kc::restoreSettingsFromZip(zip, target));
+        const std::string target = temp_.file("unpacked");
+        EXPECT_EQ(kova::executeProcessAndWait(vexor::test::findProgram("7zz"), {"x", "-y", "-o" + target, zip}), 0);
         return target;
     }
 
     vexor::test::TempDir temp_;
     std::string settings_;
 };
+
+constexpr uint64_t kZipTestLimit = 1u << 20;
 
 bool isFolder(const std::string& path)
 {
@@ -104,13 +111,14 @@ TEST_F(ZipArchive, PathsReachTheArchiverUnchanged)
     // Blanks, quotes and shell syntax are parts of the names, never commands.
     const std::string folder = temp_.file("odd \"name\" $(touch pwned) 'x'");
     fs::create_directories(folder);
-    writeFile(folder + "/a b.txt", "content");
+    const std::string member = "a b \"$(touch pwned)\" ;x.txt";
+    writeFile(folder + "/" + member, "content");
     const std::string zip = temp_.file("odd \"zip\" ; echo.zip");
     TRyxMemoryStream stream;
-    ASSERT_TRUE(kc::createZipFromFolder(zip, folder, stream));
+    ASSERT_TRUE(kc::createZipFromFilesInFolder(zip, folder, stream));
     std::string target = temp_.file("out \"dir\" $HOME");
-    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, target));
-    EXPECT_EQ(readFile(target + "/odd \"name\" $(touch pwned) 'x'/a b.txt"), "content");
+    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, target, member, kZipTestLimit));
+    EXPECT_EQ(readFile(target + "/" + member), "content");
     EXPECT_FALSE(fs::exists("pwned"));
     EXPECT_FALSE(fs::exists(temp_.file("pwned")));
 }
@@ -133,7 +141,7 @@ TEST_F(ZipArchive, MissingArchiverDeletesTheOldZipAndReportsFailure)
 
     EXPECT_FALSE(kc::createZipFromFilesInFolder(zip, settings_, stream));
     std::string target = temp_.path();
-    EXPECT_FALSE(kc::restoreSettingsFromZip(temp_.file("any.zip"), target));
+    EXPECT_FALSE(kc::restoreSettingsFromZip(temp_.file("any.zip"), target, "vexorclient.ini", kZipTestLimit));
 }
 
 TEST_F(ZipArchive, FailingArchiverIsReportedAndLeavesNoArchive)
@@ -156,14 +164,14 @@ TEST_F(ZipArchive, RestoreOfABadArchiveReportsFailure)
     writeFile(zip, "PK\x03\x04 this is not really a zip archive");
     vexor::test::ScopedLogCapture capture;
     std::string target = temp_.file("restore");
-    EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target));
+    EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target, "settings.zip", kZipTestLimit));
     EXPECT_TRUE(capture->contains("info", "INFO: Start process: '" + kc::archiverPath() +
                                               "' to restore settings: 'broken.zip'"));
     EXPECT_TRUE(capture->contains("error", "ERROR: archiver '"));
     EXPECT_FALSE(capture->contains("INFO: settings are restored"));
 
     std::string missingTarget = temp_.file("restore2");
-    EXPECT_FALSE(kc::restoreSettingsFromZip(temp_.file("no such.zip"), missingTarget));
+    EXPECT_FALSE(kc::restoreSettingsFromZip(temp_.file("no such.zip"), missingTarget, "settings.zip", kZipTestLimit));
 }
 
 TEST_F(ZipArchive, RestoreWithoutTargetUnpacksBesideTheZip)
@@ -175,9 +183,10 @@ TEST_F(ZipArchive, RestoreWithoutTargetUnpacksBesideTheZip)
 
     vexor::test::ScopedLogCapture capture;
     std::string target;
-    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, target));
+    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, target, "vexorclient.ini", kZipTestLimit));
     EXPECT_EQ(target, temp_.path());
-    EXPECT_EQ(readFile(temp_.file("sub/layout.xml")), "<layout/>");
+    EXPECT_EQ(readFile(temp_.file("vexorclient.ini")), "[General]\nport=10000\n");
+    EXPECT_FALSE(fs::exists(temp_.file("sub")));
     EXPECT_TRUE(capture->contains("info", "INFO: settings are restored"));
 }
 
@@ -188,31 +197,64 @@ TEST_F(ZipArchive, RestoreOverwritesWithoutAskingAndEmptyZipPathFails)
     ASSERT_TRUE(kc::createZipFromFilesInFolder(zip, settings_, stream));
     writeFile(settings_ + "/vexorclient.ini", "changed since the backup");
     std::string target = settings_;
-    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, target));
+    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, target, "vexorclient.ini", kZipTestLimit));
     EXPECT_EQ(readFile(settings_ + "/vexorclient.ini"), "[General]\nport=10000\n");
 
     std::string untouched = "keep me";
-    EXPECT_FALSE(kc::restoreSettingsFromZip("", untouched));
+    EXPECT_FALSE(kc::restoreSettingsFromZip("", untouched, "vexorclient.ini", kZipTestLimit));
     EXPECT_EQ(untouched, "keep me");
+    EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target, "", kZipTestLimit));
 }
 
-TEST_F(ZipArchive, EntriesNamingParentOrAbsolutePathsStayBelowTheTarget)
+// Only the named member at the archive's top is unpacked: nothing else of a received archive reaches the
+// disk, whatever its entries are called (made by Python's zipfile module).
+TEST_F(ZipArchive, OnlyTheMemberAtTheTopIsUnpacked)
 {
-    // A received archive with hostile entry names, made by Python's zipfile module.
     const std::string zip = temp_.file("hostile.zip");
     const std::string script = "import zipfile,sys\n"
                                "z=zipfile.ZipFile(sys.argv[1],'w')\n"
                                "z.writestr('../escaped.txt','x')\n"
                                "z.writestr('/absolute.txt','y')\n"
+                               "z.writestr('sub/settings.zip','deep')\n"
+                               "z.writestr('settings.zip','top')\n"
+                               "z.writestr('other.txt','other')\n"
                                "z.close()\n";
     ASSERT_EQ(kova::executeProcessAndWait("/usr/bin/python3", {"-c", script, zip}), 0);
     const std::string target = temp_.file("inner/target");
     fs::create_directories(target);
     std::string restoreTarget = target;
-    kc::restoreSettingsFromZip(zip, restoreTarget);
-    EXPECT_FALSE(fs::exists(temp_.file("inner/escaped.txt")));
+    ASSERT_TRUE(kc::restoreSettingsFromZip(zip, restoreTarget, "settings.zip", kZipTestLimit));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::recursive_directory_iterator(temp_.file("inner"))) {
+        written.push_back(fs::relative(entry.path(), temp_.file("inner")).string());
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"target", "target/settings.zip"}));
+    EXPECT_EQ(readFile(target + "/settings.zip"), "top");
     EXPECT_FALSE(fs::exists("/absolute.txt"));
-    EXPECT_TRUE(fs::exists(target + "/escaped.txt"));
+}
+
+// A member that unpacks to more than the limit (here 1 GiB of zeros in an archive of about 1 MB) fails
+// once the limit is written, so it cannot fill the disk.
+TEST_F(ZipArchive, MemberLargerThanTheLimitFailsAtTheLimit)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    const std::string zip = temp_.file("expanding.zip");
+    ASSERT_EQ(
+        kova::executeProcessAndWait(python, {vexor::test::peersDir() + "/zip_bomb.py", zip, "settings.zip", "1024"}),
+        0);
+    ASSERT_LT(fs::file_size(zip), 2u << 20);
+    vexor::test::ScopedLogCapture capture;
+    std::string target = temp_.file("restore");
+    fs::create_directories(target);
+    const uint64_t limit = 16u << 20;
+    EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target, "settings.zip", limit));
+    EXPECT_TRUE(capture->contains("error", "'settings.zip' in '" + zip + "' unpacks to more than 16777216 bytes"));
+    uintmax_t written = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target)) {
+        written += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    EXPECT_LE(written, limit);
 }
 
 TEST_F(ZipArchive, ArchiverThatWarnsOrCannotStartIsAFailure)
@@ -245,7 +287,7 @@ TEST_F(ZipArchive, ArchiverThatWarnsOrCannotStartIsAFailure)
 
         writeFile(zip, "any bytes");
         std::string target = temp_.file("target");
-        EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target)) << c.name;
+        EXPECT_FALSE(kc::restoreSettingsFromZip(zip, target, "settings.zip", kZipTestLimit)) << c.name;
         EXPECT_FALSE(capture->contains("INFO: settings are restored")) << c.name;
     }
 }

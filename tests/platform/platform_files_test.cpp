@@ -2,6 +2,7 @@
 
 #include "tests/common/file_lock_support.h"
 #include "tests/common/test_support.h"
+#include "tests/common/unprivileged_run.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -388,6 +390,20 @@ TEST(PlatformAtomicSave, ReadFileLockedReadsEverything)
     EXPECT_EQ(out, big);
     EXPECT_EQ(vp::readFileLocked(dir.file("missing"), out), ENOENT);
     EXPECT_EQ(out, big);
+}
+
+// A file the user may write but not read (mode 0200) is reported as not readable, not as a read error.
+TEST(PlatformAtomicSave, ReadFileLockedOfAWriteOnlyFileIsRefused)
+{
+    const std::string seen = vexor::test::runUnprivileged([] {
+        TempDir dir;
+        writeFile(dir.file("secret"), "x");
+        ::chmod(dir.file("secret").c_str(), 0200);
+        std::string out = "unchanged";
+        const int error = vp::readFileLocked(dir.file("secret"), out);
+        return std::string(std::strerror(error)) + " " + out;
+    });
+    EXPECT_EQ(seen, "Permission denied unchanged");
 }
 
 // ---- Copy, move, remove --------------------------------------------------------------------------

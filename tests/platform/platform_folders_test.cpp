@@ -2,6 +2,7 @@
 
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
+#include "tests/common/unprivileged_run.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,13 +82,21 @@ TEST(PlatformFolders, DocumentsComeFromUserDirs)
 
 TEST(PlatformFolders, AllUsersFolderIsASettingWithADefault)
 {
-    const std::string expectedDefault =
-        access("/var/lib", W_OK) == 0 ? std::string("/var/lib") : vp::userDataFolder() + "/all-users";
-    EXPECT_EQ(vp::allUsersDataFolder(), expectedDefault);
+    EXPECT_EQ(vp::allUsersDataFolder(), "/var/lib");
     vp::setAllUsersDataFolder("/srv/vexor/");
     EXPECT_EQ(vp::allUsersDataFolder(), "/srv/vexor");
     vp::setAllUsersDataFolder("");
-    EXPECT_EQ(vp::allUsersDataFolder(), expectedDefault);
+    EXPECT_EQ(vp::allUsersDataFolder(), "/var/lib");
+}
+
+// The all-users folder is the machine's for every user, also for one who may not write to it: a folder
+// of each user's own would make users read different files.
+TEST(PlatformFolders, AllUsersFolderIsTheSameForAUserWhoCannotWriteThere)
+{
+    const std::string seen = vexor::test::runUnprivileged([] {
+        return std::string(access("/var/lib", W_OK) == 0 ? "writable " : "read-only ") + vp::allUsersDataFolder();
+    });
+    EXPECT_EQ(seen, "read-only /var/lib");
 }
 
 TEST(PlatformFolders, RuntimeFolderIsTheXdgOneWhenPrivate)

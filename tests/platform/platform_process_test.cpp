@@ -1,6 +1,8 @@
 #include "common/platform/platform_process.h"
 #include "common/platform/platform_system.h"
 
+#include "tests/common/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <locale.h>
@@ -12,10 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +33,19 @@ bool alreadyReaped(int pid)
 {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+// Whether the process ends within the time (any process, not only a child).
+bool endsWithin(int pid, std::chrono::milliseconds timeout)
+{
+    const int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) {
+        return false;
+    }
+    pollfd ready{fd, POLLIN, 0};
+    const bool ended = poll(&ready, 1, static_cast<int>(timeout.count())) == 1;
+    close(fd);
+    return ended;
 }
 
 // A file without any execute permission in the test's own temp folder.
@@ -142,6 +160,84 @@ TEST(PlatformProcess, WaitForEndLeavesTheChildToReap)
     EXPECT_EQ(waitForProcess(pid), 7);
     EXPECT_TRUE(alreadyReaped(pid));
     EXPECT_EQ(waitForProcessEnd(pid), ECHILD);
+}
+
+// Children started with options (by fork and exec) behave as spawned ones do: arguments, input, status,
+// start failures, a clean signal mask.
+TEST(PlatformProcess, ChildrenWithOptionsStartAsOthersDo)
+{
+    SpawnOptions options;
+    options.endsWithCaller = true;
+    options.fileSizeLimit = 1 << 20;
+    int error = -1;
+    int pid = spawnProcess("/bin/sh", {"-c", "exit $0", "42"}, &error, options);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(waitForProcess(pid), 42);
+
+    EXPECT_EQ(spawnProcess("/nonexistent/program", {}, &error, options), -1);
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(spawnProcess(plainFile(), {}, &error, options), -1);
+    EXPECT_EQ(error, EACCES);
+
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp ? tmp : "/tmp") + "/stdin-copy-forked";
+    const std::string input = "secret\n";
+    // Standard input is the text, standard output /dev/null, and no other descriptor of ours is open.
+    pid = spawnProcessWithInput("/bin/sh", {"-c", "cat > \"$0\"; echo seen; ls /proc/self/fd | wc -l >> \"$0\"", out},
+                                input, &error, options);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForProcess(pid), 0);
+    // 0, 1, 2 and the descriptor ls lists its folder with.
+    EXPECT_EQ(vexor::test::readFile(out), input + "4\n");
+
+    sigset_t block;
+    sigset_t old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &block, &old), 0);
+    pid = spawnProcess("/bin/sh", {"-c", "kill -TERM $$; exit 0"}, nullptr, options);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForProcess(pid), 128 + SIGTERM);
+}
+
+// A child that ends with its caller is killed when the thread that started it ends, the way it is when
+// the whole process is killed; without the option it goes on running.
+TEST(PlatformProcess, ChildEndsWithTheThreadThatStartedIt)
+{
+    for (const bool endsWithCaller : {true, false}) {
+        SpawnOptions options;
+        options.endsWithCaller = endsWithCaller;
+        int pid = -1;
+        std::thread([&] { pid = spawnProcess("/bin/sleep", {"60"}, nullptr, options); }).join();
+        ASSERT_GT(pid, 0);
+        if (endsWithCaller) {
+            EXPECT_TRUE(endsWithin(pid, std::chrono::seconds(20)));
+            EXPECT_EQ(waitForProcess(pid), 128 + SIGKILL);
+        } else {
+            siginfo_t info{};
+            ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+            EXPECT_EQ(info.si_pid, 0) << "ended with its caller although not asked to";
+            killProcess(pid);
+            EXPECT_EQ(waitForProcess(pid), 128 + SIGKILL);
+        }
+    }
+}
+
+// A child may not write a file beyond its limit: the write fails and ends it (SIGXFSZ).
+TEST(PlatformProcess, FileSizeLimitStopsAChildThatWritesMore)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string out = std::string(tmp ? tmp : "/tmp") + "/limited";
+    SpawnOptions options;
+    options.fileSizeLimit = 100000;
+    const int pid = spawnProcess("/bin/sh", {"-c", "head -c 5000000 /dev/zero > \"$0\"", out}, nullptr, options);
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(waitForProcess(pid), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, 100000);
 }
 
 TEST(PlatformProcess, FindsProgramsOnThePath)

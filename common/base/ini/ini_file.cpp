@@ -7,8 +7,11 @@
 #include "common/base/text/text_conversions.h"
 #include "common/system/crypto/crypto_settings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <locale>
+#include <optional>
+#include <string_view>
 
 namespace kova {
 
@@ -49,6 +52,34 @@ std::string latin1ToUtf8(const std::string& text)
         }
     }
     return out;
+}
+
+enum class IniEncoding { unmarked, unicode, brokenUtf16 };
+
+// Drops a UTF-8 byte-order mark and turns UTF-16 with its byte-order mark (either byte order) into UTF-8,
+// as editors on other systems save ini files; text without a mark is left as it is.
+IniEncoding iniTakeUnicodeText(std::string& text)
+{
+    const auto startsWith = [&text](std::string_view mark) { return text.compare(0, mark.size(), mark) == 0; };
+    if (startsWith("\xEF\xBB\xBF")) {
+        text.erase(0, 3);
+        return IniEncoding::unicode;
+    }
+    const bool littleEndian = startsWith("\xFF\xFE");
+    if (!littleEndian && !startsWith("\xFE\xFF")) {
+        return IniEncoding::unmarked;
+    }
+    std::optional<std::string> utf8 = kova::utf16ToUtf8(std::string_view(text).substr(2), !littleEndian);
+    if (!utf8) {
+        return IniEncoding::brokenUtf16;
+    }
+    text = std::move(*utf8);
+    return IniEncoding::unicode;
+}
+
+bool iniIsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 // A whole decimal number with any number of leading signs; the stream reads then allow one sign only. Ini
@@ -208,13 +239,32 @@ std::string TIniFile::getText() const
 
 void TIniFile::setText(const std::string& input)
 {
-    std::string text = encrypted_ ? crypto::decrypt(input) : input;
-    if (convertLatin1_) {
+    setTextChecked(input);
+}
+
+bool TIniFile::setTextChecked(const std::string& input)
+{
+    sections_.clear();
+    std::string text;
+    if (encrypted_) {
+        std::optional<std::string> plain = crypto::tryDecrypt(input);
+        if (!plain) {
+            return false;
+        }
+        text = std::move(*plain);
+    } else {
+        text = input;
+    }
+    const IniEncoding encoding = iniTakeUnicodeText(text);
+    if (encoding == IniEncoding::brokenUtf16) {
+        return false;
+    }
+    if (convertLatin1_ && encoding == IniEncoding::unmarked) {
         text = latin1ToUtf8(text);
         modified_ = true;
     }
-    sections_.clear();
     std::string sectionName;
+    bool sectionLineSeen = false;
     const size_t end = std::min(text.size(), text.find('\0'));
     size_t pos = 0;
     while (pos < end) {
@@ -236,6 +286,7 @@ void TIniFile::setText(const std::string& input)
         }
         if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
             sectionName.assign(line.substr(1, line.size() - 2));
+            sectionLineSeen = true;
             continue;
         }
         const size_t eq = line.find('=');
@@ -246,6 +297,9 @@ void TIniFile::setText(const std::string& input)
         // The first occurrence of a key wins.
         keys.emplace(std::string(line.substr(0, eq)), std::string(line.substr(eq + 1)));
     }
+    // What follows a NUL byte is not read: a file that goes on after one is no ini text of ours.
+    const bool restAfterNul = end < text.size() && text.find_first_not_of('\0', end) != std::string::npos;
+    return !restAfterNul && (sectionLineSeen || iniIsBlank(text));
 }
 
 bool TIniFile::ReadFile()

@@ -76,8 +76,13 @@ public:
     // The text form; for an encrypted ini its stored form ("" when it cannot be encrypted, logged).
     std::string getText() const override;
     // Replaces the whole content by the parsed text (decrypted first when encrypted; a stored form that
-    // does not decrypt gives an empty ini).
+    // does not decrypt gives an empty ini). A UTF-8 byte-order mark is skipped, and UTF-16 that starts
+    // with its byte-order mark is read as the same text in UTF-8.
     void setText(const std::string& text) override;
+    // setText, and whether the text read as an ini at all: false when it does not decrypt, is UTF-16 that
+    // does not decode, goes on after a NUL byte, or is neither blank nor holds a section line (another
+    // encoding, a binary file). An owner must not write defaults over a file that gave false.
+    bool setTextChecked(const std::string& text);
 
     // Loads the bound file; a file that cannot be opened or is empty leaves the content as it was.
     // Clears modified when a non-empty file was opened. True when the file was read.

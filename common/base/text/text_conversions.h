@@ -193,6 +193,10 @@ std::wstring utf8ToWide(const std::string& text);
 // Wide text (UTF-32 code points) to UTF-8; values that are no Unicode scalar value give U+FFFD.
 std::string wideToUtf8(const std::wstring& text);
 
+// UTF-16 bytes (no byte-order mark) in the given byte order to UTF-8; nothing for an odd byte count or a
+// surrogate without its partner, so that text in another encoding is not taken for UTF-16.
+std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
 // Upper-case hexadecimal, two characters per byte, high nibble first ({0x0A, 0xFF} -> "0AFF").
 std::string bytesToHex(const void* bytes, std::size_t count);
 

@@ -122,6 +122,40 @@ std::string wideToUtf8(const std::wstring& text)
     return out;
 }
 
+std::optional<std::string> utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
+    if (bytes.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const auto unitAt = [bytes, bigEndian](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            return std::nullopt;
+        }
+        if (unit < 0xD800 || unit > 0xDBFF) {
+            appendUtf8(out, unit);
+            continue;
+        }
+        if (i + 2 >= bytes.size()) {
+            return std::nullopt;
+        }
+        const char32_t low = unitAt(i + 2);
+        if (low < 0xDC00 || low > 0xDFFF) {
+            return std::nullopt;
+        }
+        appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+    }
+    return out;
+}
+
 std::string bytesToHex(const void* bytes, std::size_t count)
 {
     return hexText(static_cast<const unsigned char*>(bytes), count, kUpperHex);

@@ -132,6 +132,9 @@ BackupService::~BackupService()
 
 void BackupService::stopWorker()
 {
+    // The worker stops taking jobs first: once the running task is cancelled it ends at once, and a
+    // queued job must not start in its place (its steps would run the archiver for an owner that goes).
+    worker.markTerminated();
     {
         std::lock_guard<std::mutex> lock(running_->mutex);
         running_->stopping = true;

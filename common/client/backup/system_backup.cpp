@@ -7,7 +7,7 @@
 #include "common/marshalling/data_dict/data_dict_resources.h"
 #include "common/model/archive/zip_archive.h"
 #include "common/platform/platform_files.h"
-#include "common/platform/platform_folders.h"
+#include "common/platform/platform_held_folders.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
@@ -68,6 +68,8 @@ constexpr const char* kSystemBackupNameCharacters = "<>:\"/\\?*|";
 // The host stays as given (an IPv6 address keeps its colons) except for what would change the folder.
 constexpr const char* kSystemBackupHostCharacters = "/\\";
 
+constexpr const char* kSystemBackupScratchKind = "backup";
+
 }  // namespace
 
 SystemBackup::SystemBackup() = default;
@@ -76,8 +78,8 @@ SystemBackup::~SystemBackup()
 {
     // Jobs still queued are dropped and the running one finishes: only then may this run's folder go.
     stopWorker();
-    if (!runFolder_.empty()) {
-        vexor::platform::removeTree(runFolder_);
+    if (runFolder_) {
+        runFolder_->remove();
     }
 }
 
@@ -120,18 +122,19 @@ void SystemBackup::startRun(const vms_common::kova_core_client::TKovaServerList&
         return;
     }
 
-    // A fresh private folder per run: nothing of an earlier run or of another user can be in it.
-    std::string runFolder;
-    if (const int error = vexor::platform::makeTempFolder("backup-", runFolder)) {
+    // A fresh private folder per run: nothing of an earlier run or of another user can be in it. It is
+    // held while the run lives, so a later start removes it only when this process died before it could.
+    auto runFolder = std::make_shared<vexor::platform::HeldFolder>();
+    if (const int error = vexor::platform::makeScratchFolder(kSystemBackupScratchKind, *runFolder)) {
         Logger::instance().errorf("SystemBackup: no scratch folder: %s", std::strerror(error));
-        runFolder.clear();
+        runFolder.reset();
     }
     runFolder_ = runFolder;
-    properties_.tempDirectory = runFolder.empty() ? std::string() : runFolder + "/";
+    properties_.tempDirectory = runFolder ? runFolder->path() + "/" : std::string();
 
     for (size_t n = 0; n < present.size(); ++n) {
         const auto sequenceId = static_cast<int32_t>(n);
-        if (!runFolder.empty() && ::mkdir(scratchFolder(sequenceId).c_str(), 0700) != 0) {
+        if (runFolder && ::mkdir(scratchFolder(sequenceId).c_str(), 0700) != 0) {
             Logger::instance().errorf("SystemBackup: could not create '%s': %s", scratchFolder(sequenceId).c_str(),
                                       std::strerror(errno));
         }
@@ -176,10 +179,10 @@ void SystemBackup::backupVideoManager(const std::string& host, const std::string
             Info entry(0);
             entry.cmd("backup settings succeed ").add("currentUser", systemBackupUser());
         }
-        if (!runFolder.empty()) {
-            vexor::platform::removeTree(runFolder);
+        if (runFolder) {
+            runFolder->remove();
             if (runFolder == runFolder_) {
-                runFolder_.clear();
+                runFolder_.reset();
             }
         }
         reportResults();

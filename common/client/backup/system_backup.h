@@ -6,8 +6,9 @@
 //   backup.onResults = [](const QStringList& succeeded, const QStringList& failed) { ... };
 //   backup.backupSettings(checkedServers, folder, siteText);   // UI thread; returns at once
 //
-// Each run works in a private scratch folder of its own (mkdtemp in the per-user runtime folder, one
-// sub-folder per server) and removes only that. The archiver runs on the worker: it writes under a
+// Each run works in a private scratch folder of its own (a held scratch folder in the per-user runtime
+// folder, one sub-folder per server) and removes only that; a run of a process that was killed leaves
+// it to the next run or start (platform_held_folders.h). The archiver runs on the worker: it writes under a
 // temporary name in the operator's folder, renamed to the final name only after it succeeded, so only a
 // server whose result is 0 leaves an archive, and a failing archiver turns its line into "7z error".
 #pragma once
@@ -15,10 +16,15 @@
 #include "common/client/backup/backup_results.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vms_common::kova_core_client {
 class TKovaServerList;
+}
+
+namespace vexor::platform {
+class HeldFolder;
 }
 
 class SystemBackup : public SystemBackupRestore {
@@ -62,5 +68,7 @@ private:
     std::string scratchFolder(int32_t sequenceId) const;
 
     vms_common::backup_restore::BackupTaskProperties properties_;
-    std::string runFolder_;  // this run's private folder; empty between runs
+    // This run's private folder (shared with the run's jobs, which remove it at its end); empty between
+    // runs.
+    std::shared_ptr<vexor::platform::HeldFolder> runFolder_;
 };

@@ -3,8 +3,9 @@
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/data_dict/data_dict_resources.h"
 #include "common/model/archive/zip_archive.h"
+#include "common/network/nvpacket/nvpacket_parser.h"
 #include "common/platform/platform_files.h"
-#include "common/platform/platform_folders.h"
+#include "common/platform/platform_held_folders.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
@@ -49,6 +50,7 @@ bool systemRestoreUsableFile(const std::string& path, bool followLink)
 }
 
 constexpr const char* kSystemRestoreFileName = "settings.zip";
+constexpr const char* kSystemRestoreScratchKind = "restore";
 
 }  // namespace
 
@@ -107,7 +109,7 @@ void SystemRestore::restoreVideoManager(const std::string& host, int32_t port)
 
     // Shared by the two worker steps of this job: the private folder and why the unpacking failed.
     struct Unpacked {
-        std::string folder;
+        vexor::platform::HeldFolder folder;
         int32_t failure = 0;
     };
     auto unpacked = std::make_shared<Unpacked>();
@@ -116,34 +118,35 @@ void SystemRestore::restoreVideoManager(const std::string& host, int32_t port)
         // The task is given a folder only this job uses; without a good settings file in it, the task
         // finds nothing to send and ends before connecting.
         properties.archiveName = kSystemRestoreFileName;
-        if (const int error = vexor::platform::makeTempFolder("restore-", unpacked->folder)) {
+        if (const int error = vexor::platform::makeScratchFolder(kSystemRestoreScratchKind, unpacked->folder)) {
             Logger::instance().errorf("SystemRestore: no temporary folder: %s", std::strerror(error));
             unpacked->failure = vms_common::backup_restore::BackupArchiverFailed;
             properties.folder = "/nonexistent";
             return;
         }
-        properties.folder = unpacked->folder;
+        properties.folder = unpacked->folder.path();
         if (!systemRestoreUsableFile(archive, true)) {
             Logger::instance().errorf("SystemRestore: archive '%s' is missing, empty or unreadable", archive.c_str());
             unpacked->failure = vms_common::backup_restore::BackupNoArchive;
             return;
         }
-        std::string target = unpacked->folder;
-        if (!vms_common::kova_core::restoreSettingsFromZip(archive, target)) {
+        std::string target = unpacked->folder.path();
+        // Only the settings file is unpacked, and no larger than one packet can carry: an archive that
+        // expands without end must not fill the disk.
+        if (!vms_common::kova_core::restoreSettingsFromZip(archive, target, kSystemRestoreFileName,
+                                                           vms_common::network::kMaxNVPacketSize)) {
             unpacked->failure = vms_common::backup_restore::BackupArchiverFailed;
             // Whatever a failed run left must not be sent.
-            vexor::platform::removeTree(unpacked->folder + "/" + kSystemRestoreFileName);
+            vexor::platform::removeTree(target + "/" + kSystemRestoreFileName);
             return;
         }
-        if (!systemRestoreUsableFile(unpacked->folder + "/" + kSystemRestoreFileName, false)) {
+        if (!systemRestoreUsableFile(target + "/" + kSystemRestoreFileName, false)) {
             Logger::instance().errorf("SystemRestore: no %s in '%s'", kSystemRestoreFileName, archive.c_str());
             unpacked->failure = vms_common::backup_restore::BackupNoArchive;
         }
     };
     steps.after = [unpacked](const RestoreTaskProperties&, int32_t result) {
-        if (!unpacked->folder.empty()) {
-            vexor::platform::removeTree(unpacked->folder);
-        }
+        unpacked->folder.remove();
         return unpacked->failure != 0 ? unpacked->failure : result;
     };
     restoreVideoManagerAsync(job, whileAlive(onResult), whileAlive(onTaskFinished), whileAlive(onSequenceFinished),

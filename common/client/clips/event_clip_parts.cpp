@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "common/network/nvpacket/nvpacket.h"
-#include "common/platform/platform_folders.h"
+#include "common/platform/platform_held_folders.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core::event_clip {
@@ -93,15 +93,16 @@ void ClipChunkState::closeFile()
 const std::string& clipPartFolder()
 {
     static std::once_flag once;
-    static std::string folder;
+    // Held for the life of the process and removed with it at a normal exit; what a killed process left
+    // goes at the next start.
+    static vexor::platform::HeldFolder folder;
     std::call_once(once, [] {
-        if (const int error = vexor::platform::makeTempFolder("VexorClips.", folder)) {
-            folder.clear();
+        if (const int error = vexor::platform::makeScratchFolder("clips", folder)) {
             logger::Logger::instance().errorf("Event clips: no private folder for part files: %s",
                                               std::strerror(error));
         }
     });
-    return folder;
+    return folder.path();
 }
 
 std::string clipPartFileName(uint64_t clipId, int32_t index)

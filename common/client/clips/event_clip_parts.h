@@ -1,8 +1,8 @@
 // Downloaded event clip data: the part files "VexorClip<id>_part<n>.mp4", written from whole parts
 // (0x4004000B) or from chunks (0x40040010), and the download status (0x40040012) that announces the
-// part count and index. The files lie in a folder of this process's own (created with mkdtemp in the
-// user's runtime folder) and are opened without following links, so another user can neither plant a
-// link there nor read the clips.
+// part count and index. The files lie in a folder of this process's own (a held scratch folder in the
+// user's runtime folder, platform_held_folders.h) and are opened without following links, so another
+// user can neither plant a link there nor read the clips.
 #pragma once
 
 #include <cstdint>

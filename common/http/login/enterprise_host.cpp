@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -63,8 +64,25 @@ bool storeEnterpriseHost(const std::string& root)
             "store host for enterprise users: the host could not be encrypted; nothing written");
         return false;
     }
-    // Every user of the machine reads the file.
-    const int error = vexor::platform::saveFileAtomically(path, *stored, 0644);
+    // Every user of the machine reads the file, whatever the writer's umask.
+    vexor::platform::AtomicFileWriter writer;
+    int error = writer.open(path, 0644);
+    if (error == 0) {
+        error = writer.setPermissions(0644);
+    }
+    if (error == 0) {
+        error = writer.write(stored->data(), stored->size());
+    }
+    if (error == 0) {
+        error = writer.commit();
+    }
+    if (error == EACCES || error == EPERM || error == EROFS || error == ENOENT) {
+        vms_common::logger::Logger::instance().errorf(
+            "store host for enterprise users: %s cannot be written (%s): the folder is the machine's, prepared by "
+            "the installation and written by administrators only; nothing stored",
+            enterprise_fs::path(path).parent_path().c_str(), std::strerror(error));
+        return false;
+    }
     if (error != 0) {
         vms_common::logger::Logger::instance().errorf("store host for enterprise users: writing %s failed: %s",
                                                       path.c_str(), std::strerror(error));

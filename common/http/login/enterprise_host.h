@@ -9,15 +9,17 @@
 //   removeEnterpriseHostFile();
 //
 // Nothing here throws; failures are logged. Each function takes the all-users folder for tests; by
-// default it is the special folder 9.
+// default it is the special folder 9, the same folder for every user of the machine (/var/lib), whose
+// "settings" folder the installation prepares: readable by all, written by administrators (README).
 #pragma once
 
 #include <string>
 
 // The file's path; creates the folder chain below the root (errors ignored: the operations then fail).
 std::string enterpriseHostFilePath(const std::string& root = std::string());
-// Saves the current login's host atomically (mode 0644). Without a site key set "no site key" is logged
-// and nothing is written. False when nothing was written.
+// Saves the current login's host atomically (mode 0644 whatever the umask). Without a site key set "no
+// site key" is logged and nothing is written. A folder this user may not write (the installation gives it
+// to administrators) is reported as such. False when nothing was written.
 bool storeEnterpriseHost(const std::string& root = std::string());
 // The stored host; "" (logged) for a missing, unreadable, undecryptable or malformed file. A file holding
 // the plain JSON text is read as well.

@@ -337,6 +337,11 @@ void Client::disconnect()
     impl_->disconnect();
 }
 
+void Client::setReconnectWait(std::chrono::milliseconds wait)
+{
+    impl_->setReconnectWait(wait);
+}
+
 void Client::subscribe(const std::shared_ptr<IModelHandler>& handler)
 {
     impl_->subscribe(handler);

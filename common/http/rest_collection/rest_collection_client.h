@@ -26,6 +26,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,9 @@ public:
     void connect(const std::string& notificationPath);
     // Unsubscribes every registered collection and closes the websocket; the handlers stay registered.
     void disconnect();
+    // How long a lost connection waits before it is opened again (3 s; tests lengthen it so that a
+    // disconnect surely meets the wait). Applies to waits that start afterwards.
+    void setReconnectWait(std::chrono::milliseconds wait);
     void subscribe(const std::shared_ptr<IModelHandler>& handler);
     // Removes whatever handler is registered under the handler's name.
     void unsubscribe(const std::shared_ptr<IModelHandler>& handler);

@@ -16,7 +16,6 @@ using http::client::UrlBuilder;
 namespace {
 
 constexpr auto kNotificationHandshakeTimeout = std::chrono::seconds(30);
-constexpr auto kReconnectWait = std::chrono::seconds(3);
 
 }  // namespace
 
@@ -101,7 +100,8 @@ void Client::Impl::disconnectStep()
 bool Client::Impl::waitBeforeReconnect()
 {
     std::unique_lock<std::mutex> lock(wakeMutex_);
-    wakeup_.wait_for(lock, kReconnectWait, [this] { return stopRequested_.load(); });
+    wakeup_.wait_for(lock, std::chrono::milliseconds(reconnectWaitMs_.load()),
+                     [this] { return stopRequested_.load(); });
     return !stopRequested_;
 }
 

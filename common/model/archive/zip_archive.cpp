@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdint>
 #include <vector>
 
 namespace vms_common::kova_core {
@@ -26,11 +28,17 @@ std::string inQuotes(const std::string& text)
     return '"' + text + '"';
 }
 
-ArchiverRun runArchiver(const std::string& program, const std::vector<std::string>& arguments)
+// The archiver ends with this process, even a killed one: it works in folders only this process uses.
+// This thread waits for it, as the parent-death signal requires.
+ArchiverRun runArchiver(const std::string& program, const std::vector<std::string>& arguments,
+                        uint64_t fileSizeLimit = 0)
 {
     ArchiverRun run;
     int error = 0;
-    const int pid = vexor::platform::spawnProcess(program, arguments, &error);
+    vexor::platform::SpawnOptions options;
+    options.endsWithCaller = true;
+    options.fileSizeLimit = fileSizeLimit;
+    const int pid = vexor::platform::spawnProcess(program, arguments, &error, options);
     if (pid <= 0) {
         run.startError = error;
         return run;
@@ -118,9 +126,10 @@ bool createZipFromFilesInFolder(const std::string& zipFile, const std::string& f
     return createZip("createZipFromFilesInFolder", zipFile, folder, true, stream);
 }
 
-bool restoreSettingsFromZip(const std::string& zipFile, std::string& target)
+bool restoreSettingsFromZip(const std::string& zipFile, std::string& target, const std::string& member,
+                            uint64_t sizeLimit)
 {
-    if (zipFile.empty()) {
+    if (zipFile.empty() || member.empty()) {
         return false;
     }
     if (target.empty()) {
@@ -131,14 +140,21 @@ bool restoreSettingsFromZip(const std::string& zipFile, std::string& target)
     }
 
     const std::string program = archiverPath();
-    const std::vector<std::string> arguments = {"x", "-y", "-o" + target, zipFile};
-    const std::string line = "x -y -o" + inQuotes(target) + " " + inQuotes(zipFile);
+    // Only the member at the archive's top ("-r-": no member of that name in a sub-folder); nothing else
+    // of the archive reaches the disk.
+    const std::vector<std::string> arguments = {"x", "-y", "-r-", "-o" + target, zipFile, member};
+    const std::string line = "x -y -r- -o" + inQuotes(target) + " " + inQuotes(zipFile) + " " + inQuotes(member);
     logger::Logger::instance().infof("INFO: Start process: '%s' to restore settings: '%s'", program.c_str(),
                                      kova::ExtractFileName(zipFile).c_str());
-    const ArchiverRun run = runArchiver(program, arguments);
+    const ArchiverRun run = runArchiver(program, arguments, sizeLimit);
     if (run.processId == 0) {
         logger::Logger::instance().errorf("ERROR: failed to start child process '%s %s'", program.c_str(),
                                           line.c_str());
+        return false;
+    }
+    if (run.exitStatus == 128 + SIGXFSZ) {
+        logger::Logger::instance().errorf("ERROR: '%s' in '%s' unpacks to more than %llu bytes; not restored",
+                                          member.c_str(), zipFile.c_str(), static_cast<unsigned long long>(sizeLimit));
         return false;
     }
     if (run.exitStatus != 0) {

@@ -1,16 +1,18 @@
 // Zip archives made and unpacked by the outside archiver (Debian's 7zz), for the backup and restore of
 // system settings. The archiver is started from an argument list (no shell), the caller's thread waits
-// for it, and its exit status decides success: only 0 counts; warnings (status 1, such as a source
-// that could not be read) make an incomplete archive and count as failure.
+// for it (and the archiver is killed when that thread or this process ends), and its exit status decides
+// success: only 0 counts; warnings (status 1, such as a source that could not be read) make an incomplete
+// archive and count as failure.
 //
 //   TRyxMemoryStream zip;
 //   if (createZipFromFilesInFolder(zipPath, settingsFolder, zip)) send(zip);
 //   std::string target;                                   // empty: the folder of the zip file
-//   if (!restoreSettingsFromZip(receivedZip, target)) ...
+//   if (!restoreSettingsFromZip(receivedZip, target, "settings.zip", limit)) ...
 #pragma once
 
 #include "common/base/streams/memory_stream.h"
 
+#include <cstdint>
 #include <string>
 
 namespace vms_common::kova_core {
@@ -31,9 +33,12 @@ bool createZipFromFolder(const std::string& zipFile, const std::string& folder, 
 // The same for the folder's contents: the archive has no top folder.
 bool createZipFromFilesInFolder(const std::string& zipFile, const std::string& folder, TRyxMemoryStream& stream);
 
-// Unpacks zipFile below target, overwriting without asking; entries naming a parent folder or an
-// absolute path stay below target. An empty target becomes the folder of zipFile (the caller sees it).
-// False for an empty zipFile, a missing archiver, a failed start or a failing archiver.
-bool restoreSettingsFromZip(const std::string& zipFile, std::string& target);
+// Unpacks the one member named `member` at the top of zipFile into target, overwriting without asking;
+// nothing else of the archive is written. A member that unpacks to more than sizeLimit bytes fails (the
+// archiver cannot write past it, so an archive that expands enormously cannot fill the disk; what it wrote
+// may be left for the caller to remove). An empty target becomes the folder of zipFile (the caller sees
+// it). False for an empty zipFile or member, a missing archiver, a failed start or a failing archiver.
+bool restoreSettingsFromZip(const std::string& zipFile, std::string& target, const std::string& member,
+                            uint64_t sizeLimit);
 
 }  // namespace vms_common::kova_core

@@ -1,7 +1,9 @@
 #include "common/model/migration/migration_encrypt_settings.h"
 
 #include "common/base/files/file_functions.h"
+#include "common/base/files/file_paths.h"
 #include "common/base/process/encryptable_settings.h"
+#include "common/base/text/text_conversions.h"
 #include "common/model/directories/directory_sets.h"
 #include "common/platform/platform_files.h"
 #include "common/system/crypto/crypto_settings.h"
@@ -19,6 +21,15 @@ bool encryptIsDotEntry(const std::string& name)
 }
 
 }  // namespace
+
+bool isEncryptedByMigration(const std::string& relativePath)
+{
+    const size_t slash = relativePath.rfind('/');
+    const std::string folders = slash == std::string::npos ? std::string() : relativePath.substr(0, slash);
+    const std::string extension = kova::lowerCase(kova::ExtractFileExt(relativePath));
+    return (extension == ".ini" || extension == ".xml") && folders.find("vca") == std::string::npos &&
+           isEncryptableSettingsFile(relativePath);
+}
 
 MigrateEncryptSettings::MigrateEncryptSettings(std::ostream& log, kova_core::VersionNumber version,
                                                const kova_core::Directories& directories)

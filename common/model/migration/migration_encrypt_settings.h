@@ -20,6 +20,11 @@ class Directories;
 
 namespace vms_common::migration {
 
+// Whether the migration stores this file of the settings folder (path relative to it, "/"-separated)
+// encrypted: an ".ini" or ".xml" file (any letter case) that other programs do not read in plain text,
+// in no folder whose name contains "vca".
+bool isEncryptedByMigration(const std::string& relativePath);
+
 class MigrateEncryptSettings : public MigrationTaskBase {
 public:
     // The set is not owned and must outlive the task; its settingsDirectory is converted.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vms_common::kova_core {
 
@@ -42,25 +43,35 @@ bool IniOptions::loadAndSave()
 
 void IniOptions::load()
 {
+    unusable_ = {};
     kova::TIniFile ini(false, false);
     std::string text;
     const int error = vexor::platform::readFileLocked(fileName_, text);
-    if (error != 0) {
+    if (error == ENOENT || error == ENOTDIR) {
         logger::Logger::instance().debugf("%s: Could not open file %s", "ReadFile", fileName_.c_str());
-        text.clear();
-    }
-    saveRefused_ = false;
-    if (crypto::hasEncryptedPrefix(text)) {
+    } else if (error != 0) {
+        // The file is there but this user cannot read it: its settings are unknown, not absent.
+        markUnusable("unreadable", std::string("it cannot be read: ") + std::strerror(error));
+    } else if (crypto::hasEncryptedPrefix(text)) {
         std::optional<std::string> plain = crypto::tryDecrypt(text);
-        if (plain) {
-            text = std::move(*plain);
-        } else {
-            text.clear();
-            saveRefused_ = !keepAside();
+        if (!plain) {
+            markUnusable("undecryptable", "it is stored encrypted and does not decrypt with this installation's keys");
+        } else if (!ini.setTextChecked(*plain)) {
+            markUnusable("unrecognised", "its text does not read as an ini file");
         }
+    } else if (!ini.setTextChecked(text)) {
+        markUnusable("unrecognised", "its text does not read as an ini file");
     }
-    ini.setText(text);
     readOptions(ini);
+}
+
+void IniOptions::markUnusable(const char* suffix, const std::string& why)
+{
+    unusable_.suffix = suffix;
+    unusable_.why = why;
+    logger::Logger::instance().errorf("%s: %s is not used: %s; the options start from their defaults and the file is "
+                                      "kept aside before anything is saved",
+                                      "IniOptions::load", fileName_.c_str(), why.c_str());
 }
 
 bool IniOptions::keepAside()
@@ -71,33 +82,31 @@ bool IniOptions::keepAside()
         if (attempt > 0) {
             aside += "-" + std::to_string(attempt);
         }
-        aside += ".undecryptable";
+        aside += "." + unusable_.suffix;
         const int error = vexor::platform::moveNoReplace(fileName_, aside);
-        if (error == 0) {
-            logger::Logger::instance().errorf(
-                "%s: %s is stored encrypted and does not decrypt with this installation's keys; "
-                "kept as %s, the options start from their defaults",
-                "IniOptions::load", fileName_.c_str(), aside.c_str());
+        if (error == 0 || error == ENOENT) {
+            if (error == 0) {
+                logger::Logger::instance().errorf("%s: %s (%s) kept as %s", "IniOptions::save", fileName_.c_str(),
+                                                  unusable_.why.c_str(), aside.c_str());
+            }
+            unusable_ = {};
             return true;
         }
         if (error != EEXIST) {
-            logger::Logger::instance().errorf(
-                "%s: %s does not decrypt and could not be kept aside (%s); it is not overwritten", "IniOptions::load",
-                fileName_.c_str(), std::strerror(error));
+            logger::Logger::instance().errorf("%s: %s (%s) could not be kept aside (%s); it is not overwritten",
+                                              "IniOptions::save", fileName_.c_str(), unusable_.why.c_str(),
+                                              std::strerror(error));
             return false;
         }
     }
-    logger::Logger::instance().errorf(
-        "%s: %s does not decrypt and no free name was found to keep it aside; it is not overwritten",
-        "IniOptions::load", fileName_.c_str());
+    logger::Logger::instance().errorf("%s: %s (%s): no free name was found to keep it aside; it is not overwritten",
+                                      "IniOptions::save", fileName_.c_str(), unusable_.why.c_str());
     return false;
 }
 
 bool IniOptions::save()
 {
-    if (saveRefused_) {
-        logger::Logger::instance().errorf("%s: %s not written: the file there does not decrypt and was not kept aside",
-                                          "IniOptions::save", fileName_.c_str());
+    if (!unusable_.suffix.empty() && !keepAside()) {
         return false;
     }
     if (fileName_.empty()) {

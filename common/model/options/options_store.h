@@ -15,9 +15,12 @@
 // are dropped by the next save; descriptions always come from the declarations.
 //
 // A file stored encrypted as a whole (as an older version's migration could leave it) is decrypted with
-// the local key set when read and written plain again by save. A file that is stored encrypted but does
-// not decrypt is renamed aside to "<file>.<yyyymmdd-hhnnss>.undecryptable" and reported; while it cannot
-// be put aside, save refuses to write, so it is never replaced by defaults.
+// the local key set when read and written plain again by save. The text may start with a UTF-8 or UTF-16
+// byte-order mark (ini_file.h). A file that exists but cannot be used is reported at error level by load
+// and never replaced by defaults: the next save first renames it aside to "<file>.<yyyymmdd-hhnnss>.<why>",
+// "why" being "unreadable" (this user may not read it), "undecryptable" (stored encrypted, other keys) or
+// "unrecognised" (no ini text), and refuses to write while it cannot be put aside. An option set whose
+// save never writes (another program's file) so never touches it.
 //
 // No lock: options are declared and loaded before worker threads start and afterwards set on one thread
 // only; a reader on another thread of an option that can change must bring its own guard.
@@ -39,7 +42,8 @@ class OptionsInterface {
 public:
     // load, then save; true when the save worked.
     virtual bool loadAndSave() = 0;
-    // Reads the file; a missing, unreadable or empty file gives every option its default.
+    // Reads the file; a missing or empty file gives every option its default, and so does one that
+    // cannot be read or parsed, which is first kept aside (see above).
     virtual void load() = 0;
     // Writes every declared option to the file (atomically), creating its folder; false when nothing
     // was written (logged).
@@ -171,15 +175,21 @@ private:
         std::vector<Option<T>*> index_;  // points into options_, whose nodes never move
     };
 
-    // Renames an undecryptable file aside; false when it is still in place.
+    // Notes (and logs) that the file on disk cannot be used.
+    void markUnusable(const char* suffix, const std::string& why);
+    // Renames the unusable file aside; false when it is still in place.
     bool keepAside();
 
     OptionMap<bool> boolOptions_;
     OptionMap<double> doubleOptions_;
     OptionMap<int> intOptions_;
     OptionMap<std::string> textOptions_;
-    // The file on disk did not decrypt and could not be put aside: saving would replace it.
-    bool saveRefused_ = false;
+    // Set by load when the file on disk could not be used: save must put it aside before writing.
+    struct Unusable {
+        std::string suffix;  // empty: the file (if any) was read
+        std::string why;
+    };
+    Unusable unusable_;
 };
 
 // Port options keep 65536 as their declared maximum (that is what their files hold), but a port is 16

@@ -66,17 +66,25 @@ bool TThread::isTerminated() const
     return terminated_;
 }
 
+void TThread::markTerminated()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        terminated_ = true;
+    }
+    wake_.notify_one();
+}
+
 void TThread::Terminate()
 {
     std::unique_ptr<std::thread> thread;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const bool started = thread_ != nullptr;
-        if (terminated_ || !started) {
-            terminated_ = true;
+        terminated_ = true;
+        // A thread never started, or one another call is joining, is not joined here.
+        if (!thread_) {
             return;
         }
-        terminated_ = true;
         thread = std::move(thread_);
     }
     assert(thread->get_id() != std::this_thread::get_id() && "Terminate called on the thread itself");

@@ -91,6 +91,10 @@ public:
     // progress and joins. A thread never started just gets the flag. An override adds its own steps
     // around TThread::Terminate().
     virtual void Terminate();
+    // The first half of Terminate, without waiting: sets the terminated flag and wakes a paused thread, so
+    // no run step starts after it (one in progress goes on). For an owner that must stop the thread from
+    // taking more work before it interrupts the work in progress; Terminate() still joins.
+    void markTerminated();
 
     const std::string& name() const { return name_; }
     const std::string& cpuMask() const { return cpuMask_; }

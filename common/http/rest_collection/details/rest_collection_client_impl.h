@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -36,6 +37,7 @@ public:
     // Owner's thread.
     void connect(const std::string& path);
     void disconnect();
+    void setReconnectWait(std::chrono::milliseconds wait) { reconnectWaitMs_ = wait.count(); }
     void subscribe(const std::shared_ptr<IModelHandler>& handler);
     void unsubscribe(const std::shared_ptr<IModelHandler>& handler);
     std::string get(const std::string& path, const std::shared_ptr<IModelHandler>& handler, uint64_t requestId);
@@ -80,7 +82,8 @@ private:
     void dispatchNotification(const VexorNotification& notification, const std::weak_ptr<IModelHandler>& handler);
     void deliverChange(const std::weak_ptr<IModelHandler>& handler, const VexorNotification& notification,
                        const nlohmann::json& item, bool updated);
-    // Waits up to 3 s unless a disconnect comes; true when the client is to go on connecting.
+    // Waits the reconnection wait (3 s) unless a disconnect comes; true when the client is to go on
+    // connecting.
     bool waitBeforeReconnect();
     // Hands the function to the owner's post; it does nothing when it runs after the client is gone.
     void postToOwner(std::function<void()> function);
@@ -101,6 +104,7 @@ private:
     std::atomic<bool> reconnecting_{false};
     std::atomic<bool> connected_{false};
     std::atomic<uint64_t> opens_{0};  // connections started (Connecting reports)
+    std::atomic<int64_t> reconnectWaitMs_{3000};
     std::string notificationPath_;  // Guarded by mutex_.
     const std::string originId_;
     // Functions handed to the owner's post check it before they touch this object. The destructor
