@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -339,7 +340,18 @@ TEST_F(ExportCompress, StopKeepsTheSource)
             close(fifoFd);
             FAIL() << "the archiver did not start: " << word;
         }
-        ASSERT_GT(task_.processId.load(), 0);
+        // The archiver can announce itself before the task has stored its process number (the spawn
+        // returns after the child's exec): wait for the number, bounded, before stopping it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (task_.processId.load() <= 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        if (task_.processId.load() <= 0) {
+            task_.cancelCompression();
+            runner.join();
+            close(fifoFd);
+            FAIL() << "the archiver ran without a stored process number";
+        }
         if (c.byStop) {
             task_.cancelCompression();
         } else {
