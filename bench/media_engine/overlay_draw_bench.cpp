@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/process_data_viewers.h"
 
 using namespace vms_common::kova_core_client;
 using vms_common::graphics::RyxBitmap;

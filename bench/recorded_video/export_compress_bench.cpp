@@ -2,9 +2,9 @@
 // ExportCompressTask's whole-folder run (7zz into a temporary name, "7zz t" of the archive, the rename,
 // removal of the source) against the bare "7zz a -tzip" of the same folder's contents. Each iteration lays
 // out the folder again outside the timing.
-#include "common/client/export/export_compress_task.h"
 #include "common/model/archive/zip_archive.h"
 #include "common/platform/platform_process.h"
+#include "common/recorded_video/export/export_compress_task.h"
 #include "tests/common/test_support.h"
 
 #include <benchmark/benchmark.h>

@@ -3,14 +3,14 @@
 // DeviceDataStorage::save of the same video, audio and mask records straight into a store set up the same
 // way. Both write to $TMPDIR (or /tmp), page cache included; the ratio is the step's time divided by the
 // direct saves' time, so it shows what finding the store, the lock and the counting cost.
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/export/export_store_task.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
+#include "common/recorded_video/export/export_store_task.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/clips/event_clip_client.h"
-#include "common/client/server/kova_server.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_clips.h"

@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "common/base/ini/ini_file.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/messages/server_ptr_message_handler.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"

@@ -16,8 +16,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "common/client/server/kova_server.h"
-#include "common/client/userserver/user_server_connection.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/decoders/video_decoder_set.h"
@@ -26,6 +24,8 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/peers/nvpacket_recording_server.h"

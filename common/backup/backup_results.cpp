@@ -1,4 +1,4 @@
-#include "common/client/backup/backup_results.h"
+#include "common/backup/backup_results.h"
 
 #include "common/marshalling/data_dict/data_dict_resources.h"
 

@@ -7,7 +7,7 @@
 //   backup.reportResults();                                                    // both lists, then emptied
 #pragma once
 
-#include "common/client/backup/backup_service.h"
+#include "common/backup/backup_service.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "common/client/backup/backup_service.h"
+#include "common/backup/backup_service.h"
 
 #include "common/marshalling/data_dict/data_dict_resources.h"
 #include "common/system/logger/logger.h"

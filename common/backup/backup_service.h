@@ -14,7 +14,7 @@
 // returns the result the caller sees, before any of the three functions is handed over.
 #pragma once
 
-#include "common/client/backup/backup_tasks.h"
+#include "common/backup/backup_tasks.h"
 #include "common/system/threads/task_thread.h"
 
 #include <chrono>

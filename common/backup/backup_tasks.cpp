@@ -1,4 +1,4 @@
-#include "common/client/backup/backup_tasks.h"
+#include "common/backup/backup_tasks.h"
 
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/http/auth/http_jwt_authenticator.h"

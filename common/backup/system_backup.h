@@ -12,7 +12,7 @@
 // server whose result is 0 leaves an archive, and a failing archiver turns its line into "7z error".
 #pragma once
 
-#include "common/client/backup/backup_results.h"
+#include "common/backup/backup_results.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "common/client/backup/system_restore.h"
+#include "common/backup/system_restore.h"
 
 #include "common/http/login/http_current_login.h"
 #include "common/marshalling/data_dict/data_dict_resources.h"

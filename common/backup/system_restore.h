@@ -9,7 +9,7 @@
 // "settings.zip" inside ends the restore with -2 or -5 before anything is sent.
 #pragma once
 
-#include "common/client/backup/backup_results.h"
+#include "common/backup/backup_results.h"
 
 #include <cstdint>
 #include <string>

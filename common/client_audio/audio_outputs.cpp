@@ -1,11 +1,11 @@
-#include "common/client/audio/audio_outputs.h"
+#include "common/client_audio/audio_outputs.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
 
-#include "common/client/audio/qt_wave_device.h"
+#include "common/client_audio/qt_wave_device.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 

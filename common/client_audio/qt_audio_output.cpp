@@ -1,4 +1,4 @@
-#include "common/client/audio/qt_audio_output.h"
+#include "common/client_audio/qt_audio_output.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>

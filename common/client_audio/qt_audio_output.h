@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/client/audio/audio_outputs.h"
+#include "common/client_audio/audio_outputs.h"
 
 class QAudioOutput;
 class QIODevice;

@@ -1,4 +1,4 @@
-#include "common/client/audio/qt_wave_device.h"
+#include "common/client_audio/qt_wave_device.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>

@@ -1,6 +1,6 @@
-#include "common/client/engine/blur_task.h"
+#include "common/media_engine/blur_task.h"
 
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/media_engine/process_factory_viewer.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "common/client/engine/engine_resource.h"
+#include "common/media_engine/engine_resource.h"
 #include "common/model/analytics/privacy_mask_frame.h"
 
 namespace vms_common::kova_core_client {

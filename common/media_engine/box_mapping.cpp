@@ -1,8 +1,8 @@
-#include "common/client/engine/box_mapping.h"
+#include "common/media_engine/box_mapping.h"
 
-#include "common/client/engine/details/viewer_drawing.h"
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/details/viewer_drawing.h"
+#include "common/media_engine/process_data_viewers.h"
 #include "common/model/analytics/process/quiro_data.h"
 
 namespace vms_common::kova_core_client {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/client/engine/engine_resource.h"
+#include "common/media_engine/engine_resource.h"
 
 namespace vms_common::graphics {
 class RyxBitmap;

@@ -1,21 +1,21 @@
-#include "common/client/engine/device_viewer.h"
+#include "common/media_engine/device_viewer.h"
 
 #include <algorithm>
 #include <typeinfo>
 #include <utility>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/media_service_texts.h"
-#include "common/client/engine/multicast_get_thread.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/playback/flashback_synchronizer.h"
-#include "common/client/status/server_status.h"
-#include "common/client/status/status_list.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/link_records/status/server_status.h"
+#include "common/link_records/status/status_list.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/media_service_texts.h"
+#include "common/media_engine/multicast_get_thread.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
+#include "common/recorded_video/playback/flashback_synchronizer.h"
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core_client {

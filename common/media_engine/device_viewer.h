@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/multicast_settings.h"
-#include "common/client/requests/server_request_records.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/link_records/requests/server_request_records.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/multicast_settings.h"
 #include "common/model/discovery/device_base.h"
 
 namespace vms_common::dome {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "common/base/guarded/guarded_object.h"
-#include "common/client/engine/engine_resource.h"
+#include "common/media_engine/engine_resource.h"
 
 namespace vms_common::graphics {
 class VideoDecoderSet;

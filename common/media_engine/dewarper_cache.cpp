@@ -1,4 +1,4 @@
-#include "common/client/engine/dewarper_cache.h"
+#include "common/media_engine/dewarper_cache.h"
 
 #include "common/media/dewarp/fisheye_dewarp.h"
 #include "common/media/dewarp/fisheye_dewarp_immervision.h"

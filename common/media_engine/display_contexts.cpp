@@ -1,4 +1,4 @@
-#include "common/client/engine/display_contexts.h"
+#include "common/media_engine/display_contexts.h"
 
 #include "common/base/threads/thread_locks.h"
 

@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "common/base/lists/typed_list.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/osd_style.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/overlay/overlay_objects.h"
+#include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 
 namespace vms_common::graphics {

@@ -1,4 +1,4 @@
-#include "common/client/engine/display_osd.h"
+#include "common/media_engine/display_osd.h"
 
 #include "common/media/bitmap/ryx_bitmap.h"
 

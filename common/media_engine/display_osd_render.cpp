@@ -1,18 +1,18 @@
 // The on-screen display and the frame overlays of the render step: the bar with its status icons,
 // latency warning and status line, the region outlines, the "No Image" screen, the audio-only picture,
 // the grid image, the SVG overlays, the panel's own drawing objects and the on-screen messages.
-#include "common/client/engine/display_task.h"
+#include "common/media_engine/display_task.h"
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/display_osd.h"
-#include "common/client/engine/engine_texts.h"
-#include "common/client/engine/osm_renderer_interface.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/status/server_status.h"
+#include "common/link_records/status/server_status.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/svg_renderer.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_osd.h"
+#include "common/media_engine/engine_texts.h"
+#include "common/media_engine/osm_renderer_interface.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"

@@ -1,18 +1,18 @@
-#include "common/client/engine/display_task.h"
+#include "common/media_engine/display_task.h"
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/engine_texts.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/translator/translator_interface.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/dewarp/fisheye_dewarp.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/overlay/privacy_mask.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/engine_texts.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
 #include "common/system/logger/logger.h"
+#include "common/translator/translator_interface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,14 +22,14 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/dewarper_cache.h"
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/lens_corrector.h"
-#include "common/client/translator/translator_interface.h"
 #include "common/media/bitmap/bitmap_conversion.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/overlay_text.h"
+#include "common/media_engine/dewarper_cache.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/lens_corrector.h"
 #include "common/system/datetime/date_time.h"
+#include "common/translator/translator_interface.h"
 
 namespace vms_common::kova_core_client {
 

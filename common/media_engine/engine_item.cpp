@@ -1,7 +1,7 @@
-#include "common/client/engine/engine_item.h"
+#include "common/media_engine/engine_item.h"
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/client/engine/engine_item.h"
+#include "common/media_engine/engine_item.h"
 
 namespace vms_common::kova_core_client {
 

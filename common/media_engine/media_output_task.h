@@ -22,7 +22,7 @@
 
 #include "common/base/pools/object_pool.h"
 #include "common/base/streams/memory_stream.h"
-#include "common/client/engine/engine_resource.h"
+#include "common/media_engine/engine_resource.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core {

@@ -1,4 +1,4 @@
-#include "common/client/engine/multicast_get_thread.h"
+#include "common/media_engine/multicast_get_thread.h"
 
 #include <cstring>
 #include <string>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/rtsp/multi_stream_receiver.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
 

@@ -27,10 +27,10 @@
 #include <memory>
 #include <mutex>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/multicast_settings.h"
 #include "common/media/rtp/stream_receivers.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/multicast_settings.h"
 #include "common/system/datetime/date_time_receive.h"
 #include "common/system/threads/named_thread.h"
 

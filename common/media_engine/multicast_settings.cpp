@@ -1,4 +1,4 @@
-#include "common/client/engine/multicast_settings.h"
+#include "common/media_engine/multicast_settings.h"
 
 #include <arpa/inet.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/url/url_record.h"
 

@@ -1,4 +1,4 @@
-#include "common/client/engine/normalised_rect.h"
+#include "common/media_engine/normalised_rect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "common/base/text/text_conversions.h"
-#include "common/client/engine/details/viewer_drawing.h"
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/overlay_objects.h"
 #include "common/media/overlay/overlay_text.h"
+#include "common/media_engine/details/viewer_drawing.h"
+#include "common/media_engine/process_data_viewers.h"
 
 namespace vms_common::kova_core_client {
 

@@ -1,4 +1,4 @@
-#include "common/client/engine/process_data_viewers.h"
+#include "common/media_engine/process_data_viewers.h"
 
 #include "common/model/analytics/process/process_item.h"
 

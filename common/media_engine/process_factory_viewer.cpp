@@ -1,4 +1,4 @@
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/media_engine/process_factory_viewer.h"
 
 #include "common/base/threads/thread_locks.h"
 #include "common/media/audio/audio_decoders.h"

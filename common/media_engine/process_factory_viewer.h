@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "common/base/strings/string_list.h"
-#include "common/client/engine/process_data_viewers.h"
+#include "common/media_engine/process_data_viewers.h"
 #include "common/model/analytics/process/process_factory.h"
 #include "common/model/analytics/process/process_item.h"
 

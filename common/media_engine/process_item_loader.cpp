@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"

@@ -1,4 +1,4 @@
-#include "common/client/engine/profile_viewer.h"
+#include "common/media_engine/profile_viewer.h"
 
 #include "common/base/ini/ini_file.h"
 

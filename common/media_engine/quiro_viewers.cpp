@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/client/engine/box_mapping.h"
-#include "common/client/engine/details/viewer_drawing.h"
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/overlay_objects.h"
+#include "common/media_engine/box_mapping.h"
+#include "common/media_engine/details/viewer_drawing.h"
+#include "common/media_engine/process_data_viewers.h"
 
 namespace vms_common::kova_core_client {
 

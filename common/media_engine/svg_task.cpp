@@ -1,6 +1,6 @@
-#include "common/client/engine/svg_task.h"
+#include "common/media_engine/svg_task.h"
 
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/media_engine/process_factory_viewer.h"
 
 #include <utility>
 

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <string>
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/process_data_viewers.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/process_data_viewers.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {

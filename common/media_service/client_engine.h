@@ -25,7 +25,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "common/client/engine/engine_interface.h"
+#include "common/media_service/engine_interface.h"
 
 namespace vms_common::core {
 class AsioThreadPool;

@@ -1,7 +1,7 @@
-#include "common/client/player/engine_player_source.h"
+#include "common/media_service/engine_player_source.h"
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/media_service.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_service/media_service.h"
 
 #include <utility>
 

@@ -11,7 +11,7 @@
 // progress finishes before detach returns, so the service is never used after it.
 #pragma once
 
-#include "common/client/player/local_storage_ctrl.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
 
 #include <cstdint>
 #include <memory>

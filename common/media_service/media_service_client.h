@@ -26,8 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/client/engine/media_service.h"
-#include "common/client/messages/server_message_handler.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/media_service/media_service.h"
 
 namespace vms_common::network {
 class TNVPacket;

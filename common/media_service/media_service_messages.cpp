@@ -1,9 +1,9 @@
-#include "common/client/engine/media_service_messages.h"
+#include "common/media_service/media_service_messages.h"
 
 #include <functional>
 #include <utility>
 
-#include "common/client/engine/media_service_client.h"
+#include "common/media_service/media_service_client.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/messages/message_poster.h"

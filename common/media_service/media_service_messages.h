@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "common/client/messages/server_message_handler.h"
+#include "common/link_records/messages/server_message_handler.h"
 
 namespace vms_common::kova_core_client {
 

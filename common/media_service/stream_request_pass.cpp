@@ -1,8 +1,8 @@
-#include "common/client/engine/stream_request_pass.h"
+#include "common/media_service/stream_request_pass.h"
 
 #include <utility>
 
-#include "common/client/engine/device_viewer.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core_client {

@@ -20,7 +20,7 @@
 #include <set>
 #include <vector>
 
-#include "common/client/engine/media_service.h"
+#include "common/media_service/media_service.h"
 
 namespace vms_common::kova_core_client {
 

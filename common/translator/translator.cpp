@@ -1,4 +1,4 @@
-#include "common/client/translator/translator.h"
+#include "common/translator/translator.h"
 
 #include <QCoreApplication>
 #include <QString>

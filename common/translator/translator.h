@@ -11,7 +11,7 @@
 // and removed there).
 #pragma once
 
-#include "common/client/translator/translator_interface.h"
+#include "common/translator/translator_interface.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // The table of core texts and the catalogue source texts they are shown as. A row whose source equals its
 // key makes the key itself translatable. Keys are unique (checked by the tests).
-#include "common/client/translator/translator.h"
+#include "common/translator/translator.h"
 
 namespace ryx::details {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/client/status/client_connections.h"
-#include "common/client/status/system_status_document.h"
+#include "common/link_records/status/client_connections.h"
+#include "common/link_records/status/system_status_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,8 +6,8 @@
 
 #include <pugixml.hpp>
 
-#include "common/client/status/status_list.h"
-#include "common/client/status/system_status_document.h"
+#include "common/link_records/status/status_list.h"
+#include "common/link_records/status/system_status_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

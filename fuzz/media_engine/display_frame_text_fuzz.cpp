@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "common/client/engine/display_osd.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "common/media/overlay/svg_renderer.h"
+#include "common/media_engine/display_osd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

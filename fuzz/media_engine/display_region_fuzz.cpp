@@ -7,14 +7,14 @@
 #include <string>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/display_osd.h"
-#include "common/client/engine/display_task.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_osd.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 
 namespace {

@@ -5,9 +5,9 @@
 // Input: 8 bytes of window (four int16), 4 bytes of source size (two uint16), one byte picking the
 // rotation (0, 90, 180, 270 or a stray value) and the display type; then fields, each a 32-bit id, a
 // 16-bit length and that many bytes (a length beyond the input takes the rest).
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
-#include "fuzz/client/picture_message_fuzz_support.h"
+#include "common/media_engine/process_data_viewers.h"
+#include "fuzz/media_engine/picture_message_fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>

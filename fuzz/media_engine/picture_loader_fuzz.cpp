@@ -4,7 +4,7 @@
 //
 // Input: byte 0 picks the display type (even: live, odd: playback); then fields, each a 32-bit id, a
 // 16-bit length and that many bytes (a length beyond the input takes the rest).
-#include "fuzz/client/picture_message_fuzz_support.h"
+#include "fuzz/media_engine/picture_message_fuzz_support.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/client/engine/profile_viewer.h"
+#include "common/media_engine/profile_viewer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

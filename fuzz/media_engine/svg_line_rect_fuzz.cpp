@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/client/engine/normalised_rect.h"
+#include "common/media_engine/normalised_rect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -13,19 +13,19 @@
 #include <memory>
 #include <vector>
 
-#include "common/client/engine/blur_task.h"
-#include "common/client/engine/decode_task.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_task.h"
-#include "common/client/engine/engine_interface.h"
-#include "common/client/engine/media_output_task.h"
-#include "common/client/engine/media_service_client.h"
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media_engine/blur_task.h"
+#include "common/media_engine/decode_task.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/media_output_task.h"
+#include "common/media_service/engine_interface.h"
+#include "common/media_service/media_service_client.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "fuzz/client/picture_message_fuzz_support.h"
-#include "tests/client/live_chain_engine.h"
-#include "tests/client/media_service_fakes.h"
+#include "fuzz/media_engine/picture_message_fuzz_support.h"
+#include "tests/media_service/live_chain_engine.h"
+#include "tests/media_service/media_service_fakes.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/client/player/local_storage_ctrl.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/system/datetime/date_time.h"
 #include "fuzz/media_storage/storage_fuzz_support.h"
 

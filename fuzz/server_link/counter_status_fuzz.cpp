@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "common/client/userserver/counter_status.h"
 #include "common/network/http/http_message.h"
+#include "common/server_link/userserver/counter_status.h"
 #include "common/system/messages/message_poster.h"
 
 namespace {

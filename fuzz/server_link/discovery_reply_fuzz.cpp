@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "common/client/discovery/kova_discover_task.h"
-#include "common/client/discovery/udp_server_list.h"
 #include "common/network/utils/network_adapter_list.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/discovery/udp_server_list.h"
 
 namespace {
 

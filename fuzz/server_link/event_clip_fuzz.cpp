@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/clips/event_clip_messages.h"
-#include "common/client/clips/event_clip_parts.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/clips/event_clip_messages.h"
+#include "common/server_link/clips/event_clip_parts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

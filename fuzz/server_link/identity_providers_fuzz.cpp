@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/client/userserver/user_server_connection.h"
+#include "common/server_link/userserver/user_server_connection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/client/server/kova_server.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/messages/server_ptr_message_handler.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/fakes/ignoring_server_message_handler.h"
 
 namespace {

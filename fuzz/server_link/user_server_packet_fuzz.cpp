@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/client/userserver/user_server_connection.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/userserver/user_server_connection.h"
 
 namespace {
 

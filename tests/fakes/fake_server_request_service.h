@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/requests/server_request_service.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/server_request_service.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/model/devices/device_settings.h"
 
 namespace vexor::fakes {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/system/datetime/date_time_receive.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/client/requests/server_request_records.h"
+#include "common/link_records/requests/server_request_records.h"
 
 #include <gtest/gtest.h>
 

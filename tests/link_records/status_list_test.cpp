@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/base/strings/state_names.h"
-#include "common/client/status/status_list.h"
+#include "common/link_records/status/status_list.h"
 
 namespace status_list_test {
 

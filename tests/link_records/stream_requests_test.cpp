@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_members.h"
 

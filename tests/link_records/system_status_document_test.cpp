@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/client/status/system_status_document.h"
+#include "common/link_records/status/system_status_document.h"
 #include "common/system/datetime/date_time.h"
 
 namespace system_status_document_test {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/datetime/date_time.h"
-#include "tests/client/client_test_support.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/status/server_status.h"
-#include "common/client/status/status_list.h"
+#include "common/link_records/status/server_status.h"
+#include "common/link_records/status/status_list.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/display_contexts.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
-#include "tests/client/client_test_support.h"
-#include "tests/client/media_service_fakes.h"
+#include "tests/media_service/media_service_fakes.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

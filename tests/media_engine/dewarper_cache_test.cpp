@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/dewarper_cache.h"
 #include "common/media/dewarp/fisheye_dewarp.h"
+#include "common/media_engine/dewarper_cache.h"
 
 namespace {
 

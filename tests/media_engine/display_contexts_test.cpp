@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/display_contexts.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/display_contexts.h"
 
 namespace {
 

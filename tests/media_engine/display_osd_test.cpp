@@ -10,21 +10,21 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/display_osd.h"
-#include "common/client/engine/display_task.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/osm_renderer_interface.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/status/server_status.h"
-#include "common/client/translator/translator.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/link_records/status/server_status.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_osd.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/osm_renderer_interface.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/osm/osm_model.h"
 #include "common/system/messages/message_poster.h"
+#include "common/translator/translator.h"
 
 namespace {
 

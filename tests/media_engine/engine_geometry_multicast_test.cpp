@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "common/client/engine/multicast_settings.h"
-#include "common/client/engine/normalised_rect.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/multicast_settings.h"
+#include "common/media_engine/normalised_rect.h"
 #include "common/model/devices/device_settings.h"
 
 namespace {

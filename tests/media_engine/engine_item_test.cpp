@@ -15,7 +15,7 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "common/client/engine/engine_item.h"
+#include "common/media_engine/engine_item.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/common/recording_log_sink.h"

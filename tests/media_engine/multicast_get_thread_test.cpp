@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/multicast_get_thread.h"
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/rtp/rtp_data_receiver_interface.h"
 #include "common/media/rtsp/multi_stream_receiver.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/multicast_get_thread.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"

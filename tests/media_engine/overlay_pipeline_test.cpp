@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/process_data_viewers.h"
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/overlay/privacy_mask.h"
+#include "common/media_engine/process_data_viewers.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/privacy_mask_frame.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/overlay_viewer_support.h"
-#include "tests/client/picture_message_support.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/media_engine/overlay_viewer_support.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/media/bitmap/ryx_bitmap.h"
-#include "tests/client/picture_message_support.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace vexor::test::overlays {
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/client/engine/media_outputs.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/model/environment/client_environment.h"
 #include "tests/common/test_support.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/overlay_objects.h"
 #include "common/media/overlay/overlay_text.h"
-#include "tests/client/overlay_viewer_support.h"
+#include "common/media_engine/process_data_viewers.h"
 #include "tests/common/test_support.h"
+#include "tests/media_engine/overlay_viewer_support.h"
 
 namespace {
 

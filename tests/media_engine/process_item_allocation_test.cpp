@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/picture_message_support.h"
 #include "tests/common/counting_new.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/picture_message_support.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace {
 

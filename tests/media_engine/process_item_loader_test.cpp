@@ -8,12 +8,12 @@
 #include <limits>
 #include <thread>
 
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/engine/profile_viewer.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/media_engine/profile_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/picture_message_support.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/box_mapping.h"
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/overlay_objects.h"
+#include "common/media_engine/box_mapping.h"
+#include "common/media_engine/process_data_viewers.h"
 #include "common/model/analytics/process/quiro_data.h"
 #include "common/model/analytics/process/quiro_event_data.h"
-#include "tests/client/overlay_viewer_support.h"
 #include "tests/common/test_support.h"
+#include "tests/media_engine/overlay_viewer_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/client/engine/display_task.h"
+#include "common/media_engine/display_task.h"
 #include "common/model/directories/directory_sets.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"

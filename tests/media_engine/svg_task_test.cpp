@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "common/client/engine/process_data_viewers.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/engine/svg_task.h"
 #include "common/media/decoders/video_decoder_set.h"
+#include "common/media_engine/process_data_viewers.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/media_engine/svg_task.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/picture_message_support.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace {
 

@@ -13,21 +13,21 @@
 #include <thread>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/blur_task.h"
-#include "common/client/engine/decode_task.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/display_task.h"
-#include "common/client/engine/media_output_task.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/process_factory_viewer.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/blur_task.h"
+#include "common/media_engine/decode_task.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/media_output_task.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
-#include "tests/client/live_chain_engine.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/media_service/live_chain_engine.h"
 
 namespace {
 

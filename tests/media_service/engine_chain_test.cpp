@@ -17,36 +17,36 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/audio/audio_outputs.h"
-#include "common/client/audio/qt_audio_output.h"
-#include "common/client/engine/blur_task.h"
-#include "common/client/engine/client_engine.h"
-#include "common/client/engine/decode_task.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/display_task.h"
-#include "common/client/engine/engine_texts.h"
-#include "common/client/engine/media_output_task.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/engine/svg_task.h"
-#include "common/client/export/edge_recording_image_synchronizer.h"
-#include "common/client/export/export_store_task.h"
-#include "common/client/export/export_synchronizer.h"
-#include "common/client/playback/playback_synchronizer.h"
+#include "common/client_audio/audio_outputs.h"
+#include "common/client_audio/qt_audio_output.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/marshalling/geometry/geometry_rect_vector.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/blur_task.h"
+#include "common/media_engine/decode_task.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/engine_texts.h"
+#include "common/media_engine/media_output_task.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/media_engine/svg_task.h"
+#include "common/media_service/client_engine.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/environment/client_environment.h"
+#include "common/recorded_video/export/edge_recording_image_synchronizer.h"
+#include "common/recorded_video/export/export_store_task.h"
+#include "common/recorded_video/export/export_synchronizer.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/datetime/date_time.h"
-#include "tests/client/picture_capture_support.h"
-#include "tests/client/scripted_recording_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/fakes/silent_audio_output.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/media_engine/picture_capture_support.h"
+#include "tests/recorded_video/scripted_recording_support.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(EngineChain, OutputStepsGetTheEnginesQtAudioOutputAndTheAudioRightOfTheirTi
     std::unique_ptr<QCoreApplication> application;
     if (QCoreApplication::instance() == nullptr) {
         static int argc = 1;
-        static char name[] = "client_tests";
+        static char name[] = "media_service_tests";
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QCoreApplication>(argc, argv);
     }

@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/engine_interface.h"
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/media_outputs.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/requests/server_request_service.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/link_records/requests/server_request_service.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/media_service/engine_interface.h"
 #include "common/model/devices/device_settings.h"
 #include "tests/fakes/fake_server_request_service.h"
 

@@ -6,15 +6,15 @@
 #include <memory>
 #include <mutex>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/media_service_client.h"
-#include "common/client/engine/media_service_messages.h"
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/media/tags/video_tag.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/media_service_messages.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
-#include "tests/client/client_test_support.h"
-#include "tests/client/media_service_fakes.h"
+#include "tests/media_service/media_service_fakes.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

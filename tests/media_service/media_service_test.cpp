@@ -9,18 +9,18 @@
 #include <thread>
 #include <vector>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/display_contexts.h"
-#include "common/client/engine/dome_network.h"
-#include "common/client/engine/media_service_client.h"
-#include "common/client/engine/stream_request_pass.h"
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/dome_network.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/stream_request_pass.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
-#include "tests/client/client_test_support.h"
-#include "tests/client/media_service_fakes.h"
-#include "tests/client/picture_message_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/media_engine/picture_message_support.h"
+#include "tests/media_service/media_service_fakes.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/client_engine.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/media_service_client.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/status/status_list.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/link_records/status/status_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service_client.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
-#include "tests/client/client_test_support.h"
-#include "tests/client/media_service_fakes.h"
 #include "tests/common/child_program.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/media_service/media_service_fakes.h"
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/rtsp_gst_camera_peer.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "common/client/audio/audio_outputs.h"
-#include "common/client/engine/client_engine.h"
-#include "common/client/engine/decode_task.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/display_task.h"
-#include "common/client/engine/media_output_task.h"
-#include "common/client/playback/flashback_synchronizer.h"
-#include "common/client/playback/playback_synchronizer.h"
+#include "common/client_audio/audio_outputs.h"
+#include "common/media_engine/decode_task.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_task.h"
+#include "common/media_engine/media_output_task.h"
+#include "common/media_service/client_engine.h"
+#include "common/recorded_video/playback/flashback_synchronizer.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/system/asio/strand_execution_context.h"
-#include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/fakes/silent_audio_output.h"
+#include "tests/recorded_video/playback_sync_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
-#include "common/model/analytics/images/analytics_device_list.h"
+#include "common/model/analytics/profiles/analytics_device_list.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"

@@ -1,6 +1,6 @@
 // The entry of one camera in a recorded-video synchroniser: the requests it sends, the running request
 // number, what reset ends and keeps, and the calls of onActiveChanged.
-#include "common/client/playback/device_synchronization.h"
+#include "common/recorded_video/playback/device_synchronization.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "common/client/export/edge_recording_image_synchronizer.h"
-#include "common/client/playback/device_synchronization.h"
-#include "tests/client/scripted_recording_support.h"
+#include "common/recorded_video/export/edge_recording_image_synchronizer.h"
+#include "common/recorded_video/playback/device_synchronization.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/recorded_video/scripted_recording_support.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 7zz for whole-folder and per-entry archives with a password, and every way a run can go wrong (error
 // status, failed test, full disk, killed archiver, stop): the source must stay whole and no archive may
 // be left under its final name.
-#include "common/client/export/export_compress_task.h"
+#include "common/recorded_video/export/export_compress_task.h"
 
 #include "common/platform/platform_process.h"
 

@@ -11,18 +11,18 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/export/export_store_task.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/media/storage/storage_block_reader.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/picture_message_support.h"
+#include "common/recorded_video/export/export_store_task.h"
 #include "tests/common/test_support.h"
+#include "tests/media_engine/picture_message_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/client/export/export_synchronizer.h"
-#include "common/client/playback/device_synchronization.h"
-#include "tests/client/scripted_recording_support.h"
+#include "common/recorded_video/export/export_synchronizer.h"
+#include "common/recorded_video/playback/device_synchronization.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/recorded_video/scripted_recording_support.h"
 
 namespace {
 

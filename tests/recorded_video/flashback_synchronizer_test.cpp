@@ -1,7 +1,7 @@
 // The flashback synchroniser against a scripted recording, on a clock the test moves: where the replay
 // starts, its 2.25 times pace, the lag rule, and its three ends (catching up, an empty picture, 20 s with
 // or without pictures), each reported once.
-#include "common/client/playback/flashback_synchronizer.h"
+#include "common/recorded_video/playback/flashback_synchronizer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/recorded_video/playback_sync_support.h"
 
 namespace {
 

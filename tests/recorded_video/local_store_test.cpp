@@ -2,23 +2,23 @@
 // folders load, where each device's recording lies, pictures delivered to the viewer's work item with the
 // request number and the neighbouring times, the export size posted as message 15, ranges on an empty
 // store, and the device status a picture sets.
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/media_service_client.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/player/local_request_service.h"
-#include "common/client/player/local_storage_ctrl.h"
-#include "common/client/status/status_list.h"
+#include "common/link_records/status/status_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/media_service/media_service_client.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/recorded_video/player/local_request_service.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
 
-#include "tests/client/client_test_support.h"
-#include "tests/client/media_service_fakes.h"
 #include "tests/common/test_support.h"
 #include "tests/helpers/storage_writer_fixture.h"
+#include "tests/media_service/media_service_fakes.h"
+#include "tests/server_link/client_test_support.h"
 
 #include <gtest/gtest.h>
 

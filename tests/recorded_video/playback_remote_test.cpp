@@ -1,6 +1,6 @@
 // The playback remote turns each playback command into one named action for the remote layout; the
 // values are texts the other client parses, so they must not depend on this client's locale.
-#include "common/client/playback/playback_remote.h"
+#include "common/recorded_video/playback/playback_remote.h"
 #include "common/system/datetime/date_time.h"
 
 #include <gtest/gtest.h>

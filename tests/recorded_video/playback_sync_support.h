@@ -19,13 +19,13 @@
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/playback/synchronizer_clock.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
+#include "common/recorded_video/playback/synchronizer_clock.h"
 #include "common/system/asio/strand_execution_context.h"
 #include "tests/fakes/fake_server_request_service.h"
 

@@ -1,7 +1,7 @@
 // The playback synchroniser against a scripted recording of two cameras: request numbers, releases in
 // frame-time order, stale answers, direction changes, speed limits and pacing (on a clock the test moves),
 // the frame walk of predictive codecs, jumps, empty pictures and the audit lines.
-#include "common/client/playback/playback_synchronizer.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/client/playback_sync_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/recorded_video/playback_sync_support.h"
 
 namespace {
 

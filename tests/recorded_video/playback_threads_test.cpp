@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "common/client/engine/client_engine.h"
-#include "common/client/playback/playback_synchronizer.h"
-#include "common/client/playback/synchronizer_clock.h"
+#include "common/media_service/client_engine.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/recorded_video/playback/synchronizer_clock.h"
 #include "common/system/asio/asio_thread_pool.h"
 #include "common/system/asio/strand_execution_context.h"
-#include "tests/client/playback_sync_support.h"
+#include "tests/recorded_video/playback_sync_support.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
-#include "tests/client/media_service_fakes.h"
+#include "tests/media_service/media_service_fakes.h"
 
 namespace vexor::test::scripted {
 

@@ -1,4 +1,4 @@
-#include "tests/client/client_test_support.h"
+#include "tests/server_link/client_test_support.h"
 
 #include "common/media/tags/video_tag.h"
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "common/client/http/http_request_payload.h"
-#include "common/client/userserver/counter_status.h"
-#include "common/client/userserver/user_server_connection.h"
 #include "common/marshalling/nvpacket_api/nvpacket_api_counter_records.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/userserver/counter_status.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace counter_status_test {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/clips/event_clip_client.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/event_clip_client.h"
 #include "tests/peers/recording_server_clips.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace event_clip_client_test {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/client/clips/event_clip_messages.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/clips/event_clip_messages.h"
 
 namespace event_clip_messages_test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/client/clips/event_clip_messages.h"
-#include "common/client/clips/event_clip_parts.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/clips/event_clip_messages.h"
+#include "common/server_link/clips/event_clip_parts.h"
 #include "tests/common/test_support.h"
 
 namespace event_clip_parts_test {

@@ -1,8 +1,8 @@
 // HTTP requests and replies inside NVPackets: body rules, packet form and XML form.
 #include <gtest/gtest.h>
 
-#include "common/client/http/http_request_payload.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "tests/common/test_support.h"
 
 namespace {

@@ -7,9 +7,7 @@
 #include <mutex>
 
 #include "common/base/text/text_conversions.h"
-#include "common/client/messages/server_ptr_message_handler.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/status/server_status.h"
+#include "common/link_records/status/server_status.h"
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/media/tags/video_tag.h"
@@ -19,10 +17,12 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/kova_settings.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/messages/message_poster.h"
-#include "tests/client/client_test_support.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <future>
 #include <thread>
 
-#include "common/client/server/kova_server.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/kova_server.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -5,12 +5,10 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
-#include "common/client/status/client_connections.h"
-#include "common/client/status/server_status.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/status/client_connections.h"
+#include "common/link_records/status/server_status.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/camera_brands.h"
@@ -19,8 +17,10 @@
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/server/kova_settings.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/kova_server.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
@@ -20,9 +19,10 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_description.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/kova_server.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 
 #include <cstring>
 
-#include "common/client/engine/stream_requests.h"
-#include "common/client/http/http_request_payload.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

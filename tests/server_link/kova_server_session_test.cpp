@@ -6,15 +6,15 @@
 #include <future>
 #include <thread>
 
-#include "common/client/http/http_request_payload.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
-#include "common/client/status/server_status.h"
+#include "common/link_records/status/server_status.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/kova_settings.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/asio/asio_thread_pool.h"
-#include "tests/client/client_test_support.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

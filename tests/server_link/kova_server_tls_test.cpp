@@ -2,14 +2,14 @@
 // throw-away certificate authority trusted through SSL_CERT_FILE. Verification stays on.
 #include <gtest/gtest.h>
 
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/messages/server_ptr_message_handler.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/model/devices/device_settings_list.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/network/connection_test_support.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

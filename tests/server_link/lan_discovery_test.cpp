@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/discovery/discovery_response_thread.h"
-#include "common/client/discovery/kova_discover_task.h"
-#include "common/client/discovery/udp_server_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
+#include "common/server_link/discovery/discovery_response_thread.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/discovery/udp_server_list.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/netns_runner.h"
 

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <thread>
 
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/asio/asio_thread_pool.h"
-#include "tests/client/client_test_support.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <thread>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
-#include "common/client/thumbnails/image_requester.h"
-#include "common/client/userserver/user_server_connection.h"
 #include "common/model/analytics/images/database_image.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/thumbnails/image_requester.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
-#include "common/client/server/management_server_resolver.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/platform/platform_network.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/management_server_resolver.h"
 
 namespace {
 

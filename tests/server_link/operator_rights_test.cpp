@@ -1,6 +1,6 @@
 // The operator's rights from the user server's ini texts: exact, case-sensitive section names, and texts
 // that arrive encrypted with the site key set.
-#include "common/client/rights/operator_rights.h"
+#include "common/server_link/rights/operator_rights.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"

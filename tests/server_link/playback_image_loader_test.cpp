@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
-#include "common/client/timeline/playback_image_loader.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
-#include "tests/client/client_test_support.h"
-#include "tests/client/standin_session_support.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/timeline/playback_image_loader.h"
+#include "tests/server_link/client_test_support.h"
+#include "tests/server_link/standin_session_support.h"
 
 namespace playback_image_loader_test {
 

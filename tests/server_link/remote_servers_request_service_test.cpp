@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/requests/remote_servers_request_service.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/media/tags/video_tag.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/platform/platform_network.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

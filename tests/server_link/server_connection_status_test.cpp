@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
-#include "common/client/status/server_connection_status.h"
-#include "tests/client/client_test_support.h"
-#include "tests/client/standin_session_support.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "tests/server_link/client_test_support.h"
+#include "tests/server_link/standin_session_support.h"
 
 namespace server_connection_status_test {
 

@@ -4,11 +4,11 @@
 #include <atomic>
 #include <thread>
 
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/messages/server_ptr_message_handler.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/network/nvpacket/nvpacket.h"
-#include "tests/client/client_test_support.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

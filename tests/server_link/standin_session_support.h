@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/client/client_test_support.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace vexor::test {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/timeline/timeline_cache_client.h"
-#include "common/client/timeline/timeline_data_cache.h"
+#include "common/server_link/timeline/timeline_cache_client.h"
+#include "common/server_link/timeline/timeline_data_cache.h"
 #include "tests/common/test_support.h"
 #include "tests/fakes/fake_server_request_service.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/timeline/timeline_data_cache.h"
+#include "common/server_link/timeline/timeline_data_cache.h"
 #include "tests/common/test_support.h"
 
 namespace timeline_data_cache_test {

@@ -8,18 +8,18 @@
 #include <mutex>
 
 #include "common/base/text/text_conversions.h"
-#include "common/client/http/http_request_payload.h"
-#include "common/client/userserver/macro_api_client.h"
-#include "common/client/userserver/user_server_connection.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/userserver/macro_api_client.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_settings.h"
-#include "tests/client/client_test_support.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/client_test_support.h"
 
 namespace {
 

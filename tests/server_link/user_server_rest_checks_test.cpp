@@ -2,7 +2,7 @@
 // namespace of their own, the stand-in speaking TLS with a certificate of a throw-away authority.
 #include <gtest/gtest.h>
 
-#include "common/client/userserver/user_server_connection.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"

@@ -1,4 +1,4 @@
-#include "common/client/messages/server_message_handler.h"
+#include "common/link_records/messages/server_message_handler.h"
 
 #include <algorithm>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "common/client/engine/media_outputs.h"
+#include "common/link_records/outputs/media_outputs.h"
 
 #include <typeinfo>
 

@@ -13,7 +13,7 @@
 // threads and the export and timeline workers; implementations keep no state of their own.
 #pragma once
 
-#include "common/client/requests/server_request_records.h"
+#include "common/link_records/requests/server_request_records.h"
 
 #include <cstdint>
 #include <memory>

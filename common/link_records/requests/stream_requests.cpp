@@ -1,4 +1,4 @@
-#include "common/client/engine/stream_requests.h"
+#include "common/link_records/requests/stream_requests.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -18,7 +18,7 @@
 #include <memory>
 #include <ostream>
 
-#include "common/client/engine/media_outputs.h"
+#include "common/link_records/outputs/media_outputs.h"
 #include "common/network/payload/payload_members.h"
 
 namespace vms_common::kova_core {

@@ -1,4 +1,4 @@
-#include "common/client/status/client_connections.h"
+#include "common/link_records/status/client_connections.h"
 
 namespace vms_common::kova_core_client {
 

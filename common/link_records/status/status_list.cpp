@@ -1,4 +1,4 @@
-#include "common/client/status/status_list.h"
+#include "common/link_records/status/status_list.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "common/client/status/server_status.h"
+#include "common/link_records/status/server_status.h"
 
 namespace pugi {
 class xml_document;

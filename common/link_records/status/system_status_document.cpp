@@ -1,4 +1,4 @@
-#include "common/client/status/system_status_document.h"
+#include "common/link_records/status/system_status_document.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/client/engine/process_data_viewers.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/process_data_viewers.h"
 
 namespace vms_common::kova_core_client::details {
 

@@ -1,4 +1,4 @@
-#include "common/model/analytics/privacy_mask_settings.h"
+#include "common/model/devices/privacy_mask_settings.h"
 
 #include <pugixml.hpp>
 

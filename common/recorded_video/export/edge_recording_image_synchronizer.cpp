@@ -1,11 +1,11 @@
-#include "common/client/export/edge_recording_image_synchronizer.h"
+#include "common/recorded_video/export/edge_recording_image_synchronizer.h"
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/device_viewer_engine.h"
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/export/single_image_walk.h"
-#include "common/client/playback/device_synchronization.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/recorded_video/export/single_image_walk.h"
+#include "common/recorded_video/playback/device_synchronization.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "common/client/export/export_compress_task.h"
+#include "common/recorded_video/export/export_compress_task.h"
 
 #include "common/base/files/file_functions.h"
 #include "common/platform/platform_process.h"

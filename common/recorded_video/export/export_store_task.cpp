@@ -1,8 +1,8 @@
-#include "common/client/export/export_store_task.h"
+#include "common/recorded_video/export/export_store_task.h"
 
-#include "common/client/engine/process_factory_viewer.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
+#include "common/media_engine/process_factory_viewer.h"
 #include "common/model/functions/model_functions.h"
 
 #include <cstring>

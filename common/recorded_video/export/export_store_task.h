@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "common/base/guarded/guarded_object.h"
-#include "common/client/engine/engine_resource.h"
 #include "common/media/storage/storage_result.h"
+#include "common/media_engine/engine_resource.h"
 #include "common/model/analytics/process/process_data.h"
 
 namespace vms_common::kova_storage {

@@ -1,8 +1,8 @@
-#include "common/client/export/single_image_walk.h"
+#include "common/recorded_video/export/single_image_walk.h"
 
-#include "common/client/engine/process_factory_viewer.h"
-#include "common/client/playback/device_synchronization.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/recorded_video/playback/device_synchronization.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 

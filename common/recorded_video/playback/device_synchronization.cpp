@@ -1,7 +1,7 @@
-#include "common/client/playback/device_synchronization.h"
+#include "common/recorded_video/playback/device_synchronization.h"
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/requests/server_request_service.h"
+#include "common/link_records/requests/server_request_service.h"
+#include "common/media_engine/engine_resource.h"
 
 namespace vms_common::kova_core_client {
 

@@ -20,8 +20,8 @@
 #include <memory>
 #include <string>
 
-#include "common/client/engine/engine_resource.h"
-#include "common/client/requests/server_request_records.h"
+#include "common/link_records/requests/server_request_records.h"
+#include "common/media_engine/engine_resource.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {

@@ -1,4 +1,4 @@
-#include "common/client/playback/playback_remote.h"
+#include "common/recorded_video/playback/playback_remote.h"
 
 #include "common/system/datetime/date_time.h"
 

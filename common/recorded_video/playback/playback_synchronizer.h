@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "common/client/engine/engine_resource.h"
+#include "common/media_engine/engine_resource.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {

@@ -1,4 +1,4 @@
-#include "common/client/playback/synchronizer_clock.h"
+#include "common/recorded_video/playback/synchronizer_clock.h"
 
 #include "common/system/asio/strand_execution_context.h"
 #include "common/system/logger/logger_exception.h"

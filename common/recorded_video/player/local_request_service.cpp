@@ -1,9 +1,9 @@
-#include "common/client/player/local_request_service.h"
+#include "common/recorded_video/player/local_request_service.h"
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/player/local_storage_ctrl.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core_client {

@@ -9,7 +9,7 @@
 // Threads: stateless; any thread. Thread safety comes from the store.
 #pragma once
 
-#include "common/client/requests/server_request_service.h"
+#include "common/link_records/requests/server_request_service.h"
 
 namespace vms_common::kova_core_client {
 

@@ -1,4 +1,4 @@
-#include "common/client/clips/event_clip_messages.h"
+#include "common/server_link/clips/event_clip_messages.h"
 
 #include <algorithm>
 #include <cstring>

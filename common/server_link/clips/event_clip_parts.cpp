@@ -1,4 +1,4 @@
-#include "common/client/clips/event_clip_parts.h"
+#include "common/server_link/clips/event_clip_parts.h"
 
 #include <fcntl.h>
 #include <unistd.h>

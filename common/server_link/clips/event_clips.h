@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/client/clips/event_clip_messages.h"
-#include "common/client/clips/event_clip_parts.h"
+#include "common/server_link/clips/event_clip_messages.h"
+#include "common/server_link/clips/event_clip_parts.h"
 
 class TRyxMemoryStream;
 

@@ -1,6 +1,6 @@
-#include "common/client/discovery/discovery_response_thread.h"
+#include "common/server_link/discovery/discovery_response_thread.h"
 
-#include "common/client/discovery/kova_discover_task.h"
+#include "common/server_link/discovery/kova_discover_task.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core_client {

@@ -1,12 +1,12 @@
-#include "common/client/discovery/kova_discover_task.h"
+#include "common/server_link/discovery/kova_discover_task.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/discovery/udp_server_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/nvpacket/nvpacket_parser.h"
+#include "common/server_link/discovery/udp_server_list.h"
 
 namespace vms_common::kova_core {
 

@@ -1,4 +1,4 @@
-#include "common/client/discovery/udp_server_list.h"
+#include "common/server_link/discovery/udp_server_list.h"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "common/client/http/http_request_payload.h"
+#include "common/server_link/http/http_request_payload.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,13 +1,13 @@
-#include "common/client/requests/remote_servers_request_service.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/media/tags/video_tag.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 // caller must therefore not hold the list's lock itself.
 #pragma once
 
-#include "common/client/requests/server_request_service.h"
+#include "common/link_records/requests/server_request_service.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "common/client/rights/operator_rights.h"
+#include "common/server_link/rights/operator_rights.h"
 
 #include "common/system/crypto/crypto_settings.h"
 

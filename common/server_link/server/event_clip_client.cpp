@@ -1,4 +1,4 @@
-#include "common/client/clips/event_clip_client.h"
+#include "common/server_link/server/event_clip_client.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/server/kova_server.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
 
 namespace vms_common::kova_core_client {
 

@@ -21,7 +21,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "common/client/clips/event_clips.h"
+#include "common/server_link/clips/event_clips.h"
 
 namespace vms_common::network {
 class TNVPacket;

@@ -1,4 +1,4 @@
-#include "common/client/server/kova_server.h"
+#include "common/server_link/server/kova_server.h"
 
 #include <exception>
 #include <set>
@@ -7,14 +7,13 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/client/clips/event_clip_client.h"
-#include "common/client/engine/device_viewer.h"
-#include "common/client/status/client_connections.h"
-#include "common/client/status/server_status.h"
-#include "common/client/status/system_status_document.h"
+#include "common/link_records/status/client_connections.h"
+#include "common/link_records/status/server_status.h"
+#include "common/link_records/status/system_status_document.h"
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/media_engine/device_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -32,6 +31,7 @@
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_utils.h"
+#include "common/server_link/server/event_clip_client.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"

@@ -44,11 +44,11 @@
 
 #include "common/base/lists/typed_list.h"
 #include "common/base/strings/string_list.h"
-#include "common/client/messages/server_ptr_message_handler.h"
 #include "common/marshalling/records/database_config_records.h"
 #include "common/model/features/feature_name_set.h"
 #include "common/model/pos/pos_connection_list.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/system/datetime/date_time.h"
 
 class TRyxMemoryStream;

@@ -6,9 +6,6 @@
 
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/client/http/http_request_payload.h"
-#include "common/client/server/details/kova_server_items.h"
-#include "common/client/server/kova_server.h"
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/media/tags/video_tag.h"
@@ -23,6 +20,9 @@
 #include "common/model/server/kova_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
 

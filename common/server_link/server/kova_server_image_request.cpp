@@ -5,8 +5,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "common/client/server/details/kova_server_items.h"
-#include "common/client/server/kova_server.h"
 #include "common/media/bitmap/bitmap_conversion.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
@@ -15,6 +13,8 @@
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/overlay/privacy_mask.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core_client {

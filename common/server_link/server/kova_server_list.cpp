@@ -1,4 +1,4 @@
-#include "common/client/server/kova_server_list.h"
+#include "common/server_link/server/kova_server_list.h"
 
 #include <chrono>
 #include <set>
@@ -6,12 +6,12 @@
 
 #include "common/base/strings/string_list.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/iodevices/adam_io_settings.h"
+#include "common/server_link/server/kova_server.h"
 
 namespace vms_common::kova_core_client {
 

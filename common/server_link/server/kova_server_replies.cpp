@@ -10,8 +10,6 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/details/kova_server_items.h"
-#include "common/client/server/kova_server.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
@@ -22,6 +20,8 @@
 #include "common/model/discovery/device_description.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/model/param/param_types.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
 

@@ -4,9 +4,7 @@
 #include <optional>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/http/http_request_payload.h"
-#include "common/client/server/kova_server.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -14,6 +12,8 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
 

@@ -1,15 +1,15 @@
-#include "common/client/server/management_server_resolver.h"
+#include "common/server_link/server/management_server_resolver.h"
 
 #include <algorithm>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/param/param_types.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 
 namespace vms_common::kova_core_client {
 

@@ -1,12 +1,12 @@
-#include "common/client/status/server_connection_status.h"
+#include "common/server_link/server/server_connection_status.h"
 
 #include <algorithm>
 #include <climits>
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 
 namespace vms_common::kova_core_client {
 

@@ -1,6 +1,6 @@
-#include "common/client/messages/server_ptr_message_handler.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 
-#include "common/client/server/kova_server.h"
+#include "common/server_link/server/kova_server.h"
 
 namespace vms_common::kova_core_client {
 

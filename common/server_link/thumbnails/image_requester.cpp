@@ -1,4 +1,4 @@
-#include "common/client/thumbnails/image_requester.h"
+#include "common/server_link/thumbnails/image_requester.h"
 
 #include <QAbstractItemModel>
 
@@ -6,10 +6,10 @@
 
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/asio/ryx_timer.h"
 
 namespace vms_common::kova_core_client {

@@ -1,8 +1,8 @@
-#include "common/client/timeline/playback_image_loader.h"
+#include "common/server_link/timeline/playback_image_loader.h"
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {

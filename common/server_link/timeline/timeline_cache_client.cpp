@@ -1,10 +1,10 @@
-#include "common/client/timeline/timeline_cache_client.h"
+#include "common/server_link/timeline/timeline_cache_client.h"
 
 #include <algorithm>
 
 #include "common/base/streams/memory_stream.h"
-#include "common/client/requests/server_request_service.h"
-#include "common/client/timeline/timeline_data_cache.h"
+#include "common/link_records/requests/server_request_service.h"
+#include "common/server_link/timeline/timeline_data_cache.h"
 
 namespace vms_common::kova_core_client {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "common/client/requests/server_request_records.h"
+#include "common/link_records/requests/server_request_records.h"
 
 class TRyxMemoryStream;
 

@@ -1,4 +1,4 @@
-#include "common/client/timeline/timeline_data_cache.h"
+#include "common/server_link/timeline/timeline_data_cache.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "common/client/userserver/counter_status.h"
+#include "common/server_link/userserver/counter_status.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/client/userserver/rest_data_filter.h"
+#include "common/server_link/userserver/rest_data_filter.h"
 
 namespace vms_common::network {
 class TNVPacket;

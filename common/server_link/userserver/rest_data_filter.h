@@ -2,7 +2,7 @@
 // itself (such as "server/status/counter"): each filter is offered the message in turn until one takes it.
 #pragma once
 
-#include "common/client/http/http_request_payload.h"
+#include "common/server_link/http/http_request_payload.h"
 
 namespace vms_common::kova_core::rest {
 

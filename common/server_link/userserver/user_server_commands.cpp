@@ -2,14 +2,14 @@
 // server, the other commands it sends, and every command the client sends.
 #include <shared_mutex>
 
-#include "common/client/server/details/kova_server_items.h"
-#include "common/client/userserver/macro_api_client.h"
-#include "common/client/userserver/user_server_connection.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/payload/payload_members.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/userserver/macro_api_client.h"
+#include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core_client {

@@ -1,5 +1,5 @@
 // The user-server connection: construction, login and logout, the REST checks of the user server.
-#include "common/client/userserver/user_server_connection.h"
+#include "common/server_link/userserver/user_server_connection.h"
 
 #include <chrono>
 

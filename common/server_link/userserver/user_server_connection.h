@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "common/client/rights/operator_rights.h"
-#include "common/client/userserver/auth_service.h"
-#include "common/client/userserver/rest_data_filter.h"
 #include "common/network/nvpacket/nvpacket_factory.h"
 #include "common/network/payload/payload_login_records.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/userserver/auth_service.h"
+#include "common/server_link/userserver/rest_data_filter.h"
 
 namespace vms_common::network {
 class NVMessageClient;

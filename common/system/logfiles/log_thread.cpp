@@ -1,4 +1,4 @@
-#include "common/system/logger/log_thread.h"
+#include "common/system/logfiles/log_thread.h"
 
 #include "common/base/files/file_functions.h"
 #include "common/base/files/file_handle.h"

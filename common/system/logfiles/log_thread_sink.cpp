@@ -1,4 +1,4 @@
-#include "common/system/logger/log_thread_sink.h"
+#include "common/system/logfiles/log_thread_sink.h"
 
 namespace vms_common::logger {
 

@@ -3,7 +3,7 @@
 // lines) and hands the lines to the log writer. Registered and removed by ryx::LogThreadWrapper.
 #pragma once
 
-#include "common/system/logger/log_thread.h"
+#include "common/system/logfiles/log_thread.h"
 #include "common/system/logger/logger.h"
 
 #include <map>

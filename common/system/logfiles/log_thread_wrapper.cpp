@@ -1,4 +1,4 @@
-#include "common/system/logger/log_thread_wrapper.h"
+#include "common/system/logfiles/log_thread_wrapper.h"
 
 namespace ryx {
 

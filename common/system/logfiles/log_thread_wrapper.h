@@ -9,8 +9,8 @@
 // Start and destruction must run while no other thread logs (before workers start, after they stop).
 #pragma once
 
-#include "common/system/logger/log_thread.h"
-#include "common/system/logger/log_thread_sink.h"
+#include "common/system/logfiles/log_thread.h"
+#include "common/system/logfiles/log_thread_sink.h"
 
 #include <cstdint>
 #include <memory>

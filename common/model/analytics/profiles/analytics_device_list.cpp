@@ -1,4 +1,4 @@
-#include "common/model/analytics/images/analytics_device_list.h"
+#include "common/model/analytics/profiles/analytics_device_list.h"
 
 #include "common/model/devices/device_settings.h"
 

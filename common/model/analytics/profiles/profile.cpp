@@ -4,7 +4,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/model/analytics/images/analytics_device_list.h"
+#include "common/model/analytics/profiles/analytics_device_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
