@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/link_records/outputs/media_outputs.h"
+#include "common/link_records/requests/device_settings_target.h"
 #include "common/link_records/requests/server_request_records.h"
 #include "common/media_engine/engine_resource.h"
 #include "common/media_engine/multicast_settings.h"
@@ -64,7 +65,7 @@ public:
     virtual void stop() = 0;
 };
 
-class TDeviceViewer : public vms_common::kova_core::TDevice {
+class TDeviceViewer : public vms_common::kova_core::TDevice, public IDeviceSettingsTarget {
 public:
     using LastImageCallback =
         std::function<void(kova_core::TDatabaseImage*, bool& halfHeight, bool& interlaced, math::RectFloat* rectangle)>;
@@ -152,7 +153,7 @@ public:
 
     const std::shared_ptr<DeviceViewerEngine>& engine() const { return engine_; }
     // Copies the parameters into the viewer's device settings and into the engine's copy.
-    void applyDeviceSettings(const kova_core::TDeviceSettings* deviceSettings);
+    void applyDeviceSettings(const kova_core::TDeviceSettings* deviceSettings) override;
     // Assigns them to the viewer's process settings and hands those to the process factory.
     int32_t applyProcessSettings(kova_core::TProcessSettings* processSettings) override;
     bool processingAvailable() override { return true; }

@@ -500,6 +500,13 @@ TEST_F(LocalStore, RequestServiceAnswersFromTheExport)
     EXPECT_FALSE(requests.getVideoTagStartOffset(1).has_value());
     EXPECT_TRUE(requests.requestVideoTags(1).empty());
     EXPECT_EQ(requests.subscribeMessages(nullptr), nullptr);
+    // A viewer gets the settings of the device the call names; an unknown device leaves it as it was.
+    kc::TDeviceViewer viewer;
+    requests.applyDeviceSettings(42, 3, viewer);
+    EXPECT_EQ(viewer.settings->CameraName->getText(), "Lobby");
+    kc::TDeviceViewer unknown;
+    requests.applyDeviceSettings(42, 9, unknown);
+    EXPECT_EQ(unknown.settings->CameraName->getText(), "");
 }
 
 // The device list shows a still picture of each device: its first recorded picture as a JPEG.

@@ -1,6 +1,6 @@
 // Helpers of the recording-server link tests: a poster that records what the session posts to the UI
-// thread, a message handler that records what reaches the fan-out, and a session logged in at the
-// recording-server stand-in on loopback.
+// thread, a message handler that records what reaches the fan-out, a stand-in for the engine's device viewer
+// that keeps the settings it is handed, and a session logged in at the recording-server stand-in on loopback.
 #pragma once
 
 #include <algorithm>
@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/device_settings_target.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/discovery/device_base.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -186,6 +190,26 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<Call> calls_;
+};
+
+// Keeps what a session or request service hands a device viewer, as the engine's viewer does.
+class StandInViewer : public vms_common::kova_core::TDevice,
+                      public vms_common::kova_core_client::IDeviceSettingsTarget {
+public:
+    void applyDeviceSettings(const vms_common::kova_core::TDeviceSettings* deviceSettings) override
+    {
+        if (deviceSettings != nullptr) {
+            settings->copyFrom(*deviceSettings);
+        }
+    }
+    int32_t applyProcessSettings(vms_common::kova_core::TProcessSettings* given) override
+    {
+        if (given != nullptr) {
+            processSettings->assign(*given);
+        }
+        return 0;
+    }
+    bool processingAvailable() override { return false; }
 };
 
 // Signals handed to the session's signal callback.

@@ -8,7 +8,6 @@
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/status/client_connections.h"
 #include "common/link_records/status/server_status.h"
-#include "common/media_engine/device_viewer.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/camera_brands.h"
@@ -146,7 +145,7 @@ TEST(ServerEntry, DeviceAccessors)
     EXPECT_EQ(session.GetDeviceName(5), "");
     EXPECT_TRUE(session.HasDevice(4));
     EXPECT_FALSE(session.HasMivelDevice());
-    vms_common::kova_core_client::TDeviceViewer viewer;
+    vexor::test::StandInViewer viewer;
     session.ApplyDeviceSettings(4, viewer);
     EXPECT_EQ(viewer.settings->CameraAddress->getText(), "10.0.0.9");
     session.SetDescription("Main");

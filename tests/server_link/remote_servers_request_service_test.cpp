@@ -12,7 +12,6 @@
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/requests/stream_requests.h"
 #include "common/media/tags/video_tag.h"
-#include "common/media_engine/device_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -32,7 +31,6 @@ using vms_common::kova_core_client::DeviceRecordingInfo;
 using vms_common::kova_core_client::ImageRequest;
 using vms_common::kova_core_client::RemoteServersRequestService;
 using vms_common::kova_core_client::StreamEntry;
-using vms_common::kova_core_client::TDeviceViewer;
 using vms_common::kova_core_client::TimelineRequest;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
@@ -516,14 +514,14 @@ TEST_F(RequestService_peer, DeviceSettingsAndProcessSettingsReachTheViewer)
         Link::addInt(p, 0x00110003, 5);
     }));
     ASSERT_TRUE(seen->waitFor("process"));
-    TDeviceViewer viewer;
+    StandInViewer viewer;
     ASSERT_FALSE(viewer.processSettings->motionActive()->getBool());
     service->applyDeviceSettings(7, 5, viewer);
     EXPECT_EQ(viewer.settings->CameraName->getText(), "Gate");
     EXPECT_TRUE(viewer.processSettings->motionActive()->getBool());
 
     // Device 6 has no process settings in the active profile: only its device settings arrive.
-    TDeviceViewer other;
+    StandInViewer other;
     service->applyDeviceSettings(7, 6, other);
     EXPECT_EQ(other.settings->CameraAddress->getText(), "10.0.0.6");
     EXPECT_FALSE(other.processSettings->motionActive()->getBool());
@@ -577,7 +575,7 @@ TEST_F(RequestService_peer, AbsentServerIdsGiveNeutralAnswersAndSendNothing)
     TimelineRequest timeline;
     timeline.serverId = kAbsent;
     service->requestTimeline(timeline, 0);
-    TDeviceViewer viewer;
+    StandInViewer viewer;
     service->applyDeviceSettings(kAbsent, 5, viewer);
     EXPECT_EQ(viewer.settings->CameraName->getText(), "");
 

@@ -31,10 +31,10 @@ class VideoTag;
 
 namespace vms_common::kova_core_client {
 
+class IDeviceSettingsTarget;
 class IServerIdMessageHandler;
 class IServerMessageSubscription;
 class TDeviceSettingsList;
-class TDeviceViewer;
 
 class IServerRequestService {
 public:
@@ -60,7 +60,7 @@ public:
     // Command 0x400300D6 per device, in ascending order.
     virtual void requestProcessData(uint64_t serverId, const std::set<int32_t>& deviceIds) = 0;
     // Hands the viewer the device's settings and the active profile's process settings for it.
-    virtual void applyDeviceSettings(uint64_t serverId, int32_t deviceId, TDeviceViewer& viewer) = 0;
+    virtual void applyDeviceSettings(uint64_t serverId, int32_t deviceId, IDeviceSettingsTarget& viewer) = 0;
     // One recorded picture: command 0x4003011C (writeImageRequestBlock); it comes back as a recorded
     // picture message.
     virtual void requestImage(uint64_t serverId, const ImageRequest& request) = 0;

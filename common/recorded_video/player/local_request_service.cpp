@@ -56,9 +56,9 @@ void LocalRequestService::requestProcessData(uint64_t /*serverId*/, const std::s
 {
 }
 
-void LocalRequestService::applyDeviceSettings(uint64_t /*serverId*/, int32_t /*deviceId*/, TDeviceViewer& viewer)
+void LocalRequestService::applyDeviceSettings(uint64_t /*serverId*/, int32_t deviceId, IDeviceSettingsTarget& viewer)
 {
-    store_->applyDeviceSettings(viewer);
+    store_->applyDeviceSettings(deviceId, viewer);
 }
 
 void LocalRequestService::requestImage(uint64_t /*serverId*/, const ImageRequest& request)

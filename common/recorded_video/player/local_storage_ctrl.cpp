@@ -2,6 +2,7 @@
 
 #include "common/base/files/file_functions.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/link_records/requests/device_settings_target.h"
 #include "common/link_records/status/status_list.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/jpeg_codec.h"
@@ -10,7 +11,6 @@
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/media/storage/storage_block_reader.h"
-#include "common/media_engine/device_viewer.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/process_data.h"
 #include "common/model/devices/device_settings_list.h"
@@ -266,9 +266,8 @@ bool LocalStorageCtrl::hasDevice(int32_t deviceId)
     return found;
 }
 
-void LocalStorageCtrl::applyDeviceSettings(TDeviceViewer& viewer)
+void LocalStorageCtrl::applyDeviceSettings(int32_t deviceId, IDeviceSettingsTarget& viewer)
 {
-    const int32_t deviceId = viewer.settings->id->getInteger();
     devices_->lockShared();
     if (const kova_core::TDeviceSettings* settings = devices_->findById(deviceId)) {
         kova::TReadLocker reader(*settings->lock);

@@ -49,8 +49,8 @@ class DeviceDataReaderCache;
 
 namespace vms_common::kova_core_client {
 
+class IDeviceSettingsTarget;
 class TDeviceSettingsList;
-class TDeviceViewer;
 class TProcessItemViewer;
 
 // One frame's work item of a viewer, as the player store fills it.
@@ -104,8 +104,8 @@ public:
     // Owned by the store; thread-safe (its users take its lock).
     TDeviceSettingsList& deviceList() { return *devices_; }
     bool hasDevice(int32_t deviceId);
-    // Hands the viewer the settings of its own device; nothing when the device is not known.
-    void applyDeviceSettings(TDeviceViewer& viewer);
+    // Hands the viewer the settings of the device; nothing when the device is not known.
+    void applyDeviceSettings(int32_t deviceId, IDeviceSettingsTarget& viewer);
     // The earliest recording start over the storages that hold blocks; the largest day count when none.
     kova::TDateTime earliestStart();
     // The latest recording end over the storages that hold blocks; 0 when none.

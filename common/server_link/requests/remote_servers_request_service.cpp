@@ -126,7 +126,8 @@ void RemoteServersRequestService::requestProcessData(uint64_t serverId, const st
     requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.SendProfileDevices(deviceIds); });
 }
 
-void RemoteServersRequestService::applyDeviceSettings(uint64_t serverId, int32_t deviceId, TDeviceViewer& viewer)
+void RemoteServersRequestService::applyDeviceSettings(uint64_t serverId, int32_t deviceId,
+                                                      IDeviceSettingsTarget& viewer)
 {
     requestOnServer(servers_, serverId, [&](TKovaServer& session) { session.ApplyDeviceSettings(deviceId, viewer); });
 }

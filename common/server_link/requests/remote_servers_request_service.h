@@ -38,7 +38,7 @@ public:
     void requestLiveStreams(uint64_t serverId, const std::vector<StreamEntry>& entries) override;
     void requestPlaybackStreams(uint64_t serverId, const std::vector<StreamEntry>& entries) override;
     void requestProcessData(uint64_t serverId, const std::set<int32_t>& deviceIds) override;
-    void applyDeviceSettings(uint64_t serverId, int32_t deviceId, TDeviceViewer& viewer) override;
+    void applyDeviceSettings(uint64_t serverId, int32_t deviceId, IDeviceSettingsTarget& viewer) override;
     void requestImage(uint64_t serverId, const ImageRequest& request) override;
     bool isServerConnected(uint64_t serverId) override;
     TDeviceSettingsList* getAllDeviceSettings() override;

@@ -7,13 +7,13 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/lists/typed_list.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/link_records/requests/device_settings_target.h"
 #include "common/link_records/status/client_connections.h"
 #include "common/link_records/status/server_status.h"
 #include "common/link_records/status/system_status_document.h"
 #include "common/macros/ftp/ftp_settings.h"
 #include "common/macros/macro/kova_macro.h"
 #include "common/macros/signals/signal_viewer.h"
-#include "common/media_engine/device_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/profiles/profile_list.h"
@@ -579,7 +579,7 @@ uint32_t TKovaServer::GetCameraBrand(int deviceId) const
     return brand;
 }
 
-void TKovaServer::ApplyDeviceSettings(int deviceId, TDeviceViewer& viewer) const
+void TKovaServer::ApplyDeviceSettings(int deviceId, IDeviceSettingsTarget& viewer) const
 {
     devices->lockShared();
     viewer.applyDeviceSettings(devices->findById(deviceId));

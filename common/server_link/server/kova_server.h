@@ -91,8 +91,8 @@ class TDatabaseImage;
 namespace vms_common::kova_core_client {
 
 class EventClipClient;
+class IDeviceSettingsTarget;
 class TDeviceSettingsList;
-class TDeviceViewer;
 class SignalViewer;
 
 // Post codes of the session (postMessage unless marked object).
@@ -325,7 +325,7 @@ public:
     std::string GetIoDeviceName(int moduleId) const;
     bool HasDevice(int deviceId) const;
     uint32_t GetCameraBrand(int deviceId) const;
-    void ApplyDeviceSettings(int deviceId, TDeviceViewer& viewer) const;
+    void ApplyDeviceSettings(int deviceId, IDeviceSettingsTarget& viewer) const;
     int GetIoDeviceCount() const;
     int GetIntercomCount() const;
     bool HasMivelDevice() const;
