@@ -10,12 +10,12 @@
 #include "common/link_records/status/status_list.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/media_engine/flashback_task.h"
 #include "common/media_engine/media_service_texts.h"
 #include "common/media_engine/multicast_get_thread.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
-#include "common/recorded_video/playback/flashback_synchronizer.h"
 #include "common/system/messages/message_poster.h"
 
 namespace vms_common::kova_core_client {
@@ -448,7 +448,7 @@ void TDeviceViewer::refresh()
 void TDeviceViewer::startFlashback(const kova::TDateTime& moment,
                                    std::function<void(const std::shared_ptr<ViewerItem>&)> finished)
 {
-    const std::shared_ptr<TFlashbackSynchronizer>& flashback = engine_->flashbackSynchronizer();
+    const std::shared_ptr<FlashbackTask>& flashback = engine_->flashbackSynchronizer();
     if (!flashback) {
         return;
     }

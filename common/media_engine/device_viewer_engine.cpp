@@ -151,7 +151,7 @@ void DeviceViewerEngine::setBlurEnabled(bool enabled)
     }
 }
 
-void DeviceViewerEngine::setFlashbackSynchronizer(std::shared_ptr<TFlashbackSynchronizer> synchronizer)
+void DeviceViewerEngine::setFlashbackSynchronizer(std::shared_ptr<FlashbackTask> synchronizer)
 {
     flashbackSynchronizer_ = std::move(synchronizer);
 }

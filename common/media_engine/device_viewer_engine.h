@@ -33,8 +33,8 @@ class TDeviceSettings;
 
 namespace vms_common::kova_core_client {
 
+class FlashbackTask;
 class TDisplayContextList;
-class TFlashbackSynchronizer;
 class TProcessFactoryViewer;
 
 // Which viewer is heard: written by the media service, read by the viewer's output step on its strand.
@@ -98,7 +98,7 @@ public:
     void setStartCallback(std::function<void()> callback) { startCallback_ = std::move(callback); }
     void callStop();
     void callStart();
-    const std::shared_ptr<TFlashbackSynchronizer>& flashbackSynchronizer() const { return flashbackSynchronizer_; }
+    const std::shared_ptr<FlashbackTask>& flashbackSynchronizer() const { return flashbackSynchronizer_; }
 
     // Has the chain's first blur step switch itself on or off on its strand; nothing without one.
     void setBlurEnabled(bool enabled);
@@ -106,7 +106,7 @@ public:
     void setAudioSelected(bool selected) { audioSwitches_->audioSelected.exchange(selected); }
     void setPlaybackAudio(bool allowed) { audioSwitches_->playbackAudio.exchange(allowed); }
     const std::shared_ptr<ViewerAudioSwitches>& audioSwitches() const { return audioSwitches_; }
-    void setFlashbackSynchronizer(std::shared_ptr<TFlashbackSynchronizer> synchronizer);
+    void setFlashbackSynchronizer(std::shared_ptr<FlashbackTask> synchronizer);
 
 private:
     std::unique_ptr<TDisplayContextList> displayContexts_;
@@ -123,7 +123,7 @@ private:
     std::unique_ptr<TProcessFactoryViewer> processFactory_;
     std::function<void()> stopCallback_;
     std::function<void()> startCallback_;
-    std::shared_ptr<TFlashbackSynchronizer> flashbackSynchronizer_;
+    std::shared_ptr<FlashbackTask> flashbackSynchronizer_;
     std::atomic<int32_t> liveActive_{1};
     const std::shared_ptr<ViewerAudioSwitches> audioSwitches_ = std::make_shared<ViewerAudioSwitches>();
 };

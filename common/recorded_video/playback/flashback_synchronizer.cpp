@@ -36,7 +36,7 @@ void flashbackPark(ViewerItem& item)
 
 TFlashbackSynchronizer::TFlashbackSynchronizer(std::shared_ptr<core::StrandExecutionContext> strand,
                                                std::shared_ptr<SynchronizerClock> clock)
-    : ViewerTask(strand), clock_(clock ? std::move(clock) : makeStrandClock(strand))
+    : FlashbackTask(strand), clock_(clock ? std::move(clock) : makeStrandClock(strand))
 {
 }
 

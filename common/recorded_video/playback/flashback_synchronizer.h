@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/flashback_task.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vms_common::kova_core_client {
@@ -33,7 +33,7 @@ class IServerRequestService;
 class SynchronizerClock;
 class TDeviceViewer;
 
-class TFlashbackSynchronizer : public ViewerTask, public std::enable_shared_from_this<TFlashbackSynchronizer> {
+class TFlashbackSynchronizer : public FlashbackTask, public std::enable_shared_from_this<TFlashbackSynchronizer> {
 public:
     // The stream type the replay asks for.
     static constexpr int32_t flashbackStreamType = 2;
@@ -53,7 +53,7 @@ public:
     // The same, with flashbackFinished replaced on the strand first (so a running replay never sees it
     // change under it).
     void startFlashback(uint64_t serverId, int32_t deviceId, const kova::TDateTime& moment,
-                        std::function<void(const std::shared_ptr<ViewerItem>&)> finished);
+                        std::function<void(const std::shared_ptr<ViewerItem>&)> finished) override;
     // Set before startFlashback; called on the strand.
     std::function<void(const std::shared_ptr<ViewerItem>&)> flashbackFinished;
     void setUserName(const std::string& name) { userName_ = name; }
