@@ -62,12 +62,7 @@ LAYERS = [
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()
 # Single includes that still go upward, as (including file, included header); the list can only shrink.
-# The ini file's encryption is part of its stored form: the cipher cannot be a hook set from above (an
-# encrypted ini read before the hook is set would read as empty), and the ini cannot move up without
-# changing every file that includes it.
-ALLOWED_UPWARD = {
-    ("common/base/ini/ini_file.cpp", "common/system/crypto/crypto_settings.h"),
-}
+ALLOWED_UPWARD = set()
 
 # Headers in a details/ folder that a file outside the folder's owner still includes, as (including file,
 # included header); the list can only shrink.

@@ -301,7 +301,7 @@ void BM_DeviceIniTextsReference(benchmark::State& state)
     }
     for (auto _ : state) {
         for (const std::string& text : texts) {
-            kova::TIniFile ini(false, false);
+            kova::TIniFile ini(nullptr, false);
             ini.setText(text);
             benchmark::DoNotOptimize(ini.readString("Device", "CameraName", ""));
         }

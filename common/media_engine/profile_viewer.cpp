@@ -1,6 +1,7 @@
 #include "common/media_engine/profile_viewer.h"
 
 #include "common/base/ini/ini_file.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 
 namespace vms_common::kova_core_client {
 
@@ -19,7 +20,7 @@ void TProfileViewer::load(const std::string& text)
 
 void TProfileViewer::fromText(const std::string& text)
 {
-    kova::TIniFile ini(true, false);
+    kova::TIniFile ini(crypto::settingsIniCipher(), false);
     ini.setText(text);
     setId(ini.readInteger(profileViewerSection, "id", 0));
     setName(ini.readString(profileViewerSection, "name", std::string()));

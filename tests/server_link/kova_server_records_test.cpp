@@ -58,7 +58,7 @@ TEST(ServerEntry_parser, SectionWithOnlyCommandPortGivesTheDefaults)
 {
     TKovaServer session;
     session.SetHost("recorder1");
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText("[recorder1]\r\nCommandPort=6000\r\n");
     session.loadFromIni(ini);
     const TKovaServer::LoginAs loginAs = session.GetLoginAs();
@@ -82,7 +82,7 @@ TEST(ServerEntry_parser, LoginAsAndPortValues)
     for (const Case& c : cases) {
         TKovaServer session;
         session.SetHost("h");
-        kova::TIniFile ini(false, false);
+        kova::TIniFile ini(nullptr, false);
         std::string text = "[h]\r\n";
         if (c.loginAs) {
             text += std::string("LoginAs=") + c.loginAs + "\r\n";
@@ -109,7 +109,7 @@ TEST(ServerEntry_parser, SaveThenLoadGivesBackTheEntry)
     loginAs.username = "guard";
     session.SetLoginAs(loginAs);
     EXPECT_EQ(session.GetLoginAs().host, "10.1.2.3");  // an empty record host becomes the session's
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.writeString("10.1.2.3", "StreamPort", "6001");
     ini.writeString("10.1.2.3", "Stale", "x");
     session.saveToIni(ini);
@@ -126,7 +126,7 @@ TEST(ServerEntry_parser, SaveThenLoadGivesBackTheEntry)
     EXPECT_TRUE(loaded.GetLoginAs().active);
 
     TKovaServer nameless;
-    kova::TIniFile untouched(false, false);
+    kova::TIniFile untouched(nullptr, false);
     nameless.saveToIni(untouched);
     EXPECT_TRUE(untouched.getSections().empty());
 }

@@ -114,7 +114,7 @@ TEST(OperatorRights_parser, NamesAreCaseSensitive)
 
 TEST(OperatorRights_parser, IniHasSectionMatchesExactly)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(section("Monitors"));
     EXPECT_TRUE(iniHasSection(ini, "Monitors"));
     EXPECT_FALSE(iniHasSection(ini, "monitors"));

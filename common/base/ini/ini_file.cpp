@@ -5,7 +5,6 @@
 #include "common/base/logging/base_log.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
-#include "common/system/crypto/crypto_settings.h"
 
 #include <cstdint>
 #include <locale>
@@ -83,21 +82,21 @@ bool TIniFile::KeyLess::operator()(const std::string& a, const std::string& b) c
     return a.size() < b.size();
 }
 
-TIniFile::TIniFile(std::string fileName, bool encrypted, bool convertLatin1)
-    : fileName_(std::move(fileName)), encrypted_(encrypted), convertLatin1_(convertLatin1)
+TIniFile::TIniFile(std::string fileName, const IIniCipher* cipher, bool convertLatin1)
+    : fileName_(std::move(fileName)), cipher_(cipher), convertLatin1_(convertLatin1)
 {
     if (!fileName_.empty() && kova::FileExists(fileName_)) {
         ReadFile();
     }
 }
 
-TIniFile::TIniFile(bool encrypted, bool convertLatin1) : encrypted_(encrypted), convertLatin1_(convertLatin1)
+TIniFile::TIniFile(const IIniCipher* cipher, bool convertLatin1) : cipher_(cipher), convertLatin1_(convertLatin1)
 {
 }
 
 TIniFile::TIniFile(const TIniFile& other)
     : IInifile(), fileName_(other.fileName_), sections_(other.sections_), modified_(other.modified_),
-      encrypted_(other.encrypted_), convertLatin1_(false)
+      cipher_(other.cipher_), convertLatin1_(false)
 {
 }
 
@@ -107,7 +106,7 @@ TIniFile& TIniFile::operator=(const TIniFile& other)
         fileName_ = other.fileName_;
         sections_ = other.sections_;
         modified_ = other.modified_;
-        encrypted_ = other.encrypted_;
+        cipher_ = other.cipher_;
     }
     return *this;
 }
@@ -117,7 +116,7 @@ TIniFile& TIniFile::operator=(TIniFile&& other) noexcept
     std::swap(fileName_, other.fileName_);
     std::swap(sections_, other.sections_);
     std::swap(modified_, other.modified_);
-    std::swap(encrypted_, other.encrypted_);
+    std::swap(cipher_, other.cipher_);
     return *this;
 }
 
@@ -195,10 +194,10 @@ std::string TIniFile::plainText() const
 std::optional<std::string> TIniFile::storedText() const
 {
     std::string text = plainText();
-    if (!encrypted_) {
+    if (cipher_ == nullptr) {
         return text;
     }
-    return crypto::encrypt(text);
+    return cipher_->encrypt(text);
 }
 
 std::string TIniFile::getText() const
@@ -208,7 +207,7 @@ std::string TIniFile::getText() const
 
 void TIniFile::setText(const std::string& input)
 {
-    std::string text = encrypted_ ? crypto::decrypt(input) : input;
+    std::string text = cipher_ != nullptr ? cipher_->decrypt(input) : input;
     if (convertLatin1_) {
         text = latin1ToUtf8(text);
         modified_ = true;

@@ -1,5 +1,6 @@
 #include "common/server_link/rights/operator_rights.h"
 
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 
 #include <algorithm>
@@ -20,12 +21,12 @@ std::string rightsPlainText(const std::string& text)
 }  // namespace
 
 OperatorRights::OperatorRights(const std::string& rightsText, const std::string& text, uint8_t givenFlag)
-    : kova::TIniFile(true, false), givenFlag(givenFlag)
+    : kova::TIniFile(crypto::settingsIniCipher(), false), givenFlag(givenFlag)
 {
     setText(rightsPlainText(text));
     hasOwnSections = !getSections().empty();
 
-    kova::TIniFile rights(true, false);
+    kova::TIniFile rights(crypto::settingsIniCipher(), false);
     rights.setText(rightsPlainText(rightsText));
     const std::vector<std::string> names = rights.getSections();
     const auto has = [&names](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };

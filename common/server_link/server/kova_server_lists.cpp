@@ -384,7 +384,7 @@ void TKovaServer::ProcessMacroList(network::TNVPacket& packet)
             continue;
         }
         bodies.emplace_back([text = itemText(item)]() {
-            kova::TIniFile ini(false, false);
+            kova::TIniFile ini(nullptr, false);
             ini.setText(text);
             auto macro = std::make_unique<kova_core::TMacro>();
             macro->loadFromIni(ini);

@@ -131,7 +131,7 @@ void TKovaServer::ProcessMacro(network::TNVPacket& packet)
         kova::TWriteLocker writer(*macros->lock);
         for (kova_core::TMacro* macro : *macros) {
             if (macro != nullptr && macro->id == id) {
-                kova::TIniFile ini(false, false);
+                kova::TIniFile ini(nullptr, false);
                 ini.setText(itemText(items[1]));
                 macro->loadFromIni(ini);
                 found = true;
@@ -401,7 +401,7 @@ void TKovaServer::ProcessPosConnections(network::TNVPacket& packet)
     if (packet.items().empty()) {
         return;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(itemText(packet.items()[0]));
     posConnections.loadFromIni(ini);
     postMessage(35, repliesSessionValue(this), 0);
