@@ -36,6 +36,7 @@ namespace {
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::NVMessageClient;
 using vms_common::network::TNVPacket;
@@ -160,7 +161,7 @@ std::vector<std::vector<uint8_t>> servicesBenchUserServerScript()
                              0x400102C5u, 0x40110107u, 0x401100FBu, 0x40110113u, 0x40110105u}) {
         TNVPacket packet(command);
         if (command == 0x401100FB) {
-            RecordingServerLink::addText(packet, 0x00110006, text);
+            RecordingServerLink::addText(packet, kNVTextFieldId, text);
         } else {
             RecordingServerLink::addCounted(packet, text);
         }

@@ -27,6 +27,7 @@ using vexor::test::pictures::timeField;
 using vexor::test::pictures::valueBytes;
 using vexor::test::pictures::WireField;
 using vms_common::kova_core::TProcessData;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 
 constexpr double kSecond = 1.0 / 86400.0;
@@ -142,7 +143,7 @@ TEST_F(PictureLoader, EveryFieldOfTheTableReachesItsMember)
         byteField(0x400D0017, 1),
         int32Field(0x400D0018, 2),
         int64Field(0x401100F8, 99),
-        {0x00110006, std::string("name=MotionSensitivity;value=42\0", 32)},
+        {kNVTextFieldId, std::string("name=MotionSensitivity;value=42\0", 32)},
         {0x40070001, kLoaderPlate},
         {0x40110157, kLoaderGps},
         {0x40110153, svg},

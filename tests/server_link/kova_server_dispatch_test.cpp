@@ -30,6 +30,7 @@ using namespace vexor::test;
 using vms_common::kova_core_client::ClientServerMessageHandler;
 using vms_common::kova_core_client::PtzPosition;
 using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
 using Channel = NvRecordingServer::Channel;
@@ -270,11 +271,11 @@ std::vector<uint8_t> processSettings(uint32_t command)
     TNVPacket packet(command);
     if (command == 0x4001013C) {
         Link::addInt(packet, 0x00110003, 5);
-        Link::addText(packet, 0x00110006, "MotionActive=1");
+        Link::addText(packet, kNVTextFieldId, "MotionActive=1");
         Link::addInt(packet, 0x40110001, 1);
         return bytesOf(packet);
     }
-    Link::addText(packet, 0x00110006, "MotionActive=1");
+    Link::addText(packet, kNVTextFieldId, "MotionActive=1");
     Link::addInt(packet, 0x40110001, 1);
     Link::addInt(packet, 0x00110003, 6);
     return bytesOf(packet);
@@ -304,7 +305,7 @@ std::vector<uint8_t> mapImage()
 
 std::vector<uint8_t> ftpSettings()
 {
-    return withText(0x4001029F, 0x00110006, "[FTP]\r\nFTPActive=1\r\nFTPHost=ftp.example\r\n");
+    return withText(0x4001029F, kNVTextFieldId, "[FTP]\r\nFTPActive=1\r\nFTPHost=ftp.example\r\n");
 }
 
 std::vector<uint8_t> deviceUpdate()
@@ -330,7 +331,7 @@ std::vector<uint8_t> videoTag()
 {
     TNVPacket packet(0x400102BF);
     Link::addUInt64(packet, 0x40030183, 77);
-    Link::addText(packet, 0x00110006, "comment");
+    Link::addText(packet, kNVTextFieldId, "comment");
     Link::addText(packet, 0x4011000F, "second");
     Link::addInt(packet, 0x40110151, 5);
     // First, third, then second time: 10:00, 12:00, 11:00 (UTC day fractions).
@@ -352,7 +353,7 @@ std::vector<uint8_t> eventText()
 {
     TNVPacket packet(0x400102C6);
     Link::addInt(packet, 0x40110151, 9);
-    Link::addText(packet, 0x00110006, "door open");
+    Link::addText(packet, kNVTextFieldId, "door open");
     return bytesOf(packet);
 }
 
@@ -368,7 +369,7 @@ std::vector<uint8_t> serverImage()
 std::vector<uint8_t> databaseOptions()
 {
     TNVPacket packet(0x400302DA);
-    Link::addText(packet, 0x00110006, "db.example");
+    Link::addText(packet, kNVTextFieldId, "db.example");
     return bytesOf(packet);
 }
 
@@ -403,7 +404,7 @@ std::vector<uint8_t> timeline()
     TNVPacket packet(0x40110156);
     Link::addUInt64(packet, 0x40110012, 4242);
     Link::addInt(packet, 0x40110005, 5);
-    Link::addText(packet, 0x00110006, "day");
+    Link::addText(packet, kNVTextFieldId, "day");
     Link::addDouble(packet, 0x40110004, 45000.0);
     Link::addDouble(packet, 0x40110004, 45001.0);
     Link::addUInt64(packet, 0x40110012, 7);
@@ -524,12 +525,12 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ClientConnections", &clientConnections, "state 22"},
         Row{"SubscriptionOnly73", [] { return only(0x40110073); }, "subscription 40110073"},
         Row{"SubscriptionOnly170", [] { return only(0x40110170); }, "subscription 40110170"},
-        Row{"SystemStatus", [] { return withText(0x40110132, 0x00110006, "<systemstatus/>"); }, "post 62 S 0"},
+        Row{"SystemStatus", [] { return withText(0x40110132, kNVTextFieldId, "<systemstatus/>"); }, "post 62 S 0"},
         Row{"ServerTexts", [] { return withText(0x40110136, 0x4011000F, "hello"); }, "servertext hello"},
         Row{"ServerTextsSubscription", [] { return withText(0x40110136, 0x4011000F, "x"); }, "subscription 40110136"},
         Row{"Timeline", &timeline, "object 102"}, Row{"PtzPosition", &ptzPosition, "ptz 4242 5 1.5 -2 3.25"},
         Row{"ServerMessage", &serverMessage, "post 81 S 0"},
-        Row{"PtzPositionText", [] { return withText(0x4011017B, 0x00110006, "id=6;pan=0.5;tilt=x;zoom=2"); },
+        Row{"PtzPositionText", [] { return withText(0x4011017B, kNVTextFieldId, "id=6;pan=0.5;tilt=x;zoom=2"); },
             "ptz 4242 6 0.5 0 2"},
         Row{"HttpReply", &httpReply, "object 100"}, Row{"HttpReplySubscription", &httpReply, "subscription 401C0005"},
         Row{"SignalToServerNumber", [] { return signalMessage(0x40110065); }, "signal GenericEvent from server"},
@@ -552,15 +553,15 @@ TEST(ReceivedReplies_peer, RepliesFillTheSessionsRecords)
     fixture.push(exportRange());
     fixture.push(recordingRange());
     fixture.push(clientConnections());
-    fixture.push(withText(0x400200CF, 0x00110006, "a,b"));
-    fixture.push(withText(0x400200CF, 0x00110006, "c,d,e"));
+    fixture.push(withText(0x400200CF, kNVTextFieldId, "a,b"));
+    fixture.push(withText(0x400200CF, kNVTextFieldId, "c,d,e"));
     fixture.push(databaseOptions());
     fixture.push(serverMessage());
     fixture.push(ftpSettings());
     fixture.push(timeline());
     fixture.push([] {
         TNVPacket packet(0x40040011);
-        Link::addText(packet, 0x00110006, "chunked_clip");
+        Link::addText(packet, kNVTextFieldId, "chunked_clip");
         return bytesOf(packet);
     }());
     fixture.push(withInt(0x4001003B, 0x40110002, 7));
@@ -650,7 +651,7 @@ TEST(ReceivedReplies_peer, ShortAndOversizedRepliesAreIgnored)
     TNVPacket huge(0x40110156);
     Link::addUInt64(huge, 0x40110012, 1);
     Link::addInt(huge, 0x40110005, 1);
-    Link::addText(huge, 0x00110006, "d");
+    Link::addText(huge, kNVTextFieldId, "d");
     for (int i = 0; i < 3; ++i) {
         Link::addUInt64(huge, 0x40110012, 1);
     }

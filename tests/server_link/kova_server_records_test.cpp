@@ -28,6 +28,7 @@ using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::ClientConnectionEntry;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
@@ -359,7 +360,7 @@ TEST(ListReplies_parser, ProcessSettingsForAnUnknownProfileOnlyMoveTheActiveId)
     for (int32_t profileId : {2, 1, 1}) {
         TNVPacket packet(0x4001013A);
         Link::addInt(packet, 0x00110003, 5);
-        Link::addText(packet, 0x00110006, "MotionActive=1");
+        Link::addText(packet, kNVTextFieldId, "MotionActive=1");
         Link::addInt(packet, 0x40110001, profileId);
         TNVPacket reply = recordsParsed(packet);
         session.DispatchPacket(reply);
@@ -375,7 +376,7 @@ TEST(ListReplies_parser, IntercomStationsAreLoaded)
     PostRecorder posts;
     TKovaServer session;
     TNVPacket packet(0x400102C4);
-    Link::addText(packet, 0x00110006, "[intercom]\r\nId=1\r\nDeviceName=Door 1\r\n");
+    Link::addText(packet, kNVTextFieldId, "[intercom]\r\nId=1\r\nDeviceName=Door 1\r\n");
     Link::addCounted(packet, "[intercom]\r\nId=2\r\nDeviceName=Door 2\r\n");
     TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
@@ -416,7 +417,7 @@ TEST(ClientConnections_parser, RemoteConnectionsOfAType)
     session.SetHost("10.0.0.1");
     EXPECT_EQ(session.CountRemoteConnections("Native Vexor Client"), 0);
     TNVPacket packet(0x40110132);
-    Link::addText(packet, 0x00110006,
+    Link::addText(packet, kNVTextFieldId,
                   "<systemstatus><kovaconnections>"
                   "<connection><type>Native Vexor Client</type><address>10.0.0.1</address></connection>"
                   "<connection><type>Native Vexor Client</type><address>10.0.0.2</address></connection>"

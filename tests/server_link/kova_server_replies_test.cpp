@@ -28,6 +28,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
@@ -341,14 +342,14 @@ TEST_F(RepliesLink, StatisticsRecordsAreFilledAndReused_peer)
         TNVPacket packet(0x40010226);
         Link::addInt(packet, 0x40010227, 5);  // before any name: ignored
         for (size_t index = 0; index < names.size(); ++index) {
-            Link::addText(packet, 0x00110006, names[index]);
+            Link::addText(packet, kNVTextFieldId, names[index]);
             Link::addInt(packet, 0x00110003, static_cast<int32_t>(index + 1));
             Link::addInt(packet, 0x40010227, 100);
             Link::addDouble(packet, 0x40010230, 45000.0);
             Link::addDouble(packet, 0x40010233, 37.5);
             Link::addInt(packet, 0x4001022F, 1);
         }
-        Link::addText(packet, 0x00110006, "unfinished");
+        Link::addText(packet, kNVTextFieldId, "unfinished");
         push(packet);
     };
     send({"A", "B"});
@@ -368,7 +369,7 @@ TEST_F(RepliesLink, StatisticsRecordsAreFilledAndReused_peer)
     ASSERT_TRUE(posts.waitFor(26, 2));
     // Numbers out of range or NaN do not become undefined values.
     TNVPacket odd(0x40010226);
-    Link::addText(odd, 0x00110006, "odd");
+    Link::addText(odd, kNVTextFieldId, "odd");
     Link::addDouble(odd, 0x40010233, std::nan(""));
     Link::addDouble(odd, 0x40010234, 1e300);
     Link::addDouble(odd, 0x40010235, -1e300);

@@ -18,6 +18,7 @@ namespace {
 
 using namespace vexor::test;
 using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
 using Bytes = std::vector<uint8_t>;
@@ -184,12 +185,13 @@ TEST_F(Senders_peer, SmallRequests)
     session->RequestMatchList();
     expectFields(last(0x400300E4), {});
     session->RequestProxyConnection("cam.local", 8080);
-    expectFields(last(0x400300E7), {{0x00110006, textBytes("cam.local")}, i32(0x40110005, 8080)});
+    expectFields(last(0x400300E7), {{kNVTextFieldId, textBytes("cam.local")}, i32(0x40110005, 8080)});
     session->ReleaseVideoTag(1ull << 33);
     expectFields(last(0x40030108), {{0x40030183, eightBytes(1ull << 33)}});
     session->SetVideoTagTexts(5, "title", "comment");
-    expectFields(last(0x40030109),
-                 {{0x40030183, eightBytes(5)}, {0x00110006, textBytes("title")}, {0x00110006, textBytes("comment")}});
+    expectFields(
+        last(0x40030109),
+        {{0x40030183, eightBytes(5)}, {kNVTextFieldId, textBytes("title")}, {kNVTextFieldId, textBytes("comment")}});
     TKovaServer::RecordQuery query;
     query.id = 123;
     query.number = 4;
@@ -213,8 +215,8 @@ TEST_F(Senders_peer, SmallRequests)
     first.add("b");
     kova::StringList second;
     session->SendListTexts(first, second, 3, true);
-    expectFields(last(0x4011011D), {{0x00110006, textBytes(first.getText())},
-                                    {0x00110006, textBytes(second.getText())},
+    expectFields(last(0x4011011D), {{kNVTextFieldId, textBytes(first.getText())},
+                                    {kNVTextFieldId, textBytes(second.getText())},
                                     i32(0x40110005, 3),
                                     flag(true)});
     session->SendSingleValueRequest(17);

@@ -23,6 +23,7 @@ using vms_common::kova_core_client::ClientServerMessageHandler;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::HttpRequestPayload;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 using Channel = NvRecordingServer::Channel;
 
@@ -174,7 +175,7 @@ TEST(KovaServerSession_peer, FirstConnectionRaisesNoRestoredSignalAndLossAfterSt
     ASSERT_TRUE(posts.waitFor(24));
     server.push(Channel::Command, [] {
         TNVPacket status(0x40110132);
-        RecordingServerLink::addText(status, 0x00110006, "<systemstatus/>");
+        RecordingServerLink::addText(status, kNVTextFieldId, "<systemstatus/>");
         return NvRecordingServer::packetBytes(status);
     }());
     ASSERT_TRUE(posts.waitFor(62));

@@ -18,6 +18,7 @@ namespace {
 using vms_common::kova_core_client::ManagementServerResolver;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNetworkAdapterList;
 using vms_common::network::TNVPacket;
 
@@ -50,7 +51,7 @@ protected:
     static void reportNames(TKovaServer& session, const std::string& names)
     {
         TNVPacket packet(0x400200CF);
-        packet.addField(0x00110006, names.c_str(), static_cast<int32_t>(names.size() + 1),
+        packet.addField(kNVTextFieldId, names.c_str(), static_cast<int32_t>(names.size() + 1),
                         vms_common::network::NVKind::Field);
         packet.finish();
         TNVPacket parsed(0);

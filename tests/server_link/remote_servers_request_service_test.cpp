@@ -34,6 +34,7 @@ using vms_common::kova_core_client::StreamEntry;
 using vms_common::kova_core_client::TimelineRequest;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 using Link = RecordingServerLink;
 using Bytes = std::vector<uint8_t>;
@@ -456,8 +457,9 @@ TEST_F(RequestService_peer, VideoTagTextsAndReleases)
     tag.title = "Night shift";
     tag.serverId = 9;
     service->updateVideoTag(tag);
-    expectRequestFields(last(9, 0x40030109), {eightField(0x40030183, tag.id), textField(0x00110006, "door left open"),
-                                              textField(0x00110006, "Night shift")});
+    expectRequestFields(last(9, 0x40030109),
+                        {eightField(0x40030183, tag.id), textField(kNVTextFieldId, "door left open"),
+                         textField(kNVTextFieldId, "Night shift")});
 
     // A tag of no server goes to the management servers: 7 names 127.0.0.1 and 8 names 127.0.0.5 (this
     // machine: each manages itself); 9's manager 10.1.1.1 is not in the list.
@@ -509,7 +511,7 @@ TEST_F(RequestService_peer, DeviceSettingsAndProcessSettingsReachTheViewer)
     auto subscription = service->subscribeMessages(seen);
     ASSERT_TRUE(subscription);
     station(7).link->push(pushedReply(0x4001013F, [](TNVPacket& p) {
-        Link::addText(p, 0x00110006, "name=MotionActive;value=1");
+        Link::addText(p, kNVTextFieldId, "name=MotionActive;value=1");
         Link::addInt(p, 0x40110001, 3);
         Link::addInt(p, 0x00110003, 5);
     }));

@@ -29,6 +29,7 @@ using vms_common::kova_core_client::TCtrlUserServerConnection;
 using vms_common::kova_core_client::UserTextSlot;
 using vms_common::network::HttpMessage;
 using vms_common::network::HttpRequestPayload;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 using Channel = NvRecordingServer::Channel;
@@ -173,7 +174,7 @@ TEST_F(UserServer_peer, PushedTextsFillTheirSlotsAndUserDataCompleteApplies)
     server.push(Channel::Command, counted(0x4011010B, vms_common::kova_core::encipherForPeer("secret four", "test")));
     TNVPacket viewerText(0x401100FB);
     Link::addInt(viewerText, 0x40110005, 3);
-    Link::addText(viewerText, 0x00110006, "text of 11");
+    Link::addText(viewerText, kNVTextFieldId, "text of 11");
     server.push(Channel::Command, NvRecordingServer::packetBytes(viewerText));
     server.push(Channel::Command, userDataComplete());
     ASSERT_TRUE(events.waitFor("applied"));
@@ -213,7 +214,7 @@ TEST_F(UserServer_peer, EdgeCommandsOfTheTextTable)
     Link::addInt(noText, 0x40110005, 3);  // no 0x110006 item: an empty text, the listener still called
     server.push(Channel::Command, NvRecordingServer::packetBytes(noText));
     TNVPacket noRights(0x40110107);
-    Link::addText(noRights, 0x00110006, "not counted");  // no 0x40110014 item: slot 10 unchanged
+    Link::addText(noRights, kNVTextFieldId, "not counted");  // no 0x40110014 item: slot 10 unchanged
     server.push(Channel::Command, NvRecordingServer::packetBytes(noRights));
     server.push(Channel::Command, NvRecordingServer::commandBytes(0x40110105));  // no items: ignored
     server.push(Channel::Command, userDataComplete());
@@ -269,14 +270,14 @@ TEST_F(UserServer_peer, ReceiversAndTheMacroClientGetTheFieldsAsReceived)
     login();
 
     TNVPacket map(0x40110112);
-    Link::addText(map, 0x00110006, "floor1");
+    Link::addText(map, kNVTextFieldId, "floor1");
     map.addField(0x40110008, "JPEG", 4, NVKind::Field);
     server.push(Channel::Command, NvRecordingServer::packetBytes(map));
     TNVPacket layout(0x40110119);
     Link::addByte(layout, 0x40110002, 1);
     server.push(Channel::Command, NvRecordingServer::packetBytes(layout));
     TNVPacket text(0x40110132);
-    Link::addText(text, 0x00110006, "hello");
+    Link::addText(text, kNVTextFieldId, "hello");
     server.push(Channel::Command, NvRecordingServer::packetBytes(text));
     TNVPacket exists(0x4011015C);
     Link::addInt(exists, 0x40110005, 9);

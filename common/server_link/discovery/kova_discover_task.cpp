@@ -12,7 +12,6 @@ namespace vms_common::kova_core {
 
 namespace {
 
-constexpr uint32_t kDiscoverText = 0x00110006;
 constexpr uint32_t kDiscoverName = 0x40010013;
 constexpr uint32_t kDiscoverExtra = 0x401100F4;
 constexpr uint32_t kDiscoverEntryAddress = 0x40010006;
@@ -357,10 +356,10 @@ void TTaskKovaDiscover::answerSender()
         fillOwnDescription(own);
     }
     network::TNVPacket answer(kAnswer);
-    discoverAddText(answer, kDiscoverText, version);
-    discoverAddText(answer, kDiscoverText, product);
-    discoverAddText(answer, kDiscoverText, std::string());
-    discoverAddText(answer, kDiscoverText, std::string());
+    discoverAddText(answer, network::kNVTextFieldId, version);
+    discoverAddText(answer, network::kNVTextFieldId, product);
+    discoverAddText(answer, network::kNVTextFieldId, std::string());
+    discoverAddText(answer, network::kNVTextFieldId, std::string());
     discoverAddText(answer, kDiscoverName, own.name);
     discoverAddText(answer, kDiscoverExtra, own.peerInfo);
     for (const TDeviceDescription* entry : entries) {
@@ -372,9 +371,9 @@ void TTaskKovaDiscover::answerSender()
     if (passive_) {
         network::TNVPacket names(kNameList);
         for (const std::string& name : announcedNames_.lines) {
-            discoverAddText(names, kDiscoverText, version);
-            discoverAddText(names, kDiscoverText, product);
-            discoverAddText(names, kDiscoverText, name);
+            discoverAddText(names, network::kNVTextFieldId, version);
+            discoverAddText(names, network::kNVTextFieldId, product);
+            discoverAddText(names, network::kNVTextFieldId, name);
         }
         sendTo(names);
     }

@@ -332,7 +332,7 @@ void TKovaServer::ProcessProcessStatistics(network::TNVPacket& packet)
         processStatistics.clear();
         kova_core::TProcessStatistics* record = nullptr;
         for (const network::NVItem& item : packet.items()) {
-            if (item.id == 0x00110006) {
+            if (item.id == network::kNVTextFieldId) {
                 if (processStatisticsFree_.empty()) {
                     processStatisticsPool.push_back(std::make_unique<kova_core::TProcessStatistics>());
                     processStatisticsFree_.push_back(processStatisticsPool.back().get());

@@ -175,7 +175,7 @@ void TCtrlUserServerConnection::handlePacket(network::TNVPacket& packet)
         }
         break;
     case 0x401100FB: {
-        const network::NVItem* item = firstItemOf(packet, 0x00110006);
+        const network::NVItem* item = firstItemOf(packet, network::kNVTextFieldId);
         setUserTextForCommand(command, item != nullptr ? itemText(*item) : std::string());
         break;
     }
@@ -345,12 +345,12 @@ void TCtrlUserServerConnection::migrateLocalMonitors(const std::string& text)
 
 void TCtrlUserServerConnection::checkLayoutName(const std::string& name)
 {
-    sendStoredText(0x40110118, 0x00110006, name);
+    sendStoredText(0x40110118, network::kNVTextFieldId, name);
 }
 
 void TCtrlUserServerConnection::requestMapImage(const std::string& name)
 {
-    sendStoredText(0x40110111, 0x00110006, name);
+    sendStoredText(0x40110111, network::kNVTextFieldId, name);
 }
 
 void TCtrlUserServerConnection::storeMapImage(const std::string& name, TRyxMemoryStream& image)
@@ -360,14 +360,14 @@ void TCtrlUserServerConnection::storeMapImage(const std::string& name, TRyxMemor
         return;
     }
     network::NVPacketHandle packet = packetFactory.create(0x4011010F);
-    userServerAddText(*packet, 0x00110006, name);
+    userServerAddText(*packet, network::kNVTextFieldId, name);
     packet->addField(0x40110008, image.memory(), static_cast<int32_t>(size), network::NVKind::Field);
     client->sendPooled(std::move(packet));
 }
 
 void TCtrlUserServerConnection::checkMacroName(const std::string& name)
 {
-    sendStoredText(0x4011015B, 0x00110006, name);
+    sendStoredText(0x4011015B, network::kNVTextFieldId, name);
 }
 
 void TCtrlUserServerConnection::sendAdminRequest()
