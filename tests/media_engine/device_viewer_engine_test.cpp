@@ -13,7 +13,7 @@
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
 #include "common/system/datetime/date_time.h"
-#include "tests/server_link/client_test_support.h"
+#include "tests/common/post_recorder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
+#include "tests/common/post_recorder.h"
 #include "tests/media_service/media_service_fakes.h"
-#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -37,12 +37,12 @@
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/recorded_video/player/local_request_service.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
+#include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/media_engine/picture_capture_support.h"
 #include "tests/media_service/live_chain_engine.h"
 #include "tests/recorded_video/scripted_recording_support.h"
-#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "common/media_service/stream_request_pass.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/logger/logger.h"
+#include "tests/common/post_recorder.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/media_engine/picture_message_support.h"
 #include "tests/media_service/media_service_fakes.h"
-#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/stream_request_pass.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 #include "tests/media_engine/picture_message_support.h"
 #include "tests/media_service/live_chain_engine.h"
 #include "tests/media_service/media_service_fakes.h"
-#include "tests/server_link/client_test_support.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "common/model/devices/device_settings.h"
 #include "common/system/logger/logger.h"
 #include "tests/common/child_program.h"
+#include "tests/common/post_recorder.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/media_service/media_service_fakes.h"
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/rtsp_gst_camera_peer.h"
-#include "tests/server_link/client_test_support.h"
 
 namespace {
 

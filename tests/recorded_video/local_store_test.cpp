@@ -15,10 +15,10 @@
 #include "common/recorded_video/player/local_request_service.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 
+#include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
 #include "tests/helpers/storage_writer_fixture.h"
 #include "tests/media_service/media_service_fakes.h"
-#include "tests/server_link/client_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Helpers of the recording-server link tests: a poster that records what the session posts to the UI
-// thread, a message handler that records what reaches the fan-out, a stand-in for the engine's device viewer
+// Helpers of the recording-server link tests: the poster that records what the session posts to the UI
+// thread (tests/common/post_recorder.h), a message handler that records what reaches the fan-out, a stand-in for the engine's device viewer
 // that keeps the settings it is handed, and a session logged in at the recording-server stand-in on loopback.
 #pragma once
 
@@ -24,92 +24,13 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
-#include "common/system/messages/message_poster.h"
+#include "tests/common/post_recorder.h"
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
 namespace vexor::test {
 
 using namespace std::chrono_literals;
-
-// Every post of the session while installed.
-class PostRecorder : public MessagePoster {
-public:
-    struct Post {
-        int code = 0;
-        uint64_t first = 0;
-        uint64_t second = 0;
-        std::shared_ptr<void> object;
-    };
-
-    PostRecorder() { setMessagePoster(this); }
-    ~PostRecorder() override { setMessagePoster(nullptr); }
-
-    bool postMessage(int code, uint64_t first, uint64_t second, bool) override
-    {
-        add(Post{code, first, second, nullptr});
-        return true;
-    }
-    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
-    {
-        add(Post{code, 0, 0, object});
-        return true;
-    }
-
-    std::vector<Post> posts() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return posts_;
-    }
-    std::vector<Post> posts(int code) const
-    {
-        std::vector<Post> found;
-        for (const Post& post : posts()) {
-            if (post.code == code) {
-                found.push_back(post);
-            }
-        }
-        return found;
-    }
-    size_t count(int code) const { return posts(code).size(); }
-    // Waits until `count` posts of the code arrived in all.
-    bool waitFor(int code, size_t count = 1, std::chrono::milliseconds timeout = 5s) const
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] {
-            size_t seen = 0;
-            for (const Post& post : posts_) {
-                seen += post.code == code ? 1 : 0;
-            }
-            return seen >= count;
-        });
-    }
-    template <typename T>
-    std::shared_ptr<T> lastObject(int code) const
-    {
-        const std::vector<Post> found = posts(code);
-        return found.empty() ? nullptr : std::static_pointer_cast<T>(found.back().object);
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        posts_.clear();
-    }
-
-private:
-    void add(Post post)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            posts_.push_back(std::move(post));
-        }
-        changed_.notify_all();
-    }
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<Post> posts_;
-};
 
 // Records what the fan-out hands its subscribers.
 class RecordingIdHandler : public vms_common::kova_core_client::IServerIdMessageHandler {
