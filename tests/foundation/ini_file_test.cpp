@@ -330,7 +330,7 @@ TEST(IniFile, CopiesAndMoves)
     EXPECT_EQ(c.fileName(), "a.ini");
     EXPECT_FALSE(c.isEncrypted());
     EXPECT_EQ(c.readString("S", "k", ""), "2");
-    EXPECT_EQ(b.fileName(), "c.ini");
+    EXPECT_EQ(b.fileName(), "c.ini");  // NOLINT(bugprone-use-after-move): a move assignment exchanges
     EXPECT_TRUE(b.isEncrypted());
 }
 

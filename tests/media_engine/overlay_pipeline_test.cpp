@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,7 @@ using namespace vms_common::kova_core_client;
 
 uint32_t pipelineFraction(double f)
 {
-    return static_cast<uint32_t>(f * 4294967295.0 + 0.5);
+    return static_cast<uint32_t>(std::llround(f * 4294967295.0));
 }
 
 // An event record of the type with the payload and the text "in".

@@ -270,7 +270,7 @@ TEST(NvPacketWire, CopyParsesAgainAndMoveLeavesTheSourceEmpty)
     TNVPacket moved(std::move(original));
     EXPECT_EQ(moved.stream(), stream);
     EXPECT_EQ(moved.items().size(), 2u);
-    EXPECT_EQ(original.stream(), nullptr);
+    EXPECT_EQ(original.stream(), nullptr);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_TRUE(original.items().empty());
     EXPECT_EQ(original.commandId(), 0u);
 }
