@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Fails when a file includes a header of a layer above its own, or a details/ header of another folder.
+"""Fails when a file includes a header of a layer above its own, a details/ header of another folder, or
+when folders include each other in a circle.
 
 An area (a folder prefix of LAYERS, the longest that matches) includes its own headers and those of areas
-of a lower rank only; areas of one rank do not include each other. Tests, fuzz targets and benchmarks may
-include anything.
+of a lower rank only; areas of one rank do not include each other. Inside an area, and across the whole
+tree, folders include one way: a circle of folders (a includes b, b includes a, directly or over others)
+fails, as a circle of areas would. A details/ folder counts as part of the folder above it. Tests, fuzz
+targets and benchmarks may include anything.
 
   scripts/check-includes.py [ROOT]     # the tree (default: this checkout)
   scripts/check-includes.py --self-test
@@ -20,6 +23,8 @@ LAYERS = [
     ("common/system", 2),
     ("common/network", 3),
     ("common/media", 3),
+    # The audio outputs (Qt Multimedia behind the platform's wave device interface).
+    ("common/client_audio", 3),
     # Camera streams over RTSP: the RTP side of media and the TCP client, replies and Digest of network.
     ("common/media/rtsp", 4),
     ("common/http", 4),
@@ -30,36 +35,44 @@ LAYERS = [
     ("common/http/rest_collection", 6),
     ("common/http/user_management", 7),
     ("common/macros", 8),
-    ("common/client/translator", 8),
+    ("common/translator", 8),
     # REST data of the setup screens: joins the http client, the data dictionary and the translator.
     ("common/repositories", 9),
-    ("common/client", 10),
+    # What the server link and the media engine share (stream and server requests, status records, the
+    # server-message interfaces, a panel's outputs), so that neither includes the other.
+    ("common/link_records", 9),
+    ("common/server_link", 10),
+    ("common/media_engine", 10),
+    # Playback, flashback, export and the player store, over the engine core.
+    ("common/recorded_video", 11),
+    ("common/backup", 11),
+    # The composition root: builds the chains with the synchronisers and binds the player store.
+    ("common/media_service", 12),
     # Qt-level client pieces that both the widgets and the application shell use (no widgets).
-    ("client/events", 10),
-    ("client/widgets", 11),
-    ("client/config", 11),
-    ("client/views", 12),
-    ("client/app", 13),
-    ("client/admin", 13),
-    ("client/viewer", 13),
-    ("launcher", 13),
-    ("client", 14),
+    ("client/events", 12),
+    ("client/widgets", 13),
+    ("client/config", 13),
+    ("client/views", 14),
+    ("client/app", 15),
+    ("client/admin", 15),
+    ("client/viewer", 15),
+    ("launcher", 15),
+    ("client", 16),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()
 # Single includes that still go upward, as (including file, included header); the list can only shrink.
-# The ini file's encryption is part of its stored form: the cipher cannot be a hook set from above (an
-# encrypted ini read before the hook is set would read as empty), and the ini cannot move up without
-# changing every file that includes it.
-ALLOWED_UPWARD = {
-    ("common/base/ini/ini_file.cpp", "common/system/crypto/crypto_settings.h"),
-}
+ALLOWED_UPWARD = set()
 
 # Headers in a details/ folder that a file outside the folder's owner still includes, as (including file,
 # included header); the list can only shrink.
 ALLOWED_DETAILS = {
-    ("common/client/userserver/user_server_commands.cpp", "common/client/server/details/kova_server_items.h"),
+    ("common/server_link/userserver/user_server_commands.cpp", "common/server_link/server/details/kova_server_items.h"),
 }
+
+# Folders that still include each other in a circle, as a set of folders with the reason the circle stays;
+# the list can only shrink.
+FOLDER_CIRCLES = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 CHECKED = ("common", "client", "launcher")
@@ -74,32 +87,119 @@ def area_of(path):
     return best
 
 
-def violations(root):
-    found = []
+def folder_of(path):
+    """The folder a file belongs to; a details/ folder belongs to the folder above it."""
+    folder = os.path.dirname(path)
+    parts = folder.split("/")
+    if "details" in parts:
+        folder = "/".join(parts[: parts.index("details")])
+    return folder
+
+
+def checked_includes(root):
+    """(including file, included header) of every checked file."""
     for top in CHECKED:
         for folder, _, files in os.walk(os.path.join(root, top)):
             for name in files:
                 if not name.endswith((".h", ".cpp")):
                     continue
                 path = os.path.relpath(os.path.join(folder, name), root)
-                source = area_of(path)
-                if source is None:
-                    continue
                 with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                     text = f.read()
                 for included in INCLUDE.findall(text):
-                    # A details/ folder is the private part of the folder above it.
-                    owner = included.split("/details/")[0] if "/details/" in included else None
-                    if owner and not path.startswith(owner + "/") and (path, included) not in ALLOWED_DETAILS:
-                        found.append(f"{path}: includes {included}, private to {owner}")
-                    target = area_of(included)
-                    if target is None or target[0] == source[0]:
-                        continue
-                    if frozenset((source[0], target[0])) in SHARED or (path, included) in ALLOWED_UPWARD:
-                        continue
-                    if target[1] >= source[1]:
-                        found.append(f"{path}: includes {included} ({target[0]} is not below {source[0]})")
+                    yield path, included
+
+
+def layer_violations(includes):
+    """(including file, included header, message) of every include against the layers."""
+    found = []
+    for path, included in includes:
+        source = area_of(path)
+        if source is None:
+            continue
+        # A details/ folder is the private part of the folder above it.
+        owner = included.split("/details/")[0] if "/details/" in included else None
+        if owner and not path.startswith(owner + "/") and (path, included) not in ALLOWED_DETAILS:
+            found.append((path, included, f"{path}: includes {included}, private to {owner}"))
+        target = area_of(included)
+        if target is None or target[0] == source[0]:
+            continue
+        if frozenset((source[0], target[0])) in SHARED or (path, included) in ALLOWED_UPWARD:
+            continue
+        if target[1] >= source[1]:
+            found.append((path, included, f"{path}: includes {included} ({target[0]} is not below {source[0]})"))
     return found
+
+
+def folder_circles(includes):
+    """Every include between two folders of one circle, as a line naming the circle. Given the includes that
+    keep to the layers: a circle through two areas always holds an include that does not, reported as such."""
+    edges = {}
+    for path, included in includes:
+        if not included.startswith(tuple(top + "/" for top in CHECKED)):
+            continue
+        source, target = folder_of(path), folder_of(included)
+        if source != target:
+            edges.setdefault(source, {}).setdefault(target, []).append((path, included))
+    # Tarjan's strongly connected components, without recursion.
+    index, low, on_stack, stack, circles = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(edges):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(edges.get(start, {}))))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, successors = work[-1]
+            advanced = False
+            for successor in successors:
+                if successor not in index:
+                    index[successor] = low[successor] = counter
+                    counter += 1
+                    stack.append(successor)
+                    on_stack.add(successor)
+                    work.append((successor, iter(sorted(edges.get(successor, {})))))
+                    advanced = True
+                    break
+                if successor in on_stack:
+                    low[node] = min(low[node], index[successor])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                component = set()
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    component.add(member)
+                    if member == node:
+                        break
+                if len(component) > 1:
+                    circles.append(component)
+    found = []
+    for circle in circles:
+        if frozenset(circle) in FOLDER_CIRCLES:
+            continue
+        names = " <-> ".join(sorted(circle))
+        for source in sorted(circle):
+            for target in sorted(edges[source]):
+                if target in circle:
+                    for path, included in edges[source][target]:
+                        found.append(f"{path}: includes {included} (folder circle {names})")
+    return found
+
+
+def violations(root):
+    includes = list(checked_includes(root))
+    against_layers = layer_violations(includes)
+    flagged = {(path, included) for path, included, _ in against_layers}
+    kept = [include for include in includes if include not in flagged]
+    return [line for _, _, line in against_layers] + folder_circles(kept)
 
 
 def self_test():
@@ -116,12 +216,34 @@ def self_test():
             "common/network/n/details/d.h": '#pragma once\n',
             "common/network/n/n.cpp": '#include "common/network/n/details/d.h"\n',
             "common/network/other.cpp": '#include "common/network/n/details/d.h"\n',
+            # Two libraries of the client stack that include each other (the engine core reaching back into
+            # recorded video), and two of one rank (the link reaching into the engine).
+            "common/media_engine/viewer.h": '#pragma once\n',
+            "common/media_engine/viewer.cpp": '#include "common/recorded_video/playback/replay.h"\n',
+            "common/recorded_video/playback/replay.h": '#include "common/media_engine/viewer.h"\n',
+            "common/server_link/server/session.cpp": '#include "common/media_engine/viewer.h"\n',
+            # Two folders of one library that include each other; a details/ header counts as its folder's.
+            "common/server_link/clips/clip.h": '#pragma once\n',
+            "common/server_link/clips/clip.cpp": '#include "common/server_link/server/session.h"\n',
+            "common/server_link/server/session.h": '#pragma once\n',
+            "common/server_link/server/details/items.h": '#include "common/server_link/clips/clip.h"\n',
+            # One way between folders of one library is fine.
+            "common/link_records/status/record.h": '#pragma once\n',
+            "common/link_records/requests/request.h": '#include "common/link_records/status/record.h"\n',
         }.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as f:
                 f.write(text)
         found = violations(root)
-        expected = {"common/platform/bad.cpp", "common/http/h.cpp", "common/network/other.cpp"}
+        expected = {
+            "common/platform/bad.cpp",
+            "common/http/h.cpp",
+            "common/network/other.cpp",
+            "common/media_engine/viewer.cpp",
+            "common/server_link/server/session.cpp",
+            "common/server_link/clips/clip.cpp",
+            "common/server_link/server/details/items.h",
+        }
         # The foundation's two halves: base below system, once they no longer share a rank.
         if frozenset(("common/base", "common/system")) not in SHARED:
             expected.add("common/base/b.cpp")
@@ -129,7 +251,13 @@ def self_test():
         if flagged != expected:
             print("self-test failed: flagged", sorted(flagged), "expected", sorted(expected))
             return 1
-    print("self-test: upward and same-rank includes and outside includes of details/ headers are flagged")
+        circles = {line.split("(folder circle ")[1] for line in found if "(folder circle " in line}
+        expected_circles = {"common/server_link/clips <-> common/server_link/server)"}
+        if circles != expected_circles:
+            print("self-test failed: circles", sorted(circles), "expected", sorted(expected_circles))
+            return 1
+    print("self-test: upward and same-rank includes, outside includes of details/ headers and folder circles "
+          "(between libraries and inside one) are flagged")
     return 0
 
 

@@ -7,13 +7,13 @@
 //
 // The login service needs its fixed port, so run it in a network namespace of its own:
 //   unshare -rn sh -c 'ip link set lo up && build/bench/backup_bench'
-#include "common/client/backup/system_backup.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/backup/system_backup.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_files.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/backup/backup_test_support.h"

@@ -2,7 +2,7 @@
 // engineer would write by hand: fprintf of the same line, with a local time stamp formatted for each line,
 // into one file that is flushed when the logger is waited for (once per 1000 lines). Both are timed in real
 // time and charged with the CPU time of the whole process, so the writer thread's share is counted.
-#include "common/system/logger/log_thread_wrapper.h"
+#include "common/system/logfiles/log_thread_wrapper.h"
 #include "common/system/logger/logger.h"
 
 #include <benchmark/benchmark.h>

@@ -331,7 +331,7 @@ void BM_SendPacketToAll(benchmark::State& state)
     }
     network::TNVPacket packet(0x40030010);
     std::vector<char> body(kPacketBytes - 32, 'p');
-    packet.addField(0x00110006, body.data(), static_cast<int32_t>(body.size()), network::NVKind::Field);
+    packet.addField(network::kNVTextFieldId, body.data(), static_cast<int32_t>(body.size()), network::NVKind::Field);
     packet.finish();
     for (auto _ : state) {
         fanOut.server->SendPacket(-1, &packet);

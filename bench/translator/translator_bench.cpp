@@ -1,6 +1,6 @@
 // ryx::Translator over every key of its table against Qt's own translate of the same source texts, with a
 // catalogue installed: what the key table and its lookup add to a translation.
-#include "common/client/translator/translator.h"
+#include "common/translator/translator.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

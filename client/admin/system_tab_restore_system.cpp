@@ -2,11 +2,11 @@
 
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "client/widgets/helpers/filename_validator.h"
+#include "common/backup/system_backup.h"
+#include "common/backup/system_restore.h"
 #include "common/base/files/file_functions.h"
-#include "common/client/backup/system_backup.h"
-#include "common/client/backup/system_restore.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
 #include "ui_system_tab_restore_system_view.h"

@@ -20,7 +20,7 @@
 #include "common/platform/platform_held_folders.h"
 #include "common/system/crash/crash_handler.h"
 #include "common/system/crypto/crypto_keys.h"
-#include "common/system/logger/log_thread_wrapper.h"
+#include "common/system/logfiles/log_thread_wrapper.h"
 #include "common/system/logger/logger.h"
 
 #include <QApplication>

@@ -58,7 +58,7 @@ std::string readKeyFileEntry(const std::string& optionsFile)
         }
         text = *plain;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(text);
     return kova::trim(ini.readString("KeyFile", "Value", ""));
 }

@@ -1,6 +1,7 @@
 #include "client/app/client_settings.h"
 
 #include "common/platform/platform_files.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/datetime/date_time.h"
@@ -53,7 +54,7 @@ std::optional<uint64_t> parseClientId(const std::string& text)
     return value;
 }
 
-ClientSettings::ClientSettings(const std::string& fileName) : ini_(fileName, true, false)
+ClientSettings::ClientSettings(const std::string& fileName) : ini_(fileName, crypto::settingsIniCipher(), false)
 {
     load();
 }

@@ -7,6 +7,7 @@
 #include "common/model/migration/migration_encrypt_settings.h"
 #include "common/model/migration/migration_runner.h"
 #include "common/platform/platform_files.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
 #include "common/system/logger/logger.h"
@@ -58,14 +59,14 @@ int32_t MigrateAutoLoginCredentials::execute()
     const std::string settingsPath = directories_.settingsDirectory + kMigrationSettingsFile;
 
     // The old file is read through an encrypted ini: an older migration may have left it encrypted whole.
-    kova::TIniFile options(true, false);
+    kova::TIniFile options(crypto::settingsIniCipher(), false);
     if (!migrationLoad(optionsPath, options)) {
         logger.errorf("%s: %s cannot be read, does not decrypt or is no ini file; the remembered login is not moved",
                       "MigrateAutoLoginCredentials", optionsPath.c_str());
         writeLogLine(name() + " " + optionsPath + " cannot be read");
         return statusFileNotWritten;
     }
-    kova::TIniFile settings(true, false);
+    kova::TIniFile settings(crypto::settingsIniCipher(), false);
     if (!migrationLoad(settingsPath, settings)) {
         logger.errorf("%s: %s cannot be read, does not decrypt or is no ini file; it is not overwritten",
                       "MigrateAutoLoginCredentials", settingsPath.c_str());
@@ -94,7 +95,7 @@ int32_t MigrateAutoLoginCredentials::execute()
         return vms_common::migration::migrationOk;
     }
     // "VexorClient.ini" stays a plain file: other programs of the installation read it.
-    kova::TIniFile plain(false, false);
+    kova::TIniFile plain(nullptr, false);
     for (const std::string& section : options.getSections()) {
         if (section == kMigrationKeys[0] || section == kMigrationKeys[1]) {
             continue;

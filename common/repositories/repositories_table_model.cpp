@@ -7,8 +7,8 @@
 #include <set>
 
 #include "common/base/text/text_conversions.h"
-#include "common/client/translator/translator.h"
 #include "common/system/logger/logger_check.h"
+#include "common/translator/translator.h"
 
 namespace vms_common::repositories {
 

@@ -1,7 +1,7 @@
 // Random packets through the reply handlers of the backup and restore tasks while a run waits: the
 // first byte chooses the task, the rest is the packet as the connection's parser would hand it over. A
 // backup reply that holds an archive writes it into a folder of the target's own.
-#include "common/client/backup/backup_tasks.h"
+#include "common/backup/backup_tasks.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_files.h"
 #include "common/platform/platform_folders.h"

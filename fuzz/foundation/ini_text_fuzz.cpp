@@ -27,15 +27,15 @@ Content contentOf(const kova::TIniFile& ini)
 
 void checkIni(const std::string& text)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(text);
-    kova::TIniFile again(false, false);
+    kova::TIniFile again(nullptr, false);
     again.setText(ini.getText());
     if (contentOf(ini) != contentOf(again)) {
         std::abort();
     }
     // Whatever was read can be written back key by key without being refused.
-    kova::TIniFile copy(false, false);
+    kova::TIniFile copy(nullptr, false);
     for (const auto& [section, keys] : contentOf(ini)) {
         for (const auto& [key, value] : keys) {
             if (!key.empty() && !copy.writeString(section, key, value)) {

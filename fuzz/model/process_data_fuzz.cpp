@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "common/model/analytics/privacy_mask_settings.h"
 #include "common/model/analytics/process/motion_data.h"
 #include "common/model/analytics/process/plavik_data.h"
 #include "common/model/analytics/process/quiro_data.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/privacy_mask_settings.h"
 
 using namespace vms_common::kova_core;
 

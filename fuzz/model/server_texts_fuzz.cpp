@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (text.rfind("RYXENC_", 0) == 0) {
         return 0;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(text);
 
     IntercomSettings intercom;

@@ -55,7 +55,7 @@ void readPacket(TNVPacket& packet)
     std::string text;
     TRyxMemoryStream data;
     int32_t value = 0;
-    for (uint32_t id : {0x00110006u, 0x4011000Fu, 0x40110005u, 0x40110014u, 0x400E0006u}) {
+    for (uint32_t id : {kNVTextFieldId, 0x4011000Fu, 0x40110005u, 0x40110014u, 0x400E0006u}) {
         packet.getString(id, text, 1);
         packet.getData(id, data, 0, 5);
         packet.getValue(id, value, 0);

@@ -12,12 +12,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(std::string(reinterpret_cast<const char*>(data), size));
     EventHistorySettings settings;
     settings.readFromIni(ini, "L", 0);
 
-    kova::TIniFile written(false, false);
+    kova::TIniFile written(nullptr, false);
     settings.writeToIni(written, "L", 0);
     EventHistorySettings again;
     again.readFromIni(written, "L", 0);

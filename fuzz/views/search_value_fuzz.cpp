@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/views/search/search_results_table_model.h"
-#include "common/client/translator/translator.h"
+#include "common/translator/translator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,10 +1,10 @@
 // The "Server Backup" page headless, with its dialogs and boxes played by the test: button rules, check
 // marks, refused characters, busy and idle, cancelling, and the result boxes with their exact texts.
 #include "client/admin/system_tab_restore_system.h"
-#include "common/client/backup/system_backup.h"
-#include "common/client/backup/system_restore.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/backup/system_backup.h"
+#include "common/backup/system_restore.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/peer_process.h"

@@ -4,6 +4,7 @@
 // at any write.
 #include "common/base/ini/ini_file.h"
 #include "common/model/version/version_number.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/child_program.h"
@@ -74,7 +75,7 @@ std::string programLayouts(size_t size)
 
 kova::TIniFile programIni(const std::string& stored)
 {
-    kova::TIniFile ini(true, false);
+    kova::TIniFile ini(crypto::settingsIniCipher(), false);
     ini.setText(stored);
     return ini;
 }

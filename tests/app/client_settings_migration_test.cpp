@@ -5,6 +5,7 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/model/directories/directory_sets.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -30,7 +31,7 @@ const std::string kOldOptions = "[AutoLogoutInterval]\r\nDescription=Interval in
 
 kova::TIniFile migrationIni(const std::string& path)
 {
-    kova::TIniFile ini(true, false);
+    kova::TIniFile ini(crypto::settingsIniCipher(), false);
     ini.setText(vexor::test::readFile(path));
     return ini;
 }

@@ -2,6 +2,7 @@
 #include "client/app/client_settings.h"
 
 #include "common/base/ini/ini_file.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -21,7 +22,7 @@ std::string settingsPlain(const std::string& path)
 // The file as an ini, whatever its stored form.
 kova::TIniFile settingsIni(const std::string& path)
 {
-    kova::TIniFile ini(true, false);
+    kova::TIniFile ini(crypto::settingsIniCipher(), false);
     ini.setText(vexor::test::readFile(path));
     return ini;
 }

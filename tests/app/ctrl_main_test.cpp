@@ -7,6 +7,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 
@@ -42,7 +43,7 @@ protected:
     static std::string settingsDirectory() { return ClientEnvironment::instance().directories.settingsDirectory; }
     static std::string storedId()
     {
-        kova::TIniFile ini(settingsDirectory() + "kovaclientsettings.ini", true, false);
+        kova::TIniFile ini(settingsDirectory() + "kovaclientsettings.ini", crypto::settingsIniCipher(), false);
         return ini.readString("Settings", "UniqueId", "");
     }
 

@@ -1,6 +1,6 @@
 // Result lines and texts of a backup or restore run, and the archive names of a backup.
-#include "common/client/backup/backup_results.h"
-#include "common/client/backup/system_backup.h"
+#include "common/backup/backup_results.h"
+#include "common/backup/system_backup.h"
 #include "common/marshalling/data_dict/data_dict_resources.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The backup service over several servers: the order of its progress posts and of the caller's functions
 // on the (played) UI thread, with the stand-ins and the login service inside a network namespace.
-#include "common/client/backup/backup_service.h"
+#include "common/backup/backup_service.h"
 #include "common/marshalling/data_dict/data_dict_resources.h"
 #include "common/system/threads/task.h"
 #include "common/system/threads/task_thread.h"

@@ -1,6 +1,6 @@
 // The backup and restore tasks against the recording-server stand-in and the login service, both on
 // loopback inside a network namespace (the login service's port is fixed).
-#include "common/client/backup/backup_tasks.h"
+#include "common/backup/backup_tasks.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/backup/backup_test_support.h"
 #include "tests/common/test_support.h"

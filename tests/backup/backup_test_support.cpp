@@ -1,6 +1,6 @@
 #include "tests/backup/backup_test_support.h"
 
-#include "common/client/backup/backup_tasks.h"
+#include "common/backup/backup_tasks.h"
 #include "common/http/login/http_current_login.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/system/crypto/crypto_keys.h"

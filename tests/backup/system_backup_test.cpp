@@ -1,12 +1,12 @@
 // System backup and restore end to end: the recording-server stand-ins and the login service inside a
 // network namespace, the real archiver (7zz) packing and unpacking the archives.
-#include "common/client/backup/system_backup.h"
-#include "common/client/backup/system_restore.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/backup/system_backup.h"
+#include "common/backup/system_restore.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/platform/platform_folders.h"
 #include "common/platform/platform_held_folders.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/backup/backup_test_support.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"

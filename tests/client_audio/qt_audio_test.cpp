@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "common/client/audio/audio_outputs.h"
-#include "common/client/audio/qt_audio_output.h"
-#include "common/client/audio/qt_wave_device.h"
+#include "common/client_audio/audio_outputs.h"
+#include "common/client_audio/qt_audio_output.h"
+#include "common/client_audio/qt_wave_device.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/client/audio/audio_outputs.h"
+#include "common/client_audio/audio_outputs.h"
 
 namespace {
 

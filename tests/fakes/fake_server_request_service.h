@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "common/client/engine/device_viewer.h"
-#include "common/client/engine/stream_requests.h"
-#include "common/client/messages/server_message_handler.h"
-#include "common/client/requests/server_request_service.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/device_settings_target.h"
+#include "common/link_records/requests/server_request_service.h"
+#include "common/link_records/requests/stream_requests.h"
 #include "common/model/devices/device_settings.h"
 
 namespace vexor::fakes {
@@ -134,7 +134,7 @@ public:
     {
         add(RequestCall{"processData", serverId, {}, deviceIds, 0, {}});
     }
-    void applyDeviceSettings(uint64_t serverId, int32_t deviceId, requestfake::TDeviceViewer& viewer) override
+    void applyDeviceSettings(uint64_t serverId, int32_t deviceId, requestfake::IDeviceSettingsTarget& viewer) override
     {
         auto found = devices.find({serverId, deviceId});
         if (found == devices.end()) {

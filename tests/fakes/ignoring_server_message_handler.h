@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "common/client/messages/server_message_handler.h"
+#include "common/link_records/messages/server_message_handler.h"
 
 namespace vexor::fakes {
 

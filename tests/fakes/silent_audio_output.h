@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/client/audio/audio_outputs.h"
+#include "common/client_audio/audio_outputs.h"
 #include "common/system/datetime/date_time.h"
 
 namespace vexor::fakes {

@@ -1,5 +1,6 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 
 #include "tests/common/recording_log_sink.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -34,7 +37,7 @@ Content contentOf(const TIniFile& ini)
 
 Content parse(const std::string& text)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.setText(text);
     return contentOf(ini);
 }
@@ -111,10 +114,10 @@ class IniTextChecked_parser : public ::testing::TestWithParam<IniCheckCase> {};
 // is told apart from an empty one, so that its owner does not write defaults over it.
 TEST_P(IniTextChecked_parser, ReadsUnicodeFormsAndTellsWhatIsNoIni)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     EXPECT_EQ(ini.setTextChecked(GetParam().text), GetParam().recognised);
     EXPECT_EQ(contentOf(ini), GetParam().expected);
-    TIniFile viaSetText(false, false);
+    TIniFile viaSetText(nullptr, false);
     viaSetText.setText(GetParam().text);
     EXPECT_EQ(contentOf(viaSetText), GetParam().expected);
 }
@@ -154,14 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
 // A text known to be Unicode by its mark is not taken for Latin-1 as well.
 TEST(IniFile, MarkedTextIsNotConvertedFromLatin1)
 {
-    TIniFile ini(false, true);
+    TIniFile ini(nullptr, true);
     ini.setText("\xEF\xBB\xBF[Kamera]\r\nName=\xc3\xa4");
     EXPECT_EQ(ini.readString("Kamera", "Name", ""), "\xc3\xa4");
 }
 
 TEST(IniText, WritesSectionsKeysAndBreaks)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     EXPECT_EQ(ini.getText(), "\r\n");
     ini.setText("[A]\r\nk=v");
     EXPECT_EQ(ini.getText(), "[A]\r\nk=v\r\n\r\n");
@@ -169,7 +172,7 @@ TEST(IniText, WritesSectionsKeysAndBreaks)
     ini.writeString("A", "x", "1");
     EXPECT_EQ(ini.getText(), "[A]\r\nk=v\r\nx=1\r\nY=2\r\n\r\n");  // keys in case-insensitive order
 
-    TIniFile two(false, false);
+    TIniFile two(nullptr, false);
     two.writeString("A", "x", "1");
     two.writeString("B", "z", "3");
     const std::string text = two.getText();
@@ -180,7 +183,7 @@ TEST(IniText, WritesSectionsKeysAndBreaks)
 
 TEST(IniFile, KeysMatchWithoutCaseAndKeepTheirFirstSpelling)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.setText("[A]\r\nKey=1\r\nKEY=2");
     EXPECT_EQ(ini.readString("A", "key", "d"), "1");
     EXPECT_TRUE(ini.valueExists("A", "kEY"));
@@ -196,7 +199,7 @@ TEST(IniFile, KeysMatchWithoutCaseAndKeepTheirFirstSpelling)
 
 TEST(IniFile, ReadStringDefaultsOnlyForAbsentValues)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.setText("[A]\r\nempty=");
     EXPECT_EQ(ini.readString("A", "empty", "d"), "");
     EXPECT_EQ(ini.readString("A", "missing", "d"), "d");
@@ -210,7 +213,7 @@ TEST(IniFile, ReadStringDefaultsOnlyForAbsentValues)
 
 TEST(IniFile, ModifiedFlagFollowsChanges)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     EXPECT_FALSE(ini.isModified());
     ini.setText("[A]\r\nx=1\r\n[B]\r\ny=2");
     EXPECT_FALSE(ini.isModified());
@@ -229,7 +232,7 @@ TEST(IniFile, ModifiedFlagFollowsChanges)
 
 TEST(IniFile, EmptySectionNameIsWrittenButNotReadBack)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.writeString("", "k", "v");
     EXPECT_EQ(ini.getText(), "[]\r\nk=v\r\n\r\n");
     EXPECT_TRUE(parse(ini.getText()).empty());
@@ -237,7 +240,7 @@ TEST(IniFile, EmptySectionNameIsWrittenButNotReadBack)
 
 TEST(IniFile, SectionOperations)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.setText("[Old]\r\na=1\r\nB=2\r\n[New]\r\nb=old\r\nc=3");
     ini.renameSection("Old", "New");
     EXPECT_EQ(contentOf(ini), (Content{{"New", {{"a", "1"}, {"b", "2"}, {"c", "3"}}}}));
@@ -285,7 +288,7 @@ TEST(IniFile_parser, LineBreaksNulAndSectionLinesAreRefused)
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.what);
-        TIniFile ini(false, false);
+        TIniFile ini(nullptr, false);
         ini.setText("[A]\r\nk=old");
         ScopedLogCapture log;
         EXPECT_FALSE(ini.writeString(r.section, r.key, r.value));
@@ -294,7 +297,7 @@ TEST(IniFile_parser, LineBreaksNulAndSectionLinesAreRefused)
         EXPECT_EQ(parse(ini.getText()), contentOf(ini));
         EXPECT_TRUE(log->contains("warning", "refused"));
     }
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.writeString("A", "k", "v");
     EXPECT_FALSE(ini.renameSection("A", "B\nC"));
     EXPECT_TRUE(ini.sectionExists("A"));
@@ -326,7 +329,7 @@ class IniInteger_parser_numbers : public ::testing::TestWithParam<IniIntCase> {}
 TEST_P(IniInteger_parser_numbers, ReadsWholeNumbersInRange)
 {
     const IniIntCase& c = GetParam();
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.writeString("A", "n", c.text);
     ScopedLogCapture log;
     EXPECT_EQ(ini.readInteger("A", "n", 77), c.expected);
@@ -347,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IniFile_parser_numbers, LongValuesGiveTheDefault)
 {
     for (const std::size_t length : {std::size_t{50000}, std::size_t{1000000}}) {
-        TIniFile ini(false, false);
+        TIniFile ini(nullptr, false);
         ini.writeString("A", "digits", std::string(length, '7'));
         ini.writeString("A", "signs", std::string(length, '+') + "5");
         ScopedLogCapture log;
@@ -358,7 +361,7 @@ TEST(IniFile_parser_numbers, LongValuesGiveTheDefault)
 
 TEST(IniFile_numbers, TypedReadsAndWrites)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.writeInteger("T", "i", -42);
     ini.writeBool("T", "yes", true);
     ini.writeBool("T", "no", false);
@@ -391,11 +394,11 @@ TEST(IniFile, ReadBoolTexts)
                  {" 0", false}, {"1", true},      {"-1", true},     {"true", true},
                  {"no", true},  {"00", true},     {"yes", true},    {"anything", true}};
     for (const auto& c : cases) {
-        TIniFile ini(false, false);
+        TIniFile ini(nullptr, false);
         ini.writeString("B", "v", c.text);
         EXPECT_EQ(ini.readBool("B", "v", !c.expected), c.expected) << c.text;
     }
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.writeString("B", "empty", "");
     EXPECT_TRUE(ini.readBool("B", "empty", true));
     EXPECT_FALSE(ini.readBool("B", "empty", false));
@@ -404,7 +407,7 @@ TEST(IniFile, ReadBoolTexts)
 
 TEST(IniFile, CopiesAndMoves)
 {
-    TIniFile a("a.ini", false, true);
+    TIniFile a("a.ini", nullptr, true);
     a.writeString("S", "k", "1");
     TIniFile b(a);
     EXPECT_EQ(b.fileName(), "a.ini");
@@ -413,7 +416,7 @@ TEST(IniFile, CopiesAndMoves)
     b.writeString("S", "k", "2");
     EXPECT_EQ(a.readString("S", "k", ""), "1");
 
-    TIniFile c("c.ini", true, false);
+    TIniFile c("c.ini", crypto::settingsIniCipher(), false);
     c = std::move(b);
     EXPECT_EQ(c.fileName(), "a.ini");
     EXPECT_FALSE(c.isEncrypted());
@@ -424,7 +427,7 @@ TEST(IniFile, CopiesAndMoves)
 
 TEST(IniFile, Latin1TextIsConvertedAndMarkedForRewrite)
 {
-    TIniFile ini(false, true);
+    TIniFile ini(nullptr, true);
     ini.setText("[Kamera]\r\nName=Stra\xdf"
                 "e \xe4");
     EXPECT_EQ(ini.readString("Kamera", "Name", ""), "Stra\xc3\x9f"
@@ -452,7 +455,7 @@ protected:
 TEST_F(IniFileOnDisk, LoadsSavesAndUpdatesOnlyWhenChanged)
 {
     vexor::test::writeFile(path, "[A]\r\nKey=1\r\nKEY=2\r\n");
-    TIniFile ini(path, false, false);
+    TIniFile ini(path, nullptr, false);
     EXPECT_EQ(ini.readString("A", "key", ""), "1");
     EXPECT_FALSE(ini.isModified());
 
@@ -466,12 +469,12 @@ TEST_F(IniFileOnDisk, LoadsSavesAndUpdatesOnlyWhenChanged)
     EXPECT_FALSE(ini.isModified());
     EXPECT_EQ(vexor::test::readFile(path), "[A]\r\nKey=1\r\nn=5\r\n\r\n");
 
-    TIniFile unbound(false, false);
+    TIniFile unbound(nullptr, false);
     unbound.writeString("A", "k", "v");
     EXPECT_TRUE(unbound.updateFile());  // no file name: nothing to do
     EXPECT_TRUE(unbound.isModified());
 
-    TIniFile missing(dir.file("new.ini"), false, false);
+    TIniFile missing(dir.file("new.ini"), nullptr, false);
     EXPECT_TRUE(missing.getSections().empty());
     missing.writeString("N", "k", "v");
     ASSERT_TRUE(missing.updateFile());
@@ -480,7 +483,7 @@ TEST_F(IniFileOnDisk, LoadsSavesAndUpdatesOnlyWhenChanged)
 
 TEST_F(IniFileOnDisk, EmptyOrMissingFileLeavesContentAlone)
 {
-    TIniFile ini(false, false);
+    TIniFile ini(nullptr, false);
     ini.setText("[A]\r\nk=v");
     EXPECT_FALSE(ini.loadFromFile(dir.file("missing.ini")));
     vexor::test::writeFile(path, "");
@@ -497,19 +500,19 @@ TEST_F(IniFileOnDisk, SaveReplacesTheFileWhole)
     chmod(path.c_str(), 0640);
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    TIniFile ini(path, false, false);
+    TIniFile ini(path, nullptr, false);
     ini.writeString("A", "k", std::string(100000, 'x'));
     ASSERT_TRUE(ini.writeFile());
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
     EXPECT_EQ(after.st_mode & 0777, 0640u);
-    EXPECT_EQ(TIniFile(path, false, false).readString("A", "k", "").size(), 100000u);
+    EXPECT_EQ(TIniFile(path, nullptr, false).readString("A", "k", "").size(), 100000u);
 }
 
 TEST_F(IniFileOnDisk, FailedWriteIsReportedAndKeepsTheChange)
 {
-    TIniFile ini(dir.file("no-such-folder/settings.ini"), false, false);
+    TIniFile ini(dir.file("no-such-folder/settings.ini"), nullptr, false);
     ini.writeString("A", "k", "v");
     ScopedLogCapture log;
     EXPECT_FALSE(ini.updateFile());
@@ -521,6 +524,35 @@ TEST_F(IniFileOnDisk, FailedWriteIsReportedAndKeepsTheChange)
     EXPECT_FALSE(ini.isModified());
 }
 
+// An ini stores what the cipher it was opened with makes of its text and reads through it; copies keep
+// the cipher. (A cipher that reverses the text shows whose stored form it is.)
+TEST(IniFile, StoredFormComesFromTheCipherItWasOpenedWith)
+{
+    class ReversingCipher : public kova::IIniCipher {
+    public:
+        std::optional<std::string> encrypt(const std::string& text) const override
+        {
+            return std::string(text.rbegin(), text.rend());
+        }
+        std::optional<std::string> decrypt(const std::string& stored) const override
+        {
+            return std::string(stored.rbegin(), stored.rend());
+        }
+    };
+    const ReversingCipher cipher;
+    TIniFile ini(&cipher, false);
+    ini.writeString("A", "k", "v");
+    EXPECT_TRUE(ini.isEncrypted());
+    EXPECT_EQ(ini.getText(), "\n\r\n\rv=k\n\r]A[");
+    const TIniFile copy(ini);
+    EXPECT_EQ(copy.getText(), ini.getText());
+    TIniFile back(&cipher, false);
+    back.setText(ini.getText());
+    EXPECT_EQ(back.readString("A", "k", ""), "v");
+    const TIniFile plain(nullptr, false);
+    EXPECT_FALSE(plain.isEncrypted());
+}
+
 class EncryptedIni : public IniFileOnDisk {
 protected:
     vexor::test::ScopedTestKeyFile keys{dir};
@@ -528,7 +560,7 @@ protected:
 
 TEST_F(EncryptedIni, RoundTripsThroughTheStoredForm)
 {
-    TIniFile ini(path, true, false);
+    TIniFile ini(path, crypto::settingsIniCipher(), false);
     ini.writeString("Server", "Password", "S3cret!");
     ini.writeString("Server", "Host", "10.0.0.1");
     ini.writeString("Other", "x", "1");
@@ -538,7 +570,7 @@ TEST_F(EncryptedIni, RoundTripsThroughTheStoredForm)
     EXPECT_EQ(stored.find("S3cret!"), std::string::npos);
     EXPECT_EQ(stored.find("Server"), std::string::npos);
 
-    TIniFile back(path, true, false);
+    TIniFile back(path, crypto::settingsIniCipher(), false);
     EXPECT_EQ(contentOf(back), contentOf(ini));
     EXPECT_EQ(back.readString("Server", "Password", ""), "S3cret!");
     EXPECT_EQ(crypto::decrypt(ini.getText()).substr(0, 1), "[");
@@ -547,25 +579,25 @@ TEST_F(EncryptedIni, RoundTripsThroughTheStoredForm)
 TEST_F(EncryptedIni, PlainFileIsReadAndWrittenEncryptedNextTime)
 {
     vexor::test::writeFile(path, "[A]\r\nk=v\r\n");
-    TIniFile ini(path, true, false);
+    TIniFile ini(path, crypto::settingsIniCipher(), false);
     EXPECT_EQ(ini.readString("A", "k", ""), "v");
     ini.writeString("A", "k2", "w");
     ASSERT_TRUE(ini.updateFile());
     EXPECT_TRUE(crypto::hasEncryptedPrefix(vexor::test::readFile(path)));
-    EXPECT_EQ(TIniFile(path, true, false).readString("A", "k2", ""), "w");
+    EXPECT_EQ(TIniFile(path, crypto::settingsIniCipher(), false).readString("A", "k2", ""), "w");
 }
 
 // A stored form that was changed is refused: the ini reads as empty, never as the raw stored bytes.
 TEST_F(EncryptedIni, TamperedFileIsRefused)
 {
-    TIniFile ini(path, true, false);
+    TIniFile ini(path, crypto::settingsIniCipher(), false);
     ini.writeString("A", "k", "v");
     ASSERT_TRUE(ini.updateFile());
     std::string stored = vexor::test::readFile(path);
     stored[stored.size() - 3] = static_cast<char>(stored[stored.size() - 3] ^ 0x20);
     vexor::test::writeFile(path, stored);
     ScopedLogCapture log;
-    TIniFile back(path, true, false);
+    TIniFile back(path, crypto::settingsIniCipher(), false);
     EXPECT_TRUE(back.getSections().empty());
     EXPECT_TRUE(log->contains("error", "Decrypt final failed"));
 }
@@ -577,7 +609,7 @@ TEST_F(EncryptedIni, NoKeyMeansNothingWritten)
     vexor::test::writeFile(brokenKeys, "[local]\nkey=00\n");
     crypto::setKeyFilePath(brokenKeys);
     vexor::test::writeFile(path, "old");
-    TIniFile encrypted(true, false);
+    TIniFile encrypted(crypto::settingsIniCipher(), false);
     encrypted.writeString("A", "Password", "S3cret!");
     ScopedLogCapture log;
     EXPECT_EQ(encrypted.getText(), "");

@@ -1,7 +1,7 @@
 #include "common/system/datetime/date_time.h"
-#include "common/system/logger/log_thread.h"
-#include "common/system/logger/log_thread_sink.h"
-#include "common/system/logger/log_thread_wrapper.h"
+#include "common/system/logfiles/log_thread.h"
+#include "common/system/logfiles/log_thread_sink.h"
+#include "common/system/logfiles/log_thread_wrapper.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/test_support.h"
 

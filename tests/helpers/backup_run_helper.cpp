@@ -5,9 +5,9 @@
 //   backup_run_helper <server port> <operator folder> <config folder>
 //
 // Exit status 0 when the results came, 2 for bad arguments, 3 when they did not within 60 s.
-#include "common/client/backup/system_backup.h"
-#include "common/client/server/kova_server.h"
-#include "common/client/server/kova_server_list.h"
+#include "common/backup/system_backup.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/backup/backup_test_support.h"
 
 #include <chrono>

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/client/audio/audio_outputs.h"
-#include "common/client/audio/qt_wave_device.h"
+#include "common/client_audio/audio_outputs.h"
+#include "common/client_audio/qt_wave_device.h"
 
 int main(int argc, char** argv)
 {

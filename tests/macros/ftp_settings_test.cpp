@@ -4,6 +4,7 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/macros/ftp/ftp_settings.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -38,7 +39,7 @@ TEST(FtpSettings_parser, MissingKeysFallBackAndBadTextChangesNothing)
     settings.active = true;
     settings.userName = "u";
     settings.port = 2121;
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText("[FTP]\r\nFTPHost=ftp.example\r\nFTPPort=abc\r\n");
     settings.loadFromIni(ini);
     EXPECT_FALSE(settings.active);
@@ -67,7 +68,7 @@ TEST(FtpSettings, SaveToFileKeepsOtherSections)
     vexor::test::ScopedTestKeyFile keyFile(keys);
     const std::string path = keys.file("ftp.ini");
     {
-        kova::TIniFile other(path, true, false);
+        kova::TIniFile other(path, crypto::settingsIniCipher(), false);
         other.writeString("Other", "Key", "kept");
         other.writeString("FTP", "FTPHost", "old");
         ASSERT_TRUE(other.updateFile());
@@ -78,7 +79,7 @@ TEST(FtpSettings, SaveToFileKeepsOtherSections)
     settings.password = "pw";
     ASSERT_TRUE(settings.saveToFile());
     EXPECT_EQ(vexor::test::readFile(path).find("pw"), std::string::npos);
-    kova::TIniFile check(path, true, false);
+    kova::TIniFile check(path, crypto::settingsIniCipher(), false);
     EXPECT_EQ(check.readString("Other", "Key", ""), "kept");
     EXPECT_EQ(check.readString("FTP", "FTPHost", ""), "new");
     TFtpSettings loaded;

@@ -11,6 +11,7 @@ namespace vexor::test {
 namespace {
 
 namespace mn = vms_common::marshalling::nvpacket;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 
 struct ThreeFields {
@@ -56,7 +57,7 @@ TEST(NvVisitor, IdsAndSizesInFieldOrder)
     TNVPacket packet = written(record);
     auto items = shapes(packet);
     ASSERT_EQ(items.size(), 3u);
-    EXPECT_EQ(items[0].id, 0x00110006u);
+    EXPECT_EQ(items[0].id, kNVTextFieldId);
     EXPECT_EQ(items[0].size, 4);  // "ab", zero, padding
     EXPECT_EQ(std::memcmp(packet.items()[0].data, "ab\0", 3), 0);
     EXPECT_EQ(items[1].id, 0x40110002u);

@@ -22,6 +22,7 @@ using namespace vms_common::failover;
 namespace mj = vms_common::marshalling::json;
 namespace mn = vms_common::marshalling::nvpacket;
 using vms_common::marshalling::ObjectWrapper;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 
 // Sets or removes an environment variable for the length of a scope.
@@ -283,7 +284,7 @@ TEST(NvRecords_parser, DatabaseConfigurationMessages)
     EXPECT_FALSE(options.isValid());
     TNVPacket packet = writtenRecord(options, kCmdOptions);
     ASSERT_EQ(packet.items().size(), 4u);
-    const uint32_t ids[] = {0x00110006, 0x40110011, 0x00110006, 0x00110006};
+    const uint32_t ids[] = {kNVTextFieldId, 0x40110011, kNVTextFieldId, kNVTextFieldId};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(packet.items()[i].id, ids[i]) << i;
     }

@@ -8,8 +8,8 @@
 
 #include "common/base/threads/thread_locks.h"
 #include "common/model/analytics/images/database_image.h"
-#include "common/model/analytics/privacy_mask_settings.h"
 #include "common/model/devices/device_settings.h"
+#include "common/model/devices/privacy_mask_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 

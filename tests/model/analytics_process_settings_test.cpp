@@ -9,6 +9,7 @@
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/analytics/settings/process_settings_message.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -171,7 +172,7 @@ protected:
     std::string path() const { return temp.path() + "/005.ProfileSettings.ini"; }
     void writeSettings(const std::vector<std::pair<std::string, std::string>>& keys) const
     {
-        kova::TIniFile ini(path(), true, false);
+        kova::TIniFile ini(path(), crypto::settingsIniCipher(), false);
         for (const auto& [key, value] : keys) {
             ini.writeString("Settings", key, value);
         }
@@ -209,7 +210,7 @@ TEST_F(ProcessSettingsFile, SaveKeepsOtherKeys)
     TProcessSettings settings;
     settings.setFileName(path());
     ASSERT_TRUE(settings.Save());
-    kova::TIniFile ini(path(), true, false);
+    kova::TIniFile ini(path(), crypto::settingsIniCipher(), false);
     EXPECT_EQ(ini.readString("Settings", "Foreign", ""), "kept");
     EXPECT_EQ(ini.readString("Settings", "MotionSensitivity", ""), "85");
 }

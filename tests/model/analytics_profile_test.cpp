@@ -7,10 +7,11 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
-#include "common/model/analytics/images/analytics_device_list.h"
+#include "common/model/analytics/profiles/analytics_device_list.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/device_settings.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -129,7 +130,7 @@ TEST(Profile_numbers, TextFormCarriesTheFiveKeys)
     profile.setName("Night");
     profile.setColor(255);
     const std::string text = profile.toText(false);
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(text);
     EXPECT_EQ(ini.readString("profile", "id", ""), "3");
     EXPECT_EQ(ini.readString("profile", "name", ""), "Night");
@@ -234,12 +235,12 @@ TEST_F(ProfileFolder, SavesAndLoadsItsFiles)
     gateSettings->cameraFramerate()->setText("7.5");
     gateSettings->motionSensitivity()->setValue(44);
     {
-        kova::TIniFile stale(folder() + "profile.ini", true, false);
+        kova::TIniFile stale(folder() + "profile.ini", crypto::settingsIniCipher(), false);
         stale.writeString("profile", "stale", "1");
         ASSERT_TRUE(stale.writeFile());
     }
     ASSERT_TRUE(profile.Save());
-    kova::TIniFile written(folder() + "profile.ini", true, false);
+    kova::TIniFile written(folder() + "profile.ini", crypto::settingsIniCipher(), false);
     EXPECT_FALSE(written.valueExists("profile", "stale"));
     EXPECT_EQ(written.readString("profile", "name", ""), "Night");
 

@@ -14,6 +14,7 @@ using vexor::test::analytics::bytesOf;
 using vexor::test::analytics::fieldsOf;
 using vexor::test::analytics::hexBytes;
 using vexor::test::analytics::RecordingWriter;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 
 // An event record: length, kind, type, then the payload bytes.
@@ -167,7 +168,7 @@ TEST(QuiroEventData, PacketAndStoredForm)
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_EQ(fields[0].id, 0x4006006Au);
     EXPECT_EQ(fields[0].bytes, record);  // 24 bytes: no padding
-    EXPECT_EQ(fields[1].id, 0x00110006u);
+    EXPECT_EQ(fields[1].id, kNVTextFieldId);
     EXPECT_EQ(fields[1].bytes.substr(0, 19), std::string("Scene change: dark\0", 19));
 
     RecordingWriter writer;

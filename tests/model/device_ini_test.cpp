@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/base/ini/ini_file.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -93,7 +94,7 @@ TEST(DeviceIni_parser, UpgradeTable)
         }
         EXPECT_NE(after, before);
         EXPECT_TRUE(crypto::hasEncryptedPrefix(after));
-        kova::TIniFile ini(device.iniPath(), true, false);
+        kova::TIniFile ini(device.iniPath(), crypto::settingsIniCipher(), false);
         EXPECT_EQ(ini.readString("Device", "Version", ""), "2.0");
         EXPECT_EQ(ini.readString("Device", "CameraType", ""), row.cameraType);
         EXPECT_EQ(ini.readString("Device", "CameraPort", ""), std::to_string(row.cameraPort));
@@ -127,7 +128,7 @@ TEST(DeviceIni, MissingFileIsWrittenComplete)
     camera.loadDeviceIni();
     EXPECT_EQ(camera.CameraPort->getValue(), 80);
     EXPECT_EQ(camera.CameraUid->getText().size(), 24u);
-    kova::TIniFile ini(device.iniPath(), true, false);
+    kova::TIniFile ini(device.iniPath(), crypto::settingsIniCipher(), false);
     EXPECT_EQ(ini.readString("Device", "Version", ""), "2.0");
     EXPECT_EQ(ini.readString("Device", "CameraUid", ""), camera.CameraUid->getText());
     // The privacy mask is loaded from the folder too, which creates "blur".
@@ -164,7 +165,7 @@ TEST(DeviceIni, SaveWithoutConnectionData)
     camera.Stream3MulticastAddress->setText("239.3.3.3");
     camera.saveDeviceIni(true);
 
-    kova::TIniFile ini(device.iniPath(), true, false);
+    kova::TIniFile ini(device.iniPath(), crypto::settingsIniCipher(), false);
     const char* const gone[] = {"CameraAdminName",
                                 "CameraAdminPassword",
                                 "CameraAddress",
@@ -191,7 +192,7 @@ TEST(DeviceIni, SaveWithoutConnectionData)
     EXPECT_FALSE(vexor::test::readFile(device.iniPath()).find("secret") != std::string::npos);
 
     camera.saveDeviceIni(false);
-    kova::TIniFile full(device.iniPath(), true, false);
+    kova::TIniFile full(device.iniPath(), crypto::settingsIniCipher(), false);
     EXPECT_EQ(full.readString("Device", "CameraAddress", ""), "10.9.9.9");
 }
 

@@ -50,7 +50,7 @@ IntercomSettings* record(const std::string& id, const std::string& name, const s
 
 void loadPlain(IntercomSettings& r, const std::string& plainIni)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(plainIni);
     r.loadFromIni(&ini);
 }
@@ -102,7 +102,7 @@ TEST(Intercom_numbers, WritesHeaderAndStationKeys)
     r.port = 5060;
     r.addStation(station("00:11", "A", 18446744073709551615ull));
     r.addStation(station("00:22", "B"));
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     r.saveToIni(&ini);
     EXPECT_EQ(ini.readString("intercom", "stationCount", ""), "2");
     EXPECT_EQ(ini.readString("intercom", "Port", ""), "5060");

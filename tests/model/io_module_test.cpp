@@ -9,6 +9,7 @@
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -33,7 +34,7 @@ AdamIOSettings* module(int id, const std::string& name, const std::string& addre
 
 void loadPlain(AdamIOSettings& m, const std::string& plainIni)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(plainIni);
     m.loadFromIni(&ini);
 }
@@ -135,7 +136,7 @@ TEST(IoModule_parser_numbers, ReadsValuesThroughTheBoundedSetters)
 TEST(IoModule_numbers, WritesTheIniLayout)
 {
     AdamIOSettings m;
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     m.saveToIni(&ini);
     EXPECT_EQ(ini.getText(), "[IODevice]\r\nDeviceName=\r\nDeviceType=\r\nId=0\r\nIpAddress=\r\nLocationName=\r\n"
                              "PollingActive=1\r\nServerId=0\r\nVersion=1.0\r\n\r\n");
@@ -220,7 +221,7 @@ TEST(IoModule, SaveWritesAnEncryptedFileAndDeleteRemovesIt)
     ASSERT_TRUE(kova::FileExists(m->fileName));
     EXPECT_TRUE(crypto::hasEncryptedPrefix(vexor::test::readFile(m->fileName)));
 
-    kova::TIniFile ini(m->fileName, true, false);
+    kova::TIniFile ini(m->fileName, crypto::settingsIniCipher(), false);
     AdamIOSettings loaded;
     loaded.loadFromIni(&ini);
     EXPECT_TRUE(loaded.equals(*m));

@@ -3,6 +3,7 @@
 #include "common/model/migration/migration_runner.h"
 
 #include "common/base/ini/ini_file.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -86,13 +87,13 @@ std::optional<std::string> recordedVersion(const std::string& settings)
     }
     const std::string stored = vexor::test::readFile(path);
     EXPECT_TRUE(crypto::hasEncryptedPrefix(stored)) << "version.ini is stored encrypted";
-    const kova::TIniFile ini(path, true, false);
+    const kova::TIniFile ini(path, crypto::settingsIniCipher(), false);
     return ini.readString("Version", "value", "(none)");
 }
 
 void writeVersionFile(const std::string& settings, const std::string& version)
 {
-    kova::TIniFile ini(settings + "version.ini", true, false);
+    kova::TIniFile ini(settings + "version.ini", crypto::settingsIniCipher(), false);
     ini.writeString("Version", "value", version);
     ASSERT_TRUE(ini.updateFile());
 }

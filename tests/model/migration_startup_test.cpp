@@ -7,6 +7,7 @@
 #include "common/model/migration/migration_backup.h"
 #include "common/model/migration/migration_encrypt_settings.h"
 #include "common/model/migration/migration_runner.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -45,7 +46,7 @@ public:
     std::string name() const override { return "MigrateAutoLoginCredentials"; }
     int32_t execute() override
     {
-        kova::TIniFile ini(settings_ + "VexorClient.ini", true, false);
+        kova::TIniFile ini(settings_ + "VexorClient.ini", crypto::settingsIniCipher(), false);
         user = ini.readString("DefaultUsername", "Value", "");
         password = ini.readString("DefaultPassword", "Value", "");
         ini.eraseSection("DefaultUsername");

@@ -96,7 +96,7 @@ TEST(NvPacketAllocation, PooledPacketsAllocateNothingOnceWarm)
     const int32_t value = 7;
     auto build = [&](bool takeStream) {
         NVPacketHandle packet = factory.create(0x4003011E);
-        packet->addField(0x00110006, "cam1", 5, NVKind::Field);
+        packet->addField(kNVTextFieldId, "cam1", 5, NVKind::Field);
         packet->addField(0x40110005, &value, 4, NVKind::Field);
         packet->finish();
         if (takeStream) {
@@ -121,7 +121,7 @@ TEST(NvPacketAllocation, PooledPacketIsTheGoldenExample)
     {
         NVPacketHandle packet = factory.create(0x4003011E);
         first = packet.get();
-        packet->addField(0x00110006, "cam1", 5, NVKind::Field);
+        packet->addField(kNVTextFieldId, "cam1", 5, NVKind::Field);
         packet->addField(0x40110005, &value, 4, NVKind::Field);
         packet->finish();
         EXPECT_EQ(vexor::test::golden::bytesOf(*packet), kWorkedExample);

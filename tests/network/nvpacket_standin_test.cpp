@@ -106,7 +106,7 @@ TEST(NvStandIn_peer, PacketBuiltByTheClientArrivesAsTheGoldenBytes)
     NvTestClient client;
     connectAndGreet(client, server);
     TNVPacket packet(0x4003011E);
-    packet.addField(0x00110006, "cam1", 5, NVKind::Field);
+    packet.addField(kNVTextFieldId, "cam1", 5, NVKind::Field);
     const int32_t seven = 7;
     packet.addField(0x40110005, &seven, 4, NVKind::Field);
     packet.finish();
@@ -229,8 +229,8 @@ TEST(NvStandIn_peer, ConnectionTypeFourLogsInOnItsCredentials)
 {
     const auto type4 = [](const std::string& user, const std::string& hashed) {
         TNVPacket packet(0x20020002);
-        packet.addField(0x00110006, user.c_str(), static_cast<int32_t>(user.size() + 1), NVKind::Field);
-        packet.addField(0x00110006, hashed.c_str(), static_cast<int32_t>(hashed.size() + 1), NVKind::Field);
+        packet.addField(kNVTextFieldId, user.c_str(), static_cast<int32_t>(user.size() + 1), NVKind::Field);
+        packet.addField(kNVTextFieldId, hashed.c_str(), static_cast<int32_t>(hashed.size() + 1), NVKind::Field);
         return NvRecordingServer::packetBytes(packet);
     };
     for (bool answer : {true, false}) {

@@ -40,7 +40,7 @@ TNVPacket parsed(const std::vector<uint8_t>& bytes, bool* ok = nullptr)
 TEST(NvPacketWire, BuildsTheWorkedExampleByteForByte)
 {
     TNVPacket packet(0x4003011E);
-    packet.addField(0x00110006, "cam1", 5, NVKind::Field);
+    packet.addField(kNVTextFieldId, "cam1", 5, NVKind::Field);
     const int32_t seven = 7;
     packet.addField(0x40110005, &seven, 4, NVKind::Field);
     packet.finish();
@@ -67,7 +67,7 @@ TEST(NvPacketWire_parser, ParsesTheWorkedExampleIntoItsItemTree)
     EXPECT_EQ(command.data - base, 28);
 
     ASSERT_EQ(packet.items().size(), 2u);
-    EXPECT_EQ(packet.items()[0].id, 0x00110006u);
+    EXPECT_EQ(packet.items()[0].id, kNVTextFieldId);
     EXPECT_EQ(packet.items()[0].size, 8);
     EXPECT_EQ(packet.items()[0].data - base, 36);
     EXPECT_EQ(packet.items()[1].id, 0x40110005u);
@@ -78,7 +78,7 @@ TEST(NvPacketWire_parser, ParsesTheWorkedExampleIntoItsItemTree)
     // The text item read two ways: all its data bytes, or up to the first zero.
     EXPECT_EQ(nvItemText(packet.items()[0]), std::string("cam1\0\0\0\0", 8));
     std::string text;
-    EXPECT_EQ(packet.getString(0x00110006, text), 0);
+    EXPECT_EQ(packet.getString(kNVTextFieldId, text), 0);
     EXPECT_EQ(text, "cam1");
     int32_t value = 0;
     EXPECT_EQ(packet.getValue(0x40110005, value), 1);
@@ -151,7 +151,7 @@ TEST(NvPacketWire, CountedTextWriterWritesCountThenBytes)
 TEST(NvPacketWire, FinishAgainAfterMoreFieldsUpdatesBothWords)
 {
     TNVPacket packet(0x4003011E);
-    packet.addField(0x00110006, "cam1", 5, NVKind::Field);
+    packet.addField(kNVTextFieldId, "cam1", 5, NVKind::Field);
     packet.finish();
     const int32_t seven = 7;
     packet.addField(0x40110005, &seven, 4, NVKind::Field);
@@ -219,12 +219,12 @@ TEST(NvPacketWire, GetDataCutsThePaddingWithAKnownLength)
 {
     TNVPacket packet = parsed(vexor::test::golden::kWorkedExample);
     TRyxMemoryStream out;
-    EXPECT_EQ(packet.getData(0x00110006, out, 0, 5), 0);
+    EXPECT_EQ(packet.getData(kNVTextFieldId, out, 0, 5), 0);
     EXPECT_EQ(out.size(), 5u);
     EXPECT_EQ(std::memcmp(out.memory(), "cam1", 5), 0);
     // A length beyond the data never grows the output with undefined bytes.
     TRyxMemoryStream other;
-    EXPECT_EQ(packet.getData(0x00110006, other, 0, 100), 0);
+    EXPECT_EQ(packet.getData(kNVTextFieldId, other, 0, 100), 0);
     EXPECT_EQ(other.size(), 8u);
     EXPECT_EQ(packet.getData(0x12345678, other), -1);
 }
@@ -270,7 +270,7 @@ TEST(NvPacketWire, CopyParsesAgainAndMoveLeavesTheSourceEmpty)
     TNVPacket moved(std::move(original));
     EXPECT_EQ(moved.stream(), stream);
     EXPECT_EQ(moved.items().size(), 2u);
-    EXPECT_EQ(original.stream(), nullptr);
+    EXPECT_EQ(original.stream(), nullptr);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_TRUE(original.items().empty());
     EXPECT_EQ(original.commandId(), 0u);
 }
@@ -453,7 +453,7 @@ TEST(NvPacketWire_parser, ShortItemsReadAsNothing)
     ASSERT_EQ(texts.items().size(), 2u);
     EXPECT_EQ(nvItemText(texts.items()[0]), "");
     std::string text;
-    EXPECT_EQ(texts.getString(0x00110006, text), 1);
+    EXPECT_EQ(texts.getString(kNVTextFieldId, text), 1);
     EXPECT_EQ(text, "abcd");
 }
 

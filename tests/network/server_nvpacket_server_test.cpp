@@ -669,7 +669,7 @@ TEST_F(NvServer, AWriteQueueLimitBoundsAPeerThatStopsReading)
     TBeastTcpClient* client = events_.connected(1);
     std::vector<uint8_t> body(16 * 1024 - 40, 0x5a);
     TNVPacket big(0x40030006);
-    big.addField(0x00110006, body.data(), static_cast<int32_t>(body.size()), NVKind::Field);
+    big.addField(kNVTextFieldId, body.data(), static_cast<int32_t>(body.size()), NVKind::Field);
     big.finish();
     const int sent = 4000;
     for (int i = 0; i < sent; ++i) {

@@ -75,11 +75,11 @@ private:
 };
 
 // The worked example of the wire format, built with the packet writer: command 0x4003011E, text field
-// 0x00110006 "cam1" and 32-bit field 0x40110005 = 7 (56 bytes, golden::kWorkedExample).
+// kNVTextFieldId "cam1" and 32-bit field 0x40110005 = 7 (56 bytes, golden::kWorkedExample).
 inline vms_common::network::TNVPacket workedExamplePacket()
 {
     vms_common::network::TNVPacket packet(0x4003011E);
-    packet.addField(0x00110006, "cam1", 5, vms_common::network::NVKind::Field);
+    packet.addField(vms_common::network::kNVTextFieldId, "cam1", 5, vms_common::network::NVKind::Field);
     const int32_t seven = 7;
     packet.addField(0x40110005, &seven, 4, vms_common::network::NVKind::Field);
     packet.finish();
@@ -90,7 +90,7 @@ inline vms_common::network::TNVPacket workedExamplePacket()
 inline vms_common::network::TNVPacket markerPacket(uint32_t command, const std::string& text)
 {
     vms_common::network::TNVPacket packet(command);
-    packet.addField(0x00110006, text.c_str(), static_cast<int32_t>(text.size() + 1),
+    packet.addField(vms_common::network::kNVTextFieldId, text.c_str(), static_cast<int32_t>(text.size() + 1),
                     vms_common::network::NVKind::Field);
     packet.finish();
     return packet;

@@ -32,6 +32,7 @@ using vms_common::network::AuthenticationRequest;
 using vms_common::network::AuthenticationResponse;
 using vms_common::network::AuthorizationRequest;
 using vms_common::network::AuthorizationResponse;
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::NVStreamHandle;
 using vms_common::network::TNVPacket;
@@ -46,7 +47,6 @@ constexpr uint32_t kFieldRegistration = 0x40020001;
 constexpr uint32_t kFieldExtraText = 0x400E0006;
 constexpr uint32_t kFieldOldUser = 0x400101F6;
 constexpr uint32_t kFieldOldHashedPassword = 0x400101F7;
-constexpr uint32_t kFieldPlainText = 0x00110006;
 
 void addText(TNVPacket& packet, uint32_t id, const std::string& text)
 {
@@ -453,7 +453,7 @@ void NvRecordingServer::Impl::answerLogin(const std::shared_ptr<Session>& sessio
     } else if (command == kCmdType4Authentication) {
         const std::string username = textAt(packet, 0);
         const std::string hashedPassword = textAt(packet, 1);
-        const bool plainFields = packet.itemAt(kFieldPlainText, 0) && packet.itemAt(kFieldPlainText, 1);
+        const bool plainFields = packet.itemAt(kNVTextFieldId, 0) && packet.itemAt(kNVTextFieldId, 1);
         if (plainFields && findAccount(username, hashedPassword) && options.answerType4Login) {
             session->send(commandBytes(kCmdType4LoggedIn));
         }

@@ -5,6 +5,7 @@
 
 namespace vexor::test {
 
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::TNVPacket;
 
 namespace {
@@ -39,7 +40,7 @@ void serverClipBlock(TNVPacket& packet, const std::string& bytes)
 std::vector<uint8_t> RecordingServerClips::chunkedFeature()
 {
     TNVPacket packet(0x40040011);
-    RecordingServerLink::addText(packet, 0x00110006, "chunked_clip");
+    RecordingServerLink::addText(packet, kNVTextFieldId, "chunked_clip");
     return NvRecordingServer::packetBytes(packet);
 }
 

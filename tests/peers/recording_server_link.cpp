@@ -8,6 +8,7 @@
 
 namespace vexor::test {
 
+using vms_common::network::kNVTextFieldId;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
 
@@ -106,7 +107,7 @@ std::vector<uint8_t> RecordingServerLink::deviceListReply(const std::vector<Came
         if (counted) {
             addCounted(packet, deviceText(camera));
         } else {
-            addText(packet, 0x00110006, deviceText(camera));
+            addText(packet, kNVTextFieldId, deviceText(camera));
         }
         counted = !counted;
     }
@@ -181,7 +182,7 @@ std::vector<uint8_t> RecordingServerLink::profileListReply(const std::vector<Pro
 std::vector<uint8_t> RecordingServerLink::calendarReply()
 {
     TNVPacket packet(0x4001000E);
-    addText(packet, 0x00110006, fixture("calendar.ini"));
+    addText(packet, kNVTextFieldId, fixture("calendar.ini"));
     return NvRecordingServer::packetBytes(packet);
 }
 

@@ -1,4 +1,4 @@
-#include "common/client/translator/translator.h"
+#include "common/translator/translator.h"
 
 #include "tests/common/test_support.h"
 

@@ -10,7 +10,7 @@ const char* const kHistorySection = "Layout1";
 
 TEST(EventHistorySettings_numbers, FreshRecordWritesDefaults)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     EventHistorySettings().writeToIni(ini, kHistorySection, 3);
     EXPECT_EQ(ini.readString(kHistorySection, "Panel.3.EventHistoryId", "?"), "1");
     EXPECT_EQ(ini.readString(kHistorySection, "Panel.3.EventHistoryLinkId", "?"), "0");
@@ -28,14 +28,14 @@ TEST(EventHistorySettings_numbers, WritesAndReadsBackEveryKey)
     written.deviceIds = {1, 2, -3};
     written.enabledEvents.lines = {"Motion", "Input 1"};
 
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     written.writeToIni(ini, kHistorySection, 0);
     EXPECT_EQ(ini.readString(kHistorySection, "Panel.0.EventHistoryServerIds", ""), "7, 12, 18446744073709551615");
     EXPECT_EQ(ini.readString(kHistorySection, "Panel.0.EventHistoryDeviceIds", ""), "1, 2, -3");
     EXPECT_EQ(ini.readString(kHistorySection, "Panel.0.EventHistoryEnabledEvents", ""), "Motion,Input 1");
 
     // Through the text form, as the layouts file stores it.
-    kova::TIniFile reread(false, false);
+    kova::TIniFile reread(nullptr, false);
     reread.setText(ini.getText());
     EventHistorySettings read;
     read.readFromIni(reread, kHistorySection, 0);
@@ -55,7 +55,7 @@ TEST(EventHistorySettings_numbers, MissingKeysReplaceWhatTheRecordHeld)
     settings.serverIds = {1};
     settings.deviceIds = {1};
     settings.enabledEvents.lines = {"Motion"};
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.writeString(kHistorySection, "Panel.1.EventHistoryId", "5");  // another panel's key
     settings.readFromIni(ini, kHistorySection, 0);
     EXPECT_EQ(settings.historyId, 1);
@@ -76,7 +76,7 @@ class EventHistorySettings_parser_numbers : public ::testing::TestWithParam<IdTe
 
 TEST_P(EventHistorySettings_parser_numbers, ReadsIdTexts)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.writeString(kHistorySection, "Panel.2.EventHistoryServerIds", GetParam().servers);
     ini.writeString(kHistorySection, "Panel.2.EventHistoryDeviceIds", GetParam().devices);
     EventHistorySettings settings;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/base/models/generic_model.h"
-#include "common/client/status/client_connections.h"
+#include "common/link_records/status/client_connections.h"
 
 class ClientConnectionStatusModel : public GenericModel {
 public:

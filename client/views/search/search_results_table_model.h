@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "common/client/translator/translator.h"
+#include "common/translator/translator.h"
 
 namespace vms_common::kova_core_client {
 class SignalViewer;

@@ -21,7 +21,7 @@
 // drop their frames; handle() stays valid as long as the output lives.
 #pragma once
 
-#include "common/client/engine/media_outputs.h"
+#include "common/link_records/outputs/media_outputs.h"
 
 #include <QImage>
 #include <QWidget>

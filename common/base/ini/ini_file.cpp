@@ -5,7 +5,6 @@
 #include "common/base/logging/base_log.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
-#include "common/system/crypto/crypto_settings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -114,21 +113,21 @@ bool TIniFile::KeyLess::operator()(const std::string& a, const std::string& b) c
     return a.size() < b.size();
 }
 
-TIniFile::TIniFile(std::string fileName, bool encrypted, bool convertLatin1)
-    : fileName_(std::move(fileName)), encrypted_(encrypted), convertLatin1_(convertLatin1)
+TIniFile::TIniFile(std::string fileName, const IIniCipher* cipher, bool convertLatin1)
+    : fileName_(std::move(fileName)), cipher_(cipher), convertLatin1_(convertLatin1)
 {
     if (!fileName_.empty() && kova::FileExists(fileName_)) {
         ReadFile();
     }
 }
 
-TIniFile::TIniFile(bool encrypted, bool convertLatin1) : encrypted_(encrypted), convertLatin1_(convertLatin1)
+TIniFile::TIniFile(const IIniCipher* cipher, bool convertLatin1) : cipher_(cipher), convertLatin1_(convertLatin1)
 {
 }
 
 TIniFile::TIniFile(const TIniFile& other)
     : IInifile(), fileName_(other.fileName_), sections_(other.sections_), modified_(other.modified_),
-      encrypted_(other.encrypted_), convertLatin1_(false)
+      cipher_(other.cipher_), convertLatin1_(false)
 {
 }
 
@@ -138,7 +137,7 @@ TIniFile& TIniFile::operator=(const TIniFile& other)
         fileName_ = other.fileName_;
         sections_ = other.sections_;
         modified_ = other.modified_;
-        encrypted_ = other.encrypted_;
+        cipher_ = other.cipher_;
     }
     return *this;
 }
@@ -148,7 +147,7 @@ TIniFile& TIniFile::operator=(TIniFile&& other) noexcept
     std::swap(fileName_, other.fileName_);
     std::swap(sections_, other.sections_);
     std::swap(modified_, other.modified_);
-    std::swap(encrypted_, other.encrypted_);
+    std::swap(cipher_, other.cipher_);
     return *this;
 }
 
@@ -226,10 +225,10 @@ std::string TIniFile::plainText() const
 std::optional<std::string> TIniFile::storedText() const
 {
     std::string text = plainText();
-    if (!encrypted_) {
+    if (cipher_ == nullptr) {
         return text;
     }
-    return crypto::encrypt(text);
+    return cipher_->encrypt(text);
 }
 
 std::string TIniFile::getText() const
@@ -246,8 +245,8 @@ bool TIniFile::setTextChecked(const std::string& input)
 {
     sections_.clear();
     std::string text;
-    if (encrypted_) {
-        std::optional<std::string> plain = crypto::tryDecrypt(input);
+    if (cipher_ != nullptr) {
+        std::optional<std::string> plain = cipher_->decrypt(input);
         if (!plain) {
             return false;
         }

@@ -1,10 +1,12 @@
 // The ini file of the whole system (options, layouts, panel and device settings, server lists, macros):
 // the whole file held in memory as sections of key/value pairs, typed reads and writes, the text form,
 // and a write of the file only when something changed. An encrypted ini encrypts its whole text on the
-// way out and decrypts it on the way in (crypto_settings.h, local key set); a plain file is still read
-// and is written encrypted at the next save.
+// way out and decrypts it on the way in with the cipher it was opened with (the settings encryption's,
+// crypto::settingsIniCipher(), local key set); a plain file is still read and is written encrypted at the
+// next save. The cipher is passed by whoever opens the ini, never installed afterwards, so an encrypted ini
+// can never be read or written without it.
 //
-//   kova::TIniFile ini(settingsPath, true, false);        // loads the file when it exists
+//   kova::TIniFile ini(settingsPath, crypto::settingsIniCipher(), false);   // loads the file when it exists
 //   int port = ini.readInteger("Server", "Port", 554);
 //   ini.writeString("Server", "Host", host);              // refused (false) for line breaks and NUL
 //   if (!ini.updateFile()) ...                            // the write failed; still modified
@@ -33,6 +35,17 @@ namespace kova {
 
 class StringList;
 
+// How an encrypted ini turns its text into its stored form and back.
+class IIniCipher {
+public:
+    virtual ~IIniCipher() = default;
+    // The stored form of the text; nothing when it cannot be encrypted (the ini then stores nothing).
+    virtual std::optional<std::string> encrypt(const std::string& text) const = 0;
+    // The text of a stored form, a text not in the stored form unchanged; nothing when a stored form does
+    // not decrypt.
+    virtual std::optional<std::string> decrypt(const std::string& stored) const = 0;
+};
+
 // The interface some owners hold an ini through.
 class IInifile {
 public:
@@ -55,14 +68,16 @@ public:
     using KeyMap = std::map<std::string, std::string, KeyLess>;
 
     // Binds the ini to the file and loads it when it exists; a missing file is created by the first write.
-    TIniFile(std::string fileName, bool encrypted, bool convertLatin1);
+    // cipher: null for a plain ini; not owned, it outlives the ini (the settings cipher lives as long as
+    // the program).
+    TIniFile(std::string fileName, const IIniCipher* cipher, bool convertLatin1);
     // Not bound to a file (an ini used as text, or bound later by loadFromFile/saveToFile).
-    TIniFile(bool encrypted, bool convertLatin1);
-    // Copies take file name, sections and the modified and encrypted flags; convertLatin1 is off in a
-    // copy and kept by an assignment.
+    TIniFile(const IIniCipher* cipher, bool convertLatin1);
+    // Copies take file name, sections, the modified flag and the cipher; convertLatin1 is off in a copy
+    // and kept by an assignment.
     TIniFile(const TIniFile& other);
     TIniFile& operator=(const TIniFile& other);
-    // Exchanges file names, sections and the modified and encrypted flags; each keeps its convertLatin1.
+    // Exchanges file names, sections, the modified flags and the ciphers; each keeps its convertLatin1.
     TIniFile& operator=(TIniFile&& other) noexcept;
     // Never writes the file.
     ~TIniFile() override;
@@ -123,7 +138,7 @@ public:
 
     const std::string& fileName() const { return fileName_; }
     bool isModified() const { return modified_; }
-    bool isEncrypted() const { return encrypted_; }
+    bool isEncrypted() const { return cipher_ != nullptr; }
 
 private:
     std::string plainText() const;
@@ -134,7 +149,7 @@ private:
     std::string fileName_;
     std::unordered_map<std::string, KeyMap> sections_;
     bool modified_ = false;
-    bool encrypted_ = false;
+    const IIniCipher* cipher_ = nullptr;  // Not owned.
     bool convertLatin1_ = false;
 };
 

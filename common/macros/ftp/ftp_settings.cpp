@@ -6,6 +6,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger_exception.h"
 
 namespace vms_common::kova_core {
@@ -74,7 +75,7 @@ bool TFtpSettings::loadFromText(const std::string& text)
     if (!plain) {
         return false;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(*plain);
     loadFromIni(ini);
     return true;
@@ -82,20 +83,20 @@ bool TFtpSettings::loadFromText(const std::string& text)
 
 std::string TFtpSettings::toText()
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     saveToIni(ini);
     return encipherForPeer(ini.getText(), "TFtpSettings::toText");
 }
 
 void TFtpSettings::loadFromFile()
 {
-    kova::TIniFile ini(fileName, true, false);
+    kova::TIniFile ini(fileName, crypto::settingsIniCipher(), false);
     loadFromIni(ini);
 }
 
 bool TFtpSettings::saveToFile()
 {
-    kova::TIniFile ini(fileName, true, false);
+    kova::TIniFile ini(fileName, crypto::settingsIniCipher(), false);
     saveToIni(ini);
     return ini.updateFile();
 }

@@ -2,7 +2,7 @@
 // link and the lists of the client read (id, name, active), with the section itself kept whole so that a
 // screen can show or copy the rest of it.
 //
-//   kova::TIniFile ini(false, false);
+//   kova::TIniFile ini(nullptr, false);
 //   ini.setText(textFromServer);
 //   TMacro macro;
 //   macro.loadFromIni(ini);        // section "macro"; missing keys give id 0, name "NoName", inactive

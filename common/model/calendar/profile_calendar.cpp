@@ -9,6 +9,7 @@
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -411,7 +412,7 @@ std::string TCalendar::plainIniText() const
     }
     if (profiles) {
         ProfilesReader profilesReader(profiles.get());
-        kova::TIniFile ini(false, false);
+        kova::TIniFile ini(nullptr, false);
         for (const TProfile* profile : *profiles) {
             if (profile == nullptr) {
                 continue;
@@ -448,7 +449,7 @@ void TCalendar::setCalendarIniText(const std::string& text)
     }
     std::unique_lock<boost::shared_mutex> writer(lock);
     try {
-        kova::TIniFile ini(false, false);
+        kova::TIniFile ini(nullptr, false);
         ini.setText(*plain);
         readIni(ini);
         if (!profiles) {
@@ -475,7 +476,7 @@ void TCalendar::loadFromFile(const std::string& path)
     std::unique_lock<boost::shared_mutex> writer(lock);
     fileName = path;
     try {
-        kova::TIniFile ini(path, true, false);
+        kova::TIniFile ini(path, crypto::settingsIniCipher(), false);
         readIni(ini);
     } catch (const std::exception&) {
         vms_common::logger::logCaughtException("loadFromFile", vms_common::logger::ExceptionLogLevel::Critical);
@@ -486,7 +487,7 @@ bool TCalendar::saveToFile(const std::string& path)
 {
     std::unique_lock<boost::shared_mutex> writer(lock);
     try {
-        kova::TIniFile ini(true, false);
+        kova::TIniFile ini(crypto::settingsIniCipher(), false);
         ini.writeBool(kSettingsSection, "Enabled", enabled);
         for (const TCalendarDay& d : days) {
             d.saveToIni(ini);

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "common/model/analytics/privacy_mask_settings.h"
+#include "common/model/devices/privacy_mask_settings.h"
 #include "common/model/param/param_settings.h"
 
 namespace kova {

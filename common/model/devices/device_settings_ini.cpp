@@ -9,6 +9,7 @@
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
@@ -74,7 +75,7 @@ void TDeviceSettings::readFromIni(kova::TIniFile& ini)
 void TDeviceSettings::saveDeviceIni(bool stripConnection)
 {
     kova::ForceDirectories(deviceFolder);
-    kova::TIniFile ini(deviceFolder + deviceIniName, true, false);
+    kova::TIniFile ini(deviceFolder + deviceIniName, crypto::settingsIniCipher(), false);
     try {
         writeToIni(ini);
         if (stripConnection) {
@@ -92,7 +93,7 @@ void TDeviceSettings::loadDeviceIni()
 {
     const std::string path = deviceFolder + deviceIniName;
     const bool existed = kova::FileExists(path);
-    kova::TIniFile ini(path, true, false);
+    kova::TIniFile ini(path, crypto::settingsIniCipher(), false);
 
     // A file that exists but gives no device section could not be read or deciphered (damage, other
     // keys, permissions). Upgrading it would replace the stored device by a default one, so it is left
@@ -161,7 +162,7 @@ void TDeviceSettings::loadDeviceIni()
 // shares; without one nothing is given (never the plain text).
 std::string TDeviceSettings::toIniText(bool encrypted)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     writeToIni(ini);
     return encrypted ? encipherForPeer(ini.getText(), "toIniText") : ini.getText();
 }
@@ -183,7 +184,7 @@ void TDeviceSettings::fromIniText(const std::string& text)
     } else {
         plain = text;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(*plain);
     readFromIni(ini);
 }

@@ -9,6 +9,7 @@
 #include "common/model/functions/model_functions.h"
 #include "common/model/iodevices/record_ini_text.h"
 #include "common/model/iodevices/settings_list_ops.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 
 namespace vms_common::kova_core {
@@ -211,7 +212,7 @@ void IntercomSettings::fromIniText(const std::string& text)
 void IntercomSettings::loadFromFile(const std::string& path)
 {
     fileName = path;
-    kova::TIniFile ini(fileName, true, false);
+    kova::TIniFile ini(fileName, crypto::settingsIniCipher(), false);
     loadFromIni(&ini);
 }
 

@@ -9,13 +9,14 @@
 
 #include "common/base/ini/ini_file.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 
 namespace vms_common::kova_core {
 
 template <typename Record>
 std::string recordIniText(Record& record)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     record.saveToIni(&ini);
     return encipherForPeer(ini.getText(), "toIniText");
 }
@@ -28,7 +29,7 @@ void readRecordIniText(Record& record, const std::string& text)
     if (!plain) {
         return;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(*plain);
     record.loadFromIni(&ini);
 }
@@ -37,7 +38,7 @@ void readRecordIniText(Record& record, const std::string& text)
 template <typename Record>
 void saveRecordFile(Record& record, const std::string& fileName)
 {
-    kova::TIniFile ini(fileName, true, false);
+    kova::TIniFile ini(fileName, crypto::settingsIniCipher(), false);
     record.saveToIni(&ini);
     ini.updateFile();
 }

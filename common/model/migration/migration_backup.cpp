@@ -47,7 +47,7 @@ std::string backupFolderName(const std::string& path)
 // an ini (then nobody can tell what it holds).
 bool backupIniHoldsSecret(const std::string& text)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     if (!ini.setTextChecked(text)) {
         return true;
     }

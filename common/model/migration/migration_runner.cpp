@@ -4,6 +4,7 @@
 #include "common/base/files/file_paths.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 
 #include <filesystem>
@@ -64,7 +65,7 @@ kova_core::VersionNumber VersionChecker::fromVersion()
     log.debugf("fromVersion empty, trying %s", path.c_str());
     std::string text = migrationAssumedVersion().toString();
     if (kova::FileExists(path)) {
-        const kova::TIniFile ini(path, true, false);
+        const kova::TIniFile ini(path, crypto::settingsIniCipher(), false);
         text = ini.readString(versionSection, versionKey, text);
     } else {
         log.debugf("%s does not exist", path.c_str());
@@ -86,7 +87,7 @@ kova_core::VersionNumber VersionChecker::currentVersion()
 
 bool VersionChecker::writeCurrentVersion()
 {
-    kova::TIniFile ini(versionFile(), true, false);
+    kova::TIniFile ini(versionFile(), crypto::settingsIniCipher(), false);
     ini.writeString(versionSection, versionKey, currentVersion().toString());
     if (!ini.updateFile()) {
         logger::Logger::instance().errorf("%s: could not record version %s in %s",

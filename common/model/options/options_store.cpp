@@ -44,7 +44,7 @@ bool IniOptions::loadAndSave()
 void IniOptions::load()
 {
     unusable_ = {};
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     std::string text;
     const int error = vexor::platform::readFileLocked(fileName_, text);
     if (error == ENOENT || error == ENOTDIR) {
@@ -128,14 +128,14 @@ bool IniOptions::save()
 
 void IniOptions::loadFromText(const std::string& text)
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(text);
     readOptions(ini);
 }
 
 std::string IniOptions::toText() const
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     writeOptions(ini);
     return ini.getText();
 }

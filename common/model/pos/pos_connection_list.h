@@ -2,7 +2,7 @@
 // name and its keys. The POS setup screens read the connections; the recording-server link replaces them
 // whole when the server sends its list.
 //
-//   kova::TIniFile ini(false, false);
+//   kova::TIniFile ini(nullptr, false);
 //   ini.setText(textFromServer);
 //   posConnections.loadFromIni(ini);          // under the list's own lock
 //   for (const PosConnection& connection : posConnections.connections()) ...

@@ -8,6 +8,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/os/os_utilities.h"
@@ -76,7 +77,7 @@ TKovaSettings::TKovaSettings()
       DorskSupport(make<param::TKVParamBoolean>(*this, "DorskSupport", false)),
       EdgeTempPath(make<param::TKVParamText>(*this, "EdgeTempPath", "D:\\EdgeTemp")),
       VideoTagMaxStorage(make<param::TKVParamInteger>(*this, "VideoTagMaxStorage", 99999, 0, kMax)),
-      PostEventVideoTag(make<param::TKVParamInteger>(*this, "PostEventVideoTag", 0, 0, kMax)), iniFile(false, false)
+      PostEventVideoTag(make<param::TKVParamInteger>(*this, "PostEventVideoTag", 0, 0, kMax)), iniFile(nullptr, false)
 {
     keepMembersInPlace();
 }
@@ -244,7 +245,7 @@ void TKovaSettings::fromValueText(const std::string& text)
 bool TKovaSettings::Save()
 {
     try {
-        kova::TIniFile ini(true, false);
+        kova::TIniFile ini(crypto::settingsIniCipher(), false);
         for (param::TKVParam* p : storedParams()) {
             const std::string& key = p->getName();
             switch (p->getType()) {
@@ -272,7 +273,7 @@ bool TKovaSettings::Load()
     if (fileName.empty() || !kova::FileExists(fileName)) {
         return false;
     }
-    kova::TIniFile ini(true, false);
+    kova::TIniFile ini(crypto::settingsIniCipher(), false);
     if (!ini.loadFromFile(fileName)) {
         logger::Logger::instance().errorf("Load: %s could not be read", fileName.c_str());
         return false;

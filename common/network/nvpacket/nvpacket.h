@@ -5,7 +5,7 @@
 // a descriptor word (kind << 28 | count of following words).
 //
 //   TNVPacket packet(0x4003011E);
-//   packet.addField(0x00110006, "cam1", 5, NVKind::Field);  // text with its zero byte
+//   packet.addField(kNVTextFieldId, "cam1", 5, NVKind::Field);  // text with its zero byte
 //   int32_t seven = 7;
 //   packet.addField(0x40110005, &seven, 4, NVKind::Field);
 //   packet.finish();                                        // 56 bytes in packet.stream()
@@ -13,7 +13,7 @@
 //   TNVPacket received(0);
 //   if (received.setStream(std::move(bytes))) {             // parses; items point into the bytes
 //       std::string camera;
-//       received.hasString(0x00110006, camera);
+//       received.hasString(kNVTextFieldId, camera);
 //   }
 //
 // Reading never leaves the packet or the item it reads: a packet whose items do not fit their container,
@@ -107,7 +107,7 @@ struct NVItem {
 // Kind 1: the inline value; other kinds: the first data word. 0 when the item has fewer than 4 data bytes.
 uint32_t nvItemUInt(const NVItem& item);
 
-// By the item's id: 0x00110006 gives all data bytes (zero and padding included); 0x4011000E and
+// By the item's id: kNVTextFieldId gives all data bytes (zero and padding included); 0x4011000E and
 // 0x40110014 a length-prefixed text (a 32-bit count, then that many bytes; empty when the count runs past
 // the item); any other id an empty text.
 std::string nvItemText(const NVItem& item);

@@ -1,10 +1,10 @@
 #include "common/system/os/os_utilities.h"
 
+#include "common/base/logging/base_log.h"
 #include "common/base/text/text_conversions.h"
 #include "common/platform/platform_clock.h"
 #include "common/platform/platform_process.h"
 #include "common/platform/platform_system.h"
-#include "common/system/logger/logger.h"
 
 #include <openssl/evp.h>
 
@@ -76,9 +76,10 @@ void* libOpen(const std::string& name)
     void* handle = vexor::platform::openLibrary(name, &error);
     if (!handle) {
         const int code = errno;
-        auto& log = vms_common::logger::Logger::instance();
-        log.debugf("%s '%s' failed with error %d", "libOpen", name.c_str(), code);
-        log.debugf("%s: %s", "libOpen", error.c_str());
+        // The logger folder builds on this one (log lines carry the thread id): the log is reached through
+        // base_log, which the process logger serves.
+        kova::base_log::debugf("%s '%s' failed with error %d", "libOpen", name.c_str(), code);
+        kova::base_log::debugf("%s: %s", "libOpen", error.c_str());
     }
     return handle;
 }
@@ -89,9 +90,8 @@ void libClose(void* handle)
     errno = 0;
     if (!vexor::platform::closeLibrary(handle, &error)) {
         const int code = errno;
-        auto& log = vms_common::logger::Logger::instance();
-        log.debugf("%s '%p' failed with error %d", "libClose", handle, code);
-        log.debugf("%s: %s", "libClose", error.c_str());
+        kova::base_log::debugf("%s '%p' failed with error %d", "libClose", handle, code);
+        kova::base_log::debugf("%s: %s", "libClose", error.c_str());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/base/streams/memory_stream.h"
 #include "common/base/text/text_conversions.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
@@ -267,7 +268,7 @@ bool TPerson::SaveRefImageAngle(int32_t index, int32_t angle)
         return false;
     }
     try {
-        kova::TIniFile ini(settingsPath(), true, false);
+        kova::TIniFile ini(settingsPath(), crypto::settingsIniCipher(), false);
         ini.writeInteger(kova::intToStr(index), "angle", angle);
         if (!ini.updateFile()) {
             logger::Logger::instance().criticalf("%s: could not write '%s'", "SaveRefImageAngle",
@@ -288,7 +289,7 @@ void TPerson::LoadRefImageAngle(int32_t index, int32_t& angle)
         return;
     }
     try {
-        const kova::TIniFile ini(settingsPath(), true, false);
+        const kova::TIniFile ini(settingsPath(), crypto::settingsIniCipher(), false);
         angle = ini.readInteger(kova::intToStr(index), "angle", 0);
     } catch (const std::exception&) {
         vms_common::logger::logCaughtException("LoadRefImageAngle", vms_common::logger::ExceptionLogLevel::Critical);

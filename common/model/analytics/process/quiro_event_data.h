@@ -61,7 +61,7 @@ public:
     // Copies valid flag, stream bytes, point lists, kind, event type, text and device id; the time and the
     // zone rule stay.
     void assign(const TQuiroEventData& other);
-    // Field (kind id) with the record's bytes, then field 0x00110006 with the text and its zero.
+    // Field (kind id) with the record's bytes, then field kNVTextFieldId with the text and its zero.
     void toPacket(network::TNVPacket& packet) override;
     using TProcessData::toPacket;
     const char* data() const override { return stream_.memory(); }

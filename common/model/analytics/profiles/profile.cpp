@@ -4,11 +4,12 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
-#include "common/model/analytics/images/analytics_device_list.h"
+#include "common/model/analytics/profiles/analytics_device_list.h"
 #include "common/model/analytics/settings/process_settings.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/peer_text_cipher.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 
 namespace vms_common::kova_core {
 
@@ -54,7 +55,7 @@ void TProfile::fromText(const std::string& text)
     if (!plain) {
         return;
     }
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.setText(*plain);
     id_ = ini.readInteger(profileSection, "id", 0);
     name_ = ini.readString(profileSection, "name", std::string());
@@ -65,7 +66,7 @@ void TProfile::fromText(const std::string& text)
 
 std::string TProfile::toText(bool encrypt) const
 {
-    kova::TIniFile ini(false, false);
+    kova::TIniFile ini(nullptr, false);
     ini.writeInteger(profileSection, "id", id_);
     ini.writeString(profileSection, "name", name_);
     ini.writeString(profileSection, "active", active_ ? "1" : "0");
@@ -205,7 +206,7 @@ std::string TProfile::profileIniPath() const
 void TProfile::Load()
 {
     if (kova::FileExists(profileIniPath())) {
-        kova::TIniFile ini(profileIniPath(), true, false);
+        kova::TIniFile ini(profileIniPath(), crypto::settingsIniCipher(), false);
         name_ = ini.readString(profileSection, "name", std::string());
         color_ = ini.readInteger(profileSection, "color", 0);
     }
@@ -242,7 +243,7 @@ bool TProfile::Save()
 {
     // A fresh ini replaces the file as a whole; it is written through a temporary file and renamed, so
     // the old file stays until the new one is complete.
-    kova::TIniFile ini(true, false);
+    kova::TIniFile ini(crypto::settingsIniCipher(), false);
     ini.writeString(profileSection, "name", name_);
     ini.writeInteger(profileSection, "color", color_);
     bool saved = true;

@@ -10,6 +10,7 @@
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/devices/device_settings.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -313,7 +314,7 @@ void TProcessSettings::fromText(const std::string& text)
 
 void TProcessSettings::Load()
 {
-    kova::TIniFile ini(fileName_, true, false);
+    kova::TIniFile ini(fileName_, crypto::settingsIniCipher(), false);
     // Older files hold one switch "ContinuousRecord" instead of the two storage switches. It is converted
     // only while the file has neither of them: once the two switches are saved they hold, so a later change
     // of them is not undone by the old key at every load.
@@ -337,7 +338,7 @@ void TProcessSettings::Load()
 
 bool TProcessSettings::Save()
 {
-    kova::TIniFile ini(fileName_, true, false);
+    kova::TIniFile ini(fileName_, crypto::settingsIniCipher(), false);
     {
         kova::TReadLocker reader(*lock_);
         try {

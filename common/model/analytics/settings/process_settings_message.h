@@ -1,6 +1,6 @@
 // Process settings in server messages.
 //
-// From a recording server: field 0x00110003 the process id, 0x40110001 the profile id, 0x00110006 the
+// From a recording server: field 0x00110003 the process id, 0x40110001 the profile id, kNVTextFieldId the
 // parameters in the text form. The receiver sets the process id, the camera type of its server's device
 // of that id, applies the text (fromText) and sets the profile id:
 //

@@ -1,0 +1,134 @@
+// A 64 MiB event clip downloaded in 64 chunks of 1 MiB from the stand-in on loopback: through a
+// session's clip client (chunk checks, part file written, the download's waits), against a bare
+// NVMessageClient that asks for the same clip and only counts the same chunk packets as they arrive.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/base/streams/memory_stream.h"
+#include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_server_clips.h"
+
+namespace {
+
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingServerClips;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::NVMessageClient;
+using vms_common::network::TNVPacket;
+
+constexpr uint64_t kClipBenchId = 900;
+constexpr int kClipBenchChunks = 64;
+constexpr size_t kClipBenchChunkSize = 1 << 20;
+
+// The stand-in announces chunked clips and answers a download with the status and 64 chunks.
+struct ClipBenchServer {
+    ClipBenchServer() : server(options())
+    {
+        std::vector<std::vector<uint8_t>> packets;
+        packets.push_back(RecordingServerClips::downloadStatus(kClipBenchId, 0, 1, 0));
+        const std::string bytes(kClipBenchChunkSize, 'v');
+        for (int i = 0; i < kClipBenchChunks; ++i) {
+            packets.push_back(
+                RecordingServerClips::chunk(kClipBenchId, static_cast<uint32_t>(i), bytes, i == kClipBenchChunks - 1));
+        }
+        server.on(0x40030125, {std::move(packets)});
+        server.on(0x40030126, {{RecordingServerClips::chunkedFeature()}});
+        server.on(0x4003012D, {{RecordingServerClips::cancelReply(0)}});
+    }
+    static NvRecordingServer::Options options()
+    {
+        setenv("VEXOR_DISABLE_TLS", "true", 1);
+        NvRecordingServer::Options options;
+        options.version = "2.6.0";
+        options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", true}};
+        return options;
+    }
+    NvRecordingServer server;
+};
+
+void BM_ClipClientChunkedDownload64MiB(benchmark::State& state)
+{
+    ClipBenchServer peer;
+    TKovaServer session;
+    session.SetHost("127.0.0.1");
+    session.SetPorts(peer.server.commandPort(), peer.server.streamPort());
+    if (!session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                         NVMessageClient::LoggedIn)) {
+        state.SkipWithError("no login");
+        return;
+    }
+    // Packets are handled in order: a download requested after the feature message uses chunks.
+    session.EventClips().cancelClipBuilding(0);
+    if (!session.serverFeatures.contains("chunked_clip")) {
+        state.SkipWithError("no chunked_clip feature");
+        return;
+    }
+    for (auto _ : state) {
+        TRyxMemoryStream path;
+        const auto result = session.EventClips().downloadClip(kClipBenchId, path);
+        if (result.code != 0) {
+            state.SkipWithError(result.text.c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClipBenchChunks * kClipBenchChunkSize);
+    session.Stop();
+}
+BENCHMARK(BM_ClipClientChunkedDownload64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareClientSameChunks64MiB(benchmark::State& state)
+{
+    ClipBenchServer peer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int chunks = 0;
+    NVMessageClient client(true, false);
+    client.setHost("127.0.0.1", "");
+    client.setPort(peer.server.commandPort());
+    client.setStreamPort(peer.server.streamPort());
+    client.setAuthenticator(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"));
+    client.packetHandler = [&](TNVPacket* packet) {
+        if (packet->commandId() == 0x40040010) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++chunks;
+            }
+            changed.notify_all();
+        }
+    };
+    if (!client.connect(NVMessageClient::LoggedIn, 15000)) {
+        state.SkipWithError("no login");
+        return;
+    }
+    for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            chunks = 0;
+        }
+        TNVPacket request(0x40030125);
+        const uint64_t id = kClipBenchId;
+        request.addField(0x40110012, &id, 8, vms_common::network::NVKind::Field);
+        client.send(request);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return chunks >= kClipBenchChunks; });
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClipBenchChunks * kClipBenchChunkSize);
+    client.stop();
+}
+BENCHMARK(BM_BareClientSameChunks64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

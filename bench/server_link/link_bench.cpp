@@ -1,0 +1,324 @@
+// The recording-server link on loopback against the bare message client, and the picture step.
+//
+// - Login and device list: a session logs in at the stand-in, asks for the server settings and a list of
+//   1,000 cameras, and is timed until it posts message 3. The reference is a bare NVMessageClient that
+//   logs in at the same stand-in, sends the same two requests and waits for the same reply bytes, without
+//   turning them into records.
+// - The same for 50 servers at once (one stand-in each), on one task executor.
+// - A 64 KiB picture through the stream step and the fan-out to 4 subscribers, against a 64 KiB memcpy;
+//   the allocations per picture are counted.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "common/base/ini/ini_file.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/messages/message_poster.h"
+#include "tests/common/counting_new.h"
+#include "tests/fakes/ignoring_server_message_handler.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_server_link.h"
+
+namespace {
+
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingServerLink;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::NVMessageClient;
+using vms_common::network::TNVPacket;
+
+constexpr int kLinkBenchCameras = 1000;
+
+// Counts the device-list posts of all sessions.
+class DeviceListCounter : public MessagePoster {
+public:
+    DeviceListCounter() { setMessagePoster(this); }
+    ~DeviceListCounter() override { setMessagePoster(nullptr); }
+    bool postMessage(int code, uint64_t, uint64_t, bool) override
+    {
+        if (code == 3) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++lists_;
+            }
+            changed_.notify_all();
+        }
+        return true;
+    }
+    bool postObject(int, const std::shared_ptr<void>&, bool) override { return true; }
+    void waitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return lists_ >= count; });
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lists_ = 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int lists_ = 0;
+};
+
+NvRecordingServer::Options linkBenchOptions()
+{
+    setenv("VEXOR_DISABLE_TLS", "true", 1);
+    if (!std::getenv("VEXOR_TEST_DATA")) {
+        setenv("VEXOR_TEST_DATA", VEXOR_TEST_DATA_DIR, 1);
+    }
+    NvRecordingServer::Options options;
+    options.version = "2.6.0";
+    options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", true}};
+    return options;
+}
+
+// A stand-in answering the settings and a list of 1,000 cameras.
+struct LinkBenchServer {
+    LinkBenchServer() : server(linkBenchOptions()), link(server)
+    {
+        link.state.cameras = RecordingServerLink::makeCameras(kLinkBenchCameras);
+        link.answerStartupRequests();
+    }
+    NvRecordingServer server;
+    RecordingServerLink link;
+};
+
+void runSessions(benchmark::State& state, int servers)
+{
+    std::vector<std::unique_ptr<LinkBenchServer>> peers;
+    for (int i = 0; i < servers; ++i) {
+        peers.push_back(std::make_unique<LinkBenchServer>());
+    }
+    auto executor = std::make_shared<vms_common::core::AsioThreadPool>(std::string("LinkBenchTasks"));
+    DeviceListCounter lists;
+    for (auto _ : state) {
+        lists.reset();
+        std::vector<std::unique_ptr<TKovaServer>> sessions;
+        for (auto& peer : peers) {
+            auto session = std::make_unique<TKovaServer>();
+            session->SetHost("127.0.0.1");
+            session->SetPorts(peer->server.commandPort(), peer->server.streamPort());
+            session->SetTaskExecutor(executor);
+            session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                             NVMessageClient::NoWait);
+            session->SendStartupRequest(TKovaServer::StartupServerSettings);
+            session->SendStartupRequest(TKovaServer::StartupDeviceList);
+            sessions.push_back(std::move(session));
+        }
+        lists.waitFor(servers);
+        state.PauseTiming();
+        for (auto& session : sessions) {
+            session->Stop();
+        }
+        sessions.clear();
+        state.ResumeTiming();
+    }
+    state.counters["devices"] = static_cast<double>(servers * kLinkBenchCameras);
+}
+
+// The same exchange with bare message clients: login, the two requests, the reply bytes.
+void runBareClients(benchmark::State& state, int servers)
+{
+    std::vector<std::unique_ptr<LinkBenchServer>> peers;
+    for (int i = 0; i < servers; ++i) {
+        peers.push_back(std::make_unique<LinkBenchServer>());
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int replies = 0;
+    for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            replies = 0;
+        }
+        std::vector<std::unique_ptr<NVMessageClient>> clients;
+        for (auto& peer : peers) {
+            auto client = std::make_unique<NVMessageClient>(true, false);
+            client->setHost("127.0.0.1", "");
+            client->setPort(peer->server.commandPort());
+            client->setStreamPort(peer->server.streamPort());
+            client->setAuthenticator(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"));
+            client->packetHandler = [&](TNVPacket* packet) {
+                if (packet->commandId() == 0x40010135) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex);
+                        ++replies;
+                    }
+                    changed.notify_all();
+                }
+            };
+            client->connect(NVMessageClient::NoWait, 0);
+            TNVPacket settings(0x400300E0);
+            client->send(settings);
+            TNVPacket list(0x400300C9);
+            client->send(list);
+            clients.push_back(std::move(client));
+        }
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return replies >= servers; });
+        }
+        state.PauseTiming();
+        for (auto& client : clients) {
+            client->stop();
+        }
+        clients.clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SessionLoginAndDeviceList(benchmark::State& state)
+{
+    runSessions(state, 1);
+}
+BENCHMARK(BM_SessionLoginAndDeviceList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareClientLoginAndRoundTrip(benchmark::State& state)
+{
+    runBareClients(state, 1);
+}
+BENCHMARK(BM_BareClientLoginAndRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FiftySessionsLoginAndDeviceLists(benchmark::State& state)
+{
+    runSessions(state, 50);
+}
+BENCHMARK(BM_FiftySessionsLoginAndDeviceLists)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_FiftyBareClientsLoginAndRoundTrip(benchmark::State& state)
+{
+    runBareClients(state, 50);
+}
+BENCHMARK(BM_FiftyBareClientsLoginAndRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A subscriber that reads the picture's first data byte, as a media-service handler hands it on.
+class PictureSubscriber : public vexor::fakes::IgnoringServerMessageHandler {
+public:
+    void handleImage(uint64_t, const TNVPacket& picture, int kind) override
+    {
+        const auto& items = picture.items();
+        seen += items.empty() ? 0 : items.back().data[0] + static_cast<uint64_t>(kind);
+    }
+    uint64_t seen = 0;
+};
+
+void BM_PictureThroughStreamStepToFourSubscribers(benchmark::State& state)
+{
+    setenv("VEXOR_DISABLE_TLS", "true", 1);
+    vms_common::kova_core_client::ClientServerMessageHandler fanOut;
+    std::vector<std::unique_ptr<vms_common::kova_core_client::IServerMessageSubscription>> subscriptions;
+    std::vector<std::shared_ptr<PictureSubscriber>> subscribers;
+    for (int i = 0; i < 4; ++i) {
+        subscribers.push_back(std::make_shared<PictureSubscriber>());
+        subscriptions.push_back(fanOut.subscribe(subscribers.back()));
+    }
+    TKovaServer session;
+    session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
+    const std::vector<uint8_t> bytes = RecordingServerLink::pictureMessage(0x400D012D, 64 * 1024);
+    auto stream = vms_common::network::makeOwnedNVStream();
+    stream->write(bytes.data(), static_cast<int>(bytes.size()));
+    TNVPacket picture{vms_common::network::NVStreamHandle()};
+    picture.setStream(std::move(stream));
+    const uint64_t before = vexor::test::allocationCount();
+    for (auto _ : state) {
+        session.ProcessStreamPacket(picture);
+    }
+    state.counters["allocations_per_picture"] =
+        static_cast<double>(vexor::test::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
+    benchmark::DoNotOptimize(subscribers[0]->seen);
+}
+BENCHMARK(BM_PictureThroughStreamStepToFourSubscribers);
+
+// The device-list reply of 1,000 cameras parsed into records, inline on the packet thread and on an
+// executor, against reading the same texts into plain ini objects one after another.
+TNVPacket deviceListBenchPacket()
+{
+    linkBenchOptions();
+    const std::vector<uint8_t> bytes = RecordingServerLink::deviceListReply(RecordingServerLink::makeCameras(1000));
+    auto stream = vms_common::network::makeOwnedNVStream();
+    stream->write(bytes.data(), static_cast<int>(bytes.size()));
+    TNVPacket packet{vms_common::network::NVStreamHandle()};
+    packet.setStream(std::move(stream));
+    return packet;
+}
+
+void runDeviceListReply(benchmark::State& state, bool onExecutor)
+{
+    TNVPacket packet = deviceListBenchPacket();
+    DeviceListCounter lists;
+    TKovaServer session;
+    session.versionOk = true;
+    if (onExecutor) {
+        session.SetTaskExecutor(std::make_shared<vms_common::core::AsioThreadPool>(std::string("ListBenchTasks")));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.devices->lock();
+        session.devices->clear();
+        session.devices->unlock();
+        state.ResumeTiming();
+        session.DispatchPacket(packet);
+    }
+}
+
+void BM_DeviceListReplyInline(benchmark::State& state)
+{
+    runDeviceListReply(state, false);
+}
+BENCHMARK(BM_DeviceListReplyInline)->Unit(benchmark::kMillisecond);
+
+void BM_DeviceListReplyOnExecutor(benchmark::State& state)
+{
+    runDeviceListReply(state, true);
+}
+BENCHMARK(BM_DeviceListReplyOnExecutor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeviceIniTextsReference(benchmark::State& state)
+{
+    linkBenchOptions();
+    std::vector<std::string> texts;
+    for (const auto& camera : RecordingServerLink::makeCameras(1000)) {
+        texts.push_back(RecordingServerLink::deviceText(camera));
+    }
+    for (auto _ : state) {
+        for (const std::string& text : texts) {
+            kova::TIniFile ini(nullptr, false);
+            ini.setText(text);
+            benchmark::DoNotOptimize(ini.readString("Device", "CameraName", ""));
+        }
+    }
+}
+BENCHMARK(BM_DeviceIniTextsReference)->Unit(benchmark::kMillisecond);
+
+void BM_Memcpy64KiB(benchmark::State& state)
+{
+    std::vector<uint8_t> source(64 * 1024, 7);
+    std::vector<uint8_t> target(64 * 1024);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
+}
+BENCHMARK(BM_Memcpy64KiB);
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "common/media_engine/display_osd.h"
+
+#include "common/media/bitmap/ryx_bitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "common/system/datetime/date_time.h"
+
+namespace vms_common::kova_core_client::osd {
+
+using graphics::RyxBitmap;
+
+namespace {
+
+bool osdPacked(const RyxBitmap& bitmap)
+{
+    return bitmap.format() == graphics::BGR24 && bitmap.plane(0) != nullptr && bitmap.width() > 0 &&
+           bitmap.height() > 0;
+}
+
+void osdBlendRow(RyxBitmap& output, int32_t row, int32_t weight, const std::array<uint8_t, 3>& colour)
+{
+    if (row < 0 || row >= output.height()) {
+        return;
+    }
+    uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(row) * output.stride(0);
+    const int32_t keep = 256 - weight;
+    for (int32_t x = 0; x < output.width(); ++x, pixel += 3) {
+        for (size_t c = 0; c < 3; ++c) {
+            pixel[c] = static_cast<uint8_t>((pixel[c] * keep + weight * colour[c]) >> 8);
+        }
+    }
+}
+
+void osdPut(RyxBitmap& output, int32_t x, int32_t y, const std::array<uint8_t, 3>& colour)
+{
+    if (x < 0 || y < 0 || x >= output.width() || y >= output.height()) {
+        return;
+    }
+    uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(y) * output.stride(0) + static_cast<ptrdiff_t>(x) * 3;
+    pixel[0] = colour[0];
+    pixel[1] = colour[1];
+    pixel[2] = colour[2];
+}
+
+// 0xBBGGRR into the bytes of a BGR24 pixel (blue first).
+std::array<uint8_t, 3> osdBytes(int32_t colour)
+{
+    return {static_cast<uint8_t>((colour >> 16) & 0xFF), static_cast<uint8_t>((colour >> 8) & 0xFF),
+            static_cast<uint8_t>(colour & 0xFF)};
+}
+
+void osdReplaceAll(std::string& text, const std::string& token, const std::string& value)
+{
+    size_t at = 0;
+    while ((at = text.find(token, at)) != std::string::npos) {
+        text.replace(at, token.size(), value);
+        at += value.size();
+    }
+}
+
+}  // namespace
+
+int32_t barWeight(int32_t opacity)
+{
+    return std::clamp(opacity, 0, 100) * 256 / 100;
+}
+
+int32_t separatorWeight(int32_t barWeight)
+{
+    return barWeight * 120 > 25696 ? 256 : barWeight * 120 / 100;
+}
+
+void blendBar(RyxBitmap& output, int32_t firstRow, int32_t rows, int32_t separatorRow, int32_t opacity, int32_t colour)
+{
+    if (opacity <= 0 || !osdPacked(output)) {
+        return;
+    }
+    const int32_t weight = barWeight(opacity);
+    const std::array<uint8_t, 3> bytes = osdBytes(colour);
+    const int32_t begin = std::max(firstRow, 0);
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(int64_t{firstRow} + rows, output.height()));
+    for (int32_t row = begin; row < end; ++row) {
+        osdBlendRow(output, row, weight, bytes);
+    }
+    osdBlendRow(output, separatorRow, separatorWeight(weight), bytes);
+}
+
+void drawOutline(RyxBitmap& output, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t colour)
+{
+    if (!osdPacked(output) || right < left || bottom < top) {
+        return;
+    }
+    const std::array<uint8_t, 3> bytes = osdBytes(colour);
+    const int32_t x0 = std::max(left, 0);
+    const int32_t x1 = std::min(right, output.width() - 1);
+    for (int32_t x = x0; x <= x1; ++x) {
+        osdPut(output, x, top, bytes);
+        osdPut(output, x, bottom, bytes);
+    }
+    const int32_t y0 = std::max(top, 0);
+    const int32_t y1 = std::min(bottom, output.height() - 1);
+    for (int32_t y = y0; y <= y1; ++y) {
+        osdPut(output, left, y, bytes);
+        osdPut(output, right, y, bytes);
+    }
+}
+
+void drawIcon(const RyxBitmap& icon, RyxBitmap& output, int32_t x, int32_t bottom)
+{
+    if (!osdPacked(icon) || !osdPacked(output)) {
+        return;
+    }
+    // Icon rows are stored as the file holds them, the lowest first.
+    for (int32_t row = 0; row < icon.height(); ++row) {
+        const int64_t y = int64_t{bottom} - 1 - row;
+        if (y < 0) {
+            break;
+        }
+        if (y >= output.height()) {
+            continue;
+        }
+        const uint8_t* source = icon.plane(0) + static_cast<ptrdiff_t>(row) * icon.stride(0);
+        for (int32_t column = 0; column < icon.width(); ++column, source += 3) {
+            const int64_t target = int64_t{x} + column;
+            if (target < 0 || target >= output.width()) {
+                continue;
+            }
+            if (source[0] == 255 && source[1] == 255 && source[2] == 255) {
+                continue;
+            }
+            osdPut(output, static_cast<int32_t>(target), static_cast<int32_t>(y), {source[0], source[1], source[2]});
+        }
+    }
+}
+
+void copyGrid(const uint8_t* cells, size_t size, int32_t width, int32_t height, RyxBitmap& output)
+{
+    if (cells == nullptr || width <= 0 || height <= 0 || !osdPacked(output)) {
+        return;
+    }
+    const int32_t columns = std::min(width, output.width());
+    const int32_t rows = std::min(height, output.height());
+    for (int32_t i = 0; i < rows; ++i) {
+        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(width);
+        if (rowStart >= size) {
+            break;
+        }
+        const int32_t available = static_cast<int32_t>(std::min<size_t>(columns, size - rowStart));
+        uint8_t* pixel = output.plane(0) + static_cast<ptrdiff_t>(i) * output.stride(0);
+        for (int32_t j = 0; j < available; ++j, pixel += 3) {
+            const uint8_t value = cells[rowStart + static_cast<size_t>(j)];
+            pixel[0] = value;
+            pixel[1] = value;
+            pixel[2] = value;
+        }
+    }
+}
+
+std::vector<RegionPoint> regionPoints(const std::string& text)
+{
+    std::vector<double> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string item = text.substr(start, end - start);
+        const size_t first = item.find_first_not_of(" \t");
+        double value = std::numeric_limits<double>::quiet_NaN();
+        if (first != std::string::npos) {
+            const char* begin = item.data() + first;
+            const char* stop = item.data() + item.size();
+            if (*begin == '+') {
+                ++begin;
+            }
+            std::from_chars(begin, stop, value);
+        }
+        values.push_back(value);
+        start = end + 1;
+    }
+    std::vector<RegionPoint> points;
+    // The unpaired last value, if any, is dropped.
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+        if (std::isfinite(values[i]) && std::isfinite(values[i + 1])) {
+            points.push_back({values[i], values[i + 1]});
+        }
+    }
+    return points;
+}
+
+bool insidePolygon(const std::vector<RegionPoint>& polygon, double x, double y)
+{
+    if (polygon.size() < 3) {
+        return false;
+    }
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const RegionPoint& a = polygon[i];
+        const RegionPoint& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+std::string stripFrameElement(const std::string& text)
+{
+    const size_t frame = text.find("<frame");
+    if (frame == std::string::npos) {
+        return text;
+    }
+    std::string result = text;
+    const size_t lineEnd = result.find("\r\n");
+    if (lineEnd != std::string::npos) {
+        result.erase(0, lineEnd + 2);
+    }
+    const size_t closing = result.find("</frame");
+    if (closing != std::string::npos) {
+        result.erase(closing);
+    }
+    return result;
+}
+
+std::string replaceMessageTokens(std::string text, uint64_t serverId, const std::string& deviceName, int32_t deviceId,
+                                 const std::string& dateTime)
+{
+    osdReplaceAll(text, "%ServerId%", std::to_string(serverId));
+    osdReplaceAll(text, "%DeviceName%", deviceName);
+    osdReplaceAll(text, "%DeviceId%", std::to_string(deviceId));
+    osdReplaceAll(text, "%DateTime%", dateTime);
+    return text;
+}
+
+int32_t addLatencySample(std::vector<uint32_t>& samples, uint64_t limit, uint32_t sample)
+{
+    samples.push_back(sample);
+    while (samples.size() > limit) {
+        samples.erase(samples.begin());
+    }
+    if (samples.empty()) {
+        return 0;
+    }
+    uint64_t sum = 0;
+    for (uint32_t value : samples) {
+        sum += value;
+    }
+    return static_cast<int32_t>(std::min<uint64_t>(sum / samples.size(), std::numeric_limits<int32_t>::max()));
+}
+
+std::string formatDateTime(double localDays)
+{
+    uint16_t year = 0;
+    uint16_t month = 0;
+    uint16_t day = 0;
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t millisecond = 0;
+    kova::TDateTime(localDays).decodeDateTime(year, month, day, hour, minute, second, millisecond);
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%d-%.2d-%.2d %.2d:%.2d:%.2d", year, month, day, hour, minute, second);
+    return buffer;
+}
+
+std::string fixedNumber(double value, int decimals)
+{
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        return std::string();
+    }
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace vms_common::kova_core_client::osd

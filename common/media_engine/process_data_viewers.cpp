@@ -1,0 +1,33 @@
+#include "common/media_engine/process_data_viewers.h"
+
+#include "common/model/analytics/process/process_item.h"
+
+namespace vms_common::kova_core_client {
+
+void TProcessDataViewer::draw(graphics::RyxBitmap&, const ViewerWindow&, int32_t, int32_t, int32_t, void*)
+{
+}
+
+std::string findBlurSvg(const kova_core::TProcessItem& item)
+{
+    for (const std::shared_ptr<kova_core::TProcessData>& data : item.processData()) {
+        // The reference keeps the entry out of its pool while its text is copied.
+        if (const std::shared_ptr<kova_core::BlurProcessData> blur =
+                std::dynamic_pointer_cast<kova_core::BlurProcessData>(data)) {
+            return blur->text();
+        }
+    }
+    return std::string();
+}
+
+ProcessDataViewerPools::ProcessDataViewerPools() : blocks(std::make_shared<ryx::SharedBlockCache>())
+{
+}
+
+ProcessDataViewerPools::~ProcessDataViewerPools()
+{
+    // The remembered events go back to their pool before the pools are destroyed.
+    rememberedEvents.clear();
+}
+
+}  // namespace vms_common::kova_core_client

@@ -1,0 +1,705 @@
+#include "common/media_service/media_service_client.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/requests/server_request_service.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media/decoders/video_decoder.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/dome_network.h"
+#include "common/media_engine/engine_resource.h"
+#include "common/media_engine/media_service_texts.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/media_service/engine_interface.h"
+#include "common/media_service/engine_player_source.h"
+#include "common/media_service/media_service_messages.h"
+#include "common/media_service/stream_request_pass.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/functions/model_functions.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
+
+namespace vms_common::kova_core_client {
+
+namespace {
+
+// The first playback synchroniser of the viewer's chain, or none.
+std::shared_ptr<TPlaybackSynchronizer> mediaChainSynchronizer(TDeviceViewer& viewer)
+{
+    if (!viewer.engine()) {
+        return {};
+    }
+    for (const std::shared_ptr<ViewerTask>& task : viewer.engine()->tasks()) {
+        if (auto synchronizer = std::dynamic_pointer_cast<TPlaybackSynchronizer>(task)) {
+            return synchronizer;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kMediaItemDeviceId = 0x110003;
+constexpr uint32_t kMediaItemViewerNumber = 0x40110163;
+constexpr uint32_t kMediaItemPlaybackGroup = 0x4011016A;
+constexpr uint32_t kMediaItemRecordedKind = 0x40030003;
+constexpr const char* kMediaTimeFormat = "yyyy-mm-dd hh:nn:ss.zzz";
+
+std::string mediaRequestText(const kova_core::StreamRequest& request)
+{
+    std::ostringstream text;
+    text << request;
+    return text.str();
+}
+
+bool isPlaybackListDisplayType(int32_t displayType)
+{
+    return displayType == 2 || displayType == 6 || displayType == 12 || displayType == 17;
+}
+
+}  // namespace
+
+int32_t recordedPictureDisplayType(int32_t kind)
+{
+    switch (kind) {
+    case 2:
+        return 12;
+    case 3:
+        return 13;
+    case 4:
+        return 14;
+    case 6:
+        return 17;
+    case 8:
+        return 32;
+    default:
+        return 2;
+    }
+}
+
+int32_t smoothingItemLimit(int32_t bufferTimeMs, float frameRate)
+{
+    const float frames = static_cast<float>(bufferTimeMs) / (1000.0F / frameRate);
+    // The frame rate comes with the picture: NaN, a negative or a huge rate must neither convert with
+    // undefined behaviour nor give a limit below the 64 that lets any picture through.
+    if (!(frames > 0.0F)) {
+        return 64;
+    }
+    // 2^31 - 128: a float that converts exactly and still leaves room for the 64.
+    constexpr float kMediaMostSmoothedFrames = 2147483520.0F;
+    return static_cast<int32_t>(std::min(frames, kMediaMostSmoothedFrames)) + 64;
+}
+
+ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests)
+    : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id()),
+      playerSource_(std::make_shared<EnginePlayerSource>(*this))
+{
+    ptzPositions_.max_load_factor(1.0F);
+    subscribe(std::make_shared<MediaServiceServerMessageHandler>(this));
+}
+
+ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests,
+                                       std::mutex* handlerMutex)
+    : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id()),
+      playerSource_(std::make_shared<EnginePlayerSource>(*this))
+{
+    ptzPositions_.max_load_factor(1.0F);
+    subscribe(std::make_shared<MTMediaServiceServerMessageHandler>(handlerMutex, this));
+}
+
+ClientMediaService::~ClientMediaService()
+{
+    playerSource_->detach();
+    subscription_.reset();
+}
+
+std::shared_ptr<IPlayerMediaSource> ClientMediaService::playerMediaSource() const
+{
+    return playerSource_;
+}
+
+void ClientMediaService::subscribe(std::shared_ptr<IServerIdMessageHandler> handler)
+{
+    subscription_ = requests_.subscribeMessages(std::move(handler));
+}
+
+void ClientMediaService::log(int32_t level, const char* format, ...) const
+{
+    if (logLevel_.load() < level) {
+        return;
+    }
+    logger::Logger& logger = logger::Logger::instance();
+    va_list args;
+    va_start(args, format);
+    const std::string text = logger.format(format, args);
+    va_end(args);
+    logger.debug(text);
+}
+
+std::shared_ptr<TDeviceViewer> ClientMediaService::start(kova_core::StreamRequest& request)
+{
+    if (request.deviceId == 0) {
+        log(1, media_texts::kStartInvalidDevice, mediaRequestText(request).c_str());
+        return {};
+    }
+    if (!requests_.hasDevice(request.serverId, request.deviceId)) {
+        log(1, media_texts::kStartDeviceNotFound, mediaRequestText(request).c_str());
+        return {};
+    }
+    log(2, media_texts::kStart, mediaRequestText(request).c_str());
+    std::shared_ptr<StreamRequestGuard> pass = streamRequestGuard();
+    std::shared_ptr<TDeviceViewer> viewer =
+        findDevice(request.serverId, request.deviceId, request.displayType, request.id);
+    if (!viewer) {
+        viewer = createDevice(request.serverId, request.deviceId, request.displayType, request.playbackStreamType,
+                              request.id);
+        pass->addServer(request.serverId).insert(request.deviceId);
+    } else {
+        log(2, media_texts::kReusingDevice, mediaRequestText(request).c_str());
+    }
+    if (request.bitmapOutput && request.width != 0 && request.height != 0) {
+        viewer->addOutput(std::move(request.bitmapOutput), request.width, request.height);
+    }
+    if (request.statusOutput) {
+        viewer->addStatusOutput(std::move(request.statusOutput));
+    }
+    if (requestMode_ == 1) {
+        requests_.startStream(request);
+    }
+    return viewer;
+}
+
+void ClientMediaService::releaseDevice(uint64_t /*serverId*/, int32_t /*deviceId*/, int32_t /*displayType*/)
+{
+}
+
+std::shared_ptr<TDeviceViewer> ClientMediaService::findDevice(uint64_t serverId, int32_t deviceId, int32_t displayType,
+                                                              int32_t playbackGroup)
+{
+    auto server = viewers_.find(serverId);
+    if (server == viewers_.end()) {
+        return {};
+    }
+    for (const std::weak_ptr<TDeviceViewer>& weak : server->second) {
+        std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+        if (viewer && viewer->deviceId() == deviceId && viewer->displayType() == displayType &&
+            viewer->playbackGroup() == playbackGroup) {
+            return viewer;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverId, int32_t deviceId,
+                                                                int32_t displayType, int32_t playbackStreamType,
+                                                                int32_t playbackGroup)
+{
+    // Should making the shared reference fail, it calls the deleter, which takes the viewer down again.
+    std::shared_ptr<TDeviceViewer> viewer(new TDeviceViewer(displayType, videoDecoder_, decoderFlags_),
+                                          [this](TDeviceViewer* released) { releaseViewer(released); });
+    log(2, media_texts::kCreatingDevice, static_cast<unsigned long long>(serverId), deviceId, viewer->viewerNumber(),
+        displayType);
+    viewer->setServerId(serverId);
+    viewer->setDeviceId(deviceId);
+    viewer->setPlaybackGroup(playbackGroup);
+    viewer->setLiveActive(liveActive_);
+    viewer->setForcedRtspClient(forcedRtspClientType_, rtspClientForced_);
+    viewer->setResolutionChangeCallback([this](TDeviceViewer* changed) { resolutionChange(changed); });
+    viewer->setPlaybackStreamType(playbackStreamType);
+    viewer->liftPrivacyMask = liftPrivacyMask();
+    viewer->setPtzPosition(ptzEntry(serverId, deviceId));
+    if (kova_core_types::isLiveDisplayType(static_cast<unsigned int>(displayType))) {
+        auto dome = std::make_shared<dome::TDomeNetwork>();
+        dome->setPtzCommandCallback([this, serverId, deviceId](const uint8_t* bytes, int32_t count) {
+            sendPtzCommand(serverId, deviceId, bytes, count);
+        });
+        viewer->setDome(std::move(dome));
+    }
+    requests_.applyDeviceSettings(serverId, deviceId, *viewer);
+    engine_.createTasks(viewer.get(), &requests_);
+    viewer->subscribeToDeviceStatuses();
+    {
+        std::unique_lock<std::shared_mutex> writer(enginesLock_);
+        viewerEngines_[serverId].push_back(
+            EngineEntry{viewer->engine(), viewer->viewerNumber(), deviceId, displayType, playbackGroup});
+    }
+    viewers_[serverId].push_back(viewer);
+    return viewer;
+}
+
+void ClientMediaService::releaseViewer(TDeviceViewer* viewer)
+{
+    if (onUiThread()) {
+        deleteDevice(viewer);
+        return;
+    }
+    // The viewer map and the passes belong to the UI thread: the viewer is taken down there.
+    auto function = std::make_shared<std::function<void()>>([this, viewer] { deleteDevice(viewer); });
+    if (!postObject(kMediaServicePostFunction, function)) {
+        // Nobody runs posted functions (start-up or shut-down): take it down here rather than leak it.
+        deleteDevice(viewer);
+    }
+}
+
+void ClientMediaService::deleteDevice(TDeviceViewer* viewer)
+{
+    const uint64_t serverId = viewer->serverId;
+    const int32_t deviceId = viewer->deviceId();
+    const int32_t displayType = viewer->displayType();
+    const int32_t playbackGroup = viewer->playbackGroup();
+    log(2, media_texts::kDeletingDevice, static_cast<unsigned long long>(serverId), deviceId, displayType);
+    std::shared_ptr<StreamRequestGuard> pass = streamRequestGuard();
+    viewer->stopMulticast();
+    {
+        std::unique_lock<std::shared_mutex> writer(enginesLock_);
+        auto server = viewerEngines_.find(serverId);
+        if (server != viewerEngines_.end()) {
+            std::vector<EngineEntry>& entries = server->second;
+            const DeviceViewerEngine* engine = viewer->engine().get();
+            entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                         [engine](const EngineEntry& entry) { return entry.engine.get() == engine; }),
+                          entries.end());
+            if (entries.empty()) {
+                viewerEngines_.erase(server);
+            }
+        }
+    }
+    // Every kind, not only the recorded ones: the entry points at the viewer's item factory, and a picture
+    // it holds back would keep the viewer's engine waiting for its items for ever.
+    if (std::shared_ptr<TPlaybackSynchronizer> synchronizer = mediaChainSynchronizer(*viewer)) {
+        synchronizer->removeDeviceSync(viewer->viewerNumber());
+    }
+    delete viewer;
+    if (requestMode_ == 1) {
+        kova_core::StreamRequest request;
+        request.serverId = serverId;
+        request.deviceId = deviceId;
+        request.id = playbackGroup;
+        request.transcoding.quality = -1;
+        request.stream = -1;
+        requests_.stopStream(request);
+    } else {
+        pass->addServer(serverId);
+    }
+    for (auto server = viewers_.begin(); server != viewers_.end();) {
+        std::vector<std::weak_ptr<TDeviceViewer>>& list = server->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [](const std::weak_ptr<TDeviceViewer>& weak) { return weak.expired(); }),
+                   list.end());
+        server = list.empty() ? viewers_.erase(server) : std::next(server);
+    }
+    pass.reset();
+}
+
+std::vector<std::shared_ptr<TDeviceViewer>> ClientMediaService::viewers()
+{
+    std::vector<std::shared_ptr<TDeviceViewer>> alive;
+    for (const auto& [serverId, list] : viewers_) {
+        for (const std::weak_ptr<TDeviceViewer>& weak : list) {
+            if (std::shared_ptr<TDeviceViewer> viewer = weak.lock()) {
+                alive.push_back(std::move(viewer));
+            }
+        }
+    }
+    return alive;
+}
+
+void ClientMediaService::enableAudio(uint64_t serverId, int32_t deviceId, int32_t displayType, bool on)
+{
+    log(2, media_texts::kEnableAudio, static_cast<unsigned long long>(serverId), deviceId, displayType,
+        on ? "true" : "false");
+    for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
+        viewer->setAudioEnabled(false);
+    }
+    if (std::shared_ptr<TDeviceViewer> viewer = findDevice(serverId, deviceId, displayType, 0)) {
+        viewer->setAudioEnabled(on);
+    }
+}
+
+void ClientMediaService::selectAudioViewer(const std::shared_ptr<TDeviceViewer>& selected)
+{
+    for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
+        const bool flag = viewer == selected && !viewer->isAudioPanel();
+        viewer->engine()->setAudioSelected(flag);
+    }
+}
+
+void ClientMediaService::setPlaybackAudio(bool value)
+{
+    for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
+        viewer->engine()->setPlaybackAudio(value);
+    }
+}
+
+DateTimeRange ClientMediaService::getDateTimeRange()
+{
+    std::set<uint64_t> servers;
+    for (const auto& [serverId, list] : viewers_) {
+        for (const std::weak_ptr<TDeviceViewer>& weak : list) {
+            std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+            if (viewer && viewer->displayType() == 2) {
+                servers.insert(serverId);
+                break;
+            }
+        }
+    }
+    DateTimeRange result;
+    for (uint64_t serverId : servers) {
+        RecordingRange range = requests_.getRecordingRange(serverId);
+        if (!range) {
+            continue;
+        }
+        if (!result) {
+            result = range;
+            continue;
+        }
+        if (range->first.value() < result->first.value()) {
+            result->first = range->first;
+        }
+        if (range->second.value() > result->second.value()) {
+            result->second = range->second;
+        }
+    }
+    if (result) {
+        log(2, media_texts::kDateTimeRange, result->first.format(kMediaTimeFormat).c_str(),
+            result->second.format(kMediaTimeFormat).c_str());
+    } else {
+        log(2, media_texts::kNoDateTimeRange);
+    }
+    return result;
+}
+
+void ClientMediaService::maintenance()
+{
+    log(2, media_texts::kMaintenance);
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
+        viewer->removeIdleProcessItems(now);
+    }
+}
+
+void ClientMediaService::setLiveActive(bool active)
+{
+    liveActive_ = active;
+    for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
+        viewer->setLiveActive(active);
+    }
+}
+
+void ClientMediaService::setVideoDecoder(const std::string& name)
+{
+    std::string stored;
+    if (!name.empty() && name != "software") {
+        const std::vector<std::string> accepted = graphics::hardwareDecoderNames();
+        if (std::find(accepted.begin(), accepted.end(), name) != accepted.end()) {
+            stored = name;
+        } else {
+            log(1, media_texts::kDecoderNotSupported, name.c_str());
+        }
+    }
+    videoDecoder_ = stored;
+    log(2, media_texts::kDecoderSet, stored.empty() ? "software" : stored.c_str());
+}
+
+void ClientMediaService::addDecoderFlags(int32_t flags)
+{
+    decoderFlags_ |= flags;
+    log(2, media_texts::kDecoderFlagsSet, decoderFlags_);
+}
+
+void ClientMediaService::setForcedRtspClientType(int32_t type)
+{
+    if (type != 0 && type != 1) {
+        return;
+    }
+    forcedRtspClientType_ = type;
+    rtspClientForced_ = true;
+    log(2, media_texts::kForcedRtspClient, type);
+}
+
+std::shared_ptr<ViewerItem> ClientMediaService::engineItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
+                                                           int32_t playbackGroup, int32_t displayType)
+{
+    bool found = false;
+    std::shared_ptr<ViewerItem> item;
+    {
+        // Held while the item is made: deleteDevice takes the engine out under the exclusive lock before
+        // the viewer (whose settings the factory reads) goes, so the engine never outlives it here.
+        std::shared_lock<std::shared_mutex> reader(enginesLock_);
+        auto server = viewerEngines_.find(serverId);
+        if (server != viewerEngines_.end()) {
+            for (const EngineEntry& entry : server->second) {
+                const bool match = viewerNumber > 0 ? entry.viewerNumber == viewerNumber
+                                   : playbackGroup < 1
+                                       ? entry.displayType == displayType && entry.deviceId == deviceId
+                                       : entry.deviceId == deviceId && entry.playbackGroup == playbackGroup &&
+                                             entry.displayType == displayType;
+                if (match) {
+                    found = true;
+                    item = entry.engine->createItem();
+                    break;
+                }
+            }
+        }
+    }
+    if (!found) {
+        log(1, media_texts::kUnknownDeviceItem);
+    } else if (!item) {
+        log(1, media_texts::kFactoryReturnedNothing);
+    }
+    return item;
+}
+
+std::shared_ptr<TPlaybackSynchronizer> ClientMediaService::playbackSynchronizer(int32_t playbackGroup)
+{
+    return engine_.findPlaybackSynchronizer(playbackGroup);
+}
+
+void ClientMediaService::processImage(uint64_t serverId, const network::TNVPacket& packet, int32_t displayType)
+{
+    int32_t deviceId = -1;
+    int32_t viewerNumber = 0;
+    int32_t playbackGroup = 0;
+    int32_t kind = 0;
+    packet.getValue(kMediaItemDeviceId, deviceId);
+    packet.getValue(kMediaItemViewerNumber, viewerNumber);
+    packet.getValue(kMediaItemPlaybackGroup, playbackGroup);
+    if (displayType == 2) {
+        packet.getValue(kMediaItemRecordedKind, kind);
+        displayType = recordedPictureDisplayType(kind);
+    }
+    std::shared_ptr<ViewerItem> item = engineItem(serverId, deviceId, viewerNumber, playbackGroup, displayType);
+    if (!item) {
+        return;
+    }
+    TProcessItemViewer& picture = *item->resource;
+    picture.setStreamType(kind);
+    picture.setDisplayType(static_cast<uint32_t>(displayType));
+    loadProcessItem(packet, picture);
+    if (displayType == 1) {
+        kova_core::TDeviceSettings* device = picture.device();
+        const float frameRate = picture.firstFrameRate();
+        if (device != nullptr && frameRate != 0.0F) {
+            bool smoothing = false;
+            int32_t bufferTime = 0;
+            {
+                kova::TReadLocker reader(*device->lock);
+                smoothing = device->VideoSmoothing->getValue();
+                bufferTime = device->VideoDisplayBufferTime->getValue();
+            }
+            if (smoothing) {
+                if (kova_core::TProcessFactory* factory = picture.factory()) {
+                    factory->setItemLimit(smoothingItemLimit(bufferTime, frameRate));
+                }
+            }
+        }
+        if (logLevel_.load() < 3) {
+            item->keepWhenFull = 0;
+            item->run();
+            return;
+        }
+    }
+    const int frameType = picture.frameStream()->frameType();
+    if (logLevel_.load() >= 3) {
+        const kova::TDateTime imageTime(picture.frameStream()->timestamp());
+        log(3, media_texts::kProcessingImage, static_cast<unsigned long long>(serverId), deviceId, frameType,
+            displayType, imageTime.format(kMediaTimeFormat).c_str(),
+            picture.ownFrameTime().format(kMediaTimeFormat).c_str());
+    }
+    item->keepWhenFull = displayType == 2 && frameType != 0 ? 1 : 0;
+    item->run();
+}
+
+PtzPosition* ClientMediaService::ptzEntry(uint64_t serverId, int32_t deviceId)
+{
+    std::lock_guard<std::mutex> lock(ptzMutex_);
+    return &ptzPositions_[serverId][deviceId];
+}
+
+const PtzPosition* ClientMediaService::ptzPosition(uint64_t serverId, int32_t deviceId)
+{
+    return ptzEntry(serverId, deviceId);
+}
+
+void ClientMediaService::processPtz(uint64_t serverId, int32_t deviceId, const PtzPosition& position)
+{
+    log(3, media_texts::kProcessingPtz, static_cast<unsigned long long>(serverId), deviceId,
+        static_cast<double>(position.pan), static_cast<double>(position.tilt), static_cast<double>(position.zoom));
+    std::lock_guard<std::mutex> lock(ptzMutex_);
+    ptzPositions_[serverId][deviceId] = position;
+}
+
+void ClientMediaService::sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length)
+{
+    log(3, media_texts::kSendingPtz, static_cast<unsigned long long>(serverId), deviceId);
+    requests_.sendPtzCommand(serverId, deviceId, data, length);
+}
+
+void ClientMediaService::beginUpdate()
+{
+    log(2, media_texts::kStartingUpdate);
+}
+
+void ClientMediaService::endUpdate(StreamRequestServerMap& servers)
+{
+    log(2, media_texts::kEndingUpdate);
+    if (requestMode_ == 0) {
+        doStreamRequests(servers);
+    }
+}
+
+void ClientMediaService::doStreamRequests(const StreamRequestServerMap& servers)
+{
+    log(2, media_texts::kDoingStreamRequests);
+    for (const auto& [serverId, deviceIds] : servers) {
+        std::vector<StreamEntry> live;
+        std::vector<StreamEntry> playback;
+        auto list = viewers_.find(serverId);
+        if (list != viewers_.end()) {
+            for (const std::weak_ptr<TDeviceViewer>& weak : list->second) {
+                std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+                if (!viewer) {
+                    continue;
+                }
+                const int32_t displayType = viewer->displayType();
+                if (kova_core_types::isLiveDisplayType(static_cast<unsigned int>(displayType))) {
+                    const bool onThisHost = requests_.isServerOnThisHost(serverId);
+                    MulticastReceiverSettings settings;
+                    const MulticastCheck check =
+                        getMulticastReceiverSettings(*viewer->settings, viewer->widestPanel(), settings);
+                    if (check.code != 0) {
+                        logger::Logger::instance().debug(check.message);
+                    }
+                    if (!onThisHost && multicastAllowed_ && check.useMulticast) {
+                        viewer->startMulticast(settings);
+                    } else {
+                        viewer->stopMulticast();
+                        live.push_back(viewer->makeStreamEntry(liveActive_));
+                    }
+                } else if (isPlaybackListDisplayType(displayType)) {
+                    playback.push_back(viewer->makeStreamEntry(liveActive_));
+                }
+            }
+        }
+        requests_.requestLiveStreams(serverId, live);
+        requests_.requestPlaybackStreams(serverId, playback);
+        requests_.requestProcessData(serverId, deviceIds);
+        if (!playback.empty()) {
+            requests_.confirmStreamRequests(serverId);
+        }
+    }
+}
+
+void ClientMediaService::processDeviceSettings(uint64_t serverId, int32_t deviceId,
+                                               kova_core::TDeviceSettings* settings)
+{
+    log(2, media_texts::kDeviceSettings, static_cast<unsigned long long>(serverId), deviceId);
+    auto list = viewers_.find(serverId);
+    if (list == viewers_.end()) {
+        return;
+    }
+    for (const std::weak_ptr<TDeviceViewer>& weak : std::vector<std::weak_ptr<TDeviceViewer>>(list->second)) {
+        std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+        if (viewer && viewer->deviceId() == deviceId) {
+            viewer->applyDeviceSettings(settings);
+            streamRequestGuard()->addServer(serverId);
+        }
+    }
+}
+
+void ClientMediaService::processProcessSettings(uint64_t serverId, int32_t deviceId,
+                                                kova_core::TProcessSettings* settings)
+{
+    log(2, media_texts::kProcessSettings, static_cast<unsigned long long>(serverId), deviceId);
+    auto list = viewers_.find(serverId);
+    if (list == viewers_.end()) {
+        return;
+    }
+    for (const std::weak_ptr<TDeviceViewer>& weak : std::vector<std::weak_ptr<TDeviceViewer>>(list->second)) {
+        std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+        if (viewer && viewer->deviceId() == deviceId) {
+            const bool wasActive = viewer->processingActive();
+            viewer->applyProcessSettings(settings);
+            if (viewer->processingActive() != wasActive) {
+                streamRequestGuard()->addServer(serverId);
+            }
+        }
+    }
+}
+
+std::vector<std::shared_ptr<TPlaybackSynchronizer>> ClientMediaService::serverSynchronizers(uint64_t serverId)
+{
+    std::vector<std::shared_ptr<TPlaybackSynchronizer>> found;
+    auto list = viewers_.find(serverId);
+    if (list == viewers_.end()) {
+        return found;
+    }
+    for (const std::weak_ptr<TDeviceViewer>& weak : list->second) {
+        std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+        if (!viewer) {
+            continue;
+        }
+        std::shared_ptr<TPlaybackSynchronizer> synchronizer = mediaChainSynchronizer(*viewer);
+        if (synchronizer && std::find(found.begin(), found.end(), synchronizer) == found.end()) {
+            found.push_back(synchronizer);
+        }
+    }
+    return found;
+}
+
+void ClientMediaService::processServerReady(uint64_t serverId)
+{
+    log(2, media_texts::kServerReady, static_cast<unsigned long long>(serverId));
+    for (const std::shared_ptr<TPlaybackSynchronizer>& synchronizer : serverSynchronizers(serverId)) {
+        if (synchronizer->playing()) {
+            synchronizer->startPlayback();
+        }
+    }
+    streamRequestGuard()->addServer(serverId);
+}
+
+void ClientMediaService::processServerConnectionChange(uint64_t serverId, bool connected)
+{
+    log(2, media_texts::kConnectionChange, static_cast<unsigned long long>(serverId), connected ? 1 : 0);
+    if (connected) {
+        return;
+    }
+    // Playback goes on without the cameras of the server that went away.
+    for (const std::shared_ptr<TPlaybackSynchronizer>& synchronizer : serverSynchronizers(serverId)) {
+        if (!synchronizer->playing()) {
+            continue;
+        }
+        synchronizer->stopPlayback();
+        for (const std::weak_ptr<TDeviceViewer>& weak : viewers_[serverId]) {
+            std::shared_ptr<TDeviceViewer> viewer = weak.lock();
+            if (viewer && viewer->displayType() == 2) {
+                synchronizer->removeDeviceSync(viewer->viewerNumber());
+            }
+        }
+        synchronizer->startPlayback();
+    }
+}
+
+void ClientMediaService::resolutionChange(TDeviceViewer* viewer)
+{
+    log(2, media_texts::kResolutionChange);
+    streamRequestGuard()->addServer(viewer->serverId);
+}
+
+}  // namespace vms_common::kova_core_client

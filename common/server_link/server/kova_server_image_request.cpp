@@ -1,0 +1,275 @@
+// One recorded picture of a device, fetched synchronously: the request waits on the calling worker thread
+// for the server's answer (0x40030119), which the packet thread stores, then decodes, masks, scales and
+// encodes it as JPEG.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "common/base/scaling/picture_size_limit.h"
+#include "common/media/bitmap/bitmap_conversion.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/jpeg_codec.h"
+#include "common/media/decoders/video_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media/overlay/privacy_mask.h"
+#include "common/network/nvpacket/nvpacket_factory.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
+
+namespace vms_common::kova_core_client {
+
+namespace {
+
+constexpr int imageJpegQuality = 75;
+// A reply's record times are compared with the requested window this loosely (one millisecond).
+constexpr double imageTimeSlack = 1.0 / 86400000.0;
+// Flushes tried when the last record's decoder still holds its picture.
+constexpr int imageFlushTries = 8;
+
+const char* imageResultText(int code)
+{
+    switch (code) {
+    case 1:
+        return "Server did not respond";
+    case 2:
+        return "No image received";
+    case 3:
+        return "A decode error occured";
+    case 4:
+        return "Encoding the bitmap failed";
+    case 6:
+        return "Timestamp is in the future";
+    default:
+        return "";
+    }
+}
+
+template <typename T>
+T imageReadLittle(const uint8_t* data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof(T));
+    return value;
+}
+
+// A 0x4003011B record: time, value, two bytes, frame type, data size and the data; false when the item is
+// shorter than its head or than the size it claims.
+bool imageReadRecord(const network::NVItem& item, TKovaServer::ImageReplyRecord& record)
+{
+    constexpr size_t head = 8 + 4 + 2 + 4 + 4;
+    if (item.data == nullptr || item.size < 0 || static_cast<size_t>(item.size) < head) {
+        return false;
+    }
+    const uint8_t* data = item.data;
+    record.time = imageReadLittle<double>(data);
+    record.value = imageReadLittle<int32_t>(data + 8);
+    record.bytes = {data[12], data[13]};
+    record.frameType = imageReadLittle<int32_t>(data + 14);
+    const auto size = imageReadLittle<uint32_t>(data + 18);
+    if (size > static_cast<size_t>(item.size) - head) {
+        return false;
+    }
+    record.data.assign(data + head, data + head + size);
+    return true;
+}
+
+int imageRotation(int32_t value)
+{
+    return value == 90 || value == 180 || value == 270 ? value : 0;
+}
+
+// The picture of the records (the last one that decodes), as BGR24; false when none decodes.
+bool imageDecodeRecords(const std::vector<TKovaServer::ImageReplyRecord>& records, graphics::RyxBitmap& picture)
+{
+    graphics::VideoDecoderSet decoders("", 0);
+    bool decoded = false;
+    for (size_t index = 0; index < records.size(); ++index) {
+        const TKovaServer::ImageReplyRecord& record = records[index];
+        graphics::TVideoDataStream frame;
+        frame.setFrameType(record.frameType);
+        if (!record.data.empty()) {
+            frame.write(record.data.data(), static_cast<int>(record.data.size()));
+        }
+        frame.seek(0);
+        const int rotation = imageRotation(record.value);
+        const bool halfHeight = record.bytes[0] != 0;
+        const bool interlaced = record.bytes[1] != 0;
+        graphics::RyxBitmap bitmap;
+        bitmap.setFormat(graphics::BGR24);
+        int result =
+            decoders.decode(&frame, record.frameType, bitmap, rotation, 1, halfHeight, interlaced, -1, nullptr);
+        const bool last = index + 1 == records.size();
+        for (int tries = 0; last && tries < imageFlushTries &&
+                            (result == graphics::DecodeSendAgain || result == graphics::DecodeNoPicture);
+             ++tries) {
+            result = decoders.flush(record.frameType, bitmap, rotation, halfHeight, interlaced);
+        }
+        if (result == graphics::DecodeOk && bitmap.width() > 0 && bitmap.height() > 0) {
+            picture.swap(bitmap);
+            decoded = true;
+        } else if (last) {
+            decoded = false;
+        }
+    }
+    return decoded;
+}
+
+}  // namespace
+
+std::string TKovaServer::GetImageErrorText() const
+{
+    std::lock_guard<std::mutex> lock(imageReplyLock);
+    return imageErrorText;
+}
+
+int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool noPrivacyMask,
+                              const kova::TDateTime& endTime)
+{
+    // One request at a time per session: the reply fields are shared.
+    std::lock_guard<std::mutex> serial(imageRequestSerial_);
+    out.clear();
+    const auto finish = [this](int code) {
+        if (code != 0 && code != 7) {
+            std::lock_guard<std::mutex> lock(imageReplyLock);
+            imageErrorText = imageResultText(code);
+        }
+        return code;
+    };
+    {
+        std::lock_guard<std::mutex> lock(imageReplyLock);
+        imageReplyReceived = false;
+        imageReplies.clear();
+    }
+    if (request.time.value() >= kova::TDateTime::nowUtc().value()) {
+        return finish(6);
+    }
+    {
+        std::lock_guard<std::mutex> lock(imageReplyLock);
+        imageErrorText.clear();
+        imageWindowStart_ = request.time.value() - imageTimeSlack;
+        imageWindowEnd_ = endTime.value() >= request.time.value() ? endTime.value() + imageTimeSlack : 0.0;
+        imageRequestOpen_ = true;
+    }
+    network::NVPacketHandle packet = packetFactory.create(0x40030118);
+    const int32_t deviceId = request.deviceId;
+    const double times[2] = {request.time.value(), endTime.value()};
+    packet->addField(0x00110003, &deviceId, 4, network::NVKind::Field);
+    packet->addField(0x00110004, &times[0], 8, network::NVKind::Field);
+    packet->addField(0x00110004, &times[1], 8, network::NVKind::Field);
+    sendPooled(std::move(packet));
+
+    std::vector<ImageReplyRecord> records;
+    {
+        std::unique_lock<std::mutex> lock(imageReplyLock);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, request.timeoutMs));
+        imageReplyCondition_.wait_until(lock, deadline, [this] { return imageReplyReceived; });
+        imageRequestOpen_ = false;
+        if (!imageReplyReceived) {
+            lock.unlock();
+            return finish(1);
+        }
+        if (!imageErrorText.empty()) {
+            return 7;
+        }
+        records.swap(imageReplies);
+    }
+
+    graphics::RyxBitmap picture;
+    if (records.empty() || !imageDecodeRecords(records, picture)) {
+        return finish(3);
+    }
+    if (!records.back().privacyMask.empty() && !noPrivacyMask) {
+        graphics::ImagePrivacyMask mask(0, 0, picture.width(), picture.height());
+        mask.apply(records.back().privacyMask, &picture);
+    }
+    if (request.width <= 0 && request.height <= 0) {
+        return finish(2);
+    }
+    // The missing side follows the picture's aspect ratio; a side beyond the largest picture made is refused
+    // before it is stored, as a very wide or tall picture could otherwise overflow the 32-bit size.
+    constexpr double imageLargestSide = kova::kMaxPictureSide;
+    if (request.width <= 0) {
+        const double width = static_cast<double>(request.height) / picture.height() * picture.width();
+        request.width = width <= imageLargestSide ? static_cast<int32_t>(width) : 0;
+    } else {
+        const double height = static_cast<double>(request.width) / picture.width() * picture.height();
+        request.height = height <= imageLargestSide ? static_cast<int32_t>(height) : 0;
+    }
+    if (!kova::pictureSizeAllowed(request.width, request.height)) {
+        return finish(2);
+    }
+    graphics::RyxBitmap scaled;
+    bool scaledOk = true;
+    if (request.width != picture.width() || request.height != picture.height()) {
+        graphics::ScaleTarget target{request.width, request.height, graphics::BGR24};
+        SwsContext* context = nullptr;
+        scaledOk = graphics::convertBitmap(context, picture, scaled, graphics::Bilinear, &target);
+        graphics::freeScaleContext(context);
+    } else {
+        scaled.swap(picture);  // the picture's own size: nothing to scale
+    }
+    graphics::JpegEncoder encoder;
+    if (!scaledOk || encoder.encode(out, scaled, imageJpegQuality) != 1) {
+        out.clear();
+        return finish(4);
+    }
+    return 0;
+}
+
+void TKovaServer::ProcessImageReply(network::TNVPacket& packet)
+{
+    std::vector<ImageReplyRecord> records;
+    std::string mask;
+    std::string errorText;
+    bool hasError = false;
+    for (const network::NVItem& item : packet.items()) {
+        if (item.id == 0x4003011B) {
+            ImageReplyRecord record;
+            if (imageReadRecord(item, record)) {
+                records.push_back(std::move(record));
+            }
+        } else if (item.id == 0x40110182) {
+            std::string text = details::itemText(item);
+            if (!text.empty()) {
+                mask = std::move(text);
+            }
+        } else if (item.id == 0x4003011A) {
+            errorText = details::itemText(item);
+            hasError = true;
+        }
+    }
+    bool late = false;
+    {
+        std::lock_guard<std::mutex> lock(imageReplyLock);
+        // A reply whose pictures all lie outside the window of the open request answers an earlier one.
+        if (imageRequestOpen_ && !records.empty() && !hasError) {
+            const auto outside = [this](const ImageReplyRecord& record) {
+                return !(record.time >= imageWindowStart_ &&
+                         (imageWindowEnd_ == 0.0 || record.time <= imageWindowEnd_));
+            };
+            records.erase(std::remove_if(records.begin(), records.end(), outside), records.end());
+            late = records.empty();
+        }
+    }
+    if (late) {
+        logger::Logger::instance().debugf("ProcessImageReply: a late reply from %s ignored", hostForLog().c_str());
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(imageReplyLock);
+        if (!mask.empty() && !records.empty()) {
+            records.back().privacyMask = mask;
+        }
+        imageReplies = std::move(records);
+        if (hasError) {
+            imageErrorText = errorText;
+        }
+        imageReplyReceived = true;
+    }
+    imageReplyCondition_.notify_all();
+}
+
+}  // namespace vms_common::kova_core_client

@@ -1,0 +1,408 @@
+// The list replies of a recording-server session: devices, I/O modules, intercoms, profiles and the
+// analytics settings of devices, with the per-record tasks that parse the large ones in parallel.
+#include <exception>
+#include <future>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/model/analytics/profiles/profile.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/intercom/intercom_settings.h"
+#include "common/model/iodevices/adam_io_settings.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/logger/logger_exception.h"
+
+namespace vms_common::kova_core_client {
+
+using details::itemText;
+using details::itemValue;
+
+namespace {
+
+bool listsIsRecordItem(const network::NVItem& item)
+{
+    return item.id == network::kNVTextFieldId || item.id == 0x40110014;
+}
+
+}  // namespace
+
+template <typename Result>
+std::optional<std::vector<Result>> TKovaServer::runTasks(std::vector<std::function<Result()>>& bodies, const char* what)
+{
+    TaskPoster poster;
+    std::shared_ptr<core::AsioThreadPool> pool;
+    {
+        std::lock_guard<std::mutex> lock(taskMutex_);
+        poster = taskPoster_;
+        pool = taskExecutor_;
+    }
+    std::vector<std::future<Result>> futures;
+    futures.reserve(bodies.size());
+    for (std::function<Result()>& body : bodies) {
+        auto task = std::make_shared<std::packaged_task<Result()>>(std::move(body));
+        futures.push_back(task->get_future());
+        if (pool) {
+            boost::asio::post(pool->ioContext(), [task] { (*task)(); });
+        } else if (poster) {
+            poster([task] { (*task)(); });
+        } else {
+            (*task)();
+        }
+    }
+    // Every task has ended before any result is taken, so that no task still reads the reply when a
+    // failure ends the step.
+    for (std::future<Result>& future : futures) {
+        future.wait();
+    }
+    std::vector<Result> results;
+    results.reserve(futures.size());
+    try {
+        for (std::future<Result>& future : futures) {
+            results.push_back(future.get());
+        }
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException(what, vms_common::logger::ExceptionLogLevel::Critical);
+        return std::nullopt;
+    }
+    return results;
+}
+
+void TKovaServer::ProcessDeviceList(network::TNVPacket& packet)
+{
+    std::vector<std::function<std::unique_ptr<kova_core::TDeviceSettings>()>> bodies;
+    for (const network::NVItem& item : packet.items()) {
+        if (!listsIsRecordItem(item)) {
+            continue;
+        }
+        bodies.emplace_back([this, text = itemText(item)]() {
+            auto device = std::make_unique<kova_core::TDeviceSettings>();
+            device->fromIniText(text);
+            device->serverId = serverId.load();
+            device->setAllModified(false);
+            return device;
+        });
+    }
+    std::optional<std::vector<std::unique_ptr<kova_core::TDeviceSettings>>> received =
+        runTasks(bodies, "ProcessDeviceList");
+    if (!received) {
+        return;
+    }
+    for (const std::unique_ptr<kova_core::TDeviceSettings>& device : *received) {
+        const int32_t deviceId = device->id->getInteger();
+        forEachHandler(
+            [&](IKovaServerPtrMessageHandler& handler) { handler.handleDeviceSettings(this, deviceId, device.get()); });
+        network::HttpRequestPayload request;
+        request.method = network::HttpMessage::Get;
+        request.setPathSegments("server", "devices", std::to_string(deviceId), "privacymask", "object", "settings");
+        SendHttpRequest(request);
+    }
+    bool changed = false;
+    devices->lock();
+    if (versionOk.load()) {
+        bool equal = devices->count() == static_cast<int32_t>(received->size());
+        for (int32_t i = 0; equal && i < devices->count(); ++i) {
+            equal = devices->get(i)->isEqual(*(*received)[static_cast<size_t>(i)]);
+        }
+        if (!equal) {
+            devices->clear();
+            for (std::unique_ptr<kova_core::TDeviceSettings>& device : *received) {
+                devices->add(device.release());
+            }
+            changed = true;
+        }
+    }
+    devices->unlock();
+    if (changed) {
+        NotifyState(0);
+    }
+    SendHttpGet("status/devices");
+    DispatchSubscription(packet);
+}
+
+void TKovaServer::ProcessIoDeviceList(network::TNVPacket& packet)
+{
+    if (packet.items().empty()) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*ioDevices->lock);
+        ioDevices->clear();
+        int32_t moduleId = 0;
+        std::string deviceName;
+        std::string deviceType;
+        std::string ipAddress;
+        std::string locationName;
+        std::string settingsText;
+        bool settingsSeen = false;
+        for (const network::NVItem& item : packet.items()) {
+            switch (item.id) {
+            case 0x00110003:
+                moduleId = static_cast<int32_t>(itemValue(item));
+                break;
+            case 0x40010001:
+                deviceName = itemText(item);
+                break;
+            case 0x40010005:
+                deviceType = itemText(item);
+                break;
+            case 0x40010006:
+                ipAddress = itemText(item);
+                break;
+            case 0x40010036:
+                locationName = itemText(item);
+                break;
+            case 0x4011000E:
+                settingsText = itemText(item);
+                settingsSeen = true;
+                break;
+            case 0x40010043: {
+                auto module = std::make_unique<kova_core::AdamIOSettings>();
+                if (settingsSeen) {
+                    module->fromIniText(settingsText);
+                    module->setServerId(serverId.load());
+                } else {
+                    uint8_t polling = 1;
+                    details::itemFirstByte(item, polling);
+                    module->setId(moduleId);
+                    module->setServerId(serverId.load());
+                    module->setDeviceName(deviceName);
+                    module->setLocationName(locationName);
+                    module->setIpAddress(ipAddress);
+                    module->setDeviceType(deviceType);
+                    module->setPollingActive(polling != 0);
+                }
+                ioDevices->items->Add(module.release());
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    NotifyState(1);
+}
+
+void TKovaServer::ProcessIntercomList(network::TNVPacket& packet)
+{
+    {
+        kova::TWriteLocker writer(*intercoms->lock);
+        intercoms->clear();
+        for (const network::NVItem& item : packet.items()) {
+            if (listsIsRecordItem(item)) {
+                auto station = std::make_unique<kova_core::IntercomSettings>();
+                station->fromIniText(itemText(item));
+                intercoms->items->Add(station.release());
+            }
+        }
+    }
+    NotifyState(21);
+}
+
+void TKovaServer::ProcessProfileList(network::TNVPacket& packet)
+{
+    if (packet.items().empty()) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*profiles->lock);
+        profiles->Clear();
+        int32_t profileId = 0;
+        bool active = false;
+        int32_t color = 0;
+        std::string profileText;
+        bool textSeen = false;
+        for (const network::NVItem& item : packet.items()) {
+            uint8_t flag = 0;
+            switch (item.id) {
+            case 0x40010009:
+                profileId = static_cast<int32_t>(itemValue(item));
+                break;
+            case 0x4001000B:
+                if (details::itemFirstByte(item, flag)) {
+                    active = flag != 0;
+                }
+                break;
+            case 0x4001000D:
+                color = static_cast<int32_t>(itemValue(item));
+                break;
+            case 0x40110014:
+                profileText = itemText(item);
+                textSeen = true;
+                break;
+            case 0x4001000A: {
+                const std::string name = itemText(item);
+                if (textSeen) {
+                    auto profile = std::make_unique<kova_core::TProfile>(std::string());
+                    profile->fromText(profileText);
+                    if (profile->isActive()) {
+                        profiles->setActiveProfileId(profile->id());
+                    }
+                    profiles->Add(profile.release());
+                } else if (!name.empty()) {
+                    auto profile = std::make_unique<kova_core::TProfile>(std::string());
+                    profile->setName(name);
+                    profile->setId(profileId);
+                    profile->setColor(color);
+                    profile->setActive(active);
+                    if (active) {
+                        profiles->setActiveProfileId(profileId);
+                    }
+                    profiles->Add(profile.release());
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    NotifyState(2);
+}
+
+void TKovaServer::fileProcessSettings(kova_core::TProcessSettings& record, bool moveActiveProfile)
+{
+    const auto deviceId = static_cast<int32_t>(record.processId());
+    {
+        kova::TWriteLocker writer(*profiles->lock);
+        const auto profileId = static_cast<int32_t>(record.profileId());
+        if (moveActiveProfile) {
+            profiles->setActiveProfileId(profileId);
+        }
+        if (kova_core::TProfile* profile = profiles->findProfile(profileId)) {
+            if (kova_core::TProcessSettings* existing = profile->findSettings(record.processId())) {
+                existing->assign(record);
+            } else {
+                profile->addSettings(record);
+            }
+        }
+    }
+    forEachHandler(
+        [&](IKovaServerPtrMessageHandler& handler) { handler.handleProcessSettings(this, deviceId, &record); });
+}
+
+namespace {
+
+// A process-settings record taken from the session's pool and given back when the holder goes.
+class PooledProcessSettings {
+public:
+    PooledProcessSettings(std::mutex& mutex, std::vector<std::unique_ptr<kova_core::TProcessSettings>>& pool)
+        : mutex_(mutex), pool_(pool)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pool_.empty()) {
+            record_ = std::make_unique<kova_core::TProcessSettings>();
+        } else {
+            record_ = std::move(pool_.back());
+            pool_.pop_back();
+        }
+    }
+    ~PooledProcessSettings()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pool_.push_back(std::move(record_));
+    }
+    PooledProcessSettings(const PooledProcessSettings&) = delete;
+    PooledProcessSettings& operator=(const PooledProcessSettings&) = delete;
+
+    kova_core::TProcessSettings& operator*() { return *record_; }
+
+private:
+    std::mutex& mutex_;
+    std::vector<std::unique_ptr<kova_core::TProcessSettings>>& pool_;
+    std::unique_ptr<kova_core::TProcessSettings> record_;
+};
+
+}  // namespace
+
+void TKovaServer::ProcessProcessSettings(network::TNVPacket& packet)
+{
+    PooledProcessSettings record(processSettingsPoolMutex_, processSettingsPool_);
+    for (const network::NVItem& item : packet.items()) {
+        if (item.id == network::kNVTextFieldId) {
+            (*record).fromText(itemText(item));
+        } else if (item.id == 0x40110001) {
+            (*record).setProfileId(itemValue(item));
+        } else if (item.id == 0x00110003) {
+            const uint32_t deviceId = itemValue(item);
+            (*record).setProcessId(deviceId);
+            (*record).setCameraType(GetCameraBrand(static_cast<int>(deviceId)));
+        }
+    }
+    fileProcessSettings(*record, true);
+}
+
+void TKovaServer::ProcessProcessSettingsCombined(network::TNVPacket& packet)
+{
+    std::vector<std::function<bool()>> bodies;
+    int64_t deviceId = -1;
+    int64_t profileId = -1;
+    std::string text;
+    for (const network::NVItem& item : packet.items()) {
+        if (item.id == network::kNVTextFieldId) {
+            text = itemText(item);
+        } else if (item.id == 0x40110001) {
+            profileId = itemValue(item);
+        } else if (item.id == 0x00110003) {
+            deviceId = itemValue(item);
+        }
+        if (deviceId != -1 && profileId != -1 && !text.empty()) {
+            bodies.emplace_back([this, deviceId, profileId, groupText = std::move(text)]() {
+                PooledProcessSettings record(processSettingsPoolMutex_, processSettingsPool_);
+                (*record).setProcessId(static_cast<uint32_t>(deviceId));
+                (*record).setCameraType(GetCameraBrand(static_cast<int>(deviceId)));
+                (*record).fromText(groupText);
+                (*record).setProfileId(static_cast<uint32_t>(profileId));
+                fileProcessSettings(*record, false);
+                return true;
+            });
+            deviceId = -1;
+            profileId = -1;
+            text.clear();
+        }
+    }
+    runTasks(bodies, "ProcessProcessSettingsCombined");
+}
+
+// Each macro is parsed on the executor; the list is replaced in item order once all have finished.
+void TKovaServer::ProcessMacroList(network::TNVPacket& packet)
+{
+    std::vector<std::function<std::unique_ptr<kova_core::TMacro>()>> bodies;
+    for (const network::NVItem& item : packet.items()) {
+        if (item.id != 0x40110014) {
+            continue;
+        }
+        bodies.emplace_back([text = itemText(item)]() {
+            kova::TIniFile ini(nullptr, false);
+            ini.setText(text);
+            auto macro = std::make_unique<kova_core::TMacro>();
+            macro->loadFromIni(ini);
+            return macro;
+        });
+    }
+    std::optional<std::vector<std::unique_ptr<kova_core::TMacro>>> received = runTasks(bodies, "ProcessMacroList");
+    if (!received) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*macros->lock);
+        macros->Clear();
+        for (std::unique_ptr<kova_core::TMacro>& macro : *received) {
+            macros->Add(macro.release());
+        }
+    }
+    NotifyState(3);
+}
+
+}  // namespace vms_common::kova_core_client

@@ -1,0 +1,571 @@
+// The remaining list-shaped replies of a recording-server session: a single macro, licence-plate
+// matches, stored images of devices, discovered devices, process statistics, texts, POS connections,
+// recording ranges per device, and the data-block, time-range, binary-information and signal answers that
+// go straight to their callbacks. Counts and sizes come from the server: none of them reaches past the
+// items of the packet.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "common/base/ini/ini_file.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/process/plavik_data.h"
+#include "common/model/analytics/statistics/process_statistics.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
+#include "common/model/functions/peer_text_cipher.h"
+#include "common/model/param/param_types.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
+
+namespace vms_common::kova_core_client {
+
+using details::firstItemOf;
+using details::itemText;
+using details::itemValue;
+
+namespace {
+
+// Matches kept after a single insertion.
+constexpr int repliesMatchCap = 1000;
+// No reply announces more records than this, whatever its count field says.
+constexpr uint32_t repliesRecordCap = 1024;
+
+uint64_t repliesSessionValue(const TKovaServer* session)
+{
+    return reinterpret_cast<uint64_t>(session);
+}
+
+// A 32-bit field read as a signed value.
+int32_t repliesInt(const network::NVItem& item)
+{
+    return static_cast<int32_t>(itemValue(item));
+}
+
+// A time or 64-bit number: 8 data bytes, or else the 32-bit value.
+double repliesDouble(const network::NVItem& item)
+{
+    double value = 0;
+    return details::itemEightBytes(item, value) ? value : 0.0;
+}
+
+int64_t repliesWide(const network::NVItem& item)
+{
+    int64_t value = 0;
+    return details::itemEightBytes(item, value) ? value : static_cast<int64_t>(repliesInt(item));
+}
+
+// A server's 64-bit floating-point field as a whole number: NaN gives 0, values beyond the range clamp.
+int64_t repliesWholeNumber(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= 9.2e18) {
+        return std::numeric_limits<int64_t>::max();
+    }
+    if (value <= -9.2e18) {
+        return std::numeric_limits<int64_t>::min();
+    }
+    return static_cast<int64_t>(value);
+}
+
+float repliesFloat(double value)
+{
+    if (!std::isfinite(value)) {
+        return 0.0f;
+    }
+    return static_cast<float>(
+        std::clamp<double>(value, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max()));
+}
+
+bool repliesFlag(const network::NVItem& item)
+{
+    uint8_t flag = 0;
+    return details::itemFirstByte(item, flag) && flag != 0;
+}
+
+// The first item with the id at the position or later.
+const network::NVItem* repliesItemFrom(const std::vector<network::NVItem>& items, size_t position, uint32_t id)
+{
+    for (size_t index = position; index < items.size(); ++index) {
+        if (items[index].id == id) {
+            return &items[index];
+        }
+    }
+    return nullptr;
+}
+
+// The announced count, never more than the items present (a record needs at least one) nor the cap.
+uint32_t repliesBoundedCount(uint32_t announced, size_t itemCount)
+{
+    return std::min<uint32_t>({announced, static_cast<uint32_t>(std::min<size_t>(itemCount, repliesRecordCap))});
+}
+
+std::string repliesPlainText(const std::string& text, const char* operation)
+{
+    std::optional<std::string> plain = kova_core::decipherFromPeer(text, operation);
+    return plain ? *plain : std::string();
+}
+
+}  // namespace
+
+// ---- macros and matches
+
+void TKovaServer::ProcessMacro(network::TNVPacket& packet)
+{
+    const std::vector<network::NVItem>& items = packet.items();
+    if (items.size() < 2) {
+        return;
+    }
+    const int32_t id = repliesInt(items[0]);
+    bool found = false;
+    {
+        kova::TWriteLocker writer(*macros->lock);
+        for (kova_core::TMacro* macro : *macros) {
+            if (macro != nullptr && macro->id == id) {
+                kova::TIniFile ini(nullptr, false);
+                ini.setText(itemText(items[1]));
+                macro->loadFromIni(ini);
+                found = true;
+                break;
+            }
+        }
+    }
+    if (found) {
+        postMessage(6, repliesSessionValue(this), static_cast<uint64_t>(static_cast<int64_t>(id)));
+    }
+}
+
+void TKovaServer::ProcessMatchList(network::TNVPacket& packet)
+{
+    std::vector<std::unique_ptr<kova_core::TPlavikMatch>> received = kova_core::readPlavikMatches(packet);
+    {
+        kova::TWriteLocker writer(*matches->lock);
+        matches->Clear();
+        for (std::unique_ptr<kova_core::TPlavikMatch>& match : received) {
+            matches->Add(match.release());
+        }
+    }
+    NotifyState(10);
+}
+
+void TKovaServer::ProcessNewMatch(network::TNVPacket& packet)
+{
+    std::vector<std::unique_ptr<kova_core::TPlavikMatch>> received = kova_core::readPlavikMatches(packet);
+    if (received.empty()) {
+        return;
+    }
+    {
+        kova::TWriteLocker writer(*matches->lock);
+        matches->Insert(0, received.back().release());
+        while (matches->Count() > repliesMatchCap) {
+            matches->DeleteLast();
+        }
+    }
+    NotifyState(10);
+}
+
+// ---- stored images
+
+void TKovaServer::ProcessDatabaseImage(network::TNVPacket& packet)
+{
+    std::unique_ptr<kova_core::TDatabaseImage> image;
+    int32_t deviceId = 0;
+    int32_t imageNumber = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rotation = 0;
+    bool flagA = false;
+    bool flagB = false;
+
+    devices->lock();
+    for (const network::NVItem& item : packet.items()) {
+        switch (item.id) {
+        case 0x40010029:
+            image = std::make_unique<kova_core::TDatabaseImage>();
+            imageNumber = repliesInt(item);
+            break;
+        case 0x00090001:
+            if (image) {
+                image->setJpegData(item.data, item.data != nullptr ? item.size : 0);
+            }
+            break;
+        case 0x00110003:
+            deviceId = repliesInt(item);
+            break;
+        case 0x40110005:
+            rotation = static_cast<int32_t>(itemValue(item) % 360u);
+            break;
+        case 0x401100F2:
+            width = repliesInt(item);
+            break;
+        case 0x401100F3:
+            height = repliesInt(item);
+            break;
+        case 0x40110002:
+            flagA = repliesFlag(item);
+            break;
+        case 0x40110146:
+            flagB = repliesFlag(item);
+            break;
+        default:
+            break;
+        }
+    }
+    kova_core::TDeviceSettings* device = devices->findById(deviceId);
+    if (!image || !image->hasData()) {
+        devices->unlock();
+        if (device != nullptr) {
+            postMessage(31, repliesSessionValue(this), static_cast<uint64_t>(static_cast<int64_t>(deviceId)));
+        }
+        return;
+    }
+    image->deviceId = deviceId;
+    image->id = imageNumber;
+    image->width = width;
+    image->height = height;
+    image->rotation = rotation;
+    image->flagA = flagA;
+    image->flagB = flagB;
+    if (device != nullptr && device->CameraUid != nullptr) {
+        image->cameraUid = device->CameraUid->getText();
+    }
+    const uint64_t server = serverId.load();
+    if (onDatabaseImage) {
+        onDatabaseImage(server, *image);
+    }
+    if (onDeviceImage) {
+        onDeviceImage(server, *image);
+    }
+    if (device == nullptr) {
+        devices->unlock();
+        return;
+    }
+    {
+        kova_core::TDatabaseImageList& list = *device->images;
+        kova::TWriteLocker writer(*list.lock);
+        for (int index = list.Count() - 1; index >= 0; --index) {
+            const kova_core::TDatabaseImage* held = list[static_cast<size_t>(index)];
+            if (held != nullptr && held->id == image->id && held->width == image->width &&
+                held->height == image->height) {
+                list.Delete(index);
+            }
+        }
+        list.Add(image.release());
+    }
+    devices->unlock();
+    postMessage(31, repliesSessionValue(this), static_cast<uint64_t>(static_cast<int64_t>(deviceId)));
+}
+
+// ---- discovered devices, statistics, texts, POS connections
+
+void TKovaServer::ProcessDiscoveredDevices(network::TNVPacket& packet)
+{
+    std::string type;
+    std::string address;
+    std::string name;
+    std::string mac;
+    std::string version;
+    std::string brand;
+    int32_t kind = 0;
+    {
+        kova::TWriteLocker writer(*discoveredDevices->lock);
+        discoveredDevices->Clear();
+        for (const network::NVItem& item : packet.items()) {
+            switch (item.id) {
+            case 0x40010005:
+                type = itemText(item);
+                break;
+            case 0x40010006:
+                address = itemText(item);
+                break;
+            case 0x4001002B:
+                name = itemText(item);
+                break;
+            case 0x4001002C:
+                mac = itemText(item);
+                break;
+            case 0x4001002D:
+                version = itemText(item);
+                break;
+            case 0x400102CB:
+                brand = itemText(item);
+                break;
+            case 0x40010023:
+                kind = repliesInt(item);
+                break;
+            case 0x40110014:
+                if (!type.empty() && !address.empty()) {
+                    auto description = std::make_unique<kova_core::TDeviceDescription>(name, address);
+                    description->kind = kind;
+                    description->type = type;
+                    description->macAddress = mac;
+                    description->version = version;
+                    description->deviceBrand = brand;
+                    description->addChildrenFromText(repliesPlainText(itemText(item), "ProcessDiscoveredDevices"));
+                    discoveredDevices->Add(description.release());
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    NotifyState(12);
+}
+
+void TKovaServer::ProcessProcessStatistics(network::TNVPacket& packet)
+{
+    {
+        std::lock_guard<std::mutex> lock(processStatisticsMutex);
+        for (kova_core::TProcessStatistics* record : processStatistics) {
+            processStatisticsFree_.push_back(record);
+        }
+        processStatistics.clear();
+        kova_core::TProcessStatistics* record = nullptr;
+        for (const network::NVItem& item : packet.items()) {
+            if (item.id == network::kNVTextFieldId) {
+                if (processStatisticsFree_.empty()) {
+                    processStatisticsPool.push_back(std::make_unique<kova_core::TProcessStatistics>());
+                    processStatisticsFree_.push_back(processStatisticsPool.back().get());
+                }
+                record = processStatisticsFree_.back();
+                processStatisticsFree_.pop_back();
+                *record = kova_core::TProcessStatistics();
+                record->name = itemText(item);
+                continue;
+            }
+            if (record == nullptr) {
+                continue;  // fields before the first name
+            }
+            const uint32_t id = item.id;
+            if (id == 0x00110003) {
+                record->deviceId = repliesInt(item);
+            } else if (id == 0x40010227) {
+                record->storedFrames = repliesInt(item);
+            } else if (id == 0x40010228) {
+                record->liveFrames = repliesInt(item);
+            } else if (id >= 0x40010229 && id <= 0x4001022E) {
+                record->keyTotals[static_cast<int32_t>(id - 0x40010229)] = repliesInt(item);
+            } else if (id == 0x40010230) {
+                record->firstImage = kova::TDateTime(repliesDouble(item));
+            } else if (id == 0x40010231) {
+                record->lastImage = kova::TDateTime(repliesDouble(item));
+            } else if (id == 0x40010232) {
+                record->keyZeroRateSinceCreation = repliesFloat(repliesDouble(item));
+            } else if (id == 0x40010233) {
+                record->livePercentage = repliesFloat(repliesDouble(item));
+            } else if (id == 0x40010234) {
+                record->diskUsed = repliesWholeNumber(repliesDouble(item));
+            } else if (id == 0x40010235) {
+                record->capacity = repliesWholeNumber(repliesDouble(item));
+            } else if (id == 0x40010236) {
+                record->keyTotals[6] = repliesWide(item);
+            } else if (id == 0x4001022F) {
+                record->keyTotals[7] = repliesWide(item);
+                processStatistics.push_back(record);
+                record = nullptr;
+            }
+        }
+        if (record != nullptr) {
+            processStatisticsFree_.push_back(record);  // an unfinished record goes back
+        }
+    }
+    NotifyState(8);
+}
+
+void TKovaServer::ProcessTextList(network::TNVPacket& packet)
+{
+    {
+        kova::TWriteLocker writer(*textList->lock);
+        textList->Clear();
+        for (const network::NVItem& item : packet.items()) {
+            if (item.id == 0x40110014) {
+                textList->Add(new std::string(repliesPlainText(itemText(item), "ProcessTextList")));
+            }
+        }
+    }
+    NotifyState(7);
+}
+
+void TKovaServer::ProcessPosConnections(network::TNVPacket& packet)
+{
+    if (packet.items().empty()) {
+        return;
+    }
+    kova::TIniFile ini(nullptr, false);
+    ini.setText(itemText(packet.items()[0]));
+    posConnections.loadFromIni(ini);
+    postMessage(35, repliesSessionValue(this), 0);
+}
+
+// ---- recording ranges per device
+
+void TKovaServer::ProcessDeviceRange(network::TNVPacket& packet)
+{
+    const std::vector<network::NVItem>& items = packet.items();
+    if (items.size() < 2) {
+        return;
+    }
+    const int32_t deviceId = items[0].id == 0x40110151 ? repliesInt(items[0]) : 0;
+    const double first = items[1].id == 0x40010002 ? repliesDouble(items[1]) : 0.0;
+    const double last = items.size() > 2 && items[2].id == 0x40010002 ? repliesDouble(items[2]) : 0.0;
+    {
+        std::lock_guard<std::mutex> lock(rangeMutex_);
+        DeviceRange& range = deviceRanges_[deviceId];
+        range.first = kova::TDateTime(first);
+        range.last = kova::TDateTime(last);
+        const uint32_t valueIds[3] = {0x400102CD, 0x400102CE, 0x400102CF};
+        for (size_t index = 0; index < 3; ++index) {
+            if (const network::NVItem* item = firstItemOf(packet, valueIds[index])) {
+                range.values[index] = repliesWide(*item);
+            }
+        }
+    }
+    NotifyState(24);
+}
+
+void TKovaServer::ProcessDeviceRanges(network::TNVPacket& packet)
+{
+    const std::vector<network::NVItem>& items = packet.items();
+    const uint32_t ids[6] = {0x40110151, 0x40010002, 0x40010002, 0x400102CD, 0x400102CE, 0x400102CF};
+    {
+        std::lock_guard<std::mutex> lock(rangeMutex_);
+        for (size_t group = 0; group < items.size(); group += 6) {
+            const network::NVItem* field[6] = {};
+            for (size_t index = 0; index < 6 && group + index < items.size(); ++index) {
+                if (items[group + index].id == ids[index]) {
+                    field[index] = &items[group + index];
+                }
+            }
+            const int32_t deviceId = field[0] != nullptr ? repliesInt(*field[0]) : 0;
+            DeviceRange& range = deviceRanges_[deviceId];
+            range.first = kova::TDateTime(field[1] != nullptr ? repliesDouble(*field[1]) : 0.0);
+            range.last = kova::TDateTime(field[2] != nullptr ? repliesDouble(*field[2]) : 0.0);
+            for (size_t index = 0; index < 3; ++index) {
+                range.values[index] = field[3 + index] != nullptr ? repliesWide(*field[3 + index]) : 0;
+            }
+        }
+    }
+    NotifyState(24);
+}
+
+// ---- answers handed straight to their callbacks
+
+void TKovaServer::ProcessDataBlocks(network::TNVPacket& packet)
+{
+    if (!onDataBlocks) {
+        return;
+    }
+    const std::vector<network::NVItem>& items = packet.items();
+    const network::NVItem* idItem = firstItemOf(packet, 0x00110003);
+    const network::NVItem* countItem = firstItemOf(packet, 0x40110005);
+    const int32_t deviceId = idItem != nullptr ? repliesInt(*idItem) : 0;
+    const uint32_t count =
+        countItem != nullptr
+            ? repliesBoundedCount(static_cast<uint32_t>(std::max(0, repliesInt(*countItem))), items.size())
+            : 0;
+    std::vector<DataBlock> blocks(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const network::NVItem* block = repliesItemFrom(items, k + 2, 0x40110008);
+        if (block != nullptr && block->data != nullptr && block->size > 0) {
+            std::memcpy(blocks[k].data(), block->data, std::min<size_t>(static_cast<size_t>(block->size), 96));
+        }
+    }
+    onDataBlocks(serverId.load(), deviceId, blocks);
+}
+
+void TKovaServer::ProcessDateTimeRanges(network::TNVPacket& packet)
+{
+    if (!onDateTimeRanges) {
+        return;
+    }
+    const std::vector<network::NVItem>& items = packet.items();
+    const network::NVItem* idItem = firstItemOf(packet, 0x40110151);
+    const network::NVItem* countItem = firstItemOf(packet, 0x40110005);
+    const int32_t id = idItem != nullptr ? repliesInt(*idItem) : 0;
+    const uint32_t count =
+        countItem != nullptr
+            ? repliesBoundedCount(static_cast<uint32_t>(std::max(0, repliesInt(*countItem))), items.size())
+            : 0;
+    std::vector<DateTimeRange> ranges;
+    ranges.reserve(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const network::NVItem* start = repliesItemFrom(items, 2 * static_cast<size_t>(k) + 2, 0x40110004);
+        const network::NVItem* end = repliesItemFrom(items, 2 * static_cast<size_t>(k) + 3, 0x40110004);
+        ranges.emplace_back(kova::TDateTime(start != nullptr ? repliesDouble(*start) : 0.0),
+                            kova::TDateTime(end != nullptr ? repliesDouble(*end) : 0.0));
+    }
+    onDateTimeRanges(serverId.load(), ranges, id);
+}
+
+void TKovaServer::ProcessBinaryInfo(network::TNVPacket& packet)
+{
+    const network::NVItem* valueItem = firstItemOf(packet, 0x40110005);
+    const int32_t value = valueItem != nullptr ? repliesInt(*valueItem) : 0;
+    if (packet.commandId() == 0x400102D1) {
+        if (onBinaryInfo) {
+            onBinaryInfo(value, nullptr);
+        }
+        return;
+    }
+    if (!onBinaryInfo) {
+        return;
+    }
+    const std::vector<network::NVItem>& items = packet.items();
+    const auto at = [&items](size_t position, uint32_t id) -> const network::NVItem* {
+        return position < items.size() && items[position].id == id ? &items[position] : nullptr;
+    };
+    BinaryInfo record;
+    if (const network::NVItem* item = at(1, 0x4011000F)) {
+        record.text = itemText(*item);
+    }
+    for (size_t index = 0; index < 5; ++index) {
+        if (const network::NVItem* item = at(2 + index, 0x40110005)) {
+            record.values[index] = repliesInt(*item);
+        }
+    }
+    for (size_t index = 0; index < 3; ++index) {
+        const size_t sizePosition = 7 + 2 * index;
+        if (sizePosition + 1 >= items.size()) {
+            break;
+        }
+        const network::NVItem& block = items[sizePosition + 1];
+        if (block.id != 0x40110008 || block.data == nullptr || block.size <= 0) {
+            continue;
+        }
+        // The block never reaches past its item, whatever size the reply claims.
+        const auto claimed = static_cast<size_t>(std::max(0, repliesInt(items[sizePosition])));
+        const size_t length = std::min(claimed, static_cast<size_t>(block.size));
+        record.blocks[index].assign(block.data, block.data + length);
+    }
+    if (const network::NVItem* flag = repliesItemFrom(items, 13, 0x40110002)) {
+        record.flag = repliesFlag(*flag);
+    }
+    if (items.size() > 14) {
+        record.last = repliesInt(items[14]);
+    }
+    onBinaryInfo(value, &record);
+}
+
+void TKovaServer::ProcessSignal(network::TNVPacket& packet)
+{
+    if (!signalViewer) {
+        signalViewer = std::make_unique<SignalViewer>();
+    }
+    SignalViewer::clearSignal(signalViewer.get());
+    signalViewer->readFrom(packet);
+    if (onSignalViewer) {
+        onSignalViewer(*signalViewer);
+    }
+}
+
+}  // namespace vms_common::kova_core_client

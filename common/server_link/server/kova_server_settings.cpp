@@ -1,0 +1,272 @@
+// The server-wide settings reply, the external-database replies, the analytics display settings and the
+// client-handler-ready reply of a recording-server session.
+#include <exception>
+
+#include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/status/server_status.h"
+#include "common/marshalling/nvpacket/marshalling_nv_visitors.h"
+#include "common/marshalling/visitors/marshalling_wrappers.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/server/kova_settings.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/utils/network_utils.h"
+#include "common/server_link/server/details/kova_server_items.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/logger/log_entry.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+
+namespace vms_common::kova_core_client {
+
+using details::itemText;
+using details::itemValue;
+
+namespace {
+
+// The parameter each field of the server settings reply sets.
+param::TKVParam* settingsParameterOf(kova_core::TKovaSettings& settings, uint32_t field)
+{
+    switch (field) {
+    case 0x40010013:
+        return settings.KovaDescription;
+    case 0x40010014:
+        return settings.KovaTitle;
+    case 0x40010015:
+        return settings.KovaVersion;
+    case 0x4001001F:
+        return settings.DaysToStoreMatches;
+    case 0x40010027:
+        return settings.TranscodingQuality;
+    case 0x4001004C:
+        return settings.PlavikAvailableCountries;
+    case 0x40010030:
+        return settings.PlavikInstalledCountries;
+    case 0x40010032:
+        return settings.ManagementServerAddress;
+    case 0x400102DA:
+        return settings.ManagementServerPort;
+    case 0x400102DB:
+        return settings.ManagementServerUsername;
+    case 0x400102DC:
+        return settings.ManagementServerPassword;
+    case 0x4001003E:
+        return settings.DaysToStorePOSMessages;
+    case 0x4011000B:
+        return settings.UniqueId;
+    case 0x400102AB:
+        return settings.PersonExpirationDate;
+    case 0x400102B8:
+        return settings.PlaybackLimit;
+    case 0x400102BA:
+        return settings.MinimumStorageEnabled;
+    case 0x400102BB:
+        return settings.MinimumStorage;
+    case 0x400102BC:
+        return settings.MinimumStorageThreshold;
+    case 0x400102C1:
+        return settings.VideoTagStartOffset;
+    case 0x400102DD:
+        return settings.PostEventVideoTag;
+    case 0x400102DE:
+        return settings.VideoTagMaxStorage;
+    case 0x400102D2:
+        return settings.ClipsRetentionSize;
+    case 0x400102D1:
+        return settings.ClipsRetentionTime;
+    case 0x400102D4:
+        return settings.FailoverStorePath;
+    case 0x400102D5:
+        return settings.FailoverOsUsername;
+    case 0x400102D6:
+        return settings.FailoverOsPassword;
+    case 0x400102D7:
+        return settings.ExternalDBRetentionTime;
+    case 0x400102D8:
+        return settings.DorskSupport;
+    case 0x400102D9:
+        return settings.EdgeTempPath;
+    default:
+        return nullptr;
+    }
+}
+
+template <typename Record>
+Record settingsReadRecord(const network::TNVPacket& packet, Record record)
+{
+    marshalling::nvpacket::Deserializer reader(packet);
+    marshalling::ObjectWrapper<Record> wrapper(record);
+    reader.visit(wrapper);
+    return record;
+}
+
+}  // namespace
+
+void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
+{
+    serverSettingsFlag = false;
+    settings->lockWrite();
+    for (const network::NVItem& item : packet.items()) {
+        if (item.id == 0x400102C8) {
+            uint8_t flag = 0;
+            if (details::itemFirstByte(item, flag)) {
+                serverSettingsFlag = flag != 0;
+            }
+        } else if (param::TKVParam* parameter = settingsParameterOf(*settings, item.id)) {
+            parameter->setText(itemText(item));
+        }
+    }
+    settings->unlockWrite();
+
+    settings->lockRead();
+    const std::string managementAddress = settings->ManagementServerAddress->getText();
+    const uint64_t newId = kova::strToUInt64Def(settings->UniqueId->getText(), 0);
+    const std::string version = settings->KovaVersion->getText();
+    settings->unlockRead();
+
+    if (serverId.load() == 0) {
+        postObject(kObjectServerOk, std::make_shared<status::Status>(std::to_string(newId), status::kStatusServerOk,
+                                                                     status::kServerConnectionStatusType));
+    }
+    serverId = newId;
+
+    const std::string host = Host();
+    const bool master = network::isOwnHost(managementAddress) || managementAddress == host;
+    isMaster = master;
+    logger::Logger::instance().debugf("Server '%s' with management-address '%s' isMaster '%s'", host.c_str(),
+                                      managementAddress.c_str(), master ? "true" : "false");
+
+    devices->lockShared();
+    for (int32_t i = 0; i < devices->count(); ++i) {
+        devices->get(i)->serverId = newId;
+    }
+    devices->unlockShared();
+
+    logger::Logger::instance().debugf("%s server version %s", "ProcessServerSettings", version.c_str());
+    const std::string major = version.substr(0, version.find('.'));
+    if (kova::strToIntDef(major, 0) > 1) {
+        versionOk = true;
+    } else {
+        versionOk = false;
+        client->disconnect(false);
+        devices->lock();
+        devices->clear();
+        devices->unlock();
+        {
+            kova::TWriteLocker writer(*profiles->lock);
+            profiles->Clear();
+        }
+        {
+            std::lock_guard<std::mutex> lock(textMutex_);
+            lastErrorText_.clear();
+        }
+        postMessage(kPostLoginRefused, reinterpret_cast<uint64_t>(this), static_cast<uint64_t>(int64_t{-3}));
+    }
+    NotifyState(4);
+}
+
+void TKovaServer::ProcessDatabaseOptions(network::TNVPacket& packet)
+{
+    database::config::Options defaults;
+    defaults.host = "127.0.0.1";
+    defaults.port = 5432;
+    const database::config::Options options = settingsReadRecord(packet, defaults);
+    {
+        std::lock_guard<std::mutex> lock(databaseMutex_);
+        databaseOptions_ = options;
+    }
+    if (onStateChanged) {
+        onStateChanged(this, 29);
+    } else {
+        postMessage(kPostDatabaseOptions, reinterpret_cast<uint64_t>(this), 0);
+    }
+}
+
+void TKovaServer::ProcessDatabaseNotification(network::TNVPacket& packet)
+{
+    const database::config::Notification notification = settingsReadRecord(packet, database::config::Notification());
+    {
+        std::lock_guard<std::mutex> lock(databaseMutex_);
+        databaseNotification_ = notification;
+    }
+    if (onStateChanged) {
+        onStateChanged(this, 31);
+    } else {
+        postMessage(kPostDatabaseNotification, reinterpret_cast<uint64_t>(this), 0);
+    }
+}
+
+void TKovaServer::ProcessDatabaseStatus(network::TNVPacket& packet)
+{
+    const database::config::Status status = settingsReadRecord(packet, database::config::Status());
+    {
+        std::lock_guard<std::mutex> lock(databaseMutex_);
+        databaseStatus_ = status;
+    }
+    if (onStateChanged) {
+        onStateChanged(this, 30);
+    } else {
+        postMessage(kPostDatabaseStatus, reinterpret_cast<uint64_t>(this), 0);
+    }
+}
+
+void TKovaServer::ProcessProcessSettingsDisplay(network::TNVPacket& packet)
+{
+    const std::vector<network::NVItem>& items = packet.items();
+    if (items.size() < 2) {
+        logger::Logger::instance().debugf("%s: reply from %s with %zu items ignored", "ProcessProcessSettingsDisplay",
+                                          Host().c_str(), items.size());
+        return;
+    }
+    try {
+        const auto deviceId = static_cast<int32_t>(itemValue(items[0]));
+        auto display = std::make_shared<ProcessSettingsDisplayObject>();
+        display->server = this;
+        display->settings = std::make_shared<kova_core::TProcessSettings>();
+        kova_core::TProcessSettings& received = *display->settings;
+        received.setProcessId(static_cast<uint32_t>(deviceId));
+        received.setCameraType(GetCameraBrand(deviceId));
+        received.fromText(itemText(items[1]));
+        const network::NVItem* profileItem = details::firstItemOf(packet, 0x40110001);
+        const auto profileId = static_cast<int32_t>(profileItem ? itemValue(*profileItem) : 0);
+        received.setProfileId(static_cast<uint32_t>(profileId));
+        {
+            kova::TWriteLocker writer(*profiles->lock);
+            if (kova_core::TProfile* profile = profiles->findProfile(profileId)) {
+                if (kova_core::TProcessSettings* existing = profile->findSettings(static_cast<uint32_t>(deviceId))) {
+                    existing->assign(received);
+                } else {
+                    profile->addSettings(received);
+                }
+            }
+        }
+        forEachHandler([&](IKovaServerPtrMessageHandler& handler) {
+            handler.handleProcessSettings(this, deviceId, display->settings.get());
+        });
+        postObject(kObjectProcessSettingsDisplay, display);
+    } catch (const std::exception&) {
+        vms_common::logger::logCaughtException("ProcessProcessSettingsDisplay",
+                                               vms_common::logger::ExceptionLogLevel::Critical);
+    }
+}
+
+void TKovaServer::ProcessClientHandlerReady(network::TNVPacket& /*packet*/)
+{
+    clientHandlerReady = true;
+    clientHandlerPending_ = false;
+    NotifyState(27);
+    {
+        Info entry(0);
+        entry.cmd("ProcessClientHandlerReady").add("serverId", serverId.load()).add("host", Host());
+    }
+    forEachHandler([this](IKovaServerPtrMessageHandler& handler) { handler.handleServerConnectionReady(this); });
+    if (onClientHandlerReady) {
+        onClientHandlerReady(this);
+    }
+}
+
+}  // namespace vms_common::kova_core_client

@@ -1,0 +1,319 @@
+// The decode step on the real decoders: the JPEG reduction chosen for the panels, empty pictures kept for
+// their audio, out-of-order frames dropped from recorded views but kept in live ones, and frames the
+// decoder holds back, drained on request.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/threads/thread_locks.h"
+#include "common/link_records/outputs/media_outputs.h"
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/video_decoder.h"
+#include "common/media/decoders/video_decoder_set.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/decode_task.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/display_contexts.h"
+#include "common/media_engine/engine_texts.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/model/devices/device_settings.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+
+namespace {
+
+namespace m = vexor::test::media;
+using vms_common::graphics::TVideoDataStream;
+using vms_common::kova_core_client::DecodeTask;
+using vms_common::kova_core_client::DeviceViewerEngine;
+using vms_common::kova_core_client::ViewerItem;
+using vms_common::kova_core_types::IBitmapOutput;
+using vms_common::kova_core_types::IBitmapOutputHandle;
+
+class DecodeTestHandle : public IBitmapOutputHandle {
+public:
+    explicit DecodeTestHandle(int window) : window(window) {}
+    bool equals(const IBitmapOutputHandle* other) const override
+    {
+        auto* handle = dynamic_cast<const DecodeTestHandle*>(other);
+        return handle != nullptr && handle->window == window;
+    }
+    int window;
+};
+
+class DecodeTestOutput : public IBitmapOutput {
+public:
+    explicit DecodeTestOutput(int window) : handle_(window) {}
+    void draw(const vms_common::graphics::RyxBitmap&) override {}
+    const IBitmapOutputHandle* handle() const override { return &handle_; }
+
+private:
+    DecodeTestHandle handle_;
+};
+
+void decodeTestAddPanel(DeviceViewerEngine& engine, int window, int32_t width, int32_t height)
+{
+    std::unique_ptr<IBitmapOutput> output = std::make_unique<DecodeTestOutput>(window);
+    kova::TWriteLocker writer(*engine.displayContexts().lock);
+    engine.displayContexts().add(output, width, height);
+}
+
+// A work item of the engine carrying the frame, run through the decode step alone.
+std::shared_ptr<ViewerItem> decodeOne(DeviceViewerEngine& engine, const TVideoDataStream& frame, bool flush = false)
+{
+    std::shared_ptr<ViewerItem> item = engine.createItem();
+    EXPECT_TRUE(item);
+    item->resource->setFrameData(frame);
+    item->resource->setFlushFlag(flush);
+    DecodeTask(nullptr).process(item);
+    return item;
+}
+
+m::Frames decodeTestClip(const std::string& name, const std::vector<std::string>& arguments,
+                         m::Frames (*split)(const std::string&))
+{
+    const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+    if (ffmpeg.empty()) {
+        return {};
+    }
+    const std::string file = m::ffmpegFile(ffmpeg, name, arguments);
+    return file.empty() ? m::Frames{} : split(vexor::test::readFile(file));
+}
+
+m::Frames decodeTestJpegFrames()
+{
+    return decodeTestClip("decode320.mjpeg",
+                          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "2", "-c:v", "mjpeg",
+                           "-pix_fmt", "yuvj420p", "-f", "mjpeg"},
+                          [](const std::string& stream) {
+                              m::Frames frames;
+                              size_t start = stream.find("\xff\xd8\xff");
+                              while (start != std::string::npos) {
+                                  const size_t next = stream.find("\xff\xd8\xff", start + 3);
+                                  auto frame = std::make_unique<TVideoDataStream>();
+                                  frame->setFrameType(0);
+                                  frame->write(
+                                      stream.data() + start,
+                                      static_cast<int>((next == std::string::npos ? stream.size() : next) - start));
+                                  frames.push_back(std::move(frame));
+                                  start = next;
+                              }
+                              return frames;
+                          });
+}
+
+struct JpegScaleCase {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> panels;
+    bool dewarping;
+    int32_t scale;
+};
+
+class DecodeTaskJpeg_parser : public ::testing::TestWithParam<JpegScaleCase> {};
+
+TEST_P(DecodeTaskJpeg_parser, ReductionCoversEveryPanel)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestJpegFrames();
+    ASSERT_FALSE(frames.empty());
+    const JpegScaleCase& c = GetParam();
+    DeviceViewerEngine engine("", 0, 1);
+    engine.deviceSettings().DewarpingEnabled->setValue(c.dewarping);
+    int window = 0;
+    for (const auto& [width, height] : c.panels) {
+        decodeTestAddPanel(engine, ++window, width, height);
+    }
+    std::shared_ptr<ViewerItem> item = decodeOne(engine, *frames[0]);
+    EXPECT_EQ(item->result, 0);
+    EXPECT_EQ(item->resource->decodeResult(), 0);
+    EXPECT_EQ(item->resource->scaleDivisor(), c.scale);
+    EXPECT_EQ(item->resource->bitmap()->width(), 320 / c.scale);
+    EXPECT_EQ(item->resource->bitmap()->height(), 240 / c.scale);
+    // Plain pictures stay planar for the scalers.
+    EXPECT_EQ(item->resource->bitmap()->format(), vms_common::graphics::YUV420P);
+    // The viewer learns the decoded size.
+    EXPECT_EQ(engine.videoWidth(), 320 / c.scale);
+    EXPECT_EQ(engine.videoHeight(), 240 / c.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, DecodeTaskJpeg_parser,
+                         ::testing::Values(JpegScaleCase{"NoPanel", {}, false, 8},
+                                           JpegScaleCase{"Tiny", {{40, 30}}, false, 8},
+                                           JpegScaleCase{"Quarter", {{80, 60}}, false, 4},
+                                           JpegScaleCase{"QuarterAndFull", {{80, 60}, {320, 240}}, false, 1},
+                                           JpegScaleCase{"Dewarping", {{40, 30}}, true, 1}),
+                         [](const ::testing::TestParamInfo<JpegScaleCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// An empty picture whose audio decodes stays in the chain even for a recorded view; without decodable
+// audio the recorded frame leaves it.
+TEST(DecodeTask, EmptyPictureWithAudioKeepsTheFrame)
+{
+    struct Case {
+        uint32_t codec;
+        int32_t result;
+    };
+    // 7: G.711 mu-law, which any 500 bytes are; 1000: a code without a decoder.
+    for (const Case& c : {Case{7, 0}, Case{1000, -1}}) {
+        DeviceViewerEngine engine("", 0, 2);
+        std::shared_ptr<ViewerItem> item = engine.createItem();
+        const std::string audio(500, '\x55');
+        item->resource->audioData().write(audio.data(), static_cast<int>(audio.size()));
+        item->resource->setAudioPayloadType(c.codec);
+        const int32_t before = item->resource->decodeResult();
+        DecodeTask(nullptr).process(item);
+        EXPECT_EQ(DecodeTask::decodeVideo(*item->resource), vms_common::graphics::DecodeEmptyFrame);
+        // An empty picture does not touch the stored result.
+        EXPECT_EQ(item->resource->decodeResult(), before);
+        EXPECT_EQ(item->result, c.result) << "codec " << c.codec;
+    }
+}
+
+TEST(DecodeTask, AudioOfAHundredThousandBytesIsNotDecoded)
+{
+    DeviceViewerEngine engine("", 0, 2);
+    std::shared_ptr<ViewerItem> item = engine.createItem();
+    const std::string audio(DecodeTask::maxAudioBytes, '\x55');
+    item->resource->audioData().write(audio.data(), static_cast<int>(audio.size()));
+    item->resource->setAudioPayloadType(7);
+    DecodeTask(nullptr).process(item);
+    EXPECT_EQ(item->result, -1);
+}
+
+m::Frames decodeTestH264(int bFrames)
+{
+    return decodeTestClip(bFrames > 0 ? "decode320b.h264" : "decode320.h264",
+                          {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "12", "-c:v", "libx264",
+                           "-preset", "veryfast", "-g", "6", "-bf", std::to_string(bFrames), "-pix_fmt", "yuv420p",
+                           "-f", "h264"},
+                          m::splitH264);
+}
+
+// A delta frame without its predecessor: dropped from a recorded view, kept in a live one, and a frame that
+// is not a JPEG picture is never kept when full.
+TEST(DecodeTask_parser, OutOfOrderFrameLeavesRecordedViewsOnly)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(0);
+    ASSERT_GE(frames.size(), 3u);
+    ASSERT_FALSE(frames[2]->isKeyFrame());
+    struct Case {
+        int32_t displayType;
+        int32_t result;
+    };
+    for (const Case& c : {Case{2, -1}, Case{1, 0}, Case{5, 0}, Case{13, -1}}) {
+        DeviceViewerEngine engine("", 0, c.displayType);
+        ASSERT_EQ(decodeOne(engine, *frames[0])->resource->decodeResult(), 0);
+        // Frame 1 never arrived.
+        std::shared_ptr<ViewerItem> item = engine.createItem();
+        item->resource->setSequenceNumber(2);
+        item->resource->setFrameData(*frames[2]);
+        item->keepWhenFull = 1;
+        DecodeTask(nullptr).process(item);
+        EXPECT_EQ(item->resource->decodeResult(), vms_common::graphics::DecodeMissingReference);
+        EXPECT_EQ(item->result, c.result) << "display type " << c.displayType;
+        EXPECT_EQ(item->keepWhenFull, 0);
+    }
+}
+
+// With B-frames the decoder holds the first pictures back (result 2): no size is reported and the frame
+// goes on; the flush flag drains the picture at once.
+TEST(DecodeTask_parser, HeldBackPictureIsDrainedOnlyWithTheFlushFlag)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(2);
+    ASSERT_GE(frames.size(), 3u);
+    {
+        DeviceViewerEngine engine("", 0, 2);
+        std::shared_ptr<ViewerItem> item = decodeOne(engine, *frames[0]);
+        ASSERT_EQ(item->resource->decodeResult(), vms_common::graphics::DecodeNoPicture);
+        EXPECT_EQ(item->result, 0);
+        EXPECT_EQ(engine.videoWidth(), 0);
+    }
+    {
+        DeviceViewerEngine engine("", 0, 2);
+        std::shared_ptr<ViewerItem> item = decodeOne(engine, *frames[0], true);
+        EXPECT_EQ(item->resource->decodeResult(), 0);
+        EXPECT_EQ(item->result, 0);
+        EXPECT_EQ(engine.videoWidth(), 320);
+        EXPECT_EQ(engine.videoHeight(), 240);
+        // The drained decoder was reset: a delta frame after it has no reference to decode from.
+        std::shared_ptr<ViewerItem> next = decodeOne(engine, *frames[1]);
+        EXPECT_LT(next->resource->decodeResult(), 0);
+    }
+}
+
+// A live viewer whose decoded pictures are all out (its later steps fell behind) takes no fresh memory for
+// the next frame: the frame leaves the chain, but the decoder has seen it, so the frame after it, which
+// refers to it, decodes to exactly the picture ffmpeg makes of it.
+TEST(DecodeTask_parser, LiveFrameWithoutAFreePictureIsDroppedAfterTheDecoderSawIt)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(0);
+    ASSERT_GE(frames.size(), 12u);
+    vms_common::graphics::VideoDecoderSet reference("", 0);
+    const m::DecodeRun expected = m::decodeAll(reference, frames);
+    const size_t pictureBytes = 320 * 240 * 3 / 2;
+    ASSERT_GE(expected.yuv.size(), pictureBytes * 10);
+
+    DeviceViewerEngine engine("", 0, 1);
+    const auto pictures = static_cast<size_t>(engine.processFactory().pictures().limit());
+    ASSERT_EQ(pictures, 6u);
+    // Frames 0 and 1 are shown and done; 2 to 7 wait in the later steps, holding every picture.
+    std::vector<std::shared_ptr<ViewerItem>> waiting;
+    size_t index = 0;
+    for (; index < 2 + pictures; ++index) {
+        std::shared_ptr<ViewerItem> item = decodeOne(engine, *frames[index]);
+        ASSERT_EQ(item->resource->decodeResult(), 0) << index;
+        if (index >= 2) {
+            waiting.push_back(std::move(item));
+        }
+    }
+    ASSERT_EQ(index, 8u);
+    ASSERT_FALSE(frames[8]->isKeyFrame());
+    ASSERT_FALSE(frames[9]->isKeyFrame());
+    std::shared_ptr<ViewerItem> dropped = decodeOne(engine, *frames[8]);
+    EXPECT_EQ(dropped->result, -1);
+    EXPECT_EQ(dropped->resource->decodeResult(), 0);
+    EXPECT_FALSE(dropped->resource->hasBitmap());
+    EXPECT_EQ(engine.processFactory().pictures().madeCount(), static_cast<int32_t>(pictures));
+
+    waiting.erase(waiting.begin());
+    std::shared_ptr<ViewerItem> next = decodeOne(engine, *frames[9]);
+    EXPECT_EQ(next->result, 0);
+    ASSERT_EQ(next->resource->decodeResult(), 0);
+    EXPECT_TRUE(m::tightYuv(*next->resource->bitmap()) == expected.yuv.substr(9 * pictureBytes, pictureBytes))
+        << "frame 9 decoded without frame 8";
+    EXPECT_EQ(engine.processFactory().pictures().madeCount(), static_cast<int32_t>(pictures));
+}
+
+// A recorded view is never dropped for want of a picture: its frames are all shown, in order.
+TEST(DecodeTask_parser, RecordedFrameWithoutAFreePictureIsStillDecoded)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(0);
+    ASSERT_GE(frames.size(), 10u);
+    DeviceViewerEngine engine("", 0, 2);
+    std::vector<std::shared_ptr<ViewerItem>> waiting;
+    for (size_t i = 0; i < 10; ++i) {
+        waiting.push_back(decodeOne(engine, *frames[i]));
+        EXPECT_EQ(waiting.back()->result, 0) << i;
+        EXPECT_EQ(waiting.back()->resource->decodeResult(), 0) << i;
+        EXPECT_EQ(waiting.back()->resource->bitmap()->width(), 320) << i;
+    }
+}
+
+TEST(EngineTexts, ExactWording)
+{
+    namespace t = vms_common::kova_core_client::engine_texts;
+    EXPECT_STREQ(t::decodeVideoFailed, "Decode: DecodeVideo failed for device %d: %s");
+    EXPECT_STREQ(t::decodeAudioFailed, "Decode: DecodeAudio failed for device %d: %s");
+    EXPECT_STREQ(t::failedWithException, "%s failed with exception: %s");
+    EXPECT_STREQ(t::mediaOutputPacing,
+                 "Mediaoutput device %d timestamp %s: drift %lld, age: %lld, presentationdiff: %lld");
+}
+
+}  // namespace

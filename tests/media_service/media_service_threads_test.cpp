@@ -1,0 +1,155 @@
+// Sixteen live viewers stream real H.264 pictures through the media service from four receiving threads
+// while the UI thread adds, resizes and removes outputs and releases and starts viewers again. Meant to
+// run under the thread sanitizer too; it checks that every viewer kept showing pictures.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/link_records/requests/stream_requests.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/stream_request_pass.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+#include "tests/media_engine/picture_message_support.h"
+#include "tests/media_service/live_chain_engine.h"
+#include "tests/media_service/media_service_fakes.h"
+
+namespace {
+
+using vms_common::kova_core_client::ClientMediaService;
+using vms_common::kova_core_client::TDeviceViewer;
+
+constexpr int kThreadsViewers = 16;
+constexpr int kThreadsFeeders = 4;
+
+// An output that counts the frames it is given (engine threads) for its viewer's device.
+class ThreadsCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    ThreadsCountingOutput(int window, std::atomic<int>* frames) : handle_(window), frames_(frames) {}
+    void draw(const vms_common::graphics::RyxBitmap&) override { frames_->fetch_add(1); }
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
+
+private:
+    vexor::test::TestWindowHandle handle_;
+    std::atomic<int>* frames_;
+};
+
+TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndViewers)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string clip =
+        vexor::test::media::ffmpegFile(ffmpeg, "threads_320x240.h264",
+                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v",
+                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    ASSERT_FALSE(clip.empty());
+    const vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+    ASSERT_EQ(frames.size(), 50U);
+
+    vexor::test::PostRecorder posts;
+    vexor::test::RecordingRequestService requests;
+    for (int device = 1; device <= kThreadsViewers; ++device) {
+        requests.addDevice(5, device);
+    }
+    vexor::test::LiveChainEngine engine(3);
+    ClientMediaService service(engine, 0, requests);
+
+    std::vector<std::atomic<int>> drawn(kThreadsViewers);
+    std::vector<std::shared_ptr<TDeviceViewer>> viewers(kThreadsViewers);
+    auto startViewer = [&](int index, int window) {
+        vms_common::kova_core::StreamRequest request;
+        request.serverId = 5;
+        request.deviceId = index + 1;
+        request.displayType = 1;
+        request.bitmapOutput = std::make_unique<ThreadsCountingOutput>(window, &drawn[static_cast<size_t>(index)]);
+        request.width = 320;
+        request.height = 240;
+        viewers[static_cast<size_t>(index)] = service.start(request);
+        ASSERT_TRUE(viewers[static_cast<size_t>(index)]);
+    };
+    for (int i = 0; i < kThreadsViewers; ++i) {
+        startViewer(i, i + 1);
+    }
+
+    std::atomic<int> feedersDone{0};
+    std::vector<std::thread> feeders;
+    for (int feeder = 0; feeder < kThreadsFeeders; ++feeder) {
+        feeders.emplace_back([&, feeder] {
+            using namespace vexor::test::pictures;
+            for (int round = 0; round < 3; ++round) {
+                for (const auto& frame : frames) {
+                    const std::string raw(frame->rawData(), frame->rawSize());
+                    for (int device = feeder + 1; device <= kThreadsViewers; device += kThreadsFeeders) {
+                        const vms_common::network::TNVPacket picture =
+                            parsedMessage({int32Field(0x110003, device), WireField{0x40010046, raw}});
+                        service.processImage(5, picture, 1);
+                    }
+                }
+            }
+            feedersDone.fetch_add(1);
+        });
+    }
+
+    // The UI thread's changes until the feeders are through.
+    int step = 0;
+    while (feedersDone.load() < kThreadsFeeders) {
+        const int index = step % kThreadsViewers;
+        TDeviceViewer& viewer = *viewers[static_cast<size_t>(index)];
+        const int window = 1000 + step;
+        viewer.addOutput(std::make_unique<ThreadsCountingOutput>(window, &drawn[static_cast<size_t>(index)]), 160, 120);
+        vexor::test::TestWindowHandle handle(window);
+        viewer.resizeOutput(&handle, 640, 480);
+        viewer.removeOutput(&handle);
+        if (step % 5 == 4) {
+            // A panel lets its viewer go and asks for it again: under a source update it gets the same one,
+            // without it a new one.
+            auto update = step % 10 == 4 ? service.sourceUpdate() : nullptr;
+            viewers[static_cast<size_t>(index)].reset();
+            startViewer(index, index + 1);
+        }
+        ++step;
+    }
+    for (std::thread& feeder : feeders) {
+        feeder.join();
+    }
+    EXPECT_GT(step, 0);
+    // On a loaded machine a viewer restarted late may have had its frames dropped at full strands or still in
+    // flight when it went: one more group of pictures from its key frame, then the chains are given time to
+    // drain before every viewer is asked to have drawn.
+    {
+        using namespace vexor::test::pictures;
+        for (int device = 1; device <= kThreadsViewers; ++device) {
+            for (size_t f = 0; f < 10; ++f) {
+                const std::string raw(frames[f]->rawData(), frames[f]->rawSize());
+                service.processImage(5, parsedMessage({int32Field(0x110003, device), WireField{0x40010046, raw}}), 1);
+            }
+        }
+        const auto everyViewerDrew = [&] {
+            for (const std::atomic<int>& count : drawn) {
+                if (count.load() == 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!everyViewerDrew() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    for (int i = 0; i < kThreadsViewers; ++i) {
+        EXPECT_GT(drawn[static_cast<size_t>(i)].load(), 0) << "viewer " << i;
+    }
+    viewers.clear();
+    EXPECT_TRUE(service.viewers().empty());
+}
+
+}  // namespace

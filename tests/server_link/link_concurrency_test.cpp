@@ -1,0 +1,162 @@
+// Four sessions deliver pictures and device lists while another thread reads the server list, merges the
+// device lists and subscribes and unsubscribes handlers. Run under the thread sanitizer as well.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "tests/server_link/client_test_support.h"
+
+namespace {
+
+using namespace vexor::test;
+using vms_common::kova_core_client::ClientServerMessageHandler;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+
+class CountingSubscriber : public RecordingIdHandler {
+public:
+    void handleImage(uint64_t, const vms_common::network::TNVPacket& picture, int) override
+    {
+        if (!picture.items().empty()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                pictures.fetch_add(1);
+            }
+            changed_.notify_all();
+        }
+    }
+    bool waitForPictures(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return pictures.load() >= count; });
+    }
+    std::atomic<int> pictures{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+TEST(LinkConcurrency_peer, SessionsDeliverWhileListsAreReadAndSubscriptionsChange)
+{
+    PostRecorder posts;
+    constexpr int kServers = 4;
+    std::vector<std::unique_ptr<NvRecordingServer>> servers;
+    std::vector<std::unique_ptr<RecordingServerLink>> links;
+    auto executor = std::make_shared<vms_common::core::AsioThreadPool>(4, "LinkTestTasks");
+    TKovaServerList list(std::make_unique<ClientServerMessageHandler>());
+    auto steady = std::make_shared<CountingSubscriber>();
+    auto steadySubscription = list.SubscribeServerMessages(steady);
+    for (int i = 0; i < kServers; ++i) {
+        servers.push_back(std::make_unique<NvRecordingServer>(linkServerOptions()));
+        links.push_back(std::make_unique<RecordingServerLink>(*servers.back()));
+        links.back()->state.uniqueId = std::to_string(100 + i);
+        links.back()->state.cameras = RecordingServerLink::makeCameras(30 + i);
+        links.back()->answerStartupRequests();
+        auto session = makeLinkSession(*servers.back());
+        session->SetTaskExecutor(executor);
+        list.AddServer(session.release());
+    }
+    for (TKovaServer* session : list) {
+        ASSERT_TRUE(loginLinkSession(*session));
+        session->SendStartupRequest(TKovaServer::StartupServerSettings);
+        session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    }
+    ASSERT_TRUE(posts.waitFor(3, kServers));
+    for (auto& server : servers) {
+        ASSERT_TRUE(server->waitForPacket(0x20020001, 5s));  // the stream connection is registered
+        server->pushEvery(NvRecordingServer::Channel::Stream, RecordingServerLink::pictureMessage(0x400D012D, 2048),
+                          std::chrono::milliseconds(1), 400);
+    }
+
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        int round = 0;
+        while (!stop.load()) {
+            auto handler = std::make_shared<CountingSubscriber>();
+            auto subscription = list.SubscribeServerMessages(handler);
+            std::vector<TKovaServer*> sessions;
+            {
+                kova::TReadLocker locker(*list.lock);
+                for (TKovaServer* session : list) {
+                    session->GetDeviceName(3);
+                    session->GetCameraCount();
+                    sessions.push_back(session);
+                }
+                list.FindById(101);
+            }
+            for (TKovaServer* session : sessions) {
+                list.MergeDeviceList(session);
+            }
+            list.GetDescriptions();
+            list.GetAllDeviceSettings();
+            list.GetVcaDeviceSettings();
+            subscription.reset();
+            ++round;
+        }
+    });
+    // Meanwhile the servers report changed lists.
+    for (int push = 0; push < 5; ++push) {
+        for (auto& link : links) {
+            link->state.cameras.pop_back();
+            link->pushDeviceList();
+        }
+    }
+    ASSERT_TRUE(posts.waitFor(3, kServers * 6, 20s));
+    for (auto& server : servers) {
+        server->stopPushing();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(steady->pictures.load(), 0);
+    list.MergeDeviceList(list.front());
+    int expected = 0;
+    for (auto& link : links) {
+        expected += static_cast<int>(link->state.cameras.size());
+    }
+    for (TKovaServer* session : list) {
+        list.MergeDeviceList(session);
+    }
+    EXPECT_EQ(list.MergedDevices()->count(), expected);
+    steadySubscription.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The list stops and deletes its sessions before the fan-out they report to, so a session still
+// delivering pictures never calls into a deleted fan-out.
+TEST(ServerListTeardown_peer, DestroyedWhileItsSessionsDeliver)
+{
+    PostRecorder posts;
+    NvRecordingServer server(linkServerOptions());
+    auto subscriber = std::make_shared<CountingSubscriber>();
+    auto list = std::make_unique<TKovaServerList>(std::make_unique<ClientServerMessageHandler>());
+    auto subscription = list->SubscribeServerMessages(subscriber);
+    for (int i = 0; i < 3; ++i) {
+        auto session = makeLinkSession(server);
+        list->AddServer(session.release());
+    }
+    for (TKovaServer* session : *list) {
+        ASSERT_TRUE(loginLinkSession(*session));
+    }
+    ASSERT_TRUE(server.waitForPacketCount(0x20020001, 3, 5s));  // the three stream connections registered
+    server.pushEvery(NvRecordingServer::Channel::Stream, RecordingServerLink::pictureMessage(0x400D012D, 1024),
+                     std::chrono::milliseconds(1), 2000);
+    ASSERT_TRUE(subscriber->waitForPictures(30));
+    subscription.reset();
+    list.reset();
+    server.stopPushing();
+    SUCCEED();
+}
+
+}  // namespace
