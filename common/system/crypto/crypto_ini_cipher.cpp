@@ -10,10 +10,7 @@ namespace {
 class SettingsIniCipher final : public kova::IIniCipher {
 public:
     std::optional<std::string> encrypt(const std::string& text) const override { return crypto::encrypt(text); }
-    std::optional<std::string> decrypt(const std::string& stored) const override
-    {
-        return crypto::tryDecrypt(stored);
-    }
+    std::optional<std::string> decrypt(const std::string& stored) const override { return crypto::tryDecrypt(stored); }
 };
 
 }  // namespace
