@@ -6,6 +6,7 @@
 // typed records in a Qt model.
 //
 // Needs /usr/sbin/lighttpd; run: build/bench/repository_load_bench
+#include "bench/bench_edge_servers.h"
 #include "bench/bench_lighttpd.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/repositories/repositories_openapi.h"
@@ -21,29 +22,10 @@ namespace {
 
 constexpr int kRecords = 10000;
 
-std::string collectionText()
-{
-    nlohmann::json items = nlohmann::json::array();
-    for (int i = 0; i < kRecords; ++i) {
-        items.push_back({{"id", "server-" + std::to_string(i)},
-                         {"href", "/edge/servers/server-" + std::to_string(i)},
-                         {"type", "edgeservers"},
-                         {"name", "Edge server " + std::to_string(i)},
-                         {"host", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256)},
-                         {"username", "admin"},
-                         {"port", 443 + i % 7},
-                         {"retention", 168},
-                         {"bandwidth", 10000000},
-                         {"authorised", i % 2 == 0},
-                         {"threshold", 120}});
-    }
-    return nlohmann::json{{"count", kRecords}, {"items", items}}.dump();
-}
-
 // lighttpd serving the collection as one file, for the whole program.
 BenchLighttpd& loadServer()
 {
-    static BenchLighttpd instance("servers.json", collectionText());
+    static BenchLighttpd instance("servers.json", benchEdgeServersBody(kRecords));
     return instance;
 }
 

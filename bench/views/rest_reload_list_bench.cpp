@@ -7,6 +7,7 @@
 // wall time.
 //
 // Needs /usr/sbin/lighttpd; run: build-rel/bench/rest_reload_list_bench
+#include "bench/bench_edge_servers.h"
 #include "bench/bench_lighttpd.h"
 #include "client/views/rest/rest_data_service.h"
 #include "common/http/client/http_curl_client.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr int kReloadBenchRecords = 10000;
 // The table model's columns: the records' members in name order.
-const char* const kReloadBenchColumns[] = {"authorised", "bandwidth", "host", "href",      "id",   "name",
+const char* const kReloadBenchColumns[] = {"authorised", "bandwidth", "host",      "href",      "id",   "name",
                                            "password",   "port",      "retention", "threshold", "type", "username"};
 constexpr int kReloadBenchNameColumn = 5;
 
@@ -46,28 +47,9 @@ QApplication& reloadBenchApplication()
     return *application;
 }
 
-std::string reloadBenchBody()
-{
-    nlohmann::json items = nlohmann::json::array();
-    for (int i = 0; i < kReloadBenchRecords; ++i) {
-        items.push_back({{"id", "server-" + std::to_string(i)},
-                         {"href", "/edge/servers/server-" + std::to_string(i)},
-                         {"type", "edgeservers"},
-                         {"name", "Edge server " + std::to_string(i)},
-                         {"host", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256)},
-                         {"username", "admin"},
-                         {"port", 443 + i % 7},
-                         {"retention", 168},
-                         {"bandwidth", 10000000},
-                         {"authorised", i % 2 == 0},
-                         {"threshold", 120}});
-    }
-    return nlohmann::json{{"count", kReloadBenchRecords}, {"items", items}}.dump();
-}
-
 BenchLighttpd& reloadBenchServer()
 {
-    static BenchLighttpd instance("servers.json", reloadBenchBody());
+    static BenchLighttpd instance("servers.json", benchEdgeServersBody(kReloadBenchRecords));
     return instance;
 }
 
@@ -75,7 +57,8 @@ double reloadBenchProcessCpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Lays the list out and paints it, as showing it does.

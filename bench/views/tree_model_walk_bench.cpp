@@ -76,12 +76,12 @@ TreeModel<VexorRole>& treeBenchModel(int roles)
 
 void treeBenchFillStandard(QStandardItemModel& model, const VexorCollection<VexorRole>& collection)
 {
-    static const char* const kLists[] = {"users",        "servers", "deviceGroups", "monitors", "multiLayouts",
-                                         "layouts",      "fixedLayouts", "viewerMacros", "functions"};
+    static const char* const kLists[] = {"users",   "servers",      "deviceGroups", "monitors", "multiLayouts",
+                                         "layouts", "fixedLayouts", "viewerMacros", "functions"};
     model.clear();
     for (const VexorRole& role : collection.items) {
         auto* roleItem = new QStandardItem(QString::fromStdString(role.name));
-        const std::vector<VexorRoleItem>* lists[] = {&role.users,        &role.servers,    &role.deviceGroups,
+        const std::vector<VexorRoleItem>* lists[] = {&role.users,        &role.servers,      &role.deviceGroups,
                                                      &role.monitors,     &role.multiLayouts, &role.layouts,
                                                      &role.fixedLayouts, &role.viewerMacros, &role.functions};
         for (int l = 0; l < 9; ++l) {

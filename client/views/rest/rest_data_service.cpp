@@ -102,14 +102,14 @@ std::shared_ptr<IRepository> dataServiceRepository(const std::string& name)
     return ClientUnitOfWork::instance().getRepository(name);
 }
 
-// The request's log entry: Info after a success, Error with the server's message after a failure.
-void dataServiceLog(bool success, const std::string& verb, const std::string& name, const std::string& href,
-                    const ErrorResponse& error, const std::string* createdId = nullptr)
+// The log entry of a request: Info after a success, Error with the server's message after a failure.
+void dataServiceLog(bool success, const char* verb, const std::string& name, const std::string& href,
+                    const ErrorResponse& error, const std::string* updatedId = nullptr)
 {
     const auto fill = [&](LogEntry& entry) {
-        entry.cmd(verb + " " + name).add("currentUser", currentOperatorName()).add("href", href);
-        if (success && createdId != nullptr) {
-            entry.add("id", *createdId);
+        entry.cmd(std::string(verb) + " " + name).add("currentUser", currentOperatorName()).add("href", href);
+        if (success && updatedId != nullptr) {
+            entry.add("id", *updatedId);
         }
         if (!success) {
             entry.add("error message", error.message);
@@ -124,14 +124,24 @@ void dataServiceLog(bool success, const std::string& verb, const std::string& na
     }
 }
 
-void dataServiceReport(const DataService::Callback& callback, const ErrorResponse& error, const char* what)
+void dataServiceReport(const DataService::Callback& callback, const ErrorResponse& error, const char* verb,
+                       const std::string& name)
 {
     if (!callback) {
-        vms_common::logger::Logger::instance().warningf("DataService: %s without a callback; outcome not reported",
-                                                        what);
+        vms_common::logger::Logger::instance().warningf("DataService: %s %s without a callback; outcome not reported",
+                                                        verb, name.c_str());
         return;
     }
     callback(error.status, error.message);
+}
+
+// The end of a request: its log entry, then the outcome to the callback.
+void dataServiceFinish(bool success, const char* verb, const std::string& name, const std::string& href,
+                       const ErrorResponse& error, const DataService::Callback& callback,
+                       const std::string* updatedId = nullptr)
+{
+    dataServiceLog(success, verb, name, href, error, updatedId);
+    dataServiceReport(callback, error, verb, name);
 }
 
 // The collection URL, its record's id and the record, from an index of the collection's table model.
@@ -141,9 +151,19 @@ struct DataServiceTarget {
     Object* record = nullptr;
 };
 
-std::optional<DataServiceTarget> dataServiceTarget(const std::string& name, const QModelIndex& index, bool needsRecord,
-                                                   bool needsId, const char* verb)
+enum class DataServiceNeeds { Record, Id, RecordAndId };
+
+// Runs the request when the collection has a repository and the index is one of its records with what the
+// request needs. Without its id a record's URL would be the collection's own: such a request is refused
+// (logged), as is an index of no record of the collection.
+template <typename Request>
+void dataServiceOnRecord(const std::string& name, const QModelIndex& index, DataServiceNeeds needs, const char* verb,
+                         Request&& request)
 {
+    const auto repository = dataServiceRepository(name);
+    if (repository == nullptr) {
+        return;
+    }
     const DataServiceCollection* collection = dataServiceCollection(name);
     DataServiceTarget target;
     if (collection != nullptr && index.isValid()) {
@@ -151,14 +171,15 @@ std::optional<DataServiceTarget> dataServiceTarget(const std::string& name, cons
         target.id = index.data(vms_common::repositories::kRoleRecordId).toString().toStdString();
         target.record = collection->record(index);
     }
-    // Without its id a record's URL would be the collection's own: nothing is sent.
+    const bool needsRecord = needs != DataServiceNeeds::Id;
+    const bool needsId = needs != DataServiceNeeds::Record;
     if (target.url.empty() || (needsRecord && target.record == nullptr) || (needsId && target.id.empty())) {
         vms_common::logger::Logger::instance().errorf(
             "DataService: %s %s refused: the index addresses no record of the collection%s", verb, name.c_str(),
             needsId && !target.url.empty() ? " with an id" : "");
-        return std::nullopt;
+        return;
     }
-    return target;
+    request(repository, target);
 }
 
 // <collection URL>/<id>, the id as one encoded path segment.
@@ -262,8 +283,7 @@ void DataService::reload(const Query& query, const std::vector<std::string>& exp
     ErrorResponse error;
     const bool success =
         repository->reload(dataServiceReloadUrl(collectionUrl, query, expansions), kDataServiceJson, error);
-    dataServiceLog(success, "reload", name_, collectionUrl, error);
-    dataServiceReport(callback, error, "reload");
+    dataServiceFinish(success, "reload", name_, collectionUrl, error, callback);
 }
 
 void DataService::reloadAsync(const Query& query, const std::vector<std::string>& expansions,
@@ -287,11 +307,12 @@ void DataService::reloadAsync(const Query& query, const std::vector<std::string>
                                             return;
                                         }
                                         repository->clear();
+                                        // Logged before the records arrive, as the synchronous reload logs after them.
                                         dataServiceLog(success, "reload", name, collectionUrl, error);
                                         if (success && resources && !resources->empty()) {
                                             repository->model()->addAll(*resources);
                                         }
-                                        dataServiceReport(callback, error, "reload");
+                                        dataServiceReport(callback, error, "reload", name);
                                     },
                                     "a background reload");
                             });
@@ -299,79 +320,59 @@ void DataService::reloadAsync(const Query& query, const std::vector<std::string>
 
 void DataService::add(const QModelIndex& index, const Callback& callback) const
 {
-    const auto repository = dataServiceRepository(name_);
-    if (repository == nullptr) {
-        return;
-    }
-    const auto target = dataServiceTarget(name_, index, true, false, "add");
-    if (!target) {
-        return;
-    }
-    Object result;
-    ErrorResponse error;
-    const bool success = repository->add(*target->record, target->url, kDataServiceJson, result, error);
-    dataServiceLog(success, "add", name_, target->url, error);
-    dataServiceReport(callback, error, "add");
+    dataServiceOnRecord(name_, index, DataServiceNeeds::Record, "add",
+                        [&](const std::shared_ptr<IRepository>& repository, const DataServiceTarget& target) {
+                            Object result;
+                            ErrorResponse error;
+                            const bool success =
+                                repository->add(*target.record, target.url, kDataServiceJson, result, error);
+                            dataServiceFinish(success, "add", name_, target.url, error, callback);
+                        });
 }
 
 void DataService::update(const QModelIndex& index, const Callback& callback) const
 {
-    const auto repository = dataServiceRepository(name_);
-    if (repository == nullptr) {
-        return;
-    }
-    const auto target = dataServiceTarget(name_, index, true, true, "update");
-    if (!target) {
-        return;
-    }
-    Object result;
-    ErrorResponse error;
-    const bool success = repository->update(*target->record, dataServiceRecordUrl(target->url, target->id),
-                                            kDataServiceJson, result, error);
-    dataServiceLog(success, "update", name_, target->url, error, &result.id);
-    dataServiceReport(callback, error, "update");
+    dataServiceOnRecord(name_, index, DataServiceNeeds::RecordAndId, "update",
+                        [&](const std::shared_ptr<IRepository>& repository, const DataServiceTarget& target) {
+                            Object result;
+                            ErrorResponse error;
+                            const bool success =
+                                repository->update(*target.record, dataServiceRecordUrl(target.url, target.id),
+                                                   kDataServiceJson, result, error);
+                            dataServiceFinish(success, "update", name_, target.url, error, callback, &result.id);
+                        });
 }
 
 void DataService::remove(const QModelIndex& index, const Callback& callback) const
 {
-    const auto repository = dataServiceRepository(name_);
-    if (repository == nullptr) {
-        return;
-    }
-    const auto target = dataServiceTarget(name_, index, false, true, "remove");
-    if (!target) {
-        return;
-    }
-    ErrorResponse error;
-    const bool success = repository->remove(dataServiceRecordUrl(target->url, target->id), kDataServiceJson, error);
-    dataServiceLog(success, "remove", name_, target->url, error);
-    dataServiceReport(callback, error, "remove");
+    dataServiceOnRecord(name_, index, DataServiceNeeds::Id, "remove",
+                        [&](const std::shared_ptr<IRepository>& repository, const DataServiceTarget& target) {
+                            ErrorResponse error;
+                            const bool success = repository->remove(dataServiceRecordUrl(target.url, target.id),
+                                                                    kDataServiceJson, error);
+                            dataServiceFinish(success, "remove", name_, target.url, error, callback);
+                        });
 }
 
 void DataService::removeAsync(const QModelIndex& index, const Callback& callback) const
 {
-    const auto repository = dataServiceRepository(name_);
-    if (repository == nullptr) {
-        return;
-    }
-    const auto target = dataServiceTarget(name_, index, false, true, "remove");
-    if (!target) {
-        return;
-    }
-    std::weak_ptr<IRepository> started = repository;
-    repository->removeAsync(
-        dataServiceRecordUrl(target->url, target->id), kDataServiceJson,
-        [name = name_, collectionUrl = target->url, started, callback](bool success, const ErrorResponse& error) {
-            dataServicePost(
-                [name, collectionUrl, started, callback, success, error] {
-                    if (dataServiceSameRepository(name, started, "remove") == nullptr) {
-                        return;
-                    }
-                    dataServiceLog(success, "remove", name, collectionUrl, error);
-                    dataServiceReport(callback, error, "remove");
-                },
-                "a background removal");
-        });
+    dataServiceOnRecord(name_, index, DataServiceNeeds::Id, "remove",
+                        [&](const std::shared_ptr<IRepository>& repository, const DataServiceTarget& target) {
+                            std::weak_ptr<IRepository> started = repository;
+                            repository->removeAsync(
+                                dataServiceRecordUrl(target.url, target.id), kDataServiceJson,
+                                [name = name_, collectionUrl = target.url, started,
+                                 callback](bool success, const ErrorResponse& error) {
+                                    dataServicePost(
+                                        [name, collectionUrl, started, callback, success, error] {
+                                            if (dataServiceSameRepository(name, started, "remove") != nullptr) {
+                                                dataServiceFinish(success, "remove", name, collectionUrl, error,
+                                                                  callback);
+                                            }
+                                        },
+                                        "a background removal");
+                                });
+                        });
 }
 
 void DataService::post(std::istream& body, const std::string& suffix, const Callback& callback) const
@@ -383,6 +384,5 @@ void DataService::post(std::istream& body, const std::string& suffix, const Call
     const std::string collectionUrl = repository->model()->url();
     ErrorResponse error;
     const bool success = repository->upload(body, collectionUrl + suffix, kDataServiceJson, error);
-    dataServiceLog(success, "load", name_, collectionUrl, error);
-    dataServiceReport(callback, error, "post");
+    dataServiceFinish(success, "load", name_, collectionUrl, error, callback);
 }

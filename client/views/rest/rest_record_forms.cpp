@@ -9,7 +9,16 @@
 #include <QEvent>
 #include <QItemSelectionModel>
 
-AddView::AddView(QWidget* parent) : QWidget(parent)
+RecordForm::RecordForm(QWidget* parent) : QWidget(parent)
+{
+}
+
+int RecordForm::columnOf(const QString& header) const
+{
+    return columnIndex(mapper.model(), header);
+}
+
+AddView::AddView(QWidget* parent) : RecordForm(parent)
 {
 }
 
@@ -31,11 +40,6 @@ void AddView::setModel(QAbstractItemModel* model)
     mapper.toFirst();
 }
 
-int AddView::columnOf(const QString& header) const
-{
-    return columnIndex(mapper.model(), header);
-}
-
 void AddView::submit()
 {
     mapper.submit();
@@ -44,10 +48,10 @@ void AddView::submit()
 void AddView::showEvent(QShowEvent* event)
 {
     focusFirstInput();
-    QWidget::showEvent(event);
+    RecordForm::showEvent(event);
 }
 
-EditView::EditView(QWidget* parent) : QWidget(parent)
+EditView::EditView(QWidget* parent) : RecordForm(parent)
 {
 }
 
@@ -92,11 +96,6 @@ void EditView::setSelectionModel(QItemSelectionModel* selectionModel)
                                             }));
 }
 
-int EditView::columnOf(const QString& header) const
-{
-    return columnIndex(mapper.model(), header);
-}
-
 void EditView::commitField(bool valid)
 {
     if (valid) {
@@ -125,6 +124,9 @@ AddDialog::AddDialog(QWidget* parent) : QDialog(parent), ui_(new Ui::AddDialog)
 
 AddDialog::~AddDialog()
 {
+    if (addView_ != nullptr) {
+        addView_->setParent(nullptr);
+    }
     delete ui_;
 }
 

@@ -20,6 +20,7 @@
 #include <QDataWidgetMapper>
 #include <QDialog>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -32,7 +33,28 @@ class QItemSelectionModel;
 // (value, field name, case-sensitive) -> true when no record holds the value in that field.
 using RecordUniqueCheck = std::function<bool(const std::string&, const std::string&, bool)>;
 
-class AddView : public QWidget {
+// What both forms share: the mapper over the model, the unique check, the column lookup and the signal
+// that reports whether the inputs are acceptable.
+class RecordForm : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RecordForm(QWidget* parent = nullptr);
+
+    // The first column of the mapper's model whose header text (edit role) is the text; -1 when none or
+    // without a model.
+    int columnOf(const QString& header) const;
+
+    RecordUniqueCheck uniqueCheck;
+
+signals:
+    void isValid(bool valid);
+
+protected:
+    QDataWidgetMapper mapper;
+};
+
+class AddView : public RecordForm {
     Q_OBJECT
 
 public:
@@ -41,9 +63,6 @@ public:
     // Null clears the mappings. Otherwise a default row 0 is inserted (nothing more when the model refuses),
     // the inputs are mapped to it and the mapper shows it.
     void setModel(QAbstractItemModel* model);
-    // The first column of the mapper's model whose header text (edit role) is the text; -1 when none or
-    // without a model.
-    int columnOf(const QString& header) const;
     // Writes every mapped input into the model.
     void submit();
 
@@ -57,18 +76,11 @@ public:
     virtual bool isInputValid() const = 0;
     virtual void focusFirstInput() = 0;
 
-    RecordUniqueCheck uniqueCheck;
-
-signals:
-    void isValid(bool valid);
-
 protected:
     void showEvent(QShowEvent* event) override;
-
-    QDataWidgetMapper mapper;
 };
 
-class EditView : public QWidget {
+class EditView : public RecordForm {
     Q_OBJECT
 
 public:
@@ -80,7 +92,6 @@ public:
     // Null changes nothing. Otherwise the form follows the selection model: it shows the current row, is
     // cleared when the selection empties, and is enabled exactly while there is a selection.
     void setSelectionModel(QItemSelectionModel* selectionModel);
-    int columnOf(const QString& header) const;
     // Valid: the inputs are written into the model and isValid(true) is emitted. Invalid: every input shows
     // the model's value again.
     void commitField(bool valid);
@@ -93,15 +104,8 @@ public:
     virtual void setupInputs() = 0;
     virtual void focusFirstInput() = 0;
 
-    RecordUniqueCheck uniqueCheck;
-
-signals:
-    void isValid(bool valid);
-
 protected:
     void showEvent(QShowEvent* event) override;
-
-    QDataWidgetMapper mapper;
 
 private:
     std::vector<QMetaObject::Connection> selectionConnections_;
@@ -118,9 +122,10 @@ class AddDialog : public QDialog {
 
 public:
     explicit AddDialog(QWidget* parent = nullptr);
+    // Hands a hosted form that still lives back to no parent: the dialog never deletes it.
     ~AddDialog() override;
 
-    // Hosts the form (it becomes a child of "frAddView") and shows its title.
+    // Hosts the form (it becomes a child of "frAddView", not owned) and shows its title.
     void setView(AddView* view);
     AddView* view() const { return addView_; }
     int exec() override;
@@ -134,5 +139,5 @@ protected slots:
 
 private:
     Ui::AddDialog* ui_;  // Owned.
-    AddView* addView_ = nullptr;  // A child of the form once set.
+    QPointer<AddView> addView_;  // Not owned, though a child of the form while hosted.
 };
