@@ -5,6 +5,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -81,7 +82,7 @@ void DraggableListWidget::mousePressEvent(QMouseEvent* event)
 void DraggableListWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (emptyAreaDoubleClick && itemAt(event->pos()) == nullptr && emptyAreaCallback) {
-        emptyAreaCallback();
+        vms_common::logger::guardedCall("DraggableListWidget empty-area callback", emptyAreaCallback);
         return;
     }
     QAbstractItemView::mouseDoubleClickEvent(event);

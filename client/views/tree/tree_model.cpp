@@ -83,11 +83,11 @@ QModelIndex TreeModel<T>::nodeIndex(const TreeNode& node) const
 template <typename T>
 QModelIndex TreeModel<T>::index(int row, int column, const QModelIndex& parent) const
 {
-    if (!hasIndex(row, column, parent)) {
-        return QModelIndex();
-    }
+    // What hasIndex asks of rowCount and columnCount, with one lookup of the parent instead of three.
     const TreeNode* parentNode = parent.isValid() ? nodeOf(parent) : &root_;
-    if (parentNode == nullptr || static_cast<size_t>(row) >= parentNode->children.size()) {
+    if (parentNode == nullptr || row < 0 || column < 0 || parent.column() > 0 ||
+        static_cast<size_t>(row) >= parentNode->children.size() ||
+        static_cast<size_t>(column) >= parentNode->values.size()) {
         return QModelIndex();
     }
     return createIndex(row, column, const_cast<int*>(parentNode->children[static_cast<size_t>(row)].id.get()));
