@@ -198,10 +198,11 @@ void BM_StandardItemModelLoad(benchmark::State& state)
     treeBenchApplication();
     const auto collection = treeBenchRoles(static_cast<int>(state.range(0)));
     QStandardItemModel model;
+    // The owner keeps the records beside the model, as the tree model keeps its collection.
+    VexorCollection<VexorRole> kept;
     for (auto _ : state) {
-        // The same copy of the records the tree model keeps.
-        auto copy = collection;
-        treeBenchFillStandard(model, copy);
+        kept = collection;
+        treeBenchFillStandard(model, kept);
         benchmark::DoNotOptimize(model.rowCount());
     }
 }
