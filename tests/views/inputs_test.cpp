@@ -7,6 +7,7 @@
 #include "client/views/inputs/key_press_events.h"
 #include "client/widgets/base/drag_exec.h"
 #include "common/model/devices/device_settings.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/views/views_test_support.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,30 @@ TEST_F(InputsTest, KeyPressEventsRunTheirHandlersAndKeepTheKeys)
     inputsSendKey(&list, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, true);
     EXPECT_EQ(handled.size(), 4u) << "each repeated press runs the handler";
     EXPECT_EQ(list.presses, 1);
+}
+
+// A handler or callback that throws is stopped in the event handler that ran it (logged), and the event it
+// answered still counts as handled.
+TEST_F(InputsTest, ThrowingHandlersStayInsideTheirEventHandlers)
+{
+    vexor::test::ScopedLogCapture log;
+    InputsKeyCountingList keyList;
+    KeyPressEvents keys;
+    keys.handlers[Qt::Key_Return] = [](int) { throw std::runtime_error("key handler broke"); };
+    keyList.installEventFilter(&keys);
+    inputsSendKey(&keyList, QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_EQ(keyList.presses, 0);
+    EXPECT_TRUE(log->contains("error", "failed with exception: key handler broke"));
+
+    DraggableListWidget list;
+    list.resize(200, 200);
+    list.show();
+    list.emptyAreaDoubleClick = true;
+    list.emptyAreaCallback = [] { throw std::runtime_error("empty area broke"); };
+    QSignalSpy doubleClicked(&list, &QAbstractItemView::doubleClicked);
+    inputsMouse(list, QEvent::MouseButtonDblClick, QPoint(100, 180), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(log->contains("error", "failed with exception: empty area broke"));
+    EXPECT_EQ(doubleClicked.count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
