@@ -7,8 +7,10 @@
 // wall time.
 //
 // Needs /usr/sbin/lighttpd; run: build-rel/bench/rest_reload_list_bench
+#include "bench/bench_curl_fetch.h"
 #include "bench/bench_edge_servers.h"
 #include "bench/bench_lighttpd.h"
+#include "bench/bench_offscreen_app.h"
 #include "client/views/rest/rest_data_service.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/repositories/repositories_client_unit_of_work.h"
@@ -20,11 +22,9 @@
 #include <QStandardItemModel>
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -37,14 +37,7 @@ constexpr int kReloadBenchNameColumn = 5;
 
 QApplication& reloadBenchApplication()
 {
-    static int argc = 1;
-    static char name[] = "rest_reload_list_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
+    return benchOffscreenApplication("rest_reload_list_bench");
 }
 
 BenchLighttpd& reloadBenchServer()
@@ -104,12 +97,6 @@ void BM_DataServiceReloadShownInList(benchmark::State& state)
     ClientUnitOfWork::instance().reset();
 }
 
-size_t reloadBenchAppend(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 QString reloadBenchText(const nlohmann::json& value)
 {
     if (value.is_string()) {
@@ -130,19 +117,11 @@ void BM_CurlJsonStandardModelShownInList(benchmark::State& state)
     list.setModel(&model);
     list.resize(400, 600);
     list.show();
-    CURL* easy = curl_easy_init();
+    BenchCurlFetch fetch(reloadBenchServer().url() + "?offset=0&limit=10000");
     std::string body;
-    const std::string url = reloadBenchServer().url() + "?offset=0&limit=10000";
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &reloadBenchAppend);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     const double cpuStart = reloadBenchProcessCpuMs();
     for (auto _ : state) {
-        body.clear();
-        long status = 0;
-        if (curl_easy_perform(easy) != CURLE_OK ||
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+        if (!fetch.get(body)) {
             state.SkipWithError("transfer failed");
             break;
         }
@@ -164,7 +143,6 @@ void BM_CurlJsonStandardModelShownInList(benchmark::State& state)
         reloadBenchShow(list);
     }
     state.counters["cpu_ms"] = (reloadBenchProcessCpuMs() - cpuStart) / static_cast<double>(state.iterations());
-    curl_easy_cleanup(easy);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // the loaded collection is timed against building the standard model from the same records.
 //
 // Reports CPU time (the walk runs on this thread only). Run: build-rel/bench/tree_model_walk_bench
+#include "bench/bench_offscreen_app.h"
 #include "client/views/tree/tree_model.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,14 +29,7 @@ constexpr int kTreeBenchItems = 200;
 
 QApplication& treeBenchApplication()
 {
-    static int argc = 1;
-    static char name[] = "tree_model_walk_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
+    return benchOffscreenApplication("tree_model_walk_bench");
 }
 
 VexorCollection<VexorRole> treeBenchRoles(int roles)
