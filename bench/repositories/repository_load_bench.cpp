@@ -6,13 +6,14 @@
 // typed records in a Qt model.
 //
 // Needs /usr/sbin/lighttpd; run: build/bench/repository_load_bench
+#include "bench/bench_curl_fetch.h"
+#include "bench/bench_edge_servers.h"
 #include "bench/bench_lighttpd.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/repositories/repositories_openapi.h"
 #include "common/repositories/repositories_table_model.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -21,29 +22,10 @@ namespace {
 
 constexpr int kRecords = 10000;
 
-std::string collectionText()
-{
-    nlohmann::json items = nlohmann::json::array();
-    for (int i = 0; i < kRecords; ++i) {
-        items.push_back({{"id", "server-" + std::to_string(i)},
-                         {"href", "/edge/servers/server-" + std::to_string(i)},
-                         {"type", "edgeservers"},
-                         {"name", "Edge server " + std::to_string(i)},
-                         {"host", "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256)},
-                         {"username", "admin"},
-                         {"port", 443 + i % 7},
-                         {"retention", 168},
-                         {"bandwidth", 10000000},
-                         {"authorised", i % 2 == 0},
-                         {"threshold", 120}});
-    }
-    return nlohmann::json{{"count", kRecords}, {"items", items}}.dump();
-}
-
 // lighttpd serving the collection as one file, for the whole program.
 BenchLighttpd& loadServer()
 {
-    static BenchLighttpd instance("servers.json", collectionText());
+    static BenchLighttpd instance("servers.json", benchEdgeServersBody(kRecords));
     return instance;
 }
 
@@ -70,30 +52,16 @@ void RepositoryReload(benchmark::State& state)
 }
 BENCHMARK(RepositoryReload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-size_t loadBenchAppend(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 void CurlAndJsonParse(benchmark::State& state)
 {
     if (!loadServer().ok()) {
         state.SkipWithError("lighttpd did not start");
         return;
     }
-    CURL* easy = curl_easy_init();
+    BenchCurlFetch fetch(loadServer().url());
     std::string body;
-    const std::string url = loadServer().url();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &loadBenchAppend);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     for (auto _ : state) {
-        body.clear();
-        long status = 0;
-        if (curl_easy_perform(easy) != CURLE_OK ||
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200) {
+        if (!fetch.get(body)) {
             state.SkipWithError("transfer failed");
             break;
         }
@@ -104,7 +72,6 @@ void CurlAndJsonParse(benchmark::State& state)
         }
         benchmark::DoNotOptimize(document);
     }
-    curl_easy_cleanup(easy);
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }

@@ -79,6 +79,10 @@
         <source>Device from server %1</source>
         <translation>Gerät von Server %1</translation>
     </message>
+    <message>
+        <source>Are you sure you want to delete this %1?</source>
+        <translation>Soll dieses %1 wirklich gelöscht werden?</translation>
+    </message>
 </context>
 <context>
     <name>SensitBayModel</name>
@@ -92,6 +96,24 @@
     <message>
         <source>Device id</source>
         <translation>Geräte-ID</translation>
+    </message>
+</context>
+<context>
+    <name>UserGroup</name>
+    <message>
+        <source>users</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>monitors</source>
+        <translation>Monitore</translation>
+    </message>
+</context>
+<context>
+    <name>users</name>
+    <message>
+        <source>Guest</source>
+        <translation>Gast</translation>
     </message>
 </context>
 </TS>
