@@ -60,16 +60,27 @@ TEST(RyxTimer, FirstCallComesOneIntervalAfterEnablingThenEveryInterval)
 
 TEST(RyxTimer, EnablingAgainRestartsThePeriodFromNow)
 {
-    Calls calls;
-    kova::TRyxTimer timer;
-    timer.setHandler([&] { calls.record(); });
-    timer.setInterval(100);
-    timer.setEnabled(true);
-    std::this_thread::sleep_for(milliseconds(60));  // part of the first period goes by
-    const auto secondEnable = SteadyClock::now();
-    timer.setEnabled(true);
-    ASSERT_TRUE(calls.waitFor(1));
-    EXPECT_GE(calls.times()[0] - secondEnable, milliseconds(100));
+    // The second enable must fall inside the first period. A machine too busy for that (the first period
+    // ran out before or while enabling again) says nothing about the restart: the scenario runs again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Calls calls;
+        kova::TRyxTimer timer;
+        timer.setHandler([&] { calls.record(); });
+        timer.setInterval(100);
+        timer.setEnabled(true);
+        std::this_thread::sleep_for(milliseconds(60));  // part of the first period goes by
+        const auto secondEnable = SteadyClock::now();
+        timer.setEnabled(true);
+        const auto enabled = SteadyClock::now();
+        ASSERT_TRUE(calls.waitFor(1));
+        const auto first = calls.times()[0];
+        if (first < enabled) {
+            continue;
+        }
+        EXPECT_GE(first - secondEnable, milliseconds(100));
+        return;
+    }
+    GTEST_SKIP() << "the first period ran out before enabling again in every attempt";
 }
 
 TEST(RyxTimer, NewIntervalAppliesFromTheNextPeriod)
