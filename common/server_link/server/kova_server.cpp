@@ -423,6 +423,9 @@ void TKovaServer::postStatus(int code, const char* statusName)
 void TKovaServer::OnConnectionStateChanged(bool up)
 {
     connected = up;
+    if (!up) {
+        forgetImageReplies();
+    }
     if (up) {
         if (!wasConnected_.load() && lastConnect_.load() != 0) {
             RaiseLocalSignal("ServerConnectionRestored");
