@@ -91,6 +91,7 @@ class TDatabaseImage;
 namespace vms_common::kova_core_client {
 
 class EventClipClient;
+class TimelinePosts;
 class IDeviceSettingsTarget;
 class TDeviceSettingsList;
 class SignalViewer;
@@ -672,6 +673,9 @@ private:
     bool imageRequestOpen_ = false;
     // Serialises RequestImage callers of one session.
     std::mutex imageRequestSerial_;
+
+    // Timeline data on its way to the UI thread, one pending post per device, kind and day.
+    const std::unique_ptr<TimelinePosts> timelinePosts_;
 
     // Made last and released first: it subscribes to the session's commands.
     std::unique_ptr<EventClipClient> eventClips_;
