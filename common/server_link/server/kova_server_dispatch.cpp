@@ -467,13 +467,13 @@ void TKovaServer::ProcessDeviceUpdate(network::TNVPacket& packet)
         return;
     }
     std::shared_ptr<kova_core::TDeviceSettings> copy;
-    devices->lockShared();
+    // Exclusively: the name accessors and the merged list's copies read the records under the shared lock.
+    devices->lock();
     if (kova_core::TDeviceSettings* device = devices->findById(deviceId)) {
         device->fromColonList(*update);
-        kova::TReadLocker deviceReader(*device->lock);
         copy = std::make_shared<kova_core::TDeviceSettings>(*device);
     }
-    devices->unlockShared();
+    devices->unlock();
     if (!copy) {
         return;
     }
