@@ -185,7 +185,6 @@ kova_core::TProcessItem* TProcessFactoryViewer::createItem()
     auto* item = new TProcessItemViewer;
     item->setPools(&pools_);
     item->setLastAudioTime(&lastAudioTime_);
-    item->setDevice(device());
     item->setResolutionCallback(resolutionCallback_);
     item->setDisplayContexts(displayContexts_);
     item->setTimeCallback(timeCallback_);

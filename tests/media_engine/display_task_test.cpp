@@ -185,8 +185,10 @@ TEST_F(DisplayTaskTest, DivisorChangeRescalesThePan)
 TEST_F(DisplayTaskTest, PanoramaBandIsOneFifthOfTheWidthCentred)
 {
     DeviceViewerEngine panoramaEngine("", 0, DisplayTask::dewarpingPanelType);
-    panoramaEngine.deviceSettings().DewarpingEnabled->setValue(true);
-    panoramaEngine.deviceSettings().DewarpingAlgorithm->setText("Ryx");
+    panoramaEngine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.DewarpingEnabled->setValue(true);
+        device.DewarpingAlgorithm->setText("Ryx");
+    });
     std::unique_ptr<IBitmapOutput> output = std::make_unique<DisplayTestOutput>(1);
     TDisplayContextItem* panel = nullptr;
     {
@@ -230,7 +232,8 @@ TEST_F(DisplayTaskTest, PanoramaBandIsOneFifthOfTheWidthCentred)
 TEST_F(DisplayTaskTest, OtherDewarpingViewDrawsNothing)
 {
     DeviceViewerEngine panoramaEngine("", 0, DisplayTask::dewarpingPanelType);
-    panoramaEngine.deviceSettings().DewarpingEnabled->setValue(true);
+    panoramaEngine.updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.DewarpingEnabled->setValue(true); });
     std::unique_ptr<IBitmapOutput> output = std::make_unique<DisplayTestOutput>(1);
     TDisplayContextItem* panel = nullptr;
     {
@@ -305,12 +308,11 @@ TEST_F(DisplayTaskTest, LensCorrectionRunsOnlyWhenTheCameraAsksForIt)
     auto corrector = std::make_shared<DisplayTestCorrector>();
     task.corrector = corrector;
     TDisplayContextItem& panel = addPanel(640, 360);
-    vms_common::kova_core::TDeviceSettings& device = engine.deviceSettings();
-
     task.process(frame(640, 360));
     EXPECT_EQ(corrector->calls, 0) << "coefficient 0, perspective off";
 
-    device.DistortionCoefficient->setValue(-0.00005f);
+    engine.updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.DistortionCoefficient->setValue(-0.00005f); });
     std::shared_ptr<ViewerItem> barrel = frame(640, 360);
     task.process(barrel);
     ASSERT_EQ(corrector->calls, 1);
@@ -321,15 +323,17 @@ TEST_F(DisplayTaskTest, LensCorrectionRunsOnlyWhenTheCameraAsksForIt)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->pixel(0, 0), 0xFF0000u);
 
-    device.DistortionCoefficient->setValue(0.0f);
-    device.PerspectiveCorrectionEnabled->setValue(true);
-    device.PerspectiveCorrectionX1->setValue(0.2f);
-    device.PerspectiveCorrectionY1->setValue(0.3f);
-    device.PerspectiveCorrectionX4->setValue(0.7f);
-    device.PerspectiveCorrectionY4->setValue(0.8f);
-    device.PerspectiveCorrectionZoom->setValue(1.5f);
-    device.PerspectiveCorrectionFrameWidth->setValue(640);
-    device.PerspectiveCorrectionFrameHeight->setValue(360);
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.DistortionCoefficient->setValue(0.0f);
+        device.PerspectiveCorrectionEnabled->setValue(true);
+        device.PerspectiveCorrectionX1->setValue(0.2f);
+        device.PerspectiveCorrectionY1->setValue(0.3f);
+        device.PerspectiveCorrectionX4->setValue(0.7f);
+        device.PerspectiveCorrectionY4->setValue(0.8f);
+        device.PerspectiveCorrectionZoom->setValue(1.5f);
+        device.PerspectiveCorrectionFrameWidth->setValue(640);
+        device.PerspectiveCorrectionFrameHeight->setValue(360);
+    });
     task.process(frame(640, 360));
     ASSERT_EQ(corrector->calls, 2);
     EXPECT_TRUE(corrector->settings.perspectiveEnabled);

@@ -375,11 +375,8 @@ inline std::unique_ptr<TDeviceViewer> makePlaybackViewer(int32_t displayType, ui
     viewer->setPlaybackGroup(playbackGroup);
     viewer->setPlaybackStreamType(streamType);
     // The engine's copy of the settings, which the media service fills from the server's device list.
-    vms_common::kova_core::TDeviceSettings& engineSettings = viewer->engine()->deviceSettings();
-    {
-        kova::TWriteLocker writer(*engineSettings.lock);
-        engineSettings.id->setValue(deviceId);
-    }
+    viewer->engine()->updateDeviceSettings(
+        [deviceId](vms_common::kova_core::TDeviceSettings& settings) { settings.id->setValue(deviceId); });
     return viewer;
 }
 
