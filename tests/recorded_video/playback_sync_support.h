@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -279,6 +280,8 @@ public:
     }
 
     std::vector<Sent> sent;
+    // Answers lost because their viewer had no free item.
+    std::atomic<int> lostAnswers{0};
 
 private:
     struct Camera {
@@ -301,9 +304,15 @@ private:
         return true;
     }
 
+    // A work item for an answer; empty when the viewer has no free item, and the answer is lost then, as
+    // the media service drops a picture that finds its viewer's pool empty.
     std::shared_ptr<ViewerItem> makeItem(const Camera& camera, int64_t requestNumber)
     {
         std::shared_ptr<ViewerItem> item = camera.viewer->engine()->createItem();
+        if (!item) {
+            lostAnswers.fetch_add(1);
+            return item;
+        }
         item->tasks = camera.chain;
         item->resource->setRequestNumber(requestNumber);
         return item;
@@ -319,6 +328,9 @@ private:
         const Camera& camera = cameras_.at(request.deviceId);
         const RecordedFrame& frame = camera.frames[static_cast<size_t>(index)];
         std::shared_ptr<ViewerItem> item = makeItem(camera, request.requestNumber);
+        if (!item) {
+            return;
+        }
         vms_common::graphics::TVideoDataStream& stream = *item->resource->frameStream();
         stream.setFrameType(frame.frameType);
         // The header's time stamp: the picture's own for intra frames, else its intra frame's.
@@ -347,6 +359,9 @@ private:
     {
         const Camera& camera = cameras_.at(request.deviceId);
         std::shared_ptr<ViewerItem> item = makeItem(camera, request.requestNumber);
+        if (!item) {
+            return;
+        }
         item->resource->frameStream()->setFrameType(0);
         item->resource->setNextFrameTime(kova::TDateTime(nextFrameTime));
         item->run();

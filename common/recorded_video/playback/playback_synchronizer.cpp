@@ -432,12 +432,30 @@ void TPlaybackSynchronizer::setUserName(const std::string& name)
 void TPlaybackSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
 {
     if (releasePending_ || !waiting_.empty()) {
+        if (isStale(*item->resource)) {
+            // The answer of a superseded request is dropped whenever it comes: it must not hold its viewer's
+            // item while releases are delayed, or a burst of commands empties the pool and later answers (the
+            // current one too) find no item at all.
+            item->result = -1;
+            return;
+        }
         // A delayed release is due first: this picture waits its turn.
         playbackPark(*item);
         waiting_.push_back(item);
         return;
     }
     handleImage(item, true);
+}
+
+bool TPlaybackSynchronizer::isStale(const TProcessItemViewer& picture)
+{
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    if (picture.requestNumber() == -1) {
+        return false;
+    }
+    return std::none_of(entries_.begin(), entries_.end(), [&](const std::unique_ptr<DeviceSynchronization>& entry) {
+        return entry->lastRequestNumber == picture.requestNumber();
+    });
 }
 
 void TPlaybackSynchronizer::handleImage(const std::shared_ptr<ViewerItem>& item, bool inChain)

@@ -101,6 +101,8 @@ private:
     void singleImage(const std::shared_ptr<ViewerItem>& item, Outcome& outcome);
     void requestNext(DeviceSynchronization& entry, const std::shared_ptr<ViewerItem>& released);
     void emptyImage(DeviceSynchronization& entry, const TProcessItemViewer& picture);
+    // The picture answers no entry's last request (a superseded one): it would be dropped. Takes the list lock.
+    bool isStale(const TProcessItemViewer& picture);
     // Backward playback met a predicted picture: asks for its group's intra frame (at the header's time).
     void requestIntraBefore(DeviceSynchronization& entry, const TProcessItemViewer& picture);
     int32_t approach(const kova::TDateTime& target, const kova::TDateTime& frameTime,
