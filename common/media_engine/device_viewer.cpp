@@ -46,6 +46,13 @@ TDeviceViewer::TDeviceViewer(int32_t displayType, const std::string& decoderName
       viewerNumber_(++viewerCounter)
 {
     engine_->processFactory().setSettings(processSettings);
+    engine_->processFactory().setViewerNumber(viewerNumber_);
+}
+
+void TDeviceViewer::setPtzPosition(const ReportedPtzPosition* position)
+{
+    ptzPosition_ = position;
+    engine_->processFactory().setPtzPosition(position);
 }
 
 TDeviceViewer::~TDeviceViewer()

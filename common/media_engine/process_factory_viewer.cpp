@@ -200,9 +200,11 @@ void TProcessFactoryViewer::prepareItem(kova_core::TProcessItem* item)
         std::lock_guard<std::mutex> guard(streamRecordLock_);
         record = streamRecord_;
     }
+    auto* viewerItem = static_cast<TProcessItemViewer*>(item);
     if (record) {
-        static_cast<TProcessItemViewer*>(item)->setStreamRecord(record);
+        viewerItem->setStreamRecord(record);
     }
+    viewerItem->setPtzPosition(ptzPosition());
 }
 
 }  // namespace vms_common::kova_core_client

@@ -526,13 +526,13 @@ void ClientMediaService::processImage(uint64_t serverId, const network::TNVPacke
     item->run();
 }
 
-PtzPosition* ClientMediaService::ptzEntry(uint64_t serverId, int32_t deviceId)
+ReportedPtzPosition* ClientMediaService::ptzEntry(uint64_t serverId, int32_t deviceId)
 {
     std::lock_guard<std::mutex> lock(ptzMutex_);
     return &ptzPositions_[serverId][deviceId];
 }
 
-const PtzPosition* ClientMediaService::ptzPosition(uint64_t serverId, int32_t deviceId)
+const ReportedPtzPosition* ClientMediaService::ptzPosition(uint64_t serverId, int32_t deviceId)
 {
     return ptzEntry(serverId, deviceId);
 }
@@ -541,8 +541,7 @@ void ClientMediaService::processPtz(uint64_t serverId, int32_t deviceId, const P
 {
     log(3, media_texts::kProcessingPtz, static_cast<unsigned long long>(serverId), deviceId,
         static_cast<double>(position.pan), static_cast<double>(position.tilt), static_cast<double>(position.zoom));
-    std::lock_guard<std::mutex> lock(ptzMutex_);
-    ptzPositions_[serverId][deviceId] = position;
+    ptzEntry(serverId, deviceId)->store(position);
 }
 
 void ClientMediaService::sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length)
