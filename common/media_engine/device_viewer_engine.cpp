@@ -68,6 +68,14 @@ std::shared_ptr<ViewerItem> DeviceViewerEngine::createItem()
     return item;
 }
 
+bool DeviceViewerEngine::wantsAnswer(int64_t requestNumber)
+{
+    std::lock_guard<ProtectedObjectBase<ViewerTaskList>> guard(*this);
+    return std::all_of(value.begin(), value.end(), [requestNumber](const std::shared_ptr<ViewerTask>& task) {
+        return task == nullptr || task->wantsAnswer(requestNumber);
+    });
+}
+
 void DeviceViewerEngine::onVideoSize(int32_t width, int32_t height)
 {
     if (width == videoWidth_.load() && height == videoHeight_.load()) {

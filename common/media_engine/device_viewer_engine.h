@@ -61,6 +61,10 @@ public:
     // has no item to give.
     std::shared_ptr<ViewerItem> createItem();
 
+    // False when a step of the chain no longer wants a picture answering the request of this number (see
+    // EngineTask::wantsAnswer): the picture is dropped before it takes an item.
+    bool wantsAnswer(int64_t requestNumber);
+
     // Decoded picture size, from the decode strand: a change is stored and posted to the UI thread.
     void onVideoSize(int32_t width, int32_t height);
     // Time of a picture: stored as the last image time when its day count is above 0.

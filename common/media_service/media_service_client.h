@@ -141,6 +141,11 @@ private:
                                               int32_t playbackGroup);
     void doStreamRequests(const StreamRequestServerMap& servers);
     ReportedPtzPosition* ptzEntry(uint64_t serverId, int32_t deviceId);
+    // engineItem for a picture that answers the request of this number (-1: none): an answer the viewer's
+    // chain no longer wants takes no item (a burst of superseded answers would else empty the pool, and
+    // the answer that is awaited would find none).
+    std::shared_ptr<ViewerItem> answerItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
+                                           int32_t playbackGroup, int32_t displayType, int64_t requestNumber);
     bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
     void log(int32_t level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 

@@ -570,6 +570,29 @@ TEST_F(RecordedRoad_peer, AnswerOfASupersededRequestIsDropped)
     EXPECT_NEAR(script.requests()[1].time, recAt(1000), recTolerance);
 }
 
+// The answer of a superseded request takes no work item from the viewer's pool: a burst of commands whose
+// answers all come would otherwise empty the pool, and the answer still awaited would find no item and be
+// lost, with playback stuck waiting for it.
+TEST_F(RecordedRoad_peer, AnAnswerOfASupersededRequestTakesNoItem)
+{
+    RecRoadPanel* panel = open(recMjpeg);
+    ASSERT_TRUE(panel);
+    script.setHolding(true);
+    sync()->setSpeed(6);
+    sync()->startPlayback();
+    ASSERT_TRUE(script.waitForRequests(1, 10s));
+    sync()->setPlaybackDateTime(kova::TDateTime(recAt(1000)), "", 2);
+    ASSERT_TRUE(script.waitForRequests(2, 10s));
+    auto& factory = viewers.back()->engine()->processFactory();
+    const int64_t handedOut = factory.sequenceCounter();
+    ASSERT_TRUE(answer(recMjpeg));  // the start's: superseded by the seek
+    ASSERT_TRUE(answer(recMjpeg));
+    ASSERT_TRUE(panel->waitFor(1));
+    EXPECT_EQ(panel->shown(mjpegFrames()).front(), 22);
+    // Answers are handled in order: the seek's answer was shown, so the start's was handled before it.
+    EXPECT_EQ(factory.sequenceCounter(), handedOut + 1);
+}
+
 TEST_F(RecordedRoad_peer, ReversingRestartsFromThePosition)
 {
     RecRoadPanel* panel = open(recMjpeg);

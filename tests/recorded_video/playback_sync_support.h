@@ -282,6 +282,8 @@ public:
     std::vector<Sent> sent;
     // Answers lost because their viewer had no free item.
     std::atomic<int> lostAnswers{0};
+    // Off: every answer takes an item, as one made before its request was superseded (still on its way).
+    void setAnswersFiltered(bool filtered) { filtered_ = filtered; }
 
 private:
     struct Camera {
@@ -304,10 +306,15 @@ private:
         return true;
     }
 
-    // A work item for an answer; empty when the viewer has no free item, and the answer is lost then, as
-    // the media service drops a picture that finds its viewer's pool empty.
+    // A work item for an answer, as the media service makes it: none for an answer the chain no longer
+    // wants (it takes no item), and none when the viewer has no free item (the answer is lost then).
     std::shared_ptr<ViewerItem> makeItem(const Camera& camera, int64_t requestNumber)
     {
+        for (const std::shared_ptr<ViewerTask>& task : camera.chain) {
+            if (filtered_ && task && !task->wantsAnswer(requestNumber)) {
+                return {};
+            }
+        }
         std::shared_ptr<ViewerItem> item = camera.viewer->engine()->createItem();
         if (!item) {
             lostAnswers.fetch_add(1);
@@ -369,6 +376,7 @@ private:
 
     std::mutex mutex_;
     std::map<int32_t, Camera> cameras_;
+    std::atomic<bool> filtered_{true};
 };
 
 // True once everything posted to the strand before the call has run (at most 10 s).

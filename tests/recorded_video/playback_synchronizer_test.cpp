@@ -262,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackSyncPace,
 TEST_F(PlaybackSync, StaleAnswersHoldNoItemWhileAReleaseIsDelayed)
 {
     addCamera(1, pb::recordedFrames(at(100), 40, 40, 1));
+    // Answers that took their items before their requests were superseded (the media service gives none to
+    // an answer already superseded when it arrives).
+    recording.setAnswersFiltered(false);
     sync->setSpeed(1);
     sync->startPlayback();
     ASSERT_TRUE(recording.answer(1));

@@ -447,6 +447,22 @@ void TPlaybackSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
     handleImage(item, true);
 }
 
+bool TPlaybackSynchronizer::wantsAnswer(int64_t requestNumber)
+{
+    if (requestNumber == -1) {
+        return true;
+    }
+    // A request is sent under the list lock, its number set first: holding the lock, a number no entry
+    // has is no camera's any more, and never will be again.
+    std::unique_lock<std::recursive_mutex> lock(listMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return true;
+    }
+    return std::any_of(entries_.begin(), entries_.end(), [&](const std::unique_ptr<DeviceSynchronization>& entry) {
+        return entry->lastRequestNumber == requestNumber;
+    });
+}
+
 bool TPlaybackSynchronizer::isStale(const TProcessItemViewer& picture)
 {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);

@@ -49,6 +49,9 @@ public:
     const char* taskName() const override { return "TPlaybackSynchronizer"; }
     // One picture of a viewer of the group; on the strand.
     void process(const std::shared_ptr<ViewerItem>& item) override;
+    // False for the answer of a request no camera waits for any more (a superseded one); true when unsure
+    // (the list is busy: the answer is then dropped on the strand as before). Any thread; never blocks.
+    bool wantsAnswer(int64_t requestNumber) override;
     // Sets the delay before the item may leave (releaseDelayMs) from the speed and the time since the last
     // release; on the strand.
     virtual void pace(const std::shared_ptr<ViewerItem>& item);
