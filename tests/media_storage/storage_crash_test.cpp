@@ -35,7 +35,7 @@ std::string crashHelperPath()
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "storage_writer_helper").string();
 }
 
-// One "frame <k> <code> <index error> <data error> <block id>" line of the helper.
+// One "frame <k> <code> <index error> <data error> <block id>" line of the helper; only whole lines count.
 struct CrashFrameLine {
     long long frame = -1;
     int code = 0;
@@ -49,6 +49,10 @@ std::vector<CrashFrameLine> crashFrameLines(const std::string& output)
     std::vector<CrashFrameLine> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
+        if (in.eof()) {
+            // No line break: the read before the kill ended inside this line, whose rest was never read.
+            break;
+        }
         if (line.rfind("frame ", 0) != 0) {
             continue;
         }
