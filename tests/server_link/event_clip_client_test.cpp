@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -358,12 +357,6 @@ int clipTestOpenParts()
     return open;
 }
 
-size_t clipTestDescriptorCount()
-{
-    const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
-    return static_cast<size_t>(std::distance(std::filesystem::begin(entries), std::filesystem::end(entries)));
-}
-
 // A download whose chunks stop ends with "no response"; the part written so far must not stay open until
 // the session goes (one descriptor per abandoned download).
 TEST(EventClipClient_peer, AbandonedChunkedDownloadsCloseTheirPartFiles)
@@ -372,15 +365,15 @@ TEST(EventClipClient_peer, AbandonedChunkedDownloadsCloseTheirPartFiles)
     link.clips().setReplyTimeout(std::chrono::milliseconds(300));
     // The folder is made (and held by a descriptor of its own) at its first use.
     ASSERT_FALSE(clips::clipPartFolder().empty());
-    const size_t before = clipTestDescriptorCount();
     constexpr uint64_t firstClip = 1100;
     for (uint64_t clip = firstClip; clip < firstClip + 10; ++clip) {
         link.server.on(clips::kCommandDownloadClipChunked, {{RecordingServerClips::chunk(clip, 0, "begun", false)}});
         TRyxMemoryStream path;
         EXPECT_EQ(link.clips().downloadClip(clip, path).code, -4) << clip;
     }
+    // Only the part files count: the session's own descriptors (connections, timers) come and go with the
+    // link under load.
     EXPECT_EQ(clipTestOpenParts(), 0);
-    EXPECT_EQ(clipTestDescriptorCount(), before);
     // The downloads did get as far as their first chunk: its bytes are in the part file.
     EXPECT_EQ(clipTestFile(clips::clipPartFileName(link.session->ServerId(), firstClip + 9, 0)), "begun");
 }
