@@ -167,7 +167,9 @@ TEST(LinkConcurrency_peer, DeviceUpdatesWhileNamesAreReadAndRecordsCopied)
     }
     std::atomic<bool> stop{false};
     std::atomic<int> strange{0};
-    const auto read = [&] {
+    // Both threads read the names; the first also merges the lists, as the UI thread does (the merged list
+    // notifies its views, which belong to that one thread).
+    const auto read = [&](bool merge) {
         while (!stop.load()) {
             {
                 kova::TReadLocker locker(*list.lock);
@@ -175,12 +177,14 @@ TEST(LinkConcurrency_peer, DeviceUpdatesWhileNamesAreReadAndRecordsCopied)
                 strange += names.count(list.GetDeviceNameById(serverId, 5)) == 1 ? 0 : 1;
                 strange += session->HasDevice(6) ? 0 : 1;
             }
-            list.MergeDeviceList(session);
-            list.GetAllDeviceSettings();
+            if (merge) {
+                list.MergeDeviceList(session);
+                list.GetAllDeviceSettings();
+            }
         }
     };
-    std::thread first(read);
-    std::thread second(read);
+    std::thread first(read, true);
+    std::thread second(read, false);
     constexpr int updates = 300;
     for (int i = 0; i < updates; ++i) {
         vms_common::kova_core::TDeviceSettings camera = named(i % 2 == 0 ? "Gate north" : "Gate south");
