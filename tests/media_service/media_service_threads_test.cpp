@@ -35,6 +35,20 @@ using vms_common::kova_core_client::TDeviceViewer;
 constexpr int kThreadsViewers = 16;
 constexpr int kThreadsFeeders = 4;
 
+// The 50 pictures of a 2-second H.264 test clip (an intra frame every 10), made by ffmpeg; none when it
+// could not be made.
+vexor::test::media::Frames threadsClipFrames(const std::string& ffmpeg)
+{
+    const std::string clip =
+        vexor::test::media::ffmpegFile(ffmpeg, "threads_320x240.h264",
+                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v",
+                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    if (clip.empty()) {
+        return {};
+    }
+    return vexor::test::media::splitH264(vexor::test::readFile(clip));
+}
+
 // An output that counts the frames it is given (engine threads) for its viewer's device.
 class ThreadsCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
@@ -50,12 +64,7 @@ private:
 TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndViewers)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    const std::string clip =
-        vexor::test::media::ffmpegFile(ffmpeg, "threads_320x240.h264",
-                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v",
-                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
-    ASSERT_FALSE(clip.empty());
-    const vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+    const vexor::test::media::Frames frames = threadsClipFrames(ffmpeg);
     ASSERT_EQ(frames.size(), 50U);
 
     vexor::test::PostRecorder posts;
@@ -162,12 +171,7 @@ TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndVi
 TEST(MediaServiceThreads, DeviceSettingsAppliedWhileALiveChainStreams)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    const std::string clip =
-        vexor::test::media::ffmpegFile(ffmpeg, "threads_320x240.h264",
-                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v",
-                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
-    ASSERT_FALSE(clip.empty());
-    const vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+    const vexor::test::media::Frames frames = threadsClipFrames(ffmpeg);
     ASSERT_EQ(frames.size(), 50U);
 
     vexor::test::PostRecorder posts;

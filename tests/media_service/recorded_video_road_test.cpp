@@ -561,6 +561,8 @@ TEST_F(RecordedRoad_peer, AnswerOfASupersededRequestIsDropped)
     // A seek before the start's answer came: that answer is stale.
     sync()->setPlaybackDateTime(kova::TDateTime(recAt(1000)), "", 2);
     ASSERT_TRUE(script.waitForRequests(2, 10s));
+    auto& factory = viewers.back()->engine()->processFactory();
+    const int64_t handedOut = factory.sequenceCounter();
     ASSERT_TRUE(answer(recMjpeg));
     ASSERT_TRUE(answer(recMjpeg));
     // The seek's picture is the first shown: the one at 1000 ms, frame 22; the stale frame 0 never was.
@@ -568,28 +570,9 @@ TEST_F(RecordedRoad_peer, AnswerOfASupersededRequestIsDropped)
     EXPECT_EQ(panel->shown(mjpegFrames()).front(), 22);
     EXPECT_EQ(script.requests()[1].requestNumber, 1);
     EXPECT_NEAR(script.requests()[1].time, recAt(1000), recTolerance);
-}
-
-// The answer of a superseded request takes no work item from the viewer's pool: a burst of commands whose
-// answers all come would otherwise empty the pool, and the answer still awaited would find no item and be
-// lost, with playback stuck waiting for it.
-TEST_F(RecordedRoad_peer, AnAnswerOfASupersededRequestTakesNoItem)
-{
-    RecRoadPanel* panel = open(recMjpeg);
-    ASSERT_TRUE(panel);
-    script.setHolding(true);
-    sync()->setSpeed(6);
-    sync()->startPlayback();
-    ASSERT_TRUE(script.waitForRequests(1, 10s));
-    sync()->setPlaybackDateTime(kova::TDateTime(recAt(1000)), "", 2);
-    ASSERT_TRUE(script.waitForRequests(2, 10s));
-    auto& factory = viewers.back()->engine()->processFactory();
-    const int64_t handedOut = factory.sequenceCounter();
-    ASSERT_TRUE(answer(recMjpeg));  // the start's: superseded by the seek
-    ASSERT_TRUE(answer(recMjpeg));
-    ASSERT_TRUE(panel->waitFor(1));
-    EXPECT_EQ(panel->shown(mjpegFrames()).front(), 22);
-    // Answers are handled in order: the seek's answer was shown, so the start's was handled before it.
+    // The stale answer took no work item from the viewer's pool (a burst of commands whose answers all come
+    // would else empty it, and the answer still awaited would find none): answers are handled in order, so
+    // the start's was handled before the seek's, which took the one item handed out.
     EXPECT_EQ(factory.sequenceCounter(), handedOut + 1);
 }
 
