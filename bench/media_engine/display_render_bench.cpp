@@ -93,12 +93,13 @@ void fillPicture(RyxBitmap& picture)
 void DisplayRenderAgainstSwsScale(benchmark::State& state)
 {
     DeviceViewerEngine engine("", 0, 1);
-    vms_common::kova_core::TDeviceSettings& device = engine.deviceSettings();
-    device.CameraName->setText("Entrance north");
-    device.CameraUid->setText("bench");
-    device.VcaActive->setValue(true);
-    device.RegionCount->setValue(1);
-    device.Region[0]->setText("0.1,0.1,0.6,0.1,0.6,0.6,0.1,0.6");
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.CameraName->setText("Entrance north");
+        device.CameraUid->setText("bench");
+        device.VcaActive->setValue(true);
+        device.RegionCount->setValue(1);
+        device.Region[0]->setText("0.1,0.1,0.6,0.1,0.6,0.6,0.1,0.6");
+    });
 
     std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> output = std::make_unique<RenderBenchOutput>();
     TDisplayContextItem* panel = nullptr;

@@ -46,6 +46,13 @@ TDeviceViewer::TDeviceViewer(int32_t displayType, const std::string& decoderName
       viewerNumber_(++viewerCounter)
 {
     engine_->processFactory().setSettings(processSettings);
+    engine_->processFactory().setViewerNumber(viewerNumber_);
+}
+
+void TDeviceViewer::setPtzPosition(const ReportedPtzPosition* position)
+{
+    ptzPosition_ = position;
+    engine_->processFactory().setPtzPosition(position);
 }
 
 TDeviceViewer::~TDeviceViewer()
@@ -369,11 +376,14 @@ void TDeviceViewer::applyDeviceSettings(const kova_core::TDeviceSettings* device
     if (deviceSettings == nullptr) {
         return;
     }
-    // Engine threads read the engine's copy under its lock.
-    for (kova_core::TDeviceSettings* target : {settings, &engine_->deviceSettings()}) {
-        kova::TWriteLocker writer(*target->lock);
-        target->copyFrom(*deviceSettings);
+    {
+        kova::TWriteLocker writer(*settings->lock);
+        settings->copyFrom(*deviceSettings);
     }
+    // The chain works on snapshots of the engine's settings: a new one, and the pictures on their way keep
+    // theirs, so nothing is rewritten under an engine thread's reads.
+    engine_->updateDeviceSettings(
+        [deviceSettings](kova_core::TDeviceSettings& copy) { copy.copyFrom(*deviceSettings); });
 }
 
 int32_t TDeviceViewer::applyProcessSettings(kova_core::TProcessSettings* processSettings)

@@ -43,7 +43,7 @@ class ClientMulticastGetThread;
 class DeviceViewerEngine;
 class TDisplayContextItem;
 class TDisplayContextList;
-struct PtzPosition;
+class ReportedPtzPosition;
 
 // A viewer's own reception of its camera's multicast group (the multicast get thread). Destroying it
 // stops the reception and joins its thread.
@@ -89,9 +89,10 @@ public:
     void setLiveActive(bool active);
     void setForcedRtspClient(int32_t type, bool forced);
     void setPlaybackStreamType(int32_t type) { playbackStreamType_ = type; }
-    // The service's entry of the device's reported position (not owned; lives as long as the service).
-    void setPtzPosition(const PtzPosition* position) { ptzPosition_ = position; }
-    const PtzPosition* ptzPosition() const { return ptzPosition_; }
+    // The service's entry of the device's reported position (not owned; lives as long as the service); the
+    // process factory hands it to the viewer's pictures.
+    void setPtzPosition(const ReportedPtzPosition* position);
+    const ReportedPtzPosition* ptzPosition() const { return ptzPosition_; }
     void setDome(std::shared_ptr<dome::TDomeNetwork> dome) { dome_ = std::move(dome); }
     const std::shared_ptr<dome::TDomeNetwork>& dome() const { return dome_; }
     void setResolutionChangeCallback(std::function<void(TDeviceViewer*)> callback)
@@ -223,7 +224,7 @@ private:
     std::vector<std::unique_ptr<kova_core_types::IStatusOutput>> statusOutputs_;
     std::shared_ptr<void> deviceStatusSubscription_;
     std::shared_ptr<void> multicastStatusSubscription_;
-    const PtzPosition* ptzPosition_ = nullptr;
+    const ReportedPtzPosition* ptzPosition_ = nullptr;
 };
 
 }  // namespace vms_common::kova_core_client

@@ -19,14 +19,13 @@ namespace vms_common::kova_core_client {
 DeviceViewerEngine::DeviceViewerEngine(const std::string& decoderName, int32_t decoderFlags, int32_t displayType)
     : displayContexts_(std::make_unique<TDisplayContextList>(true)),
       decoders_(std::make_unique<graphics::VideoDecoderSet>(decoderName, decoderFlags)), displayType_(displayType),
-      deviceSettings_(std::make_unique<kova_core::TDeviceSettings>()),
       processFactory_(std::make_unique<TProcessFactoryViewer>())
 {
     processFactory_->setDisplayContexts(displayContexts_.get());
     processFactory_->setDecoders(decoders_.get());
     processFactory_->setResolutionCallback([this](int32_t width, int32_t height) { onVideoSize(width, height); });
     processFactory_->setTimeCallback([this](const kova::TDateTime& time) { onFrameTime(time); });
-    processFactory_->setDevice(deviceSettings_.get());
+    processFactory_->setDeviceSnapshot(std::make_shared<kova_core::TDeviceSettings>());
 }
 
 DeviceViewerEngine::~DeviceViewerEngine()
@@ -38,7 +37,6 @@ DeviceViewerEngine::~DeviceViewerEngine()
     startCallback_ = nullptr;
     stopCallback_ = nullptr;
     processFactory_.reset();
-    deviceSettings_.reset();
     decoders_.reset();
     displayContexts_.reset();
     std::lock_guard<ProtectedObjectBase<ViewerTaskList>> guard(*this);
@@ -53,7 +51,8 @@ std::shared_ptr<ViewerItem> DeviceViewerEngine::createItem()
     }
     // From here the work item owns the picture and gives it back to the factory when it goes.
     std::shared_ptr<ViewerItem> item = ViewerItem::create(picture);
-    picture->setText(deviceSettings_->getDisplayName());
+    // The item's own snapshot: the name and the settings its steps read belong together.
+    picture->setText(picture->device() != nullptr ? picture->device()->getDisplayName() : std::string());
     picture->setServerId(serverId());
     picture->setAudioOn(audioEnabled());
     picture->setAudioPanel(audioPanel());
@@ -67,6 +66,14 @@ std::shared_ptr<ViewerItem> DeviceViewerEngine::createItem()
     }
     item->position = 0;
     return item;
+}
+
+bool DeviceViewerEngine::wantsAnswer(int64_t requestNumber)
+{
+    std::lock_guard<ProtectedObjectBase<ViewerTaskList>> guard(*this);
+    return std::all_of(value.begin(), value.end(), [requestNumber](const std::shared_ptr<ViewerTask>& task) {
+        return task == nullptr || task->wantsAnswer(requestNumber);
+    });
 }
 
 void DeviceViewerEngine::onVideoSize(int32_t width, int32_t height)
@@ -96,7 +103,8 @@ void DeviceViewerEngine::updateStreamSelection()
             kova::TReadLocker reader(*context->lock);
             requiredWidth = std::max(requiredWidth, context->width);
         }
-        const kova_core::TDeviceSettings& device = *deviceSettings_;
+        const std::shared_ptr<const kova_core::TDeviceSettings> settings = deviceSettings();
+        const kova_core::TDeviceSettings& device = *settings;
         selection = kova_core::selectStream(
             device.CameraDualStreaming->getValue(), device.Stream2Enabled->getValue(),
             device.Stream2MaximumPanelWidth->getValue(), device.Stream3Enabled->getValue(),
@@ -106,6 +114,21 @@ void DeviceViewerEngine::updateStreamSelection()
         kova::TWriteLocker writer(*context->lock);
         context->streamIndex = selection;
     }
+}
+
+std::shared_ptr<const kova_core::TDeviceSettings> DeviceViewerEngine::deviceSettings() const
+{
+    return processFactory_->deviceSnapshot();
+}
+
+void DeviceViewerEngine::updateDeviceSettings(const std::function<void(kova_core::TDeviceSettings&)>& change)
+{
+    std::lock_guard<std::mutex> lock(deviceSettingsUpdate_);
+    const std::shared_ptr<kova_core::TDeviceSettings> current = processFactory_->deviceSnapshot();
+    auto next = current ? std::make_shared<kova_core::TDeviceSettings>(*current)
+                        : std::make_shared<kova_core::TDeviceSettings>();
+    change(*next);
+    processFactory_->setDeviceSnapshot(std::move(next));
 }
 
 void DeviceViewerEngine::setTasks(ViewerTaskList tasks)

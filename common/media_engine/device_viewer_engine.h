@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "common/base/guarded/guarded_object.h"
@@ -60,6 +61,10 @@ public:
     // has no item to give.
     std::shared_ptr<ViewerItem> createItem();
 
+    // False when a step of the chain no longer wants a picture answering the request of this number (see
+    // EngineTask::wantsAnswer): the picture is dropped before it takes an item.
+    bool wantsAnswer(int64_t requestNumber);
+
     // Decoded picture size, from the decode strand: a change is stored and posted to the UI thread.
     void onVideoSize(int32_t width, int32_t height);
     // Time of a picture: stored as the last image time when its day count is above 0.
@@ -74,7 +79,12 @@ public:
 
     TDisplayContextList& displayContexts() { return *displayContexts_; }
     graphics::VideoDecoderSet& decoders() { return *decoders_; }
-    kova_core::TDeviceSettings& deviceSettings() { return *deviceSettings_; }
+    // The device settings the chain works with: a snapshot that is never changed. Every picture carries the
+    // snapshot that was current when its item was made, for its whole way through the chain.
+    std::shared_ptr<const kova_core::TDeviceSettings> deviceSettings() const;
+    // Copies the current snapshot, lets the change edit the copy and makes the copy current in one step; the
+    // pictures on their way keep theirs. For the UI thread (updates are serialised).
+    void updateDeviceSettings(const std::function<void(kova_core::TDeviceSettings&)>& change);
     TProcessFactoryViewer& processFactory() { return *processFactory_; }
 
     double lastImageTime() const { return lastImageTime_.load(); }
@@ -119,7 +129,8 @@ private:
     std::atomic<int32_t> playbackGroup_{0};
     std::atomic<uint64_t> serverId_{0};
     const int32_t displayType_;
-    std::unique_ptr<kova_core::TDeviceSettings> deviceSettings_;
+    // Serialises updateDeviceSettings; the snapshot itself is the process factory's.
+    std::mutex deviceSettingsUpdate_;
     std::unique_ptr<TProcessFactoryViewer> processFactory_;
     std::function<void()> stopCallback_;
     std::function<void()> startCallback_;

@@ -8,6 +8,7 @@
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/engine_texts.h"
 #include "common/media_engine/process_factory_viewer.h"
+#include "common/media_engine/reported_ptz_position.h"
 #include "common/model/analytics/process/text_process_data.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
@@ -23,6 +24,9 @@ namespace vms_common::kova_core_client {
 using graphics::RyxBitmap;
 
 namespace {
+
+// The display type of a live viewer.
+constexpr uint32_t displayLiveType = 1;
 
 // A pan from the panel that is not a number starts again at the origin.
 double displayFinite(double value)
@@ -377,15 +381,26 @@ bool DisplayTask::drawDewarped(TProcessItemViewer& viewer, TDisplayContextItem& 
     float maxTilt = 0;
     dewarper.panRange(context.width, context.height, minPan, maxPan);
     dewarper.tiltRange(context.width, context.height, minTilt, maxTilt);
-    float pan = static_cast<float>(displayFinite(context.panX));
-    float tilt = static_cast<float>(displayFinite(context.panY));
+    // A live view looks where the camera's PTZ position, as its server last reported it, points; other
+    // views where their panel was moved to.
+    const ReportedPtzPosition* reported = viewer.displayType() == displayLiveType ? viewer.ptzPosition() : nullptr;
+    const PtzPosition position = reported != nullptr ? reported->load() : PtzPosition{};
+    float pan = static_cast<float>(displayFinite(reported != nullptr ? position.pan : context.panX));
+    float tilt = static_cast<float>(displayFinite(reported != nullptr ? position.tilt : context.panY));
+    const float zoom = static_cast<float>(displayFinite(reported != nullptr ? position.zoom : context.zoom));
     if (dewarper.location == fish_eye::DewarpWall) {
         pan = std::clamp(pan, std::min(minPan, maxPan), std::max(minPan, maxPan));
     }
     tilt = std::clamp(tilt, std::min(minTilt, maxTilt), std::max(minTilt, maxTilt));
+    if (reported != nullptr) {
+        // The panel shows (and its controls move on from) the view as drawn.
+        context.panX = pan;
+        context.panY = tilt;
+        context.zoom = zoom;
+    }
     dewarper.pan = pan;
     dewarper.tilt = tilt;
-    dewarper.zoom = static_cast<float>(displayFinite(context.zoom));
+    dewarper.zoom = zoom;
     sourceRect = {static_cast<int32_t>(pan), static_cast<int32_t>(tilt),
                   static_cast<int32_t>(pan + static_cast<float>(source->width())),
                   static_cast<int32_t>(tilt + static_cast<float>(source->height()))};

@@ -45,6 +45,10 @@ public:
     virtual void process(const std::shared_ptr<EngineItem<R>>& item) = 0;
     // The name of the step in log lines.
     virtual const char* taskName() const { return "EngineTask"; }
+    // Whether a picture answering the request of this number is still wanted. A step that asks for pictures
+    // (a recorded-video synchroniser) says no for the answers of requests it has superseded, so that they
+    // take no work item from the viewer's pool. Any thread; never blocks.
+    virtual bool wantsAnswer(int64_t requestNumber) { return true; }
 
     const std::shared_ptr<core::StrandExecutionContext>& strand() const { return strand_; }
 

@@ -185,7 +185,6 @@ kova_core::TProcessItem* TProcessFactoryViewer::createItem()
     auto* item = new TProcessItemViewer;
     item->setPools(&pools_);
     item->setLastAudioTime(&lastAudioTime_);
-    item->setDevice(device());
     item->setResolutionCallback(resolutionCallback_);
     item->setDisplayContexts(displayContexts_);
     item->setTimeCallback(timeCallback_);
@@ -201,9 +200,11 @@ void TProcessFactoryViewer::prepareItem(kova_core::TProcessItem* item)
         std::lock_guard<std::mutex> guard(streamRecordLock_);
         record = streamRecord_;
     }
+    auto* viewerItem = static_cast<TProcessItemViewer*>(item);
     if (record) {
-        static_cast<TProcessItemViewer*>(item)->setStreamRecord(record);
+        viewerItem->setStreamRecord(record);
     }
+    viewerItem->setPtzPosition(ptzPosition());
 }
 
 }  // namespace vms_common::kova_core_client

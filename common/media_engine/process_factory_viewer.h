@@ -45,6 +45,8 @@ struct NVItem;
 
 namespace vms_common::kova_core_client {
 
+class ReportedPtzPosition;
+
 class TDisplayContextItem;
 class TDisplayContextList;
 
@@ -162,6 +164,9 @@ public:
     void setStillFlag(bool still) { stillFlag_ = still; }
     const std::optional<StreamRecord>& streamRecord() const { return streamRecord_; }
     void setStreamRecord(const std::optional<StreamRecord>& record) { streamRecord_ = record; }
+    // The device's reported PTZ position, from the factory when the item was handed out (not owned).
+    const ReportedPtzPosition* ptzPosition() const { return ptzPosition_; }
+    void setPtzPosition(const ReportedPtzPosition* position) { ptzPosition_ = position; }
     // The negation of the device's "DewarpingEnabled"; true without device settings.
     bool deviceFlagOff() const;
 
@@ -219,6 +224,7 @@ private:
     bool audioPanel_ = false;
     bool audioOn_ = false;
     std::optional<StreamRecord> streamRecord_;
+    const ReportedPtzPosition* ptzPosition_ = nullptr;  // Not owned.
     ProcessDataViewerPools* pools_ = nullptr;  // Not owned.
     std::atomic<int64_t>* lastAudioTime_ = nullptr;  // Not owned.
     std::vector<std::pair<TDisplayContextItem*, kova_core::PooledBitmap>> extraBitmaps_;
@@ -254,6 +260,10 @@ public:
     // The owning viewer's number ("internalid" of the log texts).
     int32_t viewerNumber() const { return viewerNumber_.load(); }
     void setViewerNumber(int32_t number) { viewerNumber_.store(number); }
+    // The device's reported PTZ position (not owned; the media service's, which outlives the viewer); handed
+    // to every item. Null: none.
+    const ReportedPtzPosition* ptzPosition() const { return ptzPosition_.load(); }
+    void setPtzPosition(const ReportedPtzPosition* position) { ptzPosition_.store(position); }
 
 protected:
     kova_core::TProcessItem* createItem() override;
@@ -265,6 +275,7 @@ private:
     std::atomic<int64_t> lastAudioTime_{0};
     int64_t sequenceCounter_ = 0;
     std::atomic<int32_t> viewerNumber_{0};
+    std::atomic<const ReportedPtzPosition*> ptzPosition_{nullptr};
     std::unique_ptr<Audio::AudioDecoderSet> audioDecoders_;
     graphics::VideoDecoderSet* decoders_ = nullptr;  // Not owned.
     TDisplayContextList* displayContexts_ = nullptr;  // Not owned.

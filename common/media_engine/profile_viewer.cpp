@@ -25,7 +25,7 @@ void TProfileViewer::fromText(const std::string& text)
     setId(ini.readInteger(profileViewerSection, "id", 0));
     setName(ini.readString(profileViewerSection, "name", std::string()));
     setColor(ini.readInteger(profileViewerSection, "color", 0));
-    plavikChannels_ = ini.readInteger(profileViewerSection, "plavikChannels", 0);
+    setReportedChannelCount(ini.readInteger(profileViewerSection, "plavikChannels", 0));
     setActive(ini.readBool(profileViewerSection, "active", false));
 }
 

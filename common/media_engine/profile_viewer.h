@@ -20,11 +20,8 @@ public:
     // not an ini text leaves every field at its default.
     void load(const std::string& text);
     void fromText(const std::string& text) override;
-    // The "plavikChannels" value of the last text read.
-    int32_t plavikChannelCount() const override { return plavikChannels_; }
-
-private:
-    int32_t plavikChannels_ = 0;
+    // The count the server gave: the "plavikChannels" value of the last text read (or the profile list's).
+    int32_t plavikChannelCount() const override { return reportedChannelCount(); }
 };
 
 }  // namespace vms_common::kova_core_client

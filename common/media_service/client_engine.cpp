@@ -47,6 +47,14 @@ ClientEngine::ClientEngine(uint64_t threadCount)
     exportStoreTask_ = std::make_shared<ExportStoreTask>(unlimitedStrand());
     svgTask_ = std::make_shared<SvgTask>(unlimitedStrand());
     exportSynchronizer_ = std::make_shared<TExportSynchronizer>(unlimitedStrand());
+    // An export is finished once its pictures are on disk, and a failed write ends it.
+    exportSynchronizer_->setStoreStep(exportStoreTask_);
+    std::weak_ptr<TExportSynchronizer> synchronizer = exportSynchronizer_;
+    exportStoreTask_->onFailed = [synchronizer](const std::string& error) {
+        if (std::shared_ptr<TExportSynchronizer> alive = synchronizer.lock()) {
+            alive->abortExport(error);
+        }
+    };
     edgeRecordingImageSynchronizer_ = std::make_shared<EdgeRecordingImageSynchronizer>();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -57,6 +58,7 @@ constexpr uint32_t kMediaItemDeviceId = 0x110003;
 constexpr uint32_t kMediaItemViewerNumber = 0x40110163;
 constexpr uint32_t kMediaItemPlaybackGroup = 0x4011016A;
 constexpr uint32_t kMediaItemRecordedKind = 0x40030003;
+constexpr uint32_t kMediaItemRequestNumber = 0x40010003;
 constexpr const char* kMediaTimeFormat = "yyyy-mm-dd hh:nn:ss.zzz";
 
 std::string mediaRequestText(const kova_core::StreamRequest& request)
@@ -436,6 +438,13 @@ void ClientMediaService::setForcedRtspClientType(int32_t type)
 std::shared_ptr<ViewerItem> ClientMediaService::engineItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
                                                            int32_t playbackGroup, int32_t displayType)
 {
+    return answerItem(serverId, deviceId, viewerNumber, playbackGroup, displayType, -1);
+}
+
+std::shared_ptr<ViewerItem> ClientMediaService::answerItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
+                                                           int32_t playbackGroup, int32_t displayType,
+                                                           int64_t requestNumber)
+{
     bool found = false;
     std::shared_ptr<ViewerItem> item;
     {
@@ -452,6 +461,9 @@ std::shared_ptr<ViewerItem> ClientMediaService::engineItem(uint64_t serverId, in
                                              entry.displayType == displayType;
                 if (match) {
                     found = true;
+                    if (requestNumber != -1 && !entry.engine->wantsAnswer(requestNumber)) {
+                        return item;  // superseded: dropped without a trace
+                    }
                     item = entry.engine->createItem();
                     break;
                 }
@@ -484,7 +496,15 @@ void ClientMediaService::processImage(uint64_t serverId, const network::TNVPacke
         packet.getValue(kMediaItemRecordedKind, kind);
         displayType = recordedPictureDisplayType(kind);
     }
-    std::shared_ptr<ViewerItem> item = engineItem(serverId, deviceId, viewerNumber, playbackGroup, displayType);
+    int64_t requestNumber = -1;
+    if (displayType != 1) {
+        const network::NVItem* number = packet.findItem(kMediaItemRequestNumber);
+        if (number != nullptr && number->data != nullptr && number->size == 8) {
+            std::memcpy(&requestNumber, number->data, sizeof(requestNumber));
+        }
+    }
+    std::shared_ptr<ViewerItem> item =
+        answerItem(serverId, deviceId, viewerNumber, playbackGroup, displayType, requestNumber);
     if (!item) {
         return;
     }
@@ -526,13 +546,13 @@ void ClientMediaService::processImage(uint64_t serverId, const network::TNVPacke
     item->run();
 }
 
-PtzPosition* ClientMediaService::ptzEntry(uint64_t serverId, int32_t deviceId)
+ReportedPtzPosition* ClientMediaService::ptzEntry(uint64_t serverId, int32_t deviceId)
 {
     std::lock_guard<std::mutex> lock(ptzMutex_);
     return &ptzPositions_[serverId][deviceId];
 }
 
-const PtzPosition* ClientMediaService::ptzPosition(uint64_t serverId, int32_t deviceId)
+const ReportedPtzPosition* ClientMediaService::ptzPosition(uint64_t serverId, int32_t deviceId)
 {
     return ptzEntry(serverId, deviceId);
 }
@@ -541,8 +561,7 @@ void ClientMediaService::processPtz(uint64_t serverId, int32_t deviceId, const P
 {
     log(3, media_texts::kProcessingPtz, static_cast<unsigned long long>(serverId), deviceId,
         static_cast<double>(position.pan), static_cast<double>(position.tilt), static_cast<double>(position.zoom));
-    std::lock_guard<std::mutex> lock(ptzMutex_);
-    ptzPositions_[serverId][deviceId] = position;
+    ptzEntry(serverId, deviceId)->store(position);
 }
 
 void ClientMediaService::sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length)

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/media_engine/reported_ptz_position.h"
 #include "common/media_service/media_service.h"
 
 namespace vms_common::network {
@@ -117,9 +118,9 @@ public:
     // The viewer's stream choice changed: its server's lists are sent again.
     void resolutionChange(TDeviceViewer* viewer);
     void sendPtzCommand(uint64_t serverId, int32_t deviceId, const void* data, int32_t length);
-    // The last reported position of the device (zero when none came); never null, stays valid as long as
-    // the service.
-    const PtzPosition* ptzPosition(uint64_t serverId, int32_t deviceId);
+    // The record of the device's last reported position (zero when none came); never null, stays valid as
+    // long as the service.
+    const ReportedPtzPosition* ptzPosition(uint64_t serverId, int32_t deviceId);
 
 private:
     // The distinct playback synchronisers in the chains of the server's viewers. UI thread.
@@ -139,7 +140,12 @@ private:
     std::shared_ptr<TDeviceViewer> findDevice(uint64_t serverId, int32_t deviceId, int32_t displayType,
                                               int32_t playbackGroup);
     void doStreamRequests(const StreamRequestServerMap& servers);
-    PtzPosition* ptzEntry(uint64_t serverId, int32_t deviceId);
+    ReportedPtzPosition* ptzEntry(uint64_t serverId, int32_t deviceId);
+    // engineItem for a picture that answers the request of this number (-1: none): an answer the viewer's
+    // chain no longer wants takes no item (a burst of superseded answers would else empty the pool, and
+    // the answer that is awaited would find none).
+    std::shared_ptr<ViewerItem> answerItem(uint64_t serverId, int32_t deviceId, int32_t viewerNumber,
+                                           int32_t playbackGroup, int32_t displayType, int64_t requestNumber);
     bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
     void log(int32_t level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
@@ -162,8 +168,9 @@ private:
     // Guarded by enginesLock_ (shared while a picture is routed).
     std::unordered_map<uint64_t, std::vector<EngineEntry>> viewerEngines_;
     mutable std::shared_mutex enginesLock_;
-    // Guarded by ptzMutex_. Entries are never removed, so their addresses stay valid.
-    std::unordered_map<uint64_t, std::unordered_map<int32_t, PtzPosition>> ptzPositions_;
+    // The map is guarded by ptzMutex_; each record has its own lock (engine threads read it per picture).
+    // Entries are never removed, so their addresses stay valid.
+    std::unordered_map<uint64_t, std::unordered_map<int32_t, ReportedPtzPosition>> ptzPositions_;
     std::mutex ptzMutex_;
     std::unique_ptr<IServerMessageSubscription> subscription_;
     const std::shared_ptr<EnginePlayerSource> playerSource_;

@@ -49,7 +49,8 @@ struct RegionFuzzScene {
             on = false;
         }
         panel->regions = {1, 2};
-        engine.deviceSettings().RegionCount->setValue(2);
+        engine.updateDeviceSettings(
+            [](vms_common::kova_core::TDeviceSettings& device) { device.RegionCount->setValue(2); });
     }
 
     DeviceViewerEngine engine{"", 0, 1};
@@ -73,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     scene.panel->hoverX = hover[0];
     scene.panel->hoverY = hover[1];
     const size_t half = text.size() / 2;
-    scene.engine.deviceSettings().Region[0]->setText(text.substr(0, half));
-    scene.engine.deviceSettings().Region[1]->setText(text.substr(half));
+    scene.engine.updateDeviceSettings([&](vms_common::kova_core::TDeviceSettings& device) {
+        device.Region[0]->setText(text.substr(0, half));
+        device.Region[1]->setText(text.substr(half));
+    });
 
     std::shared_ptr<ViewerItem> item = scene.engine.createItem();
     if (!item) {

@@ -7,12 +7,36 @@
 //   EXPECT_EQ(counter.count(), 0u);
 //
 //   const uint64_t before = vexor::test::allocationCount();  // every thread
+//
+// The thread sanitizer's runtime defines the global allocation functions itself: a program built with it
+// cannot replace them too, so there the counting is left out (VEXOR_COUNTING_NEW is 0) and a test that
+// relies on it begins with VEXOR_REQUIRE_COUNTING_NEW(), which skips it there with a message. Every other
+// build counts.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_THREAD__)
+#define VEXOR_COUNTING_NEW 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VEXOR_COUNTING_NEW 0
+#endif
+#endif
+#ifndef VEXOR_COUNTING_NEW
+#define VEXOR_COUNTING_NEW 1
+#endif
+
+// Skips the test in a build without the counting (the thread sanitizer's); never in any other build.
+#if VEXOR_COUNTING_NEW
+#define VEXOR_REQUIRE_COUNTING_NEW() static_cast<void>(0)
+#else
+#define VEXOR_REQUIRE_COUNTING_NEW()                                                                                   \
+    GTEST_SKIP() << "allocation counting is left out under the thread sanitizer, which replaces operator new itself"
+#endif
 
 namespace vexor::test {
 
@@ -68,6 +92,8 @@ public:
 
 }  // namespace vexor::test
 
+#if VEXOR_COUNTING_NEW
+
 // The replacements pair malloc with free; the compiler cannot see that through inlined new expressions
 // and would warn about a mismatch.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -114,3 +140,5 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
+
+#endif  // VEXOR_COUNTING_NEW

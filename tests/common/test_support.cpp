@@ -1,9 +1,11 @@
 #include "tests/common/test_support.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -126,6 +128,24 @@ PeakResidentGrowth::PeakResidentGrowth()
 long PeakResidentGrowth::kib() const
 {
     return processStatusKib("VmHWM") - startKib_;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t bytes)
+{
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previousSoft_ = limit.rlim_cur;
+    previousHard_ = limit.rlim_max;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit()
+{
+    rlimit limit{static_cast<rlim_t>(previousSoft_), static_cast<rlim_t>(previousHard_)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
 }
 
 }  // namespace vexor::test

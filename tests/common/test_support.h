@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace vexor::test {
@@ -54,6 +55,21 @@ public:
 
 private:
     long startKib_ = -1;
+};
+
+// A file size limit for the test's own process (writes beyond it fail with EFBIG, as writes to a full disk
+// fail with ENOSPC; SIGXFSZ ignored) for the life of the object. Child programs started meanwhile inherit it.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(uint64_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    uint64_t previousSoft_ = 0;
+    uint64_t previousHard_ = 0;
+    void (*previousHandler_)(int) = nullptr;
 };
 
 }  // namespace vexor::test

@@ -35,6 +35,7 @@ using AllocationPacketPool =
 
 TEST(PoolAllocations, TheCounterSeesAllocations)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     vexor::test::AllocationCounter counter;
     delete new TRyxMemoryStream;
     EXPECT_EQ(counter.count(), 1);
@@ -58,6 +59,7 @@ void cycle(Pool& pool, int rounds, int held, Write write)
 
 TEST(PoolAllocations, WarmStreamPoolAllocatesNothing)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     StreamPool pool;
     char payload[1500] = {};
     auto write = [&payload](TRyxMemoryStream& stream) { stream.write(payload, sizeof payload); };
@@ -70,6 +72,7 @@ TEST(PoolAllocations, WarmStreamPoolAllocatesNothing)
 
 TEST(PoolAllocations, WarmFunctionDeleterPoolAllocatesNothing)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     FunctionStreamPool pool;
     char payload[1500] = {};
     auto write = [&payload](TRyxMemoryStream& stream) { stream.write(payload, sizeof payload); };
@@ -81,6 +84,7 @@ TEST(PoolAllocations, WarmFunctionDeleterPoolAllocatesNothing)
 
 TEST(PoolAllocations, WarmPacketPoolOnAStreamPoolAllocatesNothing)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     FunctionStreamPool streams;
     AllocationPacketPool packets(0, SIZE_MAX, PacketInit{&streams});
     char payload[1500] = {};
@@ -93,6 +97,7 @@ TEST(PoolAllocations, WarmPacketPoolOnAStreamPoolAllocatesNothing)
 
 TEST(PoolAllocations, NewAndDeleteAllocateEveryTime)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     // The baseline the pools save: each fresh stream allocates itself and its buffer.
     char payload[1500] = {};
     vexor::test::AllocationCounter counter;

@@ -106,6 +106,17 @@ void fixtureCheckStream(const std::string& blockPath, const std::string& stream,
     struct stat st {};
     const bool haveIndex = stat(indexPath.c_str(), &st) == 0;
     const bool haveData = stat(dataPath.c_str(), &st) == 0;
+    if (haveIndex && !haveData && !required) {
+        // A process killed between creating the stream's index and its data file: an index without
+        // entries is an empty stream.
+        vms_common::kova_storage::DeviceDataIndexFile index;
+        const int32_t count = index.open(indexPath);
+        if (count != 0) {
+            problems.push_back(blockPath + ": " + stream + " index of " + std::to_string(count) +
+                               " entries without its data file");
+        }
+        return;
+    }
     if (!haveIndex || !haveData) {
         if (required || haveIndex != haveData) {
             problems.push_back(blockPath + ": " + stream + " files missing");

@@ -2,6 +2,7 @@
 // handlers released meanwhile, the destructor's drain; and one round over a live notification channel
 // (python3-websockets) with the aiohttp stand-in as the REST service.
 #include "common/http/rest_collection/rest_collection_client.h"
+#include "common/http/rest_collection/rest_collection_json_pair.h"
 #include "common/http/websocket/websocket_client.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
@@ -317,6 +318,53 @@ TEST(RestCollectionClient_peer, RequestsOneAfterAnotherInOrder)
             << request.header("vexor-originid");
     }
     EXPECT_EQ(requests[0].header("vexor-originid"), requests[2].header("vexor-originid"));
+}
+
+// The screens' one-member bodies: each type keeps its JSON kind (a bool is no number, a negative int a signed
+// integer), and keys and texts are escaped by the writer.
+TEST(RestCollectionJsonPair, EachTypeGivesItsJsonKind)
+{
+    using vms_common::rest_collection::jsonPair;
+    struct Case {
+        const char* name;
+        nlohmann::json made;
+        nlohmann::json::value_t kind;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"string", jsonPair<std::string>("name", "Gate \"north\"\n"), nlohmann::json::value_t::string,
+         R"({"name":"Gate \"north\"\n"})"},
+        {"bool", jsonPair<bool>("enabled", true), nlohmann::json::value_t::boolean, R"({"enabled":true})"},
+        {"double", jsonPair<double>("ratio", 0.25), nlohmann::json::value_t::number_float, R"({"ratio":0.25})"},
+        {"int", jsonPair<int>("level", -3), nlohmann::json::value_t::number_integer, R"({"level":-3})"},
+        {"escaped key", jsonPair<int>("a\"b", 7), nlohmann::json::value_t::number_integer, R"({"a\"b":7})"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.made.is_object()) << c.name;
+        ASSERT_EQ(c.made.size(), 1u) << c.name;
+        EXPECT_EQ(c.made.begin().value().type(), c.kind) << c.name;
+        EXPECT_EQ(c.made.dump(), c.text) << c.name;
+    }
+}
+
+TEST(RestCollectionClient_peer, AJsonPairIsSentAsTheBody)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    HttpStandin standin;
+    ASSERT_TRUE(standin.ok());
+    ASSERT_TRUE(standin.script("/items/b", 200, "", "{}"));
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    owner.setInfo(restOnlyInfo(standin.port()));
+    auto items = std::make_shared<RestTestModel>(thread, "items", "/items");
+    RestClient client(owner);
+    client.patch("/items/b", vms_common::rest_collection::jsonPair<bool>("enabled", false), items, 5);
+    ASSERT_TRUE(thread.waitForNotes(2)) << ::testing::PrintToString(thread.notes());
+    const auto requests = standin.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "PATCH");
+    EXPECT_EQ(nlohmann::json::parse(requests[0].body, nullptr, false), nlohmann::json::parse(R"({"enabled":false})"));
+    EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
 }
 
 TEST(RestCollectionClient_peer, FailedRequestsReportTheirReply)

@@ -120,7 +120,8 @@ TEST_P(DecodeTaskJpeg_parser, ReductionCoversEveryPanel)
     ASSERT_FALSE(frames.empty());
     const JpegScaleCase& c = GetParam();
     DeviceViewerEngine engine("", 0, 1);
-    engine.deviceSettings().DewarpingEnabled->setValue(c.dewarping);
+    engine.updateDeviceSettings(
+        [&](vms_common::kova_core::TDeviceSettings& device) { device.DewarpingEnabled->setValue(c.dewarping); });
     int window = 0;
     for (const auto& [width, height] : c.panels) {
         decodeTestAddPanel(engine, ++window, width, height);

@@ -69,7 +69,8 @@ std::vector<int32_t> streamIndexes(DeviceViewerEngine& engine)
 TEST(DeviceViewerEngine, ItemIsStampedAndCopiesTheChainWithoutEmptyEntries)
 {
     DeviceViewerEngine engine("", 0, 1);
-    engine.deviceSettings().CameraName->setText("Gate");
+    engine.updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.CameraName->setText("Gate"); });
     engine.setServerId(7);
     engine.setPlaybackGroup(3);
     engine.setAudioEnabled(true);
@@ -96,6 +97,39 @@ TEST(DeviceViewerEngine, ItemIsStampedAndCopiesTheChainWithoutEmptyEntries)
     engine.setTasks({});
     EXPECT_EQ(item->tasks.size(), 2u);
     EXPECT_TRUE(engine.createItem()->tasks.empty());
+}
+
+// The chain's steps read a picture's device settings on engine threads while the UI thread applies new
+// ones: a picture keeps the snapshot it was made with (its name and every value it is handled with), and a
+// change makes a new snapshot instead of rewriting the one pictures are using.
+TEST(DeviceViewerEngine, PicturesKeepTheSettingsSnapshotTheyWereMadeWith)
+{
+    DeviceViewerEngine engine("", 0, 1);
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.CameraName->setText("Gate");
+        device.VideoSmoothing->setValue(false);
+    });
+    std::shared_ptr<ViewerItem> before = engine.createItem();
+    ASSERT_TRUE(before && before->resource->device());
+    const vms_common::kova_core::TDeviceSettings* snapshot = engine.deviceSettings().get();
+    EXPECT_EQ(before->resource->device(), snapshot);
+
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.CameraName->setText("Yard");
+        device.VideoSmoothing->setValue(true);
+    });
+    EXPECT_NE(engine.deviceSettings().get(), snapshot);
+    EXPECT_EQ(before->resource->device()->CameraName->getText(), "Gate");
+    EXPECT_FALSE(before->resource->device()->VideoSmoothing->getValue());
+    EXPECT_EQ(before->resource->text(), "Gate");
+
+    std::shared_ptr<ViewerItem> after = engine.createItem();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->resource->device()->CameraName->getText(), "Yard");
+    EXPECT_TRUE(after->resource->device()->VideoSmoothing->getValue());
+    EXPECT_EQ(after->resource->text(), "Yard");
+    // The engine's view and the stream choice read the new one too.
+    EXPECT_EQ(engine.deviceSettings()->CameraName->getText(), "Yard");
 }
 
 TEST(DeviceViewerEngine, NoFreeItemGivesNothingUntilOneComesBack)
@@ -137,11 +171,12 @@ TEST(DeviceViewerEngine, SizeChangeIsPostedOnceAndFrameTimeNeedsADay)
 TEST(DeviceViewerEngine, StreamChoiceFollowsTheWidestPanelAndLiveActive)
 {
     DeviceViewerEngine engine("", 0, 1);
-    auto& device = engine.deviceSettings();
-    device.CameraDualStreaming->setValue(true);
-    device.Stream2Enabled->setValue(true);
-    device.Stream2MaximumPanelWidth->setValue(640);
-    device.StreamCount->setValue(2);
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.CameraDualStreaming->setValue(true);
+        device.Stream2Enabled->setValue(true);
+        device.Stream2MaximumPanelWidth->setValue(640);
+        device.StreamCount->setValue(2);
+    });
 
     addContext(engine, 1, 320);
     engine.updateStreamSelection();

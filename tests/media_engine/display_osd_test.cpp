@@ -140,8 +140,10 @@ protected:
     DisplayOsdTest()
     {
         osdTestIcons(icons);
-        engine.deviceSettings().CameraUid->setText("uid-7");
-        engine.deviceSettings().CameraName->setText("Gate");
+        engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+            device.CameraUid->setText("uid-7");
+            device.CameraName->setText("Gate");
+        });
     }
 
     TDisplayContextItem& addPanel(int32_t width, int32_t height)
@@ -501,9 +503,11 @@ TEST(DisplayOsdPixels, RegionTexts)
 // A region outline shows only while the hover point lies inside it; an odd value count is harmless.
 TEST_F(DisplayOsdTest, RegionOutlineShowsWhileHovered)
 {
-    engine.deviceSettings().RegionCount->setValue(2);
-    engine.deviceSettings().Region[0]->setText("0.25,0.25,0.75,0.25,0.75,0.75,0.25,0.75,0.5");
-    engine.deviceSettings().Region[1]->setText("0.9");
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.RegionCount->setValue(2);
+        device.Region[0]->setText("0.25,0.25,0.75,0.25,0.75,0.75,0.25,0.75,0.5");
+        device.Region[1]->setText("0.9");
+    });
     TDisplayContextItem& panel = addPanel(100, 100);
     panel.style.backgroundOpacity = 0;
     panel.regions = {1, 2};
@@ -577,7 +581,7 @@ TEST_F(DisplayOsdTest, MessagesGoToTheRendererWithTokens)
 {
     auto renderer = std::make_shared<OsdTestRenderer>();
     task.osmRenderer = renderer;
-    engine.deviceSettings().id->setValue(3);
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) { device.id->setValue(3); });
     TDisplayContextItem& panel = addPanel(64, 48);
     panel.viewerFlags = 0;
     std::shared_ptr<ViewerItem> item = frame(64, 48);

@@ -19,6 +19,7 @@
 #include "common/media_engine/display_task.h"
 #include "common/media_engine/lens_corrector.h"
 #include "common/media_engine/process_factory_viewer.h"
+#include "common/media_engine/reported_ptz_position.h"
 #include "common/model/devices/device_settings.h"
 
 namespace {
@@ -185,8 +186,10 @@ TEST_F(DisplayTaskTest, DivisorChangeRescalesThePan)
 TEST_F(DisplayTaskTest, PanoramaBandIsOneFifthOfTheWidthCentred)
 {
     DeviceViewerEngine panoramaEngine("", 0, DisplayTask::dewarpingPanelType);
-    panoramaEngine.deviceSettings().DewarpingEnabled->setValue(true);
-    panoramaEngine.deviceSettings().DewarpingAlgorithm->setText("Ryx");
+    panoramaEngine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.DewarpingEnabled->setValue(true);
+        device.DewarpingAlgorithm->setText("Ryx");
+    });
     std::unique_ptr<IBitmapOutput> output = std::make_unique<DisplayTestOutput>(1);
     TDisplayContextItem* panel = nullptr;
     {
@@ -227,10 +230,59 @@ TEST_F(DisplayTaskTest, PanoramaBandIsOneFifthOfTheWidthCentred)
     EXPECT_GT(lit, 1000);
 }
 
+// A live dewarped view looks where the camera's reported PTZ position points (not where its panel was left),
+// with the vertical angle clamped to the view's limits, and the panel keeps the view as drawn; a recorded
+// view keeps its panel's own angles.
+TEST_F(DisplayTaskTest, LiveDewarpedViewTakesTheReportedPtzPositionAndKeepsItClamped)
+{
+    vms_common::kova_core_client::ReportedPtzPosition reported;
+    reported.store({30.0F, 1.0e6F, 2.0F});
+    DeviceViewerEngine recorded("", 0, 2);
+    for (DeviceViewerEngine* viewer : {&engine, &recorded}) {
+        viewer->updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+            device.DewarpingEnabled->setValue(true);
+            device.DewarpingAlgorithm->setText("Ryx");
+            device.DewarpingLocation->setText("Floor");
+        });
+        viewer->processFactory().setPtzPosition(&reported);
+    }
+    TDisplayContextItem& live = addPanel(320, 240);
+    live.panX = -5;
+    live.panY = 7;
+    live.zoom = 1;
+    std::shared_ptr<ViewerItem> item = frame(640, 640);
+    ASSERT_EQ(item->resource->ptzPosition(), &reported);
+    task.process(item);
+    EXPECT_DOUBLE_EQ(live.panX, 30.0);
+    EXPECT_LT(live.panY, 1.0e6);
+    EXPECT_DOUBLE_EQ(live.zoom, 2.0);
+    EXPECT_EQ(task.sourceRect.left, 30);
+    EXPECT_EQ(task.sourceRect.top, static_cast<int32_t>(live.panY));
+
+    std::unique_ptr<IBitmapOutput> output = std::make_unique<DisplayTestOutput>(99);
+    TDisplayContextItem* panel = nullptr;
+    {
+        kova::TWriteLocker writer(*recorded.displayContexts().lock);
+        panel = recorded.displayContexts().add(output, 320, 240);
+    }
+    panel->panX = -5;
+    panel->panY = 7;
+    std::shared_ptr<ViewerItem> picture = recorded.createItem();
+    picture->resource->bitmap()->setFormat(vms_common::graphics::BGR24);
+    picture->resource->bitmap()->resize(640, 640, false);
+    const char encoded = 1;
+    picture->resource->frameStream()->write(&encoded, 1);
+    task.process(picture);
+    EXPECT_DOUBLE_EQ(panel->panX, -5.0);
+    EXPECT_EQ(task.sourceRect.left, -5);
+    EXPECT_EQ(task.sourceRect.top, 7);
+}
+
 TEST_F(DisplayTaskTest, OtherDewarpingViewDrawsNothing)
 {
     DeviceViewerEngine panoramaEngine("", 0, DisplayTask::dewarpingPanelType);
-    panoramaEngine.deviceSettings().DewarpingEnabled->setValue(true);
+    panoramaEngine.updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.DewarpingEnabled->setValue(true); });
     std::unique_ptr<IBitmapOutput> output = std::make_unique<DisplayTestOutput>(1);
     TDisplayContextItem* panel = nullptr;
     {
@@ -305,12 +357,11 @@ TEST_F(DisplayTaskTest, LensCorrectionRunsOnlyWhenTheCameraAsksForIt)
     auto corrector = std::make_shared<DisplayTestCorrector>();
     task.corrector = corrector;
     TDisplayContextItem& panel = addPanel(640, 360);
-    vms_common::kova_core::TDeviceSettings& device = engine.deviceSettings();
-
     task.process(frame(640, 360));
     EXPECT_EQ(corrector->calls, 0) << "coefficient 0, perspective off";
 
-    device.DistortionCoefficient->setValue(-0.00005f);
+    engine.updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.DistortionCoefficient->setValue(-0.00005f); });
     std::shared_ptr<ViewerItem> barrel = frame(640, 360);
     task.process(barrel);
     ASSERT_EQ(corrector->calls, 1);
@@ -321,15 +372,17 @@ TEST_F(DisplayTaskTest, LensCorrectionRunsOnlyWhenTheCameraAsksForIt)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->pixel(0, 0), 0xFF0000u);
 
-    device.DistortionCoefficient->setValue(0.0f);
-    device.PerspectiveCorrectionEnabled->setValue(true);
-    device.PerspectiveCorrectionX1->setValue(0.2f);
-    device.PerspectiveCorrectionY1->setValue(0.3f);
-    device.PerspectiveCorrectionX4->setValue(0.7f);
-    device.PerspectiveCorrectionY4->setValue(0.8f);
-    device.PerspectiveCorrectionZoom->setValue(1.5f);
-    device.PerspectiveCorrectionFrameWidth->setValue(640);
-    device.PerspectiveCorrectionFrameHeight->setValue(360);
+    engine.updateDeviceSettings([](vms_common::kova_core::TDeviceSettings& device) {
+        device.DistortionCoefficient->setValue(0.0f);
+        device.PerspectiveCorrectionEnabled->setValue(true);
+        device.PerspectiveCorrectionX1->setValue(0.2f);
+        device.PerspectiveCorrectionY1->setValue(0.3f);
+        device.PerspectiveCorrectionX4->setValue(0.7f);
+        device.PerspectiveCorrectionY4->setValue(0.8f);
+        device.PerspectiveCorrectionZoom->setValue(1.5f);
+        device.PerspectiveCorrectionFrameWidth->setValue(640);
+        device.PerspectiveCorrectionFrameHeight->setValue(360);
+    });
     task.process(frame(640, 360));
     ASSERT_EQ(corrector->calls, 2);
     EXPECT_TRUE(corrector->settings.perspectiveEnabled);

@@ -158,8 +158,10 @@ protected:
 
     void smoothing(bool on, int32_t bufferMs = 300)
     {
-        engine.deviceSettings().VideoSmoothing->setValue(on);
-        engine.deviceSettings().VideoDisplayBufferTime->setValue(bufferMs);
+        engine.updateDeviceSettings([&](vms_common::kova_core::TDeviceSettings& device) {
+            device.VideoSmoothing->setValue(on);
+            device.VideoDisplayBufferTime->setValue(bufferMs);
+        });
     }
 
     void fire()
@@ -312,7 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MediaOutputTaskTest, LagGuardSkipsAudioWhileTheMeanLagIsTooLong)
 {
     smoothing(false);
-    engine.deviceSettings().CameraRtpTimestamps->setValue(true);
+    engine.updateDeviceSettings(
+        [](vms_common::kova_core::TDeviceSettings& device) { device.CameraRtpTimestamps->setValue(true); });
     auto task = makeTask();
     task->audioEnabled = true;
     engine.setAudioSelected(true);

@@ -58,6 +58,7 @@ std::vector<WireField> livePictureFields()
 
 TEST(ProcessItemAllocation, AWarmPipelineAllocatesNothingPerPicture)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     vms_common::kova_core::TDeviceSettings device;
     device.id->setValue(3);
     vms_common::kova_core::TProcessSettings settings;
@@ -145,6 +146,7 @@ std::vector<WireField> overlayPictureFields()
 
 TEST(ProcessItemAllocation, WarmViewersAllocateNothingWhileDrawing)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     vms_common::kova_core::TDeviceSettings device;
     device.id->setValue(4);
     vms_common::kova_core::TProcessSettings settings;

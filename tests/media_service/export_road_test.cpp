@@ -107,96 +107,161 @@ std::string roadRun(const std::string& program, const std::vector<std::string>& 
     return m::runProgram(program, all) == 0 ? vexor::test::readFile(output) : std::string();
 }
 
+// The clip every camera of a road export records: 50 frames of H.264, an intra frame every tenth.
+std::string roadClip(const std::string& ffmpeg)
+{
+    return m::ffmpegFile(ffmpeg, "road.h264",
+                         {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
+                          "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+}
+
+// A video export through the engine's shared export steps: one export viewer and one store per camera, the
+// requests answered from the clip's frames, and how the export ended.
+class RoadExport {
+public:
+    RoadExport(const std::string& root, const std::vector<int32_t>& devices)
+        : settingsFolder(root + "/Settings/Devices/"), storeFolder(root + "/Store/"),
+          engine(std::make_unique<ClientEngine>(3))
+    {
+        engine->setEnvironment(&vexor::test::capturingEnvironment());
+        engine->audioOutputFactory = [] { return std::make_unique<vexor::test::LiveChainSilence>(); };
+        for (int32_t device : devices) {
+            viewers.push_back(std::make_unique<TDeviceViewer>(13, "", 0));
+            viewers.back()->setServerId(roadServer);
+            vms_common::kova_core::TDeviceSettings settings;
+            settings.id->setValue(device);
+            settings.CameraName->setText("camera " + std::to_string(device));
+            // As the media service does: the viewer's settings and its engine's copy, which its items carry.
+            viewers.back()->applyDeviceSettings(&settings);
+            engine->createTasks(viewers.back().get(), &requests);
+            auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
+            storage->start(device);
+            storage->addDirectory(LocalStorageCtrl::deviceStoreFolder(storeFolder, device));
+            engine->exportStoreTask()->addStore(roadServer, device, std::move(storage));
+            std::filesystem::create_directories(settingsFolder + std::to_string(device));
+            vexor::test::writeFile(settingsFolder + std::to_string(device) + "/Device.ini", settings.toIniText(false));
+        }
+        engine->exportSynchronizer()->setExportFinished([this] { ended(std::string()); });
+        engine->exportSynchronizer()->setExportFailed([this](const std::string& error) { ended(error); });
+    }
+    ~RoadExport()
+    {
+        if (engine) {
+            engine->exportSynchronizer()->setExportFinished(nullptr);
+            engine->exportSynchronizer()->setExportFailed(nullptr);
+        }
+    }
+
+    void start() { engine->exportSynchronizer()->startExport(roadBase - roadStep / 2, roadBase + 49 * roadStep); }
+
+    // Answers the export's requests, each with the clip's first frame after the requested time, as the
+    // recording server would, until `count` were answered; adds the bytes of the frames handed out.
+    ::testing::AssertionResult answer(const m::Frames& frames, int count, uint64_t& bytes)
+    {
+        for (int answered = 0; answered < count; ++answered) {
+            vexor::test::scripted::SentRequest sent;
+            if (!requests.waitPending(sent, std::chrono::seconds(30))) {
+                return ::testing::AssertionFailure() << answered << " answered, then none asked";
+            }
+            if (sent.request.location != 1) {
+                return ::testing::AssertionFailure() << "location " << sent.request.location;
+            }
+            const double t = sent.request.dateTime.value();
+            int k = 0;
+            while (k < 50 && roadBase + k * roadStep <= t + roadStep / 4) {
+                ++k;
+            }
+            if (k >= 50) {
+                return ::testing::AssertionFailure() << "asked past the clip's end";
+            }
+            TDeviceViewer& viewer = *viewers.at(static_cast<size_t>(sent.request.deviceId - 1));
+            TProcessItemViewer* item = viewer.engine()->processFactory().NewSequencedProcessItem();
+            if (item == nullptr) {
+                return ::testing::AssertionFailure() << "no free item";
+            }
+            item->setServerId(roadServer);
+            item->setStreamType(sent.request.streamType);
+            item->setDisplayType(13);
+            item->setRequestNumber(sent.request.requestNumber);
+            TVideoDataStream frame = *frames[static_cast<size_t>(k)];
+            // Stamped as a server stamps recorded pictures: an intra frame with its own time, a predicted one
+            // with its intra frame's (every tenth frame is intra), which the player's frame walk asks for.
+            frame.setTimestamp(roadBase + (k - k % 10) * roadStep);
+            item->setFrameData(frame);
+            item->setFrameTime(kova::TDateTime(roadBase + k * roadStep));
+            bytes += frame.rawSize();
+            std::shared_ptr<ViewerItem> work = ViewerItem::create(item);
+            work->tasks = viewer.engine()->tasks();
+            work->run();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the export reported its end (finished or failed); false after 30 s.
+    bool waitForEnd()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return endSignal_.wait_for(lock, std::chrono::seconds(30), [&] { return !ends_.empty(); });
+    }
+    // Each end reported: "" for finished, else the error.
+    std::vector<std::string> ends()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return ends_;
+    }
+    // Until every item is back from the chains.
+    void waitForItems()
+    {
+        for (const auto& viewer : viewers) {
+            viewer->engine()->processFactory().waitUntilBusyAtMost(0, std::chrono::steady_clock::now() +
+                                                                          std::chrono::seconds(30));
+            EXPECT_EQ(viewer->engine()->processFactory().busyCount(), 0);
+        }
+    }
+
+    const std::string settingsFolder;
+    const std::string storeFolder;
+    std::unique_ptr<ClientEngine> engine;
+    vexor::test::scripted::ScriptedRequests requests;
+    std::vector<std::unique_ptr<TDeviceViewer>> viewers;
+
+private:
+    void ended(const std::string& error)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ends_.push_back(error);
+        endSignal_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable endSignal_;
+    std::vector<std::string> ends_;
+};
+
 TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
     VEXOR_REQUIRE_PROGRAM(ffprobe, "ffprobe");
-    const std::string clip =
-        m::ffmpegFile(ffmpeg, "road.h264",
-                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v", "libx264",
-                       "-preset", "veryfast", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    const std::string clip = roadClip(ffmpeg);
     ASSERT_FALSE(clip.empty());
     const m::Frames frames = m::splitH264(vexor::test::readFile(clip));
     ASSERT_EQ(frames.size(), 50u);
 
     vexor::test::TempDir temp;
-    const std::string settingsFolder = temp.path() + "/Settings/Devices/";
-    const std::string storeFolder = temp.path() + "/Store/";
-    auto engine = std::make_unique<ClientEngine>(3);
-    engine->setEnvironment(&vexor::test::capturingEnvironment());
-    engine->audioOutputFactory = [] { return std::make_unique<vexor::test::LiveChainSilence>(); };
-    vexor::test::scripted::ScriptedRequests requests;
-    std::vector<std::unique_ptr<TDeviceViewer>> viewers;
-    for (int32_t device : {1, 2}) {
-        viewers.push_back(std::make_unique<TDeviceViewer>(13, "", 0));
-        viewers.back()->setServerId(roadServer);
-        vms_common::kova_core::TDeviceSettings settings;
-        settings.id->setValue(device);
-        settings.CameraName->setText("camera " + std::to_string(device));
-        // As the media service does: the viewer's settings and its engine's copy, which its items carry.
-        viewers.back()->applyDeviceSettings(&settings);
-        engine->createTasks(viewers.back().get(), &requests);
-        auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
-        storage->start(device);
-        storage->addDirectory(LocalStorageCtrl::deviceStoreFolder(storeFolder, device));
-        engine->exportStoreTask()->addStore(roadServer, device, std::move(storage));
-        std::filesystem::create_directories(settingsFolder + std::to_string(device));
-        vexor::test::writeFile(settingsFolder + std::to_string(device) + "/Device.ini", settings.toIniText(false));
-    }
-    std::mutex finishMutex;
-    std::condition_variable finishSignal;
-    int finished = 0;
-    engine->exportSynchronizer()->setExportFinished([&] {
-        {
-            std::lock_guard<std::mutex> lock(finishMutex);
-            ++finished;
-        }
-        finishSignal.notify_all();
-    });
-    engine->exportSynchronizer()->startExport(roadBase - roadStep / 2, roadBase + 49 * roadStep);
+    auto road = std::make_unique<RoadExport>(temp.path(), std::vector<int32_t>{1, 2});
+    const std::string& settingsFolder = road->settingsFolder;
+    const std::string& storeFolder = road->storeFolder;
+    std::unique_ptr<ClientEngine>& engine = road->engine;
+    road->start();
 
     // Each camera: the first frame after the start, then one after the other up to the end's frame.
     uint64_t expectedBytes = 0;
-    for (int answered = 0; answered < 100; ++answered) {
-        vexor::test::scripted::SentRequest sent;
-        ASSERT_TRUE(requests.waitPending(sent, std::chrono::seconds(30))) << answered << " answered, then none asked";
-        ASSERT_EQ(sent.request.location, 1);
-        const double t = sent.request.dateTime.value();
-        int k = 0;
-        while (k < 50 && roadBase + k * roadStep <= t + roadStep / 4) {
-            ++k;
-        }
-        ASSERT_LT(k, 50);
-        TDeviceViewer& viewer = *viewers.at(static_cast<size_t>(sent.request.deviceId - 1));
-        TProcessItemViewer* item = viewer.engine()->processFactory().NewSequencedProcessItem();
-        ASSERT_NE(item, nullptr);
-        item->setServerId(roadServer);
-        item->setStreamType(sent.request.streamType);
-        item->setDisplayType(13);
-        item->setRequestNumber(sent.request.requestNumber);
-        TVideoDataStream frame = *frames[static_cast<size_t>(k)];
-        // Stamped as a server stamps recorded pictures: an intra frame with its own time, a predicted one
-        // with its intra frame's (every tenth frame is intra), which the player's frame walk asks for.
-        frame.setTimestamp(roadBase + (k - k % 10) * roadStep);
-        item->setFrameData(frame);
-        item->setFrameTime(kova::TDateTime(roadBase + k * roadStep));
-        expectedBytes += frame.rawSize();
-        std::shared_ptr<ViewerItem> work = ViewerItem::create(item);
-        work->tasks = viewer.engine()->tasks();
-        work->run();
-    }
-    {
-        std::unique_lock<std::mutex> lock(finishMutex);
-        ASSERT_TRUE(finishSignal.wait_for(lock, std::chrono::seconds(30), [&] { return finished > 0; }));
-    }
-    EXPECT_EQ(requests.pendingCount(), 0u);
-    // The store step has every picture once its items are back.
-    for (const auto& viewer : viewers) {
-        viewer->engine()->processFactory().waitUntilBusyAtMost(0, std::chrono::steady_clock::now() +
-                                                                      std::chrono::seconds(30));
-        EXPECT_EQ(viewer->engine()->processFactory().busyCount(), 0);
-    }
-    EXPECT_EQ(finished, 1);
+    ASSERT_TRUE(road->answer(frames, 100, expectedBytes));
+    ASSERT_TRUE(road->waitForEnd());
+    EXPECT_EQ(road->requests.pendingCount(), 0u);
+    // The store step has every picture once its items are back, and the end came after it had them.
+    road->waitForItems();
+    EXPECT_EQ(road->ends(), std::vector<std::string>{""});
     EXPECT_EQ(engine->exportStoreTask()->lastError(), "");
     EXPECT_EQ(engine->exportStoreTask()->bytesWritten(), expectedBytes);
     engine->exportStoreTask()->reset();
@@ -238,7 +303,7 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
 
     // The export folder as the player opens it, through the same engine: the player's request service over
     // the store, the media service's viewers, the store handing its pictures to that media service.
-    viewers.clear();
+    road->viewers.clear();
     LocalStorageCtrl player;
     player.loadStore(settingsFolder, storeFolder);
     EXPECT_EQ(player.deviceCount(), 2);
@@ -337,6 +402,53 @@ TEST(ExportRoad_parser, TwoCameraExportDecodesLikeTheSourceAndOpensInThePlayer)
         viewer.reset();
     }
     engine.reset();
+}
+
+// The disk fills while the pictures are only buffered in the stores (as they are with the stores' usual
+// buffers): every picture was "written", and the last writes, when the stores are finished, fail. The
+// export must end as failed, with the camera and the space left in its error, and leave no store in the
+// export folder; reporting it finished would hand the operator an export without a single frame.
+TEST(ExportRoad_parser, AnExportToADiskThatFillsFailsNamingTheCameraAndLeavesNoStore)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string clip = roadClip(ffmpeg);
+    ASSERT_FALSE(clip.empty());
+    const m::Frames frames = m::splitH264(vexor::test::readFile(clip));
+    ASSERT_EQ(frames.size(), 50u);
+
+    vexor::test::TempDir temp;
+    RoadExport road(temp.path(), {1});
+    {
+        // No file of this process may grow beyond 16 KiB from now on: the clip is larger.
+        vexor::test::ScopedFileSizeLimit full(16384);
+        road.start();
+        uint64_t bytes = 0;
+        ASSERT_TRUE(road.answer(frames, 50, bytes));
+        ASSERT_GT(bytes, 16384u);
+        ASSERT_TRUE(road.waitForEnd());
+        road.waitForItems();
+    }
+    const std::vector<std::string> ends = road.ends();
+    ASSERT_EQ(ends.size(), 1u);
+    const std::string& error = ends[0];
+    EXPECT_NE(error, "") << "reported finished";
+    EXPECT_NE(error.find("Export of camera \"camera 1\" (device 1 of server 5) failed: write failure"),
+              std::string::npos)
+        << error;
+    const std::string folder = LocalStorageCtrl::deviceStoreFolder(road.storeFolder, 1);
+    EXPECT_NE(error.find(" bytes free on " + folder), std::string::npos) << error;
+    EXPECT_EQ(road.engine->exportStoreTask()->lastError(), error);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(road.storeFolder)) {
+        if (entry.is_regular_file()) {
+            left.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(left, std::vector<std::string>()) << "a failed export leaves no store behind";
+    // The player finds no camera there.
+    LocalStorageCtrl player;
+    player.loadStore(road.settingsFolder, road.storeFolder);
+    EXPECT_FALSE(player.deviceSnapshot(1));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(MediaServiceMessages, PositionsGoStraightToTheServiceAndVideoTagsNowhere)
 {
     PtzPosition position{4.0F, 5.0F, 6.0F};
     requests.handler->handlePtzPosition(5, 3, &position);
-    EXPECT_FLOAT_EQ(service.ptzPosition(5, 3)->tilt, 5.0F);
+    EXPECT_FLOAT_EQ(service.ptzPosition(5, 3)->load().tilt, 5.0F);
     requests.handler->handlePtzPosition(5, 3, nullptr);
     vms_common::kova_storage::VideoTag tag;
     requests.handler->handleVideoTag(5, tag, 1);

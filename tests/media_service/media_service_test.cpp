@@ -272,10 +272,18 @@ TEST_F(MediaServiceTest, PtzPositionsAreKeptPerDeviceAndTheDomeSendsThroughTheSe
     std::shared_ptr<TDeviceViewer> viewer = start(5, 3, 1, 0, 1);
     ASSERT_NE(viewer->ptzPosition(), nullptr);
     service.processPtz(5, 3, PtzPosition{1.5F, -2.0F, 3.0F});
-    EXPECT_FLOAT_EQ(viewer->ptzPosition()->pan, 1.5F);
-    EXPECT_FLOAT_EQ(viewer->ptzPosition()->tilt, -2.0F);
-    EXPECT_FLOAT_EQ(viewer->ptzPosition()->zoom, 3.0F);
+    EXPECT_FLOAT_EQ(viewer->ptzPosition()->load().pan, 1.5F);
+    EXPECT_FLOAT_EQ(viewer->ptzPosition()->load().tilt, -2.0F);
+    EXPECT_FLOAT_EQ(viewer->ptzPosition()->load().zoom, 3.0F);
     EXPECT_EQ(service.ptzPosition(5, 3), viewer->ptzPosition());
+    // The viewer's pictures carry it (a live dewarped view takes its angles from it), and the factory knows
+    // its viewer by number.
+    EXPECT_EQ(viewer->engine()->processFactory().ptzPosition(), viewer->ptzPosition());
+    EXPECT_EQ(viewer->engine()->processFactory().viewerNumber(), viewer->viewerNumber());
+    std::shared_ptr<vms_common::kova_core_client::ViewerItem> item = viewer->engine()->createItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->resource->ptzPosition(), viewer->ptzPosition());
+    item.reset();
 
     ASSERT_TRUE(viewer->dome());
     const uint8_t command[3] = {0xA0, 0x01, 0x02};

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,8 +15,10 @@
 #include "common/link_records/requests/stream_requests.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/stream_request_pass.h"
+#include "common/model/devices/device_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
@@ -31,6 +35,20 @@ using vms_common::kova_core_client::TDeviceViewer;
 constexpr int kThreadsViewers = 16;
 constexpr int kThreadsFeeders = 4;
 
+// The 50 pictures of a 2-second H.264 test clip (an intra frame every 10), made by ffmpeg; none when it
+// could not be made.
+vexor::test::media::Frames threadsClipFrames(const std::string& ffmpeg)
+{
+    const std::string clip =
+        vexor::test::media::ffmpegFile(ffmpeg, "threads_320x240.h264",
+                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v",
+                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    if (clip.empty()) {
+        return {};
+    }
+    return vexor::test::media::splitH264(vexor::test::readFile(clip));
+}
+
 // An output that counts the frames it is given (engine threads) for its viewer's device.
 class ThreadsCountingOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
@@ -46,12 +64,7 @@ private:
 TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndViewers)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    const std::string clip =
-        vexor::test::media::ffmpegFile(ffmpeg, "threads_320x240.h264",
-                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "50", "-c:v",
-                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
-    ASSERT_FALSE(clip.empty());
-    const vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+    const vexor::test::media::Frames frames = threadsClipFrames(ffmpeg);
     ASSERT_EQ(frames.size(), 50U);
 
     vexor::test::PostRecorder posts;
@@ -150,6 +163,80 @@ TEST(MediaServiceThreads_slow, SixteenViewersStreamWhileTheUiChangesOutputsAndVi
     }
     viewers.clear();
     EXPECT_TRUE(service.viewers().empty());
+}
+
+// The UI thread applies a camera's settings again and again (name, RTP time stamps, smoothing, dewarping and
+// lens values: what the chain's steps read per picture) while its live viewer streams through the real chain.
+// Meant for the thread sanitizer: the steps must never read a record the UI thread is rewriting.
+TEST(MediaServiceThreads, DeviceSettingsAppliedWhileALiveChainStreams)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const vexor::test::media::Frames frames = threadsClipFrames(ffmpeg);
+    ASSERT_EQ(frames.size(), 50U);
+
+    vexor::test::PostRecorder posts;
+    vexor::test::RecordingRequestService requests;
+    requests.addDevice(5, 1);
+    vexor::test::LiveChainEngine engine(3);
+    ClientMediaService service(engine, 0, requests);
+    std::atomic<int> drawn{0};
+    vms_common::kova_core::StreamRequest request;
+    request.serverId = 5;
+    request.deviceId = 1;
+    request.displayType = 1;
+    request.bitmapOutput = std::make_unique<ThreadsCountingOutput>(1, &drawn);
+    request.width = 320;
+    request.height = 240;
+    std::shared_ptr<TDeviceViewer> viewer = service.start(request);
+    ASSERT_TRUE(viewer);
+
+    std::atomic<bool> stop{false};
+    std::mutex fedMutex;
+    std::condition_variable fedSignal;
+    int fed = 0;  // Guarded by fedMutex.
+    std::thread feeder([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            if (vexor::test::feedLiveChain(*viewer->engine(), *frames[static_cast<size_t>(i % 50)], i)) {
+                std::lock_guard<std::mutex> lock(fedMutex);
+                ++fed;
+                fedSignal.notify_all();
+            }
+        }
+    });
+    constexpr int applied = 200;
+    int seen = 0;
+    for (int i = 0; i < applied; ++i) {
+        {
+            // Each change while pictures are on their way: at least one more since the last.
+            std::unique_lock<std::mutex> lock(fedMutex);
+            if (!fedSignal.wait_for(lock, std::chrono::seconds(30), [&] { return fed > seen; })) {
+                ADD_FAILURE() << "no picture fed before change " << i;
+                break;
+            }
+            seen = fed;
+        }
+        vms_common::kova_core::TDeviceSettings settings;
+        settings.id->setValue(1);
+        settings.CameraName->setText("camera " + std::to_string(i));
+        settings.CameraRtpTimestamps->setValue(i % 2 == 0);
+        settings.VideoSmoothing->setValue(i % 3 == 0);
+        settings.DewarpingEnabled->setValue(i % 4 == 0);
+        settings.DistortionCoefficient->setValue(i % 5 == 0 ? -0.00005f : 0.0f);
+        settings.PerspectiveCorrectionEnabled->setValue(i % 6 == 0);
+        viewer->applyDeviceSettings(&settings);
+    }
+    stop = true;
+    feeder.join();
+    EXPECT_GE(seen, applied);
+    // A picture made now carries the last settings applied.
+    std::shared_ptr<vms_common::kova_core_client::ViewerItem> last = viewer->engine()->createItem();
+    if (last) {
+        EXPECT_EQ(last->resource->text(), last->resource->device()->getDisplayName());
+        EXPECT_EQ(last->resource->device()->CameraName->getText(), "camera 199");
+    }
+    EXPECT_EQ(viewer->engine()->deviceSettings()->CameraName->getText(), "camera 199");
+    last.reset();
+    viewer.reset();
 }
 
 }  // namespace

@@ -561,6 +561,8 @@ TEST_F(RecordedRoad_peer, AnswerOfASupersededRequestIsDropped)
     // A seek before the start's answer came: that answer is stale.
     sync()->setPlaybackDateTime(kova::TDateTime(recAt(1000)), "", 2);
     ASSERT_TRUE(script.waitForRequests(2, 10s));
+    auto& factory = viewers.back()->engine()->processFactory();
+    const int64_t handedOut = factory.sequenceCounter();
     ASSERT_TRUE(answer(recMjpeg));
     ASSERT_TRUE(answer(recMjpeg));
     // The seek's picture is the first shown: the one at 1000 ms, frame 22; the stale frame 0 never was.
@@ -568,6 +570,10 @@ TEST_F(RecordedRoad_peer, AnswerOfASupersededRequestIsDropped)
     EXPECT_EQ(panel->shown(mjpegFrames()).front(), 22);
     EXPECT_EQ(script.requests()[1].requestNumber, 1);
     EXPECT_NEAR(script.requests()[1].time, recAt(1000), recTolerance);
+    // The stale answer took no work item from the viewer's pool (a burst of commands whose answers all come
+    // would else empty it, and the answer still awaited would find none): answers are handled in order, so
+    // the start's was handled before the seek's, which took the one item handed out.
+    EXPECT_EQ(factory.sequenceCounter(), handedOut + 1);
 }
 
 TEST_F(RecordedRoad_peer, ReversingRestartsFromThePosition)
@@ -607,6 +613,95 @@ TEST_F(RecordedRoad_peer, ReversingRestartsFromThePosition)
     EXPECT_NEAR(script.requests().back().time, recAt(160), recTolerance);
     ASSERT_TRUE(panel->waitFor(4));
     EXPECT_EQ(panel->shown(mjpegFrames()), (std::vector<int>{0, 1, 2, 1}));
+}
+
+// Backward through an H.264 recording: a predicted picture cannot be shown (the frames it depends on come
+// later), so each group is reached through its intra frame, and the step back starts at the frame before
+// that intra frame. Asked again from the intra frame's own time, the same intra frame would come back for
+// ever and the position would never move.
+TEST_F(RecordedRoad_peer, ReverseH264StepsFromIntraFrameToIntraFrameBackToTheStart)
+{
+    RecRoadPanel* panel = open(recH264);
+    ASSERT_TRUE(panel);
+    script.setHolding(true);
+    sync()->setSpeed(6);
+    sync()->startPlayback();
+    sync()->dateTimeChanged = [this](const kova::TDateTime& t) { reported.add(t.value()); };
+    sync()->playingChanged = [this](bool on) { playing.add(on); };
+    // Forward to frame 23 (1020 ms), a predicted frame of the group of frame 20.
+    for (int i = 0; i < 24; ++i) {
+        ASSERT_TRUE(answer(recH264)) << i;
+    }
+    ASSERT_TRUE(reported.waitFor([](const std::vector<double>& v) { return v.size() >= 24; }));
+    ASSERT_NEAR(sync()->playbackDateTime().value(), recAt(1020), recTolerance);
+    ASSERT_TRUE(script.waitForRequests(25, 10s));
+    // The forward pictures are drawn (the output step keeps the last one) before the counting starts.
+    viewers.back()->engine()->processFactory().waitUntilBusyAtMost(1, std::chrono::steady_clock::now() + 20s);
+    const size_t forwardShown = panel->shown(h264Frames()).size();
+
+    script.setHolding(false);
+    sync()->setSpeed(-6);
+    // The forward run's last request is answered late, and dropped.
+    ASSERT_TRUE(script.answerNext(recH264));
+    ASSERT_TRUE(playing.waitFor([](const std::vector<bool>& v) { return !v.empty() && !v.back(); }))
+        << describeRequests();
+
+    // Back from 1020 ms: the picture before (frame 22, predicted) leads to its intra frame (20, 900 ms),
+    // shown; from the frame before it (19) to intra frame 10; then to intra frame 0; before it there is
+    // nothing, and playback ends.
+    struct Asked {
+        int32_t location;
+        double ms;
+    };
+    const Asked expected[] = {{0, 1020}, {2, 900}, {2, 860}, {2, 500}, {2, 460}, {2, 100}};
+    const std::vector<RecordingScript::Request> sent = script.requests();
+    ASSERT_EQ(sent.size(), 25u + std::size(expected) + 1) << describeRequests();
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(sent[25 + i].location, expected[i].location) << i;
+        EXPECT_NEAR(sent[25 + i].time, recAt(expected[i].ms), recTolerance) << i;
+    }
+    EXPECT_EQ(sent.back().time, 0.0);
+    const std::vector<double> positions = reported.values();
+    ASSERT_EQ(positions.size(), 24u + 3);
+    EXPECT_NEAR(positions[24], recAt(900), recTolerance);
+    EXPECT_NEAR(positions[25], recAt(500), recTolerance);
+    EXPECT_NEAR(positions[26], recAt(100), recTolerance);
+    // The panel shows intra frames only, going back (the output step may skip one while busy).
+    viewers.back()->engine()->processFactory().waitUntilBusyAtMost(1, std::chrono::steady_clock::now() + 20s);
+    const std::vector<int> all = panel->shown(h264Frames());
+    const std::vector<int> backward(all.begin() + static_cast<std::ptrdiff_t>(forwardShown), all.end());
+    EXPECT_FALSE(backward.empty());
+    for (size_t i = 0; i < backward.size(); ++i) {
+        EXPECT_EQ(backward[i] % 10, 0) << ::testing::PrintToString(backward);
+        EXPECT_TRUE(i == 0 || backward[i] < backward[i - 1]) << ::testing::PrintToString(backward);
+    }
+}
+
+// Speed 0 has no direction: it is no playing. Set while playing it stops playback; a start at speed 0
+// asks for nothing.
+TEST_F(RecordedRoad_peer, SpeedZeroStopsPlaybackAndStartsNothing)
+{
+    ASSERT_TRUE(open(recH264));
+    sync()->playingChanged = [this](bool on) { playing.add(on); };
+    script.setHolding(true);
+    sync()->setSpeed(6);
+    sync()->startPlayback();
+    ASSERT_TRUE(answer(recH264));
+    ASSERT_TRUE(script.waitForRequests(2, 10s));
+    sync()->setSpeed(0);
+    EXPECT_FALSE(sync()->playing());
+    ASSERT_TRUE(playing.waitFor([](const std::vector<bool>& v) { return !v.empty() && !v.back(); }));
+    EXPECT_EQ(sync()->speed(), 0);
+
+    sync()->startPlayback();
+    EXPECT_FALSE(sync()->playing());
+    // The next request is the seek's: the start sent none.
+    sync()->setPlaybackDateTime(kova::TDateTime(recAt(500)), "", 2);
+    ASSERT_TRUE(script.waitForRequests(3, 10s));
+    const std::vector<RecordingScript::Request> sent = script.requests();
+    ASSERT_EQ(sent.size(), 3u) << describeRequests();
+    EXPECT_EQ(sent[2].location, 2);
+    EXPECT_NEAR(sent[2].time, recAt(500), recTolerance);
 }
 
 TEST_F(RecordedRoad_peer, SpeedNineClampsToSixOnH264)

@@ -35,7 +35,7 @@ std::string crashHelperPath()
     return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "storage_writer_helper").string();
 }
 
-// One "frame <k> <code> <index error> <data error> <block id>" line of the helper.
+// One "frame <k> <code> <index error> <data error> <block id>" line of the helper; only whole lines count.
 struct CrashFrameLine {
     long long frame = -1;
     int code = 0;
@@ -49,6 +49,10 @@ std::vector<CrashFrameLine> crashFrameLines(const std::string& output)
     std::vector<CrashFrameLine> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
+        if (in.eof()) {
+            // No line break: the read before the kill ended inside this line, whose rest was never read.
+            break;
+        }
         if (line.rfind("frame ", 0) != 0) {
             continue;
         }
@@ -165,6 +169,46 @@ TEST_F(StorageCrash_slow, AWriterKilledAtAnyMomentLeavesAConsistentStore)
     }
     EXPECT_GT(lastChecked, 0);
     EXPECT_GT(deletions, 0) << "no run reached the deletion of old blocks";
+}
+
+// The one moment a kill -9 used to leave a stream half made: after the first of its two files was created
+// and before the second. The preloaded shim kills the writer exactly there, at the first audio stream of
+// its recording; the store must still be whole (an index without entries is an empty stream), and the
+// recording goes on in the next run.
+TEST_F(StorageCrash_slow, AKillBetweenAStreamsTwoFilesLeavesAnEmptyStream)
+{
+    ASSERT_TRUE(fs::exists(VEXOR_KILL_SHIM)) << VEXOR_KILL_SHIM;
+    {
+        PeerProcess writer(helper_, {"record", store_, "0", "300000", "4", "300"},
+                           {std::string("LD_PRELOAD=") + VEXOR_KILL_SHIM, "VEXOR_KILL_AT_SECOND_FILE=Audio"});
+        ASSERT_TRUE(writer.started());
+        // Never printed: the helper ends, killed at the audio stream's second file, before it is done.
+        EXPECT_EQ(writer.waitForLine("done", 60s), "") << writer.output();
+    }
+    // The window was hit: one file of an audio pair lies there without the other.
+    int lone = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(store_)) {
+        const std::string path = entry.path().string();
+        for (const auto& [own, other] : {std::pair<std::string, std::string>{".Audio.index", ".Audio.data"},
+                                         std::pair<std::string, std::string>{".Audio.data", ".Audio.index"}}) {
+            if (path.size() > own.size() && path.compare(path.size() - own.size(), own.size(), own) == 0 &&
+                !fs::exists(path.substr(0, path.size() - own.size()) + other)) {
+                ++lone;
+            }
+        }
+    }
+    EXPECT_EQ(lone, 1);
+    const CrashCheck first = check(store_);
+    EXPECT_TRUE(first.problems.empty()) << crashJoin(first.problems);
+    EXPECT_GT(first.frames, 0);
+
+    PeerProcess again(helper_, {"record", store_, "0", "300000", "4", "100"});
+    ASSERT_TRUE(again.started());
+    ASSERT_NE(again.waitForLine("done", 60s), "") << again.output();
+    again.stop();
+    const CrashCheck second = check(store_);
+    EXPECT_TRUE(second.problems.empty()) << crashJoin(second.problems);
+    EXPECT_GT(second.frames, first.frames);
 }
 
 TEST_F(StorageCrash_slow, AFileSizeLimitFailsWritesWithEfbigAndRecordingGoesOnInANewBlock)

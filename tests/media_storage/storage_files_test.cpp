@@ -129,9 +129,10 @@ TEST(StorageOutput, AnExistingFileIsLeftAloneAndReportedAsAPathError)
     EXPECT_FALSE(exists(block + ".Video.index")) << "no index beside a data file that is not ours";
 }
 
-TEST(StorageOutput, ADataFileWhoseIndexCannotBeMadeIsRemovedAgain)
+TEST(StorageOutput, NoDataFileIsMadeWhenTheIndexCannotBe)
 {
-    // The two files of a stream exist together or not at all, whichever of the two fails.
+    // The two files of a stream exist together or not at all, whichever of the two fails; the index comes
+    // first.
     vexor::test::TempDir dir;
     const std::string block = dir.path() + "/KVR20230115-123045678";
     writeBytes(block + ".Video.index", "someone else's");

@@ -4,11 +4,9 @@
 #include "common/system/datetime/date_time.h"
 #include "tests/common/test_support.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -171,24 +169,6 @@ ScopedKeyFile::ScopedKeyFile(const std::string& folder, bool withSite) : path_(f
     writeBytes(path_, crypto::keyFileText(content));
     chmod(path_.c_str(), 0600);
     crypto::setKeyFilePath(path_);
-}
-
-ScopedFileSizeLimit::ScopedFileSizeLimit(uint64_t bytes)
-{
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    previousSoft_ = limit.rlim_cur;
-    previousHard_ = limit.rlim_max;
-    limit.rlim_cur = static_cast<rlim_t>(bytes);
-    setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-ScopedFileSizeLimit::~ScopedFileSizeLimit()
-{
-    rlimit limit{static_cast<rlim_t>(previousSoft_), static_cast<rlim_t>(previousHard_)};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, previousHandler_);
 }
 
 ScopedKeyFile::~ScopedKeyFile()

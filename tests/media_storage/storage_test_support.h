@@ -2,6 +2,8 @@
 // the encrypted "Blur" stream needs.
 #pragma once
 
+#include "tests/common/test_support.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -49,20 +51,7 @@ std::vector<std::pair<std::string, std::string>> treeContents(const std::string&
 constexpr uint64_t kKey = (uint64_t{2} << 32) | 1;
 constexpr uint64_t kDelta = uint64_t{2} << 32;
 
-// A file size limit for the test's own process (writes beyond it fail with EFBIG, SIGXFSZ ignored) for
-// the life of the object.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(uint64_t bytes);
-    ~ScopedFileSizeLimit();
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    uint64_t previousSoft_ = 0;
-    uint64_t previousHard_ = 0;
-    void (*previousHandler_)(int) = nullptr;
-};
+using ScopedFileSizeLimit = vexor::test::ScopedFileSizeLimit;
 
 // A key file with both sets for the life of the object (the previous key file path comes back after).
 class ScopedKeyFile {

@@ -55,6 +55,7 @@ void feedChunked(TNVPacketParser& parser, const std::vector<uint8_t>& bytes)
 
 TEST(NvPacketAllocation, CounterSeesAllocationsOfItsThread)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     vexor::test::AllocationCounter counter;
     auto* value = new std::vector<int>(100);
     delete value;
@@ -68,6 +69,7 @@ TEST(NvPacketAllocation, CounterSeesAllocationsOfItsThread)
 
 TEST(NvPacketAllocation_parser, FramingAndParsingAllocateNothingOnceWarm)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     const auto bytes = trafficBytes();
     size_t delivered = 0;
     uint32_t sum = 0;
@@ -92,6 +94,7 @@ TEST(NvPacketAllocation_parser, FramingAndParsingAllocateNothingOnceWarm)
 
 TEST(NvPacketAllocation, PooledPacketsAllocateNothingOnceWarm)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     NVPacketFactory factory(4);
     const int32_t value = 7;
     auto build = [&](bool takeStream) {
@@ -163,6 +166,7 @@ TEST(NvPacketAllocation, PacketWhoseStreamWasTakenGetsAPooledOne)
 
 TEST(NvPacketAllocation_parser, AsioParserAllocatesNothingOnItsExecutorOnceWarm)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     vms_common::core::AsioWorker worker("NvPacketAlloc");
     size_t delivered = 0;
     auto parser =
@@ -184,6 +188,7 @@ TEST(NvPacketAllocation_parser, AsioParserAllocatesNothingOnItsExecutorOnceWarm)
 
 TEST(NvPacketAllocation_parser, ParserThreadQueuesChunksWithoutAllocatingOnceWarm)
 {
+    VEXOR_REQUIRE_COUNTING_NEW();
     // Far more chunks than one block of a node-based queue holds, so such a queue would allocate.
     constexpr int kChunks = 300;
     std::mutex mutex;

@@ -4,11 +4,11 @@
 // in lastError.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "common/media/decoders/video_decoder_set.h"
@@ -212,32 +212,76 @@ TEST_F(ExportStoreTaskTest, RefusedWritesAreNotCountedAndSetLastError)
     }
 }
 
-// The file-size limit stands in for a full disk: the write that meets it fails with EFBIG, as a full
-// disk fails with ENOSPC, and the export must say so instead of counting the frames.
-TEST_F(ExportStoreTaskTest, FullDiskSetsLastError)
+// Every file below a folder (the day folders of the blocks included).
+std::vector<std::string> storeTestFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// The file-size limit stands in for a full disk: the write that meets it fails with EFBIG, as a full disk
+// fails with ENOSPC. A write the store makes at once (no buffer) fails in process: the camera's store
+// takes nothing more, the failure callback hears the error, and finishing the stores reports it and
+// leaves nothing of the export behind. With the stores' usual buffers every picture is only buffered
+// (that counts as written) and the disk is first met when the stores are finished: that must fail the
+// same way instead of losing every frame unseen.
+TEST_F(ExportStoreTaskTest, FullDiskEndsTheExportWithTheCameraAndTheFreeSpaceAndLeavesNoFiles)
+{
+    for (const bool buffered : {false, true}) {
+        SCOPED_TRACE(buffered ? "buffered" : "written at once");
+        const std::string folder = temp.file(buffered ? "buffered" : "unbuffered");
+        ExportStoreTask task;
+        std::vector<std::string> heard;
+        task.onFailed = [&](const std::string& error) { heard.push_back(error); };
+        std::unique_ptr<storage::DeviceDataStorage> store = exportStorage(folder, storeTestDevice);
+        if (!buffered) {
+            store->setVideoBufferMegabytes(0);
+        }
+        task.addStore(storeTestServer, storeTestDevice, std::move(store), "Gate");
+        std::string error;
+        {
+            vexor::test::ScopedFileSizeLimit limit(16384);
+            for (int k = 0; k < 400 && heard.empty(); ++k) {
+                task.process(picture(k));
+            }
+            error = task.finishStores();
+        }
+        if (buffered) {
+            EXPECT_TRUE(heard.empty()) << "the pictures were only buffered";
+        } else {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0], error);
+        }
+        EXPECT_NE(error.find("Export of camera \"Gate\" (device 11 of server 3) failed: write failure"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("data file error: " + std::to_string(EFBIG)), std::string::npos) << error;
+        EXPECT_NE(error.find(" bytes free on " + folder), std::string::npos) << error;
+        EXPECT_EQ(task.lastError(), error);
+        EXPECT_EQ(storeTestFiles(folder), std::vector<std::string>()) << "a failed export leaves no store";
+        // A picture after the end is not written.
+        task.process(picture(401));
+        EXPECT_EQ(storeTestFiles(folder), std::vector<std::string>());
+    }
+}
+
+// The stores that took every picture finish whole: what they buffered is on disk after finishStores.
+TEST_F(ExportStoreTaskTest, FinishedStoresHoldEveryBufferedPicture)
 {
     ExportStoreTask task;
-    std::unique_ptr<storage::DeviceDataStorage> store = exportStorage(temp.file("full"), storeTestDevice);
-    store->setVideoBufferMegabytes(0);
-    task.addStore(storeTestServer, storeTestDevice, std::move(store));
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16384;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int k = 0;
-    for (; k < 400 && task.lastError().empty(); ++k) {
+    task.addStore(storeTestServer, storeTestDevice, exportStorage(temp.file("whole"), storeTestDevice));
+    for (int k = 0; k < 9; ++k) {
         task.process(picture(k));
     }
-    const std::string error = task.lastError();
-    const uint64_t written = task.bytesWritten();
-    task.reset();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    EXPECT_LT(k, 400);
-    EXPECT_NE(error.find("write failure"), std::string::npos) << error;
-    EXPECT_GT(written, 0u);
+    EXPECT_EQ(task.finishStores(), "");
+    EXPECT_EQ(task.lastError(), "");
+    EXPECT_EQ(readExport(temp.file("whole"), storeTestDevice).video.size(), 9u);
 }
 
 }  // namespace

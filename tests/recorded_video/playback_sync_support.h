@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -279,6 +280,10 @@ public:
     }
 
     std::vector<Sent> sent;
+    // Answers lost because their viewer had no free item.
+    std::atomic<int> lostAnswers{0};
+    // Off: every answer takes an item, as one made before its request was superseded (still on its way).
+    void setAnswersFiltered(bool filtered) { filtered_ = filtered; }
 
 private:
     struct Camera {
@@ -301,9 +306,20 @@ private:
         return true;
     }
 
+    // A work item for an answer, as the media service makes it: none for an answer the chain no longer
+    // wants (it takes no item), and none when the viewer has no free item (the answer is lost then).
     std::shared_ptr<ViewerItem> makeItem(const Camera& camera, int64_t requestNumber)
     {
+        for (const std::shared_ptr<ViewerTask>& task : camera.chain) {
+            if (filtered_ && task && !task->wantsAnswer(requestNumber)) {
+                return {};
+            }
+        }
         std::shared_ptr<ViewerItem> item = camera.viewer->engine()->createItem();
+        if (!item) {
+            lostAnswers.fetch_add(1);
+            return item;
+        }
         item->tasks = camera.chain;
         item->resource->setRequestNumber(requestNumber);
         return item;
@@ -319,6 +335,9 @@ private:
         const Camera& camera = cameras_.at(request.deviceId);
         const RecordedFrame& frame = camera.frames[static_cast<size_t>(index)];
         std::shared_ptr<ViewerItem> item = makeItem(camera, request.requestNumber);
+        if (!item) {
+            return;
+        }
         vms_common::graphics::TVideoDataStream& stream = *item->resource->frameStream();
         stream.setFrameType(frame.frameType);
         // The header's time stamp: the picture's own for intra frames, else its intra frame's.
@@ -347,6 +366,9 @@ private:
     {
         const Camera& camera = cameras_.at(request.deviceId);
         std::shared_ptr<ViewerItem> item = makeItem(camera, request.requestNumber);
+        if (!item) {
+            return;
+        }
         item->resource->frameStream()->setFrameType(0);
         item->resource->setNextFrameTime(kova::TDateTime(nextFrameTime));
         item->run();
@@ -354,6 +376,7 @@ private:
 
     std::mutex mutex_;
     std::map<int32_t, Camera> cameras_;
+    std::atomic<bool> filtered_{true};
 };
 
 // True once everything posted to the strand before the call has run (at most 10 s).
@@ -375,11 +398,8 @@ inline std::unique_ptr<TDeviceViewer> makePlaybackViewer(int32_t displayType, ui
     viewer->setPlaybackGroup(playbackGroup);
     viewer->setPlaybackStreamType(streamType);
     // The engine's copy of the settings, which the media service fills from the server's device list.
-    vms_common::kova_core::TDeviceSettings& engineSettings = viewer->engine()->deviceSettings();
-    {
-        kova::TWriteLocker writer(*engineSettings.lock);
-        engineSettings.id->setValue(deviceId);
-    }
+    viewer->engine()->updateDeviceSettings(
+        [deviceId](vms_common::kova_core::TDeviceSettings& settings) { settings.id->setValue(deviceId); });
     return viewer;
 }
 

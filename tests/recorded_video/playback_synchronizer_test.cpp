@@ -256,6 +256,38 @@ INSTANTIATE_TEST_SUITE_P(Speeds, PlaybackSyncPace,
                                            PaceCase{4, 40, {10}}, PaceCase{5, 40, {5}}, PaceCase{6, 40, {}},
                                            PaceCase{2, 5000, {1000}}, PaceCase{3, 5000, {}}));
 
+// While a release waits for its time, the answers of superseded requests (seeks and steps come faster than
+// the server answers) are dropped at once: parked behind the release each would hold one of the viewer's
+// items, and a burst of commands empties the pool, so that the current answer finds no item.
+TEST_F(PlaybackSync, StaleAnswersHoldNoItemWhileAReleaseIsDelayed)
+{
+    addCamera(1, pb::recordedFrames(at(100), 40, 40, 1));
+    // Answers that took their items before their requests were superseded (the media service gives none to
+    // an answer already superseded when it arrives).
+    recording.setAnswersFiltered(false);
+    sync->setSpeed(1);
+    sync->startPlayback();
+    ASSERT_TRUE(recording.answer(1));
+    ASSERT_TRUE(recording.answer(1));
+    ASSERT_EQ(clock->delays, std::vector<int64_t>{80});
+    // Seek after seek: each one's request supersedes the one before.
+    for (int i = 0; i < 20; ++i) {
+        sync->setPlaybackDateTime(kova::TDateTime(at(100 + 40 * (i + 3))), "", 2);
+    }
+    auto& factory = viewers[0]->engine()->processFactory();
+    const int32_t busyBefore = factory.busyCount();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(recording.answer(1)) << i;
+    }
+    EXPECT_EQ(factory.busyCount(), busyBefore);
+    // The last seek's own answer still waits its turn behind the release, and then shows.
+    ASSERT_TRUE(recording.answer(1));
+    EXPECT_EQ(recording.lostAnswers.load(), 0);
+    clock->advance(80);
+    ASSERT_GE(log->shown().size(), 3u);
+    EXPECT_NEAR(log->shown().back().second, at(100 + 40 * 22), playbackTolerance);
+}
+
 TEST_F(PlaybackSync, FrameWalkFromTheIntraFrameShowsOnlyTheWantedFrame)
 {
     // Intra frames at 0 and 200 ms, predicted frames between, 40 ms apart.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -272,7 +273,7 @@ TEST(EventClipClient_peer, WholePartDownloadHandsOutPartZerosPath)
     const clips::ClipResult result = link.clips().downloadClip(42, path);
     EXPECT_EQ(result.code, 0);
     const std::string file = clipTestStreamText(path);
-    EXPECT_EQ(file, clips::clipPartFolder() + "/VexorClip42_part0.mp4");
+    EXPECT_EQ(file, clips::clipPartFileName(link.session->ServerId(), 42, 0));
     EXPECT_EQ(path.position(), 0u);
     EXPECT_EQ(clipTestFile(file), "abcdefg");
 }
@@ -298,9 +299,10 @@ TEST(EventClipClient_peer, ChunkedDownloadOverTwoPartsAsksForTheNextPart)
     const clips::ClipResult result = link.clips().downloadClip(50, path);
     EXPECT_EQ(result.code, 0);
     EXPECT_EQ(result.text, "Ok");
-    EXPECT_EQ(clipTestStreamText(path), clips::clipPartFileName(50, 0));
-    EXPECT_EQ(clipTestFile(clips::clipPartFileName(50, 0)), "p0ap0b");
-    EXPECT_EQ(clipTestFile(clips::clipPartFileName(50, 1)), "p1");
+    const uint64_t server = link.session->ServerId();
+    EXPECT_EQ(clipTestStreamText(path), clips::clipPartFileName(server, 50, 0));
+    EXPECT_EQ(clipTestFile(clips::clipPartFileName(server, 50, 0)), "p0ap0b");
+    EXPECT_EQ(clipTestFile(clips::clipPartFileName(server, 50, 1)), "p1");
     EXPECT_EQ(link.server.received(clips::kCommandNextPartChunked).size(), 1u);
     EXPECT_TRUE(link.server.received(clips::kCommandDownloadClip).empty());
 }
@@ -338,6 +340,72 @@ TEST(EventClipClient_peer, ChunksThatStopEndTheDownloadWithNoResponse)
     TRyxMemoryStream path;
     EXPECT_EQ(link.clips().downloadClip(61, path).code, -4);
     EXPECT_EQ(path.size(), 0u);
+}
+
+// The descriptors of this process open on files of the clip-part folder, read from /proc/self/fd.
+int clipTestOpenParts()
+{
+    const std::string folder = clips::clipPartFolder() + "/";
+    int open = 0;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind(folder, 0) == 0) {
+            ++open;
+        }
+    }
+    return open;
+}
+
+// A download whose chunks stop ends with "no response"; the part written so far must not stay open until
+// the session goes (one descriptor per abandoned download).
+TEST(EventClipClient_peer, AbandonedChunkedDownloadsCloseTheirPartFiles)
+{
+    ClipLinkFixture link(true);
+    link.clips().setReplyTimeout(std::chrono::milliseconds(300));
+    // The folder is made (and held by a descriptor of its own) at its first use.
+    ASSERT_FALSE(clips::clipPartFolder().empty());
+    constexpr uint64_t firstClip = 1100;
+    for (uint64_t clip = firstClip; clip < firstClip + 10; ++clip) {
+        link.server.on(clips::kCommandDownloadClipChunked, {{RecordingServerClips::chunk(clip, 0, "begun", false)}});
+        TRyxMemoryStream path;
+        EXPECT_EQ(link.clips().downloadClip(clip, path).code, -4) << clip;
+    }
+    // Only the part files count: the session's own descriptors (connections, timers) come and go with the
+    // link under load.
+    EXPECT_EQ(clipTestOpenParts(), 0);
+    // The downloads did get as far as their first chunk: its bytes are in the part file.
+    EXPECT_EQ(clipTestFile(clips::clipPartFileName(link.session->ServerId(), firstClip + 9, 0)), "begun");
+}
+
+// Two recording servers number their clips apart, so both may have a clip 42: each download keeps its own
+// part file, whole parts and chunks alike.
+TEST(EventClipClient_peer, ClipsOfOneIdFromTwoServersKeepTheirOwnParts)
+{
+    for (const bool chunked : {false, true}) {
+        ClipLinkFixture first(chunked);
+        ClipLinkFixture second(chunked);
+        first.session->serverId = 0x1001;
+        second.session->serverId = 0x2002;
+        std::vector<std::string> paths;
+        for (ClipLinkFixture* link : {&first, &second}) {
+            const std::string bytes = "of server " + std::to_string(link->session->ServerId());
+            if (chunked) {
+                link->server.on(clips::kCommandDownloadClipChunked,
+                                {{RecordingServerClips::downloadStatus(42, 0, 1, 0),
+                                  RecordingServerClips::chunk(42, 0, bytes, true)}});
+            } else {
+                link->server.on(clips::kCommandDownloadClip, {{RecordingServerClips::downloadStatus(42, 0, 1, 0),
+                                                               RecordingServerClips::wholePart(42, 0, {bytes})}});
+            }
+            TRyxMemoryStream path;
+            ASSERT_EQ(link->clips().downloadClip(42, path).code, 0) << chunked;
+            paths.push_back(clipTestStreamText(path));
+        }
+        ASSERT_NE(paths[0], paths[1]) << chunked;
+        EXPECT_EQ(clipTestFile(paths[0]), "of server 4097") << chunked;
+        EXPECT_EQ(clipTestFile(paths[1]), "of server 8194") << chunked;
+    }
 }
 
 TEST(EventClipClient_peer, StatusWithAnErrorEndsTheDownloadAtOnce)

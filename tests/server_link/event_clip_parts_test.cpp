@@ -63,7 +63,7 @@ TEST(EventClipParts, FilesLieInAPrivateFolder)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(info.st_uid, ::getuid());
-    EXPECT_EQ(clips::clipPartFileName(42, 1), folder + "/VexorClip42_part1.mp4");
+    EXPECT_EQ(clips::clipPartFileName(7, 42, 1), folder + "/VexorClip7_42_part1.mp4");
 }
 
 TEST(EventClipParts_parser, WholePartIsCutToItsSize)
@@ -73,9 +73,9 @@ TEST(EventClipParts_parser, WholePartIsCutToItsSize)
     data.partIndex = 1;
     EXPECT_EQ(clips::readClipPart(partTestWhole(501, 7, 0, {"abcd", "efgh", "ijkl"}), data), 0);
     EXPECT_EQ(data.clipId, 501u);
-    EXPECT_EQ(vexor::test::readFile(clips::clipPartFileName(501, 1)), "abcdefg");
+    EXPECT_EQ(vexor::test::readFile(clips::clipPartFileName(0, 501, 1)), "abcdefg");
     EXPECT_EQ(data.partFiles,
-              (std::vector<std::string>{clips::clipPartFileName(501, 0), clips::clipPartFileName(501, 1)}));
+              (std::vector<std::string>{clips::clipPartFileName(0, 501, 0), clips::clipPartFileName(0, 501, 1)}));
 }
 
 TEST(EventClipParts_parser, FailedPartWritesNothingButListsTheParts)
@@ -83,7 +83,7 @@ TEST(EventClipParts_parser, FailedPartWritesNothingButListsTheParts)
     clips::ClipData data;
     data.partCount = 3;
     EXPECT_EQ(clips::readClipPart(partTestWhole(502, 4, -1, {"abcd"}), data), -1);
-    EXPECT_NE(::access(clips::clipPartFileName(502, 0).c_str(), F_OK), 0);
+    EXPECT_NE(::access(clips::clipPartFileName(0, 502, 0).c_str(), F_OK), 0);
     EXPECT_EQ(data.partFiles.size(), 3u);
 
     data.partCount = 2000000000;  // a server's figure: the list stays bounded
@@ -96,7 +96,7 @@ TEST(EventClipParts_parser, PlantedLinkIsNotFollowed)
     vexor::test::TempDir dir;
     const std::string victim = dir.file("victim");
     vexor::test::writeFile(victim, "precious");
-    ASSERT_EQ(::symlink(victim.c_str(), clips::clipPartFileName(503, 0).c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), clips::clipPartFileName(0, 503, 0).c_str()), 0);
     clips::ClipData data;
     data.partCount = 1;
     EXPECT_EQ(clips::readClipPart(partTestWhole(503, 4, 0, {"evil"}), data), -2);
@@ -122,8 +122,8 @@ TEST(EventClipParts_parser, ChunksInOrderMakeThePart)
     EXPECT_EQ(clips::readClipChunk(partTestChunk(504, 2, 1, true, "f"), state), 0);
     EXPECT_TRUE(state.lastChunkArrived);
     EXPECT_FALSE(state.fileOpen());
-    EXPECT_EQ(vexor::test::readFile(clips::clipPartFileName(504, 0)), "abcdef");
-    EXPECT_EQ(state.data.partFiles, std::vector<std::string>{clips::clipPartFileName(504, 0)});
+    EXPECT_EQ(vexor::test::readFile(clips::clipPartFileName(0, 504, 0)), "abcdef");
+    EXPECT_EQ(state.data.partFiles, std::vector<std::string>{clips::clipPartFileName(0, 504, 0)});
     EXPECT_EQ(clips::readClipChunk(partTestChunk(504, 3, 1, false, "g"), state), -12) << "the part is closed";
 }
 
@@ -131,7 +131,7 @@ TEST(EventClipParts_parser, ChunkOutOfOrderAtTheStartWritesNothing)
 {
     clips::ClipChunkState state;
     EXPECT_EQ(clips::readClipChunk(partTestChunk(505, 2, 1, false, "a"), state), -12);
-    EXPECT_NE(::access(clips::clipPartFileName(505, 0).c_str(), F_OK), 0);
+    EXPECT_NE(::access(clips::clipPartFileName(0, 505, 0).c_str(), F_OK), 0);
 }
 
 TEST(EventClipParts_parser, DownloadStatus)

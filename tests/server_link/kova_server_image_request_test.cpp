@@ -216,4 +216,45 @@ TEST_F(ImageRequest_peer, NoAnswerGivesOneAndALateAnswerIsNotTakenByTheNextReque
     EXPECT_GT(jpeg.size(), 0u);
 }
 
+// The server answers requests in their order, with nothing in a reply that names its request: an error
+// answer to a request that timed out must not be taken for the next request's answer, whatever camera
+// that one is for. The next request gets its own answer, a picture or an error.
+TEST_F(ImageRequest_peer, ALateErrorAnswerForOneCameraIsNotTakenByTheNextCamerasRequest)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const auto* frame = keyFrame720(ffmpeg);
+    ASSERT_NE(frame, nullptr) << "ffmpeg made no H.264 key frame (libx264 missing?)";
+    struct OwnAnswer {
+        const char* name;
+        std::vector<uint8_t> reply;
+        int code;
+        std::string text;
+    };
+    const OwnAnswer answers[] = {
+        {"picture", imageReply(imageTestDay + 0.0001, frame), 0, ""},
+        {"error", imageReply(0, nullptr, "camera 2: no recording"), 7, "camera 2: no recording"},
+    };
+    size_t sent = 0;
+    for (const OwnAnswer& own : answers) {
+        TRyxMemoryStream jpeg;
+        TKovaServer::ImageRequest first = request(320, 0, imageTestDay, 200);
+        first.deviceId = 1;
+        EXPECT_EQ(session->RequestImage(first, jpeg, false, kova::TDateTime(imageTestDay + 0.001)), 1) << own.name;
+        ++sent;
+
+        auto second = std::async(std::launch::async, [&] {
+            TKovaServer::ImageRequest asked = request(320, 0, imageTestDay, 10000);
+            asked.deviceId = 2;
+            TRyxMemoryStream out;
+            return session->RequestImage(asked, out, false, kova::TDateTime(imageTestDay + 0.001));
+        });
+        ASSERT_TRUE(server.waitForPacketCount(0x40030118, ++sent, 5s)) << own.name;
+        // Camera 1's answer comes late, then camera 2's own.
+        server.push(Channel::Command, imageReply(0, nullptr, "camera 1: no recording"));
+        server.push(Channel::Command, own.reply);
+        EXPECT_EQ(second.get(), own.code) << own.name;
+        EXPECT_EQ(session->GetImageErrorText(), own.text) << own.name;
+    }
+}
+
 }  // namespace

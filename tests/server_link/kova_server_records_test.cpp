@@ -322,14 +322,31 @@ TEST(ListReplies_parser, ProfilesFromTextAndFromFields)
     TNVPacket packet(0x40010138);
     Link::addInt(packet, 0x40010009, 4);
     Link::addByte(packet, 0x4001000B, 1);
+    Link::addInt(packet, 0x4001000D, 0x00FF00);
+    Link::addInt(packet, 0x400102C3, 3);
     Link::addText(packet, 0x4001000A, "Night");
+    // The next profile keeps the values it does not repeat.
+    Link::addInt(packet, 0x40010009, 5);
+    Link::addByte(packet, 0x4001000B, 0);
+    Link::addText(packet, 0x4001000A, "Weekend");
     Link::addText(packet, 0x4001000A, "");  // an empty name without a text adds nothing
     TNVPacket reply = recordsParsed(packet);
     session.DispatchPacket(reply);
     {
         kova::TReadLocker reader(*session.profiles->lock);
-        ASSERT_EQ(session.profiles->Count(), 1);
+        ASSERT_EQ(session.profiles->Count(), 2);
         EXPECT_EQ(session.profiles->activeProfileId(), 4);
+        const vms_common::kova_core::TProfile* night = session.profiles->findProfile(4);
+        ASSERT_NE(night, nullptr);
+        EXPECT_EQ(night->name(), "Night");
+        EXPECT_EQ(night->color(), 0x00FF00);
+        EXPECT_EQ(night->reportedChannelCount(), 3);
+        EXPECT_TRUE(night->isActive());
+        const vms_common::kova_core::TProfile* weekend = session.profiles->findProfile(5);
+        ASSERT_NE(weekend, nullptr);
+        EXPECT_EQ(weekend->reportedChannelCount(), 3);
+        EXPECT_EQ(weekend->color(), 0x00FF00);
+        EXPECT_FALSE(weekend->isActive());
     }
     TNVPacket texts(0x40010138);
     Link::addCounted(texts, "[profile]\r\nid=9\r\nname=Day\r\nactive=1\r\n");

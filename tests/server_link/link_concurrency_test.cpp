@@ -5,10 +5,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/asio/asio_thread_pool.h"
@@ -20,6 +24,7 @@ using namespace vexor::test;
 using vms_common::kova_core_client::ClientServerMessageHandler;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
+using vms_common::network::TNVPacket;
 
 class CountingSubscriber : public RecordingIdHandler {
 public:
@@ -127,6 +132,73 @@ TEST(LinkConcurrency_peer, SessionsDeliverWhileListsAreReadAndSubscriptionsChang
     }
     EXPECT_EQ(list.MergedDevices()->count(), expected);
     steadySubscription.reset();
+}
+
+// A device update rewrites a camera's record (its name among it) on the session's packet thread while
+// other threads read names and copy the records into the merged lists under the list's shared lock. Run
+// under the thread sanitizer: the update must hold the list exclusively.
+TEST(LinkConcurrency_peer, DeviceUpdatesWhileNamesAreReadAndRecordsCopied)
+{
+    PostRecorder posts;
+    NvRecordingServer server(linkServerOptions());
+    RecordingServerLink link(server);
+    link.state.uniqueId = "4242";
+    link.state.cameras = {{5, "Gate", "10.0.0.5", false}, {6, "Yard", "10.0.0.6", false}};
+    link.answerStartupRequests();
+    TKovaServerList list(std::make_unique<ClientServerMessageHandler>());
+    list.AddServer(makeLinkSession(server).release());
+    TKovaServer* session = list.front();
+    ASSERT_TRUE(loginLinkSession(*session));
+    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    session->SendStartupRequest(TKovaServer::StartupDeviceList);
+    ASSERT_TRUE(posts.waitFor(3));
+    const uint64_t serverId = session->ServerId();
+
+    // The names the camera may have: its first one and the two the updates give it.
+    std::set<std::string> names;
+    const auto named = [](const std::string& name) {
+        vms_common::kova_core::TDeviceSettings camera;
+        camera.id->setValue(5);
+        camera.CameraName->setText(name);
+        return camera;
+    };
+    for (const char* name : {"Gate", "Gate north", "Gate south"}) {
+        names.insert(named(name).getDisplayName());
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> strange{0};
+    // Both threads read the names; the first also merges the lists, as the UI thread does (the merged list
+    // notifies its views, which belong to that one thread).
+    const auto read = [&](bool merge) {
+        while (!stop.load()) {
+            {
+                kova::TReadLocker locker(*list.lock);
+                strange += names.count(session->GetDeviceName(5)) == 1 ? 0 : 1;
+                strange += names.count(list.GetDeviceNameById(serverId, 5)) == 1 ? 0 : 1;
+                strange += session->HasDevice(6) ? 0 : 1;
+            }
+            if (merge) {
+                list.MergeDeviceList(session);
+                list.GetAllDeviceSettings();
+            }
+        }
+    };
+    std::thread first(read, true);
+    std::thread second(read, false);
+    constexpr int updates = 300;
+    for (int i = 0; i < updates; ++i) {
+        vms_common::kova_core::TDeviceSettings camera = named(i % 2 == 0 ? "Gate north" : "Gate south");
+        TNVPacket packet(0x400102A2);
+        RecordingServerLink::addInt(packet, 0x00110003, 5);
+        RecordingServerLink::addCounted(packet, camera.toColonList());
+        server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet));
+    }
+    ASSERT_TRUE(posts.waitFor(98, updates, 30s));
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(session->GetDeviceName(5), named("Gate south").getDisplayName());
 }
 
 }  // namespace

@@ -253,6 +253,9 @@ protected:
         ASSERT_TRUE(posts.waitFor(3, 3));
         for (const Station& station : stations) {
             ASSERT_EQ(station.session->ServerId(), station.id);
+            // The stream connection registers after the login: a picture a station pushes before it is up
+            // finds no connection and is lost.
+            ASSERT_TRUE(station.server->waitForPacket(0x20020001, 10s).has_value()) << station.id;
         }
         service = std::make_unique<RemoteServersRequestService>(*servers);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "common/base/files/file_functions.h"
 #include "common/base/text/text_conversions.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/model/functions/peer_text_cipher.h"
@@ -205,6 +206,39 @@ TEST_F(UserServer_peer, PushedTextsFillTheirSlotsAndUserDataCompleteApplies)
     EXPECT_TRUE(operatorRights.live);
     EXPECT_TRUE(operatorRights.audioControl);
     EXPECT_FALSE(operatorRights.ptzControl);
+}
+
+// A client on the user server's own machine: given its id and name it logs in over the local socket,
+// authorized by the socket, announces itself with them, and the texts the server pushes reach their slots
+// without init. Without an id (or a name) it is the default connection and does not connect by itself.
+TEST(UserServerLocal_peer, AClientWithIdAndNameLogsInOverTheLocalSocket)
+{
+    setenv("VEXOR_DISABLE_TLS", "true", 1);
+    const std::string folder = kova::GetTempDirectory();
+    ASSERT_FALSE(folder.empty());
+    NvRecordingServer::Options options = linkServerOptions();
+    options.commandSocketPath = folder + "vexor-user-server-test";
+    options.streamSocketPath = folder + "vexor-user-server-test-stream";
+    NvRecordingServer server(options);
+
+    vms_common::kova_core_types::ClientInfo anonymous;
+    anonymous.clientName = "Desk";
+    TCtrlUserServerConnection idle(anonymous, options.commandSocketPath);
+    EXPECT_EQ(idle.connection().getTransport(), vms_common::network::TcpTransport);
+
+    Events events;
+    TCtrlUserServerConnection local({77, "Desk"}, options.commandSocketPath);
+    local.setUserTextListener(UserTextSlot::Layouts, [&](const std::string& text) { events.add("layouts " + text); });
+    const auto authorization = server.waitForPacket(vms_common::network::kCmdAuthorizationRequest, 5s);
+    ASSERT_TRUE(authorization.has_value());
+    EXPECT_TRUE(authorization->local);
+    EXPECT_EQ(local.connection().getUniqueId(), 77u);
+    EXPECT_EQ(local.clientId, 77u);
+    EXPECT_EQ(local.clientName, "Desk");
+    server.push(Channel::Command, counted(0x401100F9, "layouts of the desk"));
+    EXPECT_TRUE(events.waitFor("layouts layouts of the desk"));
+    EXPECT_EQ(local.userText(UserTextSlot::Layouts), "layouts of the desk");
+    local.stop();
 }
 
 TEST_F(UserServer_peer, EdgeCommandsOfTheTextTable)

@@ -229,9 +229,8 @@ protected:
         viewer = service->start(request);
         ASSERT_TRUE(viewer);
         if (smoothing) {
-            vms_common::kova_core::TDeviceSettings& settings = viewer->engine()->deviceSettings();
-            kova::TWriteLocker writer(*settings.lock);
-            settings.VideoSmoothing->setValue(true);
+            viewer->engine()->updateDeviceSettings(
+                [](vms_common::kova_core::TDeviceSettings& settings) { settings.VideoSmoothing->setValue(true); });
         }
 
         // The server hears of the camera once, with the panel's size.

@@ -84,7 +84,8 @@ protected:
             kova::TWriteLocker writer(*engine_.displayContexts().lock);
             panel_ = engine_.displayContexts().add(output, kStepWidth, kStepHeight);
         }
-        engine_.deviceSettings().VideoSmoothing->setValue(false);
+        engine_.updateDeviceSettings(
+            [](vms_common::kova_core::TDeviceSettings& device) { device.VideoSmoothing->setValue(false); });
         task_ = std::make_shared<MediaOutputTask>(nullptr, nullptr, false, std::make_unique<StepSilence>());
         task_->audioSwitches = engine_.audioSwitches();
         std::weak_ptr<MediaOutputTask> weak = task_;

@@ -173,6 +173,37 @@ void DeviceDataStorage::closeOutputs()
     blockList_->closeOutputs();
 }
 
+StorageResult DeviceDataStorage::finishOutputs()
+{
+    kova::TWriteLocker locker(blockList_->lock());
+    const StorageResult result = blockList_->finishOutputs();
+    if (!result.succeeded()) {
+        logSaveResult(result, "finishOutputs");
+    }
+    return result;
+}
+
+bool DeviceDataStorage::discardRecording()
+{
+    kova::TWriteLocker locker(blockList_->lock());
+    const bool all = blockList_->discardRecording();
+    // The signal-image index made when the storage started goes too while it lists no image.
+    if (imageStore_ && imageStore_->records().empty()) {
+        const std::filesystem::path root = imageStore_->root();
+        imageStore_.reset();
+        std::error_code error;
+        std::filesystem::remove(root / "images.index", error);
+        std::filesystem::remove(root, error);  // only when nothing else lies there
+    }
+    return all;
+}
+
+std::vector<std::string> DeviceDataStorage::directories() const
+{
+    kova::TReadLocker locker(blockList_->lock());
+    return blockList_->getDirectories();
+}
+
 void DeviceDataStorage::stop()
 {
     setActive(false);

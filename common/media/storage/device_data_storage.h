@@ -93,6 +93,15 @@ public:
     bool isActive();
     void setDiskSpacePanic(bool on);
     void closeOutputs();
+    // Writes what the outputs still buffer and closes them, each write checked: code 2, or the first failed
+    // write's result. Ends a recording that must be whole (an export).
+    StorageResult finishOutputs();
+    // Deletes everything recorded here (the block list's files and "blocks.index", and the signal-image
+    // index while it lists no image); for a recording that failed and must not be taken for a whole one,
+    // in a storage nobody else uses. False when a file could not be deleted.
+    bool discardRecording();
+    // The storage directories, in the order they were added.
+    std::vector<std::string> directories() const;
     // Inactive, then the "blocks.index" files go.
     void stop();
 

@@ -216,6 +216,12 @@ public:
     // writeData); code 0 when the stream has no output.
     StorageResult flushForRead(const std::string& stream);
     void closeOutputs();
+    // closeOutputs with every last write checked, and the directories' "blocks.index" rewritten when a record
+    // update failed: code 2, or the first failed write's result (-1).
+    StorageResult finishOutputs();
+    // Removes the whole recording: outputs closed, every directory's "blocks.index" deleted, then every
+    // block's files. False when a file could not be deleted.
+    bool discardRecording();
     void setVideoBufferMegabytes(uint64_t n) { videoBufferLimit_ = n * 1048576; }
     void setOtherBufferKilobytes(uint64_t n) { otherBufferLimit_ = n * 1024; }
     uint64_t currentBlockId() const { return currentBlockId_; }

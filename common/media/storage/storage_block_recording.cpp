@@ -290,6 +290,60 @@ void DeviceDataBlockList::closeOutputs()
     currentBlockStart_ = 0.0;
 }
 
+StorageResult DeviceDataBlockList::finishOutputs()
+{
+    // Out of the map first, as in closeOutputs.
+    std::unordered_map<std::string, OutputPointer> closing;
+    closing.swap(outputs_);
+    StorageResult first{2, 0, 0};
+    const auto finish = [&first](OutputPointer& output) {
+        if (!output) {
+            return;
+        }
+        // -2: the files were never opened, and the write that tried it has reported that already.
+        const StorageResult result = output->finish();
+        if (result.code == -1 && first.code != -1) {
+            first = result;
+        }
+        output.reset();
+    };
+    auto video = closing.find(kRecordingVideo);
+    if (video != closing.end()) {
+        finish(video->second);
+    }
+    for (auto& entry : closing) {
+        finish(entry.second);
+    }
+    currentBlockId_ = 0;
+    currentBlockStart_ = 0.0;
+    // A record that could not be updated after a flush left its directory's "blocks.index" behind its files.
+    bool outOfStep = false;
+    for (const auto& directory : directories_) {
+        outOfStep = outOfStep || directory->outOfStep;
+    }
+    if (outOfStep && !saveIndexFiles() && first.code != -1) {
+        log("%s: the block index could not be written", "finishOutputs");
+        first = {-1, 0, 0};
+    }
+    return first;
+}
+
+bool DeviceDataBlockList::discardRecording()
+{
+    if (readOnly_) {
+        return false;
+    }
+    closeOutputs();
+    // The index first: from then on no listed block lacks its files, whatever happens below.
+    deleteIndexFiles();
+    bool all = true;
+    while (blocks_.Count() > 0) {
+        std::unique_ptr<DeviceDataBlock> block(takeBlock(blocks_.Count() - 1));
+        all = deleteFiles(block->path) && all;
+    }
+    return all;
+}
+
 bool DeviceDataBlockList::hasOpenOutput(uint64_t blockId) const
 {
     for (const auto& entry : outputs_) {

@@ -129,24 +129,25 @@ int32_t TDeviceDataOutput::openFiles()
                                                       "openFiles", directory.c_str(), error);
         return error == ENAMETOOLONG ? -9 : -8;
     }
+    // The index first: a process killed between the two leaves an index without entries, which every reader
+    // takes for an empty stream, and never a data file that no index describes.
     int32_t code = 2;
-    const bool dataCreated = dataFd_ < 0;
-    if (dataFd_ < 0) {
+    const bool indexCreated = indexFd_ < 0;
+    if (indexFd_ < 0) {
+        code = createFile(indexPath_, indexFd_, indexBytes_, "index-file");
+    }
+    if (code == 2 && dataFd_ < 0) {
         code = createFile(dataPath_, dataFd_, dataBytes_, "data-file");
         if (dataFd_ >= 0) {
             nextRecordOffset_ = dataBytes_;
         }
     }
-    if (code == 2 && indexFd_ < 0) {
-        code = createFile(indexPath_, indexFd_, indexBytes_, "index-file");
-    }
-    if (code != 2 && dataCreated && dataFd_ >= 0) {
-        // The two files of a stream exist together or not at all: a data file without its index (the disk
-        // filled up between the two) would be taken for a damaged stream by every later reader.
-        outputClose(dataFd_);
-        unlink(dataPath_.c_str());
-        dataBytes_ = 0;
-        nextRecordOffset_ = 0;
+    if (code != 2 && indexCreated && indexFd_ >= 0) {
+        // The two files of a stream exist together or not at all while the process lives (the disk filled
+        // up between the two): the index goes again.
+        outputClose(indexFd_);
+        unlink(indexPath_.c_str());
+        indexBytes_ = 0;
     }
     return code;
 }

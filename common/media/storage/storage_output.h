@@ -7,7 +7,9 @@
 // Frames are collected in two pooled buffers and reach the files at flush(), data first and index
 // second, so that no index entry on disk ever points at bytes that are not there. A flush that fails
 // cuts both files back to their last good size and forgets the frames of that flush; the counters stay
-// those of the good part. The files are created at the first frame, never over existing files.
+// those of the good part. The files are created at the first frame, never over existing files, the index
+// first: a crash between the two leaves an index without entries (an empty stream), never a data file
+// that no index describes.
 //
 //   TDeviceDataOutput output("Video", 2, blockPath, blockId, std::move(data), std::move(index));
 //   output.writeFrame(time, bytes, length, keyFrame);     // {1, 0, buffered bytes}

@@ -3,10 +3,14 @@
 #include "common/media/frames/video_data_stream.h"
 #include "common/media/storage/device_data_storage.h"
 #include "common/media_engine/process_factory_viewer.h"
+#include "common/model/devices/device_settings.h"
 #include "common/model/functions/model_functions.h"
+#include "common/platform/platform_files.h"
+#include "common/system/logger/logger.h"
 
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace vms_common::kova_core_client {
 
@@ -25,6 +29,27 @@ std::string exportStoreAudioRecord(int32_t storageCode, const kova::TDateTime& t
         record.write(audio.memory(), static_cast<int>(audio.size()));
     }
     return std::string(record.rawData(), record.rawSize());
+}
+
+// "Export of camera "Gate" (device 11 of server 3) failed: write failure, data file error: 28; 4096 bytes
+// free on /media/export/Device1/": which camera, what the store said, and the room left where it writes.
+std::string exportStoreFailureText(const ExportStore& store, const std::string& reason)
+{
+    std::string camera = "device " + std::to_string(store.deviceId) + " of server " + std::to_string(store.serverId);
+    if (!store.cameraName.empty()) {
+        camera = "\"" + store.cameraName + "\" (" + camera + ")";
+    }
+    std::string text = "Export of camera " + camera + " failed: " + reason;
+    const std::vector<std::string> folders = store.storage->directories();
+    if (!folders.empty()) {
+        vexor::platform::DiskSpace space;
+        if (vexor::platform::diskSpace(folders.front(), space) == 0) {
+            text += "; " + std::to_string(space.availableBytes) + " bytes free on " + folders.front();
+        } else {
+            text += "; the free space of " + folders.front() + " is unknown";
+        }
+    }
+    return text;
 }
 
 }  // namespace
@@ -59,13 +84,13 @@ void ExportStoreTask::reset()
 }
 
 void ExportStoreTask::addStore(uint64_t serverId, int32_t deviceId,
-                               std::unique_ptr<kova_storage::DeviceDataStorage> storage)
+                               std::unique_ptr<kova_storage::DeviceDataStorage> storage, std::string cameraName)
 {
     if (!storage) {
         return;
     }
     kova::TWriteLocker writer(stores_.rwLock);
-    stores_.value.push_back(ExportStore{serverId, deviceId, std::move(storage)});
+    stores_.value.push_back(ExportStore{serverId, deviceId, std::move(storage), std::move(cameraName)});
 }
 
 std::string ExportStoreTask::lastError() const
@@ -74,31 +99,49 @@ std::string ExportStoreTask::lastError() const
     return lastError_;
 }
 
-void ExportStoreTask::fail(const kova_storage::StorageResult& result)
+std::string ExportStoreTask::fail(ExportStore& store, const kova_storage::StorageResult& result)
 {
     std::string text = result.text();
     if (text.empty()) {
         // A code outside the store's table still has to show as a failure.
         text = "storage result " + std::to_string(result.code);
     }
+    store.failed = true;
     std::lock_guard<std::mutex> lock(errorMutex_);
-    lastError_ = std::move(text);
+    lastError_ = exportStoreFailureText(store, text);
+    return lastError_;
 }
 
 void ExportStoreTask::process(const std::shared_ptr<ViewerItem>& item)
 {
-    TProcessItemViewer& picture = *item->resource;
+    const std::string error = store(*item->resource);
+    if (!error.empty() && onFailed) {
+        onFailed(error);
+    }
+}
+
+std::string ExportStoreTask::store(TProcessItemViewer& picture)
+{
     kova::TReadLocker reader(stores_.rwLock);
-    kova_storage::DeviceDataStorage* storage = nullptr;
-    for (const ExportStore& store : stores_.value) {
+    ExportStore* found = nullptr;
+    for (ExportStore& store : stores_.value) {
         if (store.serverId == picture.serverId() && store.deviceId == picture.deviceId()) {
-            storage = store.storage.get();
+            found = &store;
             break;
         }
     }
-    if (storage == nullptr) {
-        return;
+    // A failed store takes nothing more: the export is over. A finished one neither (a late picture).
+    if (found == nullptr || found->failed || found->finished) {
+        return std::string();
     }
+    ExportStore& store = *found;
+    if (store.cameraName.empty()) {
+        store.cameraName = picture.text();
+        if (store.cameraName.empty() && picture.device() != nullptr) {
+            store.cameraName = picture.device()->getDisplayName();
+        }
+    }
+    kova_storage::DeviceDataStorage* storage = store.storage.get();
     const kova::TDateTime time = picture.frameTime();
     const bool withoutMask = withoutPrivacyMask.load();
     graphics::TVideoDataStream& frame = *picture.frameStream();
@@ -111,8 +154,7 @@ void ExportStoreTask::process(const std::shared_ptr<ViewerItem>& item)
         const kova_storage::StorageResult video = storage->save("Video", exportStoreVideoVersion, time, frame.rawData(),
                                                                 static_cast<int32_t>(frame.rawSize()), flags);
         if (!video.succeeded()) {
-            fail(video);
-            return;
+            return fail(store, video);
         }
         bytesWritten_.fetch_add(frame.rawSize());
         const TRyxMemoryStream& audio = picture.audioData();
@@ -127,8 +169,7 @@ void ExportStoreTask::process(const std::shared_ptr<ViewerItem>& item)
                 saved = storage->save("Audio", code, time, audio.memory(), static_cast<int32_t>(audio.size()), flags);
             }
             if (!saved.succeeded()) {
-                fail(saved);
-                return;
+                return fail(store, saved);
             }
             bytesWritten_.fetch_add(audio.size());
         }
@@ -143,11 +184,43 @@ void ExportStoreTask::process(const std::shared_ptr<ViewerItem>& item)
         }
         ProcessDataWriter writer(*storage);
         if (!data->saveTo(time, writer) && writer.lastResult().code != 0) {
-            fail(writer.lastResult());
-            return;
+            return fail(store, writer.lastResult());
         }
         bytesWritten_.fetch_add(static_cast<uint64_t>(data->size() > 0 ? data->size() : 0));
     }
+    return std::string();
+}
+
+std::string ExportStoreTask::finishStores()
+{
+    kova::TWriteLocker writer(stores_.rwLock);
+    std::string error;
+    for (ExportStore& store : stores_.value) {
+        if (store.finished) {
+            continue;
+        }
+        store.finished = true;
+        // A store that failed before has nothing to add; its error is the one reported.
+        const kova_storage::StorageResult result = store.storage->finishOutputs();
+        if (!store.failed && !result.succeeded()) {
+            error = fail(store, result);
+        }
+    }
+    bool anyFailed = false;
+    for (const ExportStore& store : stores_.value) {
+        anyFailed = anyFailed || store.failed;
+    }
+    if (!anyFailed) {
+        return std::string();
+    }
+    // A part of the export is no export: nothing of it stays where a player would take it for whole.
+    for (ExportStore& store : stores_.value) {
+        if (!store.storage->discardRecording()) {
+            logger::Logger::instance().errorf("Export: the files of device %d could not all be deleted",
+                                              store.deviceId);
+        }
+    }
+    return error.empty() ? lastError() : error;
 }
 
 }  // namespace vms_common::kova_core_client

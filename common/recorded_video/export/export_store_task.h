@@ -7,14 +7,20 @@
 //   store.addStore(serverId, deviceId, std::move(storage));  // one per exported camera
 //   store.withoutPrivacyMask = rightGranted && ticked;
 //   ... the export runs; the controller reads bytesWritten() and lastError() ...
+//   std::string error = store.finishStores();               // the synchroniser, once the last picture is in
 //
 // Only a write the store reports as done (results 1 to 3) counts: any other result leaves the rest of
 // that picture unwritten and keeps the result's text in lastError, so an export that lost frames is
-// never reported as complete.
+// never reported as complete. A buffered write is not on disk yet: finishStores writes what every store
+// still buffers, each write checked. After a failure the camera's store takes no more pictures, the
+// failure callback hears the error (the synchroniser ends the export with it), and finishStores deletes
+// what the export wrote, so that no store of a failed export lies in the export folder under its final
+// name. The error names the camera and the space left on its disk.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +42,12 @@ struct ExportStore {
     uint64_t serverId = 0;
     int32_t deviceId = 0;
     std::unique_ptr<kova_storage::DeviceDataStorage> storage;
+    // For the error text; taken from the camera's pictures when not given.
+    std::string cameraName;
+    // A write failed: the store takes no more pictures.
+    bool failed = false;
+    // finishStores has written and closed it.
+    bool finished = false;
 };
 
 // Saves the process data of one picture into one store; made on the stack for each picture.
@@ -69,11 +81,19 @@ public:
     // Deletes every store, sets bytesWritten to 0 and empties lastError.
     void reset();
     // Adds a camera's store (exclusive lock); a null storage is ignored.
-    void addStore(uint64_t serverId, int32_t deviceId, std::unique_ptr<kova_storage::DeviceDataStorage> storage);
+    void addStore(uint64_t serverId, int32_t deviceId, std::unique_ptr<kova_storage::DeviceDataStorage> storage,
+                  std::string cameraName = std::string());
+    // The end of an export, on the task's strand after its last picture: writes what each store still
+    // buffers and closes it, every write checked. When any store failed (now or before), every store's
+    // recording is deleted and the error is returned (also in lastError); empty when all is on disk.
+    std::string finishStores();
     // Video, audio and process-data bytes stored since the last reset.
     uint64_t bytesWritten() const { return bytesWritten_.load(); }
     // The text of the last failed write; empty when none failed.
     std::string lastError() const;
+    // Called with the error text when a picture's write fails (on the task's strand, no lock held). Set
+    // before pictures flow.
+    std::function<void(const std::string&)> onFailed;
 
     // Set by the export controller before an export: clears the frames' privacy flag and stores no
     // privacy-mask records.
@@ -82,8 +102,10 @@ public:
     std::atomic<bool> withOnScreenMessages{false};
 
 private:
-    // Sets lastError from a failed result.
-    void fail(const kova_storage::StorageResult& result);
+    // Marks the store failed and sets lastError from the result; returns the error text.
+    std::string fail(ExportStore& store, const kova_storage::StorageResult& result);
+    // Writes the picture into its camera's store; the error text when a write failed.
+    std::string store(TProcessItemViewer& picture);
 
     ProtectedSharedObject<std::vector<ExportStore>> stores_;
     std::atomic<uint64_t> bytesWritten_{0};

@@ -4,6 +4,7 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/process_factory_viewer.h"
+#include "common/recorded_video/export/export_store_task.h"
 #include "common/recorded_video/export/single_image_walk.h"
 #include "common/recorded_video/playback/device_synchronization.h"
 #include "common/system/asio/strand_execution_context.h"
@@ -53,6 +54,18 @@ void TExportSynchronizer::setExportFinished(std::function<void()> callback)
 {
     std::lock_guard<std::recursive_mutex> lock(listLock_);
     exportFinished_ = std::move(callback);
+}
+
+void TExportSynchronizer::setExportFailed(std::function<void(const std::string&)> callback)
+{
+    std::lock_guard<std::recursive_mutex> lock(listLock_);
+    exportFailed_ = std::move(callback);
+}
+
+void TExportSynchronizer::setStoreStep(std::weak_ptr<ExportStoreTask> store)
+{
+    std::lock_guard<std::recursive_mutex> lock(listLock_);
+    storeStep_ = std::move(store);
 }
 
 void TExportSynchronizer::setSingleImageReady(std::function<void(TProcessItemViewer*)> callback)
@@ -109,6 +122,7 @@ void TExportSynchronizer::startExport(const kova::TDateTime& from, const kova::T
     exportStart_ = from;
     exportEnd_ = to;
     finishReported_ = false;
+    ++exportRun_;
     logger::Logger::instance().debugf("Starting export from: %s, to: %s", exportSyncTime(from).c_str(),
                                       exportSyncTime(to).c_str());
     for (const std::unique_ptr<Entry>& entry : entries_) {
@@ -203,8 +217,76 @@ void TExportSynchronizer::finishExport(const kova::TDateTime& last)
     }
     finishReported_ = true;
     logger::Logger::instance().debugf("Export finished, last date time is: %s", exportSyncTime(last).c_str());
-    if (exportFinished_) {
-        exportFinished_();
+    finishAfterStore(exportRun_, std::string());
+}
+
+void TExportSynchronizer::abortExport(const std::string& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(listLock_);
+    for (const std::unique_ptr<Entry>& entry : entries_) {
+        if (entry->sync->streamType == videoExportStream) {
+            entry->sync->finished = true;
+        }
+    }
+    if (finishReported_) {
+        return;
+    }
+    finishReported_ = true;
+    logger::Logger::instance().errorf("Export stopped: %s", error.c_str());
+    finishAfterStore(exportRun_, error);
+}
+
+void TExportSynchronizer::finishAfterStore(uint64_t run, const std::string& abortError)
+{
+    if (storeStep_.expired()) {
+        reportEnd(run, abortError);
+        return;
+    }
+    // The picture being handled now, and every one before it, goes on to the store step's strand when this
+    // step's pass ends: a job queued on this strand runs after that, and one it queues on the store step's
+    // strand runs after those pictures are written.
+    std::weak_ptr<TExportSynchronizer> weak = weak_from_this();
+    std::weak_ptr<ExportStoreTask> weakStore = storeStep_;
+    auto atStore = [weak, weakStore, run, abortError] {
+        std::shared_ptr<ExportStoreTask> store = weakStore.lock();
+        std::shared_ptr<TExportSynchronizer> self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::string error = store ? store->finishStores() : std::string();
+        if (error.empty()) {
+            error = abortError;
+        }
+        self->reportEnd(run, error);
+    };
+    auto afterThisPass = [weakStore, atStore] {
+        std::shared_ptr<ExportStoreTask> store = weakStore.lock();
+        if (store && store->strand()) {
+            store->strand()->post([atStore] { logger::guardedCall("ExportStoreTask finish", atStore); });
+        } else {
+            atStore();
+        }
+    };
+    if (strand_) {
+        strand_->post([afterThisPass] { logger::guardedCall("TExportSynchronizer finish", afterThisPass); });
+    } else {
+        // Without strands the steps run on the caller's thread, which hands the store step its pictures itself.
+        afterThisPass();
+    }
+}
+
+void TExportSynchronizer::reportEnd(uint64_t run, const std::string& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(listLock_);
+    if (run != exportRun_) {
+        return;  // a later export has started meanwhile
+    }
+    if (error.empty()) {
+        if (exportFinished_) {
+            exportFinished_();
+        }
+    } else if (exportFailed_) {
+        exportFailed_(error);
     }
 }
 

@@ -7,8 +7,16 @@
 // never reach the store step.
 //
 //   sync.addExportDevice(viewer, 3, requests);      // by the engine, when the viewer's chain is built
+//   sync.setStoreStep(storeTask);                   // by the engine: the step that writes the pictures
 //   sync.setExportFinished([&] { ... });            // by the export controller
+//   sync.setExportFailed([&](const std::string& error) { ... });
 //   sync.startExport(from, to);
+//
+// With a store step, a video export is finished only once every picture is on disk: when the last camera
+// reaches its end the step waits for the pictures still on their way to the store step (through its own
+// strand, then the store step's), has the store step write and close its stores (finishStores) and then
+// calls exportFinished, or exportFailed with the store's error. A store step's failed write ends the
+// export at once (abortExport): no camera is asked for more, and exportFailed follows the same way.
 //
 // Before asking for a camera's next picture the step waits until the viewer's item pool has room; it
 // checks again every 100 ms by a timer on its own strand, never by sleeping on an engine thread.
@@ -23,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "common/media_engine/engine_resource.h"
@@ -31,6 +40,7 @@
 namespace vms_common::kova_core_client {
 
 class DeviceSynchronization;
+class ExportStoreTask;
 class IServerRequestService;
 class TDeviceViewer;
 class TProcessFactoryViewer;
@@ -68,8 +78,17 @@ public:
     // Marks the matching entry finished; null when there is none.
     DeviceSynchronization* markFinished(uint64_t serverId, int32_t deviceId, int32_t streamType);
 
+    // Ends the running video export as failed: every camera is finished (nothing more is asked for) and,
+    // once the store step has what was on its way, exportFailed hears the error. The store step calls it
+    // when a write fails.
+    void abortExport(const std::string& error);
+
+    // The step behind this one that writes the pictures; set by the engine before an export. Not owned.
+    void setStoreStep(std::weak_ptr<ExportStoreTask> store);
     void setExportStarted(std::function<void()> callback);
     void setExportFinished(std::function<void()> callback);
+    // An export that ended with pictures lost: the store's error, naming the camera and the free space.
+    void setExportFailed(std::function<void(const std::string&)> callback);
     void setSingleImageReady(std::function<void(TProcessItemViewer*)> callback);
     // Tests replace the 100 ms timer; the default posts to the strand from a steady timer of its pool.
     void setRetrySchedule(RetrySchedule schedule);
@@ -81,6 +100,10 @@ private:
     Entry* findSerial(uint64_t serial);
     bool allFinished() const;
     void finishExport(const kova::TDateTime& last);
+    // After the pictures on their way: the store step finishes its stores, then the callbacks (step's run
+    // only).
+    void finishAfterStore(uint64_t run, const std::string& abortError);
+    void reportEnd(uint64_t run, const std::string& error);
     void handleVideoImage(Entry& entry, TProcessItemViewer& picture);
     void handleEmptyImage(Entry& entry);
     void handleSingleImage(Entry& entry, TProcessItemViewer& picture);
@@ -98,10 +121,15 @@ private:
     kova::TDateTime exportStart_;
     kova::TDateTime exportEnd_;
     int64_t requestCounter_ = 0;
-    // Set when exportFinished was called for the running export, so a late picture never calls it again.
+    // Set when the running export's end was reported (or is on its way), so a late picture never reports
+    // it again.
     bool finishReported_ = false;
+    // Counts startExport calls: an end still on its way belongs to the run it was started for.
+    uint64_t exportRun_ = 0;
+    std::weak_ptr<ExportStoreTask> storeStep_;
     std::function<void()> exportStarted_;
     std::function<void()> exportFinished_;
+    std::function<void(const std::string&)> exportFailed_;
     std::function<void(TProcessItemViewer*)> singleImageReady_;
     int32_t imagesAfter_ = 0;
     int32_t imagesBefore_ = 0;

@@ -167,6 +167,11 @@ void TPlaybackSynchronizer::startPlayback()
 {
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        if (speed_ == 0) {
+            // Neither direction: the same picture would be asked for again and again.
+            logger::Logger::instance().debug("StartPlayback at speed 0: nothing to play");
+            return;
+        }
         lastReleaseTime_ = kova::TDateTime();
         lastPacedFrameTime_ = kova::TDateTime();
         kova::TDateTime start;
@@ -221,6 +226,11 @@ void TPlaybackSynchronizer::stopPlayback()
 void TPlaybackSynchronizer::setSpeed(int32_t speed)
 {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    if (playing_.load() && speed == 0) {
+        stopPlayback();
+        speed_ = 0;
+        return;
+    }
     if (playing_.load() && static_cast<int64_t>(speed) * speed_ < 0) {
         stopPlayback();
         speed_ = speed;
@@ -422,12 +432,46 @@ void TPlaybackSynchronizer::setUserName(const std::string& name)
 void TPlaybackSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
 {
     if (releasePending_ || !waiting_.empty()) {
+        if (isStale(*item->resource)) {
+            // The answer of a superseded request is dropped whenever it comes: it must not hold its viewer's
+            // item while releases are delayed, or a burst of commands empties the pool and later answers (the
+            // current one too) find no item at all.
+            item->result = -1;
+            return;
+        }
         // A delayed release is due first: this picture waits its turn.
         playbackPark(*item);
         waiting_.push_back(item);
         return;
     }
     handleImage(item, true);
+}
+
+bool TPlaybackSynchronizer::wantsAnswer(int64_t requestNumber)
+{
+    if (requestNumber == -1) {
+        return true;
+    }
+    // A request is sent under the list lock, its number set first: holding the lock, a number no entry
+    // has is no camera's any more, and never will be again.
+    std::unique_lock<std::recursive_mutex> lock(listMutex_, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return true;
+    }
+    return std::any_of(entries_.begin(), entries_.end(), [&](const std::unique_ptr<DeviceSynchronization>& entry) {
+        return entry->lastRequestNumber == requestNumber;
+    });
+}
+
+bool TPlaybackSynchronizer::isStale(const TProcessItemViewer& picture)
+{
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    if (picture.requestNumber() == -1) {
+        return false;
+    }
+    return std::none_of(entries_.begin(), entries_.end(), [&](const std::unique_ptr<DeviceSynchronization>& entry) {
+        return entry->lastRequestNumber == picture.requestNumber();
+    });
 }
 
 void TPlaybackSynchronizer::handleImage(const std::shared_ptr<ViewerItem>& item, bool inChain)
@@ -531,7 +575,15 @@ std::shared_ptr<ViewerItem> TPlaybackSynchronizer::continuousImage(const std::sh
                                                                    Outcome& outcome)
 {
     TProcessItemViewer& picture = *item->resource;
-    if (picture.frameStream()->size() != 0) {
+    const graphics::TVideoDataStream& frame = *picture.frameStream();
+    if (speed_ < 0 && frame.size() != 0 && playbackPredictive(frame.frameType()) && !frame.isKeyFrame()) {
+        // Backward, a predicted picture cannot be decoded: the frames it depends on come after it here. It is
+        // not shown; its group's intra frame is asked for instead.
+        outcome = Outcome::Drop;
+        requestIntraBefore(*leading_, picture);
+        return {};
+    }
+    if (frame.size() != 0) {
         leading_->heldImage = item;
     } else {
         emptyImage(*leading_, picture);
@@ -612,7 +664,10 @@ void TPlaybackSynchronizer::requestNext(DeviceSynchronization& entry, const std:
         entry.requestImageFrom(requestCounter_, base, direction);
         return;
     }
-    const kova::TDateTime base = speed_ < 0 ? entry.headerTimeStamp : picture.frameTime();
+    // Backward the next picture is the group before: the released one is its group's intra frame (predicted
+    // frames are not shown backward), so the step starts at the frame before it. From the intra frame's own
+    // time, the header's, the same intra frame would come back for ever.
+    const kova::TDateTime base = !forward ? picture.previousFrameTime() : picture.frameTime();
     if (!forward) {
         entry.requestImageAt(requestCounter_, std::string(), base, DeviceSynchronization::kindPrevious);
     } else if (base.value() == 0.0) {
@@ -620,6 +675,19 @@ void TPlaybackSynchronizer::requestNext(DeviceSynchronization& entry, const std:
     } else {
         entry.requestImageFrom(requestCounter_, base, DeviceSynchronization::directionForward);
     }
+}
+
+void TPlaybackSynchronizer::requestIntraBefore(DeviceSynchronization& entry, const TProcessItemViewer& picture)
+{
+    // The header names the group's intra frame; a header that does not lie before the picture cannot, and the
+    // walk goes on from the frame before it.
+    const kova::TDateTime stamp(picture.frameStream()->timestamp());
+    const kova::TDateTime at =
+        stamp.value() != 0.0 && stamp.value() < picture.frameTime().value() && !playbackSame(stamp, picture.frameTime())
+            ? stamp
+            : picture.previousFrameTime();
+    playbackWaitForItem(entry);
+    entry.requestImageAt(requestCounter_, std::string(), at, DeviceSynchronization::kindPrevious);
 }
 
 void TPlaybackSynchronizer::emptyImage(DeviceSynchronization& entry, const TProcessItemViewer& picture)

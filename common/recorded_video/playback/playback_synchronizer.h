@@ -49,6 +49,9 @@ public:
     const char* taskName() const override { return "TPlaybackSynchronizer"; }
     // One picture of a viewer of the group; on the strand.
     void process(const std::shared_ptr<ViewerItem>& item) override;
+    // False for the answer of a request no camera waits for any more (a superseded one); true when unsure
+    // (the list is busy: the answer is then dropped on the strand as before). Any thread; never blocks.
+    bool wantsAnswer(int64_t requestNumber) override;
     // Sets the delay before the item may leave (releaseDelayMs) from the speed and the time since the last
     // release; on the strand.
     virtual void pace(const std::shared_ptr<ViewerItem>& item);
@@ -62,7 +65,8 @@ public:
     void stopPlayback();
     // Speed step: sign is the direction (above 0 forward), magnitude 1 to 9 (0.5x, 1x, 2x, 4x, 8x, as fast as
     // pictures come, and the last three skipping 0.2, 0.5 and 1 s on intra-only codecs). Reversing while
-    // playing restarts playback.
+    // playing restarts playback. Speed 0 is no playing at all: it stops playback, and startPlayback at
+    // speed 0 starts nothing. Backward, codecs with predicted frames show their intra frames only.
     void setSpeed(int32_t speed);
     int32_t speed();
     // Seek with audit lines; mode 0 to 2 is the location asked for and the approach row of single pictures
@@ -100,6 +104,10 @@ private:
     void singleImage(const std::shared_ptr<ViewerItem>& item, Outcome& outcome);
     void requestNext(DeviceSynchronization& entry, const std::shared_ptr<ViewerItem>& released);
     void emptyImage(DeviceSynchronization& entry, const TProcessItemViewer& picture);
+    // The picture answers no entry's last request (a superseded one): it would be dropped. Takes the list lock.
+    bool isStale(const TProcessItemViewer& picture);
+    // Backward playback met a predicted picture: asks for its group's intra frame (at the header's time).
+    void requestIntraBefore(DeviceSynchronization& entry, const TProcessItemViewer& picture);
     int32_t approach(const kova::TDateTime& target, const kova::TDateTime& frameTime,
                      const kova::TDateTime& nextFrameTime) const;
     void finishDelayedRelease();

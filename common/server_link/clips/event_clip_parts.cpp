@@ -45,7 +45,7 @@ void clipPartRebuildList(ClipData& data)
     data.partFiles.clear();
     data.partFiles.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        data.partFiles.push_back(clipPartFileName(data.clipId, i));
+        data.partFiles.push_back(clipPartFileName(data.serverId, data.clipId, i));
     }
 }
 
@@ -55,7 +55,7 @@ int clipPartOpen(const ClipData& data)
     if (clipPartFolder().empty()) {
         return -1;
     }
-    const std::string path = clipPartFileName(data.clipId, data.partIndex);
+    const std::string path = clipPartFileName(data.serverId, data.clipId, data.partIndex);
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
@@ -105,9 +105,10 @@ const std::string& clipPartFolder()
     return folder.path();
 }
 
-std::string clipPartFileName(uint64_t clipId, int32_t index)
+std::string clipPartFileName(uint64_t serverId, uint64_t clipId, int32_t index)
 {
-    return clipPartFolder() + "/VexorClip" + std::to_string(clipId) + "_part" + std::to_string(index) + ".mp4";
+    return clipPartFolder() + "/VexorClip" + std::to_string(serverId) + "_" + std::to_string(clipId) + "_part" +
+           std::to_string(index) + ".mp4";
 }
 
 void readDownloadStatus(const network::TNVPacket& packet, ClipData& data)

@@ -1,4 +1,4 @@
-// Downloaded event clip data: the part files "VexorClip<id>_part<n>.mp4", written from whole parts
+// Downloaded event clip data: the part files "VexorClip<server>_<clip>_part<n>.mp4", written from whole parts
 // (0x4004000B) or from chunks (0x40040010), and the download status (0x40040012) that announces the
 // part count and index. The files lie in a folder of this process's own (a held scratch folder in the
 // user's runtime folder, platform_held_folders.h) and are opened without following links, so another
@@ -22,6 +22,7 @@ constexpr int32_t kMaxClipParts = 100000;
 // One downloaded clip.
 struct ClipData {
     uint64_t clipId = 0;
+    // The recording server the clip comes from; names its part files with the clip id.
     uint64_t serverId = 0;
     int32_t result = 0;
     // One path per part, indexes 0 to partCount - 1, rebuilt after every message written.
@@ -30,7 +31,8 @@ struct ClipData {
     int32_t partIndex = 0;
 };
 
-// A clip received in chunks: ClipData and the chunk sequence. Closes its open file when destroyed.
+// A clip received in chunks: ClipData and the chunk sequence. Closes its open file when destroyed or
+// abandoned.
 class ClipChunkState {
 public:
     ClipChunkState() = default;
@@ -42,6 +44,8 @@ public:
     uint32_t lastSequence = 0;
     bool lastChunkArrived = false;
     bool fileOpen() const { return fd_ >= 0; }
+    // The download ended before its last chunk: the part file written so far is closed.
+    void abandon() { closeFile(); }
 
 private:
     friend int32_t readClipChunk(const network::TNVPacket& packet, ClipChunkState& state);
@@ -52,8 +56,10 @@ private:
 
 // The process's private part folder; empty when it cannot be created (the error is logged once).
 const std::string& clipPartFolder();
-// The folder, "/VexorClip", the id, "_part", the index, ".mp4".
-std::string clipPartFileName(uint64_t clipId, int32_t index);
+// The folder, "/VexorClip", the server id, "_", the clip id, "_part", the index, ".mp4". Clip ids are
+// numbered by each recording server, so two servers' clip 42 are two clips: the server keeps their parts
+// apart.
+std::string clipPartFileName(uint64_t serverId, uint64_t clipId, int32_t index);
 
 // 0x40040012: clip id, result, part count and part index into data (the part list is rebuilt).
 void readDownloadStatus(const network::TNVPacket& packet, ClipData& data);

@@ -302,6 +302,7 @@ event_clip::ClipResult EventClipClient::downloadClip(uint64_t clipId, TRyxMemory
         }
         ClipData data;
         data.clipId = clipId;
+        data.serverId = server_->ServerId();
         {
             std::lock_guard<std::mutex> lock(stateMutex_);
             if (currentStatus_.clipId == clipId) {
@@ -374,6 +375,12 @@ event_clip::ClipResult EventClipClient::downloadClip(uint64_t clipId, TRyxMemory
         restoreSubscription(command);
     }
     std::lock_guard<std::mutex> lock(mutex);
+    if (!done) {
+        // Ended without its last chunk (no response, a refusal, the server's error): the part file written so
+        // far is closed now rather than when the session goes. A chunk that still comes finds no open part
+        // and is refused.
+        abandonChunks(clipId);
+    }
     if (!firstPart.empty()) {
         path.write(firstPart.data(), static_cast<int>(firstPart.size()));
         path.seek(0);
@@ -409,6 +416,7 @@ EventClipClient::ChunkStep EventClipClient::handleChunk(const TNVPacket& packet)
         if (!state) {
             state = std::make_unique<event_clip::ClipChunkState>();
             state->data.clipId = clipId;
+            state->data.serverId = server_->ServerId();
         }
         if (currentStatus_.clipId == clipId) {
             state->data.partCount = currentStatus_.partCount;
@@ -444,6 +452,21 @@ EventClipClient::ChunkStep EventClipClient::handleChunk(const TNVPacket& packet)
         send(request);
     }
     return step;
+}
+
+void EventClipClient::abandonChunks(uint64_t clipId)
+{
+    std::unique_ptr<event_clip::ClipChunkState> state;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        auto found = chunkStates_.find(clipId);
+        if (found == chunkStates_.end()) {
+            return;
+        }
+        state = std::move(found->second);
+        chunkStates_.erase(found);
+    }
+    state->abandon();
 }
 
 // ---- notifications

@@ -94,6 +94,8 @@ private:
     // Message-thread steps (under the session's subscription lock).
     void readStatus(const network::TNVPacket& packet);
     ChunkStep handleChunk(const network::TNVPacket& packet);
+    // Forgets the clip's chunked download, closing its open part file.
+    void abandonChunks(uint64_t clipId);
     void handleWholePart(const network::TNVPacket& packet);
 
     TKovaServer* const server_;  // Not owned.

@@ -32,6 +32,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/event_clip_client.h"
+#include "common/server_link/server/timeline_posts.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger_exception.h"
 #include "common/system/messages/message_poster.h"
@@ -58,7 +59,7 @@ TKovaServer::TKovaServer()
       matches(std::make_unique<kova::TSharedSafeTypedList<kova_core::TKovaMatch*>>(true)),
       discoveredDevices(std::make_unique<kova::TSharedSafeTypedList<kova_core::TDeviceDescription*>>(true)),
       textList(std::make_unique<kova::TSharedSafeTypedList<std::string*>>(true)), packetFactory(kSessionPacketCount),
-      client(std::make_unique<network::NVMessageClient>(true))
+      client(std::make_unique<network::NVMessageClient>(true)), timelinePosts_(std::make_unique<TimelinePosts>())
 {
     for (size_t i = 0; i < kSessionProcessSettingsPoolSize; ++i) {
         processSettingsPool_.push_back(std::make_unique<kova_core::TProcessSettings>());
@@ -423,6 +424,9 @@ void TKovaServer::postStatus(int code, const char* statusName)
 void TKovaServer::OnConnectionStateChanged(bool up)
 {
     connected = up;
+    if (!up) {
+        forgetImageReplies();
+    }
     if (up) {
         if (!wasConnected_.load() && lastConnect_.load() != 0) {
             RaiseLocalSignal("ServerConnectionRestored");

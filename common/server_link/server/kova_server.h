@@ -91,6 +91,7 @@ class TDatabaseImage;
 namespace vms_common::kova_core_client {
 
 class EventClipClient;
+class TimelinePosts;
 class IDeviceSettingsTarget;
 class TDeviceSettingsList;
 class SignalViewer;
@@ -396,8 +397,9 @@ public:
     // timeout, decodes it, applies the device's privacy mask unless noPrivacyMask, scales it and writes it
     // as JPEG (quality 75) into out. Returns 0 on success, else 1 (no answer), 2 (no size), 3 (decode
     // error), 4 (encode error), 6 (time in the future) or 7 (the server's error text); the text of the
-    // result is in GetImageErrorText. Only records whose time lies in [request.time, endTime] are taken,
-    // so a late answer to an earlier request is never returned as this one's.
+    // result is in GetImageErrorText. Every reply is matched to its request (the replies come in the order
+    // of the requests), so a late answer to an earlier request, an error answer too, is never returned as
+    // this one's; of the answer, only records whose time lies in [request.time, endTime] are taken.
     int RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool noPrivacyMask, const kova::TDateTime& endTime);
     std::string GetImageErrorText() const;
 
@@ -422,6 +424,8 @@ public:
     void ApplyPrivacyMaskSettings(network::HttpRequestPayload& message);
     // Reply 0x40030119 to RequestImage.
     void ProcessImageReply(network::TNVPacket& packet);
+    // The connection went: the answers to the image requests sent over it never come.
+    void forgetImageReplies();
 
     // ---- callbacks (set by the owner before Connect; run on the session's threads)
 
@@ -653,12 +657,25 @@ private:
     std::vector<ImageReplyRecord> imageReplies;
     std::string imageErrorText;
     bool imageReplyReceived = false;
-    // The time window of the open request; replies outside it answer an earlier one.
+    // The server answers every image request once, in the order they were sent, on the one command
+    // connection. A reply with pictures names its request by their times (the open request's window); an
+    // error or empty reply names nothing, so replies are counted: the n-th reply since the connection came up
+    // answers the n-th request sent, and an error answer to a request that timed out is dropped instead of
+    // answering the next one. A taken picture reply moves the count up to the open request (a request the
+    // server never answered would else shift every later reply).
+    uint64_t imageRequestsSent_ = 0;
+    uint64_t imageRepliesRead_ = 0;
+    // The number of the open request (its place among the sent ones).
+    uint64_t imageOpenRequest_ = 0;
+    // The time window of the open request; pictures outside it are not taken.
     double imageWindowStart_ = 0;
     double imageWindowEnd_ = 0;  // 0: open-ended
     bool imageRequestOpen_ = false;
     // Serialises RequestImage callers of one session.
     std::mutex imageRequestSerial_;
+
+    // Timeline data on its way to the UI thread, one pending post per device, kind and day.
+    const std::unique_ptr<TimelinePosts> timelinePosts_;
 
     // Made last and released first: it subscribes to the session's commands.
     std::unique_ptr<EventClipClient> eventClips_;

@@ -23,6 +23,7 @@
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/details/kova_server_items.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/timeline_posts.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
 
@@ -466,13 +467,13 @@ void TKovaServer::ProcessDeviceUpdate(network::TNVPacket& packet)
         return;
     }
     std::shared_ptr<kova_core::TDeviceSettings> copy;
-    devices->lockShared();
+    // Exclusively: the name accessors and the merged list's copies read the records under the shared lock.
+    devices->lock();
     if (kova_core::TDeviceSettings* device = devices->findById(deviceId)) {
         device->fromColonList(*update);
-        kova::TReadLocker deviceReader(*device->lock);
         copy = std::make_shared<kova_core::TDeviceSettings>(*device);
     }
-    devices->unlockShared();
+    devices->unlock();
     if (!copy) {
         return;
     }
@@ -665,7 +666,7 @@ void TKovaServer::ProcessTimeline(network::TNVPacket& packet)
     if (length > 0) {
         timeline->data.write(block.data, static_cast<int>(length));
     }
-    postObject(kObjectTimeline, timeline);
+    timelinePosts_->post(std::move(timeline));
 }
 
 void TKovaServer::ProcessPtzPosition(network::TNVPacket& packet)

@@ -151,6 +151,7 @@ int TKovaServer::RequestImage(ImageRequest& request, TRyxMemoryStream& out, bool
         imageWindowStart_ = request.time.value() - imageTimeSlack;
         imageWindowEnd_ = endTime.value() >= request.time.value() ? endTime.value() + imageTimeSlack : 0.0;
         imageRequestOpen_ = true;
+        imageOpenRequest_ = ++imageRequestsSent_;
     }
     network::NVPacketHandle packet = packetFactory.create(0x40030118);
     const int32_t deviceId = request.deviceId;
@@ -241,35 +242,51 @@ void TKovaServer::ProcessImageReply(network::TNVPacket& packet)
             hasError = true;
         }
     }
-    bool late = false;
+    bool taken = false;
     {
         std::lock_guard<std::mutex> lock(imageReplyLock);
-        // A reply whose pictures all lie outside the window of the open request answers an earlier one.
-        if (imageRequestOpen_ && !records.empty() && !hasError) {
-            const auto outside = [this](const ImageReplyRecord& record) {
-                return !(record.time >= imageWindowStart_ &&
-                         (imageWindowEnd_ == 0.0 || record.time <= imageWindowEnd_));
-            };
-            records.erase(std::remove_if(records.begin(), records.end(), outside), records.end());
-            late = records.empty();
+        // The request this reply answers by its place; 0 when more replies came than requests went out.
+        const uint64_t answers = imageRepliesRead_ < imageRequestsSent_ ? ++imageRepliesRead_ : 0;
+        const auto inWindow = [this](const ImageReplyRecord& record) {
+            return record.time >= imageWindowStart_ && (imageWindowEnd_ == 0.0 || record.time <= imageWindowEnd_);
+        };
+        if (imageRequestOpen_ && !hasError && !records.empty()) {
+            // Pictures name their request by their times: those of the open request's window are its answer,
+            // whatever the count says (the requests before it went unanswered), the others answer an earlier
+            // one.
+            records.erase(std::remove_if(records.begin(), records.end(),
+                                         [&](const ImageReplyRecord& record) { return !inWindow(record); }),
+                          records.end());
+            taken = !records.empty();
+            if (taken && imageRepliesRead_ < imageOpenRequest_) {
+                imageRepliesRead_ = imageOpenRequest_;
+            }
+        } else {
+            // An error or an empty answer names nothing: its place in the order tells.
+            taken = imageRequestOpen_ && answers == imageOpenRequest_;
+        }
+        if (taken) {
+            if (!mask.empty() && !records.empty()) {
+                records.back().privacyMask = mask;
+            }
+            imageReplies = std::move(records);
+            if (hasError) {
+                imageErrorText = errorText;
+            }
+            imageReplyReceived = true;
         }
     }
-    if (late) {
+    if (!taken) {
         logger::Logger::instance().debugf("ProcessImageReply: a late reply from %s ignored", hostForLog().c_str());
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(imageReplyLock);
-        if (!mask.empty() && !records.empty()) {
-            records.back().privacyMask = mask;
-        }
-        imageReplies = std::move(records);
-        if (hasError) {
-            imageErrorText = errorText;
-        }
-        imageReplyReceived = true;
-    }
     imageReplyCondition_.notify_all();
+}
+
+void TKovaServer::forgetImageReplies()
+{
+    std::lock_guard<std::mutex> lock(imageReplyLock);
+    imageRepliesRead_ = imageRequestsSent_;
 }
 
 }  // namespace vms_common::kova_core_client

@@ -221,6 +221,7 @@ void TKovaServer::ProcessProfileList(network::TNVPacket& packet)
         int32_t profileId = 0;
         bool active = false;
         int32_t color = 0;
+        int32_t channels = 0;
         std::string profileText;
         bool textSeen = false;
         for (const network::NVItem& item : packet.items()) {
@@ -236,6 +237,9 @@ void TKovaServer::ProcessProfileList(network::TNVPacket& packet)
                 break;
             case 0x4001000D:
                 color = static_cast<int32_t>(itemValue(item));
+                break;
+            case 0x400102C3:
+                channels = static_cast<int32_t>(itemValue(item));
                 break;
             case 0x40110014:
                 profileText = itemText(item);
@@ -255,6 +259,7 @@ void TKovaServer::ProcessProfileList(network::TNVPacket& packet)
                     profile->setName(name);
                     profile->setId(profileId);
                     profile->setColor(color);
+                    profile->setReportedChannelCount(channels);
                     profile->setActive(active);
                     if (active) {
                         profiles->setActiveProfileId(profileId);

@@ -140,11 +140,12 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
     logger::Logger::instance().debugf("Server '%s' with management-address '%s' isMaster '%s'", host.c_str(),
                                       managementAddress.c_str(), master ? "true" : "false");
 
-    devices->lockShared();
+    // A change of the records: readers take the list's lock shared.
+    devices->lock();
     for (int32_t i = 0; i < devices->count(); ++i) {
         devices->get(i)->serverId = newId;
     }
-    devices->unlockShared();
+    devices->unlock();
 
     logger::Logger::instance().debugf("%s server version %s", "ProcessServerSettings", version.c_str());
     const std::string major = version.substr(0, version.find('.'));

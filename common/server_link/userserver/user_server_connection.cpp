@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/base/files/file_functions.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/http/client/http_request.h"
 #include "common/http/client/http_url_builder.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr int32_t userServerConnectTimeoutMs = 5000;
 constexpr uint32_t userServerKeepAliveMs = 5000;
 constexpr int32_t userServerClientType = 2;
+// The client version a local-socket client announces.
+constexpr const char* userServerLocalVersion = "2.7.9.2";
 
 // The audit channel's fields are separated by ";" and end with a line break: neither may come from a
 // name or host.
@@ -40,6 +43,40 @@ std::string userServerAuditField(std::string text)
 TCtrlUserServerConnection::TCtrlUserServerConnection()
     : packetFactory(16), client(std::make_unique<network::NVMessageClient>(false))
 {
+    configure();
+    client->setLoginSteps(0);
+    client->setConnectionType(userServerClientType);
+}
+
+TCtrlUserServerConnection::TCtrlUserServerConnection(const kova_core_types::ClientInfo& info,
+                                                     const std::string& socketPath)
+    : clientId(info.clientId), clientName(info.clientName), packetFactory(16),
+      client(std::make_unique<network::NVMessageClient>(false))
+{
+    configure();
+    client->setVersion(userServerLocalVersion);
+    if (clientId == 0 || clientName.empty()) {
+        client->setLoginSteps(0);
+        client->setConnectionType(userServerClientType);
+        return;
+    }
+    client->setLoginSteps(network::NVMessageClient::Authentication | network::NVMessageClient::Authorization);
+    client->setTransport(network::LocalSocketTransport, true,
+                         socketPath.empty() ? kova::GetTempDirectory() + network::kClientSocketName : socketPath);
+    client->setAuthenticator(std::make_unique<network::UnixSocketAuthenticator>(userServerClientType));
+    client->setUniqueId(clientId);
+    client->setDescription(clientName);
+    const std::string name = clientName;
+    client->connectionStateHandler = [name](bool up) {
+        Debug entry(0);
+        entry.cmd(name).add("connected", up);
+    };
+    installPacketHandler();
+    client->connect(network::NVMessageClient::NoWait);
+}
+
+void TCtrlUserServerConnection::configure()
+{
     const std::pair<uint32_t, int32_t> table[14] = {
         {0x401100F9, 0},  {0x4011010C, 1},  {0x40110102, 2}, {0x40110105, 3}, {0x4011010B, 4},
         {0x40110113, 5},  {0x40110115, 6},  {0x4011011F, 7}, {0x400102B9, 8}, {0x400102C5, 9},
@@ -53,8 +90,19 @@ TCtrlUserServerConnection::TCtrlUserServerConnection()
     client->setConnectTimeoutMs(userServerConnectTimeoutMs);
     client->setKeepAliveInterval(userServerKeepAliveMs);
     client->setKeepAlive(true);
-    client->setLoginSteps(0);
-    client->setConnectionType(userServerClientType);
+}
+
+void TCtrlUserServerConnection::installPacketHandler()
+{
+    client->packetHandler = [this](network::TNVPacket* packet) {
+        if (packet == nullptr) {
+            return;
+        }
+        const uint32_t command = packet->commandId();
+        if (command != 0x10020001 && command != network::kCmdGreeting) {
+            handlePacket(*packet);
+        }
+    };
 }
 
 TCtrlUserServerConnection::~TCtrlUserServerConnection()
@@ -69,15 +117,7 @@ void TCtrlUserServerConnection::init(IMacroApiClient* macro)
     macroClient = macro;
     client->setUniqueId(clientId);
     client->setDescription(clientName);
-    client->packetHandler = [this](network::TNVPacket* packet) {
-        if (packet == nullptr) {
-            return;
-        }
-        const uint32_t command = packet->commandId();
-        if (command != 0x10020001 && command != network::kCmdGreeting) {
-            handlePacket(*packet);
-        }
-    };
+    installPacketHandler();
     // Without a login step the connection never reaches the logged-in state: waiting for it would only
     // hold the UI thread for the whole connect timeout. The login comes with authorize.
     client->connect(network::NVMessageClient::NoWait);

@@ -44,6 +44,16 @@ class TAction;
 class TSignal;
 }  // namespace vms_common::kova_core
 
+namespace vms_common::kova_core_types {
+
+// Who a client is to the user server it reaches over its local socket.
+struct ClientInfo {
+    uint64_t clientId = 0;
+    std::string clientName;
+};
+
+}  // namespace vms_common::kova_core_types
+
 namespace vms_common::kova_core_client {
 
 class IMacroApiClient;
@@ -83,6 +93,12 @@ public:
     };
 
     TCtrlUserServerConnection();
+    // A client on the user server's own machine: with a client id and a name it logs in over the local
+    // socket (socketPath; by default "vexorclient" in the per-user temporary folder) as the local
+    // administrator, authorized by the socket, and starts connecting at once; its packets go to
+    // handlePacket as after init. Without either it is the default connection. The client program uses
+    // the default constructor.
+    explicit TCtrlUserServerConnection(const kova_core_types::ClientInfo& info, const std::string& socketPath = "");
     ~TCtrlUserServerConnection() override;
     TCtrlUserServerConnection(const TCtrlUserServerConnection&) = delete;
     TCtrlUserServerConnection& operator=(const TCtrlUserServerConnection&) = delete;
@@ -170,6 +186,10 @@ private:
     void sendStoredText(uint32_t command, uint32_t field, const std::string& text);
     void sendRestRequest(int32_t method, const std::string& resource, const std::string* body);
     void callListener(int32_t slot, const std::string& text);
+    // The settings both constructors make: texts, name, time-outs and keep-alive.
+    void configure();
+    // Received packets other than the greetings go to handlePacket.
+    void installPacketHandler();
     int httpGetStatus(const std::string& host, const std::string& path, std::string* body) const;
 
     network::NVPacketFactory packetFactory;

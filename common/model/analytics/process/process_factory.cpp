@@ -37,13 +37,32 @@ int64_t TProcessFactory::steadyNanoseconds()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
+void TProcessFactory::setDevice(TDeviceSettings* device)
+{
+    setDeviceSnapshot(std::shared_ptr<TDeviceSettings>(std::shared_ptr<void>(), device));
+}
+
+void TProcessFactory::setDeviceSnapshot(std::shared_ptr<TDeviceSettings> device)
+{
+    std::lock_guard<std::mutex> lock(deviceLock_);
+    device_.swap(device);
+    // The old snapshot goes (when no item holds it) outside the lock.
+}
+
+std::shared_ptr<TDeviceSettings> TProcessFactory::deviceSnapshot() const
+{
+    std::lock_guard<std::mutex> lock(deviceLock_);
+    return device_;
+}
+
 int32_t TProcessFactory::deviceIdForLog() const
 {
-    if (!device_ || !device_->id) {
+    const std::shared_ptr<TDeviceSettings> device = deviceSnapshot();
+    if (!device || !device->id) {
         return 0;
     }
-    kova::TReadLocker reader(*device_->lock);
-    return device_->id->getValue();
+    kova::TReadLocker reader(*device->lock);
+    return device->id->getValue();
 }
 
 TProcessItem* TProcessFactory::NewProcessItem()
@@ -187,6 +206,7 @@ bool TProcessFactory::settingsAppliedTo(const TProcessItem& item) const
 void TProcessFactory::prepareItem(TProcessItem* item)
 {
     item->setLastUse(steadyNanoseconds());
+    item->setDeviceSnapshot(deviceSnapshot());
     const uint64_t version = settingsVersion_.load();
     TProcessSettings* settings = settings_.load();
     if (item->settingsVersion() == version || !settings) {

@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "common/base/lists/typed_list.h"
@@ -121,9 +122,13 @@ public:
     PicturePool& pictures() { return pictures_; }
     int32_t idleKeep() const { return idleKeep_.load(); }
     void setIdleKeep(int32_t keep) { idleKeep_.store(keep); }
-    // Not owned; its "id" parameter names the device in log lines. Set before the first item is made.
-    void setDevice(TDeviceSettings* device) { device_ = device; }
-    TDeviceSettings* device() const { return device_; }
+    // The device settings every item handed out from now on carries (its "id" parameter also names the
+    // device in log lines). A record the caller keeps unchanged while items use it (not owned):
+    void setDevice(TDeviceSettings* device);
+    // or a snapshot that nobody changes once it is set; a change of the settings sets a new one, and items
+    // on their way keep the one they were handed out with.
+    void setDeviceSnapshot(std::shared_ptr<TDeviceSettings> device);
+    std::shared_ptr<TDeviceSettings> deviceSnapshot() const;
     int64_t lastPurge() const { return lastPurge_.load(); }
 
     // Steady-clock nanoseconds.
@@ -165,7 +170,8 @@ private:
     std::atomic<TProcessSettings*> settings_{nullptr};  // Not owned.
     // Raised by every settings change; an item whose settings version differs copies them again.
     std::atomic<uint64_t> settingsVersion_{1};
-    TDeviceSettings* device_ = nullptr;  // Not owned.
+    mutable std::mutex deviceLock_;
+    std::shared_ptr<TDeviceSettings> device_;  // Guarded by deviceLock_.
     std::atomic<bool> noVideo_{false};
     std::atomic<int64_t> lastPurge_{0};
 };

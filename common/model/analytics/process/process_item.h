@@ -169,9 +169,16 @@ public:
     // The factory's settings version last copied into this item; 0 when none was.
     uint64_t settingsVersion() const { return settingsVersion_; }
     void setSettingsVersion(uint64_t version) { settingsVersion_ = version; }
-    // Not owned.
-    TDeviceSettings* device() const { return device_; }
-    void setDevice(TDeviceSettings* device) { device_ = device; }
+    // The device settings the picture is handled with: the factory's snapshot when the item was handed out,
+    // which stays as it is for the picture's whole way (a change of the settings makes a new snapshot).
+    TDeviceSettings* device() const { return device_.get(); }
+    // A record the caller keeps and does not change while the item uses it (not owned).
+    void setDevice(TDeviceSettings* device)
+    {
+        device_ = std::shared_ptr<TDeviceSettings>(std::shared_ptr<void>(), device);
+    }
+    // A snapshot the item keeps alive while it holds it.
+    void setDeviceSnapshot(std::shared_ptr<TDeviceSettings> device) { device_ = std::move(device); }
     // The device's "id" parameter; 0 without device settings.
     int32_t deviceId() const;
 
@@ -211,7 +218,7 @@ private:
     int32_t messageValueA_ = 0;
     int32_t messageValueB_ = 0;
     TRyxMemoryStream auxiliaryData_;
-    TDeviceSettings* device_ = nullptr;  // Not owned.
+    std::shared_ptr<TDeviceSettings> device_;
     std::atomic<bool> stopRequested_{false};
     int32_t decodeResult_ = notDecoded;
     uint64_t settingsVersion_ = 0;

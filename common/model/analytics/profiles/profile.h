@@ -44,6 +44,10 @@ public:
     void setName(const std::string& name) { name_ = name; }
     int32_t color() const { return color_; }
     void setColor(int32_t color) { color_ = color; }
+    // The analytics channel count the recording server gives with the profile (the profile list's second
+    // integer, or the text form's "plavikChannels" for a client's profile); 0 until given.
+    int32_t reportedChannelCount() const { return reportedChannels_; }
+    void setReportedChannelCount(int32_t count) { reportedChannels_ = count; }
     bool isActive() const { return active_; }
     // Stores the flag; activation hands each device of the attached list the settings of its id (devices
     // without settings in this profile are skipped). Deactivation touches no device.
@@ -96,6 +100,7 @@ private:
     std::string name_;
     bool active_ = false;
     int32_t color_ = 0;
+    int32_t reportedChannels_ = 0;
 };
 
 }  // namespace vms_common::kova_core
