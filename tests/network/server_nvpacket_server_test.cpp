@@ -439,9 +439,10 @@ TEST_F(NvServer, RefusedConnectionIsHeldOneSecondThenClosed)
 {
     ASSERT_TRUE(init());
     events_.decide = [](TBeastTcpClient*) { return false; };
+    // Taken before connecting: the server's hold may start before our side of the handshake returns.
+    const auto connectedAt = std::chrono::steady_clock::now();
     TlsTcpPeer peer(clientContext_, port_);
     ASSERT_TRUE(peer.handshaken());
-    const auto connectedAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(waitListed(2));
     // Refused, so never listed.
     const std::vector<std::string> lines = log_.lines();
