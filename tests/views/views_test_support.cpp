@@ -88,7 +88,10 @@ std::string saveScreenshot(const QImage& image, const std::string& name)
     const char* binaryDir = std::getenv("VEXOR_BINARY_DIR");
     const QString folder = QString::fromUtf8(binaryDir ? binaryDir : ".") + QStringLiteral("/screenshots/views");
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
+    // A picture of a high-resolution screen is kept beside the plain one rather than over it.
+    const QString ratio =
+        image.devicePixelRatio() != 1 ? QStringLiteral("_x%1").arg(image.devicePixelRatio()) : QString();
+    const QString path = folder + QLatin1Char('/') + QString::fromStdString(name) + ratio + QStringLiteral(".png");
     return image.save(path, "PNG") ? path.toStdString() : std::string();
 }
 

@@ -57,7 +57,8 @@ private:
     bool loaded_ = false;
 };
 
-// Saves the picture under <build>/screenshots/views/<name>.png; the path, or "" when it failed.
+// Saves the picture under <build>/screenshots/views/<name>.png (<name>_x2.png for a picture of device-pixel
+// ratio 2); the path, or "" when it failed.
 std::string saveScreenshot(const QImage& image, const std::string& name);
 
 // A camera record of a server with its id, name, uid and the optional texts.
