@@ -22,6 +22,7 @@
 #include <QStringListModel>
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <memory>
 #include <string>
@@ -526,6 +527,15 @@ TEST_F(ClientListViewStatusTest, ANewStatusLandsInTheRecordsStatusMember)
     EXPECT_EQ(controller.data(QString::fromStdString(prefix + "1"), "status", false),
               QVariant(QStringLiteral("Recording")));
     EXPECT_EQ(changes.count(), 1) << "signals not blocked";
+
+    // A recording server's status document reaches the record the same way.
+    const std::string document =
+        "<status><device><uniqueid>" + prefix + "2</uniqueid><status><name>Alarm</name></status></device></status>";
+    pugi::xml_document parsed;
+    ASSERT_TRUE(parsed.load_string(document.c_str()));
+    vms_common::kova_core_client::status::updateFromStatusDocument(parsed);
+    EXPECT_EQ(controller.data(QString::fromStdString(prefix + "2"), "status", false),
+              QVariant(QStringLiteral("Alarm")));
 }
 
 TEST_F(ClientListViewTest, AViewOfAnotherKindNeverSubscribes)

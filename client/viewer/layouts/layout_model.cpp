@@ -1,9 +1,7 @@
 #include "client/viewer/layouts/layout_model.h"
 
+#include "client/viewer/layouts/details/named_records.h"
 #include "common/base/ini/ini_file.h"
-#include "common/base/text/text_conversions.h"
-
-#include <algorithm>
 
 LayoutModel::LayoutModel() = default;
 
@@ -64,9 +62,7 @@ void LayoutModel::clear()
 
 void LayoutModel::sortByName()
 {
-    std::sort(layouts.begin(), layouts.end(), [](const LayoutInfo& a, const LayoutInfo& b) {
-        return kova::lowerCase(a.name) < kova::lowerCase(b.name);
-    });
+    viewer_layouts::details::sortByLowerCasedName(layouts);
 }
 
 void LayoutModel::selectByName(const std::string& name)
@@ -98,10 +94,7 @@ int LayoutModel::indexOfName(const std::string& name) const
 
 LayoutInfo* LayoutModel::getLayout(int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= layouts.size()) {
-        return nullptr;
-    }
-    return &layouts[static_cast<size_t>(index)];
+    return viewer_layouts::details::recordAt(layouts, index);
 }
 
 LayoutInfo* LayoutModel::getSelectedLayout()
@@ -111,11 +104,7 @@ LayoutInfo* LayoutModel::getSelectedLayout()
 
 const kova::StringList& LayoutModel::names()
 {
-    names_.lines.clear();
-    for (const LayoutInfo& layout : layouts) {
-        names_.lines.push_back(layout.name);
-    }
-    return names_;
+    return viewer_layouts::details::namesOf(layouts, names_);
 }
 
 int LayoutModel::indexOfResolution(int width, int height) const

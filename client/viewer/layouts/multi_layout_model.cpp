@@ -1,6 +1,7 @@
 #include "client/viewer/layouts/multi_layout_model.h"
 
 #include "client/config/config_members.h"
+#include "client/viewer/layouts/details/named_records.h"
 #include "client/views/generic/config_ctrl.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
@@ -149,9 +150,7 @@ void MultiLayoutModel::clear()
 
 void MultiLayoutModel::sortByName()
 {
-    std::sort(multiLayouts.begin(), multiLayouts.end(), [](const MultiLayout& a, const MultiLayout& b) {
-        return kova::lowerCase(a.name) < kova::lowerCase(b.name);
-    });
+    viewer_layouts::details::sortByLowerCasedName(multiLayouts);
 }
 
 void MultiLayoutModel::selectByName(const std::string& name)
@@ -203,10 +202,7 @@ MultiLayout* MultiLayoutModel::findActive()
 
 MultiLayout* MultiLayoutModel::getMultiLayout(int index)
 {
-    if (index < 0 || static_cast<size_t>(index) >= multiLayouts.size()) {
-        return nullptr;
-    }
-    return &multiLayouts[static_cast<size_t>(index)];
+    return viewer_layouts::details::recordAt(multiLayouts, index);
 }
 
 MultiLayout* MultiLayoutModel::getSelectedMultiLayout()
@@ -216,9 +212,5 @@ MultiLayout* MultiLayoutModel::getSelectedMultiLayout()
 
 const kova::StringList& MultiLayoutModel::names()
 {
-    names_.lines.clear();
-    for (const MultiLayout& multiLayout : multiLayouts) {
-        names_.lines.push_back(multiLayout.name);
-    }
-    return names_;
+    return viewer_layouts::details::namesOf(multiLayouts, names_);
 }

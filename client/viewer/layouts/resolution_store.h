@@ -60,6 +60,9 @@ class ResolutionListModel : public ryx::mvc::Model<Resolution> {
 public:
     explicit ResolutionListModel(const std::string& folder);
     ~ResolutionListModel() override;
+    // The store points at this model: callers copy the list (`items`), not the model.
+    ResolutionListModel(const ResolutionListModel&) = delete;
+    ResolutionListModel& operator=(const ResolutionListModel&) = delete;
 
 private:
     ResolutionStore store_;
