@@ -360,34 +360,6 @@ Draw logo()
     };
 }
 
-// A map pin: the location filter of the generic lists.
-Draw locationPin(QColor color)
-{
-    return [color](QPainter& p, int w, int h) {
-        p.setPen(pen(color, 1.5));
-        QPainterPath pin;
-        pin.moveTo(w * 0.5, h * 0.88);
-        pin.cubicTo(w * 0.18, h * 0.52, w * 0.22, h * 0.14, w * 0.5, h * 0.14);
-        pin.cubicTo(w * 0.78, h * 0.14, w * 0.82, h * 0.52, w * 0.5, h * 0.88);
-        p.drawPath(pin);
-        p.drawEllipse(QPointF(w * 0.5, h * 0.4), w * 0.1, h * 0.1);
-    };
-}
-
-// Two arrows, up and down: the sort choice of the generic lists.
-Draw sortArrows(QColor color)
-{
-    return [color](QPainter& p, int w, int h) {
-        p.setPen(pen(color, 1.6));
-        p.drawLine(QPointF(w * 0.35, h * 0.2), QPointF(w * 0.35, h * 0.8));
-        p.drawLine(QPointF(w * 0.2, h * 0.35), QPointF(w * 0.35, h * 0.2));
-        p.drawLine(QPointF(w * 0.5, h * 0.35), QPointF(w * 0.35, h * 0.2));
-        p.drawLine(QPointF(w * 0.65, h * 0.2), QPointF(w * 0.65, h * 0.8));
-        p.drawLine(QPointF(w * 0.5, h * 0.65), QPointF(w * 0.65, h * 0.8));
-        p.drawLine(QPointF(w * 0.8, h * 0.65), QPointF(w * 0.65, h * 0.8));
-    };
-}
-
 Draw serverOk()
 {
     return [](QPainter& p, int w, int h) { checkMark(p, w, h, kGreen, 2.2); };
@@ -414,13 +386,6 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/close grey.bmp", 16, 16, closeIcon(kGrey)},
         {buttons, "images/close active.bmp", 16, 16, closeIcon(kAccent)},
         {buttons, "images/monitor_disabled.png", 32, 32, monitorIcon(kDisabled, false)},
-        // The add, remove and copy buttons of the generic combo-box view.
-        {buttons, "images/add_buttonIcon.png", 20, 20, plus(kGrey)},
-        {buttons, "images/add_buttonIconDisabled.png", 20, 20, plus(kDisabled)},
-        {buttons, "images/remove_buttonIcon.png", 20, 20, minus(kGrey)},
-        {buttons, "images/remove_buttonIconDisabled.png", 20, 20, minus(kDisabled)},
-        {buttons, "images/copy_buttonIcon.png", 20, 20, copyIcon(kGrey)},
-        {buttons, "images/copy_buttonIconDisabled.png", 20, 20, copyIcon(kDisabled)},
         {decoder, "images/decoder/2x2_green.png", 24, 24, decoderGrid(kGreen, 2)},
         {decoder, "images/decoder/2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
         {decoder, "images/decoder/3x3_green.png", 24, 24, decoderGrid(kGreen, 3)},
@@ -482,9 +447,6 @@ std::vector<StyleImage> styleImages()
         {images, "splitter/splitter_vertical.png", 20, 5, splitterHandle()},
         {images, "logo/logo_small.png", 24, 24, logo()},
         {images, "login/server_ok.png", 16, 16, serverOk()},
-        // The filter and sort buttons of the generic list view.
-        {images, "Location.png", 25, 25, locationPin(kGrey)},
-        {images, "Sort.png", 25, 25, sortArrows(kGrey)},
     };
     return list;
 }

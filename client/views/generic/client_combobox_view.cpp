@@ -3,6 +3,7 @@
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/combo_boxes.h"
 #include "client/views/generic/generic_view_forms.h"
+#include "client/views/views_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/system/logger/logger_exception.h"
 
@@ -16,6 +17,8 @@
 ClientComboboxView::ClientComboboxView(QWidget* parent)
     : ClientMasterView(parent), ui(std::make_unique<Ui_ClientComboboxView>())
 {
+    // The form's button icons are in this library's resources.
+    views::ensureResources();
     ui->setupUi(this);
     connect(ui->combobox, &ComboBox::beforeShowPopup, this, &ClientComboboxView::clearFilterReg);
 }

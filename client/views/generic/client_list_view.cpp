@@ -3,6 +3,7 @@
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/config_ctrl.h"
 #include "client/views/generic/generic_view_forms.h"
+#include "client/views/views_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/views/filter_item_delegate.h"
 #include "client/widgets/views/resource_list_view.h"
@@ -23,6 +24,8 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +63,8 @@ void listPreparePopup(QCustomWidget& popup, QListView& list, QWidget* owner, con
 
 ClientListView::ClientListView(QWidget* parent) : ClientMasterView(parent), ui(std::make_unique<Ui_ClientListView>())
 {
+    // The form's button icons are in this library's resources.
+    views::ensureResources();
     ui->setupUi(this);
     ui->frSpacer->hide();
     ui->pbFilter->hide();

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
