@@ -2,10 +2,10 @@
 
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/combo_boxes.h"
-#include "client/views/generic/generic_view_forms.h"
 #include "client/views/views_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/system/logger/logger_exception.h"
+#include "ui_client_combobox_view.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "client/views/generic/client_detail_view.h"
 
 #include "client/views/config/abstract_base_model.h"
-#include "client/views/generic/generic_view_forms.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+#include "ui_client_save_revert_bar.h"
 
 #include <QPushButton>
 

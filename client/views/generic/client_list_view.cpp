@@ -2,12 +2,12 @@
 
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/generic/config_ctrl.h"
-#include "client/views/generic/generic_view_forms.h"
 #include "client/views/views_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/views/filter_item_delegate.h"
 #include "client/widgets/views/resource_list_view.h"
 #include "common/system/logger/logger_exception.h"
+#include "ui_client_list_view.h"
 
 #include <QAction>
 #include <QCoreApplication>
