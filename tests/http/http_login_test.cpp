@@ -135,6 +135,9 @@ TEST(JwtAuthenticator_peer, RequestAndSuccessfulAnswer)
     EXPECT_TRUE(answer->isAdmin);
     EXPECT_FALSE(answer->firstLogin);
     EXPECT_EQ(answer->token, "new-token");
+    // The login record keeps where the user server answered, as the other login methods give it.
+    EXPECT_EQ(answer->host, "127.0.0.1");
+    EXPECT_EQ(answer->port, standin.port());
 
     const auto requests = standin.requests();
     ASSERT_EQ(requests.size(), 1u);
