@@ -1,7 +1,7 @@
 #include "client/app/ctrl_main.h"
 
 #include "client/app/app_events.h"
-#include "client/app/ui_languages.h"
+#include "client/login/languages/ui_languages.h"
 #include "client/app/win_event_filter.h"
 #include "common/base/process/random_generator.h"
 #include "common/base/strings/delimited_fields.h"
