@@ -115,6 +115,45 @@ vms_common::network::AuthenticationResponse acceptedAnswer(const std::string& us
                                                            const std::string& host = "user-server",
                                                            bool isAdmin = false);
 
+// The login window's handler, answering when the test says so.
+class ScriptedWindowHandler : public ILoginWindowHandler {
+public:
+    struct Call {
+        vms_common::network::AuthenticationRequest request;
+        SuccessCallback onSuccess;
+        ErrorCallback onError;
+    };
+
+    void authenticate(const vms_common::network::AuthenticationRequest& request, SuccessCallback onSuccess,
+                      ErrorCallback onError) override
+    {
+        calls.push_back(Call{request, std::move(onSuccess), std::move(onError)});
+    }
+    void loginSucceeded(const vms_common::network::AuthenticationResponse& response) override
+    {
+        accepted.push_back(response);
+    }
+    void loginWindowClosed() override { ++closed; }
+    void saveLoginSettings(const LoginWindowSettings& settings) override { saved.push_back(settings); }
+    bool checkHost(const std::string& host) override
+    {
+        checkedHosts.push_back(host);
+        return hostAnswers;
+    }
+    vms_common::user_management_client::IdentityProvider identityProvider(const std::string&) override
+    {
+        return provider;
+    }
+
+    std::vector<Call> calls;
+    std::vector<vms_common::network::AuthenticationResponse> accepted;
+    std::vector<LoginWindowSettings> saved;
+    std::vector<std::string> checkedHosts;
+    int closed = 0;
+    bool hostAnswers = true;
+    vms_common::user_management_client::IdentityProvider provider;
+};
+
 class RecordingRememberedLogin : public IRememberedLogin {
 public:
     std::string defaultHost() const override { return host; }

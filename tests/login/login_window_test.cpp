@@ -43,41 +43,6 @@ using vms_common::kova_core_client::ClientOption;
 using vms_common::network::AuthenticationRequest;
 using vms_common::network::AuthenticationResponse;
 
-// The window's handler, answering when the test says so.
-class ScriptedWindowHandler : public ILoginWindowHandler {
-public:
-    struct Call {
-        AuthenticationRequest request;
-        SuccessCallback onSuccess;
-        ErrorCallback onError;
-    };
-
-    void authenticate(const AuthenticationRequest& request, SuccessCallback onSuccess, ErrorCallback onError) override
-    {
-        calls.push_back(Call{request, std::move(onSuccess), std::move(onError)});
-    }
-    void loginSucceeded(const AuthenticationResponse& response) override { accepted.push_back(response); }
-    void loginWindowClosed() override { ++closed; }
-    void saveLoginSettings(const LoginWindowSettings& settings) override { saved.push_back(settings); }
-    bool checkHost(const std::string& host) override
-    {
-        checkedHosts.push_back(host);
-        return hostAnswers;
-    }
-    vms_common::user_management_client::IdentityProvider identityProvider(const std::string&) override
-    {
-        return provider;
-    }
-
-    std::vector<Call> calls;
-    std::vector<AuthenticationResponse> accepted;
-    std::vector<LoginWindowSettings> saved;
-    std::vector<std::string> checkedHosts;
-    int closed = 0;
-    bool hostAnswers = true;
-    vms_common::user_management_client::IdentityProvider provider;
-};
-
 template <typename T>
 T* windowChild(LoginWindow& window, const char* name)
 {
@@ -133,7 +98,7 @@ protected:
     vexor::test::ScopedTestKeyFile keys{keyFolder};
     login_test::LoginOptions options;
     login_test::DomainConfig domain{false};
-    ScriptedWindowHandler handler;
+    login_test::ScriptedWindowHandler handler;
     std::unique_ptr<LoginWindow> window = std::make_unique<LoginWindow>(&handler);
 };
 

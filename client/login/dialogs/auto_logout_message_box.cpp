@@ -113,6 +113,8 @@ void AutoLogoutMessageBox::showEvent(QShowEvent* event)
 {
     QMessageBox::showEvent(event);
     setFixedWidth(kWidth);
+    // The text wraps anew at the fixed width: the height it takes decides the centred place.
+    adjustSize();
     if (centreWindow) {
         const QPoint centre = centreWindow->geometry().center();
         move(centre - QPoint((width() - 1) / 2, (height() - 1) / 2));

@@ -455,8 +455,7 @@ void LoginWindow::showLogin(const LoginCredentials& credentials, int mode)
     if (isHidden()) {
         showNormal();
         moveToScreen();
-        fitToScreen();
-        showFullScreen();
+        showFullScreenOnTarget();
     }
     mode_ = mode;
     // A request whose answer was dropped (a logout came first) must not leave the pages disabled.
@@ -662,19 +661,33 @@ void LoginWindow::fitToScreen()
     }
     const int room = screen->geometry().height();
     QMargins margins = ui_->verticalLayout->contentsMargins();
+    const auto fits = [this, room] {
+        // A shown or hidden child is counted only once the layout has been told.
+        ui_->verticalLayout->invalidate();
+        return ui_->verticalLayout->minimumSize().height() <= room;
+    };
     // The form as designed first; then less space above it; then without the logo.
     margins.setTop(formTopMargin_);
     ui_->verticalLayout->setContentsMargins(margins);
     ui_->frLogo->show();
-    if (ui_->verticalLayout->minimumSize().height() <= room) {
-        return;
+    if (!fits()) {
+        margins.setTop(margins.bottom());
+        ui_->verticalLayout->setContentsMargins(margins);
+        if (!fits()) {
+            ui_->frLogo->hide();
+        }
     }
-    margins.setTop(margins.bottom());
-    ui_->verticalLayout->setContentsMargins(margins);
-    if (ui_->verticalLayout->minimumSize().height() <= room) {
-        return;
+    ui_->verticalLayout->activate();
+}
+
+void LoginWindow::showFullScreenOnTarget()
+{
+    fitToScreen();
+    // Without a window manager (a kiosk session) nobody else sizes the window to its screen.
+    if (QScreen* screen = targetScreen()) {
+        setGeometry(screen->geometry());
     }
-    ui_->frLogo->hide();
+    showFullScreen();
 }
 
 void LoginWindow::on_logo_doubleClicked(QMouseEvent* event)
@@ -694,8 +707,7 @@ void LoginWindow::on_logo_doubleClicked(QMouseEvent* event)
         });
     } else {
         moveToScreen();
-        fitToScreen();
-        showFullScreen();
+        showFullScreenOnTarget();
     }
     dragFilter_->enabled = !isFullScreen();
 }

@@ -104,6 +104,8 @@ private:
     // The screen the window is placed on: the configured one, else the one it is on.
     QScreen* targetScreen() const;
     void fitToScreen();
+    // Full screen on the target screen, with the form fitted to it.
+    void showFullScreenOnTarget();
     vms_common::network::AuthenticationRequest firstUserRequest(const QString& username, const QString& password) const;
 
     Ui::LoginWindow* ui_;  // Owned; the widgets are children of the window.
