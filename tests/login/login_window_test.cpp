@@ -13,6 +13,7 @@
 #include "common/system/os/os_utilities.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/login/login_test_support.h"
+#include "tests/peers/netns_runner.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QApplication>
@@ -32,12 +33,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace std::chrono_literals;
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
 using vms_common::network::AuthenticationRequest;
@@ -593,6 +599,76 @@ INSTANTIATE_TEST_SUITE_P(
                       EnterpriseCase{"ErrorNotText", R"({"error": {"code": 1}})", false, true, ""},
                       EnterpriseCase{"NullToken", R"({"id_token": null})", false, true, ""}),
     [](const ::testing::TestParamInfo<EnterpriseCase>& info) { return std::string(info.param.name); });
+
+// The enterprise flow waits on the UI thread and keeps events flowing meanwhile; its redirect listener takes
+// the fixed port 10003, so the attempt runs in a network namespace of its own. The browser only notes its
+// starts: the attempt waits until it is aborted.
+class LoginWindowEnterprise_netns : public LoginWindowTest {};
+
+TEST_F(LoginWindowEnterprise_netns, NoRetryAndNoSecondStartWhileTheFlowWaits)
+{
+    vexor::test::TempDir browserFolder;
+    const std::string browser = browserFolder.file("browser.sh");
+    vexor::test::writeFile(browser, "#!/bin/sh\necho \"$@\" >>'" + browserFolder.file("starts.log") + "'\n");
+    ::chmod(browser.c_str(), 0700);
+    options.setText(ClientOption::EnterpriseLoginBrowser, browser);
+    handler.provider.enabled.oidc = true;
+    handler.provider.oidc.clientId = "vexor client";
+    handler.provider.oidc.configuration.authorizationEndpoint = "http://127.0.0.1:9/authorize";
+    handler.provider.oidc.configuration.tokenEndpoint = "http://127.0.0.1:9/token";
+    const auto run = vexor::test::runInNetworkNamespace(
+        [this, &browserFolder] {
+            nlohmann::json report;
+            window->showLogin(LoginCredentials("https", "user-server", "op", "pw", ""), LoginWindow::kAutomaticRetry);
+            if (pageName() == "hostPage") {
+                click("checkHost");
+            }
+            // A failed automatic attempt: the next one is due in six seconds.
+            fire("retryTimer");
+            if (!handler.calls.empty()) {
+                handler.calls.back().onError(LoginErrorType::InvalidCredentials);
+            }
+            report["page"] = pageName();
+            report["retryBefore"] = child<QTimer>("retryTimer")->isActive();
+            QPushButton* start = child<QPushButton>("enterpriseSsoLogin");
+            QPushButton* abort = child<QPushButton>("authorizationCodeFlowAbort");
+            // Runs inside the flow's wait, on its first round of events.
+            QTimer::singleShot(0, window.get(), [&] {
+                report["inFlow"] = !start->isEnabled();
+                report["retryDuring"] = child<QTimer>("retryTimer")->isActive();
+                // A start that reaches the window while its flow waits (the button's signal as such).
+                QMetaObject::invokeMethod(start, "clicked", Q_ARG(bool, false));
+                report["abortEnabled"] = abort->isEnabled();
+                report["errorDuring"] = shownError("first_user_error").toStdString();
+                QMetaObject::invokeMethod(abort, "clicked", Q_ARG(bool, false));
+            });
+            start->click();
+            report["error"] = shownError("first_user_error").toStdString();
+            report["calls"] = handler.calls.size();
+            std::string starts;
+            login_test::runUntil(
+                [&] {
+                    starts = vexor::test::readFile(browserFolder.file("starts.log"));
+                    return !starts.empty();
+                },
+                10s);
+            report["browserStarts"] = std::count(starts.begin(), starts.end(), '\n');
+            return report.dump();
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << run.text;
+    ASSERT_EQ(report["page"], "firstLogin") << run.text;
+    ASSERT_TRUE(report["retryBefore"].get<bool>()) << "the precondition: an automatic attempt is due";
+    ASSERT_TRUE(report.value("inFlow", false)) << run.text;
+    EXPECT_FALSE(report["retryDuring"].get<bool>()) << "no automatic attempt inside the flow";
+    EXPECT_TRUE(report["abortEnabled"].get<bool>()) << "the second start left the first flow's Abort alone";
+    EXPECT_EQ(report["errorDuring"], "") << "the second start was ignored, not run and failed";
+    EXPECT_EQ(report["error"], "Enterprise authentication failed\nUser aborted authentication");
+    EXPECT_EQ(report["calls"], 1) << "only the failed automatic attempt asked the handler";
+    EXPECT_EQ(report["browserStarts"], 1);
+}
 
 TEST_F(LoginWindowTest, LanguageChangeRetranslates)
 {
