@@ -1,6 +1,7 @@
 // The application style sheet as a resource: every variant, class and object name the widgets rely on has
 // a rule, every image it names is in the resources, and the message labels show their colours.
 #include "client/app/app_startup.h"
+#include "tests/common/test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -381,7 +382,24 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
             present.insert(files.next());
         }
     }
-    EXPECT_EQ(present, used);
+    // The Designer forms of the client name a few images of these roots themselves (the login window's back
+    // buttons): used too.
+    std::set<QString> usedByForms;
+    const QString clientFolder = QString::fromStdString(vexor::test::dataDir()) + QStringLiteral("/../../client");
+    QDirIterator forms(clientFolder, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
+    const QRegularExpression formImage(QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<"));
+    while (forms.hasNext()) {
+        QFile form(forms.next());
+        ASSERT_TRUE(form.open(QIODevice::ReadOnly)) << form.fileName().toStdString();
+        QRegularExpressionMatchIterator named = formImage.globalMatch(QString::fromUtf8(form.readAll()));
+        while (named.hasNext()) {
+            usedByForms.insert(named.next().captured(1));
+        }
+    }
+    EXPECT_FALSE(usedByForms.empty()) << clientFolder.toStdString();
+    std::set<QString> usedBySheetOrForms = used;
+    usedBySheetOrForms.insert(usedByForms.begin(), usedByForms.end());
+    EXPECT_EQ(present, usedBySheetOrForms);
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf")));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf")));
 }
