@@ -2,17 +2,18 @@
 
 #include "client/app/app_startup.h"
 #include "client/login/domain/domain_login.h"
-#include "client/widgets/base/function_event.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/http/auth/http_jwt_authenticator.h"
 #include "common/http/auth/http_sso_authenticator.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/platform/platform_folders.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QWidget>
 
 #include <cstdlib>
@@ -25,15 +26,14 @@ int g_argc = 1;
 char g_name[] = "login_tests";
 char* g_argv[] = {g_name, nullptr};
 
-// Runs the functions posted to it, as the main controller runs code-112 objects.
+// Runs the poster's queued functions on the UI thread, as the main controller runs code-112 objects.
 class UiPosterReceiver : public QObject {
-protected:
-    void customEvent(QEvent* event) override
-    {
-        if (!FunctionEvent::dispatch(event)) {
-            QObject::customEvent(event);
-        }
-    }
+public:
+    explicit UiPosterReceiver(UiPoster& poster) : poster_(poster) {}
+    void runQueued() { poster_.runQueued(); }
+
+private:
+    UiPoster& poster_;
 };
 
 }  // namespace
@@ -68,7 +68,7 @@ bool runUntil(const std::function<bool()>& predicate, std::chrono::milliseconds 
 
 // ---- UiPoster
 
-UiPoster::UiPoster() : receiver_(new UiPosterReceiver)
+UiPoster::UiPoster() : receiver_(new UiPosterReceiver(*this))
 {
     setMessagePoster(this);
 }
@@ -93,11 +93,29 @@ bool UiPoster::postObject(int code, const std::shared_ptr<void>& object, bool)
     if (code != 112) {
         return true;
     }
-    auto function = std::static_pointer_cast<std::function<void()>>(object);
-    return postFunction(receiver_, [this, function] {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.push_back(std::static_pointer_cast<std::function<void()>>(object));
+    }
+    return QMetaObject::invokeMethod(static_cast<UiPosterReceiver*>(receiver_), &UiPosterReceiver::runQueued,
+                                     Qt::QueuedConnection);
+}
+
+void UiPoster::runQueued()
+{
+    while (true) {
+        std::shared_ptr<std::function<void()>> function;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queued_.empty()) {
+                return;
+            }
+            function = std::move(queued_.front());
+            queued_.pop_front();
+        }
         ++ran_;
-        (*function)();
-    });
+        vms_common::logger::guardedCall("UiPoster::runQueued", *function);
+    }
 }
 
 int UiPoster::posted() const

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,10 @@ bool runUntil(const std::function<bool()>& predicate,
 
 // Installed for its life: code 112 objects (function objects) run on the UI thread, as the main controller
 // runs them; other posts are counted only.
+//
+// The function objects travel in a queue of the poster's own under its mutex, and a queued call only wakes
+// the UI thread: Qt's lock over its posted-event list is invisible to the thread sanitizer, which would
+// otherwise take every completion's reading of what the worker wrote for a race.
 class UiPoster : public MessagePoster {
 public:
     UiPoster();
@@ -54,11 +59,14 @@ public:
     // Completions posted and run so far.
     int posted() const;
     int ran() const { return ran_; }
+    // Runs the queued function objects; UI thread.
+    void runQueued();
 
 private:
     QObject* receiver_;
     mutable std::mutex mutex_;
     int posted_ = 0;  // Guarded by mutex_.
+    std::deque<std::shared_ptr<std::function<void()>>> queued_;  // Guarded by mutex_.
     int ran_ = 0;  // UI thread.
 };
 
