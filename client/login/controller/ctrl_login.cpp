@@ -197,36 +197,32 @@ void CtrlLogin::completePasswordLogin(const PasswordJob& job)
         job.onSuccess(response);
         return;
     }
-    const std::shared_ptr<IInitialPasswordChange> change = job.passwordChange.lock();
+    if (const std::optional<bool> sent = runInitialPasswordChange(job.passwordChange, response)) {
+        job.onError(*sent ? LoginErrorType::PasswordChanged : LoginErrorType::None);
+    }
+}
+
+std::optional<bool> CtrlLogin::runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>& passwordChange,
+                                                        const AuthenticationResponse& response)
+{
+    const std::shared_ptr<IInitialPasswordChange> change = passwordChange.lock();
     if (!change) {
         vms_common::logger::Logger::instance().warning(
             "CtrlLogin: first login, but no password change is available; the login ends unaccepted");
         CurrentLogin::instance().reset();
-        job.onError(LoginErrorType::None);
-        return;
+        return false;
     }
-    const std::weak_ptr<int> alive = alive_;
-    const uint64_t generation = generation_;
-    const bool sent = runInitialPasswordChange(*change, response);
-    // The dialog ran its own event loop: the controller may be gone, or a logout may have come.
-    if (alive.expired() || !isCurrent(generation)) {
-        return;
-    }
-    job.onError(sent ? LoginErrorType::PasswordChanged : LoginErrorType::None);
-}
-
-bool CtrlLogin::runInitialPasswordChange(IInitialPasswordChange& change, const AuthenticationResponse& response)
-{
     const std::weak_ptr<int> alive = alive_;
     const uint64_t generation = generation_;
     std::optional<std::string> newPassword =
-        change.askNewPassword(response.username, response.oldPasswords, IInitialPasswordChange::kFirstLoginOptions);
+        change->askNewPassword(response.username, response.oldPasswords, IInitialPasswordChange::kFirstLoginOptions);
+    // The dialog ran its own event loop: the controller may be gone, or a logout (and perhaps another
+    // login) may own the login record now.
     if (alive.expired() || !isCurrent(generation)) {
-        // A logout (and perhaps another login) owns the login record now.
         if (newPassword) {
             crypto::wipe(*newPassword);
         }
-        return false;
+        return std::nullopt;
     }
     const bool sent = newPassword.has_value();
     if (sent) {
@@ -236,7 +232,7 @@ bool CtrlLogin::runInitialPasswordChange(IInitialPasswordChange& change, const A
             std::lock_guard<std::mutex> lock(pendingMutex_);
             pendingConnection_ = currentConnectionSettings();
         }
-        change.sendNewPassword(response.userId, *newPassword);
+        change->sendNewPassword(response.userId, *newPassword);
         crypto::wipe(*newPassword);
     }
     // Either way the login was not accepted: nobody may count it as logged in.

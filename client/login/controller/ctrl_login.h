@@ -134,10 +134,12 @@ private:
     void connectUserServer(const vms_common::network::AuthenticationResponse& response);
     void changeInitialPassword(const std::weak_ptr<IInitialPasswordChange>& change, const LoginCredentials& credentials,
                                const vms_common::network::AuthenticationResponse& response);
-    // Runs the password-change dialog for a first login; true when the new password was sent. The login
-    // ends unaccepted either way: CurrentLogin is emptied once the change's request has its credentials.
-    bool runInitialPasswordChange(IInitialPasswordChange& change,
-                                  const vms_common::network::AuthenticationResponse& response);
+    // Runs the password-change dialog for a first login (none when the change is gone); true when the new
+    // password was sent. The login ends unaccepted either way: CurrentLogin is emptied once the change's
+    // request has its credentials. Nothing when the controller went or a logout came while the dialog ran:
+    // the caller must then touch nothing of the controller.
+    std::optional<bool> runInitialPasswordChange(const std::weak_ptr<IInitialPasswordChange>& passwordChange,
+                                                 const vms_common::network::AuthenticationResponse& response);
     void writeLogin(const vms_common::network::AuthenticationResponse& response, const std::string& password,
                     int loginKind);
 

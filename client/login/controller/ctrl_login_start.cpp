@@ -121,23 +121,11 @@ void CtrlLogin::connectUserServer(const AuthenticationResponse& response)
 void CtrlLogin::changeInitialPassword(const std::weak_ptr<IInitialPasswordChange>& change,
                                       const LoginCredentials& credentials, const AuthenticationResponse& response)
 {
-    const std::shared_ptr<IInitialPasswordChange> service = change.lock();
-    if (!service) {
-        vms_common::logger::Logger::instance().warning(
-            "CtrlLogin: first login, but no password change is available; the login ends unaccepted");
-        CurrentLogin::instance().reset();
-        window_.showLogin(credentials, LoginWindow::kManual);
-        return;
+    // The credentials still hold the old password: after a change the window retries with it unless the
+    // operator types the new one.
+    if (const std::optional<bool> sent = runInitialPasswordChange(change, response)) {
+        window_.showLogin(credentials, *sent ? LoginWindow::kAutomaticRetry : LoginWindow::kManual);
     }
-    const std::weak_ptr<int> alive = alive_;
-    const uint64_t generation = generation_;
-    const bool sent = runInitialPasswordChange(*service, response);
-    if (alive.expired() || !isCurrent(generation)) {
-        return;
-    }
-    // The credentials still hold the old password: the window retries with it unless the operator types the
-    // new one.
-    window_.showLogin(credentials, sent ? LoginWindow::kAutomaticRetry : LoginWindow::kManual);
 }
 
 void CtrlLogin::ssoLogin(const LoginCredentials& credentials)

@@ -1,33 +1,10 @@
 #include "client/login/dialogs/authenticator_answer.h"
 
+#include "common/http/auth/http_login_reply.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/system/crypto/crypto_wipe.h"
 
 #include <nlohmann/json.hpp>
-
-namespace {
-
-bool authenticatorString(const nlohmann::json& reply, const char* name, std::string& value)
-{
-    const auto found = reply.find(name);
-    if (found == reply.end() || !found->is_string()) {
-        return false;
-    }
-    value = found->get<std::string>();
-    return true;
-}
-
-bool authenticatorBool(const nlohmann::json& reply, const char* name, bool& value)
-{
-    const auto found = reply.find(name);
-    if (found == reply.end() || !found->is_boolean()) {
-        return false;
-    }
-    value = found->get<bool>();
-    return true;
-}
-
-}  // namespace
 
 std::string authenticatorRequestBody(const std::string& userName, const std::string& password)
 {
@@ -48,11 +25,15 @@ std::optional<vms_common::network::AuthenticationResponse> parseAuthenticatorAns
     if (!reply.is_object()) {
         return std::nullopt;
     }
+    using vms_common::network::details::readLoginBool;
+    using vms_common::network::details::readLoginString;
+    constexpr const char* kLogin = "AuthenticatorDialog";
     vms_common::network::AuthenticationResponse answer;
-    if (!authenticatorBool(reply, "success", answer.success) || !authenticatorString(reply, "userId", answer.userId) ||
-        !authenticatorString(reply, "foreignKey", answer.foreignKey) ||
-        !authenticatorString(reply, "username", answer.username) ||
-        !authenticatorBool(reply, "isAdmin", answer.isAdmin)) {
+    if (!readLoginBool(reply, "success", kLogin, answer.success) ||
+        !readLoginString(reply, "userId", kLogin, answer.userId) ||
+        !readLoginString(reply, "foreignKey", kLogin, answer.foreignKey) ||
+        !readLoginString(reply, "username", kLogin, answer.username) ||
+        !readLoginBool(reply, "isAdmin", kLogin, answer.isAdmin)) {
         return std::nullopt;
     }
     return answer;
