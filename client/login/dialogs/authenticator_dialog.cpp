@@ -93,7 +93,7 @@ void AuthenticatorDialog::authenticate()
     if (auto answer = parseAuthenticatorAnswer(
             response.status,
             std::string_view(reinterpret_cast<const char*>(response.body.data()), response.body.size()))) {
-        *response_ = std::move(*answer);
+        *response_ = *answer;
     }
     if (response_->success) {
         usernameField_.setOkay(true);
