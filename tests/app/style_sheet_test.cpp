@@ -382,10 +382,33 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
             present.insert(files.next());
         }
     }
+    // The libraries' own collections (resources/*.qrc: the widgets', views' and admin pages' images, which
+    // their code names) share these roots; whether a program holds them depends on what it links.
+    const QString sourceRoot = QString::fromStdString(vexor::test::dataDir()) + QStringLiteral("/../..");
+    QDirIterator collections(sourceRoot + QStringLiteral("/resources"), {QStringLiteral("*.qrc")}, QDir::Files);
+    const QRegularExpression collectionEntry(QStringLiteral("<qresource prefix=\"([^\"]*)\">|<file>([^<]+)</file>"));
+    int libraryImages = 0;
+    while (collections.hasNext()) {
+        QFile collection(collections.next());
+        ASSERT_TRUE(collection.open(QIODevice::ReadOnly)) << collection.fileName().toStdString();
+        QString prefix = QStringLiteral("/");
+        QRegularExpressionMatchIterator entries = collectionEntry.globalMatch(QString::fromUtf8(collection.readAll()));
+        while (entries.hasNext()) {
+            const QRegularExpressionMatch entry = entries.next();
+            if (!entry.captured(1).isEmpty()) {
+                prefix = entry.captured(1).endsWith(QLatin1Char('/')) ? entry.captured(1)
+                                                                      : entry.captured(1) + QLatin1Char('/');
+                continue;
+            }
+            present.erase(QLatin1Char(':') + prefix + entry.captured(2));
+            ++libraryImages;
+        }
+    }
+    EXPECT_GT(libraryImages, 0) << sourceRoot.toStdString();
     // The Designer forms of the client name a few images of these roots themselves (the login window's back
     // buttons): used too.
     std::set<QString> usedByForms;
-    const QString clientFolder = QString::fromStdString(vexor::test::dataDir()) + QStringLiteral("/../../client");
+    const QString clientFolder = sourceRoot + QStringLiteral("/client");
     QDirIterator forms(clientFolder, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
     const QRegularExpression formImage(QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<"));
     while (forms.hasNext()) {
@@ -399,7 +422,20 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     EXPECT_FALSE(usedByForms.empty()) << clientFolder.toStdString();
     std::set<QString> usedBySheetOrForms = used;
     usedBySheetOrForms.insert(usedByForms.begin(), usedByForms.end());
-    EXPECT_EQ(present, usedBySheetOrForms);
+    std::string unused;
+    std::string missing;
+    for (const QString& path : present) {
+        if (usedBySheetOrForms.count(path) == 0) {
+            unused += ' ' + path.toStdString();
+        }
+    }
+    for (const QString& path : usedBySheetOrForms) {
+        if (present.count(path) == 0) {
+            missing += ' ' + path.toStdString();
+        }
+    }
+    EXPECT_EQ(unused, "") << "in the resources, named by neither the sheet nor a form";
+    EXPECT_EQ(missing, "") << "named, not in the resources";
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf")));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf")));
 }
