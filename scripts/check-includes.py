@@ -53,11 +53,13 @@ LAYERS = [
     ("client/widgets", 13),
     ("client/config", 13),
     ("client/views", 14),
-    ("client/app", 15),
-    ("client/admin", 15),
-    ("client/viewer", 15),
-    ("launcher", 15),
-    ("client", 16),
+    # The login controller, its window and dialogs: below the application shell, which builds them.
+    ("client/login", 15),
+    ("client/app", 16),
+    ("client/admin", 16),
+    ("client/viewer", 16),
+    ("launcher", 16),
+    ("client", 17),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()

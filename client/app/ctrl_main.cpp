@@ -1,8 +1,8 @@
 #include "client/app/ctrl_main.h"
 
 #include "client/app/app_events.h"
-#include "client/app/ui_languages.h"
 #include "client/app/win_event_filter.h"
+#include "client/login/languages/ui_languages.h"
 #include "common/base/process/random_generator.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/http/login/http_current_login.h"

@@ -1,6 +1,7 @@
 // The application style sheet as a resource: every variant, class and object name the widgets rely on has
 // a rule, every image it names is in the resources, and the message labels show their colours.
 #include "client/app/app_startup.h"
+#include "tests/common/test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -381,7 +382,62 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
             present.insert(files.next());
         }
     }
-    EXPECT_EQ(present, used);
+    // The libraries' own collections (resources/*.qrc: the widgets', views' and admin pages' images, which
+    // their code names) share these roots; whether a program holds them depends on what it links.
+    const QString sourceRoot = QString::fromStdString(vexor::test::dataDir()) + QStringLiteral("/../..");
+    QDirIterator collections(sourceRoot + QStringLiteral("/resources"), {QStringLiteral("*.qrc")}, QDir::Files);
+    const QRegularExpression collectionEntry(
+        QStringLiteral("<qresource prefix=\"([^\"]*)\">|<file(?: alias=\"([^\"]+)\")?>([^<]+)</file>"));
+    std::set<QString> libraryImages;
+    while (collections.hasNext()) {
+        QFile collection(collections.next());
+        ASSERT_TRUE(collection.open(QIODevice::ReadOnly)) << collection.fileName().toStdString();
+        QString prefix = QStringLiteral("/");
+        QRegularExpressionMatchIterator entries = collectionEntry.globalMatch(QString::fromUtf8(collection.readAll()));
+        while (entries.hasNext()) {
+            const QRegularExpressionMatch entry = entries.next();
+            if (!entry.captured(1).isEmpty()) {
+                prefix = entry.captured(1).endsWith(QLatin1Char('/')) ? entry.captured(1)
+                                                                      : entry.captured(1) + QLatin1Char('/');
+                continue;
+            }
+            const QString name = entry.captured(2).isEmpty() ? entry.captured(3) : entry.captured(2);
+            present.erase(QLatin1Char(':') + prefix + name);
+            libraryImages.insert(QLatin1Char(':') + prefix + name);
+        }
+    }
+    EXPECT_FALSE(libraryImages.empty()) << sourceRoot.toStdString();
+    // The Designer forms of the client name a few images of these roots themselves (the login window's back
+    // buttons): used too.
+    std::set<QString> usedByForms;
+    const QString clientFolder = sourceRoot + QStringLiteral("/client");
+    QDirIterator forms(clientFolder, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
+    const QRegularExpression formImage(QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<"));
+    while (forms.hasNext()) {
+        QFile form(forms.next());
+        ASSERT_TRUE(form.open(QIODevice::ReadOnly)) << form.fileName().toStdString();
+        QRegularExpressionMatchIterator named = formImage.globalMatch(QString::fromUtf8(form.readAll()));
+        while (named.hasNext()) {
+            usedByForms.insert(named.next().captured(1));
+        }
+    }
+    EXPECT_FALSE(usedByForms.empty()) << clientFolder.toStdString();
+    std::set<QString> usedBySheetOrForms = used;
+    usedBySheetOrForms.insert(usedByForms.begin(), usedByForms.end());
+    std::string unused;
+    std::string missing;
+    for (const QString& path : present) {
+        if (usedBySheetOrForms.count(path) == 0) {
+            unused += ' ' + path.toStdString();
+        }
+    }
+    for (const QString& path : usedBySheetOrForms) {
+        if (present.count(path) == 0 && libraryImages.count(path) == 0) {
+            missing += ' ' + path.toStdString();
+        }
+    }
+    EXPECT_EQ(unused, "") << "in the resources, named by neither the sheet nor a form";
+    EXPECT_EQ(missing, "") << "named, not in the resources";
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Book.ttf")));
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf")));
 }

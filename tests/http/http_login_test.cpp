@@ -86,7 +86,8 @@ TEST_P(JwtAuthenticatorReply_parser_peer, Mapping)
     EXPECT_EQ(answer->success, c.success);
     EXPECT_EQ(answer->userId, c.userId);
     EXPECT_EQ(answer->host, c.filled ? "127.0.0.1" : "");
-    EXPECT_EQ(answer->port, 0);
+    // A taken answer keeps the port the user server answered on, as the other login methods give it.
+    EXPECT_EQ(answer->port, c.filled ? standin.port() : 0);
     EXPECT_TRUE(answer->password.empty());
 }
 
@@ -135,6 +136,9 @@ TEST(JwtAuthenticator_peer, RequestAndSuccessfulAnswer)
     EXPECT_TRUE(answer->isAdmin);
     EXPECT_FALSE(answer->firstLogin);
     EXPECT_EQ(answer->token, "new-token");
+    // The login record keeps where the user server answered, as the other login methods give it.
+    EXPECT_EQ(answer->host, "127.0.0.1");
+    EXPECT_EQ(answer->port, standin.port());
 
     const auto requests = standin.requests();
     ASSERT_EQ(requests.size(), 1u);

@@ -378,11 +378,13 @@ TEST(RecordRead_parser, RoundTrips)
     const auto userCopy = json::deserialize<um::VexorUser>(json::serialize(user, kRecordRead));
     EXPECT_EQ(json::serialize(userCopy, kRecordRead), json::serialize(user, kRecordRead));
 
-    const um::IdentityProvider provider = sampleIdentityProvider();
+    um::IdentityProvider provider = sampleIdentityProvider();
+    provider.oidc.redirectUri = "http://127.0.0.1:4711/elsewhere";
     const auto providerCopy = json::deserialize<um::IdentityProvider>(json::serialize(provider, kRecordRead));
     EXPECT_EQ(json::serialize(providerCopy, kRecordRead), json::serialize(provider, kRecordRead));
     EXPECT_EQ(providerCopy.oidc.configuration.endSessionEndpoint, "https://idp/logout");
-    EXPECT_EQ(providerCopy.oidc.redirectUri, "") << "the redirect URI is local, never marshalled";
+    // Never marshalled: a provider read from a server redirects to the flow's own local listener.
+    EXPECT_EQ(providerCopy.oidc.redirectUri, "http://127.0.0.1:10003/authorized");
 
     const um::VexorDeviceGroup group = sampleGroup();
     const auto groupCopy = json::deserialize<um::VexorDeviceGroup>(json::serialize(group, kRecordRead));

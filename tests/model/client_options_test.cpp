@@ -61,7 +61,7 @@ void expectFirstStartFileMatchesGolden()
     EXPECT_EQ(written.size(), golden.size());
     const auto writtenSections = sectionsOf(written);
     const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 49u);
+    EXPECT_EQ(writtenSections.size(), 50u);
     EXPECT_EQ(writtenSections, goldenSections);
 }
 
@@ -140,9 +140,10 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
         VEXOR_CLIENT_OPTION(LogPath),
         VEXOR_CLIENT_OPTION(EnableEdgeRecordingView),
         VEXOR_CLIENT_OPTION(KeyFile),
+        VEXOR_CLIENT_OPTION(EnterpriseLoginBrowser),
     };
 #undef VEXOR_CLIENT_OPTION
-    ASSERT_EQ(expected.size(), 49u);
+    ASSERT_EQ(expected.size(), 50u);
     VexorClientOptions options;
     std::map<int, std::string> declared;
     for (const auto& [id, option] : options.boolOptions()) {

@@ -63,6 +63,7 @@ std::optional<AuthenticationResponse> JwtAuthenticator::authenticate(const std::
     }
     AuthenticationResponse answer;
     answer.host = host;
+    answer.port = static_cast<uint16_t>(port_);
     if (!details::readLoginBool(reply, "success", kTokenLogin, answer.success) ||
         !details::readLoginString(reply, "userId", kTokenLogin, answer.userId) ||
         !details::readLoginString(reply, "foreignKey", kTokenLogin, answer.foreignKey) ||

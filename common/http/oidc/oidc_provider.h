@@ -25,7 +25,9 @@ public:
     // "pathToBrowser", "authorityUri", "clientId", then "configuration" as a nested object.
     void accept(marshalling::IVisitor& visitor);
 
-    std::string redirectUri;  // sent as redirect_uri; not marshalled
+    // Sent as redirect_uri; not marshalled: a provider read from a server gets the flow's local redirect
+    // listener (AuthorizationCodeFlow::kRedirectPort).
+    std::string redirectUri = "http://127.0.0.1:10003/authorized";
     std::string pathToBrowser;  // shown only: a browser path from a server is never started
     std::string authorityUri;
     std::string clientId;

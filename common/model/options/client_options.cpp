@@ -95,6 +95,9 @@ const OptionRow clientOptionRows[] = {
     {48, OptionKind::text, "KeyFile", 0, "", 0, 0,
      "Path of the key file that encrypts stored settings, relative to this folder or absolute. Default value: "
      "empty, the file vexor.keys in the configuration folder"},
+    {49, OptionKind::text, "EnterpriseLoginBrowser", 0, "", 0, 0,
+     "Program that opens the enterprise login pages in an application window. Default value: empty, the "
+     "desktop's default browser"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

@@ -1,4 +1,4 @@
-// The client's options: 49 options kept in "VexorClient.ini" in the settings folder of the active
+// The client's options: 50 options kept in "VexorClient.ini" in the settings folder of the active
 // directory set. The one instance lives in the client environment, which points it at its folder and
 // loads and rewrites the file at start-up; everyone else reads options by id:
 //
@@ -67,8 +67,12 @@ struct ClientOption {
         // Path of the key file of stored-settings encryption; empty: "vexor.keys" in the configuration
         // folder. Start-up reads it before anything is decrypted.
         KeyFile = 48,
+        // The program that opens the enterprise login's pages in an application window (it gets one
+        // "--app=..." argument); empty: the desktop's default browser through xdg-open. A browser path that
+        // an identity provider names is never run.
+        EnterpriseLoginBrowser = 49,
     };
-    static constexpr int count = 49;
+    static constexpr int count = 50;
 };
 
 class VexorClientOptions : public kova_core::IniOptions {

@@ -1,4 +1,4 @@
-#include "client/app/ui_languages.h"
+#include "client/login/languages/ui_languages.h"
 
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"

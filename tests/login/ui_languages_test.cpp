@@ -1,4 +1,4 @@
-#include "client/app/ui_languages.h"
+#include "client/login/languages/ui_languages.h"
 
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -22,7 +22,7 @@ using vms_common::kova_core_client::ClientOption;
 std::string uiTranslationsFolder()
 {
     const char* binary = std::getenv("VEXOR_BINARY_DIR");
-    return std::string(binary ? binary : ".") + "/tests/app_translations/";
+    return std::string(binary ? binary : ".") + "/tests/login_translations/";
 }
 
 // A test's options file in its own folder, the test translations, and an application to install into.
@@ -43,7 +43,7 @@ protected:
 
     vexor::test::TempDir folder_;
     static inline int argc_ = 1;
-    static inline char name_[] = "app_tests";
+    static inline char name_[] = "login_tests";
     static inline char* argv_[] = {name_, nullptr};
     std::unique_ptr<QCoreApplication> app_;
 };
@@ -98,7 +98,7 @@ TEST(UiLanguageNames, SystemLocaleDecidesInItsOwnProcess)
             }
         }
         vexor::test::ChildProgram child("/proc/self/exe",
-                                        {"app_tests", "--gtest_also_run_disabled_tests",
+                                        {"login_tests", "--gtest_also_run_disabled_tests",
                                          "--gtest_filter=UiLanguages.DISABLED_ChildPrintsTheSystemLanguage"},
                                         environment);
         ASSERT_TRUE(child.started());
