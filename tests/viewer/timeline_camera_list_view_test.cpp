@@ -15,14 +15,14 @@ namespace {
 
 using namespace timeline_test;
 
-const QColor kBackground(0x30, 0x30, 0x30);
-const QColor kTopLine[2] = {QColor(0x3D, 0x3D, 0x3D), QColor(0x3B, 0x3B, 0x3B)};
-const QColor kFill[2] = {QColor(0x30, 0x30, 0x30), QColor(0x34, 0x34, 0x34)};
-const QColor kBottomLine[2] = {QColor(0x2C, 0x2C, 0x2C), QColor(0x2A, 0x2A, 0x2A)};
-const QColor kExpander(0x77, 0x77, 0x77);
+const QColor kListBackground(0x30, 0x30, 0x30);
+const QColor kListTopLine[2] = {QColor(0x3D, 0x3D, 0x3D), QColor(0x3B, 0x3B, 0x3B)};
+const QColor kListFill[2] = {QColor(0x30, 0x30, 0x30), QColor(0x34, 0x34, 0x34)};
+const QColor kListBottomLine[2] = {QColor(0x2C, 0x2C, 0x2C), QColor(0x2A, 0x2A, 0x2A)};
+const QColor kListExpander(0x77, 0x77, 0x77);
 
-constexpr uint64_t kServer = 7;
-constexpr int kWidth = 199;
+constexpr uint64_t kListServer = 7;
+constexpr int kListWidth = 199;
 
 class TimelineCameraList : public ::testing::Test {
 protected:
@@ -30,9 +30,9 @@ protected:
     {
         panel.state.rangeStart = kJan15;
         panel.state.rangeEnd = kJan15 + 1;
-        panel.addCamera(kServer, 1, "Entrance", kJan15);
-        panel.addCamera(kServer, 2, "Parking", kJan15);
-        panel.addCamera(kServer, 3, "Lobby", kJan15);
+        panel.addCamera(kListServer, 1, "Entrance", kJan15);
+        panel.addCamera(kListServer, 2, "Parking", kJan15);
+        panel.addCamera(kListServer, 3, "Lobby", kJan15);
     }
     ~TimelineCameraList() override
     {
@@ -74,22 +74,22 @@ TEST_F(TimelineCameraList, StripesRunOverTheShownRowsOnly)
     // The filter is sought in both search texts: Entrance by its second text, Lobby by its name; Parking hidden.
     panel.state.cameras[0].secondSearchText = "entrance hall lobby";
     panel.state.cameraFilter = "lobby";
-    panel.makeList(kWidth, 200);
+    panel.makeList(kListWidth, 200);
     const QImage pixels = paint();
     QWidget* surface = label();
 
     for (int row = 0; row < 2; ++row) {
         const int top = row * 30;
-        EXPECT_EQ(probe(pixels, surface, 5, top), kTopLine[row]) << row;
-        EXPECT_EQ(probe(pixels, surface, 5, top + 25), kFill[row]) << row;
-        EXPECT_EQ(probe(pixels, surface, 5, top + 29), kBottomLine[row]) << row;
+        EXPECT_EQ(probe(pixels, surface, 5, top), kListTopLine[row]) << row;
+        EXPECT_EQ(probe(pixels, surface, 5, top + 25), kListFill[row]) << row;
+        EXPECT_EQ(probe(pixels, surface, 5, top + 29), kListBottomLine[row]) << row;
         // The closed expander points right.
-        EXPECT_EQ(probe(pixels, surface, 11, top + 14), kExpander) << row;
-        EXPECT_EQ(probe(pixels, surface, 18, top + 10), kFill[row]) << row;
+        EXPECT_EQ(probe(pixels, surface, 11, top + 14), kListExpander) << row;
+        EXPECT_EQ(probe(pixels, surface, 18, top + 10), kListFill[row]) << row;
     }
     // No third row; the last column is never part of a row.
-    EXPECT_EQ(probe(pixels, surface, 5, 65), kBackground);
-    EXPECT_EQ(probe(pixels, surface, kWidth - 1, 15), kBackground);
+    EXPECT_EQ(probe(pixels, surface, 5, 65), kListBackground);
+    EXPECT_EQ(probe(pixels, surface, kListWidth - 1, 15), kListBackground);
     // The toggles of the shown rows name their cameras.
     ASSERT_EQ(panel.list->toggleRegions().size(), 8u);
     EXPECT_EQ(panel.list->toggleRegions()[4].deviceId, 3);
@@ -97,13 +97,13 @@ TEST_F(TimelineCameraList, StripesRunOverTheShownRowsOnly)
 
 TEST_F(TimelineCameraList, ClickingARowOpensItAloneAndClickingItAgainClosesIt)
 {
-    panel.makeList(kWidth, 300);
+    panel.makeList(kListWidth, 300);
     paint();
     click(QPoint(60, 45));  // the second row
     EXPECT_TRUE(panel.state.cameras[1].showThumbnails);
     EXPECT_FALSE(panel.state.cameras[0].showThumbnails);
     ASSERT_EQ(panel.camerasSelected.size(), 1u);
-    EXPECT_EQ(panel.camerasSelected.back(), std::make_pair(kServer, 2));
+    EXPECT_EQ(panel.camerasSelected.back(), std::make_pair(kListServer, 2));
     EXPECT_EQ(panel.refreshes, 1);
 
     // Open, the row is 120 high with the expander pointing down; the next row starts at 150.
@@ -111,9 +111,9 @@ TEST_F(TimelineCameraList, ClickingARowOpensItAloneAndClickingItAgainClosesIt)
     panel.list->setLoading(true);
     const QImage pixels = paint();
     saveViewerScreenshot(pixels, "camera_list_open_and_loading");
-    EXPECT_EQ(probe(pixels, label(), 15, 30 + 11), kExpander);
-    EXPECT_EQ(probe(pixels, label(), 5, 30 + 100), kFill[1]);
-    EXPECT_EQ(probe(pixels, label(), 5, 150), kTopLine[0]);
+    EXPECT_EQ(probe(pixels, label(), 15, 30 + 11), kListExpander);
+    EXPECT_EQ(probe(pixels, label(), 5, 30 + 100), kListFill[1]);
+    EXPECT_EQ(probe(pixels, label(), 5, 150), kListTopLine[0]);
 
     click(QPoint(60, 100));  // the open row again
     EXPECT_FALSE(panel.state.cameras[1].showThumbnails);
@@ -125,11 +125,11 @@ TEST_F(TimelineCameraList, ClickingARowOpensItAloneAndClickingItAgainClosesIt)
 
 TEST_F(TimelineCameraList, AToggleSaysWhatAClickDoesAndTheClickDoesIt)
 {
-    panel.makeList(kWidth, 200);
+    panel.makeList(kListWidth, 200);
     paint();
-    const QPoint audio(kWidth - 36, 30 + 14);  // the second row's audio toggle
+    const QPoint audio(kListWidth - 36, 30 + 14);  // the second row's audio toggle
     EXPECT_EQ(hoverText(audio), QStringLiteral("Enable audio display"));
-    EXPECT_EQ(hoverText(QPoint(kWidth - 60, 14)), QStringLiteral("Disable motion display"));
+    EXPECT_EQ(hoverText(QPoint(kListWidth - 60, 14)), QStringLiteral("Disable motion display"));
 
     click(audio);
     EXPECT_TRUE(panel.state.cameras[1].kindShown["audio"]);
@@ -151,9 +151,9 @@ TEST_F(TimelineCameraList, TheToggleTextsComeFromTheCatalogue)
     ASSERT_TRUE(catalogue.load(QString::fromUtf8(binaryDir ? binaryDir : ".") +
                                QStringLiteral("/tests/translations/timeline_test_de.qm")));
     QCoreApplication::installTranslator(&catalogue);
-    panel.makeList(kWidth, 200);
+    panel.makeList(kListWidth, 200);
     paint();
-    EXPECT_EQ(hoverText(QPoint(kWidth - 36, 14)), QStringLiteral("Anzeige audio einschalten"));
+    EXPECT_EQ(hoverText(QPoint(kListWidth - 36, 14)), QStringLiteral("Anzeige audio einschalten"));
     QCoreApplication::removeTranslator(&catalogue);
 }
 
@@ -164,13 +164,13 @@ TEST_F(TimelineCameraList, TheInformationIconTellsFromWhenShownKindsHaveData)
     row.firstMotionDateTime = kova::TDateTime(kJan15 + 4);
     row.firstAudioDateTime = kova::TDateTime(kJan15 + 6);  // audio is hidden
     panel.state.cameras[1].firstMotionDateTime = kova::TDateTime(0.0);  // never a line
-    panel.makeList(kWidth, 200);
+    panel.makeList(kListWidth, 200);
     paint();
     ASSERT_EQ(panel.list->infoRegions().size(), 1u);
     const QString expected = QStringLiteral("No motion graphical data available before ") +
                              QString::fromStdString(kova::TDateTime(kJan15 + 4).toString(2));
     EXPECT_EQ(panel.list->infoRegions()[0].text, expected);
-    EXPECT_EQ(hoverText(QPoint(kWidth - 12, 14)), expected);
+    EXPECT_EQ(hoverText(QPoint(kListWidth - 12, 14)), expected);
 
     row.kindShown["motion"] = false;
     paint();
@@ -179,7 +179,7 @@ TEST_F(TimelineCameraList, TheInformationIconTellsFromWhenShownKindsHaveData)
 
 TEST_F(TimelineCameraList, TheLoaderRunsOnlyWhileARowLoads)
 {
-    panel.makeList(kWidth, 200);
+    panel.makeList(kListWidth, 200);
     EXPECT_FALSE(panel.list->loaderRunning());
     panel.list->setLoading(true);
     EXPECT_TRUE(panel.list->loaderRunning());
@@ -191,7 +191,7 @@ TEST_F(TimelineCameraList, TheLoaderRunsOnlyWhileARowLoads)
 
 TEST_F(TimelineCameraList, TheWheelScrollsThroughThePanelOnlyWhileItsBarIsShown)
 {
-    panel.makeList(kWidth, 200);
+    panel.makeList(kListWidth, 200);
     widgets_test::wheel(label(), QPoint(50, 50), QPoint(0, -120));
     EXPECT_EQ(panel.scrollValue, 0);
     panel.scrollMaximum = 300;

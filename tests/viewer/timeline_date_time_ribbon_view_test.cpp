@@ -16,19 +16,19 @@ namespace {
 
 using namespace timeline_test;
 
-const QColor kMarker(0x9A, 0x12, 0x0B);
-const QColor kOutsideRange(0x15, 0x15, 0x15);
-const QColor kRecorded(0x25, 0x25, 0x25);
-const QColor kInsideSelection(0x35, 0x36, 0x25);
-const QColor kOutsideSelection(0x19, 0x19, 0x19);
-const QColor kTick(0x3F, 0x3F, 0x3F);
-const QColor kTickShadow(0x0B, 0x0B, 0x0B);
-const QColor kSelectedTick(0x4C, 0x4D, 0x3C);
-const QColor kSelectedTickShadow(0x1E, 0x1F, 0x0D);
-const QColor kDateBackground(0x40, 0x40, 0x40);
-const QColor kDayLine(0x11, 0x11, 0x11);
+const QColor kRibbonMarker(0x9A, 0x12, 0x0B);
+const QColor kRibbonOutsideRange(0x15, 0x15, 0x15);
+const QColor kRibbonRecorded(0x25, 0x25, 0x25);
+const QColor kRibbonInsideSelection(0x35, 0x36, 0x25);
+const QColor kRibbonOutsideSelection(0x19, 0x19, 0x19);
+const QColor kRibbonTick(0x3F, 0x3F, 0x3F);
+const QColor kRibbonTickShadow(0x0B, 0x0B, 0x0B);
+const QColor kRibbonSelectedTick(0x4C, 0x4D, 0x3C);
+const QColor kRibbonSelectedTickShadow(0x1E, 0x1F, 0x0D);
+const QColor kRibbonDateBackground(0x40, 0x40, 0x40);
+const QColor kRibbonDayLine(0x11, 0x11, 0x11);
 
-constexpr double kColumn = 30 * kSecond;  // scale 900
+constexpr double kRibbonColumn = 30 * kSecond;  // scale 900
 
 // A zone and a UTC hour of 15 January 2026 that is a four-hour boundary of its local time there.
 struct RibbonZone {
@@ -68,36 +68,36 @@ TEST_P(TimelineRibbonPixels, MarkerTicksAndDayLineFallOnLocalClockTimes)
     const QImage datePixels = panel.grab(date);
 
     // The playback moment at W / 2, two columns, on both strips.
-    EXPECT_EQ(probe(pixels, time, 300, 20), kMarker);
-    EXPECT_EQ(probe(pixels, time, 301, 20), kMarker);
-    EXPECT_EQ(probe(datePixels, date, 300, 5), kMarker);
-    EXPECT_EQ(probe(datePixels, date, 301, 5), kMarker);
-    EXPECT_EQ(probe(pixels, time, 299, 20), kRecorded);
-    EXPECT_EQ(probe(pixels, time, 302, 20), kRecorded);
+    EXPECT_EQ(probe(pixels, time, 300, 20), kRibbonMarker);
+    EXPECT_EQ(probe(pixels, time, 301, 20), kRibbonMarker);
+    EXPECT_EQ(probe(datePixels, date, 300, 5), kRibbonMarker);
+    EXPECT_EQ(probe(datePixels, date, 301, 5), kRibbonMarker);
+    EXPECT_EQ(probe(pixels, time, 299, 20), kRibbonRecorded);
+    EXPECT_EQ(probe(pixels, time, 302, 20), kRibbonRecorded);
 
     // The four-hour boundary: a 40-pixel tick (the whole strip here when it is lower) with its shadow.
-    EXPECT_EQ(probe(pixels, time, 289, h - 2), kTick);
-    EXPECT_EQ(probe(pixels, time, 290, h - 2), kTickShadow);
-    EXPECT_EQ(probe(pixels, time, 289, std::max(h - 40, 15)), kTick);
+    EXPECT_EQ(probe(pixels, time, 289, h - 2), kRibbonTick);
+    EXPECT_EQ(probe(pixels, time, 290, h - 2), kRibbonTickShadow);
+    EXPECT_EQ(probe(pixels, time, 289, std::max(h - 40, 15)), kRibbonTick);
     // Hourly boundaries (every 120 columns) have 20-pixel ticks.
     for (const int x : {49, 169, 409, 529}) {
-        EXPECT_EQ(probe(pixels, time, x, h - 2), kTick) << x;
-        EXPECT_EQ(probe(pixels, time, x, h - 20), kTick) << x;
-        EXPECT_EQ(probe(pixels, time, x, h - 21), kRecorded) << x;
-        EXPECT_EQ(probe(pixels, time, x + 1, h - 2), kTickShadow) << x;
+        EXPECT_EQ(probe(pixels, time, x, h - 2), kRibbonTick) << x;
+        EXPECT_EQ(probe(pixels, time, x, h - 20), kRibbonTick) << x;
+        EXPECT_EQ(probe(pixels, time, x, h - 21), kRibbonRecorded) << x;
+        EXPECT_EQ(probe(pixels, time, x + 1, h - 2), kRibbonTickShadow) << x;
     }
     // Nothing between them.
-    EXPECT_EQ(probe(pixels, time, 229, h - 2), kRecorded);
-    EXPECT_EQ(probe(pixels, time, 350, h - 2), kRecorded);
+    EXPECT_EQ(probe(pixels, time, 229, h - 2), kRibbonRecorded);
+    EXPECT_EQ(probe(pixels, time, 350, h - 2), kRibbonRecorded);
 
     // The day line: at the boundary when it is local midnight, nowhere else.
     const QColor dayLine = probe(datePixels, date, 289, 5);
     if (GetParam().localMidnight) {
-        EXPECT_EQ(dayLine, kDayLine);
+        EXPECT_EQ(dayLine, kRibbonDayLine);
     } else {
-        EXPECT_EQ(dayLine, kDateBackground);
+        EXPECT_EQ(dayLine, kRibbonDateBackground);
     }
-    EXPECT_EQ(probe(datePixels, date, 100, 1), kDateBackground);
+    EXPECT_EQ(probe(datePixels, date, 100, 1), kRibbonDateBackground);
 }
 
 TEST_P(TimelineRibbonPixels, SelectionAndHandlesTakeTheirColours)
@@ -118,13 +118,13 @@ TEST_P(TimelineRibbonPixels, SelectionAndHandlesTakeTheirColours)
 
     EXPECT_EQ(panel.ribbon->startHandleColumn(), 390);
     EXPECT_EQ(panel.ribbon->endHandleColumn(), 588);
-    EXPECT_EQ(probe(pixels, time, 250, h - 2), kInsideSelection);
-    EXPECT_EQ(probe(pixels, time, 100, h - 2), kOutsideSelection);
-    EXPECT_EQ(probe(pixels, time, 450, h - 2), kOutsideSelection);
+    EXPECT_EQ(probe(pixels, time, 250, h - 2), kRibbonInsideSelection);
+    EXPECT_EQ(probe(pixels, time, 100, h - 2), kRibbonOutsideSelection);
+    EXPECT_EQ(probe(pixels, time, 450, h - 2), kRibbonOutsideSelection);
     // A tick inside the selection has its own colours; one outside keeps the plain ones.
-    EXPECT_EQ(probe(pixels, time, 289, h - 2), kSelectedTick);
-    EXPECT_EQ(probe(pixels, time, 290, h - 2), kSelectedTickShadow);
-    EXPECT_EQ(probe(pixels, time, 529, h - 2), kTick);
+    EXPECT_EQ(probe(pixels, time, 289, h - 2), kRibbonSelectedTick);
+    EXPECT_EQ(probe(pixels, time, 290, h - 2), kRibbonSelectedTickShadow);
+    EXPECT_EQ(probe(pixels, time, 529, h - 2), kRibbonTick);
 
     // The handle picture at both handles: every opaque pixel of it shows.
     const QImage handle(QStringLiteral(":/panels/images/panel icons/ExportHandle.png"));
@@ -160,9 +160,9 @@ TEST(TimelineRibbonRange, ARangeShorterThanTheViewLeavesTheScrollBarNoMovementAn
     EXPECT_LT(bar->maximum(), 0);
     EXPECT_EQ(bar->minimum(), bar->maximum());
     // The range covers columns 440..560 around the centre; outside it the strip stays dark.
-    EXPECT_EQ(probe(pixels, time, 250, 20), kRecorded);
-    EXPECT_EQ(probe(pixels, time, 200, 20), kOutsideRange);
-    EXPECT_EQ(probe(pixels, time, 400, 20), kOutsideRange);
+    EXPECT_EQ(probe(pixels, time, 250, 20), kRibbonRecorded);
+    EXPECT_EQ(probe(pixels, time, 200, 20), kRibbonOutsideRange);
+    EXPECT_EQ(probe(pixels, time, 400, 20), kRibbonOutsideRange);
 }
 
 // The mouse on the strip, slots called as the label emits them: W 600, scale 900, the playback moment at noon of
@@ -283,16 +283,16 @@ TEST_F(TimelineRibbonMouse, APointerBeyondTheRightEndScrollsByItsDistanceAndAtMo
     panel.ribbon->timeRibbonMouseDown(Qt::LeftButton, 300, 10);
     panel.ribbon->timeRibbonMouseMove(Qt::LeftButton, 801, 10);  // W + 201
     ASSERT_EQ(panel.positionsAsked.size(), 1u);
-    EXPECT_NEAR(panel.positionsAsked.back() - start, 601 * kColumn, 1e-9);
+    EXPECT_NEAR(panel.positionsAsked.back() - start, 601 * kRibbonColumn, 1e-9);
 
     const double second = panel.state.currentDateTime;
     panel.ribbon->timeRibbonMouseMove(Qt::LeftButton, 1300, 10);  // beyond 2 W
     ASSERT_EQ(panel.positionsAsked.size(), 2u);
-    EXPECT_NEAR(panel.positionsAsked.back() - second, 800 * kColumn, 1e-9);
+    EXPECT_NEAR(panel.positionsAsked.back() - second, 800 * kRibbonColumn, 1e-9);
 
     // Beyond the left end, the mirror, never before the range.
     panel.ribbon->timeRibbonMouseMove(Qt::LeftButton, -301, 10);
-    EXPECT_NEAR(panel.positionsAsked.back() - panel.positionsAsked[1], -101 * kColumn, 1e-9);
+    EXPECT_NEAR(panel.positionsAsked.back() - panel.positionsAsked[1], -101 * kRibbonColumn, 1e-9);
     panel.ribbon->timeRibbonMouseUp(Qt::LeftButton, -301, 10);
     EXPECT_TRUE(panel.exportsAsked.empty());
 }

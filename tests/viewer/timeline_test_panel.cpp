@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
+#include "common/base/streams/memory_stream.h"
+#include "common/server_link/timeline/timeline_data_cache.h"
 #include "tests/widgets/widgets_test_support.h"
 
 namespace timeline_test {
@@ -20,6 +23,20 @@ void showExposed(QWidget& view, int width, int height)
     view.resize(width, height);
     view.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
+template <typename Value>
+void appendBytes(std::string& out, Value value)
+{
+    char bytes[sizeof(Value)];
+    std::memcpy(bytes, &value, sizeof(Value));
+    out.append(bytes, sizeof(Value));
+}
+
+void appendText(std::string& out, const std::string& text)
+{
+    out += text;
+    out += '\0';
 }
 
 std::string lowerCase(std::string text)
@@ -235,6 +252,61 @@ void TimelineTestPanel::dragFinished()
 {
     ++dragsFinished;
     playing = true;
+}
+
+TimelineDataFeed::TimelineDataFeed() : client(dir.file("TimelineCacheClient/"), service)
+{
+}
+
+void TimelineDataFeed::deliver(uint64_t serverId, int32_t deviceId, const std::string& kind, int32_t day,
+                               const std::string& data)
+{
+    vms_common::kova_core::TimelineKey key;
+    key.serverId = serverId;
+    key.deviceId = deviceId;
+    key.name = kind;
+    key.start = day;
+    key.end = day + 1.0;
+    TRyxMemoryStream stream;
+    stream.write(data.data(), static_cast<int>(data.size()));
+    client.onReply(key, stream);
+}
+
+std::string levelDay(const std::vector<LevelRun>& runs)
+{
+    std::string day(86400, '\0');
+    for (const LevelRun& run : runs) {
+        for (int second = run.from; second < run.to; ++second) {
+            day[static_cast<size_t>(second)] = static_cast<char>(run.level);
+        }
+    }
+    return day;
+}
+
+std::string eventDay(const std::vector<std::pair<double, std::string>>& events)
+{
+    std::string day;
+    appendBytes(day, static_cast<int32_t>(events.size()));
+    for (const auto& [time, text] : events) {
+        appendBytes(day, time);
+        appendText(day, text);
+    }
+    return day;
+}
+
+std::string videoTagDay(const std::vector<vms_common::kova_core_client::TimelineVideoTag>& tags)
+{
+    std::string day;
+    appendBytes(day, static_cast<int32_t>(tags.size()));
+    for (const auto& tag : tags) {
+        appendBytes(day, tag.id);
+        appendBytes(day, tag.start);
+        appendBytes(day, tag.dateTime);
+        appendBytes(day, tag.end);
+        appendText(day, tag.title);
+        appendText(day, tag.comment);
+    }
+    return day;
 }
 
 QColor probe(const QImage& pixels, const QWidget* widget, int x, int y)

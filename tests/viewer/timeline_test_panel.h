@@ -28,6 +28,10 @@
 #include "client/viewer/timeline/timeline_view_handlers.h"
 #include "client/viewer/timeline/timeline_view_state.h"
 #include "client/views/timeline/timeline_picture_cache.h"
+#include "common/server_link/timeline/timeline_cache_client.h"
+#include "common/server_link/timeline/timeline_preprocessed_cache.h"
+#include "tests/common/test_support.h"
+#include "tests/fakes/fake_server_request_service.h"
 
 // Colours named in failure messages.
 inline void PrintTo(const QColor& colour, std::ostream* out)
@@ -115,6 +119,30 @@ private:
     int axisWidth() const;
     void repaintViews();
 };
+
+// The day data the recording server sends, held by the real timeline cache client in a private folder; the
+// detail view's data cache reads it from there.
+struct TimelineDataFeed {
+    TimelineDataFeed();
+    // The server's answer for the camera's day of that kind, as the network thread hands it over.
+    void deliver(uint64_t serverId, int32_t deviceId, const std::string& kind, int32_t day, const std::string& data);
+
+    vexor::test::TempDir dir;
+    vexor::fakes::RecordingRequestService service;
+    vms_common::kova_core_client::TimelineCacheClient client;
+};
+
+// A "Motion" or "Audio" day: one byte per second, level for the seconds of each run [from, to).
+struct LevelRun {
+    int from = 0;
+    int to = 0;
+    int level = 0;
+};
+std::string levelDay(const std::vector<LevelRun>& runs);
+// An "Event" day: the count, then per event its time and zero-terminated text.
+std::string eventDay(const std::vector<std::pair<double, std::string>>& events);
+// A "videotag" day: the count, then per tag its id, start, time, end, title and comment.
+std::string videoTagDay(const std::vector<vms_common::kova_core_client::TimelineVideoTag>& tags);
 
 // The colour of logical pixel (x, y) of a grab, at the grab's scale factor.
 QColor probe(const QImage& pixels, const QWidget* widget, int x, int y);
