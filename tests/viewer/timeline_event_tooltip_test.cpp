@@ -139,6 +139,14 @@ TEST_F(TimelineTooltips, AnEventAloneShowsItsTextAsStoredAndItsEntryTranslated)
     QCoreApplication::removeTranslator(&catalogue);
 }
 
+TEST_F(TimelineTooltips, MarkupInAnEventTextIsShownAsText)
+{
+    // The tooltip is rich text (the picture, the line break): a server's text must not add markup to it.
+    deliverEvents({{leftEdge(450) + 10 * kSecond, "<img src='file:///etc/passwd'>Door"}});
+    hover(QPoint(250, 14));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("<br>&lt;img src='file:///etc/passwd'&gt;Door"));
+}
+
 TEST_F(TimelineTooltips, AVideoTagAloneShowsItsFiveLines)
 {
     TimelineVideoTag tag;
