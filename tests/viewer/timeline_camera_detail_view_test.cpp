@@ -5,6 +5,7 @@
 // The playback moment is 11:00:25 UTC of 15 January 2026 at scale 900 (30 s per column): column i's left edge
 // is 11:00:10 + (i - 500) x 30 s, widget x = i - 200. The cameras' first recording is 10:00 (column 380), the
 // range ends at 11:30 (column 560).
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 // The camera list drawn and used: stripes over the shown rows only, the open row, the display toggles with
 // their tooltips and clicks, the information icon's text, the loader that runs only while a row loads.
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QTest>
 #include <QToolTip>

@@ -1,6 +1,7 @@
 // The date-time ribbon drawn at width 600 and scale 900 (30 s per column) in two time zones, checked pixel by
 // pixel: the playback marker in the middle, the hour and four-hour ticks on local clock times, the day line,
 // the export selection with its handles; and its mouse: the drags, the edge scrolling and the click.
+#include <QGuiApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QToolTip>
