@@ -108,32 +108,65 @@ void rebuildPreprocessedRecord(PreprocessedInfo& record, int64_t stamp)
     }
 }
 
+std::vector<std::pair<double, std::string>> readEventDay(TRyxMemoryStream& data)
+{
+    std::vector<std::pair<double, std::string>> events;
+    if (data.size() == 0) {
+        return events;
+    }
+    data.seek(0);
+    int32_t count = 0;
+    if (data.readInt32(count) != 4) {
+        return events;
+    }
+    // Every event takes at least its 8-byte time, so the loop ends with the data whatever the count.
+    for (int32_t i = 0; i < count; ++i) {
+        double time = 0;
+        if (data.readDouble(time) != 8) {
+            break;
+        }
+        std::string text;
+        data.readString(text);
+        // A time that is not a number names no second; it is not listed either.
+        if (std::isfinite(time)) {
+            events.emplace_back(time, std::move(text));
+        }
+    }
+    return events;
+}
+
+std::vector<TimelineVideoTag> readVideoTagDay(TRyxMemoryStream& data)
+{
+    std::vector<TimelineVideoTag> tags;
+    if (data.size() == 0) {
+        return tags;
+    }
+    data.seek(0);
+    int32_t count = 0;
+    if (data.readInt32(count) != 4) {
+        return tags;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TimelineVideoTag tag;
+        if (data.readUInt64(tag.id) != 8 || data.readDouble(tag.start) != 8 || data.readDouble(tag.dateTime) != 8 ||
+            data.readDouble(tag.end) != 8) {
+            break;
+        }
+        data.readString(tag.title);
+        data.readString(tag.comment);
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
 void rebuildPreprocessedRecord(PreprocessedEventInfo& record, int64_t stamp)
 {
     record.rebuiltAt = stamp;
     std::fill(record.counts.begin(), record.counts.end(), 0);
     record.events.clear();
-    TRyxMemoryStream& data = record.data;
-    if (data.size() > 0) {
-        data.seek(0);
-        int32_t count = 0;
-        if (data.readInt32(count) == 4) {
-            // Every event takes at least its 8-byte time, so the loop ends with the data whatever the count.
-            for (int32_t i = 0; i < count; ++i) {
-                double time = 0;
-                if (data.readDouble(time) != 8) {
-                    break;
-                }
-                std::string text;
-                data.readString(text);
-                // A time that is not a number names no second; it is not listed either.
-                if (!std::isfinite(time)) {
-                    continue;
-                }
-                preprocessedIncrement(record.counts[static_cast<size_t>(timelineSecondOfDay(time))]);
-                record.events.emplace(time, std::move(text));
-            }
-        }
+    for (auto& [time, text] : readEventDay(record.data)) {
+        preprocessedIncrement(record.counts[static_cast<size_t>(timelineSecondOfDay(time))]);
+        record.events.emplace(time, std::move(text));
     }
     preprocessedFillCumulative(record.counts, record.cumulative);
 }
@@ -141,31 +174,16 @@ void rebuildPreprocessedRecord(PreprocessedEventInfo& record, int64_t stamp)
 void rebuildPreprocessedRecord(PreprocessedVideoTagInfo& record, int64_t stamp)
 {
     record.rebuiltAt = stamp;
-    record.tags.clear();
+    record.tags = readVideoTagDay(record.data);
     // Coverage by a difference table: each tag costs two entries whatever its length.
     std::vector<int64_t> steps(kPreprocessedDaySeconds + 1, 0);
-    TRyxMemoryStream& data = record.data;
-    if (data.size() > 0) {
-        data.seek(0);
-        int32_t count = 0;
-        if (data.readInt32(count) == 4) {
-            for (int32_t i = 0; i < count; ++i) {
-                TimelineVideoTag tag;
-                if (data.readUInt64(tag.id) != 8 || data.readDouble(tag.start) != 8 ||
-                    data.readDouble(tag.dateTime) != 8 || data.readDouble(tag.end) != 8) {
-                    break;
-                }
-                data.readString(tag.title);
-                data.readString(tag.comment);
-                if (std::isfinite(tag.start) && std::isfinite(tag.end)) {
-                    const int s = timelineSecondOfDay(tag.start);
-                    const int e = timelineSecondOfDay(tag.end);
-                    if (s < e) {
-                        ++steps[static_cast<size_t>(s)];
-                        --steps[static_cast<size_t>(e)];
-                    }
-                }
-                record.tags.push_back(std::move(tag));
+    for (const TimelineVideoTag& tag : record.tags) {
+        if (std::isfinite(tag.start) && std::isfinite(tag.end)) {
+            const int s = timelineSecondOfDay(tag.start);
+            const int e = timelineSecondOfDay(tag.end);
+            if (s < e) {
+                ++steps[static_cast<size_t>(s)];
+                --steps[static_cast<size_t>(e)];
             }
         }
     }

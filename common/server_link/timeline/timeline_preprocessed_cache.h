@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base/streams/memory_stream.h"
@@ -80,6 +81,11 @@ struct PreprocessedVideoTagInfo : PreprocessedInfo {
     std::vector<int32_t> coverage = std::vector<int32_t>(kSecondsPerDay, 0);
     std::vector<TimelineVideoTag> tags;
 };
+
+// The readers of a day's data, from position 0: the whole records the data holds, never more than its count
+// announces and never past its end. Events whose time is not a number are left out.
+std::vector<std::pair<double, std::string>> readEventDay(TRyxMemoryStream& data);
+std::vector<TimelineVideoTag> readVideoTagDay(TRyxMemoryStream& data);
 
 // Rebuild a record's tables from its data stream (read from position 0) and stamp rebuiltAt. Motion and
 // audio keep their table when the stream is empty; events and tags clear theirs first.
