@@ -71,7 +71,7 @@ struct BenchDay {
         }
         for (int s = 0; s + 300 < 86400; s += 1200) {
             TimelineVideoTag tag;
-            tag.id = static_cast<uint64_t>(camera * 1000 + s / 1200 + 1);
+            tag.id = static_cast<uint64_t>(camera) * 1000 + static_cast<uint64_t>(s / 1200) + 1;
             tag.start = kBenchDay + (s + 0.5) * kBenchSecond;
             tag.dateTime = tag.start;
             tag.end = kBenchDay + (s + 300.5) * kBenchSecond;
