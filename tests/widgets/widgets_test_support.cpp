@@ -103,10 +103,11 @@ QImage grabWindowPixels(QWidget& widget)
     return whole.copy(area);
 }
 
-std::string saveScreenshot(const QImage& image, const std::string& name)
+std::string saveScreenshot(const QImage& image, const std::string& name, const std::string& folderName)
 {
     const char* binaryDir = std::getenv("VEXOR_BINARY_DIR");
-    const QString folder = QString::fromUtf8(binaryDir ? binaryDir : ".") + QStringLiteral("/screenshots/widgets");
+    const QString folder = QString::fromUtf8(binaryDir ? binaryDir : ".") + QStringLiteral("/screenshots/") +
+                           QString::fromStdString(folderName);
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png");
     return image.save(path, "PNG") ? path.toStdString() : std::string();

@@ -39,8 +39,8 @@ void key(QWidget* widget, bool pressed, int key, Qt::KeyboardModifiers modifiers
 // (RGB32): the X server's copy of its window, or the offscreen platform's store of it.
 QImage grabWindowPixels(QWidget& widget);
 
-// Saves the picture under <build>/screenshots/widgets/<name>.png and returns the path ("" when it failed).
-std::string saveScreenshot(const QImage& image, const std::string& name);
+// Saves the picture under <build>/screenshots/<folder>/<name>.png and returns the path ("" when it failed).
+std::string saveScreenshot(const QImage& image, const std::string& name, const std::string& folder = "widgets");
 
 // A PNG (or JPEG) of one colour, or of the given image.
 QByteArray encodeImage(const QImage& image, const char* format = "PNG");

@@ -1,10 +1,11 @@
 #include "client/views/search/search_results_table_model.h"
 
+#include "client/views/search/event_text_translation.h"
+
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/signal_viewer.h"
 
 #include <QFileDialog>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -13,29 +14,6 @@ constexpr int kSearchMaxColumns = 7;
 
 const char* const kSearchHeaders[kSearchMaxColumns] = {"Date/Time", "Server",     "Device",          "Event type",
                                                        "Value",     "Alarm Size", "Object Life Time"};
-
-// Replaces every occurrence, scanning on behind each replaced one; nothing for an empty search text. The
-// result is built in one pass: replacing in place moves the rest of the text at every occurrence.
-void searchReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty()) {
-        return;
-    }
-    size_t at = text.find(from);
-    if (at == std::string::npos) {
-        return;
-    }
-    std::string replaced;
-    replaced.reserve(text.size());
-    size_t done = 0;
-    for (; at != std::string::npos; at = text.find(from, done)) {
-        replaced.append(text, done, at - done);
-        replaced += to;
-        done = at + from.size();
-    }
-    replaced.append(text, done, std::string::npos);
-    text.swap(replaced);
-}
 
 // One CSV field: quoted, inner quotes doubled, followed by the separator.
 std::string searchCsvField(const QString& text)
@@ -49,19 +27,6 @@ std::string searchCsvField(const QString& text)
     }
     field += "\";";
     return field;
-}
-
-// Built once: PCRE2 matches without recursing per character, so long server texts are safe.
-const QRegularExpression& searchCountingExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(Line|Zone|Left Object).*Type"));
-    return expression;
-}
-
-const QRegularExpression& searchObjectExpression()
-{
-    static const QRegularExpression expression(QStringLiteral("(Line|Zone|Left Object)"));
-    return expression;
 }
 
 }  // namespace
@@ -161,35 +126,9 @@ KovaSearchResultsTableModel::Result KovaSearchResultsTableModel::resultAt(int ro
     return results_[static_cast<size_t>(row)];
 }
 
-std::string KovaSearchResultsTableModel::translateDorskValue(const std::string& value) const
-{
-    std::string text = value;
-    const std::string typeKey = "Type=";
-    const size_t typeAt = text.find(typeKey);
-    if (typeAt != std::string::npos) {
-        const size_t start = typeAt + typeKey.size();
-        const size_t end = text.find(',', start);
-        const std::string type = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        searchReplaceAll(text, type, translator_.translate("Dorsk", type));
-    }
-    searchReplaceAll(text, "Text", translator_.translate("Dorsk", "Text"));
-    searchReplaceAll(text, "Type", translator_.translate("Dorsk", "Type"));
-    return text;
-}
-
 std::string KovaSearchResultsTableModel::translateValue(const std::string& value) const
 {
-    std::string text = value;
-    const QString subject = QString::fromStdString(text);
-    if (searchCountingExpression().match(subject).hasMatch()) {
-        text = translateDorskValue(text);
-    }
-    const QRegularExpressionMatch object = searchObjectExpression().match(QString::fromStdString(text));
-    if (object.hasMatch()) {
-        const std::string word = object.captured(1).toStdString();
-        searchReplaceAll(text, word, translator_.translate("Signal", word));
-    }
-    return translator_.translate("Signal", text);
+    return translateEventDetails(translator_, value);
 }
 
 std::vector<std::string> KovaSearchResultsTableModel::csvLines() const

@@ -70,7 +70,6 @@ public:
     int searchKind = -1;
 
 private:
-    std::string translateDorskValue(const std::string& value) const;
     QString cellText(int row, int column) const;
 
     std::vector<Result> results_;
