@@ -53,11 +53,14 @@ LAYERS = [
     ("client/widgets", 13),
     ("client/config", 13),
     ("client/views", 14),
-    ("client/app", 15),
     ("client/admin", 15),
     ("client/viewer", 15),
     ("launcher", 15),
-    ("client", 16),
+    # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
+    ("client/mainwindow", 16),
+    # The main controller builds the viewer, the administration pages and the monitor windows.
+    ("client/app", 17),
+    ("client", 18),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()

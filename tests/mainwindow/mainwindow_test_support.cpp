@@ -1,0 +1,69 @@
+#include "mainwindow_test_support.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace mainwindow_test {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "mainwindow_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        auto* created = new QApplication(argc, argv);
+        QFile sheet(QStringLiteral(":kova.css"));
+        if (sheet.open(QIODevice::ReadOnly)) {
+            created->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        }
+        return created;
+    }();
+    return *application;
+}
+
+QImage grab(QWidget& widget)
+{
+    QCoreApplication::processEvents();
+    return widget.grab().toImage();
+}
+
+std::string saveScreenshot(const QImage& image, const std::string& name)
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder =
+        QString::fromUtf8(binary != nullptr ? binary : ".") + QStringLiteral("/screenshots/mainwindow");
+    if (!QDir().mkpath(folder)) {
+        return std::string();
+    }
+    const QString suffix = image.devicePixelRatio() > 1.5 ? QStringLiteral("_x2") : QString();
+    const QString file = folder + QLatin1Char('/') + QString::fromStdString(name) + suffix + QStringLiteral(".png");
+    return image.save(file) ? file.toStdString() : std::string();
+}
+
+QColor colorAt(const QImage& image, QPoint logical)
+{
+    const double ratio = image.devicePixelRatio();
+    return image.pixelColor(static_cast<int>(std::lround(logical.x() * ratio)),
+                            static_cast<int>(std::lround(logical.y() * ratio)));
+}
+
+double rowShare(const QImage& image, int y, int x0, int x1, const QColor& color)
+{
+    int same = 0;
+    int all = 0;
+    for (int x = x0; x < x1; ++x) {
+        ++all;
+        if (colorAt(image, QPoint(x, y)).rgb() == color.rgb()) {
+            ++same;
+        }
+    }
+    return all == 0 ? 0.0 : static_cast<double>(same) / all;
+}
+
+}  // namespace mainwindow_test
