@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QWidget>
 
 #include <cmath>
@@ -64,6 +65,20 @@ double rowShare(const QImage& image, int y, int x0, int x1, const QColor& color)
         }
     }
     return all == 0 ? 0.0 : static_cast<double>(same) / all;
+}
+
+std::string programOutput(const std::string& program, const std::vector<std::string>& arguments)
+{
+    QStringList list;
+    for (const std::string& argument : arguments) {
+        list << QString::fromStdString(argument);
+    }
+    QProcess process;
+    process.start(QString::fromStdString(program), list);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::string();
+    }
+    return process.readAllStandardOutput().toStdString();
 }
 
 }  // namespace mainwindow_test

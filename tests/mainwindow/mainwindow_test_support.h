@@ -7,6 +7,7 @@
 #include <QPoint>
 
 #include <string>
+#include <vector>
 
 class QApplication;
 class QWidget;
@@ -28,5 +29,8 @@ std::string saveScreenshot(const QImage& image, const std::string& name);
 QColor colorAt(const QImage& image, QPoint logical);
 // The share of the logical row's pixels from x0 to x1 (exclusive) that have the colour exactly.
 double rowShare(const QImage& image, int y, int x0, int x1, const QColor& color);
+
+// The standard output of the program run with the arguments (waited for up to 60 s); "" when it failed.
+std::string programOutput(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace mainwindow_test
