@@ -1,10 +1,13 @@
 // The exit popup and the player bar.
+#include "client/mainwindow/about/information_center.h"
 #include "client/mainwindow/bar/exit_choice.h"
 #include "client/mainwindow/bar/player_bar_view.h"
 #include "mainwindow_test_support.h"
 #include "tests/common/test_support.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -118,6 +121,25 @@ TEST_F(PlayerBarTest, AnExistingFolderStartsTheDialogAndEachKeystrokeNotifiesOnc
     EXPECT_EQ(notified, 3);
     // Typing keeps the colour.
     EXPECT_EQ(bar.form()->lePlaybackLocation->styleSheet(), QString());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InformationCenterTest, CloseHidesAndOnlyTheContentGrows)
+{
+    mainwindow_test::app();
+    TfoInformationCenter center;
+    EXPECT_EQ(center.form()->laTitleBar->text(), QStringLiteral("Information Center"));
+    center.show();
+    center.resize(600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(center.form()->laTitleBar->height(), 25);
+    EXPECT_LE(center.form()->frCloseButton->height(), 43);
+    EXPECT_GT(center.form()->frContent->height(), 500);
+    center.form()->pbClose->click();
+    EXPECT_FALSE(center.isVisible());
 }
 
 }  // namespace
