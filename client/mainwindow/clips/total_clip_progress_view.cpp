@@ -160,15 +160,15 @@ void TotalClipProgressView::refresh()
 
 void TotalClipProgressView::updateStatusText()
 {
+    // The view shows every clip of the controller: its rows are the clips.
     bool finished = true;
     bool pending = true;
-    if (configCtrl != nullptr) {
-        const QModelIndexList clips = configCtrl->childIndexes(QString(), false);
-        for (const QModelIndex& clip : clips) {
-            const int status = configCtrl->data(clip, "status", false).toInt();
-            finished = finished && status == kClipFinished;
-            pending = pending && status == kClipPending;
-        }
+    const int column = columnIndex(&proxyModel, QStringLiteral("status"));
+    const int rows = proxyModel.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const int status = column < 0 ? 0 : proxyModel.index(row, column).data(Qt::DisplayRole).toInt();
+        finished = finished && status == kClipFinished;
+        pending = pending && status == kClipPending;
     }
     QString state;
     if (finished && !pending) {
@@ -183,16 +183,14 @@ void TotalClipProgressView::updateStatusText()
 
 void TotalClipProgressView::updateProgress()
 {
-    if (proxyModel.rowCount() == 0 || configCtrl == nullptr) {
-        return;
-    }
-    const QModelIndexList clips = configCtrl->childIndexes(QString(), false);
-    if (clips.isEmpty()) {
+    const int rows = proxyModel.rowCount();
+    const int column = columnIndex(&proxyModel, QStringLiteral("progress"));
+    if (rows == 0 || column < 0) {
         return;
     }
     long long sum = 0;
-    for (const QModelIndex& clip : clips) {
-        sum += std::clamp(configCtrl->data(clip, "progress", false).toInt(), 0, 100);
+    for (int row = 0; row < rows; ++row) {
+        sum += std::clamp(proxyModel.index(row, column).data(Qt::DisplayRole).toInt(), 0, 100);
     }
-    ui->pbClipProgress->setValue(static_cast<int>(sum / clips.size()));
+    ui->pbClipProgress->setValue(static_cast<int>(sum / rows));
 }
