@@ -521,8 +521,9 @@ TEST_F(MonitorBarTest, OemLogoSkipsAFileThatIsNoPictureAndShowsTheNext)
     oem.show();
     EXPECT_FALSE(oem.form()->imKovaLogo->isVisible());
     EXPECT_TRUE(oem.form()->imOemLogo->isVisible());
-    ASSERT_NE(oem.form()->imOemLogo->pixmap(), nullptr);
-    EXPECT_EQ(oem.form()->imOemLogo->pixmap()->toImage().pixelColor(5, 5), QColor(0x12, 0x34, 0x56));
+    const QPixmap shownLogo = oem.form()->imOemLogo->pixmap(Qt::ReturnByValue);
+    ASSERT_FALSE(shownLogo.isNull());
+    EXPECT_EQ(shownLogo.toImage().pixelColor(5, 5), QColor(0x12, 0x34, 0x56));
 
     // Without the option the product logo stays.
     environment.options.setBool(ClientOption::HideApplicationLogo, false);
@@ -558,6 +559,22 @@ TEST_F(MonitorBarTest, DraggingTheBarReportsTheWindowPositionAndAboutHangsBelowI
     EXPECT_EQ(bar.aboutPopup().pos(), topRight - QPoint(bar.aboutPopup().width(), 0));
     EXPECT_EQ(bar.aboutPopup().menuRights, bar.menuRights());
     EXPECT_FALSE(static_cast<bool>(bar.aboutPopup().logoutFunction));
+    bar.aboutPopup().hide();
+
+    // A double click on either logo, and a click on the video wall indicator, each report once.
+    int doubleClicks = 0;
+    int wallClicks = 0;
+    bar.onLogoDoubleClicked = [&] { ++doubleClicks; };
+    bar.onVideoWallClicked = [&] { ++wallClicks; };
+    QTest::mouseDClick(bar.form()->imKovaLogo, Qt::LeftButton);
+    bar.form()->imOemLogo->show();
+    QTest::mouseDClick(bar.form()->imOemLogo, Qt::LeftButton);
+    EXPECT_EQ(doubleClicks, 2);
+    bar.setVideoWallVisible(true);
+    QTest::mouseClick(bar.form()->laVideoWall, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(wallClicks, 1, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wallClicks, 1);
     bar.aboutPopup().hide();
     bar.hide();
 }

@@ -81,11 +81,6 @@ MonitorBarView::MonitorBarView(QWidget* parent)
     ui->statusStackedWidget->setCurrentWidget(ui->pageEmpty);
     connect(ui->paExportStatus, &QCustomFrame::pressed, this, &MonitorBarView::exportStatusClicked);
     connect(ui->paClipStatus, &TotalClipProgressView::showClipView, this, &MonitorBarView::setClipProgressVisible);
-    connect(ui->imKovaLogo, &QCustomLabel::clicked, this, &MonitorBarView::kovaLogoClicked);
-    connect(ui->imOemLogo, &QCustomLabel::clicked, this, &MonitorBarView::oemLogoClicked);
-    connect(ui->imKovaLogo, &QCustomLabel::doubleClicked, this, &MonitorBarView::logoDoubleClicked);
-    connect(ui->imOemLogo, &QCustomLabel::doubleClicked, this, &MonitorBarView::logoDoubleClicked);
-    connect(ui->laVideoWall, &QCustomLabel::clicked, this, &MonitorBarView::on_laVideoWall_clicked);
 }
 
 MonitorBarView::~MonitorBarView()
@@ -487,14 +482,24 @@ void MonitorBarView::showAbout()
     about.show();
 }
 
-void MonitorBarView::kovaLogoClicked()
+void MonitorBarView::on_imKovaLogo_clicked()
 {
     showAbout();
 }
 
-void MonitorBarView::oemLogoClicked()
+void MonitorBarView::on_imOemLogo_clicked()
 {
     showAbout();
+}
+
+void MonitorBarView::on_imKovaLogo_doubleClicked(QMouseEvent* /*event*/)
+{
+    logoDoubleClicked();
+}
+
+void MonitorBarView::on_imOemLogo_doubleClicked(QMouseEvent* /*event*/)
+{
+    logoDoubleClicked();
 }
 
 void MonitorBarView::logoDoubleClicked()

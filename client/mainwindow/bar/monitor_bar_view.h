@@ -190,9 +190,10 @@ private slots:
     void on_btAlarm_clicked();
     void on_laVideoWall_clicked();
     void exportStatusClicked();
-    void kovaLogoClicked();
-    void oemLogoClicked();
-    void logoDoubleClicked();
+    void on_imKovaLogo_clicked();
+    void on_imOemLogo_clicked();
+    void on_imKovaLogo_doubleClicked(QMouseEvent* event);
+    void on_imOemLogo_doubleClicked(QMouseEvent* event);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -212,6 +213,7 @@ private:
     void hideExportPage();
     void setExportStep(int step, int number);
     void showAbout();
+    void logoDoubleClicked();
     void switchedToViewerMode();
 
     std::unique_ptr<Ui_MonitorBarView> ui;
