@@ -1,6 +1,7 @@
 #include "client/mainwindow/about/credits_dialog.h"
 
 #include "client/mainwindow/about/system_info_dialog.h"
+#include "client/mainwindow/forms/form_parts.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 
@@ -31,15 +32,6 @@ void ensureCreditsResources()
 {
     static const bool registered = (mainwindowInitResourceFile(), true);
     (void)registered;
-}
-
-QFrame* creditsFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
 }
 
 }  // namespace
@@ -189,13 +181,13 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
     laTitleBar->setMaximumSize(16777215, 30);
     laTitleBar->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(laTitleBar);
-    frameBorder = creditsFrame(form, "frameBorder");
+    frameBorder = styledPanel(form, "frameBorder");
     verticalLayout->addWidget(frameBorder);
     verticalLayout_2 = new QVBoxLayout(frameBorder);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
     verticalLayout_2->setSpacing(0);
     verticalLayout_2->setContentsMargins(0, 0, 0, 0);
-    paContainer = creditsFrame(frameBorder, "paContainer");
+    paContainer = styledPanel(frameBorder, "paContainer");
     verticalLayout_2->addWidget(paContainer);
     verticalLayout_4 = new QVBoxLayout(paContainer);
     verticalLayout_4->setObjectName(QStringLiteral("verticalLayout_4"));
@@ -264,7 +256,7 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
     seperator->setFrameShape(QFrame::HLine);
     seperator->setFrameShadow(QFrame::Sunken);
     verticalLayout_2->addWidget(seperator);
-    paButtons = creditsFrame(frameBorder, "paButtons");
+    paButtons = styledPanel(frameBorder, "paButtons");
     paButtons->setMaximumHeight(40);
     verticalLayout_2->addWidget(paButtons);
     horizontalLayout = new QHBoxLayout(paButtons);
@@ -277,7 +269,7 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
     btClose->setMaximumWidth(100);
     horizontalLayout->addWidget(btClose);
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    paResize = creditsFrame(paButtons, "paResize");
+    paResize = styledPanel(paButtons, "paResize");
     paResize->setFixedSize(20, 40);
     horizontalLayout->addWidget(paResize);
     retranslateUi(form);

@@ -1,5 +1,6 @@
 #include "client/mainwindow/about/kova_about.h"
 
+#include "client/mainwindow/forms/form_parts.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "common/model/environment/client_environment.h"
@@ -16,24 +17,11 @@
 
 namespace {
 
-QFrame* aboutFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
 QCustomLabel* whiteLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QCustomLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
-    QPalette palette = label->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setBrush(group, QPalette::WindowText, QBrush(Qt::white));
-    }
-    label->setPalette(palette);
+    setWindowTextInAllGroups(label, Qt::white);
     label->setText(text);
     return label;
 }
@@ -41,11 +29,7 @@ QCustomLabel* whiteLabel(QWidget* parent, const char* name, const QString& text)
 template <typename Box>
 Box* bareBox(QWidget* parent, const char* name)
 {
-    auto* box = new Box(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setSpacing(0);
-    box->setContentsMargins(0, 0, 0, 0);
-    return box;
+    return formBox<Box>(parent, name, 0, QMargins(0, 0, 0, 0));
 }
 
 }  // namespace
@@ -59,12 +43,12 @@ void Ui_foKovaAbout::setupUi(QWidget* form)
     form->setWindowOpacity(1.0);
     form->setStyleSheet(QStringLiteral("#foKovaAbout{\nbackground-color:#0f0f0f;\n}"));
     verticalLayout_2 = bareBox<QVBoxLayout>(form, "verticalLayout_2");
-    aboutBorder = aboutFrame(form, "aboutBorder");
+    aboutBorder = styledPanel(form, "aboutBorder");
     aboutBorder->setStyleSheet(QStringLiteral("#aboutBorder{border: 1px solid #474747;}"));
     verticalLayout_2->addWidget(aboutBorder);
     verticalLayout = bareBox<QVBoxLayout>(aboutBorder, "verticalLayout");
 
-    frVersion = aboutFrame(aboutBorder, "frVersion");
+    frVersion = styledPanel(aboutBorder, "frVersion");
     verticalLayout->addWidget(frVersion);
     horizontalLayout_2 = bareBox<QHBoxLayout>(frVersion, "horizontalLayout_2");
     laVersion = whiteLabel(frVersion, "laVersion", QString());
@@ -72,7 +56,7 @@ void Ui_foKovaAbout::setupUi(QWidget* form)
     laVersionValue = whiteLabel(frVersion, "laVersionValue", QStringLiteral("-"));
     horizontalLayout_2->addWidget(laVersionValue);
 
-    frBuild = aboutFrame(aboutBorder, "frBuild");
+    frBuild = styledPanel(aboutBorder, "frBuild");
     verticalLayout->addWidget(frBuild);
     horizontalLayout_21 = bareBox<QHBoxLayout>(frBuild, "horizontalLayout_21");
     laBuild = whiteLabel(frBuild, "laBuild", QString());
@@ -81,7 +65,7 @@ void Ui_foKovaAbout::setupUi(QWidget* form)
     laBuildValue->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     horizontalLayout_21->addWidget(laBuildValue);
 
-    frame_4 = aboutFrame(aboutBorder, "frame_4");
+    frame_4 = styledPanel(aboutBorder, "frame_4");
     verticalLayout->addWidget(frame_4);
     gridLayout = bareBox<QGridLayout>(frame_4, "gridLayout");
     userprofile = new QPushButton(frame_4);

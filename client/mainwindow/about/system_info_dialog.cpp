@@ -1,5 +1,6 @@
 #include "client/mainwindow/about/system_info_dialog.h"
 
+#include "client/mainwindow/forms/form_parts.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_push_button.h"
 #include "client/widgets/controls/custom_table_widget.h"
@@ -23,23 +24,10 @@
 
 namespace {
 
-QFrame* systemInfoFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
 template <typename Box>
 Box* tightBox(QWidget* parent, const char* name)
 {
-    auto* box = new Box(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setSpacing(0);
-    box->setContentsMargins(0, 0, 0, 0);
-    return box;
+    return formBox<Box>(parent, name, 0, QMargins(0, 0, 0, 0));
 }
 
 QCustomLabel* tableHeading(QWidget* parent, const char* name)
@@ -48,11 +36,7 @@ QCustomLabel* tableHeading(QWidget* parent, const char* name)
     label->setObjectName(QString::fromLatin1(name));
     label->setEnabled(true);
     label->setAlignment(Qt::AlignCenter);
-    QPalette palette = label->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setBrush(group, QPalette::WindowText, QBrush(QColor(96, 96, 96), Qt::SolidPattern));
-    }
-    label->setPalette(palette);
+    setWindowTextInAllGroups(label, QColor(96, 96, 96));
     return label;
 }
 
@@ -130,40 +114,40 @@ void Ui_foSystemInfoDialog::setupUi(QDialog* form)
     laTitleBar->setMinimumHeight(30);
     laTitleBar->setAlignment(Qt::AlignCenter);
     verticalLayout_7->addWidget(laTitleBar);
-    frameBorder = systemInfoFrame(form, "frameBorder");
+    frameBorder = styledPanel(form, "frameBorder");
     verticalLayout_7->addWidget(frameBorder);
     verticalLayout_6 = tightBox<QVBoxLayout>(frameBorder, "verticalLayout_6");
 
-    frTableInformation = systemInfoFrame(frameBorder, "frTableInformation");
+    frTableInformation = styledPanel(frameBorder, "frTableInformation");
     verticalLayout_6->addWidget(frTableInformation);
     verticalLayout_5 = new QVBoxLayout(frTableInformation);
     verticalLayout_5->setObjectName(QStringLiteral("verticalLayout_5"));
     verticalLayout_5->setSpacing(0);
-    fTableHeaders = systemInfoFrame(frTableInformation, "fTableHeaders");
+    fTableHeaders = styledPanel(frTableInformation, "fTableHeaders");
     verticalLayout_5->addWidget(fTableHeaders);
     horizontalLayout = tightBox<QHBoxLayout>(fTableHeaders, "horizontalLayout");
-    frSystemInformation = systemInfoFrame(fTableHeaders, "frSystemInformation");
+    frSystemInformation = styledPanel(fTableHeaders, "frSystemInformation");
     horizontalLayout->addWidget(frSystemInformation);
     verticalLayout = new QVBoxLayout(frSystemInformation);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
     laSystemInformation = tableHeading(frSystemInformation, "laSystemInformation");
     verticalLayout->addWidget(laSystemInformation);
-    frHardwareInformation = systemInfoFrame(fTableHeaders, "frHardwareInformation");
+    frHardwareInformation = styledPanel(fTableHeaders, "frHardwareInformation");
     horizontalLayout->addWidget(frHardwareInformation);
     verticalLayout_2 = new QVBoxLayout(frHardwareInformation);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
     laHardwareInformation = tableHeading(frHardwareInformation, "laHardwareInformation");
     verticalLayout_2->addWidget(laHardwareInformation);
 
-    frInformation = systemInfoFrame(frTableInformation, "frInformation");
+    frInformation = styledPanel(frTableInformation, "frInformation");
     verticalLayout_5->addWidget(frInformation);
     horizontalLayout_2 = tightBox<QHBoxLayout>(frInformation, "horizontalLayout_2");
-    frSystemInfo = systemInfoFrame(frInformation, "frSystemInfo");
+    frSystemInfo = styledPanel(frInformation, "frSystemInfo");
     horizontalLayout_2->addWidget(frSystemInfo);
     verticalLayout_3 = tightBox<QVBoxLayout>(frSystemInfo, "verticalLayout_3");
     tableSystemInfo = infoTable(frSystemInfo, "tableSystemInfo");
     verticalLayout_3->addWidget(tableSystemInfo);
-    frHardwareInfo = systemInfoFrame(frInformation, "frHardwareInfo");
+    frHardwareInfo = styledPanel(frInformation, "frHardwareInfo");
     horizontalLayout_2->addWidget(frHardwareInfo);
     verticalLayout_4 = tightBox<QVBoxLayout>(frHardwareInfo, "verticalLayout_4");
     tableHardwareInfo = infoTable(frHardwareInfo, "tableHardwareInfo");
@@ -179,7 +163,7 @@ void Ui_foSystemInfoDialog::setupUi(QDialog* form)
     line->setFrameShadow(QFrame::Sunken);
     verticalLayout_6->addWidget(line);
 
-    paButtonsCenter = systemInfoFrame(frameBorder, "paButtonsCenter");
+    paButtonsCenter = styledPanel(frameBorder, "paButtonsCenter");
     verticalLayout_6->addWidget(paButtonsCenter);
     horizontalLayout_3 = tightBox<QHBoxLayout>(paButtonsCenter, "horizontalLayout_3");
     horizontalSpacer = new QSpacerItem(436, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -190,7 +174,7 @@ void Ui_foSystemInfoDialog::setupUi(QDialog* form)
     horizontalLayout_3->addWidget(btClose);
     horizontalSpacer_2 = new QSpacerItem(435, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout_3->addItem(horizontalSpacer_2);
-    paResize = systemInfoFrame(paButtonsCenter, "paResize");
+    paResize = styledPanel(paButtonsCenter, "paResize");
     paResize->setFixedSize(20, 40);
     horizontalLayout_3->addWidget(paResize);
 

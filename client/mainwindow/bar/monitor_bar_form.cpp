@@ -1,6 +1,7 @@
 // The monitor bar's form: the widget tree of the bar, built as a Designer form would build it.
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/clips/total_clip_progress_view.h"
+#include "client/mainwindow/forms/form_parts.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "client/widgets/controls/custom_frame.h"
 #include "client/widgets/controls/custom_label.h"
@@ -21,15 +22,6 @@
 
 namespace {
 
-QFrame* barFrame(QWidget* parent, const char* name)
-{
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QString::fromLatin1(name));
-    frame->setFrameShape(QFrame::StyledPanel);
-    frame->setFrameShadow(QFrame::Raised);
-    return frame;
-}
-
 QFrame* separatorLine(QWidget* parent, const char* name)
 {
     auto* line = new QFrame(parent);
@@ -39,22 +31,6 @@ QFrame* separatorLine(QWidget* parent, const char* name)
     line->setMinimumHeight(22);
     line->setMaximumHeight(22);
     return line;
-}
-
-template <typename Box>
-Box* barBox(QWidget* parent, const char* name, int spacing, QMargins margins)
-{
-    auto* box = parent != nullptr ? new Box(parent) : new Box();
-    box->setObjectName(QString::fromLatin1(name));
-    if (spacing >= 0) {
-        box->setSpacing(spacing);
-    }
-    const QMargins style = box->contentsMargins();
-    box->setContentsMargins(margins.left() < 0 ? style.left() : margins.left(),
-                            margins.top() < 0 ? style.top() : margins.top(),
-                            margins.right() < 0 ? style.right() : margins.right(),
-                            margins.bottom() < 0 ? style.bottom() : margins.bottom());
-    return box;
 }
 
 QCustomMultiCheckButton* modeButton(QWidget* parent, const char* name, const char* icon, Qt::FocusPolicy focus,
@@ -77,9 +53,9 @@ QCustomLabel* dateTimeLabel(QWidget* parent, const char* name, const char* text)
 {
     auto* label = new QCustomLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    setWindowTextInAllGroups(label, QColor(0xA3, 0xA0, 0x9D));
     QPalette palette = label->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setBrush(group, QPalette::WindowText, QColor(0xA3, 0xA0, 0x9D));
         for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window}) {
             palette.setBrush(group, role, QColor(0x20, 0x20, 0x20));
         }
@@ -114,19 +90,19 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     form->setContextMenuPolicy(Qt::NoContextMenu);
     form->setWindowIcon(QIcon(QStringLiteral(":/icons/images/icons/mainicon.ico")));
     form->setStyleSheet(QString());
-    verticalLayout = barBox<QVBoxLayout>(form, "verticalLayout", 0, QMargins(0, 0, 0, 0));
-    tbMainMenu = barFrame(form, "tbMainMenu");
+    verticalLayout = formBox<QVBoxLayout>(form, "verticalLayout", 0, QMargins(0, 0, 0, 0));
+    tbMainMenu = styledPanel(form, "tbMainMenu");
     tbMainMenu->setMinimumHeight(40);
     tbMainMenu->setMaximumHeight(40);
     verticalLayout->addWidget(tbMainMenu);
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    horizontalLayout_7 = barBox<QHBoxLayout>(tbMainMenu, "horizontalLayout_7", 0, QMargins(0, 0, 0, 0));
+    horizontalLayout_7 = formBox<QHBoxLayout>(tbMainMenu, "horizontalLayout_7", 0, QMargins(0, 0, 0, 0));
 
     // 1. The four buttons.
-    paButtons = barFrame(tbMainMenu, "paButtons");
+    paButtons = styledPanel(tbMainMenu, "paButtons");
     horizontalLayout_7->addWidget(paButtons);
-    horizontalLayout_3 = barBox<QHBoxLayout>(paButtons, "horizontalLayout_3", 0, QMargins(0, 0, 0, 0));
-    horizontalLayout_2 = barBox<QHBoxLayout>(nullptr, "horizontalLayout_2", 0, QMargins(5, -1, -1, -1));
+    horizontalLayout_3 = formBox<QHBoxLayout>(paButtons, "horizontalLayout_3", 0, QMargins(0, 0, 0, 0));
+    horizontalLayout_2 = formBox<QHBoxLayout>(nullptr, "horizontalLayout_2", 0, QMargins(5, -1, -1, -1));
     btLive = modeButton(paButtons, "btLive", ":/TopMenu/images/TopMenu/Live.svg", Qt::ClickFocus, "1");
     btLive->setChecked(true);
     horizontalLayout_2->addWidget(btLive);
@@ -144,15 +120,15 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     stackedWidget->setObjectName(QStringLiteral("stackedWidget"));
     stPlayer = new QWidget();
     stPlayer->setObjectName(QStringLiteral("stPlayer"));
-    horizontalLayout_9 = barBox<QHBoxLayout>(stPlayer, "horizontalLayout_9", -1, QMargins(0, 0, 0, 0));
+    horizontalLayout_9 = formBox<QHBoxLayout>(stPlayer, "horizontalLayout_9", -1, QMargins(0, 0, 0, 0));
     stackedWidget->addWidget(stPlayer);
     stClient = new QWidget();
     stClient->setObjectName(QStringLiteral("stClient"));
-    horizontalLayout_6 = barBox<QHBoxLayout>(stClient, "horizontalLayout_6", 0, QMargins(1, 0, 0, 0));
-    frSeperator1 = barFrame(stClient, "frSeperator1");
+    horizontalLayout_6 = formBox<QHBoxLayout>(stClient, "horizontalLayout_6", 0, QMargins(1, 0, 0, 0));
+    frSeperator1 = styledPanel(stClient, "frSeperator1");
     frSeperator1->setMinimumWidth(19);
     frSeperator1->setMaximumWidth(19);
-    horizontalLayout_8 = barBox<QHBoxLayout>(frSeperator1, "horizontalLayout_8", -1, QMargins(0, 5, 0, 5));
+    horizontalLayout_8 = formBox<QHBoxLayout>(frSeperator1, "horizontalLayout_8", -1, QMargins(0, 5, 0, 5));
     line_3 = separatorLine(frSeperator1, "line_3");
     horizontalLayout_8->addWidget(line_3);
     horizontalLayout_6->addWidget(frSeperator1);
@@ -165,13 +141,13 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     monitorStackedWidget->setObjectName(QStringLiteral("monitorStackedWidget"));
     Horizontaal = new QWidget();
     Horizontaal->setObjectName(QStringLiteral("Horizontaal"));
-    horizontalLayout_11 = barBox<QHBoxLayout>(Horizontaal, "horizontalLayout_11", 0, QMargins(0, 0, 0, 0));
+    horizontalLayout_11 = formBox<QHBoxLayout>(Horizontaal, "horizontalLayout_11", 0, QMargins(0, 0, 0, 0));
     monitorStackedWidget->addWidget(Horizontaal);
     DropDown = new QWidget();
     DropDown->setObjectName(QStringLiteral("DropDown"));
     DropDown->setMinimumWidth(61);
     DropDown->setMaximumWidth(61);
-    horizontalLayout_10 = barBox<QHBoxLayout>(DropDown, "horizontalLayout_10", -1, QMargins(0, 0, 0, 0));
+    horizontalLayout_10 = formBox<QHBoxLayout>(DropDown, "horizontalLayout_10", -1, QMargins(0, 0, 0, 0));
     monitorStackedWidget->addWidget(DropDown);
     horizontalLayout_6->addWidget(monitorStackedWidget);
     horizontalSpacer = new QSpacerItem(16777212, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
@@ -188,10 +164,10 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     statusStackedWidget->addWidget(pageEmpty);
     pageStatus = new QWidget();
     pageStatus->setObjectName(QStringLiteral("pageStatus"));
-    gridLayout = barBox<QGridLayout>(pageStatus, "gridLayout", -1, QMargins(0, 0, 0, 0));
-    paStatus = barFrame(pageStatus, "paStatus");
+    gridLayout = formBox<QGridLayout>(pageStatus, "gridLayout", -1, QMargins(0, 0, 0, 0));
+    paStatus = styledPanel(pageStatus, "paStatus");
     paStatus->setFixedSize(175, 36);
-    horizontalLayout = barBox<QHBoxLayout>(paStatus, "horizontalLayout", -1, QMargins(-1, 0, 0, 0));
+    horizontalLayout = formBox<QHBoxLayout>(paStatus, "horizontalLayout", -1, QMargins(-1, 0, 0, 0));
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     btAlarm = new QCustomPushButton(paStatus);
     btAlarm->setObjectName(QStringLiteral("btAlarm"));
@@ -204,14 +180,14 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     statusStackedWidget->addWidget(pageStatus);
     pageExport = new QWidget();
     pageExport->setObjectName(QStringLiteral("pageExport"));
-    gridLayout_2 = barBox<QGridLayout>(pageExport, "gridLayout_2", -1, QMargins(0, 0, 0, 0));
+    gridLayout_2 = formBox<QGridLayout>(pageExport, "gridLayout_2", -1, QMargins(0, 0, 0, 0));
     paExportStatus = new QCustomFrame(pageExport);
     paExportStatus->setObjectName(QStringLiteral("paExportStatus"));
     paExportStatus->setFrameShape(QFrame::StyledPanel);
     paExportStatus->setFrameShadow(QFrame::Raised);
     paExportStatus->setMinimumSize(0, 36);
     paExportStatus->setMaximumSize(150, 36);
-    verticalLayout_4 = barBox<QVBoxLayout>(paExportStatus, "verticalLayout_4", -1, QMargins(-1, 2, -1, 2));
+    verticalLayout_4 = formBox<QVBoxLayout>(paExportStatus, "verticalLayout_4", -1, QMargins(-1, 2, -1, 2));
     laExportStatusValue = new QCustomLabel(paExportStatus);
     laExportStatusValue->setObjectName(QStringLiteral("laExportStatusValue"));
     verticalLayout_4->addWidget(laExportStatusValue);
@@ -223,7 +199,7 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     statusStackedWidget->addWidget(pageExport);
     pageClip = new QWidget();
     pageClip->setObjectName(QStringLiteral("pageClip"));
-    gridLayout_3 = barBox<QGridLayout>(pageClip, "gridLayout_3", -1, QMargins(0, 0, 0, 0));
+    gridLayout_3 = formBox<QGridLayout>(pageClip, "gridLayout_3", -1, QMargins(0, 0, 0, 0));
     paClipStatus = new TotalClipProgressView(pageClip);
     paClipStatus->setObjectName(QStringLiteral("paClipStatus"));
     paClipStatus->setMinimumSize(0, 36);
@@ -233,7 +209,7 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     horizontalLayout_7->addWidget(statusStackedWidget);
 
     // 4. The microphone.
-    horizontalLayout_12 = barBox<QHBoxLayout>(nullptr, "horizontalLayout_12", -1, QMargins(0, 0, -1, 0));
+    horizontalLayout_12 = formBox<QHBoxLayout>(nullptr, "horizontalLayout_12", -1, QMargins(0, 0, -1, 0));
     laMic = new QLabel(tbMainMenu);
     laMic->setObjectName(QStringLiteral("laMic"));
     laMic->setMinimumSize(25, 25);
@@ -246,11 +222,11 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     horizontalLayout_7->addLayout(horizontalLayout_12);
 
     // 5. Date and time.
-    paDateTime = barFrame(tbMainMenu, "paDateTime");
-    horizontalLayout_4 = barBox<QHBoxLayout>(paDateTime, "horizontalLayout_4", 15, QMargins(-1, 0, -1, 0));
+    paDateTime = styledPanel(tbMainMenu, "paDateTime");
+    horizontalLayout_4 = formBox<QHBoxLayout>(paDateTime, "horizontalLayout_4", 15, QMargins(-1, 0, -1, 0));
     line_2 = separatorLine(paDateTime, "line_2");
     horizontalLayout_4->addWidget(line_2);
-    verticalLayout_2 = barBox<QVBoxLayout>(nullptr, "verticalLayout_2", 0, QMargins(-1, 5, -1, 5));
+    verticalLayout_2 = formBox<QVBoxLayout>(nullptr, "verticalLayout_2", 0, QMargins(-1, 5, -1, 5));
     laDate = dateTimeLabel(paDateTime, "laDate", "12-04-2013");
     verticalLayout_2->addWidget(laDate);
     laTime = dateTimeLabel(paDateTime, "laTime", "88:88:88");
@@ -259,8 +235,8 @@ void Ui_MonitorBarView::setupUi(QWidget* form)
     horizontalLayout_7->addWidget(paDateTime);
 
     // 6. The logos.
-    frLogos = barFrame(tbMainMenu, "frLogos");
-    horizontalLayout_5 = barBox<QHBoxLayout>(frLogos, "horizontalLayout_5", -1, QMargins(-1, 0, -1, 0));
+    frLogos = styledPanel(tbMainMenu, "frLogos");
+    horizontalLayout_5 = formBox<QHBoxLayout>(frLogos, "horizontalLayout_5", -1, QMargins(-1, 0, -1, 0));
     imKovaLogo = logoLabel(frLogos, "imKovaLogo");
     imKovaLogo->setMinimumSize(101, 40);
     imKovaLogo->setMaximumWidth(101);
