@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolBox>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,66 @@ TEST_F(CreditsTest, FramelessWithASizeGripAndCloseAccepts)
     mainwindow_test::saveScreenshot(picture, "credits");
     credits.form()->btClose->click();
     EXPECT_EQ(credits.result(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Prefixes every text of the listed contexts, so a test sees which texts were translated again.
+class PrefixTranslator : public QTranslator {
+public:
+    explicit PrefixTranslator(std::vector<std::string> contexts) : contexts_(std::move(contexts)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        for (const std::string& listed : contexts_) {
+            if (listed == context) {
+                return QStringLiteral("DE:") + QString::fromUtf8(sourceText);
+            }
+        }
+        return QString();
+    }
+
+private:
+    std::vector<std::string> contexts_;
+};
+
+TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTwoLicenceLabelsOnly)
+{
+    ufoCreditsDialog credits;
+    PrefixTranslator translator({"ufoCreditsDialog"});
+    QCoreApplication::installTranslator(&translator);
+    // The application posts the language change to its windows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(credits.windowTitle(), QStringLiteral("DE:Credits"));
+    EXPECT_EQ(credits.form()->laTitleBar->text(), QStringLiteral("DE:Credits"));
+    EXPECT_EQ(credits.form()->btClose->text(), QStringLiteral("DE:Close"));
+    for (QLabel* label : credits.form()->licenceLabels) {
+        const bool translated = label->objectName() == "label_5" || label->objectName() == "label_49";
+        EXPECT_EQ(label->text(), translated ? QStringLiteral("DE:License") : QStringLiteral("License"))
+            << label->objectName().toStdString();
+    }
+    EXPECT_EQ(credits.form()->toolBox->itemText(0), QStringLiteral("Boost"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+TEST_F(AboutPageTest, ALanguageChangeRetranslatesTheShownPage)
+{
+    TfoKovaAbout about;
+    about.prepare();
+    about.show();
+    PrefixTranslator translator({"foKovaAbout"});
+    QCoreApplication::installTranslator(&translator);
+    // The application posts the language change to its windows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(about.form()->laVersion->text(), QStringLiteral("DE:Client version"));
+    EXPECT_EQ(about.form()->btShowSystemInfo->text(), QStringLiteral("DE:System info"));
+    EXPECT_EQ(about.form()->btShowCredits->text(), QStringLiteral("DE:Credits"));
+    EXPECT_EQ(about.form()->userprofile->text(), QStringLiteral("DE:User Profile"));
+    QCoreApplication::removeTranslator(&translator);
+    about.hide();
 }
 
 }  // namespace
