@@ -579,6 +579,25 @@ TEST_F(MonitorBarTest, DraggingTheBarReportsTheWindowPositionAndAboutHangsBelowI
     bar.hide();
 }
 
+TEST_F(MonitorBarTest, MicrophoneDateAndTime)
+{
+    bar.show();
+    EXPECT_FALSE(bar.form()->laMic->isVisible());
+    bar.setMicrophoneStatus(true, "Talking to Gate");
+    EXPECT_TRUE(bar.form()->laMic->isVisible());
+    EXPECT_EQ(bar.form()->laMic->toolTip(), QStringLiteral("Talking to Gate"));
+    bar.setMicrophoneStatus(false, "");
+    EXPECT_FALSE(bar.form()->laMic->isVisible());
+
+    EXPECT_EQ(bar.form()->laDate->text(), QStringLiteral("12-04-2013"));
+    EXPECT_EQ(bar.form()->laTime->text(), QStringLiteral("88:88:88"));
+    const kova::TDateTime now = kova::TDateTime::now();
+    bar.setDateTime(now);
+    EXPECT_EQ(bar.form()->laDate->text().toStdString(), now.toString(2));
+    EXPECT_EQ(bar.form()->laTime->text().toStdString(), now.toString(3));
+    bar.hide();
+}
+
 TEST_F(MonitorBarTest, ScreenshotOfThePrimaryBar)
 {
     QWidget window;
