@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -638,6 +640,25 @@ TEST_F(MonitorBarTest, ScreenshotOfThePrimaryBar)
     EXPECT_LT(dateLeft, shown->form()->frLogos->mapTo(shown, QPoint(0, 0)).x());
     EXPECT_TRUE(shown->form()->laDate->isVisible());
     EXPECT_TRUE(shown->form()->laTime->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MonitorBarTest, ACallbackThatThrowsIsLoggedAndRefusesTheSwitch)
+{
+    bar.onModeSelected = [](int) -> bool { throw std::runtime_error("mode switch failed"); };
+    bar.show();
+    bar.form()->btLive->click();
+    EXPECT_EQ(bar.mode, MonitorBarView::ModeNone);
+    EXPECT_FALSE(bar.form()->monitorStackedWidget->isVisible() && bar.form()->laVideoWall->isVisible());
+    bar.onVideoWallClicked = [] { throw std::runtime_error("no wall"); };
+    bar.setVideoWallVisible(true);
+    bar.form()->laVideoWall->show();
+    QTest::mouseClick(bar.form()->laVideoWall, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    bar.hide();
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 
+#include <type_traits>
+#include <utility>
+
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
 
@@ -65,6 +68,23 @@ bool startsExport(int first)
     return first == kExportStarted || first == kExportStartedNotClickable;
 }
 
+// Runs an installed callback; an exception it throws is logged and stays here (the callers are slots and
+// event handlers). Returns the callback's answer, or false when it threw.
+template <typename Callback, typename... Args>
+bool barCallback(const char* what, const Callback& callback, Args&&... args)
+{
+    bool answer = false;
+    vms_common::logger::guardedCall(what, [&] {
+        if constexpr (std::is_same_v<decltype(callback(std::forward<Args>(args)...)), bool>) {
+            answer = callback(std::forward<Args>(args)...);
+        } else {
+            callback(std::forward<Args>(args)...);
+            answer = true;
+        }
+    });
+    return answer;
+}
+
 void repolish(QWidget* widget)
 {
     widget->style()->unpolish(widget);
@@ -97,7 +117,7 @@ void MonitorBarView::init()
     ui->laMic->hide();
     about.prepare();
     exitChoice.onLogout = [this] {
-        if (onLogout && onLogout()) {
+        if (onLogout && barCallback("onLogout", onLogout)) {
             resetButtons();
             updateLogos();
             resetPages();
@@ -106,7 +126,7 @@ void MonitorBarView::init()
     };
     exitChoice.onClose = [this] {
         if (onCloseApplication) {
-            onCloseApplication();
+            barCallback("onCloseApplication", onCloseApplication);
         }
     };
     setMonitorSelectors(iconView, dropDown);
@@ -222,14 +242,14 @@ void MonitorBarView::switchedToViewerMode()
 
 void MonitorBarView::on_btLive_clicked()
 {
-    if (onModeSelected && onModeSelected(ModeLive)) {
+    if (onModeSelected && barCallback("onModeSelected", onModeSelected, int(ModeLive))) {
         switchedToViewerMode();
     }
 }
 
 void MonitorBarView::on_btInvestigate_clicked()
 {
-    if (onModeSelected && onModeSelected(ModeTools)) {
+    if (onModeSelected && barCallback("onModeSelected", onModeSelected, int(ModeTools))) {
         switchedToViewerMode();
     }
 }
@@ -237,12 +257,12 @@ void MonitorBarView::on_btInvestigate_clicked()
 void MonitorBarView::on_btSettings_clicked()
 {
     if (onSettingsPressed) {
-        onSettingsPressed();
+        barCallback("onSettingsPressed", onSettingsPressed);
     }
     if (mode == ModeSetup || !onModeSelected) {
         return;
     }
-    if (onModeSelected(ModeSetup)) {
+    if (barCallback("onModeSelected", onModeSelected, int(ModeSetup))) {
         ui->monitorStackedWidget->hide();
         ui->laVideoWall->hide();
     }
@@ -276,7 +296,7 @@ void MonitorBarView::setVideoWallVisible(bool visible)
 void MonitorBarView::on_laVideoWall_clicked()
 {
     if (onVideoWallClicked) {
-        onVideoWallClicked();
+        barCallback("onVideoWallClicked", onVideoWallClicked);
     }
 }
 
@@ -320,7 +340,7 @@ void MonitorBarView::setAlarm(const vms_common::kova_core_client::SignalViewer* 
 void MonitorBarView::on_btAlarm_clicked()
 {
     if (alarm_ && onAlarmClicked) {
-        onAlarmClicked(alarm_.get());
+        barCallback("onAlarmClicked", onAlarmClicked, alarm_.get());
     }
 }
 
@@ -354,7 +374,7 @@ void MonitorBarView::hideExportPage()
 void MonitorBarView::exportStatusClicked()
 {
     if (onExportStatusClicked && ui->paExportStatus->isVisible() && exportClickable) {
-        onExportStatusClicked();
+        barCallback("onExportStatusClicked", onExportStatusClicked);
     }
 }
 
@@ -423,12 +443,12 @@ void MonitorBarView::setMonitorSelectors(MonitorSelectorWidget* strip, MonitorDr
     dropDown = button;
     const auto forwardLayout = [this](const QString& monitor, const QString& layout) {
         if (onLayoutDropped) {
-            onLayoutDropped(monitor, layout);
+            barCallback("onLayoutDropped", onLayoutDropped, monitor, layout);
         }
     };
     const auto forwardMultiLayout = [this](const QString& name) {
         if (onMultiLayoutDropped) {
-            onMultiLayoutDropped(name);
+            barCallback("onMultiLayoutDropped", onMultiLayoutDropped, name);
         }
     };
     if (iconView != nullptr) {
@@ -505,7 +525,7 @@ void MonitorBarView::on_imOemLogo_doubleClicked(QMouseEvent* /*event*/)
 void MonitorBarView::logoDoubleClicked()
 {
     if (onLogoDoubleClicked) {
-        onLogoDoubleClicked();
+        barCallback("onLogoDoubleClicked", onLogoDoubleClicked);
     }
     ui->paClipStatus->placePopup();
 }
@@ -517,7 +537,7 @@ void MonitorBarView::on_btLogin_clicked()
         exitChoice.move(ui->btLogin->mapToGlobal(QPoint(0, ui->btLogin->height() + 1)));
         exitChoice.show();
     } else if (onCloseApplication) {
-        onCloseApplication();
+        barCallback("onCloseApplication", onCloseApplication);
     }
 }
 
@@ -544,7 +564,7 @@ void MonitorBarView::mouseReleaseEvent(QMouseEvent* event)
 void MonitorBarView::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() != Qt::NoButton && onBarDragged) {
-        onBarDragged(event->globalPos().x() - pressX, event->globalPos().y() - pressY);
+        barCallback("onBarDragged", onBarDragged, event->globalPos().x() - pressX, event->globalPos().y() - pressY);
         ui->paClipStatus->placePopup();
     }
     QCustomWidget::mouseMoveEvent(event);
