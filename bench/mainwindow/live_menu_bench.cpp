@@ -13,6 +13,7 @@
 #include "client/mainwindow/clips/total_clip_progress_view.h"
 #include "client/mainwindow/menu/live_menu_view.h"
 #include "tests/fakes/model_config_ctrl.h"
+#include "tests/mainwindow/clip_test_record.h"
 
 #include <QApplication>
 #include <QListView>
@@ -138,32 +139,10 @@ void LiveMenuOpen(benchmark::State& state)
 }
 BENCHMARK(LiveMenuOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-class ClipBenchRecord : public vms_common::config::BaseConfig {
-public:
-    explicit ClipBenchRecord(std::string typeName = "eventclip") : BaseConfig(std::move(typeName)) { appendOwn(); }
-    ClipBenchRecord(const ClipBenchRecord& other)
-        : BaseConfig(other), description(other.description), status(other.status), progress(other.progress)
-    {
-        appendOwn();
-    }
-
-    vms_common::config::String description{"description"};
-    vms_common::config::Int status{"status"};
-    vms_common::config::Int progress{"progress"};
-
-private:
-    void appendOwn()
-    {
-        append(description);
-        append(status);
-        append(progress);
-    }
-};
-
 void ClipProgressChanges(benchmark::State& state)
 {
     menuBenchApplication();
-    vexor::fakes::BasicModelConfigCtrl<ClipBenchRecord> clips(12, "eventclip");
+    vexor::fakes::BasicModelConfigCtrl<mainwindow_test::ClipTestRecord> clips(12, "eventclip");
     vexor::fakes::ConfigRegistryScope registry({{12, &clips}});
     TotalClipProgressView view;
     view.show();
@@ -184,7 +163,7 @@ void ClipProgressChanges(benchmark::State& state)
         state.PauseTiming();
         std::vector<IConfigCtrl::Record> records;
         for (int i = 0; i < kMenuBenchClips; ++i) {
-            auto record = std::make_shared<ClipBenchRecord>();
+            auto record = std::make_shared<mainwindow_test::ClipTestRecord>();
             record->uid.value = "clip" + std::to_string(i);
             record->description.value = menuBenchName("Clip", i);
             records.push_back(record);

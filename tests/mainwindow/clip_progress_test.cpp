@@ -2,6 +2,7 @@
 #include "client/mainwindow/clips/export_event_clip_delegate.h"
 #include "client/mainwindow/clips/total_clip_progress_view.h"
 #include "client/widgets/controls/custom_frame.h"
+#include "clip_test_record.h"
 #include "mainwindow_test_support.h"
 #include "tests/fakes/model_config_ctrl.h"
 
@@ -21,29 +22,8 @@
 
 namespace {
 
-class ClipTestRecord : public vms_common::config::BaseConfig {
-public:
-    explicit ClipTestRecord(std::string typeName = "eventclip") : BaseConfig(std::move(typeName)) { appendOwn(); }
-    ClipTestRecord(const ClipTestRecord& other)
-        : BaseConfig(other), description(other.description), status(other.status), progress(other.progress)
-    {
-        appendOwn();
-    }
-
-    vms_common::config::String description{"description"};
-    vms_common::config::Int status{"status"};
-    vms_common::config::Int progress{"progress"};
-
-private:
-    void appendOwn()
-    {
-        append(description);
-        append(status);
-        append(progress);
-    }
-};
-
-using ClipCtrl = vexor::fakes::BasicModelConfigCtrl<ClipTestRecord>;
+using mainwindow_test::ClipCtrl;
+using mainwindow_test::ClipTestRecord;
 
 class ClipProgressTest : public ::testing::Test, public mainwindow_test::WithApp {
 protected:

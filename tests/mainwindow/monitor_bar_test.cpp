@@ -8,6 +8,7 @@
 #include "client/widgets/controls/custom_frame.h"
 #include "client/widgets/controls/custom_label.h"
 #include "client/widgets/controls/custom_push_button.h"
+#include "clip_test_record.h"
 #include "common/backup/backup_service.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/environment/client_environment.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -659,6 +661,43 @@ TEST_F(MonitorBarTest, ACallbackThatThrowsIsLoggedAndRefusesTheSwitch)
     QTest::mouseClick(bar.form()->laVideoWall, Qt::LeftButton);
     QCoreApplication::processEvents();
     bar.hide();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MonitorBarClipsTest, TheOpenClipListFollowsADraggedBarAndClosesWithIt)
+{
+    mainwindow_test::app();
+    mainwindow_test::ClipCtrl clips(12, "eventclip");
+    vexor::fakes::ConfigRegistryScope registry({{12, &clips}});
+    QWidget window;
+    window.resize(1200, 41);
+    auto* bar = new MonitorBarView(&window);
+    bar->resize(1200, 41);
+    bar->onBarDragged = [&window](int x, int y) { window.move(x, y); };
+    bar->setPrimary(true);
+    bar->init();
+    window.show();
+    clips.append("clip1", "clip");
+    ASSERT_EQ(bar->form()->statusStackedWidget->currentIndex(), MonitorBarView::PageClip);
+    TotalClipProgressView* box = bar->form()->paClipStatus;
+    box->totalClipProgressViewClicked();
+    ASSERT_TRUE(box->popupList().isVisible());
+
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+    const QPoint target = bar->mapToGlobal(QPoint(340, 45));
+    QMouseEvent move(QEvent::MouseMove, QPointF(340, 45), QPointF(target), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(340, 45));
+    QFrame* frame = box->form()->frProgressView;
+    EXPECT_EQ(box->popupList().pos(), frame->mapToGlobal(QPoint(-5, frame->height() + 3)));
+
+    window.hide();
+    EXPECT_FALSE(box->popupList().isVisible());
+    EXPECT_FALSE(box->popupShown());
 }
 
 }  // namespace
