@@ -233,3 +233,28 @@ TEST(ClipDelegateTest, StatusShowsGreyPendingRedDeletedOrFailedOrAProgressBar)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClipProgressTest, TotalsStayRightWhenTheRowsAreReorderedAndRemoved)
+{
+    TotalClipProgressView view;
+    addClip("b", 0, 10);
+    addClip("a", 4, 20);
+    addClip("c", 0, 30);
+    EXPECT_EQ(view.form()->pbClipProgress->value(), 20);
+    // The rows move: "a" first.
+    view.sortBy("Uid");
+    clips.setData(QStringLiteral("a"), "status", 2, false, false);
+    clips.setData(QStringLiteral("a"), "progress", 90, false, false);
+    EXPECT_EQ(view.form()->laClipStatusValue->text(), QStringLiteral("Clip export: in progress"));
+    EXPECT_EQ(view.form()->pbClipProgress->value(), 43);
+    clips.remove(QStringLiteral("b"), false, false);
+    clips.remove(QStringLiteral("c"), false, false);
+    EXPECT_EQ(view.form()->laClipStatusValue->text(), QStringLiteral("Clip export: finished"));
+    EXPECT_EQ(view.form()->pbClipProgress->value(), 90);
+    clips.setData(QStringLiteral("a"), "status", 0, false, false);
+    EXPECT_EQ(view.form()->laClipStatusValue->text(), QStringLiteral("Clip export: pending"));
+}
+
+}  // namespace

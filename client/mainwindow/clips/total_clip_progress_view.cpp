@@ -72,6 +72,8 @@ TotalClipProgressView::TotalClipProgressView(QWidget* parent)
     }
     setUpPopup();
     connect(ui->frProgressView, &QCustomFrame::pressed, this, &TotalClipProgressView::totalClipProgressViewClicked);
+    // A new order of the rows invalidates the per-row totals.
+    connect(&proxyModel, &QAbstractItemModel::layoutChanged, this, [this] { refresh(); });
 }
 
 TotalClipProgressView::~TotalClipProgressView() = default;
@@ -136,15 +138,56 @@ void TotalClipProgressView::handleRowsRemoved(const QModelIndex& parent, int sta
 void TotalClipProgressView::cellChanged(const QModelIndex& index)
 {
     const QString column = index.model()->headerData(index.column(), Qt::Horizontal, Qt::EditRole).toString();
-    if (column == QLatin1String("progress")) {
+    const bool progress = column == QLatin1String("progress");
+    if (!progress && column != QLatin1String("status")) {
+        return;
+    }
+    const auto row = static_cast<size_t>(index.row());
+    if (row >= totals.status.size()) {
+        rebuildTotals();
+    } else if (progress) {
+        const int value = std::clamp(index.data(Qt::DisplayRole).toInt(), 0, 100);
+        totals.progressSum += value - totals.progress[row];
+        totals.progress[row] = value;
+    } else {
+        const int value = index.data(Qt::DisplayRole).toInt();
+        totals.finished += (value == kClipFinished ? 1 : 0) - (totals.status[row] == kClipFinished ? 1 : 0);
+        totals.pending += (value == kClipPending ? 1 : 0) - (totals.status[row] == kClipPending ? 1 : 0);
+        totals.status[row] = value;
+    }
+    if (progress) {
         updateProgress();
-    } else if (column == QLatin1String("status")) {
+    } else {
         updateStatusText();
+    }
+}
+
+void TotalClipProgressView::rebuildTotals()
+{
+    // The view shows every clip of the controller: its rows are the clips.
+    const int rows = proxyModel.rowCount();
+    const int statusColumn = columnIndex(&proxyModel, QStringLiteral("status"));
+    const int progressColumn = columnIndex(&proxyModel, QStringLiteral("progress"));
+    totals = ClipTotals();
+    totals.status.reserve(static_cast<size_t>(rows));
+    totals.progress.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        const int status = statusColumn < 0 ? 0 : proxyModel.index(row, statusColumn).data(Qt::DisplayRole).toInt();
+        const int progress =
+            progressColumn < 0
+                ? 0
+                : std::clamp(proxyModel.index(row, progressColumn).data(Qt::DisplayRole).toInt(), 0, 100);
+        totals.status.push_back(status);
+        totals.progress.push_back(progress);
+        totals.finished += status == kClipFinished ? 1 : 0;
+        totals.pending += status == kClipPending ? 1 : 0;
+        totals.progressSum += progress;
     }
 }
 
 void TotalClipProgressView::refresh()
 {
+    rebuildTotals();
     const int rows = proxyModel.rowCount();
     popup.resize(ExportEventClipDelegate::itemSize().width(), std::min(kPopupRowHeight * rows, kPopupMaxHeight));
     emit showClipView(rows > 0);
@@ -160,16 +203,9 @@ void TotalClipProgressView::refresh()
 
 void TotalClipProgressView::updateStatusText()
 {
-    // The view shows every clip of the controller: its rows are the clips.
-    bool finished = true;
-    bool pending = true;
-    const int column = columnIndex(&proxyModel, QStringLiteral("status"));
-    const int rows = proxyModel.rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const int status = column < 0 ? 0 : proxyModel.index(row, column).data(Qt::DisplayRole).toInt();
-        finished = finished && status == kClipFinished;
-        pending = pending && status == kClipPending;
-    }
+    const auto clips = static_cast<int>(totals.status.size());
+    const bool finished = totals.finished == clips;
+    const bool pending = totals.pending == clips;
     QString state;
     if (finished && !pending) {
         state = tr("finished");
@@ -183,14 +219,8 @@ void TotalClipProgressView::updateStatusText()
 
 void TotalClipProgressView::updateProgress()
 {
-    const int rows = proxyModel.rowCount();
-    const int column = columnIndex(&proxyModel, QStringLiteral("progress"));
-    if (rows == 0 || column < 0) {
+    if (totals.progress.empty()) {
         return;
     }
-    long long sum = 0;
-    for (int row = 0; row < rows; ++row) {
-        sum += std::clamp(proxyModel.index(row, column).data(Qt::DisplayRole).toInt(), 0, 100);
-    }
-    ui->pbClipProgress->setValue(static_cast<int>(sum / rows));
+    ui->pbClipProgress->setValue(static_cast<int>(totals.progressSum / static_cast<long long>(totals.progress.size())));
 }

@@ -17,6 +17,7 @@
 #include "client/views/generic/client_list_view.h"
 
 #include <memory>
+#include <vector>
 
 class QCustomFrame;
 class QLabel;
@@ -67,7 +68,18 @@ protected:
     void cellChanged(const QModelIndex& index) override;
 
 private:
+    // The clips' values by row of the view, kept in step by the hooks so that one change costs the same
+    // whatever the number of clips.
+    struct ClipTotals {
+        std::vector<int> status;
+        std::vector<int> progress;  // clamped to 0..100
+        int finished = 0;
+        int pending = 0;
+        long long progressSum = 0;
+    };
+
     void setUpPopup();
+    void rebuildTotals();
     void refresh();
     void updateStatusText();
     void updateProgress();
@@ -78,4 +90,5 @@ private:
     ExportEventClipDelegate delegate;
     ClientListView popup;
     bool popupShown_ = false;
+    ClipTotals totals;
 };
