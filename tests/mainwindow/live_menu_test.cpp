@@ -9,6 +9,7 @@
 #include "tests/common/test_support.h"
 #include "tests/fakes/model_config_ctrl.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest/QTest>
@@ -76,6 +77,13 @@ protected:
     }
 
     bool listVisible() { return menu->resourceList().isVisible(); }
+
+    std::vector<QCustomMultiCheckButton*> toolButtons()
+    {
+        return {menu->form()->pbSearch,        menu->form()->pbFaceMatch,    menu->form()->pbDatabase,
+                menu->form()->pbEdgeRequest,   menu->form()->pbSystemEvents, menu->form()->pbVideoTagging,
+                menu->form()->pbEdgeRecordings};
+    }
 
     vexor::fakes::ModelConfigCtrl layouts{0, "layout"};
     vexor::fakes::ModelConfigCtrl cameras{3, "Device"};
@@ -246,6 +254,42 @@ TEST_F(LiveMenuTest, ScreenshotOfTheOpenMenu)
     const int listHeight = menu->resourceList().height();
     EXPECT_EQ(mainwindow_test::colorAt(popup, QPoint(6, 0)), QColor(0x30, 0x30, 0x30));
     EXPECT_EQ(mainwindow_test::colorAt(popup, QPoint(6, listHeight - 1)), QColor(0x20, 0x20, 0x20));
+
+    // Each resource button draws its icon: the pressed one in the accent, the others plain.
+    const std::vector<QCustomMultiCheckButton*> resourceButtons = {
+        menu->form()->pbMultiLayout, menu->form()->pbLayouts, menu->form()->pbDeviceSequense, menu->form()->pbDevices};
+    for (QCustomMultiCheckButton* button : resourceButtons) {
+        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        EXPECT_TRUE(mainwindow_test::showsIcon(column, *menu, *button,
+                                               button == menu->form()->pbDevices ? mainwindow_test::kIconChecked
+                                                                                 : mainwindow_test::kIconPlain));
+    }
+
+    // The Tools page: every shown button draws its plain icon.
+    menu->setMenu(LiveMenuView::MenuTools);
+    const QImage tools = mainwindow_test::grab(*menu);
+    mainwindow_test::saveScreenshot(tools, "live_menu_tools");
+    int shownTools = 0;
+    for (QCustomMultiCheckButton* button : toolButtons()) {
+        if (button->isVisible()) {
+            ++shownTools;
+            EXPECT_TRUE(mainwindow_test::showsIcon(tools, *menu, *button, mainwindow_test::kIconPlain));
+        }
+    }
+    EXPECT_GE(shownTools, 6);
+}
+
+TEST_F(LiveMenuTest, EveryStateIconTheButtonsLookUpIsAPicture)
+{
+    std::vector<QCustomMultiCheckButton*> buttons = toolButtons();
+    buttons.insert(buttons.end(), {menu->form()->pbMultiLayout, menu->form()->pbLayouts, menu->form()->pbDeviceSequense,
+                                   menu->form()->pbDevices});
+    for (QCustomMultiCheckButton* button : buttons) {
+        ASSERT_FALSE(button->iconFolder.isEmpty()) << button->objectName().toStdString();
+        for (const QString& file : mainwindow_test::stateIconFiles(*button)) {
+            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "mainwindow_test_support.h"
 
+#include "client/widgets/buttons/multi_check_button.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -65,6 +67,56 @@ double rowShare(const QImage& image, int y, int x0, int x1, const QColor& color)
         }
     }
     return all == 0 ? 0.0 : static_cast<double>(same) / all;
+}
+
+int pixelsNear(const QImage& image, const QRect& logical, const QColor& color, int tolerance)
+{
+    const double ratio = image.devicePixelRatio();
+    const QRect device =
+        QRect(static_cast<int>(std::lround(logical.x() * ratio)), static_cast<int>(std::lround(logical.y() * ratio)),
+              static_cast<int>(std::lround(logical.width() * ratio)),
+              static_cast<int>(std::lround(logical.height() * ratio)))
+            .intersected(image.rect());
+    int near = 0;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        for (int x = device.left(); x <= device.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= tolerance &&
+                std::abs(pixel.green() - color.green()) <= tolerance &&
+                std::abs(pixel.blue() - color.blue()) <= tolerance) {
+                ++near;
+            }
+        }
+    }
+    return near;
+}
+
+::testing::AssertionResult showsIcon(const QImage& picture, const QWidget& pictured, const QWidget& widget,
+                                     const QColor& color)
+{
+    // A 2-pixel stroke 10 pixels long, in device pixels.
+    const double ratio = picture.devicePixelRatio();
+    const int least = static_cast<int>(std::lround(20 * ratio * ratio));
+    const QRect area = QRect(widget.mapTo(&pictured, QPoint(0, 0)), widget.size()).adjusted(0, 0, 0, -4);
+    const int strokes = pixelsNear(picture, area, color);
+    if (strokes >= least) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << widget.objectName().toStdString() << " shows " << strokes << " pixels of "
+                                         << color.name().toStdString() << ", fewer than " << least;
+}
+
+QStringList stateIconFiles(const QCustomMultiCheckButton& button)
+{
+    QStringList suffixes{QString(), QStringLiteral("Checked"), QStringLiteral("Disabled")};
+    if (button.allowMultiCheck) {
+        suffixes << QStringLiteral("MultiChecked");
+    }
+    QStringList files;
+    for (const QString& suffix : suffixes) {
+        files << button.iconFolder + button.iconName + suffix + button.iconExtension;
+    }
+    return files;
 }
 
 std::string programOutput(const std::string& program, const std::vector<std::string>& arguments)

@@ -621,6 +621,9 @@ TEST_F(MonitorBarTest, ScreenshotOfThePrimaryBar)
     shown->setUserProfile(profileWith("[Live]\n[Close]\n[ServerManagement]\n", true));
     shown->applyStartMode(profileWith("[Live]\n", false));
     shown->setDateTime(kova::TDateTime::now());
+    shown->setMicrophoneStatus(true, "Talking to Gate");
+    SignalViewer alarm("Door");
+    shown->setAlarm(&alarm);
     window.show();
     const QImage picture = mainwindow_test::grab(*shown);
     mainwindow_test::saveScreenshot(picture, "monitor_bar");
@@ -642,6 +645,39 @@ TEST_F(MonitorBarTest, ScreenshotOfThePrimaryBar)
     EXPECT_LT(dateLeft, shown->form()->frLogos->mapTo(shown, QPoint(0, 0)).x());
     EXPECT_TRUE(shown->form()->laDate->isVisible());
     EXPECT_TRUE(shown->form()->laTime->isVisible());
+
+    // Each shown button draws its state's icon: Live checked in the accent, the others plain; the
+    // microphone plain, the alarm in the accent.
+    int modeButtons = 0;
+    for (QCustomMultiCheckButton* button :
+         {shown->form()->btLive, shown->form()->btInvestigate, shown->form()->btSettings, shown->form()->btLogin}) {
+        if (button->isVisible()) {
+            ++modeButtons;
+            EXPECT_TRUE(mainwindow_test::showsIcon(picture, *shown, *button,
+                                                   button->state != 0 ? mainwindow_test::kIconChecked
+                                                                      : mainwindow_test::kIconPlain));
+        }
+    }
+    EXPECT_GE(modeButtons, 3);
+    EXPECT_EQ(shown->form()->btLive->state, 1);
+    ASSERT_TRUE(shown->form()->laMic->isVisible());
+    EXPECT_TRUE(mainwindow_test::showsIcon(picture, *shown, *shown->form()->laMic, mainwindow_test::kIconPlain));
+    ASSERT_TRUE(shown->form()->btAlarm->isVisible());
+    EXPECT_TRUE(mainwindow_test::showsIcon(picture, *shown, *shown->form()->btAlarm, mainwindow_test::kIconChecked));
+}
+
+TEST_F(MonitorBarTest, EveryStateIconTheButtonsLookUpIsAPicture)
+{
+    for (QCustomMultiCheckButton* button :
+         {bar.form()->btLive, bar.form()->btInvestigate, bar.form()->btSettings, bar.form()->btLogin}) {
+        ASSERT_FALSE(button->iconFolder.isEmpty()) << button->objectName().toStdString();
+        for (const QString& file : mainwindow_test::stateIconFiles(*button)) {
+            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+        }
+    }
+    for (const char* file : {":/TopMenu/images/TopMenu/Microphone.svg", ":/images/alarm-active.svg"}) {
+        EXPECT_FALSE(QImage(QString::fromLatin1(file)).isNull()) << file;
+    }
 }
 
 }  // namespace
