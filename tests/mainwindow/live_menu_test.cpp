@@ -9,13 +9,16 @@
 #include "tests/common/test_support.h"
 #include "tests/fakes/model_config_ctrl.h"
 
+#include <QCursor>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -239,6 +242,93 @@ TEST(LiveMenuResourceListTest, TheSplitterHandleStopsAtTheScreenEdge)
     EXPECT_GE(list.resourceList()->minimumWidth(), 250);
     EXPECT_EQ(list.form()->frGradient->maximumWidth(), 13);
 }
+
+// Where the pointer is when the popup list reports a leave, relative to the column's top left corner.
+struct LeaveCase {
+    const char* where;
+    QPoint fromMenuCorner;
+    bool closesALayoutList;
+};
+
+void PrintTo(const LeaveCase& leave, std::ostream* out)
+{
+    *out << leave.where;
+}
+
+class LiveMenuLeaveTest : public LiveMenuTest, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    QPoint pointer() { return menu->mapToGlobal(QPoint(0, 0)) + GetParam().fromMenuCorner; }
+
+    // Reports a leave of the popup list with the pointer at the case's place.
+    void leaveList()
+    {
+        QCursor::setPos(pointer());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&menu->resourceList(), &leave);
+    }
+
+    // Picks the row and reports a leave while the pick is pending: between the pick and the clearing of the
+    // list's current row, which the view announces by moving its current index.
+    void leaveWhilePicking(const QString& uid)
+    {
+        ClientListView* list = menu->resourceList().resourceList();
+        const QMetaObject::Connection hook = QObject::connect(
+            list->selectionModel(), &QItemSelectionModel::currentChanged, [this](const QModelIndex& now) {
+                if (!now.isValid() && menu->picked()) {
+                    leaveList();
+                    leftWhilePicked = true;
+                    closedByLeave = !listVisible();
+                    pickedAfterLeave = menu->picked();
+                }
+            });
+        list->setCurrentUid(uid);
+        QObject::disconnect(hook);
+    }
+
+    bool leftWhilePicked = false;
+    bool closedByLeave = false;
+    bool pickedAfterLeave = false;
+};
+
+TEST_P(LiveMenuLeaveTest, WithoutAPendingPickALeaveNeverClosesTheList)
+{
+    for (QPushButton* button :
+         {static_cast<QPushButton*>(menu->form()->pbLayouts), static_cast<QPushButton*>(menu->form()->pbDevices)}) {
+        QTest::mousePress(button, Qt::LeftButton);
+        ASSERT_TRUE(listVisible());
+        ASSERT_FALSE(menu->picked());
+        leaveList();
+        EXPECT_TRUE(listVisible()) << button->objectName().toStdString();
+    }
+}
+
+TEST_P(LiveMenuLeaveTest, APendingPickClosesALayoutListOnlyWhenThePointerLeftBelowAndBeside)
+{
+    QTest::mousePress(menu->form()->pbLayouts, Qt::LeftButton);
+    ASSERT_TRUE(listVisible());
+    leaveWhilePicking(QStringLiteral("L1"));
+    ASSERT_TRUE(leftWhilePicked);
+    EXPECT_EQ(closedByLeave, GetParam().closesALayoutList);
+    EXPECT_EQ(pickedAfterLeave, !GetParam().closesALayoutList);
+
+    // A camera list stays, wherever the pointer went.
+    QTest::mousePress(menu->form()->pbDevices, Qt::LeftButton);
+    ASSERT_TRUE(listVisible());
+    leftWhilePicked = false;
+    leaveWhilePicking(QStringLiteral("C2"));
+    ASSERT_TRUE(leftWhilePicked);
+    EXPECT_FALSE(closedByLeave);
+    EXPECT_TRUE(pickedAfterLeave);
+}
+
+// The column is 50 wide and 500 high; the list hangs at its right, level with its top.
+INSTANTIATE_TEST_SUITE_P(PointerPlaces, LiveMenuLeaveTest,
+                         ::testing::Values(LeaveCase{"OverTheMenu", QPoint(25, 250), false},
+                                           LeaveCase{"OnTheMenusLowerEdge", QPoint(49, 499), false},
+                                           LeaveCase{"LevelWithTheListsTop", QPoint(150, 0), false},
+                                           LeaveCase{"BelowTheListsTopBesideTheMenu", QPoint(150, 100), true},
+                                           LeaveCase{"BelowTheMenu", QPoint(25, 520), true}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.where; });
 
 TEST_F(LiveMenuTest, ScreenshotOfTheOpenMenu)
 {
