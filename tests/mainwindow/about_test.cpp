@@ -7,6 +7,7 @@
 #include "common/model/system/system_info_sources.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/platform/platform_devices.h"
+#include "common/platform/platform_network.h"
 #include "mainwindow_test_support.h"
 #include "tests/common/test_support.h"
 
@@ -23,8 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +102,50 @@ TEST_F(SystemInfoDialogTest, SystemTableHasTwoComputerRowsAndThreeRowsPerAdapter
     }
 }
 
+// Devices from other roots, adapters from a snapshot the test sets.
+class SnapshotInfoReader : public SystemInfoReader {
+public:
+    explicit SnapshotInfoReader(const vexor::platform::SystemDeviceRoots& roots) : machine(roots) {}
+
+    TSystemDeviceInfoList* devices() override { return machine.devices(); }
+    vms_common::network::TNetworkAdapterList* adapters() override { return &snapshot; }
+
+    SystemInfoSources machine;
+    vms_common::network::TNetworkAdapterList snapshot{vms_common::network::TNetworkAdapterList::NoRead{}};
+};
+
+TEST_F(SystemInfoDialogTest, WithoutNetworkAdaptersOnlyTheTwoComputerRowsAreShown)
+{
+    vexor::test::TempDir root;
+    vexor::platform::SystemDeviceRoots roots;
+    roots.cpuinfo = root.file("cpuinfo");
+    roots.sysfs = root.file("sys");
+    auto owned = std::make_unique<SnapshotInfoReader>(roots);
+    SnapshotInfoReader& reader = *owned;
+    reader.snapshot.hostName = "viewer-7";
+    reader.snapshot.domainName = "site.example";
+    vexor::platform::NetworkInterface wired;
+    wired.name = "eth0";
+    wired.addresses = {"10.1.2.3"};
+    wired.masks = {"255.255.255.0"};
+    wired.dhcpServer = "10.1.2.1";
+    vexor::platform::NetworkInterface unaddressed;
+    unaddressed.name = "wlan0";
+    reader.snapshot.assign({wired, unaddressed});
+    TfoSystemInfoDialog dialog(std::move(owned), nullptr);
+    dialog.prepare();
+    const QTableWidget* table = dialog.form()->tableSystemInfo;
+    EXPECT_EQ(columnTexts(table, 1), (std::vector<QString>{"viewer-7", "site.example", "eth0", "10.1.2.3", "10.1.2.1",
+                                                           "wlan0", "0.0.0.0", ""}));
+
+    // The adapters went away: the rows of the earlier ones go too.
+    reader.snapshot.assign({});
+    dialog.refresh();
+    EXPECT_EQ(columnTexts(table, 0), (std::vector<QString>{"Computer Name", "Domain"}));
+    EXPECT_EQ(columnTexts(table, 1), (std::vector<QString>{"viewer-7", "site.example"}));
+    EXPECT_TRUE(columnTexts(dialog.form()->tableHardwareInfo, 0).empty());
+}
+
 TEST_F(SystemInfoDialogTest, DevicesFromOtherRootsAndColumnWidthsFollowResizes)
 {
     vexor::test::TempDir root;
@@ -107,7 +154,8 @@ TEST_F(SystemInfoDialogTest, DevicesFromOtherRootsAndColumnWidthsFollowResizes)
     vexor::platform::SystemDeviceRoots roots;
     roots.cpuinfo = root.file("cpuinfo");
     roots.sysfs = root.file("sys");
-    TfoSystemInfoDialog dialog(std::make_unique<SystemInfoSources>(roots), nullptr);
+    TfoSystemInfoDialog dialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)),
+                               nullptr);
     dialog.prepare();
     EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));

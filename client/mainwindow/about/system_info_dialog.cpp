@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,22 @@ void setInfoRow(QTableWidget* table, int row, const QString& name, const std::st
 }
 
 }  // namespace
+
+MachineInfoReader::MachineInfoReader(std::unique_ptr<SystemInfoSources> sources) : sources(std::move(sources))
+{
+}
+
+MachineInfoReader::~MachineInfoReader() = default;
+
+TSystemDeviceInfoList* MachineInfoReader::devices()
+{
+    return sources->devices();
+}
+
+vms_common::network::TNetworkAdapterList* MachineInfoReader::adapters()
+{
+    return sources->adapters();
+}
 
 QVBoxLayout* installWindowSizeGrip(QWidget* window, QFrame* frame)
 {
@@ -197,11 +214,11 @@ void Ui_foSystemInfoDialog::retranslateUi(QDialog* form)
 }
 
 TfoSystemInfoDialog::TfoSystemInfoDialog(QWidget* parent)
-    : TfoSystemInfoDialog(std::make_unique<SystemInfoSources>(), parent)
+    : TfoSystemInfoDialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>()), parent)
 {
 }
 
-TfoSystemInfoDialog::TfoSystemInfoDialog(std::unique_ptr<SystemInfoSources> source, QWidget* parent)
+TfoSystemInfoDialog::TfoSystemInfoDialog(std::unique_ptr<SystemInfoReader> source, QWidget* parent)
     : QCustomDialog(parent), ui(std::make_unique<Ui_foSystemInfoDialog>()), source(std::move(source))
 {
     ui->setupUi(this);

@@ -23,6 +23,32 @@ class QHBoxLayout;
 class QSpacerItem;
 class QVBoxLayout;
 class SystemInfoSources;
+class TSystemDeviceInfoList;
+namespace vms_common::network {
+class TNetworkAdapterList;
+}
+
+// What the dialog shows, asked for on every refresh: the machine's devices and its network adapters. The
+// lists stay the reader's.
+class SystemInfoReader {
+public:
+    virtual ~SystemInfoReader() = default;
+    virtual TSystemDeviceInfoList* devices() = 0;
+    virtual vms_common::network::TNetworkAdapterList* adapters() = 0;
+};
+
+// This machine's lists, read again on each request.
+class MachineInfoReader : public SystemInfoReader {
+public:
+    explicit MachineInfoReader(std::unique_ptr<SystemInfoSources> sources);
+    ~MachineInfoReader() override;
+
+    TSystemDeviceInfoList* devices() override;
+    vms_common::network::TNetworkAdapterList* adapters() override;
+
+private:
+    std::unique_ptr<SystemInfoSources> sources;
+};
 
 class Ui_foSystemInfoDialog {
 public:
@@ -65,8 +91,8 @@ class TfoSystemInfoDialog : public QCustomDialog {
 
 public:
     explicit TfoSystemInfoDialog(QWidget* parent = nullptr);
-    // With the given source (tests read other roots); it is read once here.
-    TfoSystemInfoDialog(std::unique_ptr<SystemInfoSources> source, QWidget* parent);
+    // With the given reader (tests read other device roots or no adapters).
+    TfoSystemInfoDialog(std::unique_ptr<SystemInfoReader> source, QWidget* parent);
     ~TfoSystemInfoDialog() override;
 
     // Frameless, at least 900 x 500, the size grip, then refresh.
@@ -93,7 +119,7 @@ private:
     void fillSystem();
 
     std::unique_ptr<Ui_foSystemInfoDialog> ui;
-    std::unique_ptr<SystemInfoSources> source;
+    std::unique_ptr<SystemInfoReader> source;
     // Owned by paResize once installed.
     QVBoxLayout* gripLayout = nullptr;
 };
