@@ -1,5 +1,5 @@
-// Draws the images of the style sheet, writes the login window's few vector icons as SVG text, and writes the
-// resource collection file that compiles them, the style sheet and the two application fonts into the client.
+// Draws the images of the style sheet and writes the resource collection file that compiles them, the style
+// sheet and the two application fonts into the client.
 // Run by the build:
 //
 //   vexor_draw_style_images <output folder> <kova.css> <book font> <heavy font>
@@ -39,13 +39,6 @@ struct StyleImage {
     int width;
     int height;
     Draw draw;
-};
-
-// A vector image written as SVG text (the login window's top buttons).
-struct StyleSvg {
-    QString prefix;
-    QString file;
-    QString text;
 };
 
 QPen pen(const QColor& color, qreal width)
@@ -498,60 +491,6 @@ std::vector<StyleImage> styleImages()
     return list;
 }
 
-// The exit button: a power symbol, an open ring under a bar.
-QString exitSvg(const QColor& color)
-{
-    return QStringLiteral(
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">"
-               "<path d=\"M10.3 9.2 A10 10 0 1 0 21.7 9.2\" fill=\"none\" stroke=\"%1\" stroke-width=\"2.4\" "
-               "stroke-linecap=\"round\"/>"
-               "<line x1=\"16\" y1=\"5\" x2=\"16\" y2=\"16\" stroke=\"%1\" stroke-width=\"2.4\" "
-               "stroke-linecap=\"round\"/></svg>\n")
-        .arg(color.name());
-}
-
-// The settings button: a wheel with eight teeth.
-QString settingsSvg(const QColor& color)
-{
-    QString teeth;
-    for (int tooth = 0; tooth < 8; ++tooth) {
-        teeth += QStringLiteral("<rect x=\"14\" y=\"3\" width=\"4\" height=\"6\" rx=\"1\" fill=\"%1\" "
-                                "transform=\"rotate(%2 16 16)\"/>")
-                     .arg(color.name())
-                     .arg(tooth * 45);
-    }
-    return QStringLiteral(
-               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">%2"
-               "<circle cx=\"16\" cy=\"16\" r=\"8.5\" fill=\"none\" stroke=\"%1\" stroke-width=\"3\"/>"
-               "<circle cx=\"16\" cy=\"16\" r=\"3\" fill=\"%1\"/></svg>\n")
-        .arg(color.name(), teeth);
-}
-
-std::vector<StyleSvg> styleSvgs()
-{
-    const QString topMenu = "/TopMenu";
-    return {
-        {topMenu, "images/TopMenu/Exit.svg", exitSvg(kGrey)},
-        {topMenu, "images/TopMenu/ExitDisabled.svg", exitSvg(kDisabled)},
-        {topMenu, "images/TopMenu/ExitChecked.svg", exitSvg(kAccent)},
-        {topMenu, "images/TopMenu/Settings.svg", settingsSvg(kGrey)},
-        {topMenu, "images/TopMenu/SettingsDisabled.svg", settingsSvg(kDisabled)},
-        {topMenu, "images/TopMenu/SettingsChecked.svg", settingsSvg(kAccent)},
-    };
-}
-
-bool writeSvg(const QString& folder, const StyleSvg& image)
-{
-    const QString path = folder + image.prefix + "/" + image.file;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    const QByteArray bytes = image.text.toUtf8();
-    return file.write(bytes) == bytes.size();
-}
-
 bool drawImage(const QString& folder, const StyleImage& image)
 {
     const bool bitmap = image.file.endsWith(".bmp");
@@ -572,8 +511,8 @@ QString xmlEscaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
-bool writeCollection(const QString& folder, const std::vector<StyleImage>& images, const std::vector<StyleSvg>& svgs,
-                     const QString& styleSheet, const QString& bookFont, const QString& heavyFont)
+bool writeCollection(const QString& folder, const std::vector<StyleImage>& images, const QString& styleSheet,
+                     const QString& bookFont, const QString& heavyFont)
 {
     QFile file(folder + "/kova.qrc");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -588,10 +527,6 @@ bool writeCollection(const QString& folder, const std::vector<StyleImage>& image
         << "  <file alias=\"fonts/Avenir-Heavy.ttf\">" << xmlEscaped(heavyFont) << "</file>\n"
         << "</qresource>\n";
     for (const StyleImage& image : images) {
-        out << "<qresource prefix=\"" << image.prefix << "\">\n  <file alias=\"" << xmlEscaped(image.file) << "\">"
-            << xmlEscaped(folder + image.prefix + "/" + image.file) << "</file>\n</qresource>\n";
-    }
-    for (const StyleSvg& image : svgs) {
         out << "<qresource prefix=\"" << image.prefix << "\">\n  <file alias=\"" << xmlEscaped(image.file) << "\">"
             << xmlEscaped(folder + image.prefix + "/" + image.file) << "</file>\n</qresource>\n";
     }
@@ -616,14 +551,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const std::vector<StyleSvg> svgs = styleSvgs();
-    for (const StyleSvg& image : svgs) {
-        if (!writeSvg(folder, image)) {
-            std::fprintf(stderr, "cannot write %s/%s\n", qPrintable(image.prefix), qPrintable(image.file));
-            return 1;
-        }
-    }
-    if (!writeCollection(folder, images, svgs, QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
+    if (!writeCollection(folder, images, QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
                          QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]))) {
         std::fprintf(stderr, "cannot write the resource collection\n");
         return 1;

@@ -55,11 +55,14 @@ LAYERS = [
     ("client/views", 14),
     # The login controller, its window and dialogs: below the application shell, which builds them.
     ("client/login", 15),
-    ("client/app", 16),
     ("client/admin", 16),
     ("client/viewer", 16),
     ("launcher", 16),
-    ("client", 17),
+    # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
+    ("client/mainwindow", 17),
+    # The main controller builds the viewer, the administration pages and the monitor windows.
+    ("client/app", 18),
+    ("client", 19),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()

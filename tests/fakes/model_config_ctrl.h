@@ -65,12 +65,20 @@ private:
     }
 };
 
-class ModelConfigCtrl : public IConfigCtrl {
+// A controller together with the record model it shows, as the registry scope hands them out.
+class ConfigCtrlWithModel : public IConfigCtrl {
 public:
-    explicit ModelConfigCtrl(int type = 0, std::string typeName = "viewtest")
+    AbstractBaseModel model;
+};
+
+// TestRecord: a BaseConfig whose constructor takes the type name; its members are the model's columns.
+template <typename TestRecord>
+class BasicModelConfigCtrl : public ConfigCtrlWithModel {
+public:
+    explicit BasicModelConfigCtrl(int type = 0, std::string typeName = "viewtest")
         : type_(type), typeName_(std::move(typeName))
     {
-        const ViewTestRecord prototype(typeName_);
+        const TestRecord prototype(typeName_);
         int column = 0;
         for (const vms_common::config::Member* member : prototype.members()) {
             model.setHeaderData(column++, Qt::Horizontal, QString::fromStdString(member->name()), Qt::EditRole);
@@ -79,10 +87,10 @@ public:
         model.setColumnCount(static_cast<int>(prototype.members().size()));
     }
 
-    std::shared_ptr<ViewTestRecord> append(const std::string& uid, const std::string& name,
-                                           const std::string& parentUid = std::string())
+    std::shared_ptr<TestRecord> append(const std::string& uid, const std::string& name,
+                                       const std::string& parentUid = std::string())
     {
-        auto record = std::make_shared<ViewTestRecord>(typeName_);
+        auto record = std::make_shared<TestRecord>(typeName_);
         record->uid.value = uid;
         record->name.value = name;
         record->parentUid.value = parentUid;
@@ -113,7 +121,7 @@ public:
     void add(const QString& parentUid) override
     {
         added.push_back(parentUid);
-        append(vms_common::config::randomUid(), "new", parentUid.toStdString());
+        this->append(vms_common::config::randomUid(), "new", parentUid.toStdString());
     }
 
     void remove(const QString& uid, bool withChildren, bool fromBackend) override
@@ -171,7 +179,7 @@ public:
         return cells;
     }
 
-    Record createConfig() override { return std::make_shared<ViewTestRecord>(typeName_); }
+    Record createConfig() override { return std::make_shared<TestRecord>(typeName_); }
 
     void setConfigs(const std::vector<Record>& records) override
     {
@@ -179,7 +187,6 @@ public:
         model.setItems(records);
     }
 
-    AbstractBaseModel model;
     std::vector<QString> added;
     std::vector<QString> removed;
     std::vector<std::pair<bool, bool>> removeFlags;
@@ -191,10 +198,12 @@ private:
     std::string typeName_;
 };
 
+using ModelConfigCtrl = BasicModelConfigCtrl<ViewTestRecord>;
+
 // Installs the controller lookup and the model lookup of the given kinds for its lifetime.
 class ConfigRegistryScope {
 public:
-    explicit ConfigRegistryScope(std::map<int, ModelConfigCtrl*> controllers) : controllers_(std::move(controllers))
+    explicit ConfigRegistryScope(std::map<int, ConfigCtrlWithModel*> controllers) : controllers_(std::move(controllers))
     {
         setConfigCtrlLookup([this](int kind) -> IConfigCtrl* {
             const auto found = controllers_.find(kind);
@@ -214,7 +223,7 @@ public:
     ConfigRegistryScope& operator=(const ConfigRegistryScope&) = delete;
 
 private:
-    std::map<int, ModelConfigCtrl*> controllers_;
+    std::map<int, ConfigCtrlWithModel*> controllers_;
 };
 
 }  // namespace vexor::fakes

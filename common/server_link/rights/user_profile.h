@@ -1,0 +1,41 @@
+// The logged-in operator's profile: the rights flags of OperatorRights (the operator's own settings ini
+// included), plus the sudo flag the user-server link hands over and the named features the operator may
+// use ("Database", "Vexor Search", "Vexor Match", "Edge Request", "System Events", "Video Tags", "Edge
+// Recordings"). "Applying new user" builds it; the monitor bar, the live menu, layouts and panels get a
+// copy.
+//
+//   UserProfile profile(rightsText, settingsText, 0, sudo, {"Database", "Video Tags"});
+//   if (profile.hasFeature("Database")) { ... }
+//   std::map<std::string, bool> rights = menuRights(profile);   // the 26 menu keys
+#pragma once
+
+#include "common/server_link/rights/operator_rights.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vms_common::kova_core_client {
+
+class UserProfile : public OperatorRights {
+public:
+    // An operator without rights, sections or features.
+    UserProfile();
+    UserProfile(const std::string& rightsText, const std::string& text, uint8_t givenFlag, bool sudo,
+                std::vector<std::string> features);
+
+    // Whether the operator may use Tools: the operator's own settings text has a section.
+    bool tools() const { return hasOwnSections; }
+    // By exact name (case matters).
+    bool hasFeature(const std::string& name) const;
+
+    bool sudo = false;
+    std::vector<std::string> features;
+};
+
+// The menu rights the monitor bar keeps and hands to the about page: 26 keys ("Live", "Tools", "Setup",
+// "MultiLayouts", ..., "EdgeRecordings") with the profile's answers.
+std::map<std::string, bool> menuRights(const UserProfile& profile);
+
+}  // namespace vms_common::kova_core_client

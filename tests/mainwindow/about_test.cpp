@@ -1,0 +1,376 @@
+// The about page, the system information dialog and the credits dialog.
+#include "client/mainwindow/about/kova_about.h"
+#include "client/widgets/controls/custom_label.h"
+#include "client/widgets/controls/custom_push_button.h"
+#include "client/widgets/controls/custom_table_widget.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/system/system_info_sources.h"
+#include "common/network/utils/network_adapter_list.h"
+#include "common/platform/platform_devices.h"
+#include "common/platform/platform_network.h"
+#include "mainwindow_test_support.h"
+#include "tests/common/test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolBox>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Every text of one column of the table.
+std::vector<QString> columnTexts(const QTableWidget* table, int column)
+{
+    std::vector<QString> texts;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* item = table->item(row, column);
+        texts.push_back(item != nullptr ? item->text() : QString());
+    }
+    return texts;
+}
+
+int countOf(const std::vector<QString>& texts, const QString& text)
+{
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+class SystemInfoDialogTest : public ::testing::Test, public mainwindow_test::WithApp {};
+
+TEST_F(SystemInfoDialogTest, CpuRowsAreCpuinfosProcessorBlocksAndDiskRowsAreLsblksDisks)
+{
+    VEXOR_REQUIRE_PROGRAM(lsblk, "lsblk");
+    TfoSystemInfoDialog dialog;
+    dialog.prepare();
+    const std::vector<QString> kinds = columnTexts(dialog.form()->tableHardwareInfo, 0);
+
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    int processors = 0;
+    while (std::getline(cpuinfo, line)) {
+        processors += line.rfind("processor", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(countOf(kinds, QStringLiteral("CPU")), processors);
+
+    // Whole disks, without loop, ram, zram and optical devices, as the hardware list filters them.
+    const std::string listed = mainwindow_test::programOutput(lsblk, {"-d", "-n", "-o", "NAME,TYPE"});
+    std::istringstream rows(listed);
+    int disks = 0;
+    std::string name;
+    std::string type;
+    while (rows >> name >> type) {
+        const bool virtualDisk = name.rfind("loop", 0) == 0 || name.rfind("ram", 0) == 0 || name.rfind("zram", 0) == 0;
+        disks += type == "disk" && !virtualDisk ? 1 : 0;
+    }
+    EXPECT_EQ(countOf(kinds, QStringLiteral("Disk")), disks);
+    // Only the five classes are listed.
+    for (const QString& kind : kinds) {
+        EXPECT_TRUE(kind == "CPU" || kind == "Display driver" || kind == "Printer" || kind == "Raid controller" ||
+                    kind == "Disk")
+            << kind.toStdString();
+    }
+}
+
+TEST_F(SystemInfoDialogTest, SystemTableHasTwoComputerRowsAndThreeRowsPerAdapter)
+{
+    TfoSystemInfoDialog dialog;
+    dialog.prepare();
+    vms_common::network::TNetworkAdapterList adapters;
+    const QTableWidget* table = dialog.form()->tableSystemInfo;
+    ASSERT_EQ(table->rowCount(), 3 * static_cast<int>(adapters.size()) + 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Computer Name"));
+    EXPECT_EQ(table->item(0, 1)->text(), QString::fromStdString(adapters.hostName));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("Domain"));
+    for (int i = 0; i < static_cast<int>(adapters.size()); ++i) {
+        EXPECT_EQ(table->item(2 + 3 * i, 0)->text(), QStringLiteral("Adapter Name"));
+        EXPECT_EQ(table->item(3 + 3 * i, 0)->text(), QStringLiteral("Ip Address"));
+        EXPECT_EQ(table->item(4 + 3 * i, 0)->text(), QStringLiteral("DHCP Server Address"));
+        EXPECT_FALSE(table->item(3 + 3 * i, 1)->text().isEmpty());
+    }
+}
+
+// Devices from other roots, adapters from a snapshot the test sets.
+class SnapshotInfoReader : public SystemInfoReader {
+public:
+    explicit SnapshotInfoReader(const vexor::platform::SystemDeviceRoots& roots) : machine(roots) {}
+
+    TSystemDeviceInfoList* devices() override { return machine.devices(); }
+    vms_common::network::TNetworkAdapterList* adapters() override { return &snapshot; }
+
+    SystemInfoSources machine;
+    vms_common::network::TNetworkAdapterList snapshot{vms_common::network::TNetworkAdapterList::NoRead{}};
+};
+
+TEST_F(SystemInfoDialogTest, WithoutNetworkAdaptersOnlyTheTwoComputerRowsAreShown)
+{
+    vexor::test::TempDir root;
+    vexor::platform::SystemDeviceRoots roots;
+    roots.cpuinfo = root.file("cpuinfo");
+    roots.sysfs = root.file("sys");
+    auto owned = std::make_unique<SnapshotInfoReader>(roots);
+    SnapshotInfoReader& reader = *owned;
+    reader.snapshot.hostName = "viewer-7";
+    reader.snapshot.domainName = "site.example";
+    vexor::platform::NetworkInterface wired;
+    wired.name = "eth0";
+    wired.addresses = {"10.1.2.3"};
+    wired.masks = {"255.255.255.0"};
+    wired.dhcpServer = "10.1.2.1";
+    vexor::platform::NetworkInterface unaddressed;
+    unaddressed.name = "wlan0";
+    reader.snapshot.assign({wired, unaddressed});
+    TfoSystemInfoDialog dialog(std::move(owned), nullptr);
+    dialog.prepare();
+    const QTableWidget* table = dialog.form()->tableSystemInfo;
+    EXPECT_EQ(columnTexts(table, 1), (std::vector<QString>{"viewer-7", "site.example", "eth0", "10.1.2.3", "10.1.2.1",
+                                                           "wlan0", "0.0.0.0", ""}));
+
+    // The adapters went away: the rows of the earlier ones go too.
+    reader.snapshot.assign({});
+    dialog.refresh();
+    EXPECT_EQ(columnTexts(table, 0), (std::vector<QString>{"Computer Name", "Domain"}));
+    EXPECT_EQ(columnTexts(table, 1), (std::vector<QString>{"viewer-7", "site.example"}));
+    EXPECT_TRUE(columnTexts(dialog.form()->tableHardwareInfo, 0).empty());
+}
+
+TEST_F(SystemInfoDialogTest, DevicesFromOtherRootsAndColumnWidthsFollowResizes)
+{
+    vexor::test::TempDir root;
+    vexor::test::writeFile(root.file("cpuinfo"), "processor\t: 0\nmodel name\t: Test CPU A\n\n"
+                                                 "processor\t: 1\nmodel name\t: Test CPU B\n\n");
+    vexor::platform::SystemDeviceRoots roots;
+    roots.cpuinfo = root.file("cpuinfo");
+    roots.sysfs = root.file("sys");
+    TfoSystemInfoDialog dialog(std::make_unique<MachineInfoReader>(std::make_unique<SystemInfoSources>(roots)),
+                               nullptr);
+    dialog.prepare();
+    EXPECT_EQ(columnTexts(dialog.form()->tableHardwareInfo, 0), (std::vector<QString>{"CPU", "CPU"}));
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(dialog.minimumSize(), QSize(900, 500));
+
+    dialog.resize(1200, 600);
+    dialog.show();
+    QCoreApplication::processEvents();
+    // The last column stretches over what is left.
+    for (QTableWidget* table : {dialog.form()->tableSystemInfo, dialog.form()->tableHardwareInfo}) {
+        EXPECT_EQ(table->columnWidth(0), table->width() / 2 - 80);
+    }
+    dialog.resize(1500, 600);
+    QCoreApplication::processEvents();
+    for (QTableWidget* table : {dialog.form()->tableSystemInfo, dialog.form()->tableHardwareInfo}) {
+        EXPECT_EQ(table->columnWidth(0), table->width() / 2 - 80);
+    }
+    const QImage picture = mainwindow_test::grab(dialog);
+    mainwindow_test::saveScreenshot(picture, "system_information");
+    dialog.hide();
+}
+
+class RecordingProfileDlg : public IUserProfileDlg {
+public:
+    explicit RecordingProfileDlg(int& runs) : runs_(runs) {}
+    int exec() override { return ++runs_; }
+
+private:
+    int& runs_;
+};
+
+class AboutPageTest : public ::testing::Test, public mainwindow_test::WithApp {
+protected:
+    ~AboutPageTest() override { setUserProfileDlgFactory(nullptr); }
+};
+
+TEST_F(AboutPageTest, ShowsThreeVersionNumbersAndHidesTheBuildRow)
+{
+    TfoKovaAbout about;
+    about.prepare();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+                    .match(about.form()->laVersionValue->text())
+                    .hasMatch())
+        << about.form()->laVersionValue->text().toStdString();
+    EXPECT_EQ(about.form()->laVersionValue->text(),
+              QString::fromStdString(vms_common::kova_core_client::ClientEnvironment::instance().versionInfo.version));
+    about.show();
+    EXPECT_FALSE(about.form()->frBuild->isVisible());
+    EXPECT_EQ(about.windowFlags() & (Qt::Popup | Qt::FramelessWindowHint), Qt::Popup | Qt::FramelessWindowHint);
+    about.hide();
+}
+
+TEST_F(AboutPageTest, UserProfileBeforeAnyShowingPassesAnEmptyMapAndFunction)
+{
+    int runs = 0;
+    std::vector<std::pair<MenuRights, bool>> seen;
+    setUserProfileDlgFactory([&](const MenuRights& rights, std::function<void()> logout, QWidget*) {
+        seen.emplace_back(rights, static_cast<bool>(logout));
+        return std::make_unique<RecordingProfileDlg>(runs);
+    });
+    TfoKovaAbout about;
+    about.form()->userprofile->click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].first.empty());
+    EXPECT_FALSE(seen[0].second);
+    EXPECT_EQ(runs, 1);
+
+    about.menuRights = {{"Live", true}};
+    about.logoutFunction = [] {};
+    about.form()->userprofile->click();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].first, (MenuRights{{"Live", true}}));
+    EXPECT_TRUE(seen[1].second);
+}
+
+TEST_F(AboutPageTest, SystemInfoWhileTheDialogIsVisibleDoesNothing)
+{
+    TfoKovaAbout about;
+    about.prepare();
+    TfoSystemInfoDialog& dialog = about.systemInfoDialog();
+    dialog.show();
+    // A refresh would fill the table again.
+    dialog.form()->tableSystemInfo->setRowCount(0);
+    about.form()->btShowSystemInfo->click();
+    EXPECT_EQ(dialog.form()->tableSystemInfo->rowCount(), 0);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.hide();
+
+    // While hidden: refreshed, then run modally (closed by Close once it runs).
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.form()->btClose->click(); });
+    about.form()->btShowSystemInfo->click();
+    EXPECT_GE(dialog.form()->tableSystemInfo->rowCount(), 2);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(AboutPageTest, ScreenshotOfThePageWithTheClientsStyle)
+{
+    TfoKovaAbout about;
+    about.prepare();
+    about.show();
+    const QImage picture = mainwindow_test::grab(about);
+    mainwindow_test::saveScreenshot(picture, "about_page");
+    // The page's own background away from its frames and buttons.
+    EXPECT_EQ(mainwindow_test::colorAt(picture, QPoint(0, 0)).name(), QStringLiteral("#474747"));
+    EXPECT_EQ(mainwindow_test::colorAt(picture, QPoint(about.width() - 1, about.height() - 1)).name(),
+              QStringLiteral("#474747"));
+    about.hide();
+}
+
+class CreditsTest : public ::testing::Test, public mainwindow_test::WithApp {};
+
+TEST_F(CreditsTest, TwentyFivePagesInOrderAndTheUchardetPageJoinsThreeLicences)
+{
+    ufoCreditsDialog credits;
+    QToolBox* box = credits.form()->toolBox;
+    const std::vector<QString> titles = {
+        "Boost",    "Curl",          "Dlib",         "FFmpeg",  "gSoap",
+        "Jansson",  "libjpeg-turbo", "Live555",      "Qt",      "Postgres client library",
+        "PugiXml",  "RapidXml",      "uchardet",     "Webkit",  "OpenSSL",
+        "OpenCV",   "Eigen",         "GLEW",         "gtest",   "libxml2",
+        "QRencode", "QtHttpServer",  "SoapServices", "Winpcap", "ZBarSDK"};
+    ASSERT_EQ(box->count(), static_cast<int>(titles.size()));
+    for (int i = 0; i < box->count(); ++i) {
+        EXPECT_EQ(box->itemText(i), titles[static_cast<size_t>(i)]);
+        EXPECT_FALSE(credits.form()->texts[static_cast<size_t>(i)]->toPlainText().isEmpty()) << i;
+        EXPECT_TRUE(credits.form()->texts[static_cast<size_t>(i)]->isReadOnly());
+    }
+    EXPECT_EQ(box->currentIndex(), 0);
+
+    const QString uchardet = credits.form()->uchardet_licence_text->toPlainText();
+    EXPECT_FALSE(uchardet.contains(QStringLiteral("is set in ufoCreditsDialog")));
+    const int mpl = uchardet.indexOf(QStringLiteral("MOZILLA PUBLIC LICENSE"));
+    const int gpl = uchardet.indexOf(QStringLiteral("GNU GENERAL PUBLIC LICENSE"));
+    const int lgpl = uchardet.indexOf(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE"));
+    ASSERT_GE(mpl, 0);
+    EXPECT_LT(mpl, gpl);
+    EXPECT_LT(gpl, lgpl);
+    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 1.1")), -1);
+    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 2, June 1991")), -1);
+    EXPECT_NE(uchardet.indexOf(QStringLiteral("Version 2.1, February 1999")), -1);
+}
+
+TEST_F(CreditsTest, FramelessWithASizeGripAndCloseAccepts)
+{
+    ufoCreditsDialog credits;
+    credits.prepare();
+    EXPECT_TRUE(credits.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(credits.minimumSize(), QSize(515, 400));
+    EXPECT_NE(credits.form()->paResize->layout(), nullptr);
+    credits.resize(800, 700);
+    credits.show();
+    const QImage picture = mainwindow_test::grab(credits);
+    mainwindow_test::saveScreenshot(picture, "credits");
+    credits.form()->btClose->click();
+    EXPECT_EQ(credits.result(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Prefixes every text of the listed contexts, so a test sees which texts were translated again.
+class PrefixTranslator : public QTranslator {
+public:
+    explicit PrefixTranslator(std::vector<std::string> contexts) : contexts_(std::move(contexts)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
+                      int /*n*/) const override
+    {
+        for (const std::string& listed : contexts_) {
+            if (listed == context) {
+                return QStringLiteral("DE:") + QString::fromUtf8(sourceText);
+            }
+        }
+        return QString();
+    }
+
+private:
+    std::vector<std::string> contexts_;
+};
+
+TEST_F(CreditsTest, ALanguageChangeRetranslatesTitleCloseAndTwoLicenceLabelsOnly)
+{
+    ufoCreditsDialog credits;
+    PrefixTranslator translator({"ufoCreditsDialog"});
+    QCoreApplication::installTranslator(&translator);
+    // The application posts the language change to its windows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(credits.windowTitle(), QStringLiteral("DE:Credits"));
+    EXPECT_EQ(credits.form()->laTitleBar->text(), QStringLiteral("DE:Credits"));
+    EXPECT_EQ(credits.form()->btClose->text(), QStringLiteral("DE:Close"));
+    for (QLabel* label : credits.form()->licenceLabels) {
+        const bool translated = label->objectName() == "label_5" || label->objectName() == "label_49";
+        EXPECT_EQ(label->text(), translated ? QStringLiteral("DE:License") : QStringLiteral("License"))
+            << label->objectName().toStdString();
+    }
+    EXPECT_EQ(credits.form()->toolBox->itemText(0), QStringLiteral("Boost"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+TEST_F(AboutPageTest, ALanguageChangeRetranslatesTheShownPage)
+{
+    TfoKovaAbout about;
+    about.prepare();
+    about.show();
+    PrefixTranslator translator({"foKovaAbout"});
+    QCoreApplication::installTranslator(&translator);
+    // The application posts the language change to its windows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(about.form()->laVersion->text(), QStringLiteral("DE:Client version"));
+    EXPECT_EQ(about.form()->btShowSystemInfo->text(), QStringLiteral("DE:System info"));
+    EXPECT_EQ(about.form()->btShowCredits->text(), QStringLiteral("DE:Credits"));
+    EXPECT_EQ(about.form()->userprofile->text(), QStringLiteral("DE:User Profile"));
+    QCoreApplication::removeTranslator(&translator);
+    about.hide();
+}
+
+}  // namespace
