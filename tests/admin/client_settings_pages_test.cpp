@@ -165,11 +165,8 @@ protected:
     void build(SystemTabVideoDecoderView& page)
     {
         page.setDecoderTypes(videoDecoderChoices());
-        page.setCurrentDecoderType(
-            QString::fromStdString(files.options.getString(ClientOption::VideoDecoderType)));
-        page.onDecoderChosen = [this](const QString& name) {
-            applyVideoDecoderChoice(files.options, &media, name);
-        };
+        page.setCurrentDecoderType(QString::fromStdString(files.options.getString(ClientOption::VideoDecoderType)));
+        page.onDecoderChosen = [this](const QString& name) { applyVideoDecoderChoice(files.options, &media, name); };
     }
 
     ClientPagesOptions files;

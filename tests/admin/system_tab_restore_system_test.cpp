@@ -6,8 +6,8 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/messages/message_poster.h"
-#include "tests/common/test_support.h"
 #include "tests/admin/admin_test_app.h"
+#include "tests/common/test_support.h"
 #include "tests/peers/peer_process.h"
 
 #include "ui_system_tab_restore_system_view.h"
