@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -20,6 +21,14 @@ inline QApplication& adminTestApp()
     static char* argv[] = {name, nullptr};
     static QApplication* application = new QApplication(argc, argv);
     return *application;
+}
+
+// The client's style sheet from the source tree, for screenshots that look as the program does.
+inline QString adminStyleSheet()
+{
+    const char* data = std::getenv("VEXOR_TEST_DATA");
+    QFile file(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The folder of the kept screenshots, made when missing.
