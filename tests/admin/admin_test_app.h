@@ -12,7 +12,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "client/widgets/dialogs/custom_message_box.h"
+
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 inline QApplication& adminTestApp()
 {
@@ -71,3 +79,45 @@ inline int adminCountPixels(const QImage& shot, const QWidget& top, const QWidge
     }
     return count;
 }
+
+// Answers the framed message boxes the code under test runs modally, one answer per box in order, each from
+// a zero timer started when the box's own event loop runs; keeps each box's text.
+class AdminBoxAnswers {
+public:
+    explicit AdminBoxAnswers(std::vector<QMessageBox::StandardButton> answers) : state_(std::make_shared<State>())
+    {
+        state_->answers = std::move(answers);
+        watch(state_);
+    }
+    const QStringList& texts() const { return state_->texts; }
+
+private:
+    struct State {
+        std::vector<QMessageBox::StandardButton> answers;
+        QStringList texts;
+    };
+    static void watch(const std::shared_ptr<State>& state)
+    {
+        QTimer::singleShot(0, [state] {
+            auto* box = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                if (!state->answers.empty()) {
+                    watch(state);  // no box yet: look again once the loop has run
+                }
+                return;
+            }
+            state->texts.append(box->messageBox()->text());
+            if (state->answers.empty()) {
+                box->reject();
+                return;
+            }
+            const QMessageBox::StandardButton answer = state->answers.front();
+            state->answers.erase(state->answers.begin());
+            box->messageBox()->button(answer)->click();
+            if (!state->answers.empty()) {
+                watch(state);
+            }
+        });
+    }
+    std::shared_ptr<State> state_;
+};
