@@ -1,31 +1,12 @@
 #include "client/admin/settings_bar.h"
 
+#include "client/admin/admin_callbacks.h"
 #include "client/widgets/dialogs/custom_message_box.h"
-#include "common/system/logger/logger.h"
 
 #include "ui_settings_bar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
-
-#include <exception>
-
-namespace {
-
-template <typename Callback, typename... Args>
-void settingsBarRun(const char* where, const Callback& callback, Args... args)
-{
-    if (!callback) {
-        return;
-    }
-    try {
-        callback(args...);
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where, e.what());
-    }
-}
-
-}  // namespace
 
 TfoSettings::TfoSettings(QWidget* parent) : QCustomWidget(parent), form_(std::make_unique<Ui::foSettings>())
 {
@@ -120,7 +101,7 @@ void TfoSettings::setButtonToolTip(int index, const QString& text)
 void TfoSettings::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-        settingsBarRun(__func__, onDelete);
+        runAdminCallback(__func__, onDelete);
     }
     event->accept();
 }
@@ -137,27 +118,27 @@ void TfoSettings::changeEvent(QEvent* event)
 
 void TfoSettings::on_btAdd_clicked()
 {
-    settingsBarRun(__func__, onAdd);
+    runAdminCallback(__func__, onAdd);
 }
 
 void TfoSettings::on_btDelete_clicked()
 {
-    settingsBarRun(__func__, onDelete);
+    runAdminCallback(__func__, onDelete);
 }
 
 void TfoSettings::on_btCopy_clicked()
 {
-    settingsBarRun(__func__, onCopy);
+    runAdminCallback(__func__, onCopy);
 }
 
 void TfoSettings::on_btEdit_clicked()
 {
-    settingsBarRun(__func__, onEdit);
+    runAdminCallback(__func__, onEdit);
 }
 
 void TfoSettings::on_btApply_clicked()
 {
-    settingsBarRun(__func__, onApply);
+    runAdminCallback(__func__, onApply);
 }
 
 void TfoSettings::on_btRevert_clicked()
@@ -165,26 +146,26 @@ void TfoSettings::on_btRevert_clicked()
     QCustomMessageBox box(QMessageBox::Warning, QString(), tr("Revert all changes. \n\n Are you sure?"),
                           QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
     if (box.exec() == QMessageBox::Yes) {
-        settingsBarRun(__func__, onRevert, false);
+        runAdminCallback(__func__, onRevert, false);
     }
 }
 
 void TfoSettings::on_btSave_clicked()
 {
-    settingsBarRun(__func__, onSave);
+    runAdminCallback(__func__, onSave);
 }
 
 void TfoSettings::on_btFindTovan_clicked()
 {
-    settingsBarRun(__func__, onFindRemoteStations);
+    runAdminCallback(__func__, onFindRemoteStations);
 }
 
 void TfoSettings::on_btVideowallEdit_clicked()
 {
-    settingsBarRun(__func__, onEditVideoWall);
+    runAdminCallback(__func__, onEditVideoWall);
 }
 
 void TfoSettings::on_btFindDevices_clicked()
 {
-    settingsBarRun(__func__, onFindDevices);
+    runAdminCallback(__func__, onFindDevices);
 }

@@ -1,8 +1,8 @@
 #include "client/admin/statistics_page.h"
 
+#include "client/admin/admin_callbacks.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/analytics/statistics/process_statistics.h"
-#include "common/system/logger/logger.h"
 
 #include "ui_statistics_page.h"
 
@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <exception>
 
 using vms_common::kova_core::TProcessStatistics;
 
@@ -332,13 +331,8 @@ void TfoStatistics::on_twStatistics_itemSelectionChanged()
 {
     QTableWidget* table = form_->twStatistics;
     const QTableWidgetItem* item = table->item(table->currentRow(), 0);
-    if (item == nullptr || !onDeviceSelected) {
-        return;
-    }
-    try {
-        onDeviceSelected(item->data(Qt::UserRole).toInt());
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", __func__, e.what());
+    if (item != nullptr) {
+        runAdminCallback(__func__, onDeviceSelected, item->data(Qt::UserRole).toInt());
     }
 }
 

@@ -1,15 +1,13 @@
 #include "client/admin/system_tab_live_control_view.h"
 
+#include "client/admin/admin_callbacks.h"
 #include "client/views/setup/setup_record_models.h"
-#include "common/system/logger/logger.h"
 
 #include "ui_system_tab_live_control_view.h"
 
 #include <QEvent>
 #include <QIntValidator>
 #include <QPalette>
-
-#include <exception>
 
 namespace {
 
@@ -134,36 +132,32 @@ void SystemTabLiveControlView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void SystemTabLiveControlView::runCallback(const std::function<void()>& callback, const char* where) const
-{
-    if (!callbacksAllowed_ || !callback) {
-        return;
-    }
-    try {
-        callback();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where, e.what());
-    }
-}
-
 void SystemTabLiveControlView::on_cbKeyboardType_currentIndexChanged(int)
 {
-    runCallback(onTypeChanged, __func__);
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onTypeChanged);
+    }
     // The same rule as an update from the model, so the row does not flip back at the next update.
     form_->frCustomButtons->setVisible(!hidesCustomButtons(keyboardType()));
 }
 
 void SystemTabLiveControlView::on_cxKeyboardActive_clicked()
 {
-    runCallback(onActiveChanged, __func__);
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onActiveChanged);
+    }
 }
 
 void SystemTabLiveControlView::on_edKeyboardPort_textEdited(const QString&)
 {
-    runCallback(onPortChanged, __func__);
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onPortChanged);
+    }
 }
 
 void SystemTabLiveControlView::on_cbCustomButtons_clicked()
 {
-    runCallback(onCustomButtonsChanged, __func__);
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onCustomButtonsChanged);
+    }
 }

@@ -64,7 +64,6 @@ private slots:
     void on_cbCustomButtons_clicked();
 
 private:
-    void runCallback(const std::function<void()>& callback, const char* where) const;
     void showConnected(bool connected);
 
     std::unique_ptr<Ui::SystemTabLiveControlView> form_;

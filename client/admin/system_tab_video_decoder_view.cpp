@@ -1,5 +1,6 @@
 #include "client/admin/system_tab_video_decoder_view.h"
 
+#include "client/admin/admin_callbacks.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media_service/media_service.h"
 #include "common/model/options/client_options.h"
@@ -9,7 +10,6 @@
 
 #include <QEvent>
 
-#include <exception>
 #include <string>
 
 using vms_common::kova_core_client::ClientOption;
@@ -48,14 +48,7 @@ void SystemTabVideoDecoderView::changeEvent(QEvent* event)
 
 void SystemTabVideoDecoderView::on_cbVideoDecoder_currentIndexChanged(int)
 {
-    if (!onDecoderChosen) {
-        return;
-    }
-    try {
-        onDecoderChosen(form_->cbVideoDecoder->currentData().toString());
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", __func__, e.what());
-    }
+    runAdminCallback(__func__, onDecoderChosen, form_->cbVideoDecoder->currentData().toString());
 }
 
 QStringList videoDecoderChoices()

@@ -1,7 +1,7 @@
 #include "client/admin/system_warnings_dialog.h"
 
+#include "client/admin/admin_callbacks.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
-#include "common/system/logger/logger.h"
 #include "common/translator/translator.h"
 
 #include "ui_system_warnings_dialog.h"
@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QTableWidgetItem>
 
-#include <exception>
 #include <set>
 
 namespace {
@@ -17,18 +16,6 @@ namespace {
 QString systemWarningsSignalText(const std::string& text)
 {
     return QString::fromStdString(ryx::Translator().translate("Signal", text));
-}
-
-void systemWarningsRun(const char* where, const std::function<void()>& callback)
-{
-    if (!callback) {
-        return;
-    }
-    try {
-        callback();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", where, e.what());
-    }
 }
 
 }  // namespace
@@ -184,15 +171,15 @@ void TfoSystemWarnings::on_btClose_clicked()
 
 void TfoSystemWarnings::on_btAcknowledge_clicked()
 {
-    systemWarningsRun(__func__, onAcknowledge);
+    runAdminCallback(__func__, onAcknowledge);
 }
 
 void TfoSystemWarnings::on_btDelete1_clicked()
 {
-    systemWarningsRun(__func__, onDelete);
+    runAdminCallback(__func__, onDelete);
 }
 
 void TfoSystemWarnings::on_lbWarnings_itemSelectionChanged()
 {
-    systemWarningsRun(__func__, onSelectionChanged);
+    runAdminCallback(__func__, onSelectionChanged);
 }
