@@ -47,7 +47,6 @@ std::vector<std::unique_ptr<TProcessStatistics>> statisticsBenchRecords()
 struct StatisticsBenchFixture {
     StatisticsBenchFixture()
     {
-        benchOffscreenApplication("statistics_fill_bench");
         records = statisticsBenchRecords();
         for (const auto& record : records) {
             list.push_back(record.get());
@@ -75,6 +74,7 @@ struct StatisticsBenchFixture {
         }
     }
 
+    QApplication& app = benchOffscreenApplication("statistics_fill_bench");  // before the first widget
     std::vector<std::unique_ptr<TProcessStatistics>> records;
     std::vector<const TProcessStatistics*> list;
     std::unique_ptr<TfoStatistics> page;
