@@ -77,9 +77,9 @@ TEST_F(StatisticsPage_numbers, SpanTexts)
         double days;
         const char* text;
     };
-    for (const Case& c :
-         {Case{2 + 185.0 / 1440, "2d3h05m"}, Case{185.0 / 1440, "3h05m"}, Case{0, "0h00m"}, Case{-1.5, "0h00m"},
-          Case{59.0 / 1440, "0h59m"}, Case{1, "1d0h00m"}, Case{1e300, "1000000000000d0h00m"}}) {
+    for (const Case& c : {Case{2 + 185.0 / 1440, "2d3h05m"}, Case{185.0 / 1440, "3h05m"}, Case{0, "0h00m"},
+                          Case{-1.5, "0h00m"}, Case{59.0 / 1440, "0h59m"}, Case{1, "1d0h00m"},
+                          Case{1 + 61.0 / 1440, "1d1h01m"}, Case{1e300, "1000000000000d0h00m"}}) {
         EXPECT_EQ(statisticsSpanText(c.days), c.text) << c.days;
     }
 }
