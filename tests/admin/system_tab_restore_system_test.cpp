@@ -6,6 +6,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/admin/admin_test_app.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/peer_process.h"
 
@@ -31,15 +32,6 @@ using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 
 namespace {
-
-QApplication& adminTestApp()
-{
-    static int argc = 1;
-    static char name[] = "admin_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    return *application;
-}
 
 // Runs the functions the workers hand to the UI thread on the Qt event loop, as the main controller does.
 class AdminUiPoster : public MessagePoster {
@@ -392,11 +384,7 @@ TEST_F(SystemTabPage, BackupRunEndsInItsResultBox)
     EXPECT_FALSE(form().frSystemRestore->isEnabled());
     EXPECT_FALSE(backupEnabled()) << "no second run while one goes on";
     view().resize(911, 437);
-    const QString shot =
-        QDir(QString::fromUtf8(std::getenv("VEXOR_BINARY_DIR") ? std::getenv("VEXOR_BINARY_DIR") : "."))
-            .filePath("screenshots/admin");
-    QDir().mkpath(shot);
-    EXPECT_TRUE(view().grab().save(shot + "/server_backup_busy.png"));
+    EXPECT_TRUE(view().grab().save(adminScreenshotFolder() + "/server_backup_busy.png"));
 
     ASSERT_TRUE(waitForBox(20000));
     EXPECT_EQ(dialogs->boxes[0].text, "Failed to create a system backup!\n\nFailed:\n - backup settings (127.0.0.1) "

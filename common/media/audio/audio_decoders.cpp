@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/frame.h>
 #include <libavutil/mem.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
@@ -143,7 +146,9 @@ std::string audioErrorText(int error)
 
 }  // namespace
 
-AudioResampler::AudioResampler() = default;
+AudioResampler::AudioResampler(int outputRate) : outputRate_(outputRate)
+{
+}
 
 AudioResampler::~AudioResampler()
 {
@@ -164,8 +169,8 @@ bool AudioResampler::setup(int rate, int format, int channels)
     AVChannelLayout out;
     av_channel_layout_default(&in, std::max(channels, 1));
     av_channel_layout_default(&out, 1);
-    if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, FFmpegAudioDecoder::kOutputRate, &in,
-                            static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0 ||
+    if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, outputRate_, &in, static_cast<AVSampleFormat>(format), rate,
+                            0, nullptr) < 0 ||
         swr_init(swr_) < 0) {
         swr_free(&swr_);
     }
@@ -503,6 +508,53 @@ bool FFmpegAudioEncoder::encode(const AVFrame* frame)
 int FFmpegAudioEncoder::frameSize() const
 {
     return context_ ? context_->frame_size : 0;
+}
+
+MicrophoneEncoder::MicrophoneEncoder() = default;
+
+MicrophoneEncoder::~MicrophoneEncoder() = default;
+
+bool MicrophoneEncoder::open(int sampleRate, int channels)
+{
+    opened_ = false;
+    if (sampleRate <= 0 || channels <= 0) {
+        return false;
+    }
+    channels_ = channels;
+    opened_ = resampler_.setup(sampleRate, AV_SAMPLE_FMT_S16, channels) &&
+              encoder_.open(AV_CODEC_ID_PCM_MULAW, 8000, AV_SAMPLE_FMT_S16, AV_CH_LAYOUT_MONO);
+    return opened_;
+}
+
+const std::string& MicrophoneEncoder::encode(const char* data, size_t bytes)
+{
+    output_.clear();
+    const size_t frameBytes = static_cast<size_t>(channels_) * 2;
+    const int samples = opened_ && frameBytes > 0 ? static_cast<int>(bytes / frameBytes) : 0;
+    if (samples <= 0 || data == nullptr) {
+        return output_;
+    }
+    const auto* plane = reinterpret_cast<const uint8_t*>(data);
+    const TRyxMemoryStream& converted = resampler_.convert(&plane, samples);
+    const int monoSamples = static_cast<int>(converted.size() / 2);
+    if (monoSamples <= 0) {
+        return output_;
+    }
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame) {
+        return output_;
+    }
+    frame->format = AV_SAMPLE_FMT_S16;
+    frame->sample_rate = 8000;
+    frame->nb_samples = monoSamples;
+    av_channel_layout_default(&frame->ch_layout, 1);
+    frame->data[0] = reinterpret_cast<uint8_t*>(converted.memory());
+    frame->linesize[0] = monoSamples * 2;
+    if (encoder_.encode(frame.get())) {
+        const AVPacket* packet = encoder_.packet();
+        output_.assign(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size));
+    }
+    return output_;
 }
 
 }  // namespace vms_common::Audio

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 struct AVCodec;
 struct AVCodecContext;
@@ -36,11 +37,12 @@ struct SwrContext;
 
 namespace vms_common::Audio {
 
-// Converts decoded frames (any rate, sample format and channel count) to S16 mono at 44100 Hz; several
-// channels are down-mixed. The libswresample context is made again only when the input changes.
+// Converts decoded frames (any rate, sample format and channel count) to S16 mono at the output rate
+// (44100 Hz unless given); several channels are down-mixed. The libswresample context is made again only
+// when the input changes.
 class AudioResampler {
 public:
-    AudioResampler();
+    explicit AudioResampler(int outputRate = 44100);
     ~AudioResampler();
     AudioResampler(const AudioResampler&) = delete;
     AudioResampler& operator=(const AudioResampler&) = delete;
@@ -56,6 +58,7 @@ public:
 private:
     SwrContext* swr_ = nullptr;
     TRyxMemoryStream output_;
+    int outputRate_ = 44100;
     int inRate_ = 0;
     int inChannels_ = 1;
     int inFormat_ = -1;
@@ -187,6 +190,33 @@ public:
 private:
     AVCodecContext* context_ = nullptr;
     AVPacket* packet_ = nullptr;
+};
+
+// The microphone's talk encoder: captured signed 16-bit little-endian PCM of any rate and channel count is
+// converted to 8 kHz mono and encoded as G.711 mu-law, one byte per 8 kHz sample.
+//
+//   MicrophoneEncoder encoder;
+//   if (!encoder.open(format.sampleRate(), format.channelCount())) { log; refuse the start; }
+//   const std::string& bytes = encoder.encode(buffer, bytesRead);   // one websocket message when not empty
+class MicrophoneEncoder {
+public:
+    MicrophoneEncoder();
+    ~MicrophoneEncoder();
+    MicrophoneEncoder(const MicrophoneEncoder&) = delete;
+    MicrophoneEncoder& operator=(const MicrophoneEncoder&) = delete;
+
+    // False when the conversion or the mu-law encoder cannot be set up for this input.
+    bool open(int sampleRate, int channels);
+    // The mu-law bytes of one read of interleaved samples (a trailing partial sample frame is dropped); empty
+    // when nothing came out. Valid until the next call.
+    const std::string& encode(const char* data, size_t bytes);
+
+private:
+    AudioResampler resampler_{8000};
+    FFmpegAudioEncoder encoder_;
+    std::string output_;
+    int channels_ = 0;
+    bool opened_ = false;
 };
 
 }  // namespace vms_common::Audio

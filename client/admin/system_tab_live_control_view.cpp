@@ -1,0 +1,163 @@
+#include "client/admin/system_tab_live_control_view.h"
+
+#include "client/admin/admin_callbacks.h"
+#include "client/views/setup/setup_record_models.h"
+
+#include "ui_system_tab_live_control_view.h"
+
+#include <QEvent>
+#include <QIntValidator>
+#include <QPalette>
+
+namespace {
+
+struct LiveControlKeyboardType {
+    const char* text;
+    int code;
+};
+
+// The offered types in list order; the texts are product names, not translated.
+constexpr LiveControlKeyboardType kLiveControlKeyboardTypes[] = {
+    {"Jortek-Key1001", 8},   {"Jortek-Key1002", 9}, {"Jortek-Key1003", 10},  {"Ryx", 3}, {"DCZ", 5},
+    {"StandardJoyStick", 6}, {"Pelco", 7},          {"Hanwha SPC-7000", 11},
+};
+
+void setLiveControlTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::WindowText, colour);
+    }
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+SystemTabLiveControlView::SystemTabLiveControlView(QWidget* parent)
+    : QWidget(parent), form_(std::make_unique<Ui::SystemTabLiveControlView>())
+{
+    form_->setupUi(this);
+    for (QWidget* label :
+         {static_cast<QWidget*>(form_->laKeyboardActive), static_cast<QWidget*>(form_->laKeyboardStatus),
+          static_cast<QWidget*>(form_->laKeyboardType), static_cast<QWidget*>(form_->laKeyboardPort)}) {
+        setLiveControlTextColour(label, QColor(0x80, 0x80, 0x80));
+    }
+    setLiveControlTextColour(form_->laKeyboardConnected, Qt::red);
+}
+
+SystemTabLiveControlView::~SystemTabLiveControlView() = default;
+
+bool SystemTabLiveControlView::hidesCustomButtons(int type)
+{
+    switch (type) {
+    case 3:
+    case 5:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SystemTabLiveControlView::fillKeyboardTypes()
+{
+    form_->edKeyboardPort->setValidator(new QIntValidator(1, 16, form_->edKeyboardPort));
+    for (const LiveControlKeyboardType& type : kLiveControlKeyboardTypes) {
+        form_->cbKeyboardType->addItem(QString::fromLatin1(type.text), type.code);
+    }
+    form_->cxKeyboardActive->setChecked(false);
+    form_->edKeyboardPort->setText(QStringLiteral("1"));
+    form_->cbKeyboardType->setCurrentIndex(0);
+    showConnected(false);
+}
+
+int SystemTabLiveControlView::keyboardType() const
+{
+    return form_->cbKeyboardType->currentData().toInt();
+}
+
+bool SystemTabLiveControlView::isKeyboardActive() const
+{
+    return form_->cxKeyboardActive->isChecked();
+}
+
+int SystemTabLiveControlView::keyboardPort() const
+{
+    bool ok = false;
+    const int port = form_->edKeyboardPort->text().toInt(&ok, 10);
+    return ok ? port : 0;
+}
+
+bool SystemTabLiveControlView::useCustomButtons() const
+{
+    return form_->cbCustomButtons->isChecked();
+}
+
+void SystemTabLiveControlView::update(const GenericModel* model)
+{
+    const auto* keyboard = dynamic_cast<const SystemTabLiveControlModel*>(model);
+    if (keyboard == nullptr) {
+        return;
+    }
+    callbacksAllowed_ = false;
+    form_->cxKeyboardActive->setChecked(keyboard->keyboardActive);
+    form_->edKeyboardPort->setText(QString::number(keyboard->keyboardPort));
+    form_->cbCustomButtons->setChecked(keyboard->customButtons);
+    const int index = form_->cbKeyboardType->findData(keyboard->keyboardType);
+    if (index >= 0) {
+        form_->cbKeyboardType->setCurrentIndex(index);
+    }
+    form_->frCustomButtons->setVisible(!hidesCustomButtons(keyboard->keyboardType));
+    showConnected(keyboard->keyboardConnected);
+    callbacksAllowed_ = true;
+}
+
+void SystemTabLiveControlView::showConnected(bool connected)
+{
+    connected_ = connected;
+    form_->laKeyboardConnected->setStyleSheet(connected ? QStringLiteral("QLabel { color: green }")
+                                                        : QStringLiteral("QLabel { color: red }"));
+    form_->laKeyboardConnected->setText(connected ? tr("Connected") : tr("Disconnected"));
+}
+
+void SystemTabLiveControlView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        form_->retranslateUi(this);
+        form_->laKeyboardConnected->setText(connected_ ? tr("Connected") : tr("Disconnected"));
+    }
+    QWidget::changeEvent(event);
+}
+
+void SystemTabLiveControlView::on_cbKeyboardType_currentIndexChanged(int)
+{
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onTypeChanged);
+    }
+    // The same rule as an update from the model, so the row does not flip back at the next update.
+    form_->frCustomButtons->setVisible(!hidesCustomButtons(keyboardType()));
+}
+
+void SystemTabLiveControlView::on_cxKeyboardActive_clicked()
+{
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onActiveChanged);
+    }
+}
+
+void SystemTabLiveControlView::on_edKeyboardPort_textEdited(const QString&)
+{
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onPortChanged);
+    }
+}
+
+void SystemTabLiveControlView::on_cbCustomButtons_clicked()
+{
+    if (callbacksAllowed_) {
+        runAdminCallback(__func__, onCustomButtonsChanged);
+    }
+}
