@@ -121,7 +121,8 @@ void TfoViewerPanel::loadFromIni(kova::TIniFile& ini, const std::string& section
     viewerPanelGuardedIni("loadFromIni", [&] {
         setName(ini.readString(section, panelKey(index, "Name"), std::string()));
         id = ini.readInteger(section, panelKey(index, "Id"), 0);
-        loadTag(ini, section, index);
+        // Only the key: what a kind restores by tag is its own loadTag's business.
+        TfoViewerPanel::loadTag(ini, section, index);
         loadGeometry(ini, section, index);
     });
 }
