@@ -146,6 +146,23 @@ TEST_F(PlaybackFormTest, ANewRangeMovesThePositionToItsEndAndReportsItOnce)
     EXPECT_EQ(form.playbackPosition().value(), kPlaybackNoon - 1);
 }
 
+TEST_F(PlaybackFormTest, LabelsFollowEveryChangeOfRangeAndPosition)
+{
+    form.setRecordingsRange(kova::TDateTime(kPlaybackNoon - 1), kova::TDateTime(kPlaybackNoon + 1));
+    form.setPlaybackDateTime(kova::TDateTime(kPlaybackNoon));
+    const QString start = child<QLabel>("laStartDateTime")->text();
+    const QString end = child<QLabel>("laEndDateTime")->text();
+    const QString current = child<QLabel>("laCurrentDateTime")->text();
+    form.setRecordingsRange(kova::TDateTime(kPlaybackNoon - 2), kova::TDateTime(kPlaybackNoon + 1));
+    EXPECT_NE(child<QLabel>("laStartDateTime")->text(), start);
+    EXPECT_EQ(child<QLabel>("laEndDateTime")->text(), end);
+    form.setPlaybackDateTime(kova::TDateTime(kPlaybackNoon + 2));  // extends the recordings
+    EXPECT_NE(child<QLabel>("laEndDateTime")->text(), end);
+    EXPECT_NE(child<QLabel>("laCurrentDateTime")->text(), current);
+    EXPECT_EQ(child<QLabel>("laCurrentDateTime")->text(),
+              QString::fromStdString(kova::TDateTime(kPlaybackNoon + 2).utcToLocal().toString(1)));
+}
+
 TEST_F(PlaybackFormTest, APositionAfterTheEndExtendsTheRecordings)
 {
     form.setRecordingsRange(kova::TDateTime(kPlaybackNoon - 1), kova::TDateTime(kPlaybackNoon));

@@ -103,16 +103,31 @@ void TfoPlayback::updateHighResSlider()
 
 void TfoPlayback::updateDateTimeLabels()
 {
-    ui->laStartDateTime->setText(playbackLocalText(recordingsStart, 0));
-    ui->laEndDateTime->setText(playbackLocalText(recordingsEnd, 0));
+    // Runs for every played picture: what has not changed since the last picture is not formatted again
+    // (the recordings' ends, the date search field's minute, the repeated-hour test of the local hour).
+    if (recordingsStart != labelledStart || !labelsValid) {
+        labelledStart = recordingsStart;
+        ui->laStartDateTime->setText(playbackLocalText(recordingsStart, 0));
+    }
+    if (recordingsEnd != labelledEnd || !labelsValid) {
+        labelledEnd = recordingsEnd;
+        ui->laEndDateTime->setText(playbackLocalText(recordingsEnd, 0));
+    }
+    labelsValid = true;
     const kova::TDateTime local = position.utcToLocal();
     ui->laCurrentDateTime->setText(QString::fromStdString(local.toString(1)));
-    if (!ui->paDateTimeSelection->isVisible()) {
+    const double minute = std::floor(local.value() * 1440);
+    if (!ui->paDateTimeSelection->isVisible() && minute != dateEditMinute) {
+        dateEditMinute = minute;
         ui->dtpDate->setDateTime(toQDateTime(local));
     }
-    const bool repeated = local.isInRepeatedHour();
-    ui->btSelectFormerHour->setVisible(repeated);
-    ui->btSelectLatterHour->setVisible(repeated);
+    const double hour = std::floor(local.value() * 24);
+    if (hour != testedHour) {
+        testedHour = hour;
+        const bool repeated = local.isInRepeatedHour();
+        ui->btSelectFormerHour->setVisible(repeated);
+        ui->btSelectLatterHour->setVisible(repeated);
+    }
 }
 
 void TfoPlayback::applyPlaybackDateTime()
@@ -267,6 +282,7 @@ void TfoPlayback::initialize()
     ui->dtpDate->setDisplayFormat(QLocale().dateTimeFormat(QLocale::ShortFormat));
     position = clock();
     ui->dtpDate->setDateTime(toQDateTime(position.utcToLocal()));
+    dateEditMinute = -1;
     applyPlaybackDateTime();
     ui->paDateTimeSelection->hide();
     ui->frVideoExportControls->hide();
@@ -527,6 +543,7 @@ void TfoPlayback::on_btGotoEnd_clicked()
 void TfoPlayback::on_btShowDateTimeSelection_clicked()
 {
     ui->dtpDate->setDateTime(toQDateTime(position.utcToLocal()));
+    dateEditMinute = -1;
     ui->paDateTimeSelection->setVisible(ui->paDateTimeSelection->isHidden());
     ui->laCurrentDateTime->setVisible(ui->laCurrentDateTime->isHidden());
 }
@@ -563,6 +580,7 @@ void TfoPlayback::on_btDatePicker_clicked()
 void TfoPlayback::setSelectedDate(const QDate& date)
 {
     ui->dtpDate->setDate(date);
+    dateEditMinute = -1;
     datePicker->hide();
 }
 

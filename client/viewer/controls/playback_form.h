@@ -156,4 +156,10 @@ private:
     kova::TDateTime exportStart = 0.0;
     kova::TDateTime exportStop = 0.0;
     bool notReporting = true;
+    // What the labels show already (see updateDateTimeLabels); the time zone may change only with a restart.
+    bool labelsValid = false;
+    kova::TDateTime labelledStart = 0.0;
+    kova::TDateTime labelledEnd = 0.0;
+    double dateEditMinute = -1;
+    double testedHour = -1;
 };
