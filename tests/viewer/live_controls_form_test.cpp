@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -57,6 +59,11 @@ struct PadColumn {
     int column;
     int speed;
 };
+
+void PrintTo(const PadColumn& p, std::ostream* out)
+{
+    *out << p.column;
+}
 
 class LiveControlsPadTest : public ::testing::TestWithParam<PadColumn>, public WithApp {};
 

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include <atomic>
+#include <thread>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -24,6 +29,11 @@ struct TypeRow {
     int32_t reported;
     int32_t stream;
 };
+
+void PrintTo(const TypeRow& p, std::ostream* out)
+{
+    *out << p.stored;
+}
 
 class PanelTypeTableTest : public ::testing::TestWithParam<TypeRow> {};
 
@@ -189,6 +199,45 @@ TEST_F(RemoteMonitorStateTest, ALongTextLayoutIsDecipheredWithTheSiteKeys)
     addCounted(*wrongKeys);
     state.assign(items());
     EXPECT_EQ(state.values().activeLayout, "");
+}
+
+// The link's thread assigns while the UI thread reads: every read sees one whole assignment.
+TEST_F(RemoteMonitorStateTest, ReadsSeeWholeAssignmentsWhileTheLinkWrites)
+{
+    storage.reserve(16);
+    addText(kNVTextFieldId, "m");
+    addInt(1);
+    addInt(640);
+    addInt(640);
+    addText(kNVTextFieldId, "small");
+    const std::vector<NVItem> small = items();
+    storage.clear();
+    pending.clear();
+    storage.reserve(16);
+    addText(kNVTextFieldId, "m");
+    addInt(2);
+    addInt(1920);
+    addInt(1920);
+    addText(kNVTextFieldId, "large");
+    const std::vector<NVItem> large = items();
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000; ++i) {
+            state.assign(i % 2 ? large : small);
+        }
+        stop = true;
+    });
+    int reads = 0;
+    while (!stop || reads == 0) {
+        const RemoteMonitorState::Values values = state.values();
+        EXPECT_EQ(values.width, values.height);
+        EXPECT_EQ(values.activeLayout == "large", values.width == 1920);
+        ++reads;
+    }
+    writer.join();
+    state.setActiveLayout("-");
+    EXPECT_EQ(state.values().activeLayout, "-");
 }
 
 }  // namespace

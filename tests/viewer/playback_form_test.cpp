@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -65,6 +67,11 @@ struct SpeedRow {
     int speed;
     const char* name;
 };
+
+void PrintTo(const SpeedRow& p, std::ostream* out)
+{
+    *out << p.slider;
+}
 
 class PlaybackSpeedTableTest : public ::testing::TestWithParam<SpeedRow>, public WithApp {};
 
@@ -237,6 +244,11 @@ struct GrooveRow {
     double h;
     const char* style;
 };
+
+void PrintTo(const GrooveRow& p, std::ostream* out)
+{
+    *out << p.g << "/" << p.h;
+}
 
 // Gradient stops are written as "%g" would, but never with the locale's decimal comma.
 class PlaybackGroove_numbers : public ::testing::TestWithParam<GrooveRow> {};

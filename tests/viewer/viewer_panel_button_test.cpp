@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +149,11 @@ struct WeightCase {
     int weight;
     const char* saved;
 };
+
+void PrintTo(const WeightCase& p, std::ostream* out)
+{
+    *out << p.weight;
+}
 
 class ButtonWeightTest : public ::testing::TestWithParam<WeightCase>, public WithApp {};
 

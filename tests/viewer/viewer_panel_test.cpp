@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -84,6 +86,11 @@ struct StoredTag {
     bool raw;
 };
 
+void PrintTo(const StoredTag& p, std::ostream* out)
+{
+    *out << p.name;
+}
+
 class ViewerPanelStoredTagTest : public ::testing::TestWithParam<StoredTag>, public WithApp {};
 
 TEST_P(ViewerPanelStoredTagTest, AnythingButSixteenBytesKeepsTheGeneratedTag)
@@ -131,6 +138,11 @@ struct PressCase {
     int dy;  // from the height
     bool resizes;
 };
+
+void PrintTo(const PressCase& p, std::ostream* out)
+{
+    *out << p.name;
+}
 
 class ViewerPanelPressTest : public ::testing::TestWithParam<PressCase>, public WithApp {};
 
@@ -201,6 +213,11 @@ struct HeldButtons {
     const char* name;
     Qt::MouseButtons buttons;
 };
+
+void PrintTo(const HeldButtons& p, std::ostream* out)
+{
+    *out << p.name;
+}
 
 class ViewerPanelDragButtonsTest : public ::testing::TestWithParam<HeldButtons>, public WithApp {};
 
@@ -324,6 +341,24 @@ TEST_F(ViewerPanelTest, APressOnAChildOfAnAlwaysSelectablePanelIsAnnounced)
     panel->alwaysSelectable = true;
     sendMouse(*child, QEvent::MouseButtonPress, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(downs, (std::vector<QPoint>{QPoint(5, 6)}));
+}
+
+// A video panel's deactivate detaches it from its device; a window's activation change, which every child
+// widget sees, must not reach it through the panel's watch on its children.
+class DeactivationCountingPanel : public TfoViewerPanel {
+public:
+    using TfoViewerPanel::TfoViewerPanel;
+    void deactivate() override { ++deactivations; }
+    int deactivations = 0;
+};
+
+TEST_F(ViewerPanelTest, AChildsActivationChangeDoesNotDeactivateThePanel)
+{
+    DeactivationCountingPanel counting(&container);
+    auto* child = new QLabel(&counting);
+    QEvent change(QEvent::ActivationChange);
+    QApplication::sendEvent(child, &change);
+    EXPECT_EQ(counting.deactivations, 0);
 }
 
 TEST_F(ViewerPanelTest, CopyPlacementTakesSizePositionGridAndCaption)
