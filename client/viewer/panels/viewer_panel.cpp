@@ -383,7 +383,7 @@ bool TfoViewerPanel::eventFilter(QObject* watched, QEvent* event)
     // Every widget of a window sees its activation change; passed on, one child's would reach the panel's
     // deactivate, which detaches a video panel from its device.
     if (event->type() == QEvent::ActivationChange && watched != this) {
-        return QObject::eventFilter(watched, event);
+        return false;
     }
     return QCustomWidget::eventFilter(watched, event);
 }
