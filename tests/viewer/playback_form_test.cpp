@@ -1,6 +1,6 @@
 #include "client/viewer/controls/playback_form.h"
 
-#include "tests/common/scoped_env.h"
+#include "tests/foundation/time_zone_fixture.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
 
@@ -288,13 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
 // twice (00:00-01:00 and 01:00-02:00 UTC).
 class PlaybackDstTest : public PlaybackFormTest {
 protected:
-    PlaybackDstTest() : tz(std::make_unique<vexor::test::ScopedEnv>("TZ", "Europe/Berlin")) { tzset(); }
-    ~PlaybackDstTest() override
-    {
-        tz.reset();
-        tzset();
-    }
-    std::unique_ptr<vexor::test::ScopedEnv> tz;
+    // The C runtime's zone and ICU's default (which the repeated-hour test reads), restored afterwards.
+    vexor::test::ScopedTimeZone zone{"Europe/Berlin"};
 };
 
 TEST_F(PlaybackDstTest, TheHourButtonsShowOnlyInTheRepeatedHour)
