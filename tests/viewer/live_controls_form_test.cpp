@@ -130,6 +130,24 @@ TEST_F(LiveControlsTest, PresetButtonsGoToTheirTagAndSelectIt)
     EXPECT_EQ(presets, (std::vector<std::string>{"go 3", "go 3", "store 3"}));
 }
 
+TEST_F(LiveControlsTest, APresetIsSelectedOnlyWhileTheBoxCanBeSeen)
+{
+    QWidget window;
+    strip.setParent(&window);
+    strip.setPresets(kova::StringList(std::vector<std::string>{"Door", "Gate"}));
+    QComboBox* box = child<QComboBox>("cbPresets");
+    box->setCurrentIndex(0);
+    strip.selectPresetIndex(1);  // the window is hidden
+    EXPECT_EQ(box->currentIndex(), 0);
+    window.show();
+    strip.selectPresetIndex(1);
+    EXPECT_EQ(box->currentIndex(), 1);
+    strip.selectPresetIndex(2);
+    strip.selectPresetIndex(-1);
+    EXPECT_EQ(box->currentIndex(), 1);
+    strip.setParent(nullptr);
+}
+
 TEST_F(LiveControlsTest, TraceRecordTogglesItsTextAndSendsTheTraceNumber)
 {
     std::vector<std::string> traces;

@@ -236,6 +236,31 @@ TEST_F(ButtonPanelTest, ACachedCaptionSurvivesARebuild)
     EXPECT_EQ(ini.readString("L", "Panel.1.UserButtonCaption", ""), "Saved");
 }
 
+TEST_F(ButtonPanelTest, AnUnnamedCaptionShowsTheNameAndACopyTakesAllButTheMacro)
+{
+    TfoViewerPanelButton source(&container);
+    source.setName("Gate");
+    EXPECT_EQ(source.caption, "Gate");
+    source.setCaption("Open gate");
+    source.setName("Other");
+    EXPECT_EQ(source.caption, "Open gate");
+    source.setSubCaption(QStringLiteral("north"));
+    source.setAlignment(0);
+    source.setButtonType(2);
+    source.setFontColor(QColor(Qt::green));
+    source.setMacroUid(QStringLiteral("{m}"));
+
+    TfoViewerPanelButton copy(&container);
+    copy.assignFrom(source);
+    EXPECT_EQ(copy.caption, "Open gate");
+    EXPECT_EQ(copy.subCaption, QStringLiteral("north"));
+    EXPECT_EQ(copy.alignment, 0);
+    EXPECT_EQ(copy.buttonType, 2);
+    EXPECT_EQ(copy.fontColor, QColor(Qt::green));
+    EXPECT_EQ(copy.name, "Other");
+    EXPECT_TRUE(copy.macroUid.isEmpty());
+}
+
 TEST_F(ButtonPanelTest, CaptionsShowAsTypedNotAsMarkup)
 {
     TfoViewerPanelButton button(&container);

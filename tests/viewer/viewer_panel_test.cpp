@@ -322,6 +322,23 @@ TEST_F(ViewerPanelTest, ADoubleClickIsRelayedOutsideEditModeOnly)
     EXPECT_EQ(relay.doubleClicks, (std::vector<std::string>{"Cam 1 0 0"}));
 }
 
+TEST_F(ViewerPanelTest, MousePressedRunsThePressOnlyForAnUnselectedPanelAndAnnouncesItOnce)
+{
+    panel->setEditMode(true);
+    panel->alwaysSelectable = true;
+    int downs = 0;
+    QObject::connect(panel, &QCustomWidget::mouseDown, [&](Qt::MouseButton, int, int) { ++downs; });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(195, 145), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    panel->mousePressed(&press);
+    EXPECT_TRUE(panel->selected);
+    EXPECT_TRUE(panel->resizing);
+    EXPECT_EQ(downs, 1);
+    panel->resizing = false;
+    panel->mousePressed(&press);  // already selected: no second press handling
+    EXPECT_FALSE(panel->resizing);
+    EXPECT_EQ(downs, 2);
+}
+
 TEST_F(ViewerPanelTest, ResizingKeepsTheEditFrameOnePixelInside)
 {
     container.show();
