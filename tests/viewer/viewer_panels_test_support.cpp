@@ -1,0 +1,57 @@
+#include "tests/viewer/viewer_panels_test_support.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdlib>
+#include <vector>
+
+namespace panels_test {
+
+void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(position), QPointF(widget.mapToGlobal(position)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void sendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&widget, &event);
+}
+
+int overrideCursorDepth()
+{
+    std::vector<QCursor> popped;
+    while (const QCursor* cursor = QApplication::overrideCursor()) {
+        popped.push_back(*cursor);
+        QApplication::restoreOverrideCursor();
+    }
+    for (auto it = popped.rbegin(); it != popped.rend(); ++it) {
+        QApplication::setOverrideCursor(*it);
+    }
+    return static_cast<int>(popped.size());
+}
+
+void popAllOverrideCursors()
+{
+    while (QApplication::overrideCursor()) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+QString styleSheetText()
+{
+    const char* data = std::getenv("VEXOR_TEST_DATA");
+    QFile file(QString::fromUtf8(data ? data : "tests/data") + QStringLiteral("/../../resources/kova.css"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace panels_test

@@ -1,0 +1,24 @@
+// Shared pieces of the panel tests: mouse and key events delivered straight to a widget, the application's
+// override cursor stack, and the client's style sheet.
+#pragma once
+
+#include <QEvent>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace panels_test {
+
+// A mouse event at a local position; button is the one that changed, buttons those held afterwards.
+void sendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons);
+void sendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers);
+
+// How many override cursors are pushed (the stack is left as it was).
+int overrideCursorDepth();
+void popAllOverrideCursors();
+
+// The client's style sheet, resources/kova.css, as text.
+QString styleSheetText();
+
+}  // namespace panels_test
