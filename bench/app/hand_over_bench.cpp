@@ -120,7 +120,7 @@ void BM_HandOverPosterAndFilter(benchmark::State& state)
     setMessagePoster(nullptr);
     record.report(state, all);
 }
-BENCHMARK(BM_HandOverPosterAndFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandOverPosterAndFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The reference: Qt's own posting of a minimal event, taken in customEvent, no filter anywhere.
 class BenchTimedEvent : public QEvent {
@@ -158,7 +158,7 @@ void BM_BarePostEventToCustomEvent(benchmark::State& state)
     }
     record.report(state, all);
 }
-BENCHMARK(BM_BarePostEventToCustomEvent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePostEventToCustomEvent)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 class BenchPaintTarget : public QObject {
 public:
@@ -201,6 +201,12 @@ void BM_PaintEvents(benchmark::State& state)
     state.counters["ns_per_event"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPaints,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PaintEvents)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintEvents)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

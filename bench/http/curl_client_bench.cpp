@@ -208,7 +208,7 @@ void BM_CurlMultiLoop(benchmark::State& state)
 
 // The rounds run outside the benchmark's own timing loop (a warm-up round first); the counters are the
 // figures: the reported time per iteration means nothing here.
-BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(10);
-BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(10);
+BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(10)->MeasureProcessCPUTime();
+BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(10)->MeasureProcessCPUTime();
 
 }  // namespace

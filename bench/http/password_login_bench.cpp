@@ -121,7 +121,11 @@ void BM_BareLibcurlPost(benchmark::State& state)
     state.counters["failed"] = static_cast<double>(failed);
 }
 
-BENCHMARK(BM_DefaultAuthenticator)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BareLibcurlPost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DefaultAuthenticator)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_BareLibcurlPost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -154,7 +154,19 @@ void BM_PlainBeastEcho(benchmark::State& state)
     ws.close(beast::websocket::close_code::normal, ignored);
 }
 
-BENCHMARK(BM_WebsocketClientEcho)->Arg(0)->Arg(1)->ArgName("deflate")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainBeastEcho)->Arg(0)->Arg(1)->ArgName("deflate")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WebsocketClientEcho)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("deflate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainBeastEcho)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("deflate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -113,6 +113,10 @@ void BM_RtpReceiverAgainstFfmpeg(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RtpReceiverAgainstFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RtpReceiverAgainstFfmpeg)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();

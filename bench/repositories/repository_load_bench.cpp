@@ -68,7 +68,7 @@ void RepositoryReload(benchmark::State& state)
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(RepositoryReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RepositoryReload)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 size_t loadBenchAppend(char* data, size_t size, size_t count, void* target)
 {
@@ -108,7 +108,7 @@ void CurlAndJsonParse(benchmark::State& state)
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(CurlAndJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CurlAndJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -87,7 +87,7 @@ void SearchValuePaints(benchmark::State& state)
     state.counters["paints_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["once_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(SearchValuePaints)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SearchValuePaints)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 std::vector<std::unique_ptr<TDeviceSettings>> largeSiteDevices()
 {
@@ -140,7 +140,7 @@ void DeviceListFill(benchmark::State& state)
     state.counters["model_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["once_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(DeviceListFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeviceListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 }  // namespace
 

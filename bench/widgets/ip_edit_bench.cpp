@@ -75,7 +75,7 @@ void BM_IpEditKeystrokes(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
-BENCHMARK(BM_IpEditKeystrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IpEditKeystrokes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The reference: Qt's line edit with the field's own validator, checking acceptability once per change as
 // a form would.
@@ -97,6 +97,6 @@ void BM_BareLineEditKeystrokes(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
-BENCHMARK(BM_BareLineEditKeystrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLineEditKeystrokes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
