@@ -48,13 +48,15 @@ class Counter:
 
 
 class Program:
-    """How a benchmark program runs: repetitions, minimum time per repetition, extra arguments, whether it
-    needs a network namespace of its own, and benchmarks that must be the first thing a process runs (each
-    then runs alone, before the rest)."""
+    """How the benchmarks of one file, bench/<library>/<name>.cpp, run: repetitions, minimum time per
+    repetition, whether they need a network namespace of their own, and benchmarks that must be the first
+    thing a process runs (each then runs alone, before the rest). A library's files make one program,
+    "<library>_bench" (bench/CMakeLists.txt); each file's benchmarks run in a process of their own, picked
+    by the names its goals give."""
 
-    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=(), extra=()):
+    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=()):
         self.name, self.repetitions, self.min_time = name, repetitions, min_time
-        self.netns, self.alone, self.extra = netns, list(alone), list(extra)
+        self.netns, self.alone = netns, list(alone)
 
 
 PROGRAMS = [
@@ -65,9 +67,8 @@ PROGRAMS = [
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
-    Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32"],
-            extra=["--benchmark_filter=^(LiveChainCpu|LiveChainReferenceCpu|LiveChainLatency|LiveChainMemory|"
-                   "LiveChainTiles/)"]),
+    # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
+    Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32", "LiveChainMemory"]),
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
     Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
     Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
@@ -309,34 +310,61 @@ def selected_goals(pattern):
     return [g for g in GOALS if rx.search(g.program) or any(rx.search(n) for n in goal_names(g))]
 
 
-def run_program(build, program, goals, use_instructions, filtered):
-    """Runs one program; returns {normalised name: [repetition dicts]} and the run's notes."""
-    path = os.path.join(build, "bench", program.name)
+def executables():
+    """{benchmark file name: the program it is built into}: bench/<library>/<name>.cpp is in <library>_bench."""
+    found = {}
+    for library in sorted(os.listdir(os.path.join(ROOT, "bench"))):
+        folder = os.path.join(ROOT, "bench", library)
+        if os.path.isdir(folder):
+            for entry in os.listdir(folder):
+                if entry.endswith("_bench.cpp"):
+                    found[entry[:-len(".cpp")]] = library + "_bench"
+    return found
+
+
+def names_filter(names):
+    """A --benchmark_filter for every argument of the families of these names."""
+    families = sorted({re.escape(family(n)) for n in names})
+    return "^(" + "|".join(families) + ")(/|$)" if families else None
+
+
+def never_run(build, built_into):
+    """The benchmarks of the programs whose family no goal names (so no run picks them)."""
+    named = {}
+    for goal in GOALS:
+        if goal.program in built_into:
+            named.setdefault(built_into[goal.program], set()).update(family(n) for n in goal_names(goal))
+    found = []
+    for executable in sorted(set(built_into.values())):
+        path = os.path.join(build, "bench", executable)
+        if not os.access(path, os.X_OK):
+            continue
+        listed = subprocess.run([path, "--benchmark_list_tests=true"], capture_output=True, text=True, timeout=120,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.split()
+        families = sorted({family(normalise(name)) for name in listed} - named.get(executable, set()))
+        found += [f"{executable}: {f}" for f in families]
+    return found
+
+
+def run_program(build, program, executable, goals, use_instructions):
+    """Runs one file's benchmarks; returns {normalised name: [repetition dicts]} and the run's notes."""
+    path = os.path.join(build, "bench", executable)
     results, notes = {}, []
     if not os.access(path, os.X_OK):
-        return results, [f"{program.name}: not built"]
+        return results, [f"{program.name}: {executable} not built"]
     names = sorted({n for g in goals for n in goal_names(g)})
-    alone = [n for n in program.alone if n in names or not filtered]
-    rest_filter = None
-    if filtered:
-        families = sorted({re.escape(family(n)) for n in names if n not in alone})
-        rest_filter = "^(" + "|".join(families) + ")(/|$)" if families else None
-    # A benchmark that must be the first work of a process runs once, in a process of its own.
-    runs = [("^" + re.escape(n) + "(/|$)", 1) for n in alone]
-    if rest_filter is not None or not filtered:
-        runs.append((rest_filter, program.repetitions))
-    for bench_filter, repetitions in runs:
+    alone = [n for n in program.alone if n in names]
+    # A benchmark that must be the first work of a process runs once, in a process of its own; the rest of
+    # the file's benchmarks follow in one process.
+    runs = [(f"{program.name} {n} alone", "^" + re.escape(n) + "(/|$)", 1) for n in alone]
+    rest_filter = names_filter([n for n in names if n not in alone])
+    if rest_filter is not None:
+        runs.append((program.name, rest_filter, program.repetitions))
+    for label, bench_filter, repetitions in runs:
         out = os.path.join(build, "bench", f"{program.name}.report.json")
         command = [path, f"--benchmark_out={out}", "--benchmark_out_format=json", "--benchmark_format=console",
                    f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true",
-                   f"--benchmark_min_time={program.min_time}"] + program.extra
-        if bench_filter is not None:
-            command = [c for c in command if not c.startswith("--benchmark_filter=")]
-            command.append(f"--benchmark_filter={bench_filter}")
-        elif alone:
-            # The benchmarks that must come first in a process ran alone; the rest skip them.
-            if not any(c.startswith("--benchmark_filter=") for c in command):
-                command.append("--benchmark_filter=^(?!(" + "|".join(re.escape(a) for a in alone) + ")$)")
+                   f"--benchmark_min_time={program.min_time}", f"--benchmark_filter={bench_filter}"]
         if use_instructions:
             command.append("--benchmark_perf_counters=INSTRUCTIONS")
         if program.netns:
@@ -349,8 +377,7 @@ def run_program(build, program, goals, use_instructions, filtered):
             notes.append(f"{program.name}: timed out")
             continue
         elapsed = time.time() - started
-        notes.append(f"{program.name}{' ' + bench_filter if bench_filter and filtered is False else ''}: "
-                     f"{elapsed:.0f} s, load {load_before:.1f}-{load():.1f}")
+        notes.append(f"{label}: {elapsed:.0f} s, load {load_before:.1f}-{load():.1f}")
         if done.returncode != 0:
             tail = (done.stderr or done.stdout).strip().splitlines()[-3:]
             notes.append(f"{program.name}: exit {done.returncode}: {' | '.join(tail)}")
@@ -500,11 +527,14 @@ def main():
 
     goals = selected_goals(args.filter)
     programs = [p for p in PROGRAMS if any(g.program == p.name for g in goals)]
+    built_into = executables()
     if args.list_programs:
-        print("\n".join(p.name for p in programs))
+        print("\n".join(sorted({built_into[p.name] for p in programs if p.name in built_into})))
         return 0
     registered = {g.program for g in GOALS}
-    missing = [p.name for p in PROGRAMS if p.name not in registered]
+    described = {p.name for p in PROGRAMS}
+    missing = sorted(name for name in set(built_into) | described if name not in registered)
+    missing += sorted(f"{name} (how it runs: not in PROGRAMS)" for name in registered - described)
     use_instructions, why_not = instructions_available()
     started, loads = time.time(), [load()]
     uptime = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
@@ -512,14 +542,16 @@ def main():
     for program in programs:
         program_goals = [g for g in goals if g.program == program.name]
         print(f"== {program.name} (load {load():.1f})", file=sys.stderr, flush=True)
-        results[program.name], program_notes = run_program(args.build, program, program_goals, use_instructions,
-                                                           bool(args.filter))
+        results[program.name], program_notes = run_program(args.build, program, built_into.get(program.name, "?"),
+                                                           program_goals, use_instructions)
         notes += program_notes
         loads.append(load())
     rows = judge(goals, results, use_instructions)
     # Benchmarks that ran without a registered goal.
     covered = {(r["program"], n) for r in rows for n in (r["candidate"], r.get("reference")) if n}
     unregistered = sorted(f"{p}: {n}" for p, found in results.items() for n in found if (p, n) not in covered)
+    if not args.filter:
+        unregistered += never_run(args.build, built_into)
     if args.compare:
         compare(rows, args.compare)
     reached, cores_used, cores = tile_summary(results)

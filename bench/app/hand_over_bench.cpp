@@ -11,6 +11,8 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
 
+#include "bench/bench_application.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,20 +32,6 @@ namespace {
 constexpr int kBenchProducers = 4;
 constexpr int kBenchPostsEach = 25000;
 constexpr int kBenchTotal = kBenchProducers * kBenchPostsEach;
-
-QApplication& benchApplication()
-{
-    static QApplication* application = [] {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "hand_over_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
 
 int64_t benchNowNs()
 {
@@ -99,7 +87,7 @@ void benchRunProducers(Post post)
 
 void BM_HandOverPosterAndFilter(benchmark::State& state)
 {
-    QApplication& app = benchApplication();
+    QApplication& app = vexor::bench::application();
     QtMessagePoster poster;
     setMessagePoster(&poster);
     KovaEventFilter filter;
@@ -145,7 +133,7 @@ private:
 
 void BM_BarePostEventToCustomEvent(benchmark::State& state)
 {
-    benchApplication();
+    vexor::bench::application();
     LatencyRecord record;
     BenchReceiver receiver(record);
     std::vector<int64_t> all;
@@ -173,7 +161,7 @@ public:
 // 0: no filter; 1: the filter, automatic logout off; 2: the filter watching activity.
 void BM_PaintEvents(benchmark::State& state)
 {
-    QApplication& app = benchApplication();
+    QApplication& app = vexor::bench::application();
     const int mode = static_cast<int>(state.range(0));
     KovaEventFilter filter;
     int activity = 0;

@@ -166,5 +166,3 @@ void BM_BaselineReservedJoin(benchmark::State& state)
 BENCHMARK(BM_BaselineReservedJoin)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -292,5 +292,3 @@ void Join_reservedAppend(benchmark::State& state)
 BENCHMARK(Join_reservedAppend)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -4,7 +4,7 @@
 // connections alive. Counters: requests per second and the latency of a request (queued to completed),
 // p50 and p99, in microseconds.
 //
-// Needs /usr/sbin/lighttpd; run: build/bench/curl_client_bench
+// Needs /usr/sbin/lighttpd; run: build/bench/http_bench --benchmark_filter=Curl
 #include "bench/bench_lighttpd.h"
 #include "common/http/client/http_curl_client.h"
 

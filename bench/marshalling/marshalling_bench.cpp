@@ -216,5 +216,3 @@ void BM_NlohmannParseCollection(benchmark::State& state)
 BENCHMARK(BM_NlohmannParseCollection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

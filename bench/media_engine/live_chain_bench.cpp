@@ -595,5 +595,3 @@ BENCHMARK(LiveChainTilesCold)
     ->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -118,5 +118,3 @@ BENCHMARK(BM_RtpReceiverAgainstFfmpeg)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-
-BENCHMARK_MAIN();

@@ -339,5 +339,3 @@ BENCHMARK(BM_StandInBareAnswerRate)
     ->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

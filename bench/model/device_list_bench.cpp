@@ -181,5 +181,3 @@ void BM_PlainApply(benchmark::State& state)
 BENCHMARK(BM_PlainApply)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -96,5 +96,3 @@ void BM_MapFindStringCopy(benchmark::State& state)
 BENCHMARK(BM_MapFindStringCopy)->Iterations(kCalls)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

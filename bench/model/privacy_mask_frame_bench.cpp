@@ -141,5 +141,3 @@ void BM_ReferenceDecodeOne1080pH264Frame(benchmark::State& state)
 BENCHMARK(BM_ReferenceDecodeOne1080pH264Frame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

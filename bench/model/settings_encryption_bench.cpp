@@ -94,5 +94,3 @@ void BM_EncryptSameBytesInMemory(benchmark::State& state)
 BENCHMARK(BM_EncryptSameBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -80,5 +80,3 @@ void BM_ArchiverAlone(benchmark::State& state)
 BENCHMARK(BM_ArchiverAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -175,5 +175,3 @@ void BM_ReferenceStorageSave(benchmark::State& state)
 BENCHMARK(BM_ReferenceStorageSave)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -5,7 +5,7 @@
 // one kept-alive connection; the reference stops at the parsed document, so the ratio is the price of
 // typed records in a Qt model.
 //
-// Needs /usr/sbin/lighttpd; run: build/bench/repository_load_bench
+// Needs /usr/sbin/lighttpd; run: build/bench/repositories_bench
 #include "bench/bench_lighttpd.h"
 #include "common/http/client/http_curl_client.h"
 #include "common/repositories/repositories_openapi.h"
@@ -111,5 +111,3 @@ void CurlAndJsonParse(benchmark::State& state)
 BENCHMARK(CurlAndJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

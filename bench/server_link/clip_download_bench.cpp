@@ -130,5 +130,3 @@ void BM_BareClientSameChunks64MiB(benchmark::State& state)
 BENCHMARK(BM_BareClientSameChunks64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

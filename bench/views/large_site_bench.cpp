@@ -143,5 +143,3 @@ void DeviceListFill(benchmark::State& state)
 BENCHMARK(DeviceListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,8 @@
 #include "common/media/bitmap/frame_slot.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 
+#include "bench/bench_application.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,18 +24,6 @@ namespace {
 
 constexpr int kVideoBenchWidth = 1920;
 constexpr int kVideoBenchHeight = 1080;
-
-QApplication& videoBenchApplication()
-{
-    static int argc = 1;
-    static char name[] = "video_widget_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
 
 void fillVideoBenchFrame(vms_common::graphics::RyxBitmap& frame)
 {
@@ -82,7 +72,7 @@ struct VideoBenchSetup {
     // Runs the repaint the last frame queued, which paints it.
     void runQueuedRepaint() { QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall); }
 
-    QApplication& application = videoBenchApplication();  // Made before any widget.
+    QApplication& application = vexor::bench::application();  // Made before any widget.
     VideoWidget widget;
     std::unique_ptr<WinGDIOutput> output;
     vms_common::graphics::RyxBitmap frame;
@@ -113,7 +103,7 @@ struct BareBenchSetup {
     }
     int64_t frameBytes() const { return int64_t(frames[0]->stride(0)) * kVideoBenchHeight; }
 
-    QApplication& application = videoBenchApplication();  // Made before any widget.
+    QApplication& application = vexor::bench::application();  // Made before any widget.
     BareImageWidget widget;
     std::vector<std::unique_ptr<vms_common::graphics::RyxBitmap>> frames;
 };
