@@ -12,6 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 build=${VEXOR_BENCH_BUILD:-build-rel}
-mapfile -t programs < <(/usr/bin/python3 scripts/bench_report.py --list-programs "$@")
+# The configuration writes which program holds which benchmark file; then only those programs are built.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+mapfile -t programs < <(/usr/bin/python3 scripts/bench_report.py --build "$build" --list-programs "$@")
 VEXOR_BUILD_TARGETS="${programs[*]}" bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=Release >&2
 exec /usr/bin/python3 scripts/bench_report.py --build "$build" "$@"

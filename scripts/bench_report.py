@@ -51,8 +51,8 @@ class Program:
     """How the benchmarks of one file, bench/<library>/<name>.cpp, run: repetitions, minimum time per
     repetition, whether they need a network namespace of their own, and benchmarks that must be the first
     thing a process runs (each then runs alone, before the rest). A library's files make one program,
-    "<library>_bench" (bench/CMakeLists.txt); each file's benchmarks run in a process of their own, picked
-    by the names its goals give."""
+    "<library>_bench" (bench/CMakeLists.txt says which do not); each file's benchmarks run in a process of
+    their own, picked by the names its goals give."""
 
     def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=()):
         self.name, self.repetitions, self.min_time = name, repetitions, min_time
@@ -310,15 +310,18 @@ def selected_goals(pattern):
     return [g for g in GOALS if rx.search(g.program) or any(rx.search(n) for n in goal_names(g))]
 
 
-def executables():
-    """{benchmark file name: the program it is built into}: bench/<library>/<name>.cpp is in <library>_bench."""
+def executables(build):
+    """{benchmark file name: the program it is built into}, as the build folder's configuration wrote it
+    (bench/CMakeLists.txt: mostly one program per library)."""
     found = {}
-    for library in sorted(os.listdir(os.path.join(ROOT, "bench"))):
-        folder = os.path.join(ROOT, "bench", library)
-        if os.path.isdir(folder):
-            for entry in os.listdir(folder):
-                if entry.endswith("_bench.cpp"):
-                    found[entry[:-len(".cpp")]] = library + "_bench"
+    try:
+        with open(os.path.join(build, "bench", "bench-programs.txt")) as f:
+            for line in f:
+                if line.split():
+                    name, program = line.split()
+                    found[name] = program
+    except OSError:
+        pass
     return found
 
 
@@ -527,7 +530,7 @@ def main():
 
     goals = selected_goals(args.filter)
     programs = [p for p in PROGRAMS if any(g.program == p.name for g in goals)]
-    built_into = executables()
+    built_into = executables(args.build)
     if args.list_programs:
         print("\n".join(sorted({built_into[p.name] for p in programs if p.name in built_into})))
         return 0
