@@ -11,7 +11,7 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
 
-#include "bench/bench_application.h"
+#include "bench/bench_offscreen_app.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ void benchRunProducers(Post post)
 
 void BM_HandOverPosterAndFilter(benchmark::State& state)
 {
-    QApplication& app = vexor::bench::application();
+    QApplication& app = benchOffscreenApplication("hand_over_bench");
     QtMessagePoster poster;
     setMessagePoster(&poster);
     KovaEventFilter filter;
@@ -133,7 +133,7 @@ private:
 
 void BM_BarePostEventToCustomEvent(benchmark::State& state)
 {
-    vexor::bench::application();
+    benchOffscreenApplication("hand_over_bench");
     LatencyRecord record;
     BenchReceiver receiver(record);
     std::vector<int64_t> all;
@@ -161,7 +161,7 @@ public:
 // 0: no filter; 1: the filter, automatic logout off; 2: the filter watching activity.
 void BM_PaintEvents(benchmark::State& state)
 {
-    QApplication& app = vexor::bench::application();
+    QApplication& app = benchOffscreenApplication("hand_over_bench");
     const int mode = static_cast<int>(state.range(0));
     KovaEventFilter filter;
     int activity = 0;

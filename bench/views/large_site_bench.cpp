@@ -14,6 +14,8 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 
+#include "bench/bench_offscreen_app.h"
+
 #include <QCoreApplication>
 #include <QTranslator>
 
@@ -43,10 +45,7 @@ double largeSiteThreadSeconds()
 // The application and the catalogue the model's translator reads, once per process.
 void largeSiteCatalogue()
 {
-    static int argc = 1;
-    static char name[] = "large_site_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchOffscreenApplication("views_bench");
     static QTranslator catalogue;
     static const bool loaded =
         catalogue.load(QStringLiteral(VEXOR_LARGE_SITE_BENCH_QM)) && QCoreApplication::installTranslator(&catalogue);

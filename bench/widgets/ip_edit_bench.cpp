@@ -3,7 +3,7 @@
 // own editing. Each run types 10,010 keystrokes: an address and the backspaces that erase it, 455 times.
 #include "client/widgets/inputs/titled_line_edit.h"
 
-#include "bench/bench_application.h"
+#include "bench/bench_offscreen_app.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -49,7 +49,7 @@ void ipBenchType(QLineEdit* input, const std::vector<IpBenchKey>& keys)
 
 void BM_IpEditKeystrokes(benchmark::State& state)
 {
-    vexor::bench::application();
+    benchOffscreenApplication("widgets_bench");
     IpEdit field;
     field.show();
     int validSignals = 0;
@@ -69,7 +69,7 @@ BENCHMARK(BM_IpEditKeystrokes)->Unit(benchmark::kMillisecond)->MeasureProcessCPU
 // a form would.
 void BM_BareLineEditKeystrokes(benchmark::State& state)
 {
-    vexor::bench::application();
+    benchOffscreenApplication("widgets_bench");
     IpEdit source;  // only lends its validator
     QLineEdit input;
     input.setValidator(source.input()->validator());

@@ -7,7 +7,7 @@
 #include "common/media/bitmap/frame_slot.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 
-#include "bench/bench_application.h"
+#include "bench/bench_offscreen_app.h"
 
 #include <QApplication>
 #include <QImage>
@@ -72,7 +72,7 @@ struct VideoBenchSetup {
     // Runs the repaint the last frame queued, which paints it.
     void runQueuedRepaint() { QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall); }
 
-    QApplication& application = vexor::bench::application();  // Made before any widget.
+    QApplication& application = benchOffscreenApplication("widgets_bench");  // Made before any widget.
     VideoWidget widget;
     std::unique_ptr<WinGDIOutput> output;
     vms_common::graphics::RyxBitmap frame;
@@ -103,7 +103,7 @@ struct BareBenchSetup {
     }
     int64_t frameBytes() const { return int64_t(frames[0]->stride(0)) * kVideoBenchHeight; }
 
-    QApplication& application = vexor::bench::application();  // Made before any widget.
+    QApplication& application = benchOffscreenApplication("widgets_bench");  // Made before any widget.
     BareImageWidget widget;
     std::vector<std::unique_ptr<vms_common::graphics::RyxBitmap>> frames;
 };
