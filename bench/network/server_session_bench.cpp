@@ -283,8 +283,7 @@ struct FanOut {
         std::filesystem::copy_file(folder + "/server.key", folder + "/private.key");
         const uint16_t port = vexor::test::freeLoopbackPort();
         server = std::make_unique<network::TKovaTcpServer>(port);
-        std::atomic<int> connected{0};
-        server->connectionCallback = [&connected](network::TBeastTcpClient*, bool up) {
+        server->connectionCallback = [this](network::TBeastTcpClient*, bool up) {
             connected += up ? 1 : 0;
             return true;
         };
@@ -295,7 +294,17 @@ struct FanOut {
             auto stream =
                 std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(context, clientContext);
             boost::system::error_code error;
-            stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+            // The server takes at most kConnectionsPerAddress connections from one address: each group of
+            // clients comes from a loopback address of its own (127.0.0.2, 127.0.0.3...).
+            const auto from = boost::asio::ip::address_v4(
+                0x7F000002u + static_cast<uint32_t>(i / network::TKovaTcpServer::kConnectionsPerAddress));
+            stream->next_layer().open(boost::asio::ip::tcp::v4(), error);
+            if (!error) {
+                stream->next_layer().bind({from, 0}, error);
+            }
+            if (!error) {
+                stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+            }
             stream->handshake(boost::asio::ssl::stream_base::client, error);
             ok = !error;
             streams.push_back(std::move(stream));
@@ -332,6 +341,8 @@ struct FanOut {
     }
 
     bool ok = false;
+    // Connections the server has taken (its callback runs on the server's threads until it stops).
+    std::atomic<int> connected{0};
     std::string folder;
     std::unique_ptr<network::TKovaTcpServer> server;
     boost::asio::io_context context;
