@@ -11,6 +11,8 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
 
+#include "bench/bench_offscreen_app.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -30,20 +32,6 @@ namespace {
 constexpr int kBenchProducers = 4;
 constexpr int kBenchPostsEach = 25000;
 constexpr int kBenchTotal = kBenchProducers * kBenchPostsEach;
-
-QApplication& benchApplication()
-{
-    static QApplication* application = [] {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "hand_over_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
 
 int64_t benchNowNs()
 {
@@ -99,7 +87,7 @@ void benchRunProducers(Post post)
 
 void BM_HandOverPosterAndFilter(benchmark::State& state)
 {
-    QApplication& app = benchApplication();
+    QApplication& app = benchOffscreenApplication("hand_over_bench");
     QtMessagePoster poster;
     setMessagePoster(&poster);
     KovaEventFilter filter;
@@ -120,7 +108,7 @@ void BM_HandOverPosterAndFilter(benchmark::State& state)
     setMessagePoster(nullptr);
     record.report(state, all);
 }
-BENCHMARK(BM_HandOverPosterAndFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandOverPosterAndFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The reference: Qt's own posting of a minimal event, taken in customEvent, no filter anywhere.
 class BenchTimedEvent : public QEvent {
@@ -145,7 +133,7 @@ private:
 
 void BM_BarePostEventToCustomEvent(benchmark::State& state)
 {
-    benchApplication();
+    benchOffscreenApplication("hand_over_bench");
     LatencyRecord record;
     BenchReceiver receiver(record);
     std::vector<int64_t> all;
@@ -158,7 +146,7 @@ void BM_BarePostEventToCustomEvent(benchmark::State& state)
     }
     record.report(state, all);
 }
-BENCHMARK(BM_BarePostEventToCustomEvent)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BarePostEventToCustomEvent)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 class BenchPaintTarget : public QObject {
 public:
@@ -173,7 +161,7 @@ public:
 // 0: no filter; 1: the filter, automatic logout off; 2: the filter watching activity.
 void BM_PaintEvents(benchmark::State& state)
 {
-    QApplication& app = benchApplication();
+    QApplication& app = benchOffscreenApplication("hand_over_bench");
     const int mode = static_cast<int>(state.range(0));
     KovaEventFilter filter;
     int activity = 0;
@@ -201,6 +189,12 @@ void BM_PaintEvents(benchmark::State& state)
     state.counters["ns_per_event"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPaints,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PaintEvents)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintEvents)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

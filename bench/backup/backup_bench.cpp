@@ -199,5 +199,9 @@ void BM_BareTransferAndArchiver(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_SystemBackup)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareTransferAndArchiver)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SystemBackup)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_BareTransferAndArchiver)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

@@ -23,7 +23,7 @@ void BM_TDateTimeFormat(benchmark::State& state)
         benchmark::DoNotOptimize(text.data());
     }
 }
-BENCHMARK(BM_TDateTimeFormat);
+BENCHMARK(BM_TDateTimeFormat)->MeasureProcessCPUTime();
 
 void BM_GmtimeSnprintf(benchmark::State& state)
 {
@@ -39,6 +39,6 @@ void BM_GmtimeSnprintf(benchmark::State& state)
         benchmark::DoNotOptimize(text.data());
     }
 }
-BENCHMARK(BM_GmtimeSnprintf);
+BENCHMARK(BM_GmtimeSnprintf)->MeasureProcessCPUTime();
 
 }  // namespace

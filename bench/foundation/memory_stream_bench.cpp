@@ -27,7 +27,7 @@ void BM_StreamWriteInt32(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * count * 4);
 }
-BENCHMARK(BM_StreamWriteInt32)->Arg(1024);
+BENCHMARK(BM_StreamWriteInt32)->Arg(1024)->MeasureProcessCPUTime();
 
 void BM_VectorWriteInt32(benchmark::State& state)
 {
@@ -44,7 +44,7 @@ void BM_VectorWriteInt32(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * count * 4);
 }
-BENCHMARK(BM_VectorWriteInt32)->Arg(1024);
+BENCHMARK(BM_VectorWriteInt32)->Arg(1024)->MeasureProcessCPUTime();
 
 // 1500-byte payloads (one network packet each), 64 of them per emptied buffer.
 void BM_StreamWritePayload(benchmark::State& state)
@@ -60,7 +60,7 @@ void BM_StreamWritePayload(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * 64 * 1500);
 }
-BENCHMARK(BM_StreamWritePayload);
+BENCHMARK(BM_StreamWritePayload)->MeasureProcessCPUTime();
 
 void BM_VectorWritePayload(benchmark::State& state)
 {
@@ -75,7 +75,7 @@ void BM_VectorWritePayload(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * 64 * 1500);
 }
-BENCHMARK(BM_VectorWritePayload);
+BENCHMARK(BM_VectorWritePayload)->MeasureProcessCPUTime();
 
 // A fresh buffer filled to N MB in 64 KB pieces.
 void BM_StreamGrowth(benchmark::State& state)
@@ -91,7 +91,7 @@ void BM_StreamGrowth(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * total);
 }
-BENCHMARK(BM_StreamGrowth)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamGrowth)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_VectorGrowth(benchmark::State& state)
 {
@@ -106,7 +106,7 @@ void BM_VectorGrowth(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * total);
 }
-BENCHMARK(BM_VectorGrowth)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorGrowth)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // 4 MB of Annex B data: NAL units of 200 to 3000 random bytes, each behind a 3- or 4-byte start code.
 const std::string& annexB()
@@ -163,7 +163,7 @@ void BM_FindStartCodes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
     state.counters["codes"] = static_cast<double>(positions.size());
 }
-BENCHMARK(BM_FindStartCodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindStartCodes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_MemmemStartCodes(benchmark::State& state)
 {
@@ -176,6 +176,6 @@ void BM_MemmemStartCodes(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(data.size()));
 }
-BENCHMARK(BM_MemmemStartCodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemStartCodes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

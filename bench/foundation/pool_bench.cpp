@@ -66,9 +66,9 @@ void BM_PoolStream(benchmark::State& state)
         reportAllocations(state, before);
     }
 }
-BENCHMARK_TEMPLATE(BM_PoolStream, StreamPool)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_PoolStream, FunctionStreamPool)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK_TEMPLATE(BM_PoolStream, UnlockedStreamPool)->Threads(1);
+BENCHMARK_TEMPLATE(BM_PoolStream, StreamPool)->Threads(1)->Threads(8)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_TEMPLATE(BM_PoolStream, FunctionStreamPool)->Threads(1)->Threads(8)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK_TEMPLATE(BM_PoolStream, UnlockedStreamPool)->Threads(1)->MeasureProcessCPUTime();
 
 void BM_NewDeleteStream(benchmark::State& state)
 {
@@ -82,7 +82,7 @@ void BM_NewDeleteStream(benchmark::State& state)
         reportAllocations(state, before);
     }
 }
-BENCHMARK(BM_NewDeleteStream)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_NewDeleteStream)->Threads(1)->Threads(8)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PoolSmallRecord(benchmark::State& state)
 {
@@ -98,7 +98,7 @@ void BM_PoolSmallRecord(benchmark::State& state)
         reportAllocations(state, before);
     }
 }
-BENCHMARK(BM_PoolSmallRecord)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_PoolSmallRecord)->Threads(1)->Threads(8)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_NewDeleteSmallRecord(benchmark::State& state)
 {
@@ -108,6 +108,6 @@ void BM_NewDeleteSmallRecord(benchmark::State& state)
         benchmark::DoNotOptimize(record.get());
     }
 }
-BENCHMARK(BM_NewDeleteSmallRecord)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_NewDeleteSmallRecord)->Threads(1)->Threads(8)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

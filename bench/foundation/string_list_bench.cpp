@@ -62,7 +62,7 @@ void BM_StringListSetText(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_StringListSetText);
+BENCHMARK(BM_StringListSetText)->MeasureProcessCPUTime();
 
 void BM_BaselineSplitLines(benchmark::State& state)
 {
@@ -73,7 +73,7 @@ void BM_BaselineSplitLines(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_BaselineSplitLines);
+BENCHMARK(BM_BaselineSplitLines)->MeasureProcessCPUTime();
 
 void BM_StringListSplitDelimited(benchmark::State& state)
 {
@@ -85,7 +85,7 @@ void BM_StringListSplitDelimited(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_StringListSplitDelimited);
+BENCHMARK(BM_StringListSplitDelimited)->MeasureProcessCPUTime();
 
 void BM_BaselineSplitDelimited(benchmark::State& state)
 {
@@ -96,7 +96,7 @@ void BM_BaselineSplitDelimited(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_BaselineSplitDelimited);
+BENCHMARK(BM_BaselineSplitDelimited)->MeasureProcessCPUTime();
 
 void BM_StringListGetText(benchmark::State& state)
 {
@@ -108,7 +108,7 @@ void BM_StringListGetText(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * crlfText().size()));
 }
-BENCHMARK(BM_StringListGetText);
+BENCHMARK(BM_StringListGetText)->MeasureProcessCPUTime();
 
 // The best a caller can do by hand: one reservation, then appends.
 void BM_BaselineReservedAppendLines(benchmark::State& state)
@@ -129,7 +129,7 @@ void BM_BaselineReservedAppendLines(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * crlfText().size()));
 }
-BENCHMARK(BM_BaselineReservedAppendLines);
+BENCHMARK(BM_BaselineReservedAppendLines)->MeasureProcessCPUTime();
 
 void BM_StringListJoin(benchmark::State& state)
 {
@@ -141,7 +141,7 @@ void BM_StringListJoin(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * commaText().size()));
 }
-BENCHMARK(BM_StringListJoin);
+BENCHMARK(BM_StringListJoin)->MeasureProcessCPUTime();
 
 void BM_BaselineReservedJoin(benchmark::State& state)
 {
@@ -163,8 +163,6 @@ void BM_BaselineReservedJoin(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * commaText().size()));
 }
-BENCHMARK(BM_BaselineReservedJoin);
+BENCHMARK(BM_BaselineReservedJoin)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -92,7 +92,7 @@ void IntToText_kova(benchmark::State& state)
 {
     eachItem(state, sampleInts(), [](const auto& v) { benchmark::DoNotOptimize(kova::intToStr(v)); });
 }
-BENCHMARK(IntToText_kova);
+BENCHMARK(IntToText_kova)->MeasureProcessCPUTime();
 
 void IntToText_toChars(benchmark::State& state)
 {
@@ -102,7 +102,7 @@ void IntToText_toChars(benchmark::State& state)
         benchmark::DoNotOptimize(std::string(buffer, end));
     });
 }
-BENCHMARK(IntToText_toChars);
+BENCHMARK(IntToText_toChars)->MeasureProcessCPUTime();
 
 // --- text to int ------------------------------------------------------------------------------------------
 
@@ -110,7 +110,7 @@ void TextToInt_kova(benchmark::State& state)
 {
     eachItem(state, sampleIntTexts(), [](const auto& t) { benchmark::DoNotOptimize(kova::strToIntDef(t, 0)); });
 }
-BENCHMARK(TextToInt_kova);
+BENCHMARK(TextToInt_kova)->MeasureProcessCPUTime();
 
 void TextToInt_fromChars(benchmark::State& state)
 {
@@ -122,7 +122,7 @@ void TextToInt_fromChars(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     });
 }
-BENCHMARK(TextToInt_fromChars);
+BENCHMARK(TextToInt_fromChars)->MeasureProcessCPUTime();
 
 // --- double to text ---------------------------------------------------------------------------------------
 
@@ -130,13 +130,13 @@ void DoubleToText_kova(benchmark::State& state)
 {
     eachItem(state, sampleDoubles(), [](const auto& v) { benchmark::DoNotOptimize(kova::doubleToStr(v)); });
 }
-BENCHMARK(DoubleToText_kova);
+BENCHMARK(DoubleToText_kova)->MeasureProcessCPUTime();
 
 void DoubleToText_kovaFormat(benchmark::State& state)
 {
     eachItem(state, sampleDoubles(), [](const auto& v) { benchmark::DoNotOptimize(kova::format("%.14f", v)); });
 }
-BENCHMARK(DoubleToText_kovaFormat);
+BENCHMARK(DoubleToText_kovaFormat)->MeasureProcessCPUTime();
 
 void DoubleToText_toChars(benchmark::State& state)
 {
@@ -146,7 +146,7 @@ void DoubleToText_toChars(benchmark::State& state)
         benchmark::DoNotOptimize(std::string(buffer, end));
     });
 }
-BENCHMARK(DoubleToText_toChars);
+BENCHMARK(DoubleToText_toChars)->MeasureProcessCPUTime();
 
 void DoubleToText_snprintf(benchmark::State& state)
 {
@@ -156,7 +156,7 @@ void DoubleToText_snprintf(benchmark::State& state)
         benchmark::DoNotOptimize(std::string(buffer, static_cast<size_t>(n)));
     });
 }
-BENCHMARK(DoubleToText_snprintf);
+BENCHMARK(DoubleToText_snprintf)->MeasureProcessCPUTime();
 
 // --- text to double ---------------------------------------------------------------------------------------
 
@@ -164,7 +164,7 @@ void TextToDouble_kova(benchmark::State& state)
 {
     eachItem(state, sampleDoubleTexts(), [](const auto& t) { benchmark::DoNotOptimize(kova::strToDoubleDef(t, 0.0)); });
 }
-BENCHMARK(TextToDouble_kova);
+BENCHMARK(TextToDouble_kova)->MeasureProcessCPUTime();
 
 void TextToDouble_fromChars(benchmark::State& state)
 {
@@ -176,7 +176,7 @@ void TextToDouble_fromChars(benchmark::State& state)
         benchmark::DoNotOptimize(value);
     });
 }
-BENCHMARK(TextToDouble_fromChars);
+BENCHMARK(TextToDouble_fromChars)->MeasureProcessCPUTime();
 
 // --- lower case -------------------------------------------------------------------------------------------
 
@@ -188,7 +188,7 @@ void LowerCase_kova(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(LowerCase_kova);
+BENCHMARK(LowerCase_kova)->MeasureProcessCPUTime();
 
 // ASCII only, as every case fold of the program's own texts.
 const std::array<char, 256>& asciiLowerTable()
@@ -216,7 +216,7 @@ void LowerCase_asciiTable(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(LowerCase_asciiTable);
+BENCHMARK(LowerCase_asciiTable)->MeasureProcessCPUTime();
 
 // --- split and join ---------------------------------------------------------------------------------------
 
@@ -228,7 +228,7 @@ void Split_kova(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(Split_kova);
+BENCHMARK(Split_kova)->MeasureProcessCPUTime();
 
 void Split_kovaViews(benchmark::State& state)
 {
@@ -238,7 +238,7 @@ void Split_kovaViews(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(Split_kovaViews);
+BENCHMARK(Split_kovaViews)->MeasureProcessCPUTime();
 
 void Split_findLoop(benchmark::State& state)
 {
@@ -256,7 +256,7 @@ void Split_findLoop(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(line.size()));
 }
-BENCHMARK(Split_findLoop);
+BENCHMARK(Split_findLoop)->MeasureProcessCPUTime();
 
 void Join_kova(benchmark::State& state)
 {
@@ -266,7 +266,7 @@ void Join_kova(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pieces.size()));
 }
-BENCHMARK(Join_kova);
+BENCHMARK(Join_kova)->MeasureProcessCPUTime();
 
 void Join_reservedAppend(benchmark::State& state)
 {
@@ -289,8 +289,6 @@ void Join_reservedAppend(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pieces.size()));
 }
-BENCHMARK(Join_reservedAppend);
+BENCHMARK(Join_reservedAppend)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

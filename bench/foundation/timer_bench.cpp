@@ -120,5 +120,15 @@ void BM_BareSteadyTimerLateness(benchmark::State& state)
 }  // namespace
 
 // 50 ms period, 100 ticks (5 s) per run.
-BENCHMARK(BM_RyxTimerLateness)->Args({50, 100})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSteadyTimerLateness)->Args({50, 100})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RyxTimerLateness)
+    ->Args({50, 100})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_BareSteadyTimerLateness)
+    ->Args({50, 100})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();

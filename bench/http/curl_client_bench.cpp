@@ -4,7 +4,7 @@
 // connections alive. Counters: requests per second and the latency of a request (queued to completed),
 // p50 and p99, in microseconds.
 //
-// Needs /usr/sbin/lighttpd; run: build/bench/curl_client_bench
+// Needs /usr/sbin/lighttpd; run: build/bench/http_bench --benchmark_filter=Curl
 #include "bench/bench_lighttpd.h"
 #include "common/http/client/http_curl_client.h"
 
@@ -208,7 +208,7 @@ void BM_CurlMultiLoop(benchmark::State& state)
 
 // The rounds run outside the benchmark's own timing loop (a warm-up round first); the counters are the
 // figures: the reported time per iteration means nothing here.
-BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(10);
-BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(10);
+BENCHMARK(BM_CurlClient)->Arg(1)->Arg(32)->Iterations(10)->MeasureProcessCPUTime();
+BENCHMARK(BM_CurlMultiLoop)->Arg(1)->Arg(32)->Iterations(10)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -5,7 +5,8 @@
 // default system bundle plus the test authority, added in its TLS context callback), the reply kept
 // unparsed. Both pay for reading the system's certificate bundle once per login.
 //
-// Needs /usr/bin/python3 with python3-aiohttp and openssl; run: build/bench/password_login_bench
+// Needs /usr/bin/python3 with python3-aiohttp and openssl; run:
+// build/bench/http_bench --benchmark_filter="BM_DefaultAuthenticator|BM_BareLibcurlPost"
 #include "common/http/auth/http_default_authenticator.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
@@ -121,7 +122,11 @@ void BM_BareLibcurlPost(benchmark::State& state)
     state.counters["failed"] = static_cast<double>(failed);
 }
 
-BENCHMARK(BM_DefaultAuthenticator)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BareLibcurlPost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DefaultAuthenticator)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_BareLibcurlPost)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

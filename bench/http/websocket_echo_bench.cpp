@@ -4,7 +4,7 @@
 // messages back to back from one buffer and reads the echoes on one io_context thread. Both keep every
 // message in flight at once; the time ends when the last echo has arrived.
 //
-// Run: build/bench/websocket_echo_bench
+// Run: build/bench/http_bench --benchmark_filter=Echo
 #include "common/http/websocket/websocket_client.h"
 #include "tests/peers/ws_peers.h"
 
@@ -154,7 +154,19 @@ void BM_PlainBeastEcho(benchmark::State& state)
     ws.close(beast::websocket::close_code::normal, ignored);
 }
 
-BENCHMARK(BM_WebsocketClientEcho)->Arg(0)->Arg(1)->ArgName("deflate")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainBeastEcho)->Arg(0)->Arg(1)->ArgName("deflate")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WebsocketClientEcho)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("deflate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_PlainBeastEcho)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("deflate")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

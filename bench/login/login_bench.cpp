@@ -124,7 +124,7 @@ void ActivityPerInputEvent(benchmark::State& state)
     state.counters["candidate_ns"] = candidate * 1e9 / events;
     state.counters["reference_ns"] = reference * 1e9 / events;
 }
-BENCHMARK(ActivityPerInputEvent)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ActivityPerInputEvent)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
 
 // ---- Window login to code 1
 
@@ -278,7 +278,7 @@ void WindowLoginToCode1(benchmark::State& state)
     state.counters["failed"] = static_cast<double>(failed);
     site.link.stop();
 }
-BENCHMARK(WindowLoginToCode1)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(WindowLoginToCode1)->Unit(benchmark::kMillisecond)->Iterations(50)->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -81,7 +81,7 @@ void CalendarMonthView(benchmark::State& state)
     }
     state.counters["marked"] = marked;
 }
-BENCHMARK(CalendarMonthView);
+BENCHMARK(CalendarMonthView)->MeasureProcessCPUTime();
 
 // Worst case for the view: no day has an event, so every event is tested on every day.
 void CalendarMonthViewNoMatch(benchmark::State& state)
@@ -100,7 +100,7 @@ void CalendarMonthViewNoMatch(benchmark::State& state)
         benchmark::DoNotOptimize(marked);
     }
 }
-BENCHMARK(CalendarMonthViewNoMatch);
+BENCHMARK(CalendarMonthViewNoMatch)->MeasureProcessCPUTime();
 
 // Long events: 500 events whose spans of `years` end just before the view (every frequency; the
 // recurrences of most ended before the view too, so they occur on none of its days and each test looks
@@ -154,13 +154,19 @@ void CalendarLongEvents(benchmark::State& state)
     }
     state.counters["marked"] = marked;
 }
-BENCHMARK_TEMPLATE(CalendarLongEvents, false)->Name("CalendarLongEventsDirect")->Arg(1)->Arg(10)->Arg(50);
+BENCHMARK_TEMPLATE(CalendarLongEvents, false)
+    ->Name("CalendarLongEventsDirect")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->MeasureProcessCPUTime();
 BENCHMARK_TEMPLATE(CalendarLongEvents, true)
     ->Name("CalendarLongEventsWalk")
     ->Arg(1)
     ->Arg(10)
     ->Arg(50)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void DecodeDatePerDayAndEvent(benchmark::State& state)
 {
@@ -178,6 +184,6 @@ void DecodeDatePerDayAndEvent(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(DecodeDatePerDayAndEvent);
+BENCHMARK(DecodeDatePerDayAndEvent)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -44,7 +44,7 @@ void SignalGuiListInsertAndTrim(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSignalBenchCount);
 }
-BENCHMARK(SignalGuiListInsertAndTrim)->Unit(benchmark::kMillisecond);
+BENCHMARK(SignalGuiListInsertAndTrim)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void SortedVectorUpperBoundReference(benchmark::State& state)
 {
@@ -66,6 +66,6 @@ void SortedVectorUpperBoundReference(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kSignalBenchCount);
 }
-BENCHMARK(SortedVectorUpperBoundReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortedVectorUpperBoundReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

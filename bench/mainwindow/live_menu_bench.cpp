@@ -137,7 +137,7 @@ void LiveMenuOpen(benchmark::State& state)
     state.counters["menu_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["qt_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(LiveMenuOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(LiveMenuOpen)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
 
 void ClipProgressChanges(benchmark::State& state)
 {
@@ -207,6 +207,6 @@ void ClipProgressChanges(benchmark::State& state)
     state.counters["view_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["qt_ms"] = referenceTime * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(ClipProgressChanges)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ClipProgressChanges)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 }  // namespace

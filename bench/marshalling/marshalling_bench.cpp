@@ -57,7 +57,7 @@ void BM_RecordsSerialize(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_RecordsSerialize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsSerialize)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Records to a JSON value, then dumped.
 void BM_RecordsToValueDumped(benchmark::State& state)
@@ -69,7 +69,7 @@ void BM_RecordsToValueDumped(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_RecordsToValueDumped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsToValueDumped)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_RecordsToValue(benchmark::State& state)
 {
@@ -80,7 +80,7 @@ void BM_RecordsToValue(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_RecordsToValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsToValue)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_NlohmannDump(benchmark::State& state)
 {
@@ -91,7 +91,7 @@ void BM_NlohmannDump(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannDump)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_RecordsParse(benchmark::State& state)
 {
@@ -102,7 +102,7 @@ void BM_RecordsParse(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_RecordsParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_NlohmannParse(benchmark::State& state)
 {
@@ -113,7 +113,7 @@ void BM_NlohmannParse(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Data dictionary: a collection body of 10,000 edge servers.
 std::string edgeCollection()
@@ -144,7 +144,7 @@ void BM_DataDictReadCollection(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_DataDictReadCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataDictReadCollection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_DataDictWriteEach(benchmark::State& state)
 {
@@ -159,7 +159,7 @@ void BM_DataDictWriteEach(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_DataDictWriteEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataDictWriteEach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Reference of BM_DataDictWriteEach: the same request body (the members that are not read-only) built
 // with the library's own calls from the fields, dumped, and placed into the body.
@@ -202,7 +202,7 @@ void BM_NlohmannWriteEach(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_NlohmannWriteEach)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannWriteEach)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_NlohmannParseCollection(benchmark::State& state)
 {
@@ -213,8 +213,6 @@ void BM_NlohmannParseCollection(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
-BENCHMARK(BM_NlohmannParseCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NlohmannParseCollection)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -188,7 +188,7 @@ void BM_RtpMemcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.bytes.size()));
 }
-BENCHMARK(BM_RtpMemcpy);
+BENCHMARK(BM_RtpMemcpy)->MeasureProcessCPUTime();
 
 // One pass is one connection start: reset, then every packet of the stream.
 void rtpBenchParse(benchmark::State& state, bool reordered)
@@ -245,12 +245,12 @@ void BM_RtpParserH264(benchmark::State& state)
 {
     rtpBenchParse(state, false);
 }
-BENCHMARK(BM_RtpParserH264)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtpParserH264)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_RtpParserH264Reordered(benchmark::State& state)
 {
     rtpBenchParse(state, true);
 }
-BENCHMARK(BM_RtpParserH264Reordered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtpParserH264Reordered)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

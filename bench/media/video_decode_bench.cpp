@@ -178,7 +178,11 @@ void BM_VexorDecodeToBgr24(benchmark::State& state)
     state.counters["ffmpeg_cpu_s"] = theirs;
     state.counters["ratio_vs_ffmpeg"] = theirs > 0 ? ours / theirs : 0;
 }
-BENCHMARK(BM_VexorDecodeToBgr24)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VexorDecodeToBgr24)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 void BM_FfmpegDecodeToBgr24(benchmark::State& state)
 {
@@ -195,6 +199,10 @@ void BM_FfmpegDecodeToBgr24(benchmark::State& state)
         state.SetIterationTime(used);
     }
 }
-BENCHMARK(BM_FfmpegDecodeToBgr24)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegDecodeToBgr24)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

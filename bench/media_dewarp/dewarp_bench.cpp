@@ -51,7 +51,7 @@ void BM_DewarpCachedMaps(benchmark::State& state)
     }
     state.counters["map_builds"] = dewarper.mapComputations();
 }
-BENCHMARK(BM_DewarpCachedMaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DewarpCachedMaps)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_CvRemapNearest(benchmark::State& state)
 {
@@ -75,7 +75,7 @@ void BM_CvRemapNearest(benchmark::State& state)
         benchmark::DoNotOptimize(dst.data);
     }
 }
-BENCHMARK(BM_CvRemapNearest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvRemapNearest)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void dewarpBenchRebuild(benchmark::State& state, DewarpMapPrecision precision)
 {
@@ -99,12 +99,12 @@ void BM_DewarpMapRebuildVector(benchmark::State& state)
 {
     dewarpBenchRebuild(state, DewarpMapPrecision::Vector);
 }
-BENCHMARK(BM_DewarpMapRebuildVector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DewarpMapRebuildVector)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_DewarpMapRebuildScalar(benchmark::State& state)
 {
     dewarpBenchRebuild(state, DewarpMapPrecision::ScalarReference);
 }
-BENCHMARK(BM_DewarpMapRebuildScalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DewarpMapRebuildScalar)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

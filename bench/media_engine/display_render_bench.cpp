@@ -207,4 +207,4 @@ void DisplayRenderAgainstSwsScale(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(DisplayRenderAgainstSwsScale)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(DisplayRenderAgainstSwsScale)->Unit(benchmark::kMillisecond)->MinTime(3.0)->MeasureProcessCPUTime();

@@ -1,26 +1,31 @@
-// The live chain (decode, privacy step, render, output) on a 1080p25 H.264 clip made by ffmpeg, each step
-// on its strand of an engine pool, one 640x360 panel:
+// The live chain (decode, privacy step, render, output) on a 1080p25 H.264 clip of 250 frames made by
+// ffmpeg, each step on its strand of an engine pool, one 640x360 panel. Goals are registered in
+// scripts/bench_report.py, which runs each benchmark beside its reference.
 //
-// - LiveChainCpu: CPU time of the whole process per displayed frame (all steps, all threads) against
-//   `ffmpeg -threads 1` decoding the same clip and scaling it bilinearly to 640x360 BGR24 (its CPU time per
-//   frame, measured with wait4). Counter "ratio" = ours / ffmpeg's; goal at most 1.10.
+// - LiveChainCpu: the whole clip through a new viewer's chain, in the CPU time of the whole process (all
+//   steps, all threads); LiveChainReferenceCpu: the same frames decoded by libavcodec on one thread and
+//   scaled bilinearly to 640x360 BGR24 with sws_scale, frame for frame, in the same process and timed the
+//   same way. Goal: at most 1.05 times the reference.
 // - LiveChainLatency: from handing a picture to the chain to its bitmap at the output, one frame at a time;
-//   goal at most 40 ms.
+//   goal: median at most 10 ms, p99 at most 40 ms, also with the machine otherwise busy.
 // - LiveChainMemory: resident memory added per live viewer of the 1080p stream (8 viewers, each with its
 //   own decoders, pools and panel, warmed up with a group of pictures); goal at most 25 MB.
 // - LiveChainTiles/N: N viewers of the 1080p stream, each into its own 320x180 tile, fed in real time
-//   (25 pictures a second each, as a wall of cameras) for 4 s after a second of warm-up on a pool of one thread per core the
-//   process may use. Counters: frames dropped, the share of fed frames shown, frames shown per second per
-//   tile, CPU per shown frame, and the share of its threads' time spent waiting for a core with the cores
-//   the process got (the other counters are the machine's load, not the chain's, when that share is high).
-//   Goal: 32 tiles without a dropped frame on 8 cores.
-// - LiveChainTilesCold/N: the same wall without the warm-up, counted from the first picture. It means what
-//   it says only as the first thing a process runs: `--benchmark_filter=LiveChainTilesCold/32` alone.
-//   Goal: at least 90% of the fed frames shown at 32 tiles.
+//   (25 pictures a second each, as a wall of cameras) for 4 s after a second of warm-up on a pool of one
+//   thread per core the process may use. Counters: frames dropped, the share of fed frames shown, frames
+//   shown per second per tile, CPU per shown frame, and the share of its threads' time spent waiting for a
+//   core with the cores the process got (the other counters are the machine's load, not the chain's, when
+//   that share is high). Goal: 48 tiles without a dropped frame on 8 cores.
+// - LiveChainTilesCold/N: the same wall fed from its first picture on, without waiting for the first
+//   second to be shown. It means what it says only as the first thing a process runs:
+//   `--benchmark_filter=LiveChainTilesCold/32` alone. Goal: at 32 tiles no frame fed after the first
+//   second dropped ("dropped_after_first_second" 0).
+#include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/client_audio/audio_outputs.h"
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media_engine/blur_task.h"
 #include "common/media_engine/decode_task.h"
 #include "common/media_engine/device_viewer_engine.h"
@@ -43,6 +48,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -52,12 +58,14 @@
 
 #include <dirent.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
 
 namespace {
 
@@ -68,7 +76,7 @@ using vms_common::graphics::RyxBitmap;
 using namespace vms_common::kova_core_client;
 using vms_common::kova_core_types::IBitmapOutputHandle;
 
-constexpr int chainBenchFrames = 100;
+constexpr int chainBenchFrames = 250;
 // Frames fed ahead of the output at most where every frame must arrive: fewer than a viewer's pictures.
 constexpr int chainBenchAhead = 3;
 
@@ -189,28 +197,25 @@ double chainBenchProcessCpu()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// CPU seconds (user + system) of one ffmpeg run; -1 when it failed.
-double chainBenchFfmpegCpu(const ChainBenchClip& clip)
+// The whole clip through a new viewer's chain, fed as fast as the chain takes them, never so far ahead that
+// the viewer runs out of pictures (a live viewer drops a frame rather than queue more than its few decoded
+// pictures). False when a frame was dropped.
+bool chainBenchRunClip(AsioThreadPool& pool, const ChainBenchClip& clip, int64_t& shown)
 {
-    std::vector<std::string> arguments = {clip.ffmpeg, "-nostdin", "-v",      "error", "-threads",
-                                          "1",         "-i",       clip.path, "-vf",   "scale=640:360:flags=bilinear",
-                                          "-pix_fmt",  "bgr24",    "-f",      "null",  "-"};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
+    ChainBenchViewer viewer(pool, 640, 360);
+    int fed = 0;
+    for (size_t i = 0; i < clip.frames.size(); ++i) {
+        viewer.output->waitFor(fed - chainBenchAhead);
+        if (!viewer.feed(*clip.frames[i], static_cast<int>(i))) {
+            return false;
+        }
+        ++fed;
     }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, clip.ffmpeg.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
+    if (!viewer.output->waitFor(fed)) {
+        return false;
     }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    shown += viewer.output->count;
+    return true;
 }
 
 void LiveChainCpu(benchmark::State& state)
@@ -220,39 +225,93 @@ void LiveChainCpu(benchmark::State& state)
         state.SkipWithError(clip.error.empty() ? "no frames" : clip.error.c_str());
         return;
     }
-    const double ffmpegCpu = chainBenchFfmpegCpu(clip);
     AsioThreadPool pool(4, "Engine");
-    double ours = 0;
     int64_t shown = 0;
     for (auto _ : state) {
-        ChainBenchViewer viewer(pool, 640, 360);
-        const double start = chainBenchProcessCpu();
-        int fed = 0;
-        for (size_t i = 0; i < clip.frames.size(); ++i) {
-            // Fed as fast as the chain takes them, never so far ahead that the viewer runs out of pictures
-            // (a live viewer drops a frame rather than queue more than its few decoded pictures).
-            viewer.output->waitFor(fed - chainBenchAhead);
-            if (!viewer.feed(*clip.frames[i], static_cast<int>(i))) {
-                state.SkipWithError("a frame was dropped");
-                return;
-            }
-            ++fed;
-        }
-        if (!viewer.output->waitFor(fed)) {
+        if (!chainBenchRunClip(pool, clip, shown)) {
             state.SkipWithError("a frame was dropped");
             return;
         }
-        ours += chainBenchProcessCpu() - start;
-        shown += viewer.output->count;
     }
-    const double oursPerFrame = ours / static_cast<double>(shown);
-    const double ffmpegPerFrame = ffmpegCpu / static_cast<double>(clip.frames.size());
-    state.counters["cpu_ms_per_frame"] = oursPerFrame * 1000;
-    state.counters["ffmpeg_cpu_ms_per_frame"] = ffmpegPerFrame * 1000;
-    state.counters["ratio"] = ffmpegCpu > 0 ? oursPerFrame / ffmpegPerFrame : -1;
     state.counters["frames"] = static_cast<double>(shown);
+    state.SetItemsProcessed(shown);
 }
-BENCHMARK(LiveChainCpu)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LiveChainCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The reference a careful engineer writes for the same work on one thread: libavcodec decoding the clip's
+// frames (the same Annex B bytes the chain's decoder gets, prepared beforehand) single-threaded, and
+// sws_scale bilinear of each picture to a 640x360 BGR24 picture, frame for frame, decoder and scaler made
+// anew for each clip as the chain makes a viewer. Timed like the candidate: the process's CPU time.
+void LiveChainReferenceCpu(benchmark::State& state)
+{
+    const ChainBenchClip& clip = chainBenchClip();
+    if (!clip.error.empty() || clip.frames.empty()) {
+        state.SkipWithError(clip.error.empty() ? "no frames" : clip.error.c_str());
+        return;
+    }
+    std::vector<std::unique_ptr<TRyxMemoryStream>> payloads;
+    for (const auto& frame : clip.frames) {
+        auto payload = std::make_unique<TRyxMemoryStream>();
+        vms_common::graphics::rebuildH264Frame(*frame, *payload);
+        // libavcodec reads up to 64 bytes beyond the payload: zeroed, outside the size.
+        const uint64_t size = payload->size();
+        payload->setSize(size + 64, true);
+        std::memset(payload->memory() + size, 0, 64);
+        payload->setSize(size, true);
+        payloads.push_back(std::move(payload));
+    }
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    constexpr int width = 640;
+    constexpr int height = 360;
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> picture(static_cast<size_t>(stride) * height + 64);
+    int64_t shown = 0;
+    uint64_t checksum = 0;
+    for (auto _ : state) {
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        context->thread_count = 1;
+        context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        if (avcodec_open2(context, codec, nullptr) < 0) {
+            avcodec_free_context(&context);
+            state.SkipWithError("cannot open the H.264 decoder");
+            return;
+        }
+        AVFrame* frame = av_frame_alloc();
+        AVPacket* packet = av_packet_alloc();
+        SwsContext* scaler = nullptr;
+        auto convert = [&] {
+            scaler =
+                sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                     width, height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            uint8_t* planes[4] = {picture.data(), nullptr, nullptr, nullptr};
+            const int strides[4] = {stride, 0, 0, 0};
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+            checksum += picture[static_cast<size_t>(stride) * (height / 2) + width * 3 / 2];
+            ++shown;
+        };
+        for (const auto& payload : payloads) {
+            packet->data = reinterpret_cast<uint8_t*>(payload->memory());
+            packet->size = static_cast<int>(payload->size());
+            if (avcodec_send_packet(context, packet) == 0) {
+                while (avcodec_receive_frame(context, frame) == 0) {
+                    convert();
+                }
+            }
+        }
+        avcodec_send_packet(context, nullptr);
+        while (avcodec_receive_frame(context, frame) == 0) {
+            convert();
+        }
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&context);
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["frames"] = static_cast<double>(shown);
+    state.SetItemsProcessed(shown);
+}
+BENCHMARK(LiveChainReferenceCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void LiveChainLatency(benchmark::State& state)
 {
@@ -283,7 +342,7 @@ void LiveChainLatency(benchmark::State& state)
     state.counters["latency_ms_p99"] = latencies[latencies.size() * 99 / 100];
     state.counters["latency_ms_max"] = latencies.back();
 }
-BENCHMARK(LiveChainLatency)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LiveChainLatency)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int64_t chainBenchRssKb()
 {
@@ -333,7 +392,7 @@ void LiveChainMemory(benchmark::State& state)
     }
     state.counters["mb_per_viewer"] = perViewerMb;
 }
-BENCHMARK(LiveChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LiveChainMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // Minor page faults of the whole process so far.
 int64_t chainBenchMinorFaults()
@@ -387,7 +446,10 @@ ChainBenchScheduling chainBenchScheduling()
     return total;
 }
 
-void chainBenchTiles(benchmark::State& state, bool warmUp)
+// A wall of tiles fed in real time. Warm: the first second of pictures is shown before the measured
+// seconds start. Cold: the measured seconds follow the first one at once, and a process that starts with
+// this wall pays its first touches of memory in them.
+void chainBenchTiles(benchmark::State& state, bool cold)
 {
     const ChainBenchClip& clip = chainBenchClip();
     if (!clip.error.empty() || clip.frames.size() < 25) {
@@ -401,6 +463,7 @@ void chainBenchTiles(benchmark::State& state, bool warmUp)
     AsioThreadPool pool(cores, "Engine");
     int64_t fedTotal = 0;
     int64_t shownTotal = 0;
+    int64_t droppedAfterFirstSecond = 0;
     double cpu = 0;
     double wall = 0;
     double ran = 0;
@@ -412,28 +475,31 @@ void chainBenchTiles(benchmark::State& state, bool warmUp)
         for (int t = 0; t < tiles; ++t) {
             tileViewers.push_back(std::make_unique<ChainBenchViewer>(pool, 320, 180));
         }
-        // One second of pictures first, not counted: a cold process pays a page fault for every page of
-        // every new decoder buffer and picture, the chains fall behind, and the frames then queued behind
-        // full strands each take fresh memory in turn. What is measured is the sustained wall.
-        const auto warmStart = std::chrono::steady_clock::now();
-        for (int k = 0; warmUp && k < rate; ++k) {
-            std::this_thread::sleep_until(warmStart + std::chrono::milliseconds(1000 * k / rate));
+        const double cpuFirst = chainBenchProcessCpu();
+        const int64_t faultsFirst = chainBenchMinorFaults();
+        const ChainBenchScheduling schedulingFirst = chainBenchScheduling();
+        const auto firstSecond = std::chrono::steady_clock::now();
+        for (int k = 0; k < rate; ++k) {
+            std::this_thread::sleep_until(firstSecond + std::chrono::milliseconds(1000 * k / rate));
             for (auto& viewer : tileViewers) {
                 viewer->feed(*clip.frames[static_cast<size_t>(k) % clip.frames.size()], k);
             }
         }
+        // Warm: the first second's pictures are shown (or given up) before the measured seconds. A cold
+        // process pays a page fault for every page of every new decoder buffer and picture there.
         std::vector<int> warmShown(tileViewers.size(), 0);
         const auto warmDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (size_t t = 0; warmUp && t < tileViewers.size(); ++t) {
+        for (size_t t = 0; !cold && t < tileViewers.size(); ++t) {
             ChainBenchOutput& output = *tileViewers[t]->output;
             std::unique_lock<std::mutex> lock(output.mutex);
             output.arrived.wait_until(lock, warmDeadline, [&] { return output.count >= rate; });
             warmShown[t] = output.count;
         }
-        const double cpuStart = chainBenchProcessCpu();
-        const int64_t faultsStart = chainBenchMinorFaults();
-        const ChainBenchScheduling schedulingStart = chainBenchScheduling();
-        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = cold ? cpuFirst : chainBenchProcessCpu();
+        const int64_t faultsStart = cold ? faultsFirst : chainBenchMinorFaults();
+        const ChainBenchScheduling schedulingStart = cold ? schedulingFirst : chainBenchScheduling();
+        const auto start = cold ? firstSecond + std::chrono::seconds(1) : std::chrono::steady_clock::now();
+        const auto counted = cold ? firstSecond : start;
         int64_t fed = 0;
         for (int k = rate; k < rate + seconds * rate; ++k) {
             // Every camera's picture k arrives at its time; the clip loops from its first key frame (the
@@ -449,24 +515,29 @@ void chainBenchTiles(benchmark::State& state, bool warmUp)
         // at one deadline for all tiles.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         int64_t shown = 0;
-        auto lastShown = start;
+        auto lastShown = counted;
         for (size_t t = 0; t < tileViewers.size(); ++t) {
             ChainBenchOutput& output = *tileViewers[t]->output;
-            const int wanted = warmShown[t] + seconds * rate;
+            const int before = cold ? 0 : warmShown[t];
+            const int wanted = (cold ? rate : warmShown[t]) + seconds * rate;
             std::unique_lock<std::mutex> lock(output.mutex);
             output.arrived.wait_until(lock, deadline, [&] { return output.count >= wanted; });
-            shown += output.count - warmShown[t];
+            shown += output.count - before;
             lastShown = std::max(lastShown, output.last);
+            // The chain shows a tile's frames in order, so with n of its first second's frames shown the
+            // rest are later ones: the frames after the first second that were not shown are at most
+            // these (exact when none of the first second was dropped).
+            droppedAfterFirstSecond +=
+                std::max(0, seconds * rate - std::max(0, output.count - before - (cold ? rate : 0)));
         }
-        // From the first picture fed to the last one shown.
-        wall += std::chrono::duration<double>(lastShown - start).count();
+        wall += std::chrono::duration<double>(lastShown - counted).count();
         cpu += chainBenchProcessCpu() - cpuStart;
         faults += chainBenchMinorFaults() - faultsStart;
         const ChainBenchScheduling schedulingEnd = chainBenchScheduling();
         ran += schedulingEnd.runSeconds - schedulingStart.runSeconds;
         waited += schedulingEnd.waitSeconds - schedulingStart.waitSeconds;
-        measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        fedTotal += fed;
+        measured += std::chrono::duration<double>(std::chrono::steady_clock::now() - counted).count();
+        fedTotal += fed + (cold ? static_cast<int64_t>(rate) * tiles : 0);
         shownTotal += shown;
     }
     double load = -1;
@@ -480,6 +551,7 @@ void chainBenchTiles(benchmark::State& state, bool warmUp)
     state.counters["load"] = load;
     state.counters["cores"] = static_cast<double>(cores);
     state.counters["dropped"] = static_cast<double>(fedTotal - shownTotal);
+    state.counters["dropped_after_first_second"] = static_cast<double>(droppedAfterFirstSecond);
     state.counters["shown_share"] = fedTotal > 0 ? static_cast<double>(shownTotal) / static_cast<double>(fedTotal) : 0;
     state.counters["fps_per_tile"] = wall > 0 ? static_cast<double>(shownTotal) / static_cast<double>(tiles) / wall : 0;
     state.counters["cpu_ms_per_frame"] = shownTotal > 0 ? cpu * 1000 / static_cast<double>(shownTotal) : 0;
@@ -496,23 +568,30 @@ void chainBenchTiles(benchmark::State& state, bool warmUp)
 
 void LiveChainTiles(benchmark::State& state)
 {
-    chainBenchTiles(state, true);
+    chainBenchTiles(state, false);
 }
 BENCHMARK(LiveChainTiles)
     ->Arg(8)
     ->Arg(16)
     ->Arg(24)
     ->Arg(32)
+    ->Arg(40)
+    ->Arg(48)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void LiveChainTilesCold(benchmark::State& state)
 {
-    chainBenchTiles(state, false);
+    chainBenchTiles(state, true);
 }
-BENCHMARK(LiveChainTilesCold)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LiveChainTilesCold)
+    ->Arg(8)
+    ->Arg(32)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

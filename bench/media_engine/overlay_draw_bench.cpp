@@ -144,5 +144,3 @@ void BM_ReferenceMemsetFrame(benchmark::State& state)
 BENCHMARK(BM_ReferenceMemsetFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

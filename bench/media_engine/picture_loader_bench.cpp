@@ -65,7 +65,7 @@ void BM_ParsePictureMessage(benchmark::State& state)
     benchmark::DoNotOptimize(items);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_ParsePictureMessage);
+BENCHMARK(BM_ParsePictureMessage)->MeasureProcessCPUTime();
 
 void BM_LoadPictureMessage(benchmark::State& state)
 {
@@ -90,6 +90,6 @@ void BM_LoadPictureMessage(benchmark::State& state)
     factory.stopAndWait(nullptr);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_LoadPictureMessage)->Arg(2)->Arg(1);
+BENCHMARK(BM_LoadPictureMessage)->Arg(2)->Arg(1)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -58,7 +58,7 @@ void BM_PrivacyMaskHaze(benchmark::State& state)
         benchmark::DoNotOptimize(frame.plane(0));
     }
 }
-BENCHMARK(BM_PrivacyMaskHaze)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrivacyMaskHaze)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_PrivacyMaskPixel(benchmark::State& state)
 {
@@ -71,7 +71,7 @@ void BM_PrivacyMaskPixel(benchmark::State& state)
         benchmark::DoNotOptimize(frame.plane(0));
     }
 }
-BENCHMARK(BM_PrivacyMaskPixel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrivacyMaskPixel)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The lower bound of haze: cv::blur alone, over the whole picture and over the regions' box (what the
 // mask filters).
@@ -87,7 +87,7 @@ void BM_CvBlurWholePicture(benchmark::State& state)
         benchmark::DoNotOptimize(out.data);
     }
 }
-BENCHMARK(BM_CvBlurWholePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvBlurWholePicture)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_CvBlurRegionsBox(benchmark::State& state)
 {
@@ -102,7 +102,7 @@ void BM_CvBlurRegionsBox(benchmark::State& state)
         benchmark::DoNotOptimize(out.data);
     }
 }
-BENCHMARK(BM_CvBlurRegionsBox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvBlurRegionsBox)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_CvResizeDownAndUp(benchmark::State& state)
 {
@@ -117,6 +117,6 @@ void BM_CvResizeDownAndUp(benchmark::State& state)
         benchmark::DoNotOptimize(large.data);
     }
 }
-BENCHMARK(BM_CvResizeDownAndUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvResizeDownAndUp)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -113,6 +113,8 @@ void BM_RtpReceiverAgainstFfmpeg(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RtpReceiverAgainstFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-BENCHMARK_MAIN();
+BENCHMARK(BM_RtpReceiverAgainstFfmpeg)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();

@@ -286,7 +286,8 @@ BENCHMARK(BM_PlaybackSpeedSixThroughTheEngine)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(5);
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime();
 
 // The reference: the same requests one at a time, each answer taken as it arrives, no engine.
 void BM_StandInBareAnswerRate(benchmark::State& state)
@@ -330,8 +331,11 @@ void BM_StandInBareAnswerRate(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * playbackBenchPictures));
 }
-BENCHMARK(BM_StandInBareAnswerRate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_StandInBareAnswerRate)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

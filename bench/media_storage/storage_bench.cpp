@@ -114,7 +114,7 @@ void BM_StorageSave(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kBenchFrames * static_cast<int64_t>(kBenchFrameBytes));
 }
-BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageSave)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ReferenceSequentialWrite(benchmark::State& state)
 {
@@ -134,7 +134,7 @@ void BM_ReferenceSequentialWrite(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kBenchFrames * static_cast<int64_t>(kBenchFrameBytes));
 }
-BENCHMARK(BM_ReferenceSequentialWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceSequentialWrite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 const std::string& benchRecording()
 {
@@ -169,7 +169,7 @@ void BM_StorageReadByTime(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_StorageReadByTime)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageReadByTime)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ReferenceSequentialRead(benchmark::State& state)
 {
@@ -193,7 +193,7 @@ void BM_ReferenceSequentialRead(benchmark::State& state)
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ReferenceSequentialRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceSequentialRead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // One block of `frames` small frames; the path of the block.
 std::string benchBigBlock(int frames)
@@ -236,7 +236,7 @@ void BM_StorageNearestLookUp(benchmark::State& state)
         benchmark::DoNotOptimize(reader.GetDataForDateTime(times[i++ & 4095], info, nullptr, false));
     }
 }
-BENCHMARK(BM_StorageNearestLookUp)->Arg(50000)->Arg(90000);
+BENCHMARK(BM_StorageNearestLookUp)->Arg(50000)->Arg(90000)->MeasureProcessCPUTime();
 
 void BM_ReferenceLowerBound(benchmark::State& state)
 {
@@ -251,6 +251,6 @@ void BM_ReferenceLowerBound(benchmark::State& state)
         benchmark::DoNotOptimize(std::lower_bound(index.begin(), index.end(), times[i++ & 4095]));
     }
 }
-BENCHMARK(BM_ReferenceLowerBound)->Arg(50000)->Arg(90000);
+BENCHMARK(BM_ReferenceLowerBound)->Arg(50000)->Arg(90000)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -92,7 +92,7 @@ void BM_ApplyDeviceList(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
-BENCHMARK(BM_ApplyDeviceList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyDeviceList)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The two halves of the above.
 void BM_ReadDeviceTexts(benchmark::State& state)
@@ -105,7 +105,7 @@ void BM_ReadDeviceTexts(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
-BENCHMARK(BM_ReadDeviceTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeviceTexts)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_CompareAndCopyUnderLock(benchmark::State& state)
 {
@@ -118,7 +118,7 @@ void BM_CompareAndCopyUnderLock(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
-BENCHMARK(BM_CompareAndCopyUnderLock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompareAndCopyUnderLock)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 using PlainRecords = std::vector<std::map<std::string, std::string>>;
 
@@ -150,7 +150,7 @@ void BM_PlainParseIntoMap(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
-BENCHMARK(BM_PlainParseIntoMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainParseIntoMap)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Reference of BM_CompareAndCopyUnderLock.
 void BM_PlainCompareAndCopyUnderLock(benchmark::State& state)
@@ -164,7 +164,7 @@ void BM_PlainCompareAndCopyUnderLock(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
-BENCHMARK(BM_PlainCompareAndCopyUnderLock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCompareAndCopyUnderLock)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Reference of BM_ApplyDeviceList.
 void BM_PlainApply(benchmark::State& state)
@@ -178,8 +178,6 @@ void BM_PlainApply(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cameraCount);
 }
-BENCHMARK(BM_PlainApply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainApply)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -47,7 +47,7 @@ void BM_OptionsGetInt(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(BM_OptionsGetInt)->Iterations(kCalls);
+BENCHMARK(BM_OptionsGetInt)->Iterations(kCalls)->MeasureProcessCPUTime();
 
 void BM_MapFindInt(benchmark::State& state)
 {
@@ -63,7 +63,7 @@ void BM_MapFindInt(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(BM_MapFindInt)->Iterations(kCalls);
+BENCHMARK(BM_MapFindInt)->Iterations(kCalls)->MeasureProcessCPUTime();
 
 void BM_OptionsGetString(benchmark::State& state)
 {
@@ -76,7 +76,7 @@ void BM_OptionsGetString(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(BM_OptionsGetString)->Iterations(kCalls);
+BENCHMARK(BM_OptionsGetString)->Iterations(kCalls)->MeasureProcessCPUTime();
 
 void BM_MapFindStringCopy(benchmark::State& state)
 {
@@ -93,8 +93,6 @@ void BM_MapFindStringCopy(benchmark::State& state)
         next = next + 1 == ids.size() ? 0 : next + 1;
     }
 }
-BENCHMARK(BM_MapFindStringCopy)->Iterations(kCalls);
+BENCHMARK(BM_MapFindStringCopy)->Iterations(kCalls)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -48,7 +48,7 @@ void PersonListLoadFromList(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * personCount);
 }
-BENCHMARK(PersonListLoadFromList)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersonListLoadFromList)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void SplitLinesIntoStringVectors(benchmark::State& state)
 {
@@ -72,6 +72,6 @@ void SplitLinesIntoStringVectors(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * personCount);
 }
-BENCHMARK(SplitLinesIntoStringVectors)->Unit(benchmark::kMillisecond);
+BENCHMARK(SplitLinesIntoStringVectors)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -63,7 +63,7 @@ void BM_CreateBlurProcessData8x20(benchmark::State& state)
     }
     state.counters["document_bytes"] = double(bytes);
 }
-BENCHMARK(BM_CreateBlurProcessData8x20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateBlurProcessData8x20)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // A 1080p H.264 clip of 50 frames, made once.
 std::string maskFrameBenchClip()
@@ -138,8 +138,6 @@ void BM_ReferenceDecodeOne1080pH264Frame(benchmark::State& state)
     av_parser_close(parser);
     avcodec_free_context(&context);
 }
-BENCHMARK(BM_ReferenceDecodeOne1080pH264Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceDecodeOne1080pH264Frame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

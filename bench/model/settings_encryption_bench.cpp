@@ -76,7 +76,7 @@ void BM_EncryptSettingsTree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(files.size()));
     vexor::platform::removeTree(root);
 }
-BENCHMARK(BM_EncryptSettingsTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EncryptSettingsTree)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 void BM_EncryptSameBytesInMemory(benchmark::State& state)
 {
@@ -91,8 +91,6 @@ void BM_EncryptSameBytesInMemory(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(contents.size()));
 }
-BENCHMARK(BM_EncryptSameBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EncryptSameBytesInMemory)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -208,7 +208,7 @@ void BM_BeastReferenceServer(benchmark::State& state)
     server.close();
 }
 
-BENCHMARK(BM_VexorHttpServer)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BeastReferenceServer)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VexorHttpServer)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_BeastReferenceServer)->Arg(20000)->UseRealTime()->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

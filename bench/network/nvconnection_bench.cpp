@@ -176,5 +176,6 @@ BENCHMARK(NVConnectionEcho)
     ->Args({256, 0})
     ->Args({65536, 0})
     ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainAsioEcho)->Arg(256)->Arg(65536)->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(PlainAsioEcho)->Arg(256)->Arg(65536)->UseRealTime()->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

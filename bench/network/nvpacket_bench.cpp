@@ -126,7 +126,7 @@ void BM_MemcpyTraffic(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes.size()));
 }
-BENCHMARK(BM_MemcpyTraffic);
+BENCHMARK(BM_MemcpyTraffic)->MeasureProcessCPUTime();
 
 void BM_ReassembleTraffic(benchmark::State& state)
 {
@@ -148,7 +148,7 @@ void BM_ReassembleTraffic(benchmark::State& state)
         static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
     benchmark::DoNotOptimize(delivered);
 }
-BENCHMARK(BM_ReassembleTraffic);
+BENCHMARK(BM_ReassembleTraffic)->MeasureProcessCPUTime();
 
 void BM_ReassembleTrafficOnParserThread(benchmark::State& state)
 {
@@ -179,7 +179,7 @@ void BM_ReassembleTrafficOnParserThread(benchmark::State& state)
     state.counters["allocs/packet"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations() * t.packets);
 }
-BENCHMARK(BM_ReassembleTrafficOnParserThread)->UseRealTime();
+BENCHMARK(BM_ReassembleTrafficOnParserThread)->UseRealTime()->MeasureProcessCPUTime();
 
 // Parse alone: a packet handed over with setStream and taken back, as the framing does.
 void parsePacket(benchmark::State& state, const std::vector<uint8_t>& bytes)
@@ -205,13 +205,13 @@ void BM_ParseTenFieldCommand(benchmark::State& state)
 {
     parsePacket(state, tenFieldCommand());
 }
-BENCHMARK(BM_ParseTenFieldCommand);
+BENCHMARK(BM_ParseTenFieldCommand)->MeasureProcessCPUTime();
 
 void BM_ParsePicture200K(benchmark::State& state)
 {
     parsePacket(state, picture(200000));
 }
-BENCHMARK(BM_ParsePicture200K);
+BENCHMARK(BM_ParsePicture200K)->MeasureProcessCPUTime();
 
 void BM_BuildPooledTenFieldCommand(benchmark::State& state)
 {
@@ -230,6 +230,6 @@ void BM_BuildPooledTenFieldCommand(benchmark::State& state)
         static_cast<double>(vexor::test::allocationCount() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_BuildPooledTenFieldCommand);
+BENCHMARK(BM_BuildPooledTenFieldCommand)->MeasureProcessCPUTime();
 
 }  // namespace

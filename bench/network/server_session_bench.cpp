@@ -35,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -182,13 +183,25 @@ void BM_AsioPostedCopies(benchmark::State& state)
         boost::asio::ip::tcp::socket socket(strand);
         socket.assign(boost::asio::ip::tcp::v4(), pair.writerFd);
         std::deque<std::vector<char>> queue;
+        // Strand only: the run ends once the queue is empty and no write is in flight, so that nothing
+        // on the I/O thread touches this iteration's locals after they are gone.
+        bool ending = false;
+        std::promise<void> ended;
+        auto endWhenIdle = [&] {
+            if (ending && queue.empty()) {
+                socket.close();
+                ended.set_value();
+            }
+        };
         std::function<void()> writeFront = [&] {
             boost::asio::async_write(socket, boost::asio::buffer(queue.front()),
                                      [&](const boost::system::error_code& error, size_t) {
                                          queue.pop_front();
                                          if (!error && !queue.empty()) {
                                              writeFront();
+                                             return;
                                          }
+                                         endWhenIdle();
                                      });
         };
         uint64_t written = 0;
@@ -215,8 +228,11 @@ void BM_AsioPostedCopies(benchmark::State& state)
         }
         pair.waitReceived(kTotalBytes);
         allocations += vexor::test::allocationCount() - countFrom;
-        boost::asio::post(strand, [&] { socket.close(); });
-        pool.ioContext().poll();
+        boost::asio::post(strand, [&] {
+            ending = true;
+            endWhenIdle();
+        });
+        ended.get_future().wait();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kTotalBytes));
     reportAllocations(state, allocations, measuredWrites);
@@ -228,21 +244,24 @@ BENCHMARK(BM_SessionWrite)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_AsioWriteLoop)
     ->Arg(1 << 10)
     ->Arg(16 << 10)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_AsioPostedCopies)
     ->Arg(1 << 10)
     ->Arg(16 << 10)
     ->Arg(64 << 10)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // ---- Fan-out ----------------------------------------------------------------------------------------
 
@@ -264,8 +283,7 @@ struct FanOut {
         std::filesystem::copy_file(folder + "/server.key", folder + "/private.key");
         const uint16_t port = vexor::test::freeLoopbackPort();
         server = std::make_unique<network::TKovaTcpServer>(port);
-        std::atomic<int> connected{0};
-        server->connectionCallback = [&connected](network::TBeastTcpClient*, bool up) {
+        server->connectionCallback = [this](network::TBeastTcpClient*, bool up) {
             connected += up ? 1 : 0;
             return true;
         };
@@ -276,7 +294,17 @@ struct FanOut {
             auto stream =
                 std::make_unique<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>>(context, clientContext);
             boost::system::error_code error;
-            stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+            // The server takes at most kConnectionsPerAddress connections from one address: each group of
+            // clients comes from a loopback address of its own (127.0.0.2, 127.0.0.3...).
+            const auto from = boost::asio::ip::address_v4(
+                0x7F000002u + static_cast<uint32_t>(i / network::TKovaTcpServer::kConnectionsPerAddress));
+            stream->next_layer().open(boost::asio::ip::tcp::v4(), error);
+            if (!error) {
+                stream->next_layer().bind({from, 0}, error);
+            }
+            if (!error) {
+                stream->next_layer().connect({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+            }
             stream->handshake(boost::asio::ssl::stream_base::client, error);
             ok = !error;
             streams.push_back(std::move(stream));
@@ -313,6 +341,8 @@ struct FanOut {
     }
 
     bool ok = false;
+    // Connections the server has taken (its callback runs on the server's threads until it stops).
+    std::atomic<int> connected{0};
     std::string folder;
     std::unique_ptr<network::TKovaTcpServer> server;
     boost::asio::io_context context;
@@ -346,6 +376,8 @@ void BM_MemcpyToAll(benchmark::State& state)
     std::vector<std::vector<char>> copies(kClients, std::vector<char>(kPacketBytes));
     for (auto _ : state) {
         for (auto& copy : copies) {
+            // The copies escape, so the compiler cannot drop the stores nobody reads.
+            benchmark::DoNotOptimize(copy.data());
             std::memcpy(copy.data(), packet.data(), packet.size());
         }
         benchmark::ClobberMemory();
@@ -354,7 +386,7 @@ void BM_MemcpyToAll(benchmark::State& state)
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(BM_SendPacketToAll)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MemcpyToAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SendPacketToAll)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemcpyToAll)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -56,7 +56,7 @@ void BM_ExportCompressTask(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ExportCompressTask)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportCompressTask)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ArchiverAlone(benchmark::State& state)
 {
@@ -77,8 +77,6 @@ void BM_ArchiverAlone(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ArchiverAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ArchiverAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -142,7 +142,7 @@ void BM_ExportStoreTask(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * exportBenchBytes());
 }
-BENCHMARK(BM_ExportStoreTask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportStoreTask)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_ReferenceStorageSave(benchmark::State& state)
 {
@@ -172,8 +172,6 @@ void BM_ReferenceStorageSave(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * exportBenchBytes());
 }
-BENCHMARK(BM_ReferenceStorageSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceStorageSave)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

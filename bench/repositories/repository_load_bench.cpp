@@ -5,7 +5,7 @@
 // one kept-alive connection; the reference stops at the parsed document, so the ratio is the price of
 // typed records in a Qt model.
 //
-// Needs /usr/sbin/lighttpd; run: build/bench/repository_load_bench
+// Needs /usr/sbin/lighttpd; run: build/bench/repositories_bench
 #include "bench/bench_curl_fetch.h"
 #include "bench/bench_edge_servers.h"
 #include "bench/bench_lighttpd.h"
@@ -50,7 +50,7 @@ void RepositoryReload(benchmark::State& state)
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(RepositoryReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RepositoryReload)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void CurlAndJsonParse(benchmark::State& state)
 {
@@ -75,8 +75,6 @@ void CurlAndJsonParse(benchmark::State& state)
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(kRecords) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(CurlAndJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(CurlAndJsonParse)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -86,7 +86,7 @@ void BM_ClipClientChunkedDownload64MiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClipBenchChunks * kClipBenchChunkSize);
     session.Stop();
 }
-BENCHMARK(BM_ClipClientChunkedDownload64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClipClientChunkedDownload64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_BareClientSameChunks64MiB(benchmark::State& state)
 {
@@ -127,8 +127,6 @@ void BM_BareClientSameChunks64MiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kClipBenchChunks * kClipBenchChunkSize);
     client.stop();
 }
-BENCHMARK(BM_BareClientSameChunks64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareClientSameChunks64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -189,25 +189,33 @@ void BM_SessionLoginAndDeviceList(benchmark::State& state)
 {
     runSessions(state, 1);
 }
-BENCHMARK(BM_SessionLoginAndDeviceList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SessionLoginAndDeviceList)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_BareClientLoginAndRoundTrip(benchmark::State& state)
 {
     runBareClients(state, 1);
 }
-BENCHMARK(BM_BareClientLoginAndRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareClientLoginAndRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_FiftySessionsLoginAndDeviceLists(benchmark::State& state)
 {
     runSessions(state, 50);
 }
-BENCHMARK(BM_FiftySessionsLoginAndDeviceLists)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FiftySessionsLoginAndDeviceLists)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
 
 void BM_FiftyBareClientsLoginAndRoundTrip(benchmark::State& state)
 {
     runBareClients(state, 50);
 }
-BENCHMARK(BM_FiftyBareClientsLoginAndRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FiftyBareClientsLoginAndRoundTrip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
 
 // A subscriber that reads the picture's first data byte, as a media-service handler hands it on.
 class PictureSubscriber : public vexor::fakes::IgnoringServerMessageHandler {
@@ -246,7 +254,7 @@ void BM_PictureThroughStreamStepToFourSubscribers(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
     benchmark::DoNotOptimize(subscribers[0]->seen);
 }
-BENCHMARK(BM_PictureThroughStreamStepToFourSubscribers);
+BENCHMARK(BM_PictureThroughStreamStepToFourSubscribers)->MeasureProcessCPUTime();
 
 // The device-list reply of 1,000 cameras parsed into records, inline on the packet thread and on an
 // executor, against reading the same texts into plain ini objects one after another.
@@ -284,13 +292,13 @@ void BM_DeviceListReplyInline(benchmark::State& state)
 {
     runDeviceListReply(state, false);
 }
-BENCHMARK(BM_DeviceListReplyInline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceListReplyInline)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_DeviceListReplyOnExecutor(benchmark::State& state)
 {
     runDeviceListReply(state, true);
 }
-BENCHMARK(BM_DeviceListReplyOnExecutor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceListReplyOnExecutor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DeviceIniTextsReference(benchmark::State& state)
 {
@@ -307,18 +315,20 @@ void BM_DeviceIniTextsReference(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_DeviceIniTextsReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceIniTextsReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_Memcpy64KiB(benchmark::State& state)
 {
     std::vector<uint8_t> source(64 * 1024, 7);
     std::vector<uint8_t> target(64 * 1024);
+    // The target escapes, so the compiler cannot drop a copy that nothing reads.
+    benchmark::DoNotOptimize(target.data());
     for (auto _ : state) {
         std::memcpy(target.data(), source.data(), source.size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 64 * 1024);
 }
-BENCHMARK(BM_Memcpy64KiB);
+BENCHMARK(BM_Memcpy64KiB)->MeasureProcessCPUTime();
 
 }  // namespace

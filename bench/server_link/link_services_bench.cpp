@@ -119,7 +119,7 @@ void BM_RequestImage1080pFullSizeJpeg(benchmark::State& state)
     state.counters["jpeg_bytes"] = static_cast<double>(bytes);
     session.Stop();
 }
-BENCHMARK(BM_RequestImage1080pFullSizeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RequestImage1080pFullSizeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DecodeAndEncode1080pReference(benchmark::State& state)
 {
@@ -140,7 +140,7 @@ void BM_DecodeAndEncode1080pReference(benchmark::State& state)
         benchmark::DoNotOptimize(jpeg.size());
     }
 }
-BENCHMARK(BM_DecodeAndEncode1080pReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndEncode1080pReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // ---- login to user data complete
 
@@ -223,7 +223,7 @@ void BM_UserServerLoginToUserApplied(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_UserServerLoginToUserApplied)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UserServerLoginToUserApplied)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_BareClientAuthorizeAndSameBytes(benchmark::State& state)
 {
@@ -253,6 +253,6 @@ void BM_BareClientAuthorizeAndSameBytes(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BareClientAuthorizeAndSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareClientAuthorizeAndSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -143,7 +143,7 @@ void BM_PreprocessedCacheOnePaint(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PreprocessedCacheOnePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreprocessedCacheOnePaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The reference: each camera's four tables as prefix sums in vectors, and its events in a multimap.
 struct BenchPrefixCamera {
@@ -212,6 +212,6 @@ void BM_PlainPrefixArraysOnePaint(benchmark::State& state)
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PlainPrefixArraysOnePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainPrefixArraysOnePaint)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -53,7 +53,7 @@ void BM_TranslatorAllKeys(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(app.keys.size()));
 }
-BENCHMARK(BM_TranslatorAllKeys);
+BENCHMARK(BM_TranslatorAllKeys)->MeasureProcessCPUTime();
 
 // The reference: Qt's translate of the source texts, converted to UTF-8 as the translator's callers need.
 void BM_QtTranslateSourcesUtf8(benchmark::State& state)
@@ -67,7 +67,7 @@ void BM_QtTranslateSourcesUtf8(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(app.sources.size()));
 }
-BENCHMARK(BM_QtTranslateSourcesUtf8);
+BENCHMARK(BM_QtTranslateSourcesUtf8)->MeasureProcessCPUTime();
 
 // Qt's translate alone, as a QString.
 void BM_QtTranslateSources(benchmark::State& state)
@@ -80,7 +80,7 @@ void BM_QtTranslateSources(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(app.sources.size()));
 }
-BENCHMARK(BM_QtTranslateSources);
+BENCHMARK(BM_QtTranslateSources)->MeasureProcessCPUTime();
 
 // The key lookup alone.
 void BM_TranslatorKeyLookup(benchmark::State& state)
@@ -93,6 +93,6 @@ void BM_TranslatorKeyLookup(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(app.keys.size()));
 }
-BENCHMARK(BM_TranslatorKeyLookup);
+BENCHMARK(BM_TranslatorKeyLookup)->MeasureProcessCPUTime();
 
 }  // namespace

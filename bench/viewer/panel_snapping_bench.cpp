@@ -116,12 +116,12 @@ void GridSnappingMoves(benchmark::State& state)
 {
     snapBenchRun(state, true);
 }
-BENCHMARK(GridSnappingMoves)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(GridSnappingMoves)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void NeighbourSnappingMoves(benchmark::State& state)
 {
     snapBenchRun(state, false);
 }
-BENCHMARK(NeighbourSnappingMoves)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(NeighbourSnappingMoves)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 }  // namespace

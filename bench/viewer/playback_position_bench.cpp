@@ -100,4 +100,4 @@ void playbackBenchRun(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(playbackBenchRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(playbackBenchRun)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

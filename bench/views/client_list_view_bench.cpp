@@ -132,7 +132,7 @@ void ListReset(benchmark::State& state)
     state.counters["client_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["qt_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(ListReset)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ListReset)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
 
 void ListSearchTyping(benchmark::State& state)
 {
@@ -164,6 +164,6 @@ void ListSearchTyping(benchmark::State& state)
     state.counters["client_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["qt_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(ListSearchTyping)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(ListSearchTyping)->Unit(benchmark::kMillisecond)->Iterations(20)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 
+#include "bench/bench_offscreen_app.h"
+
 #include <QCoreApplication>
 #include <QTranslator>
 
@@ -43,10 +45,7 @@ double largeSiteThreadSeconds()
 // The application and the catalogue the model's translator reads, once per process.
 void largeSiteCatalogue()
 {
-    static int argc = 1;
-    static char name[] = "large_site_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    benchOffscreenApplication("views_bench");
     static QTranslator catalogue;
     static const bool loaded =
         catalogue.load(QStringLiteral(VEXOR_LARGE_SITE_BENCH_QM)) && QCoreApplication::installTranslator(&catalogue);
@@ -87,7 +86,7 @@ void SearchValuePaints(benchmark::State& state)
     state.counters["paints_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["once_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(SearchValuePaints)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SearchValuePaints)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime();
 
 std::vector<std::unique_ptr<TDeviceSettings>> largeSiteDevices()
 {
@@ -140,8 +139,6 @@ void DeviceListFill(benchmark::State& state)
     state.counters["model_ms"] = candidate * 1000.0 / static_cast<double>(state.iterations());
     state.counters["once_ms"] = reference * 1000.0 / static_cast<double>(state.iterations());
 }
-BENCHMARK(DeviceListFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeviceListFill)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -147,5 +147,5 @@ void BM_CurlJsonStandardModelShownInList(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_DataServiceReloadShownInList)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CurlJsonStandardModelShownInList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DataServiceReloadShownInList)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_CurlJsonStandardModelShownInList)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

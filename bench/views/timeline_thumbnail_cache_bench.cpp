@@ -52,7 +52,7 @@ void ThumbnailCacheFind(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kThumbnailLookups);
 }
-BENCHMARK(ThumbnailCacheFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailCacheFind)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void UnorderedMapReference(benchmark::State& state)
 {
@@ -73,6 +73,6 @@ void UnorderedMapReference(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kThumbnailLookups);
 }
-BENCHMARK(UnorderedMapReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnorderedMapReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -202,9 +202,9 @@ void BM_StandardItemModelLoad(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_TreeModelWalk)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StandardItemModelWalk)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepthFirstSearchPerItem)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DepthFirstSearchPerItem)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeModelLoad)->Arg(50)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StandardItemModelLoad)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeModelWalk)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StandardItemModelWalk)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DepthFirstSearchPerItem)->Arg(5)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_DepthFirstSearchPerItem)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeModelLoad)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StandardItemModelLoad)->Arg(50)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();

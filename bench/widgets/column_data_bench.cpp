@@ -90,27 +90,27 @@ void BM_ColumnDataStandardModel(benchmark::State& state)
     auto model = benchStandardModel();
     benchByName(state, *model);
 }
-BENCHMARK(BM_ColumnDataStandardModel);
+BENCHMARK(BM_ColumnDataStandardModel)->MeasureProcessCPUTime();
 
 void BM_IndexDataStandardModel(benchmark::State& state)
 {
     auto model = benchStandardModel();
     benchByPosition(state, *model);
 }
-BENCHMARK(BM_IndexDataStandardModel);
+BENCHMARK(BM_IndexDataStandardModel)->MeasureProcessCPUTime();
 
 void BM_ColumnDataTableModel(benchmark::State& state)
 {
     BenchTableModel model;
     benchByName(state, model);
 }
-BENCHMARK(BM_ColumnDataTableModel);
+BENCHMARK(BM_ColumnDataTableModel)->MeasureProcessCPUTime();
 
 void BM_IndexDataTableModel(benchmark::State& state)
 {
     BenchTableModel model;
     benchByPosition(state, model);
 }
-BENCHMARK(BM_IndexDataTableModel);
+BENCHMARK(BM_IndexDataTableModel)->MeasureProcessCPUTime();
 
 }  // namespace

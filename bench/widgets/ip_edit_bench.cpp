@@ -3,6 +3,8 @@
 // own editing. Each run types 10,010 keystrokes: an address and the backspaces that erase it, 455 times.
 #include "client/widgets/inputs/titled_line_edit.h"
 
+#include "bench/bench_offscreen_app.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,20 +14,6 @@
 #include <vector>
 
 namespace {
-
-QApplication& ipBenchApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "ip_edit_bench";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
 
 constexpr int kIpBenchRounds = 455;
 
@@ -61,7 +49,7 @@ void ipBenchType(QLineEdit* input, const std::vector<IpBenchKey>& keys)
 
 void BM_IpEditKeystrokes(benchmark::State& state)
 {
-    ipBenchApplication();
+    benchOffscreenApplication("widgets_bench");
     IpEdit field;
     field.show();
     int validSignals = 0;
@@ -75,13 +63,13 @@ void BM_IpEditKeystrokes(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
-BENCHMARK(BM_IpEditKeystrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IpEditKeystrokes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The reference: Qt's line edit with the field's own validator, checking acceptability once per change as
 // a form would.
 void BM_BareLineEditKeystrokes(benchmark::State& state)
 {
-    ipBenchApplication();
+    benchOffscreenApplication("widgets_bench");
     IpEdit source;  // only lends its validator
     QLineEdit input;
     input.setValidator(source.input()->validator());
@@ -97,6 +85,6 @@ void BM_BareLineEditKeystrokes(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
-BENCHMARK(BM_BareLineEditKeystrokes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLineEditKeystrokes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "common/media/bitmap/frame_slot.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 
+#include "bench/bench_offscreen_app.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -22,18 +24,6 @@ namespace {
 
 constexpr int kVideoBenchWidth = 1920;
 constexpr int kVideoBenchHeight = 1080;
-
-QApplication& videoBenchApplication()
-{
-    static int argc = 1;
-    static char name[] = "video_widget_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
 
 void fillVideoBenchFrame(vms_common::graphics::RyxBitmap& frame)
 {
@@ -82,7 +72,7 @@ struct VideoBenchSetup {
     // Runs the repaint the last frame queued, which paints it.
     void runQueuedRepaint() { QCoreApplication::sendPostedEvents(&widget, QEvent::MetaCall); }
 
-    QApplication& application = videoBenchApplication();  // Made before any widget.
+    QApplication& application = benchOffscreenApplication("widgets_bench");  // Made before any widget.
     VideoWidget widget;
     std::unique_ptr<WinGDIOutput> output;
     vms_common::graphics::RyxBitmap frame;
@@ -113,7 +103,7 @@ struct BareBenchSetup {
     }
     int64_t frameBytes() const { return int64_t(frames[0]->stride(0)) * kVideoBenchHeight; }
 
-    QApplication& application = videoBenchApplication();  // Made before any widget.
+    QApplication& application = benchOffscreenApplication("widgets_bench");  // Made before any widget.
     BareImageWidget widget;
     std::vector<std::unique_ptr<vms_common::graphics::RyxBitmap>> frames;
 };
@@ -128,7 +118,7 @@ void BM_VideoWidgetDrawAndPaint(benchmark::State& state)
     state.counters["frame_paints"] = setup.widget.framePaintCount();
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_VideoWidgetDrawAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoWidgetDrawAndPaint)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // As the engine does it: the rendered frame is handed over and the engine renders the next one into the
 // buffer it gets back (its size set again; the rendering itself is the engine's cost, not measured here).
@@ -143,7 +133,7 @@ void BM_VideoWidgetHandOverAndPaint(benchmark::State& state)
     state.counters["frame_paints"] = setup.widget.framePaintCount();
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_VideoWidgetHandOverAndPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoWidgetHandOverAndPaint)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The paint alone: the widget repainting the frame it holds.
 void BM_VideoWidgetPaintOnly(benchmark::State& state)
@@ -154,7 +144,7 @@ void BM_VideoWidgetPaintOnly(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_VideoWidgetPaintOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoWidgetPaintOnly)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The reference for the three above: Qt draws the engine's 24-bit frame onto the backing store (RGB32 on the
 // offscreen and X11 platforms) converting it span by span at every paint.
@@ -167,7 +157,7 @@ void BM_BareDrawImagePaint(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_BareDrawImagePaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareDrawImagePaint)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The same reference over three pictures in turn, as a stream's frames come from different memory: the
 // hand-over path paints from the three buffers that go round between the engine and the widget, so this is
@@ -184,7 +174,7 @@ void BM_BareDrawImageThreeFramesPaint(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_BareDrawImageThreeFramesPaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareDrawImageThreeFramesPaint)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The floor of any paint: the frame already in the backing store's format, which Qt copies row by row.
 void BM_BareDrawRgb32ImagePaint(benchmark::State& state)
@@ -196,7 +186,7 @@ void BM_BareDrawRgb32ImagePaint(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_BareDrawRgb32ImagePaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareDrawRgb32ImagePaint)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_VideoOutputDrawCopy(benchmark::State& state)
 {
@@ -206,7 +196,7 @@ void BM_VideoOutputDrawCopy(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_VideoOutputDrawCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoOutputDrawCopy)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_VideoOutputSwapHandOver(benchmark::State& state)
 {
@@ -217,7 +207,7 @@ void BM_VideoOutputSwapHandOver(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * setup.frameBytes());
 }
-BENCHMARK(BM_VideoOutputSwapHandOver)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VideoOutputSwapHandOver)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 void BM_FrameMemcpy(benchmark::State& state)
 {
@@ -232,6 +222,6 @@ void BM_FrameMemcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
 }
-BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace

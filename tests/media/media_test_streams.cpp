@@ -5,8 +5,10 @@
 #include "common/platform/platform_process.h"
 #include "tests/common/test_support.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace vexor::test::media {
 
@@ -281,29 +283,49 @@ std::string tightYuv(const RyxBitmap& bitmap)
     return out;
 }
 
-DecodeRun decodeAll(vms_common::graphics::VideoDecoderSet& set, const Frames& frames)
+DecodeRun decodeAll(vms_common::graphics::VideoDecoderSet& set, const Frames& frames, int keptPictures)
 {
     DecodeRun run;
-    RyxBitmap bitmap;
-    bitmap.setFormat(vms_common::graphics::YUV420P);
+    const size_t kept = static_cast<size_t>(std::max(keptPictures, 1));
+    std::vector<RyxBitmap> ring(kept);
+    std::vector<bool> filled(kept, false);
+    size_t next = 0;
+    // A picture is read when its bitmap is about to take another one: after the decoder made kept - 1
+    // pictures since.
+    auto slot = [&]() -> RyxBitmap& {
+        RyxBitmap& bitmap = ring[next % kept];
+        if (filled[next % kept]) {
+            run.yuv += tightYuv(bitmap);
+            filled[next % kept] = false;
+        }
+        bitmap.setFormat(vms_common::graphics::YUV420P);
+        return bitmap;
+    };
+    auto took = [&]() {
+        filled[next % kept] = true;
+        ++next;
+        ++run.pictures;
+    };
     int64_t sequence = 0;
     for (const auto& frame : frames) {
-        const int result = set.decode(frame.get(), frame->frameType(), bitmap, 0, 1, false, false, sequence++, nullptr);
+        const int result = set.decode(frame.get(), frame->frameType(), slot(), 0, 1, false, false, sequence++, nullptr);
         if (result == 0) {
-            run.yuv += tightYuv(bitmap);
-            ++run.pictures;
+            took();
         } else if (result < 0) {
             run.errors.push_back(result);
         }
     }
     if (!frames.empty()) {
         for (int i = 0; i < 64; ++i) {
-            if (set.flush(frames.back()->frameType(), bitmap, 0, false, false) != 0) {
+            if (set.flush(frames.back()->frameType(), slot(), 0, false, false) != 0) {
                 break;
             }
-            run.yuv += tightYuv(bitmap);
-            ++run.pictures;
+            took();
         }
+    }
+    for (size_t i = 0; i < kept; ++i) {
+        slot();
+        ++next;
     }
     return run;
 }

@@ -44,8 +44,9 @@ struct DecodeRun {
     int pictures = 0;
     std::vector<int> errors;  // negative results, in order
 };
-// Decodes every frame (sequence numbers 0, 1, 2...) into one YUV420P bitmap and flushes the decoder at
-// the end.
-DecodeRun decodeAll(vms_common::graphics::VideoDecoderSet& set, const Frames& frames);
+// Decodes every frame (sequence numbers 0, 1, 2...) into YUV420P bitmaps and flushes the decoder at the
+// end. keptPictures bitmaps take the pictures in turn, each read only when it takes its next one, as a
+// viewer's pool keeps pictures while the decoder goes on.
+DecodeRun decodeAll(vms_common::graphics::VideoDecoderSet& set, const Frames& frames, int keptPictures = 1);
 
 }  // namespace vexor::test::media

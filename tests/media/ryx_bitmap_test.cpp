@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -562,4 +564,145 @@ TEST(RyxBitmap, SaveRawWritesPlaneZeroOnly)
     ASSERT_TRUE(yuv.resize(2, 2, false));
     EXPECT_FALSE(yuv.saveRaw(dir.file("kept.raw")));
     EXPECT_EQ(vexor::test::readFile(dir.file("kept.raw")), "old");
+}
+
+namespace {
+
+// Planes of a 6 x 4 YUV420P picture owned by a test holder, each byte its plane's mark.
+struct HeldPicture {
+    static constexpr int kWidth = 6;
+    static constexpr int kHeight = 4;
+    static constexpr int kStride = 32;
+    std::vector<uint8_t> bytes = std::vector<uint8_t>(3 * kStride * kHeight, 0);
+    uint8_t* planes[3] = {bytes.data(), bytes.data() + kStride* kHeight, bytes.data() + 2 * kStride* kHeight};
+    int strides[3] = {kStride, kStride, kStride};
+
+    HeldPicture()
+    {
+        std::memset(planes[0], 'Y', kStride * kHeight);
+        std::memset(planes[1], 'U', kStride * kHeight);
+        std::memset(planes[2], 'V', kStride * kHeight);
+    }
+    // The holder stands for the decoder's reference: it lives as long as the bitmap shows the planes.
+    std::shared_ptr<const void> holder() { return std::make_shared<int>(1); }
+    bool untouched() const
+    {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != "YUV"[i / (kStride * kHeight)]) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(RyxBitmap, HeldPlanesAreShownWithoutCopyOrAllocation)
+{
+    HeldPicture picture;
+    RyxBitmap bitmap;
+    auto holder = picture.holder();
+    std::weak_ptr<const void> watch = holder;
+    ASSERT_TRUE(bitmap.holdPlanes(YUV420P, HeldPicture::kWidth, HeldPicture::kHeight, picture.planes, picture.strides,
+                                  std::move(holder)));
+    EXPECT_TRUE(bitmap.holdsPlanes());
+    EXPECT_EQ(bitmap.format(), YUV420P);
+    EXPECT_EQ(bitmap.width(), HeldPicture::kWidth);
+    EXPECT_EQ(bitmap.height(), HeldPicture::kHeight);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bitmap.plane(i), picture.planes[i]);
+        EXPECT_EQ(bitmap.stride(i), HeldPicture::kStride);
+        EXPECT_EQ(bitmap.planeCapacity(i), 0);
+    }
+    EXPECT_FALSE(watch.expired());
+    // Resizing for a new picture lets go of the held one without writing into it.
+    ASSERT_TRUE(bitmap.resize(HeldPicture::kWidth, HeldPicture::kHeight, false));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(bitmap.holdsPlanes());
+    EXPECT_NE(bitmap.plane(0), picture.planes[0]);
+    EXPECT_GT(bitmap.planeCapacity(0), 0);
+    fillPlane(bitmap, 0, 1);
+    EXPECT_TRUE(picture.untouched());
+}
+
+// Every change of a holding bitmap works on planes of its own; the held memory is never written.
+TEST(RyxBitmap, ChangesOfAHoldingBitmapNeverWriteTheHeldPlanes)
+{
+    const std::vector<std::pair<const char*, std::function<void(RyxBitmap&)>>> changes = {
+        {"clear", [](RyxBitmap& b) { b.clear(); }},
+        {"grow keeping content", [](RyxBitmap& b) { b.resize(8, 6, true); }},
+        {"format", [](RyxBitmap& b) { b.setFormat(BGR24); }},
+        {"alignment", [](RyxBitmap& b) { b.setAlign16(true); }},
+        {"free", [](RyxBitmap& b) { b.freeData(); }},
+        {"pool reset", [](RyxBitmap& b) { BitmapResetPolicy().reset(&b); }},
+        {"copy into",
+         [](RyxBitmap& b) {
+             RyxBitmap other;
+             other.setFormat(YUV420P);
+             other.resize(4, 2, false);
+             b.copyFrom(other);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        HeldPicture picture;
+        RyxBitmap bitmap;
+        auto holder = picture.holder();
+        std::weak_ptr<const void> watch = holder;
+        ASSERT_TRUE(bitmap.holdPlanes(YUV420P, HeldPicture::kWidth, HeldPicture::kHeight, picture.planes,
+                                      picture.strides, std::move(holder)));
+        change(bitmap);
+        EXPECT_FALSE(bitmap.holdsPlanes());
+        EXPECT_TRUE(watch.expired());
+        for (int i = 0; i < bitmap.planeCount(); ++i) {
+            if (bitmap.plane(i) != nullptr && bitmap.planeRows(i) > 0) {
+                std::memset(bitmap.plane(i), 0xEE, static_cast<size_t>(bitmap.rowBytes(i)));
+            }
+        }
+        EXPECT_TRUE(picture.untouched());
+    }
+}
+
+TEST(RyxBitmap, HeldPixelsAreKeptWhenGrowingAndCopiedByCopyFrom)
+{
+    HeldPicture picture;
+    picture.planes[0][1] = 'y';
+    RyxBitmap copy;
+    {
+        RyxBitmap bitmap;
+        ASSERT_TRUE(bitmap.holdPlanes(YUV420P, HeldPicture::kWidth, HeldPicture::kHeight, picture.planes,
+                                      picture.strides, picture.holder()));
+        ASSERT_TRUE(copy.copyFrom(bitmap));
+        ASSERT_TRUE(bitmap.resize(HeldPicture::kWidth, HeldPicture::kHeight + 2, true));
+        EXPECT_EQ(bitmap.plane(0)[1], 'y');
+        EXPECT_EQ(bitmap.plane(1)[0], 'U');
+        EXPECT_EQ(bitmap.plane(2)[bitmap.stride(2)], 'V');
+    }
+    EXPECT_EQ(copy.plane(0)[0], 'Y');
+    EXPECT_EQ(copy.plane(0)[1], 'y');
+    EXPECT_EQ(copy.plane(2)[0], 'V');
+    EXPECT_FALSE(copy.holdsPlanes());
+}
+
+TEST(RyxBitmap, HoldingKeepsTheOwnPlanesForLaterAndSwapCarriesTheHold)
+{
+    HeldPicture picture;
+    RyxBitmap bitmap;
+    bitmap.setFormat(YUV420P);
+    ASSERT_TRUE(bitmap.resize(64, 32, false));
+    const uint8_t* own = bitmap.plane(0);
+    ASSERT_TRUE(bitmap.holdPlanes(YUV420P, HeldPicture::kWidth, HeldPicture::kHeight, picture.planes, picture.strides,
+                                  picture.holder()));
+    RyxBitmap other;
+    other.swap(bitmap);
+    EXPECT_FALSE(bitmap.holdsPlanes());
+    EXPECT_TRUE(other.holdsPlanes());
+    EXPECT_EQ(other.plane(0), picture.planes[0]);
+    ASSERT_TRUE(other.resize(64, 32, false));
+    EXPECT_EQ(other.plane(0), own);
+    EXPECT_TRUE(picture.untouched());
+    RyxBitmap view(picture.planes[0], 6, 4, 32, GRAY8);
+    EXPECT_FALSE(view.holdPlanes(YUV420P, 6, 4, picture.planes, picture.strides, picture.holder()));
+    EXPECT_FALSE(other.holdPlanes(YUV420P, 6, 4, picture.planes, picture.strides, nullptr));
 }

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -116,12 +117,49 @@ TEST_P(VideoDecoderSetCodecs_parser, PicturesAreByteIdenticalToFfmpeg)
     EXPECT_EQ(frames.front()->frameType(), c.firstType);
     EXPECT_TRUE(frames.front()->isKeyFrame());
 
-    VideoDecoderSet set("", 0);
-    const m::DecodeRun run = m::decodeAll(set, frames);
-    EXPECT_TRUE(run.errors.empty()) << "first error " << (run.errors.empty() ? 0 : run.errors.front());
-    EXPECT_EQ(run.pictures, static_cast<int>(frames.size()));
-    ASSERT_EQ(run.yuv.size(), reference.size());
-    EXPECT_TRUE(run.yuv == reference) << "decoded pictures differ from ffmpeg's";
+    // One bitmap taking every picture, and six taking turns: a picture refers to the decoder's frame, which
+    // later frames must leave as it was.
+    for (int kept : {1, 6}) {
+        SCOPED_TRACE("pictures kept: " + std::to_string(kept));
+        VideoDecoderSet set("", 0);
+        const m::DecodeRun run = m::decodeAll(set, frames, kept);
+        EXPECT_TRUE(run.errors.empty()) << "first error " << (run.errors.empty() ? 0 : run.errors.front());
+        EXPECT_EQ(run.pictures, static_cast<int>(frames.size()));
+        ASSERT_EQ(run.yuv.size(), reference.size());
+        EXPECT_TRUE(run.yuv == reference) << "decoded pictures differ from ffmpeg's";
+    }
+}
+
+// A decoded picture refers to the decoder's frame: it stays whole when the decoder set is deleted first
+// (the address sanitizer checks every byte read here).
+TEST(VideoDecoderSet_parser, APictureOutlivesItsDecoders)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string file =
+        m::ffmpegFile(ffmpeg, "outlive320.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "3", "-c:v", "libx264", "-g",
+                       "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, file);
+    const m::Frames frames = m::splitH264(vexor::test::readFile(file));
+    ASSERT_EQ(frames.size(), 3u);
+    RyxBitmap first;
+    RyxBitmap last;
+    first.setFormat(YUV420P);
+    last.setFormat(YUV420P);
+    {
+        auto set = std::make_unique<VideoDecoderSet>("", 0);
+        ASSERT_EQ(set->decode(frames[0].get(), frames[0]->frameType(), first, 0, 1, false, false, 0, nullptr), 0);
+        ASSERT_EQ(set->decode(frames[1].get(), frames[1]->frameType(), last, 0, 1, false, false, 1, nullptr), 0);
+        ASSERT_EQ(set->decode(frames[2].get(), frames[2]->frameType(), last, 0, 1, false, false, 2, nullptr), 0);
+        EXPECT_TRUE(first.holdsPlanes());
+        EXPECT_TRUE(last.holdsPlanes());
+    }
+    const size_t bytes = reference.size() / 3;
+    EXPECT_TRUE(m::tightYuv(first) == reference.substr(0, bytes));
+    EXPECT_TRUE(m::tightYuv(last) == reference.substr(2 * bytes));
+    // The pool's reset lets the last reference go.
+    BitmapResetPolicy().reset(&first);
+    EXPECT_FALSE(first.holdsPlanes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -560,6 +598,8 @@ TEST(FFmpegDecoder, FlushTakesOutHeldPicturesThenReportsDrained)
     EXPECT_EQ(pictures + flushed, 20);
 }
 
+// A YUV picture refers to the decoder's frame and takes no memory of the bitmap's own; converted pictures
+// are written into the same planes with the same scaler frame after frame.
 TEST(FFmpegDecoder, PlanesAndScalersKeepTheirAddressesAfterWarmUp)
 {
     VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
@@ -579,10 +619,15 @@ TEST(FFmpegDecoder, PlanesAndScalersKeepTheirAddressesAfterWarmUp)
         EXPECT_EQ(scaler != nullptr, format == RGB24);
         for (size_t i = 2; i < frames.size(); ++i) {
             ASSERT_EQ(decoder.decode(*frames[i], frames[i]->frameType(), bitmap), 0);
+            ASSERT_EQ(decoder.scalerContext(), scaler);
+            if (format == YUV420P) {
+                ASSERT_TRUE(bitmap.holdsPlanes());
+                ASSERT_EQ(bitmap.planeCapacity(0), 0);
+                continue;
+            }
             ASSERT_EQ(bitmap.plane(0), planes[0]);
             ASSERT_EQ(bitmap.plane(1), planes[1]);
             ASSERT_EQ(bitmap.plane(2), planes[2]);
-            ASSERT_EQ(decoder.scalerContext(), scaler);
         }
     }
 }

@@ -3,8 +3,11 @@
 // decoder holds back, drained on request.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
@@ -318,3 +321,99 @@ TEST(EngineTexts, ExactWording)
 }
 
 }  // namespace
+
+namespace {
+
+struct HeldPictureCase {
+    const char* name;
+    int32_t displayType;
+    const char* file;
+    std::vector<std::string> arguments;
+    m::Frames (*split)(const std::string&);
+};
+
+void PrintTo(const HeldPictureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DecodeTaskHeldPictures_parser : public ::testing::TestWithParam<HeldPictureCase> {};
+
+std::vector<std::string> heldPictureClip(const char* codec, std::vector<std::string> extra, const char* format,
+                                         const char* size = "320x240")
+{
+    std::vector<std::string> arguments = {
+        "-f", "lavfi", "-i", std::string("testsrc=size=") + size + ":rate=25", "-frames:v", "30", "-c:v", codec};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.insert(arguments.end(), {"-f", format});
+    return arguments;
+}
+
+}  // namespace
+
+// Live, playback and export pictures of every codec refer to the decoder's frames while they wait in the
+// later steps (five at a time here, as a viewer's pool holds them): each is still exactly ffmpeg's picture
+// when it is read after the decoder has gone on, also after the viewer's decoders are deleted.
+TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictures)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const HeldPictureCase& c = GetParam();
+    const std::string file = m::ffmpegFile(ffmpeg, c.file, c.arguments);
+    ASSERT_FALSE(file.empty());
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, file);
+    const m::Frames frames = c.split(vexor::test::readFile(file));
+    ASSERT_EQ(frames.size(), 30u);
+    const size_t pictureBytes = reference.size() / frames.size();
+    ASSERT_EQ(reference.size(), pictureBytes * frames.size());
+
+    std::deque<std::pair<size_t, std::shared_ptr<ViewerItem>>> waiting;
+    size_t compared = 0;
+    auto compareOldest = [&] {
+        const auto& [index, item] = waiting.front();
+        EXPECT_TRUE(item->resource->bitmap()->holdsPlanes()) << index;
+        EXPECT_TRUE(m::tightYuv(*item->resource->bitmap()) == reference.substr(index * pictureBytes, pictureBytes))
+            << "picture " << index << " changed while later frames were decoded";
+        ++compared;
+        waiting.pop_front();
+    };
+    DeviceViewerEngine engine("", 0, c.displayType);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::shared_ptr<ViewerItem> item = decodeOne(engine, *frames[i]);
+        ASSERT_EQ(item->resource->decodeResult(), 0) << i;
+        waiting.emplace_back(i, std::move(item));
+        if (waiting.size() > 5) {
+            compareOldest();
+        }
+    }
+    // The decoders let go of their frames; the waiting pictures keep theirs.
+    engine.decoders().clear();
+    while (!waiting.empty()) {
+        compareOldest();
+    }
+    EXPECT_EQ(compared, frames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodecsAndViews, DecodeTaskHeldPictures_parser,
+    ::testing::Values(
+        HeldPictureCase{"LiveH264", 1, "held320.h264",
+                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
+                        m::splitH264},
+        HeldPictureCase{"PlaybackH264", 2, "held320.h264",
+                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
+                        m::splitH264},
+        HeldPictureCase{"ExportH264", 13, "held320.h264",
+                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
+                        m::splitH264},
+        HeldPictureCase{"LiveHevc", 1, "held320.hevc",
+                        heldPictureClip("libx265",
+                                        {"-preset", "ultrafast", "-x265-params", "bframes=0:keyint=10:log-level=error",
+                                         "-pix_fmt", "yuv420p"},
+                                        "hevc"),
+                        m::splitHevc},
+        HeldPictureCase{"PlaybackMpeg4", 2, "held320.m4v",
+                        heldPictureClip("mpeg4", {"-g", "10", "-bf", "0", "-q:v", "4"}, "m4v"), m::splitMpeg4},
+        HeldPictureCase{"ExportMpeg2", 13, "held720.m2v",
+                        heldPictureClip("mpeg2video", {"-g", "10", "-bf", "0", "-q:v", "4"}, "mpeg2video", "1280x720"),
+                        m::splitMpeg2}),
+    [](const ::testing::TestParamInfo<HeldPictureCase>& info) { return std::string(info.param.name); });

@@ -116,6 +116,7 @@ RyxBitmap::RyxBitmap(uint8_t* data, int width, int height, int stride, int forma
 
 RyxBitmap::~RyxBitmap()
 {
+    dropHeld();
     if (ownsMemory_) {
         for (uint8_t*& plane : planes_) {
             std::free(plane);
@@ -257,11 +258,84 @@ bool RyxBitmap::relayPlanes(bool keepContent)
     return true;
 }
 
+void RyxBitmap::dropHeld()
+{
+    if (!holder_) {
+        return;
+    }
+    for (int i = 0; i < kMaxPlanes; ++i) {
+        planes_[i] = ownPlanes_[i];
+        planeCapacities_[i] = ownCapacities_[i];
+        planeSizes_[i] = 0;
+        ownPlanes_[i] = nullptr;
+        ownCapacities_[i] = 0;
+    }
+    width_ = 0;
+    height_ = 0;
+    computeStrides();
+    holder_.reset();
+}
+
+void RyxBitmap::ownHeld(bool keepContent)
+{
+    if (!holder_) {
+        return;
+    }
+    // The held planes stay alive through this copy of the holder until their pixels are taken.
+    const std::shared_ptr<const void> keep = holder_;
+    const uint8_t* held[kMaxPlanes] = {planes_[0], planes_[1], planes_[2], planes_[3]};
+    int32_t heldStrides[kMaxPlanes];
+    std::copy(std::begin(strides_), std::end(strides_), heldStrides);
+    const int32_t width = width_;
+    const int32_t height = height_;
+    dropHeld();
+    if (!resize(width, height, false)) {
+        return;
+    }
+    for (int i = 0; keepContent && i < planeCount_; ++i) {
+        const int bytes = std::min({rowBytes(i), heldStrides[i], strides_[i]});
+        for (int row = 0; held[i] && planes_[i] && row < planeRows(i); ++row) {
+            std::memcpy(planes_[i] + int64_t(row) * strides_[i], held[i] + int64_t(row) * heldStrides[i],
+                        static_cast<size_t>(bytes));
+        }
+    }
+}
+
+bool RyxBitmap::holdPlanes(int format, int width, int height, uint8_t* const planes[3], const int strides[3],
+                           std::shared_ptr<const void> holder)
+{
+    if (!ownsMemory_ || !holder || width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension ||
+        int64_t{width} * height > kova::kMaxPicturePixels) {
+        return false;
+    }
+    dropHeld();
+    for (int i = 0; i < kMaxPlanes; ++i) {
+        ownPlanes_[i] = planes_[i];
+        ownCapacities_[i] = planeCapacities_[i];
+        planes_[i] = nullptr;
+        strides_[i] = 0;
+        planeSizes_[i] = 0;
+        planeCapacities_[i] = 0;
+    }
+    format_ = format;
+    planeCount_ = format == YUV420P ? 3 : 1;
+    width_ = width;
+    height_ = height;
+    holder_ = std::move(holder);
+    for (int i = 0; i < planeCount_ && i < 3; ++i) {
+        planes_[i] = planes[i];
+        strides_[i] = strides[i];
+        planeSizes_[i] = static_cast<int32_t>(std::min<int64_t>(int64_t(planeRows(i)) * strides[i], INT32_MAX));
+    }
+    return true;
+}
+
 void RyxBitmap::setFormat(int format)
 {
     if (format == format_) {
         return;
     }
+    ownHeld(false);
     const int32_t oldFormat = format_;
     const int32_t oldCount = planeCount_;
     int32_t oldStrides[kMaxPlanes];
@@ -280,6 +354,7 @@ void RyxBitmap::setAlign16(bool on)
     if (on == align16_) {
         return;
     }
+    ownHeld(false);
     int32_t oldStrides[kMaxPlanes];
     std::copy(std::begin(strides_), std::end(strides_), oldStrides);
     align16_ = on;
@@ -294,6 +369,14 @@ bool RyxBitmap::resize(int width, int height, bool keepContent)
     if (width < 0 || height < 0 || width > kMaxDimension || height > kMaxDimension ||
         int64_t{width} * height > kova::kMaxPicturePixels) {
         return false;
+    }
+    if (holder_) {
+        // Whoever resizes writes next: into planes of the bitmap's own.
+        if (keepContent) {
+            ownHeld(true);
+        } else {
+            dropHeld();
+        }
     }
     if (width == width_ && height == height_) {
         return true;
@@ -315,6 +398,7 @@ bool RyxBitmap::resize(int width, int height, bool keepContent)
 
 void RyxBitmap::freeData()
 {
+    dropHeld();
     if (width_ == 0 && height_ == 0 && planeCapacities_[0] == 0) {
         return;
     }
@@ -335,8 +419,10 @@ bool RyxBitmap::copyFrom(const RyxBitmap& source)
         return false;
     }
     if (&source == this) {
+        ownHeld(true);
         return true;
     }
+    dropHeld();
     // Laid out from scratch in the source's shape; nothing of the old content is kept.
     setFormat(source.format_);
     setAlign16(source.align16_);
@@ -350,7 +436,7 @@ bool RyxBitmap::copyFrom(const RyxBitmap& source)
         if (!from || !to) {
             continue;
         }
-        if (source.ownsMemory_ && source.strides_[i] == strides_[i]) {
+        if (source.ownsMemory_ && !source.holder_ && source.strides_[i] == strides_[i]) {
             std::memcpy(to, from, static_cast<size_t>(std::min(source.planeSizes_[i], planeSizes_[i])));
             continue;
         }
@@ -376,10 +462,14 @@ void RyxBitmap::swap(RyxBitmap& other) noexcept
     std::swap(strides_, other.strides_);
     std::swap(align16_, other.align16_);
     std::swap(scaleContext_, other.scaleContext_);
+    std::swap(holder_, other.holder_);
+    std::swap(ownPlanes_, other.ownPlanes_);
+    std::swap(ownCapacities_, other.ownCapacities_);
 }
 
 void RyxBitmap::clear()
 {
+    ownHeld(false);
     for (int i = 0; i < planeCount_ && i < 3; ++i) {
         uint8_t* p = planes_[i];
         if (!p) {
@@ -421,6 +511,7 @@ uint32_t RyxBitmap::pixel(int x, int y) const
 
 void RyxBitmap::setPixel(int x, int y, uint8_t red, uint8_t green, uint8_t blue)
 {
+    ownHeld(true);
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !planes_[0] || !bitmapIsPacked24(format_)) {
         return;
     }
@@ -443,6 +534,7 @@ float RyxBitmap::aspectRatio() const
 
 void RyxBitmap::clearOutside(int x, int y, int w, int h)
 {
+    ownHeld(true);
     if (!bitmapIsPacked24(format_) || !planes_[0]) {
         return;
     }
@@ -479,6 +571,7 @@ void RyxBitmap::clearOutside(int x, int y, int w, int h)
 
 void RyxBitmap::expandField()
 {
+    ownHeld(true);
     const int bytes = rowBytes(0);
     if (format_ > GRAY8 || format_ < BGR24 || !planes_[0] || bytes <= 0) {
         return;
@@ -496,6 +589,7 @@ void RyxBitmap::expandField()
 
 void RyxBitmap::deinterlace()
 {
+    ownHeld(true);
     const int bytes = rowBytes(0);
     if (format_ > GRAY8 || format_ < BGR24 || !planes_[0] || bytes <= 0) {
         return;

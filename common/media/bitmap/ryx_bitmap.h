@@ -20,12 +20,19 @@
 // refused (a picture header from a peer cannot make the process allocate gigabytes, nor a pooled bitmap keep
 // them), and so are allocations the heap refuses; resize then returns false and leaves the bitmap as it was.
 //
+// Shared planes: an owning bitmap can instead show planes that someone else owns and keeps alive through
+// a holder (a decoder's reference-counted picture, see holdPlanes). Such planes are read-only: every change
+// of the bitmap (resize, format, alignment, clear, copyFrom into it, a pixel write, the pool's reset) first
+// lets go of them and works on the bitmap's own planes again. The holder keeps the memory valid for as long
+// as the bitmap shows it, also after whoever made it (the decoder) is gone.
+//
 // A bitmap has no lock: one thread uses it at a time.
 #pragma once
 
 #include "common/base/scaling/picture_size_limit.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct SwsContext;
@@ -117,6 +124,13 @@ public:
     bool resize(int width, int height, bool keepContent);
     // Size 0 x 0 and all plane memory released.
     void freeData();
+    // Shows planes held by someone else instead of its own (owning bitmaps only; false for a view or a size
+    // beyond the limits): format, size and per-plane start and stride as given; holder keeps the memory alive
+    // and is released at the next change of the bitmap or its destruction. Nothing is copied or allocated.
+    bool holdPlanes(int format, int width, int height, uint8_t* const planes[3], const int strides[3],
+                    std::shared_ptr<const void> holder);
+    // True while the bitmap shows held planes (they must not be written).
+    bool holdsPlanes() const { return static_cast<bool>(holder_); }
     // Takes the source's format, alignment and size and copies its pixels row by row (a view source
     // too). False when this bitmap is a view or cannot take the size.
     bool copyFrom(const RyxBitmap& source);
@@ -163,6 +177,10 @@ private:
     // Recomputes the strides and re-lays the planes; false when a plane cannot be allocated.
     bool relayPlanes(bool keepContent);
     void clearViewPlanes();
+    // Back to the own planes, 0 x 0: the held planes are let go without copying.
+    void dropHeld();
+    // Back to the own planes at the current size, with the held pixels copied when keepContent.
+    void ownHeld(bool keepContent);
 
     int32_t format_ = BGR24;
     int32_t planeCount_ = 1;
@@ -175,6 +193,10 @@ private:
     int32_t strides_[kMaxPlanes] = {};
     bool align16_ = false;
     SwsContext* scaleContext_ = nullptr;  // Owned.
+    // While planes are held: what keeps them alive, and the own planes put aside meanwhile.
+    std::shared_ptr<const void> holder_;
+    uint8_t* ownPlanes_[kMaxPlanes] = {};  // Owned while holder_ is set.
+    int32_t ownCapacities_[kMaxPlanes] = {};
 };
 
 // Reset step of the bitmap pool: 0 x 0, BGR24, 4-byte rows; plane memory is kept.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 extern "C" {
@@ -399,6 +400,11 @@ int FFmpegDecoder::convertFrame(AVFrame* frame, RyxBitmap& bitmap)
     if (corrected) {
         outWidth = static_cast<int>(std::min<int64_t>(int64_t(width) * aspect.num / aspect.den, INT_MAX));
     }
+    if (yuv420 && !corrected && source == frame && bitmap.format() == YUV420P && bitmap.ownsMemory() &&
+        linesizes[0] > 0 && linesizes[1] > 0 && linesizes[2] > 0 &&
+        holdFrame(*source, data, linesizes, height, bitmap)) {
+        return DecodeOk;
+    }
     if (!bitmap.resize(outWidth, height, false)) {
         return DecodeConvertFailed;
     }
@@ -438,6 +444,24 @@ int FFmpegDecoder::convertFrame(AVFrame* frame, RyxBitmap& bitmap)
     const int strides[4] = {bitmap.stride(0), bitmap.stride(1), bitmap.stride(2), 0};
     const int rowsDone = sws_scale(scaler_, data, linesizes, 0, height, planes, strides);
     return rowsDone > 0 ? DecodeOk : DecodeConvertFailed;
+}
+
+bool FFmpegDecoder::holdFrame(const AVFrame& source, const uint8_t* const data[4], const int linesizes[4], int height,
+                              RyxBitmap& bitmap)
+{
+    // A new reference to the decoder's reference-counted buffers: libavcodec never writes into a picture it
+    // has handed out, and the buffers live until the last reference goes, also after this decoder.
+    AVFrame* held = av_frame_clone(&source);
+    if (held == nullptr) {
+        return false;
+    }
+    std::shared_ptr<const void> holder(held, [](const void* picture) {
+        auto* owned = static_cast<AVFrame*>(const_cast<void*>(picture));
+        av_frame_free(&owned);
+    });
+    uint8_t* const planes[3] = {const_cast<uint8_t*>(data[0]), const_cast<uint8_t*>(data[1]),
+                                const_cast<uint8_t*>(data[2])};
+    return bitmap.holdPlanes(YUV420P, source.width, height, planes, linesizes, std::move(holder));
 }
 
 TH264Decoder::TH264Decoder(const std::string& hardwareType, int decoderFlags)

@@ -1,8 +1,10 @@
 // vms_common::graphics::FFmpegDecoder: the libavcodec decoder of every video codec but JPEG (MPEG-2,
 // MPEG-4 Part 2, H.263, H.265, MxPEG, and H.264 through TH264Decoder). It decodes in software, or on a
 // hardware device named by its libavutil type ("vaapi"...) with a fall-back to software when the device
-// or the stream does not allow it, and converts each picture into the caller's bitmap: YUV420P planes are
-// copied straight into a YUV420P bitmap, everything else goes through a cached libswscale context.
+// or the stream does not allow it, and hands each picture to the caller's bitmap: a software YUV420P
+// picture for a YUV420P bitmap is not copied, the bitmap holds a reference to the decoder's
+// reference-counted frame (RyxBitmap::holdPlanes) until it changes; hardware pictures are copied into the
+// bitmap's own planes, everything else goes through a cached libswscale context.
 //
 // One decoder is used by one thread at a time. Opening and closing codec contexts is serialised across
 // the process (libavcodec's own initialisation is not safe to run concurrently everywhere).
@@ -64,6 +66,10 @@ protected:
     int convertFrame(AVFrame* frame, RyxBitmap& bitmap);
 
 private:
+    // The bitmap holds a new reference to source's buffers, showing planes data (height rows); false when
+    // no reference could be made.
+    static bool holdFrame(const AVFrame& source, const uint8_t* const data[4], const int linesizes[4], int height,
+                          RyxBitmap& bitmap);
     struct Callbacks;
     int sendPacket(AVPacket* packet);
     int receiveFrame();

@@ -10,6 +10,11 @@
 // follow its predecessor when a sequence number is given (-10 until the next key frame), and finishes the
 // picture: field expansion, deinterlacing and rotation. Result codes are those of video_decoder.h.
 //
+// A YUV420P bitmap that gets a software-decoded picture is not written: it holds a reference to the
+// decoder's frame (RyxBitmap::holdsPlanes) and shows its planes read-only until the bitmap next changes,
+// also after the set is gone. Live, playback and export pictures all come this way; whoever wants to write
+// into a picture changes it first (resize, clear...), which gives it planes of its own.
+//
 // A set is used by one thread at a time.
 #pragma once
 

@@ -1,0 +1,648 @@
+#!/usr/bin/python3
+"""Runs the benchmarks of a Release build beside their references and judges their goals.
+
+Every benchmark registers its goal in GOALS below (a rule of CONTRIBUTING.md); scripts/bench-report.sh builds
+the programs and calls this script. Each program runs once with its repetitions interleaved at random
+(Google Benchmark's --benchmark_enable_random_interleaving: candidate, reference, candidate... within one
+process), every registration measures the CPU time of the whole process (MeasureProcessCPUTime), and where
+the kernel offers a hardware instruction counter the retired user-space instructions too. A ratio is the
+median over the repetitions of the candidate's value per operation divided by the reference's median.
+
+Ratios are judged on process CPU time or instructions, which hold on a busy machine; wall time is shown but
+judged only where a goal says so (latencies, work done by child processes, a wall of cameras in real time).
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+class Pair:
+    """The candidate's value per operation at most `limit` times the reference's.
+
+    `on`: "cpu" (process CPU time, and instructions where counted), "wall" (real time, load-sensitive) or
+    "manual" (the time the benchmark itself reports, e.g. the CPU seconds of a child process). Names are
+    benchmark names without Google Benchmark's suffixes (iterations:, real_time, process_time...); a "*"
+    argument pairs every argument of the candidate with the same argument of the reference."""
+
+    def __init__(self, program, candidate, reference, limit, on="cpu", note=""):
+        self.program, self.candidate, self.reference = program, candidate, reference
+        self.limit, self.on, self.note = limit, on, note
+
+
+class Counter:
+    """A counter of one benchmark compared with a limit: `op` is "<=", ">=" or "==". `on` says what the
+    figure depends on: "cpu" (a ratio the benchmark measures in CPU time), "wall" (latencies, real-time
+    walls: load-sensitive), "count" (counts and sizes)."""
+
+    def __init__(self, program, benchmark, counter, op, limit, on="wall", note=""):
+        self.program, self.benchmark, self.counter = program, benchmark, counter
+        self.op, self.limit, self.on, self.note = op, limit, on, note
+
+
+class Program:
+    """How the benchmarks of one file, bench/<library>/<name>.cpp, run: repetitions, minimum time per
+    repetition, whether they need a network namespace of their own, and benchmarks that must be the first
+    thing a process runs (each then runs alone, before the rest). A library's files make one program,
+    "<library>_bench" (bench/CMakeLists.txt says which do not); each file's benchmarks run in a process of
+    their own, picked by the names its goals give."""
+
+    def __init__(self, name, repetitions=5, min_time=0.2, netns=False, alone=()):
+        self.name, self.repetitions, self.min_time = name, repetitions, min_time
+        self.netns, self.alone = netns, list(alone)
+
+
+PROGRAMS = [
+    Program("date_time_format_bench"), Program("log_line_bench"), Program("memory_stream_bench"),
+    Program("pool_bench"), Program("string_list_bench"), Program("text_conversions_bench", min_time=0.1),
+    Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
+    Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
+    Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"), Program("marshalling_bench"),
+    Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
+    Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
+    # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
+    Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32", "LiveChainMemory"]),
+    Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
+    Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
+    Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
+    Program("person_list_bench"), Program("privacy_mask_frame_bench"),
+    Program("settings_encryption_bench", repetitions=3), Program("http_server_bench", repetitions=3),
+    Program("nvconnection_bench", repetitions=3), Program("nvpacket_bench"),
+    Program("server_session_bench", repetitions=3), Program("export_compress_bench", repetitions=3),
+    Program("export_store_bench", repetitions=3), Program("repository_load_bench", repetitions=3),
+    Program("clip_download_bench", repetitions=3), Program("link_bench", repetitions=3),
+    Program("link_services_bench", repetitions=3), Program("translator_bench"), Program("large_site_bench", 1),
+    Program("sort_filter_bench", repetitions=3), Program("timeline_thumbnail_cache_bench"),
+    Program("column_data_bench"), Program("ip_edit_bench", repetitions=3), Program("video_widget_bench"),
+    Program("hand_over_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
+    Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
+    Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
+    Program("playback_position_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
+    Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
+    Program("timeline_preprocessed_bench", repetitions=3),
+]
+
+# The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
+# first written down with this report, at the level a careful reference makes reasonable.
+GOALS = [
+    # foundation
+    Pair("date_time_format_bench", "BM_TDateTimeFormat", "BM_GmtimeSnprintf", 1.5),
+    Pair("log_line_bench", "BM_LoggedLineEndToEnd", "BM_FprintfWithTimeStamp", 2.0),
+    Pair("memory_stream_bench", "BM_StreamWriteInt32/*", "BM_VectorWriteInt32/*", 1.5),
+    Pair("memory_stream_bench", "BM_StreamWritePayload", "BM_VectorWritePayload", 1.5),
+    Pair("memory_stream_bench", "BM_StreamGrowth/*", "BM_VectorGrowth/*", 2.0,
+         note="the stream grows by its step, the vector geometrically"),
+    Pair("memory_stream_bench", "BM_FindStartCodes", "BM_MemmemStartCodes", 1.5),
+    Pair("pool_bench", "BM_PoolStream<StreamPool>/threads:*", "BM_NewDeleteStream/threads:*", 1.0),
+    Pair("pool_bench", "BM_PoolStream<FunctionStreamPool>/threads:*", "BM_NewDeleteStream/threads:*", 1.0),
+    Pair("pool_bench", "BM_PoolStream<UnlockedStreamPool>/threads:1", "BM_NewDeleteStream/threads:1", 1.0),
+    Pair("pool_bench", "BM_PoolSmallRecord/threads:*", "BM_NewDeleteSmallRecord/threads:*", 2.0),
+    Pair("string_list_bench", "BM_StringListSetText", "BM_BaselineSplitLines", 1.5),
+    Pair("string_list_bench", "BM_StringListSplitDelimited", "BM_BaselineSplitDelimited", 1.5),
+    Pair("string_list_bench", "BM_StringListGetText", "BM_BaselineReservedAppendLines", 1.5),
+    Pair("string_list_bench", "BM_StringListJoin", "BM_BaselineReservedJoin", 1.5),
+    Pair("text_conversions_bench", "IntToText_kova", "IntToText_toChars", 2.0),
+    Pair("text_conversions_bench", "TextToInt_kova", "TextToInt_fromChars", 2.0),
+    Pair("text_conversions_bench", "DoubleToText_kova", "DoubleToText_snprintf", 1.5),
+    Pair("text_conversions_bench", "DoubleToText_kovaFormat", "DoubleToText_snprintf", 1.5),
+    Pair("text_conversions_bench", "DoubleToText_toChars", "DoubleToText_snprintf", 1.0,
+         note="the faster library form, against the usual one"),
+    Pair("text_conversions_bench", "TextToDouble_kova", "TextToDouble_fromChars", 2.0),
+    Pair("text_conversions_bench", "LowerCase_kova", "LowerCase_asciiTable", 2.0),
+    Pair("text_conversions_bench", "Split_kova", "Split_findLoop", 2.0),
+    Pair("text_conversions_bench", "Split_kovaViews", "Split_findLoop", 1.5),
+    Pair("text_conversions_bench", "Join_kova", "Join_reservedAppend", 2.0),
+    Counter("timer_bench", "BM_RyxTimerLateness/50/100", "mean_late_us", "<=", 2000,
+            note="lateness is a latency: wall, load-sensitive"),
+    Counter("timer_bench", "BM_BareSteadyTimerLateness/50/100", "mean_late_us", "<=", 2000,
+            note="the floor, for comparison"),
+    # http
+    Pair("curl_client_bench", "BM_CurlClient/*", "BM_CurlMultiLoop/*", 1.5),
+    Pair("password_login_bench", "BM_DefaultAuthenticator", "BM_BareLibcurlPost", 1.25,
+         note="the TLS peer runs as a process of its own: only the client's CPU is counted"),
+    Pair("websocket_echo_bench", "BM_WebsocketClientEcho/deflate:*", "BM_PlainBeastEcho/deflate:*", 1.5),
+    # macros
+    Pair("plugin_calendar_bench", "CalendarMonthView", "DecodeDatePerDayAndEvent", 1.0),
+    Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
+    Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
+    Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    # marshalling
+    Pair("marshalling_bench", "BM_RecordsSerialize", "BM_NlohmannDump", 3.0),
+    Pair("marshalling_bench", "BM_RecordsToValueDumped", "BM_NlohmannDump", 3.0),
+    Pair("marshalling_bench", "BM_RecordsToValue", "BM_NlohmannDump", 3.0),
+    Pair("marshalling_bench", "BM_RecordsParse", "BM_NlohmannParse", 1.5),
+    Pair("marshalling_bench", "BM_DataDictReadCollection", "BM_NlohmannParseCollection", 1.5),
+    Pair("marshalling_bench", "BM_DataDictWriteEach", "BM_NlohmannWriteEach", 1.5),
+    # media
+    Pair("rtp_parser_bench", "BM_RtpParserH264", "BM_RtpMemcpy", 2.5),
+    Pair("rtp_parser_bench", "BM_RtpParserH264Reordered", "BM_RtpMemcpy", 12.0,
+         note="every block of 100 packets shuffled: the reorder queue's work"),
+    Pair("video_decode_bench", "BM_VexorDecodeToBgr24", "BM_FfmpegDecodeToBgr24", 1.10, on="manual",
+         note="reference is ffmpeg's process (its start-up charged to 250 frames); CPU seconds of each side"),
+    Pair("dewarp_bench", "BM_DewarpCachedMaps", "BM_CvRemapNearest", 1.5),
+    Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0),
+    Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
+            note="render with everything on / sws_scale, thread CPU, measured inside the benchmark"),
+    # media_engine
+    Pair("live_chain_bench", "LiveChainCpu", "LiveChainReferenceCpu", 1.05),
+    Counter("live_chain_bench", "LiveChainLatency", "latency_ms_median", "<=", 10),
+    Counter("live_chain_bench", "LiveChainLatency", "latency_ms_p99", "<=", 40),
+    Counter("live_chain_bench", "LiveChainMemory", "mb_per_viewer", "<=", 25, on="count"),
+    Counter("live_chain_bench", "LiveChainTiles/8", "dropped", "==", 0),
+    Counter("live_chain_bench", "LiveChainTiles/16", "dropped", "==", 0),
+    Counter("live_chain_bench", "LiveChainTiles/24", "dropped", "==", 0),
+    Counter("live_chain_bench", "LiveChainTiles/32", "dropped", "==", 0),
+    Counter("live_chain_bench", "LiveChainTiles/40", "dropped", "==", 0),
+    Counter("live_chain_bench", "LiveChainTiles/48", "dropped", "==", 0,
+            note="48 full-HD 25 fps tiles on 8 cores"),
+    Counter("live_chain_bench", "LiveChainTilesCold/32", "dropped_after_first_second", "==", 0,
+            note="first work of a fresh process"),
+    Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0),
+    Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0),
+    Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0),
+    Pair("overlay_draw_bench", "BM_OverlayAllThree", "BM_ReferenceAddWeightedWholeFrame", 1.0),
+    Pair("overlay_draw_bench", "BM_ReferenceMemsetFrame", "BM_ReferenceAddWeightedWholeFrame", 1.0,
+         note="the bandwidth floor against the tint"),
+    Pair("picture_loader_bench", "BM_LoadPictureMessage/*", "BM_ParsePictureMessage", 1.5),
+    # media_overlay
+    Pair("privacy_mask_bench", "BM_PrivacyMaskHaze", "BM_CvBlurRegionsBox", 1.5),
+    Pair("privacy_mask_bench", "BM_PrivacyMaskPixel", "BM_CvResizeDownAndUp", 1.5),
+    Pair("privacy_mask_bench", "BM_CvBlurRegionsBox", "BM_CvBlurWholePicture", 1.0,
+         note="blurring the regions' box against the whole picture"),
+    # media_rtsp
+    Counter("rtp_receiver_bench", "BM_RtpReceiverAgainstFfmpeg", "ratio", "<=", 1.5, on="cpu",
+            note="ours / ffmpeg receiving the same stream for the same seconds, CPU of each process"),
+    # media_service
+    Pair("playback_road_bench", "BM_PlaybackSpeedSixThroughTheEngine", "BM_StandInBareAnswerRate", 1.5,
+         on="wall", note="pictures come as fast as the stand-in answers: a rate in real time"),
+    # media_storage
+    Pair("storage_bench", "BM_StorageSave", "BM_ReferenceSequentialWrite", 1.5),
+    Pair("storage_bench", "BM_StorageReadByTime", "BM_ReferenceSequentialRead", 2.0),
+    Pair("storage_bench", "BM_StorageNearestLookUp/*", "BM_ReferenceLowerBound/*", 20.0,
+         note="the index is read from disk in pages, the reference has the times in memory"),
+    # model
+    Pair("device_list_bench", "BM_ApplyDeviceList", "BM_PlainApply", 1.5),
+    Pair("device_list_bench", "BM_ReadDeviceTexts", "BM_PlainParseIntoMap", 1.5),
+    Pair("device_list_bench", "BM_CompareAndCopyUnderLock", "BM_PlainCompareAndCopyUnderLock", 1.5),
+    Pair("options_bench", "BM_OptionsGetInt", "BM_MapFindInt", 1.5),
+    Pair("options_bench", "BM_OptionsGetString", "BM_MapFindStringCopy", 1.5),
+    Pair("person_list_bench", "PersonListLoadFromList", "SplitLinesIntoStringVectors", 2.0),
+    Pair("privacy_mask_frame_bench", "BM_CreateBlurProcessData8x20", "BM_ReferenceDecodeOne1080pH264Frame", 0.05,
+         note="budget: 5 % of decoding the frame"),
+    Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
+         note="reading, atomic replacement with fsync and the walk on top of the encryption"),
+    # network
+    Pair("http_server_bench", "BM_VexorHttpServer/*", "BM_BeastReferenceServer/*", 1.25),
+    Pair("nvconnection_bench", "NVConnectionEcho/256/*", "PlainAsioEcho/256", 1.25),
+    Pair("nvconnection_bench", "NVConnectionEcho/65536/*", "PlainAsioEcho/65536", 1.25),
+    Pair("nvpacket_bench", "BM_ReassembleTraffic", "BM_MemcpyTraffic", 4.0),
+    Pair("nvpacket_bench", "BM_ReassembleTrafficOnParserThread", "BM_ReassembleTraffic", 2.0,
+         note="the hand-over to the parser thread"),
+    Counter("nvpacket_bench", "BM_ParseTenFieldCommand", "allocs/packet", "<=", 1, on="count"),
+    Counter("nvpacket_bench", "BM_ParsePicture200K", "allocs/packet", "<=", 1, on="count"),
+    Counter("nvpacket_bench", "BM_BuildPooledTenFieldCommand", "allocs/packet", "<=", 0, on="count"),
+    Pair("server_session_bench", "BM_SessionWrite/*", "BM_AsioPostedCopies/*", 1.25),
+    Pair("server_session_bench", "BM_AsioPostedCopies/*", "BM_AsioWriteLoop/*", 2.0,
+         note="the usual hand-over against the floor"),
+    Pair("server_session_bench", "BM_SendPacketToAll", "BM_MemcpyToAll", 200.0,
+         note="64 TLS records (encryption, one write each) against 64 memcpy: the floor"),
+    # recorded_video
+    Pair("export_compress_bench", "BM_ExportCompressTask", "BM_ArchiverAlone", 2.5, on="wall",
+         note="the work is 7zz's, a child process: wall time (load-sensitive); the task also tests the archive"),
+    Pair("export_store_bench", "BM_ExportStoreTask", "BM_ReferenceStorageSave", 1.25),
+    # repositories
+    Pair("repository_load_bench", "RepositoryReload", "CurlAndJsonParse", 2.5,
+         note="the price of typed records in a Qt model"),
+    # server_link
+    Pair("clip_download_bench", "BM_ClipClientChunkedDownload64MiB", "BM_BareClientSameChunks64MiB", 1.25),
+    Pair("link_bench", "BM_SessionLoginAndDeviceList", "BM_BareClientLoginAndRoundTrip", 3.0),
+    Pair("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "BM_FiftyBareClientsLoginAndRoundTrip", 3.0),
+    Counter("link_bench", "BM_FiftySessionsLoginAndDeviceLists", "real_time_ms", "<=", 3000,
+            note="50 recording servers on loopback: login to the merged device list"),
+    Pair("link_bench", "BM_PictureThroughStreamStepToFourSubscribers", "BM_Memcpy64KiB", 4.0),
+    Pair("link_bench", "BM_DeviceListReplyInline", "BM_DeviceIniTextsReference", 2.0),
+    Pair("link_bench", "BM_DeviceListReplyOnExecutor", "BM_DeviceListReplyInline", 1.25,
+         note="the hand-over to the task executor"),
+    Pair("link_services_bench", "BM_RequestImage1080pFullSizeJpeg", "BM_DecodeAndEncode1080pReference", 1.25),
+    Pair("link_services_bench", "BM_UserServerLoginToUserApplied", "BM_BareClientAuthorizeAndSameBytes", 1.5),
+    # translator
+    Pair("translator_bench", "BM_TranslatorAllKeys", "BM_QtTranslateSources", 1.5),
+    Pair("translator_bench", "BM_QtTranslateSourcesUtf8", "BM_QtTranslateSources", 1.5,
+         note="Qt's translate from UTF-8 texts against Latin-1"),
+    Pair("translator_bench", "BM_TranslatorKeyLookup", "BM_TranslatorAllKeys", 1.0,
+         note="the key look-up alone"),
+    # views
+    Counter("large_site_bench", "SearchValuePaints", "cpu_ratio", "<=", 2.0, on="cpu",
+            note="20 paints against one translation, interleaved inside the benchmark"),
+    Counter("large_site_bench", "DeviceListFill", "cpu_ratio", "<=", 3.0, on="cpu",
+            note="the list model against a plain list with a hash set, interleaved inside the benchmark"),
+    Pair("sort_filter_bench", "BM_ClientProxyFilterAndSort/*", "BM_QtProxyFilterAndSort/*", 1.5),
+    Pair("sort_filter_bench", "BM_ClientProxyFilterAndSortRegExp/*", "BM_QtProxyFilterAndSort/*", 2.0),
+    Pair("sort_filter_bench", "BM_ClientProxyKeystroke/*", "BM_QtProxyKeystroke/*", 1.5),
+    Pair("timeline_thumbnail_cache_bench", "ThumbnailCacheFind", "UnorderedMapReference", 1.5),
+    # widgets
+    Pair("column_data_bench", "BM_ColumnDataStandardModel", "BM_IndexDataStandardModel", 3.0,
+         note="a header scan per read"),
+    Pair("column_data_bench", "BM_ColumnDataTableModel", "BM_IndexDataTableModel", 3.0,
+         note="a header scan per read"),
+    Pair("ip_edit_bench", "BM_IpEditKeystrokes", "BM_BareLineEditKeystrokes", 2.0),
+    Pair("video_widget_bench", "BM_VideoWidgetDrawAndPaint", "BM_BareDrawImagePaint", 1.10),
+    Pair("video_widget_bench", "BM_VideoWidgetHandOverAndPaint", "BM_BareDrawImageThreeFramesPaint", 1.10),
+    Pair("video_widget_bench", "BM_VideoWidgetPaintOnly", "BM_BareDrawImagePaint", 1.10),
+    Pair("video_widget_bench", "BM_BareDrawRgb32ImagePaint", "BM_BareDrawImagePaint", 1.0,
+         note="Qt's RGB32 copy against its 24-bit conversion"),
+    Pair("video_widget_bench", "BM_VideoOutputDrawCopy", "BM_FrameMemcpy", 1.5),
+    Pair("video_widget_bench", "BM_VideoOutputSwapHandOver", "BM_FrameMemcpy", 0.1),
+    # app
+    Pair("hand_over_bench", "BM_HandOverPosterAndFilter", "BM_BarePostEventToCustomEvent", 1.5),
+    Pair("hand_over_bench", "BM_PaintEvents/1", "BM_PaintEvents/0", 1.25, note="the filter on every event"),
+    Pair("hand_over_bench", "BM_PaintEvents/2", "BM_PaintEvents/0", 1.25, note="the filter watching activity"),
+    # backup
+    Pair("backup_bench", "BM_SystemBackup", "BM_BareTransferAndArchiver", 1.5, on="wall",
+         note="7zz is a child process: wall time (load-sensitive)"),
+    # the screens' libraries: login, main window, administration, viewer, views (set with the report, about
+    # one and a half times the ratio first measured)
+    Counter("login_bench", "ActivityPerInputEvent", "cpu_ratio", "<=", 2.5, on="cpu",
+            note="against an empty event filter"),
+    Counter("login_bench", "WindowLoginToCode1", "cpu_ratio", "<=", 2.5, on="cpu",
+            note="the window's work and the encrypted login record over a bare authenticate and authorize"),
+    Counter("live_menu_bench", "LiveMenuOpen", "cpu_ratio", "<=", 1.5, on="cpu"),
+    Counter("live_menu_bench", "ClipProgressChanges", "cpu_ratio", "<=", 1.5, on="cpu"),
+    Pair("statistics_fill_bench", "BM_StatisticsPageFill", "BM_BareTableSameTexts", 12.0,
+         note="sorting, about 100,000 numbers formatted and 10,000 dates converted"),
+    Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
+    Counter("panel_snapping_bench", "NeighbourSnappingMoves", "cpu_ratio", "<=", 5.0, on="cpu"),
+    Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu"),
+    Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
+    Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
+    Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),
+    Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_StandardItemModelWalk/50", 14.0,
+         note="the id index's look-ups"),
+    Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_DepthFirstSearchPerItem/50", 0.05,
+         note="why find keeps its id index"),
+    Counter("tree_model_walk_bench", "BM_DepthFirstSearchPerItem/5", "items", ">=", 1, on="count",
+            note="the search on a small tree, for scale"),
+    Pair("tree_model_walk_bench", "BM_TreeModelLoad/50", "BM_StandardItemModelLoad/50", 2.5),
+    Pair("timeline_preprocessed_bench", "BM_PreprocessedCacheOnePaint", "BM_PlainPrefixArraysOnePaint", 4.0),
+]
+
+SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")
+TIME_SCALE = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def normalise(run_name):
+    return "/".join(part for part in run_name.split("/") if not SUFFIX.match(part))
+
+
+def family(name):
+    return name.split("/")[0]
+
+
+def load():
+    try:
+        with open("/proc/loadavg") as f:
+            return float(f.read().split()[0])
+    except OSError:
+        return -1.0
+
+
+def instructions_available():
+    """(True, "") when user-space retired instructions can be counted here, else (False, why)."""
+    try:
+        done = subprocess.run(["perf", "stat", "-x,", "-e", "instructions:u", "true"], capture_output=True,
+                              text=True, timeout=30)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return False, f"perf not available ({error}); linux-perf is in scripts/debian-packages.txt"
+    text = done.stderr
+    if "<not supported>" in text:
+        return False, "no hardware instruction counter on this machine (perf: <not supported>)"
+    if done.returncode != 0 or "<not counted>" in text:
+        return False, "perf_event_open refused: " + " ".join(text.split())[:160]
+    return True, ""
+
+
+def goal_names(goal):
+    return [goal.candidate, goal.reference] if isinstance(goal, Pair) else [goal.benchmark]
+
+
+def selected_goals(pattern):
+    if not pattern:
+        return GOALS
+    rx = re.compile(pattern)
+    return [g for g in GOALS if rx.search(g.program) or any(rx.search(n) for n in goal_names(g))]
+
+
+def executables(build):
+    """{benchmark file name: the program it is built into}, as the build folder's configuration wrote it
+    (bench/CMakeLists.txt: mostly one program per library)."""
+    found = {}
+    try:
+        with open(os.path.join(build, "bench", "bench-programs.txt")) as f:
+            for line in f:
+                if line.split():
+                    name, program = line.split()
+                    found[name] = program
+    except OSError:
+        pass
+    return found
+
+
+def names_filter(names):
+    """A --benchmark_filter for every argument of the families of these names."""
+    families = sorted({re.escape(family(n)) for n in names})
+    return "^(" + "|".join(families) + ")(/|$)" if families else None
+
+
+def never_run(build, built_into):
+    """The benchmarks of the programs whose family no goal names (so no run picks them)."""
+    named = {}
+    for goal in GOALS:
+        if goal.program in built_into:
+            named.setdefault(built_into[goal.program], set()).update(family(n) for n in goal_names(goal))
+    found = []
+    for executable in sorted(set(built_into.values())):
+        path = os.path.join(build, "bench", executable)
+        if not os.access(path, os.X_OK):
+            continue
+        listed = subprocess.run([path, "--benchmark_list_tests=true"], capture_output=True, text=True, timeout=120,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout.split()
+        families = sorted({family(normalise(name)) for name in listed} - named.get(executable, set()))
+        found += [f"{executable}: {f}" for f in families]
+    return found
+
+
+def run_program(build, program, executable, goals, use_instructions):
+    """Runs one file's benchmarks; returns {normalised name: [repetition dicts]} and the run's notes."""
+    path = os.path.join(build, "bench", executable)
+    results, notes = {}, []
+    if not os.access(path, os.X_OK):
+        return results, [f"{program.name}: {executable} not built"]
+    names = sorted({n for g in goals for n in goal_names(g)})
+    alone = [n for n in program.alone if n in names]
+    # A benchmark that must be the first work of a process runs once, in a process of its own; the rest of
+    # the file's benchmarks follow in one process.
+    runs = [(f"{program.name} {n} alone", "^" + re.escape(n) + "(/|$)", 1) for n in alone]
+    rest_filter = names_filter([n for n in names if n not in alone])
+    if rest_filter is not None:
+        runs.append((program.name, rest_filter, program.repetitions))
+    for label, bench_filter, repetitions in runs:
+        out = os.path.join(build, "bench", f"{program.name}.report.json")
+        command = [path, f"--benchmark_out={out}", "--benchmark_out_format=json", "--benchmark_format=console",
+                   f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true",
+                   f"--benchmark_min_time={program.min_time}", f"--benchmark_filter={bench_filter}"]
+        if use_instructions:
+            command.append("--benchmark_perf_counters=INSTRUCTIONS")
+        if program.netns:
+            command = ["unshare", "-rn", "sh", "-c", 'ip link set lo up && exec "$0" "$@"'] + command
+        started, load_before = time.time(), load()
+        try:
+            done = subprocess.run(command, capture_output=True, text=True, timeout=900,
+                                  env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        except subprocess.TimeoutExpired:
+            notes.append(f"{program.name}: timed out")
+            continue
+        elapsed = time.time() - started
+        notes.append(f"{label}: {elapsed:.0f} s, load {load_before:.1f}-{load():.1f}")
+        if done.returncode != 0:
+            tail = (done.stderr or done.stdout).strip().splitlines()[-3:]
+            notes.append(f"{program.name}: exit {done.returncode}: {' | '.join(tail)}")
+        try:
+            with open(out) as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") != "iteration":
+                continue
+            name = normalise(b.get("run_name", b["name"]))
+            results.setdefault(name, []).append(b)
+            if b.get("error_occurred"):
+                notes.append(f"{program.name} {name}: {b.get('error_message', 'error')}")
+    return results, notes
+
+
+def per_op(rep, what):
+    """A repetition's value per operation in seconds (or instructions)."""
+    scale = TIME_SCALE.get(rep.get("time_unit", "ns"), 1e-9)
+    if what == "wall" or what == "manual":
+        return rep["real_time"] * scale
+    if what == "cpu":
+        return rep["cpu_time"] * scale
+    if what == "instructions":
+        return rep.get("INSTRUCTIONS")
+    return None
+
+
+def median_of(reps, what):
+    values = [per_op(r, what) for r in reps if not r.get("error_occurred")]
+    values = [v for v in values if v is not None and v > 0]
+    return statistics.median(values) if values else None
+
+
+def expand(goal, results):
+    """The candidate/reference name pairs a goal covers in these results."""
+    if isinstance(goal, Counter):
+        return [(goal.benchmark, None)]
+    if "*" not in goal.candidate:
+        return [(goal.candidate, goal.reference)]
+    prefix = goal.candidate.split("*")[0]
+    pairs = []
+    for name in sorted(results):
+        if name.startswith(prefix):
+            suffix = name[len(prefix):]
+            pairs.append((name, goal.reference.replace("*", suffix)))
+    return pairs or [(goal.candidate, goal.reference)]
+
+
+def counter_value(reps, counter):
+    if counter == "real_time_ms":
+        values = [r["real_time"] * TIME_SCALE.get(r.get("time_unit", "ns"), 1e-9) * 1000 for r in reps]
+    else:
+        values = [r[counter] for r in reps if counter in r]
+    return statistics.median(values) if values else None
+
+
+def holds(value, op, limit):
+    if value is None:
+        return None
+    return {"<=": value <= limit, ">=": value >= limit, "==": value == limit}[op]
+
+
+def judge(goals, results, use_instructions):
+    rows = []
+    for goal in goals:
+        program_results = results.get(goal.program, {})
+        for candidate, reference in expand(goal, program_results):
+            row = {"program": goal.program, "candidate": candidate, "reference": reference, "note": goal.note}
+            cand = program_results.get(candidate, [])
+            if isinstance(goal, Counter):
+                value = counter_value(cand, goal.counter)
+                row.update({"kind": "counter", "counter": goal.counter, "value": value, "judged_on": goal.on,
+                            "goal": f"{goal.counter} {goal.op} {goal.limit:g}", "holds": holds(value, goal.op, goal.limit),
+                            "repetitions": len(cand)})
+                rows.append(row)
+                continue
+            ref = program_results.get(reference, [])
+            row.update({"kind": "ratio", "judged_on": goal.on, "goal": f"<= {goal.limit:g}x ({goal.on})",
+                        "repetitions": min(len(cand), len(ref))})
+            for what in ("wall", "cpu", "instructions", "manual"):
+                if what == "instructions" and not use_instructions:
+                    continue
+                if what == "manual" and goal.on != "manual":
+                    continue
+                c, r = median_of(cand, what), median_of(ref, what)
+                row[f"candidate_{what}"], row[f"reference_{what}"] = c, r
+                row[f"ratio_{what}"] = c / r if c and r else None
+            judged = row.get("ratio_" + goal.on)
+            verdicts = [holds(judged, "<=", goal.limit)]
+            if goal.on == "cpu" and row.get("ratio_instructions") is not None:
+                verdicts.append(holds(row["ratio_instructions"], "<=", goal.limit))
+            row["holds"] = None if None in verdicts else all(verdicts)
+            rows.append(row)
+    return rows
+
+
+def fmt_time(seconds):
+    if seconds is None:
+        return "-"
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def fmt_ratio(value):
+    return "-" if value is None else f"{value:.2f}"
+
+
+def compare(rows, other_path):
+    """Marks every ratio judged on CPU time or instructions that differs by more than 15% from another run."""
+    with open(other_path) as f:
+        other = {(r["program"], r["candidate"], r.get("reference") or r.get("counter")): r for r in json.load(f)["rows"]}
+    for row in rows:
+        if row["judged_on"] not in ("cpu",):
+            continue
+        previous = other.get((row["program"], row["candidate"], row.get("reference") or row.get("counter")))
+        key = "ratio_cpu" if row["kind"] == "ratio" else "value"
+        a, b = row.get(key), previous.get(key) if previous else None
+        if a and b:
+            row["other_run"] = b
+            row["agrees"] = abs(a - b) / min(a, b) <= 0.15
+
+
+def tile_summary(results):
+    tiles = results.get("live_chain_bench", {})
+    reached, cores_used, cores = 0, None, None
+    for name, reps in tiles.items():
+        if name.startswith("LiveChainTiles/") and reps:
+            n = int(name.split("/")[1])
+            if counter_value(reps, "dropped") == 0 and n > reached:
+                reached, cores_used, cores = n, counter_value(reps, "cores_used"), counter_value(reps, "cores")
+    return reached, cores_used, cores
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-rel"))
+    parser.add_argument("--filter", default="", help="regular expression over program and benchmark names")
+    parser.add_argument("--out", default="", help="JSON file (default: <build>/bench-report.json)")
+    parser.add_argument("--compare", default="", help="a JSON report of another run to check agreement with")
+    parser.add_argument("--list-programs", action="store_true")
+    args = parser.parse_args()
+
+    goals = selected_goals(args.filter)
+    programs = [p for p in PROGRAMS if any(g.program == p.name for g in goals)]
+    built_into = executables(args.build)
+    if args.list_programs:
+        print("\n".join(sorted({built_into[p.name] for p in programs if p.name in built_into})))
+        return 0
+    registered = {g.program for g in GOALS}
+    described = {p.name for p in PROGRAMS}
+    missing = sorted(name for name in set(built_into) | described if name not in registered)
+    missing += sorted(f"{name} (how it runs: not in PROGRAMS)" for name in registered - described)
+    use_instructions, why_not = instructions_available()
+    started, loads = time.time(), [load()]
+    uptime = subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+    results, notes = {}, []
+    for program in programs:
+        program_goals = [g for g in goals if g.program == program.name]
+        print(f"== {program.name} (load {load():.1f})", file=sys.stderr, flush=True)
+        results[program.name], program_notes = run_program(args.build, program, built_into.get(program.name, "?"),
+                                                           program_goals, use_instructions)
+        notes += program_notes
+        loads.append(load())
+    rows = judge(goals, results, use_instructions)
+    # Benchmarks that ran without a registered goal.
+    covered = {(r["program"], n) for r in rows for n in (r["candidate"], r.get("reference")) if n}
+    unregistered = sorted(f"{p}: {n}" for p, found in results.items() for n in found if (p, n) not in covered)
+    if not args.filter:
+        unregistered += never_run(args.build, built_into)
+    if args.compare:
+        compare(rows, args.compare)
+    reached, cores_used, cores = tile_summary(results)
+
+    lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {os.cpu_count()} cores; at the start: {uptime}",
+             f"load during the run {min(loads):.1f}-{max(loads):.1f}; {time.time() - started:.0f} s",
+             "instructions: " + ("user space, counted" if use_instructions else "not counted: " + why_not),
+             ""]
+    header = (f"{'benchmark':58} {'candidate':>10} {'reference':>10} {'wall':>6} {'cpu':>6} {'instr':>6} "
+              f"{'goal':>24} {'holds':>5}")
+    if args.compare:
+        header += f" {'other':>6} {'agree':>5}"
+    lines.append(header)
+    for row in rows:
+        name = f"{row['program'].replace('_bench', '')}: {row['candidate']}"
+        if row["kind"] == "ratio":
+            on = "manual" if row["judged_on"] == "manual" else "cpu"
+            line = (f"{name[:58]:58} {fmt_time(row.get('candidate_' + on)):>10} "
+                    f"{fmt_time(row.get('reference_' + on)):>10} {fmt_ratio(row.get('ratio_wall')):>6} "
+                    f"{fmt_ratio(row.get('ratio_' + on)):>6} {fmt_ratio(row.get('ratio_instructions')):>6} ")
+        else:
+            value = row.get("value")
+            line = f"{name[:58]:58} {('-' if value is None else f'{value:.4g}'):>10} {'':>10} {'':>6} {'':>6} {'':>6} "
+        verdict = {True: "yes", False: "NO", None: "n/a"}[row["holds"]]
+        line += f"{row['goal']:>24} {verdict:>5}"
+        if args.compare:
+            other = row.get("other_run")
+            agrees = row.get("agrees")
+            line += f" {fmt_ratio(other) if other else '-':>6} {({True: 'yes', False: 'NO'}.get(agrees, '-')):>5}"
+        lines.append(line)
+        if row["kind"] == "ratio" and row["reference"]:
+            lines.append(f"    against {row['reference']}" + (f"; {row['note']}" if row["note"] else ""))
+        elif row["note"]:
+            lines.append(f"    {row['note']}")
+    lines.append("")
+    if "live_chain_bench" in results:
+        lines.append(f"live wall: {reached} full-HD 25 fps tiles without a dropped frame, "
+                     f"{'-' if cores_used is None else f'{cores_used:.1f}'} of "
+                     f"{'-' if cores is None else f'{cores:.0f}'} cores used")
+    failed = [r for r in rows if r["holds"] is False]
+    lines.append(f"goals: {sum(1 for r in rows if r['holds'])} hold, {len(failed)} do not, "
+                 f"{sum(1 for r in rows if r['holds'] is None)} not measured")
+    if not args.filter:
+        for name in missing:
+            lines.append(f"program without a goal: {name}")
+        for name in unregistered:
+            lines.append(f"benchmark without a goal: {name}")
+    lines += ["", "runs:"] + ["  " + n for n in notes]
+    text = "\n".join(lines)
+    print(text)
+    out = args.out or os.path.join(args.build, "bench-report.json")
+    with open(out, "w") as f:
+        json.dump({"uptime": uptime, "loads": loads, "instructions": use_instructions, "why_not": why_not,
+                   "tiles_reached": reached, "tile_cores_used": cores_used, "rows": rows, "notes": notes,
+                   "unregistered": unregistered}, f, indent=1)
+    with open(os.path.splitext(out)[0] + ".txt", "w") as f:
+        f.write(text + "\n")
+    return 1 if (not args.filter and (missing or unregistered)) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
