@@ -12,6 +12,7 @@
 
 #include "common/platform/platform_process.h"
 #include "tests/client_audio/sound_server.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 
 namespace {
@@ -43,7 +44,8 @@ protected:
                                                 &error);
         ASSERT_GT(maker, 0) << "error " << error;
         ASSERT_EQ(process::waitForProcess(maker), 0);
-        vexor::test::ChildEnvironment pulse("PULSE_SERVER", server());
+        const std::string address = server();
+        vexor::test::ScopedEnv pulse("PULSE_SERVER", address.c_str());
         player = process::spawnProcess(
             pacat, {"--playback", "-d", "vexor_null", "--format=s16le", "--rate=44100", "--channels=1", "--raw", tone},
             &error);
@@ -63,7 +65,8 @@ protected:
     // Runs the capture helper; its exit code.
     int capture(const std::string& device, int rate, int channels, size_t bytes, const std::string& output)
     {
-        vexor::test::ChildEnvironment pulse("PULSE_SERVER", server());
+        const std::string address = server();
+        vexor::test::ScopedEnv pulse("PULSE_SERVER", address.c_str());
         int error = 0;
         const int pid = process::spawnProcess(
             VEXOR_AUDIO_CAPTURE_HELPER,

@@ -1,5 +1,5 @@
-// What the sound tests share: a PulseAudio server of the test's own (start_null_sink.sh), the environment
-// of the children that talk to it, and the energy of a tone in recorded samples.
+// What the sound tests share: a PulseAudio server of the test's own (start_null_sink.sh) and the energy of a
+// tone in recorded samples.
 #pragma once
 
 #include <algorithm>
@@ -11,38 +11,10 @@
 #include <system_error>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "common/platform/platform_process.h"
 #include "tests/common/test_support.h"
 
 namespace vexor::test {
-
-// Sets an environment variable for the children started while it lives.
-class ChildEnvironment {
-public:
-    ChildEnvironment(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-            had_ = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ChildEnvironment()
-    {
-        if (had_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
 
 // The sound server's folder: reachable by the unprivileged user the server runs as when the tests run as
 // root, so it lies directly in /tmp, under a name of its own.

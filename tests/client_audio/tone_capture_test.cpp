@@ -16,12 +16,12 @@
 
 #include "common/platform/platform_process.h"
 #include "tests/client_audio/sound_server.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 
 namespace {
 
 namespace process = vexor::platform;
-using vexor::test::ChildEnvironment;
 using vexor::test::ServerFolder;
 using vexor::test::toneEnergy;
 
@@ -46,7 +46,8 @@ TEST(WaveToneCapture_peer, ATonePlayedComesBackFromTheSinksMonitor)
     int recorder = -1;
     int player = -1;
     {
-        ChildEnvironment pulse("PULSE_SERVER", "unix:" + server + "/native");
+        const std::string address = "unix:" + server + "/native";
+        vexor::test::ScopedEnv pulse("PULSE_SERVER", address.c_str());
         recorder = process::spawnProcess(
             parec, {"-d", "vexor_null.monitor", "--format=s16le", "--rate=44100", "--channels=1", "--raw", recording},
             &error);
