@@ -176,10 +176,9 @@ TEST_F(LiveControlPage, RowsFitUnclippedInTheClientStyle)
         SCOPED_TRACE(field->objectName().toStdString());
         EXPECT_GE(field->height(), 25);
     }
-    // The combo box's light lower edge is drawn along its whole width, not cut off by the row above or below.
-    QComboBox* type = form.cbKeyboardType;
-    const QRect lowerEdge(3, type->height() - 1, type->width() - 6, 1);
-    EXPECT_GT(adminCountPixels(shot, page, *type, lowerEdge, QColor(0x74, 0x74, 0x74), 12), (type->width() - 6) / 2);
+    // The lowest row's check box is drawn whole: its indicator's grey frame, 60 pixels around at scale 1.
+    QCheckBox* lowest = form.cbCustomButtons;
+    EXPECT_GE(adminCountPixels(shot, page, *lowest, lowest->rect(), QColor(0x99, 0x99, 0x99), 12), 56);
     app.setStyleSheet(QString());
 }
 
