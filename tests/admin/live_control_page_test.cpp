@@ -1,5 +1,5 @@
 // The PTZ keyboard page headless, bound to its model as the system tab binds it: what an update from the
-// model shows, which callbacks run, and the colours of the connection state on screen.
+// model shows, which callbacks run, and on screen the colours of the connection state and the rows' fit.
 #include "client/admin/system_tab_live_control_view.h"
 #include "client/views/setup/setup_record_models.h"
 #include "tests/admin/admin_test_app.h"
@@ -152,6 +152,34 @@ TEST_F(LiveControlPage, ConnectionStateShowsGreenOrRedOnScreen)
     EXPECT_EQ(state->text(), "Disconnected");
     EXPECT_GT(adminCountPixels(shot, page, *state, text, QColor(255, 0, 0), 40), 5);
     EXPECT_EQ(adminCountPixels(shot, page, *state, text, QColor(0, 128, 0), 40), 0);
+}
+
+TEST_F(LiveControlPage, RowsFitUnclippedInTheClientStyle)
+{
+    const QString css = adminStyleSheet();
+    ASSERT_FALSE(css.isEmpty());
+    app.setStyleSheet(css);
+    model.keyboardType = 6;  // the custom-buttons row shown: all five rows
+    model.notifyViews();
+    page.resize(556, 400);
+    QApplication::processEvents();
+    EXPECT_LE(page.height(), 196) << "the page never grows taller";
+    const QImage shot = adminScreenshot(page, "ptz_keyboard_rows");
+    auto& form = page.form();
+    for (QFrame* row :
+         {form.frActive, form.frKeyboardConnected, form.frKeyboardType, form.frPort, form.frCustomButtons}) {
+        SCOPED_TRACE(row->objectName().toStdString());
+        EXPECT_GE(row->height(), row->minimumSizeHint().height());
+        EXPECT_LE(row->mapTo(&page, QPoint(0, row->height())).y(), page.height());
+    }
+    for (QWidget* field : std::vector<QWidget*>{form.cbKeyboardType, form.edKeyboardPort}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_GE(field->height(), 25);
+    }
+    // The lowest row's check box is drawn whole: its indicator's grey frame, 60 pixels around at scale 1.
+    QCheckBox* lowest = form.cbCustomButtons;
+    EXPECT_GE(adminCountPixels(shot, page, *lowest, lowest->rect(), QColor(0x99, 0x99, 0x99), 12), 56);
+    app.setStyleSheet(QString());
 }
 
 }  // namespace

@@ -15,8 +15,11 @@
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
+#include "ui_system_tab_dual_login_view.h"
+#include "ui_system_tab_live_control_view.h"
 #include "ui_system_tab_view.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLayout>
 #include <QPushButton>
@@ -230,6 +233,13 @@ TEST_F(SystemTabViewPage, ScreensOfBothTabsInTheClientStyle)
         EXPECT_GT(adminCountPixels(shot, *page, *bar, selected, QColor(0xc2, 0xcd, 0x23), 30), 30) << tab;
         EXPECT_EQ(adminCountPixels(shot, *page, *bar, other, QColor(0xc2, 0xcd, 0x23), 30), 0) << tab;
         EXPECT_GT(adminCountPixels(shot, *page, *bar, other, QColor(0x99, 0x99, 0x99), 30), 10) << tab;
+        if (tab == 1) {
+            // The check boxes' indicators are the style sheet's drawn images: a grey frame on the dark panel.
+            for (QCheckBox* box : {keyboard->form().cxKeyboardActive, dualLogin->form().cxDualLogin}) {
+                EXPECT_GT(adminCountPixels(shot, *page, *box, box->rect(), QColor(0x99, 0x99, 0x99), 12), 30)
+                    << box->objectName().toStdString();
+            }
+        }
     }
     app.setStyleSheet(QString());
 }

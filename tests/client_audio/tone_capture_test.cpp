@@ -15,71 +15,15 @@
 #include <vector>
 
 #include "common/platform/platform_process.h"
+#include "tests/client_audio/sound_server.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 
 namespace {
 
 namespace process = vexor::platform;
-
-// Sets an environment variable for the children started while it lives.
-class ChildEnvironment {
-public:
-    ChildEnvironment(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-            had_ = true;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ChildEnvironment()
-    {
-        if (had_) {
-            setenv(name_, old_.c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_ = false;
-};
-
-// The sound server's folder: reachable by the unprivileged user the server runs as when the tests run as
-// root, so it lies directly in /tmp, under a name of its own.
-class ServerFolder {
-public:
-    ServerFolder()
-    {
-        char pattern[] = "/tmp/vexor-sound-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) {
-            path = made;
-        }
-    }
-    ~ServerFolder()
-    {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-    std::string path;
-};
-
-double toneEnergy(const std::vector<int16_t>& samples, size_t begin, size_t end, double frequency)
-{
-    const double k = 2.0 * std::cos(2.0 * M_PI * frequency / 44100.0);
-    double a = 0;
-    double b = 0;
-    for (size_t i = begin; i < end; ++i) {
-        const double next = samples[i] + k * a - b;
-        b = a;
-        a = next;
-    }
-    return a * a + b * b - k * a * b;
-}
+using vexor::test::ServerFolder;
+using vexor::test::toneEnergy;
 
 TEST(WaveToneCapture_peer, ATonePlayedComesBackFromTheSinksMonitor)
 {
@@ -92,19 +36,18 @@ TEST(WaveToneCapture_peer, ATonePlayedComesBackFromTheSinksMonitor)
     ServerFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string server = folder.path;
+    std::string failure;
+    const int serverPid = vexor::test::startSoundServer(server, VEXOR_NULL_SINK_SCRIPT, failure);
+    ASSERT_GT(serverPid, 0) << failure;
     int error = 0;
-    const int script = process::spawnProcess("/bin/sh", {VEXOR_NULL_SINK_SCRIPT, server}, &error);
-    ASSERT_GT(script, 0) << "error " << error;
-    ASSERT_EQ(process::waitForProcess(script), 0) << vexor::test::readFile(server + "/log");
-    const int serverPid = std::atoi(vexor::test::readFile(server + "/pid").c_str());
-    ASSERT_GT(serverPid, 0);
 
     const std::string recording = folder.path + "/monitor.raw";
     const std::string result = folder.path + "/result.txt";
     int recorder = -1;
     int player = -1;
     {
-        ChildEnvironment pulse("PULSE_SERVER", "unix:" + server + "/native");
+        const std::string address = "unix:" + server + "/native";
+        vexor::test::ScopedEnv pulse("PULSE_SERVER", address.c_str());
         recorder = process::spawnProcess(
             parec, {"-d", "vexor_null.monitor", "--format=s16le", "--rate=44100", "--channels=1", "--raw", recording},
             &error);
@@ -153,9 +96,9 @@ TEST(WaveToneCapture_peer, ATonePlayedComesBackFromTheSinksMonitor)
     // 600 ms were played; the recorder may miss a little at either end.
     EXPECT_GE(last - first, 44100u * 400 / 1000);
     EXPECT_LE(last - first, 44100u * 700 / 1000);
-    const double tone = toneEnergy(samples, first, last, 1000.0);
-    EXPECT_GT(tone, 100.0 * toneEnergy(samples, first, last, 700.0));
-    EXPECT_GT(tone, 100.0 * toneEnergy(samples, first, last, 1500.0));
+    const double tone = toneEnergy(samples, first, last, 1000.0, 44100.0);
+    EXPECT_GT(tone, 100.0 * toneEnergy(samples, first, last, 700.0, 44100.0));
+    EXPECT_GT(tone, 100.0 * toneEnergy(samples, first, last, 1500.0, 44100.0));
 }
 
 }  // namespace
