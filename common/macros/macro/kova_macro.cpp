@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "common/base/ini/ini_file.h"
 #include "common/base/strings/macro_variables.h"
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/signals/macro_signal.h"
@@ -87,7 +86,6 @@ TMacro::TMacro(TMacro&& other) noexcept : TMacro(static_cast<const TMacro&>(othe
     other.macroTimeout = 0;
     other.stopRequested = false;
     std::memset(other.tag, 0, sizeof other.tag);
-    other.sectionText.clear();
     {
         kova::TWriteLocker writer(*other.expectedSignals.lock);
         other.expectedSignals.Clear();
@@ -122,10 +120,16 @@ void TMacro::copySettingsFrom(const TMacro& other)
     stopRequested = other.stopRequested.load();
     std::memcpy(tag, other.tag, sizeof tag);
     placeholderNames = other.placeholderNames;
-    sectionText = other.sectionText;
     nowUtc = other.nowUtc;
     macroDeepCopy(expectedSignals, other.expectedSignals);
     macroDeepCopy(actions, other.actions);
+    // A copied "Wait" would still suspend the macro it was copied from.
+    kova::TReadLocker reader(*actions.lock);
+    for (TAction* action : actions) {
+        if (action && action->text == "Wait" && action->executor) {
+            action->executor = [this](TAction* wait) { startWait(wait); };
+        }
+    }
 }
 
 void TMacro::processSignal(const TSignal& incoming)
@@ -336,17 +340,6 @@ void TMacro::setPluginNotificationParameters()
         action->setString("ServerId", eventParameters["ServerId"]);
         action->setString("DeviceId", eventParameters["DeviceId"]);
         action->setString("ImageTimestamp", eventParameters["signaltimestamp"]);
-    }
-}
-
-void TMacro::loadFromIni(const kova::TIniFile& ini, const std::string& section)
-{
-    id = ini.readInteger(section, "id", 0);
-    name = ini.readString(section, "name", "NoName");
-    active = ini.readBool(section, "active", false);
-    sectionText.clear();
-    for (const std::string& key : ini.getKeys(section)) {
-        sectionText += key + "=" + ini.readString(section, key, "") + "\n";
     }
 }
 

@@ -26,10 +26,6 @@
 #include "common/base/lists/typed_list.h"
 #include "common/system/datetime/date_time.h"
 
-namespace kova {
-class TIniFile;
-}
-
 namespace vms_common::kova_core {
 
 class TAction;
@@ -73,10 +69,6 @@ public:
     // parameter has type "string" afterwards.
     void fillPlaceholders(TAction& action);
 
-    // Reads the section (case-sensitive name) of the ini: id, name ("NoName" when missing) and active,
-    // and keeps the section's lines in sectionText.
-    void loadFromIni(const kova::TIniFile& ini, const std::string& section = "macro");
-
     std::string name;
     // Seconds: the window within which the signals must have occurred, and the shortest time between
     // two firings; 0 turns both off, negative never fires.
@@ -103,8 +95,6 @@ public:
     std::atomic<bool> stopRequested{false};
     uint8_t tag[16] = {};
     std::vector<std::string> placeholderNames;
-    // The section's keys as "key=value" lines, in the ini's order (the link's macro lists show them).
-    std::string sectionText;
     // The current UTC time; tests replace it so that waits and windows need no sleeping.
     Clock nowUtc;
 
