@@ -18,19 +18,11 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-// A whole signed decimal text; 0 for anything else.
-int64_t macroSignedDecimal(const std::string& text)
+// A whole decimal text of the type; 0 for anything else.
+template <typename Number>
+Number macroWholeNumber(const std::string& text)
 {
-    int64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data(), end, value);
-    return (error == std::errc() && next == end) ? value : 0;
-}
-
-// A whole unsigned 32-bit decimal text; 0 for anything else.
-uint32_t macroUnsigned32(const std::string& text)
-{
-    uint32_t value = 0;
+    Number value = 0;
     const char* end = text.data() + text.size();
     auto [next, error] = std::from_chars(text.data(), end, value);
     return (error == std::errc() && next == end) ? value : 0;
@@ -262,7 +254,7 @@ void TMacro::sendToServer(const TAction& action)
 void TMacro::runPluginAction(TAction& copy)
 {
     fillPlaceholders(copy);
-    copy.setSignalId(static_cast<int32_t>(macroUnsigned32(eventParameters["signalrecordid"])));
+    copy.setSignalId(static_cast<int32_t>(macroWholeNumber<uint32_t>(eventParameters["signalrecordid"])));
     copy.setString("signaltimestamp", eventParameters["signaltimestamp"]);
     copy.run();
     vms_common::logger::Logger::instance().infof("MACRO: macro '%s', action '%s' with value '%s' executed",
@@ -286,7 +278,7 @@ void TMacro::resumeIfDue()
         return;
     }
     if (waitAction && !continueNow) {
-        const int64_t seconds = macroSignedDecimal(waitAction->valueText());
+        const int64_t seconds = macroWholeNumber<int64_t>(waitAction->valueText());
         const double elapsed = nowUtc().value() - waitStart.value();
         if (!(elapsed > static_cast<double>(seconds) / kSecondsPerDay)) {
             return;
