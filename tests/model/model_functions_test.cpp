@@ -130,10 +130,10 @@ TEST(SmallFunctions, QtTimeFormat)
 
 TEST(SmallFunctions, JoinKeyValuesInKeyOrder)
 {
-    EXPECT_EQ(joinKeyValues({{"b", "2"}, {"a", "1"}}), "a=1;b=2");
-    EXPECT_EQ(joinKeyValues({}), "");
-    EXPECT_EQ(joinKeyValues({{"", ""}}), "=");
-    EXPECT_EQ(joinKeyValues({{"k", ""}, {"x", "y"}}), "k=;x=y");
+    EXPECT_EQ(mapToText({{"b", "2"}, {"a", "1"}}), "a=1;b=2");
+    EXPECT_EQ(mapToText({}), "");
+    EXPECT_EQ(mapToText({{"", ""}}), "=");
+    EXPECT_EQ(mapToText({{"k", ""}, {"x", "y"}}), "k=;x=y");
 }
 
 TEST(SmallFunctions, SameMajorMinor)

@@ -11,7 +11,9 @@
 #include <thread>
 
 #include "common/base/threads/thread_locks.h"
+#include "common/macros/actions/macro_action.h"
 #include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/macro_signal.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/plavik_data.h"
@@ -128,6 +130,35 @@ TEST_F(RepliesLink, MacroListKeepsItemOrderWhenTasksFinishInReverse_peer)
     EXPECT_EQ((*session->macros)[1]->name, "First");
     EXPECT_EQ((*session->macros)[2]->id, 20);
     EXPECT_TRUE((*session->macros)[2]->active);
+}
+
+TEST_F(RepliesLink, MacroListReachesTheSessionWithSignalsAndActionsInBothLayouts_peer)
+{
+    TNVPacket packet(0x4001019F);
+    Link::addCounted(packet, "[macro]\nid=1\nname=Current\nprofileId=4\nsignal.count=1\nsignal.0.name=AlarmInput1\n"
+                             "signal.0.parameter.count=1\nsignal.0.parameter.0.name=deviceid\n"
+                             "signal.0.parameter.0.type=integer\nsignal.0.parameter.0.value=3\naction.count=1\n"
+                             "action.0.name=Wait\naction.0.parameter.count=1\naction.0.parameter.0.name=value\n"
+                             "action.0.parameter.0.value=2\n");
+    Link::addCounted(packet, "[macro]\nid=2\nname=Old\nSignalCount=1\nsignal.0.name=Motion\nsignal.0.DeviceId=9\n"
+                             "ActionCount=1\naction.0.name=SetOutput\naction.0.Parameter=1\n");
+    Link::addCounted(packet, macroIni(3, "Third"));  // the poster runs three tasks at a time
+    push(packet);
+    ASSERT_TRUE(posts.waitFor(5));
+    kova::TReadLocker reader(*session->macros->lock);
+    ASSERT_EQ(session->macros->Count(), 3);
+    const vms_common::kova_core::TMacro& current = *(*session->macros)[0];
+    EXPECT_EQ(current.profileId, 4);
+    ASSERT_EQ(current.expectedSignals.Count(), 1);
+    EXPECT_EQ(current.expectedSignals[0]->parameters.at("deviceid").type, "integer");
+    ASSERT_EQ(current.actions.Count(), 1);
+    EXPECT_TRUE(current.actions[0]->executor);
+    const vms_common::kova_core::TMacro& old = *(*session->macros)[1];
+    ASSERT_EQ(old.expectedSignals.Count(), 1);
+    EXPECT_EQ(old.expectedSignals[0]->text, "Motion");
+    EXPECT_EQ(old.expectedSignals[0]->getString("deviceid"), "9");
+    ASSERT_EQ(old.actions.Count(), 1);
+    EXPECT_EQ(old.actions[0]->valueText(), "1");
 }
 
 TEST_F(RepliesLink, MacroReplyReloadsAKnownMacroAndIgnoresAnUnknownOne_peer)

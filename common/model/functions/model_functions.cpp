@@ -141,7 +141,7 @@ void toQtTimeFormat(std::string& format)
     kova::stringReplaceInPlace(format, "tt", "AP", true);
 }
 
-std::string joinKeyValues(const std::map<std::string, std::string>& values)
+std::string mapToText(const std::map<std::string, std::string>& values)
 {
     std::string text;
     bool first = true;

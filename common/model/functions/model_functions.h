@@ -54,7 +54,7 @@ int audioCode(int payloadType);
 void toQtTimeFormat(std::string& format);
 
 // "key=value" of every entry in key order, joined by ";"; nothing is escaped.
-std::string joinKeyValues(const std::map<std::string, std::string>& values);
+std::string mapToText(const std::map<std::string, std::string>& values);
 
 // True when both texts are equal up to their second "." (a text with fewer dots compares whole).
 bool sameMajorMinor(const std::string& a, const std::string& b);

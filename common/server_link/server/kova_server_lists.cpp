@@ -10,6 +10,7 @@
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/macro/kova_macro.h"
+#include "common/macros/macro/macro_ini.h"
 #include "common/model/analytics/profiles/profile.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/analytics/settings/process_settings.h"
@@ -392,7 +393,7 @@ void TKovaServer::ProcessMacroList(network::TNVPacket& packet)
             kova::TIniFile ini(nullptr, false);
             ini.setText(text);
             auto macro = std::make_unique<kova_core::TMacro>();
-            macro->loadFromIni(ini);
+            kova_core::loadMacro(ini, *macro);
             return macro;
         });
     }

@@ -11,6 +11,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/macro/kova_macro.h"
+#include "common/macros/macro/macro_ini.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/process/plavik_data.h"
@@ -133,7 +134,7 @@ void TKovaServer::ProcessMacro(network::TNVPacket& packet)
             if (macro != nullptr && macro->id == id) {
                 kova::TIniFile ini(nullptr, false);
                 ini.setText(itemText(items[1]));
-                macro->loadFromIni(ini);
+                kova_core::loadMacro(ini, *macro);
                 found = true;
                 break;
             }

@@ -1,0 +1,324 @@
+// The macro thread: the bounded signal queue, the analytics value normalisation, how a signal is offered
+// to the macros (MacroExecute, viewer and server filters, an exception in one macro), the queued actions'
+// sequence groups, and signals reaching macros on the running thread while waits resume.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/macros/actions/macro_action.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/macros/thread/macro_thread.h"
+#include "tests/common/recording_log_sink.h"
+
+namespace {
+
+using vms_common::kova_core::normaliseAnalyticsValue;
+using vms_common::kova_core::OwnedSignal;
+using vms_common::kova_core::TAction;
+using vms_common::kova_core::TMacro;
+using vms_common::kova_core::TMacroThread;
+using vms_common::kova_core::TSignal;
+using MacroList = kova::TSharedSafeTypedList<TMacro*>;
+
+OwnedSignal macroThreadSignal(const std::string& name, const std::string& value = "")
+{
+    auto* signal = new TSignal(name);
+    signal->setValue(value);
+    signal->markTriggered();
+    return OwnedSignal(signal);
+}
+
+// Records what ran, from whichever thread, and lets a test wait for a number of runs.
+struct MacroRunLog {
+    void add(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(entry);
+        changed.notify_all();
+    }
+    bool waitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return entries.size() >= count; });
+    }
+    std::vector<std::string> snapshot()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return entries;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> entries;
+};
+
+// An active macro expecting the signal by name that logs "<macro name>" when it runs.
+TMacro* loggingMacro(const std::string& name, const std::string& signalName, MacroRunLog& log)
+{
+    auto* macro = new TMacro;
+    macro->name = name;
+    macro->active = true;
+    auto* expected = new TSignal(signalName);
+    expected->parameters.clear();
+    macro->expectedSignals.Add(expected);
+    auto* action = new TAction("Log", false);
+    action->executor = [&log, name](TAction* a) {
+        log.add(name);
+        a->proceed = true;
+    };
+    macro->actions.Add(action);
+    return macro;
+}
+
+TEST(MacroThread, QueueKeepsTheNewest1024AndDestroysTheOldest)
+{
+    std::mutex mutex;
+    std::vector<int> destroyed;
+    {
+        TMacroThread thread(false);  // no macro list: every step only pauses
+        for (int i = 0; i < 1030; ++i) {
+            auto* signal = new TSignal("S" + std::to_string(i));
+            thread.AddSignal(OwnedSignal(signal, [&, i](TSignal* s) {
+                std::lock_guard<std::mutex> lock(mutex);
+                destroyed.push_back(i);
+                delete s;
+            }));
+        }
+        EXPECT_EQ(thread.queuedSignalCount(), 1024u);
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(destroyed, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        thread.Terminate();
+    }
+    EXPECT_EQ(destroyed.size(), 1030u) << "the queued signals go with the thread";
+}
+
+TEST(MacroThread, DisabledThreadLeavesTheSignalWithTheCaller)
+{
+    TMacroThread thread(false);
+    thread.signalsDisabled = true;
+    OwnedSignal signal = macroThreadSignal("S");
+    thread.AddSignal(std::move(signal));
+    EXPECT_TRUE(signal);  // NOLINT(bugprone-use-after-move): a refused signal stays with the caller
+    EXPECT_EQ(thread.queuedSignalCount(), 0u);
+}
+
+TEST(MacroThread, SignalWithoutDeleterIsRefusedAtOnce)
+{
+    TSignal signal("S");
+    EXPECT_THROW(OwnedSignal(&signal, nullptr), std::invalid_argument);
+}
+
+struct AnalyticsValueCase {
+    const char* signalName;
+    const char* value;
+    const char* expected;
+};
+
+class MacroThreadAnalyticsValue : public ::testing::TestWithParam<AnalyticsValueCase> {};
+
+TEST_P(MacroThreadAnalyticsValue, KeepsTheFirstAreaAtTheLowestIndex)
+{
+    TSignal signal(GetParam().signalName);
+    signal.setValue(GetParam().value);
+    normaliseAnalyticsValue(signal);
+    EXPECT_EQ(signal.getValue(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MacroThreadAnalyticsValue,
+                         ::testing::Values(AnalyticsValueCase{"PelmarVCA", "entered Zone 3, crossed Line 5", "Zone 3"},
+                                           AnalyticsValueCase{"PelmarVCA", "crossed Line 12", "Line 1"},
+                                           AnalyticsValueCase{"PelmarVCA", "crossed Line 9", "crossed Line 9"},
+                                           AnalyticsValueCase{"Dorsk", "Left Object 2 near Zone 2", "Zone 2"},
+                                           AnalyticsValueCase{"Dorsk", "Left Object 4", "Left Object 4"},
+                                           AnalyticsValueCase{"Motion", "Zone 3", "Zone 3"},
+                                           AnalyticsValueCase{"Motion", "crossed Line 12", "crossed Line 12"}),
+                         [](const ::testing::TestParamInfo<AnalyticsValueCase>& info) {
+                             return "row" + std::to_string(info.index);
+                         });
+
+TEST(MacroThread, AddSignalNormalisesBeforeQueuing)
+{
+    TMacroThread thread(false);
+    thread.AddSignal(macroThreadSignal("Dorsk", "crossed Line 12"));
+    kova::TMutexLocker handOver(thread.threadMutex);
+    OwnedSignal taken = thread.InputKovaSignal();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken.get()->getValue(), "Line 1");
+}
+
+TEST(MacroThread, MacroExecuteRunsTheNamedMacroIgnoringCaseAndSkipsWaitingOnesInViewerMode)
+{
+    MacroRunLog log;
+    MacroList macros(true);
+    macros.Add(loggingMacro("open gate", "Never", log));
+    macros.Add(loggingMacro("other", "MacroExecute", log));
+    TMacroThread thread(false);
+    thread.macroList = &macros;
+
+    OwnedSignal run = macroThreadSignal("MacroExecute", "OPEN GATE");
+    thread.ProcessKovaSignalViewer(run);
+    // "other" expects MacroExecute as an ordinary signal, so it fires too.
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"open gate", "other"}));
+
+    macros[0]->waiting = true;
+    OwnedSignal again = macroThreadSignal("MacroExecute", "open gate");
+    thread.ProcessKovaSignalViewer(again);
+    EXPECT_EQ(log.snapshot().size(), 3u);
+    EXPECT_EQ(log.snapshot().back(), "other");
+    macros[0]->waiting = false;
+}
+
+TEST(MacroThread, ServerModeOffersOnlyTheActiveProfilesMacros)
+{
+    MacroRunLog log;
+    MacroList macros(true);
+    macros.Add(loggingMacro("profile 1", "S", log));
+    macros.Add(loggingMacro("profile -1", "S", log));
+    macros[1]->profileId = -1;
+    TMacroThread thread(true);
+    thread.macroList = &macros;
+    OwnedSignal signal = macroThreadSignal("S");
+    thread.ProcessKovaSignalServer(signal);
+    EXPECT_EQ(log.snapshot(), std::vector<std::string>{"profile -1"});
+    OwnedSignal execute = macroThreadSignal("MacroExecute", "Profile 1");
+    thread.ProcessKovaSignalServer(execute);
+    EXPECT_EQ(log.snapshot().back(), "profile 1") << "MacroExecute passes the profile filter";
+}
+
+TEST(MacroThread, ExceptionInOneMacroIsLoggedOnceAndEndsThatSignalsRound)
+{
+    vexor::test::ScopedLogCapture capture;
+    MacroRunLog log;
+    MacroList macros(true);
+    for (int i = 1; i <= 5; ++i) {
+        macros.Add(loggingMacro("m" + std::to_string(i), "S", log));
+    }
+    auto throws = std::make_shared<bool>(true);
+    macros[2]->actions[0]->executor = [throws, &log](TAction* a) {
+        if (*throws) {
+            *throws = false;
+            throw std::runtime_error("output gone");
+        }
+        log.add("m3");
+        a->proceed = true;
+    };
+    TMacroThread thread(false);
+    thread.macroList = &macros;
+    OwnedSignal first = macroThreadSignal("S");
+    thread.ProcessKovaSignalViewer(first);
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"m1", "m2"}));
+    size_t lines = 0;
+    for (const auto& line : capture.sink().lines()) {
+        lines += line.text == "ProcessKovaSignalViewer failed with exception: output gone" ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1u);
+    OwnedSignal second = macroThreadSignal("S");
+    thread.ProcessKovaSignalViewer(second);
+    EXPECT_EQ(log.snapshot().size(), 7u);
+}
+
+TEST(MacroThread, QueuedActionsRunInSequenceGroupsWithAPauseBetween)
+{
+    TMacroThread thread(false);
+    std::vector<std::string> events;
+    thread.sleepMs = [&](int milliseconds) { events.push_back("sleep " + std::to_string(milliseconds)); };
+    const std::vector<int> sequences = {0, 0, 3, 3, 0};
+    std::vector<TAction*> taken;
+    for (size_t i = 0; i < sequences.size(); ++i) {
+        TAction* action = thread.actionPool->Get();
+        action->setSequenceId(sequences[i]);
+        action->executor = [&events, i](TAction* a) {
+            events.push_back("run " + std::to_string(i));
+            a->proceed = i != 2;  // the first action of group 3 fails
+        };
+        thread.actionQueue->Add(action);
+        taken.push_back(action);
+    }
+    thread.runQueuedActions();
+    EXPECT_EQ(events, (std::vector<std::string>{"run 0", "run 1", "sleep 100", "run 2", "sleep 100", "run 4"}));
+    EXPECT_EQ(thread.actionQueue->Count(), 0);
+    EXPECT_GE(thread.actionPool->FreeCount(), 1);
+}
+
+TEST(MacroThread, RunningThreadFiresMacrosAndResumesWaitsThenPauses)
+{
+    MacroRunLog log;
+    MacroList macros(true);
+    TMacro* macro = loggingMacro("gate", "S", log);
+    auto* wait = new TAction("Wait", false);
+    wait->setValueText("0");
+    wait->executor = [macro](TAction* a) { macro->startWait(a); };
+    macro->actions.Add(wait);
+    auto* after = new TAction("After", false);
+    after->executor = [&log](TAction* a) {
+        log.add("after");
+        a->proceed = true;
+    };
+    macro->actions.Add(after);
+    macros.Add(macro);
+
+    TMacroThread thread(false);
+    thread.setThreadName("ViewerMacroThread");
+    thread.macroList = &macros;
+    thread.AddSignal(macroThreadSignal("S"));
+    ASSERT_TRUE(log.waitFor(2));
+    EXPECT_EQ(log.snapshot(), (std::vector<std::string>{"gate", "after"}));
+    thread.AddSignal(macroThreadSignal("S"));
+    ASSERT_TRUE(log.waitFor(4));
+    thread.Terminate();
+    EXPECT_EQ(thread.name(), "ViewerMacroThread");
+}
+
+// Four producers queue signals while the owner replaces the macros under the list's write lock and the
+// macros wait and resume on the thread.
+TEST(MacroThread, ProducersOwnerAndThreadShareTheListSafely)
+{
+    MacroRunLog log;
+    MacroList macros(true);
+    auto makeMacro = [&log, &macros](int round) {
+        TMacro* macro = loggingMacro("m" + std::to_string(round), "S", log);
+        auto* wait = new TAction("Wait", false);
+        wait->setValueText("0");
+        wait->executor = [macro](TAction* a) { macro->startWait(a); };
+        macro->actions.Insert(0, wait);
+        macros.Add(macro);
+    };
+    {
+        kova::TWriteLocker writer(*macros.lock);
+        makeMacro(0);
+    }
+    TMacroThread thread(false);
+    thread.sleepMs = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    thread.macroList = &macros;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([&thread] {
+            for (int i = 0; i < 200; ++i) {
+                thread.AddSignal(macroThreadSignal("S"));
+            }
+        });
+    }
+    for (int round = 1; round <= 20; ++round) {
+        kova::TWriteLocker writer(*macros.lock);
+        macros.Clear();
+        makeMacro(round);
+    }
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    // Either this signal fires the macro, or the macro waits and its resume logs.
+    const size_t before = log.snapshot().size();
+    thread.AddSignal(macroThreadSignal("S"));
+    EXPECT_TRUE(log.waitFor(before + 1));
+    thread.Terminate();
+}
+
+}  // namespace
