@@ -101,13 +101,18 @@ std::vector<std::string> TestCtrl::names() const
     return result;
 }
 
-std::vector<std::string> TestCtrl::uids(bool status) const
+std::vector<std::string> recordUids(const QBaseConfigCtrl& ctrl, bool status)
 {
     std::vector<std::string> result;
-    for (const Record& record : items(status)) {
+    for (const QBaseConfigCtrl::Record& record : ctrl.items(status)) {
         result.push_back(record->uid.value);
     }
     return result;
+}
+
+std::vector<std::string> TestCtrl::uids(bool status) const
+{
+    return recordUids(*this, status);
 }
 
 }  // namespace config_controllers_test

@@ -57,6 +57,9 @@ private:
     int code_;
 };
 
+// The "Uid" of every record (or status) in row order.
+std::vector<std::string> recordUids(const QBaseConfigCtrl& ctrl, bool status = false);
+
 // A controller of TestNode records that copies them, optionally with statuses.
 class TestCtrl : public QBaseConfigCtrl {
 public:
