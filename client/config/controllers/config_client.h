@@ -35,3 +35,6 @@ public:
     // Fetches what the record describes (event clips only).
     virtual ConfigResult downloadConfig(const Record& record) = 0;
 };
+
+// The event clips' backend: the only one that downloads.
+class IClipConfigClient : public IConfigClient {};
