@@ -92,13 +92,25 @@ void TestCtrl::put(const std::string& uid, const std::string& parentUid, const s
     addStatus(uid);
 }
 
-std::vector<std::string> TestCtrl::names() const
+std::vector<std::string> recordNames(const QBaseConfigCtrl& ctrl)
 {
     std::vector<std::string> result;
-    for (const Record& record : items(false)) {
+    for (const QBaseConfigCtrl::Record& record : ctrl.items(false)) {
         result.push_back(record->name.value);
     }
     return result;
+}
+
+std::vector<std::string> TestCtrl::names() const
+{
+    return recordNames(*this);
+}
+
+RecordingLayoutSet::Records RecordingLayoutSet::objectsOfType(int kind) const
+{
+    asked.push_back(kind);
+    const auto found = byKind.find(kind);
+    return found == byKind.end() ? Records() : found->second;
 }
 
 std::vector<std::string> recordUids(const QBaseConfigCtrl& ctrl, bool status)

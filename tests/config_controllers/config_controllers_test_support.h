@@ -4,9 +4,11 @@
 
 #include "client/config/config_members.h"
 #include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/layout_config_set.h"
 
 #include <QAbstractItemModelTester>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,8 +59,25 @@ private:
     int code_;
 };
 
+// A read layouts ini: records by kind and a map version as the test sets them; asks and the installed
+// look-up are kept.
+class RecordingLayoutSet : public vms_common::config::ILayoutConfigSet {
+public:
+    using Records = std::vector<std::shared_ptr<vms_common::config::BaseConfig>>;
+    Records objectsOfType(int kind) const override;
+    int mapVersion() const override { return version; }
+    void setMacroUidLookup(MacroUidLookup lookup) override { macroUidLookup = std::move(lookup); }
+
+    std::map<int, Records> byKind;
+    int version = 0;
+    MacroUidLookup macroUidLookup;
+    mutable std::vector<int> asked;
+};
+
 // The "Uid" of every record (or status) in row order.
 std::vector<std::string> recordUids(const QBaseConfigCtrl& ctrl, bool status = false);
+// The "Name" of every record in row order.
+std::vector<std::string> recordNames(const QBaseConfigCtrl& ctrl);
 
 // A controller of TestNode records that copies them, optionally with statuses.
 class TestCtrl : public QBaseConfigCtrl {

@@ -9,26 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 using namespace config_controllers_test;
 using vms_common::config::BaseConfig;
 using Strings = std::vector<std::string>;
 
 namespace {
-
-// A read layouts ini: records by kind, each ask recorded.
-class RecordingLayoutSet : public vms_common::config::ILayoutConfigSet {
-public:
-    std::vector<std::shared_ptr<BaseConfig>> objectsOfType(int kind) const override
-    {
-        asked.push_back(kind);
-        const auto found = byKind.find(kind);
-        return found == byKind.end() ? std::vector<std::shared_ptr<BaseConfig>>() : found->second;
-    }
-    std::map<int, std::vector<std::shared_ptr<BaseConfig>>> byKind;
-    mutable std::vector<int> asked;
-};
 
 Strings layoutCtrlsHeaders(const QBaseConfigCtrl& ctrl)
 {

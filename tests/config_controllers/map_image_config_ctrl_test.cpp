@@ -237,26 +237,17 @@ TEST_F(MapImageConfigCtrlTest, WithoutHooksEverythingWorks)
     EXPECT_EQ(items.configModel()->rowCount(), 1);
 }
 
-class MapImageLayoutSet : public vms_common::config::ILayoutConfigSet {
-public:
-    std::vector<std::shared_ptr<vms_common::config::BaseConfig>> objectsOfType(int kind) const override
-    {
-        return kind == 10 ? maps : std::vector<std::shared_ptr<vms_common::config::BaseConfig>>();
-    }
-    std::vector<std::shared_ptr<vms_common::config::BaseConfig>> maps;
-};
-
 TEST_F(MapImageConfigCtrlTest, SetMapImagesReplacesRecordsAndGivesEachAStatus)
 {
     maps.addMapImage("panel", writeFile("a.png", "a"));
-    MapImageLayoutSet set;
+    RecordingLayoutSet set;
     for (const char* uid : {"m1", "m2"}) {
         auto record = std::make_shared<MapImageConfig>();
         record->uid.value = uid;
-        set.maps.push_back(record);
+        set.byKind[10].push_back(record);
     }
     maps.setMapImages(set);
-    EXPECT_EQ(maps.items(false), set.maps);
+    EXPECT_EQ(maps.items(false), set.byKind[10]);
     EXPECT_EQ(recordUids(maps, true), (Strings{"m1", "m2"}));
 }
 
