@@ -282,6 +282,37 @@ TEST_F(BaseConfigCtrlTest, CopiesAreNamedUniquelyUnderTheOriginalsParent)
     EXPECT_EQ(ctrl.items(false).back()->parentUid.value, "q");
 }
 
+TEST_F(BaseConfigCtrlTest, UniqueNameTakesTheSmallestFreeCounter)
+{
+    struct Case {
+        Strings names;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, "x"},
+        {{"x"}, "x(2)"},
+        {{"x", "x(3)"}, "x(2)"},
+        {{"x", "x(2)", "x(3)"}, "x(4)"},
+        {{"x", "x(02)", "x(2", "x(+2)", "x()", "y(2)"}, "x(2)"},
+        {{"x(2)"}, "x"},
+        {{"x", "x(2)", "x(2)", "x(4)"}, "x(3)"},
+    };
+    for (const Case& testCase : cases) {
+        TestCtrl ctrl("node");
+        int uid = 0;
+        for (const std::string& name : testCase.names) {
+            ctrl.put("u" + std::to_string(++uid), "p", name);
+        }
+        EXPECT_EQ(ctrl.uniqueName(QStringLiteral("x"), QString(), "Name", QStringLiteral("p")), testCase.expected);
+    }
+    // A column of numbers is compared as the model shows it.
+    TestCtrl numbers("node");
+    numbers.put("a", "p", "a");
+    numbers.setData(QStringLiteral("a"), "SubType", 7, false, false);
+    EXPECT_EQ(numbers.uniqueName(QStringLiteral("7"), QString(), "SubType", QString()), "7(2)");
+    EXPECT_EQ(numbers.uniqueName(QStringLiteral("x"), QString(), "NoSuchColumn", QString()), "x");
+}
+
 TEST_F(BaseConfigCtrlTest, UniqueNameUnderAnEmptyParentChecksEveryRecord)
 {
     TestCtrl ctrl("node");
