@@ -14,8 +14,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace config_controllers_test;
 
@@ -157,6 +160,15 @@ TEST_F(ConfigCtrlRegistryTest, TheThumbnailStoreWritesTheDevicesThumbnail)
     EXPECT_EQ(QByteArray(device->thumbnail.value.memory(), int(device->thumbnail.value.size())), jpeg);
     EXPECT_EQ(notifier.changedColumns, std::vector<std::string>{"Device:thumbnail"});
     EXPECT_EQ(registry.controller(3)->data(QStringLiteral("cam"), "thumbnail", false).toByteArray(), jpeg);
+
+    // From a connection's thread the picture is stored on the UI thread.
+    QSignalSpy changed(registry.controller(3)->configModel(), &QAbstractItemModel::dataChanged);
+    const QByteArray other = jpeg + "more";
+    std::thread connection([&store, &other] { store("cam", other); });
+    connection.join();
+    EXPECT_EQ(QByteArray(device->thumbnail.value.memory(), int(device->thumbnail.value.size())), jpeg);
+    ASSERT_TRUE(changed.wait(10000));
+    EXPECT_EQ(QByteArray(device->thumbnail.value.memory(), int(device->thumbnail.value.size())), other);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "client/views/generic/config_ctrl.h"
 #include "client/widgets/helpers/config_model_hook.h"
 
+#include <QMetaObject>
+#include <QThread>
+
 ConfigCtrlRegistry& ConfigCtrlRegistry::instance()
 {
     static ConfigCtrlRegistry registry;
@@ -90,8 +93,22 @@ void ConfigCtrlRegistry::clearUserConfigs()
 ConfigCtrlRegistry::ThumbnailStore ConfigCtrlRegistry::thumbnailStore()
 {
     return [this](const std::string& uid, const QByteArray& jpeg) {
-        if (QBaseConfigCtrl* devices = controller(3)) {
-            devices->setData(QString::fromStdString(uid), "thumbnail", jpeg, false, false);
+        QBaseConfigCtrl* devices = controller(3);
+        if (devices == nullptr) {
+            return;
+        }
+        AbstractBaseModel* model = devices->configModel();
+        const auto store = [this, uid, jpeg] {
+            if (QBaseConfigCtrl* current = controller(3)) {
+                current->setData(QString::fromStdString(uid), "thumbnail", jpeg, false, false);
+            }
+        };
+        // Pictures may arrive on a connection's thread; the records live on the UI thread. A call queued
+        // there is dropped when the model is gone first.
+        if (QThread::currentThread() == model->thread()) {
+            store();
+        } else {
+            QMetaObject::invokeMethod(model, store, Qt::QueuedConnection);
         }
     };
 }

@@ -47,7 +47,7 @@ public:
     // multi-layouts and event clips stay.
     void clearUserConfigs();
     // Stores a device's thumbnail into its record's "thumbnail" (views hear of it); unknown uids change
-    // nothing. Valid while the registry holds its controllers.
+    // nothing. Called on another thread, it stores on the UI thread. Valid while the registry lives.
     ThumbnailStore thumbnailStore();
 
     // Clears the look-ups and deletes the controllers in ascending kind. Idempotent; later look-ups give
