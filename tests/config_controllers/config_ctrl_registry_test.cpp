@@ -8,10 +8,12 @@
 #include "client/config/layout_records.h"
 #include "client/views/config/abstract_base_model.h"
 #include "client/views/config/data_changed_notifier.h"
+#include "client/views/generic/client_list_view.h"
 #include "client/views/generic/config_ctrl.h"
 #include "client/widgets/helpers/config_model_hook.h"
 #include "tests/config_controllers/config_controllers_test_support.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
@@ -124,6 +126,35 @@ TEST_F(ConfigCtrlRegistryTest, LookupsAnswerLiveModelsUntilTeardown)
         registry.teardown();
     }
     EXPECT_EQ(configModels(1).records, nullptr);
+}
+
+TEST_F(ConfigCtrlRegistryTest, TeardownUnderAShownListAndConnectedNotifiersLeavesThemUsable)
+{
+    ConfigCtrlRegistry registry;
+    for (const char* uid : {"cam-1", "cam-2", "cam-3"}) {
+        auto device = std::make_shared<vms_common::config::DeviceConfig>();
+        device->uid.value = uid;
+        device->name.value = uid;
+        registry.controller(3)->add(std::shared_ptr<vms_common::config::BaseConfig>(device));
+    }
+    ClientListView view;
+    view.setConfigCtrl(configCtrlOfKind(3));
+    view.resize(240, 320);
+    view.show();
+    BaseDataChangedNotifier notifier;
+    for (const int kind : kRegistryKinds) {
+        notifier.connectConfigCtrl(kind);
+    }
+    ASSERT_EQ(view.model()->rowCount(), 3);
+    QApplication::processEvents();
+
+    // The program's order: the registry goes while views and notifiers still stand; they must neither
+    // read the deleted models nor keep showing their rows.
+    registry.teardown();
+    QApplication::processEvents();
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_FALSE(view.grab().isNull());
+    view.hide();
 }
 
 class RegistryThumbnailNotifier : public BaseDataChangedNotifier {
