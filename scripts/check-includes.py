@@ -53,6 +53,8 @@ LAYERS = [
     ("client/widgets", 13),
     ("client/config", 13),
     ("client/views", 14),
+    # The configuration controllers own the record models of the views.
+    ("client/config/controllers", 15),
     # The login controller, its window and dialogs: below the application shell, which builds them.
     ("client/login", 15),
     ("client/admin", 16),

@@ -107,7 +107,6 @@ int AbstractBaseModel::columnCount(const QModelIndex& parent) const
 
 QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
 {
-    namespace config = vms_common::config;
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole) || index.row() >= rowCount()) {
         return QVariant();
     }
@@ -115,6 +114,13 @@ QVariant AbstractBaseModel::data(const QModelIndex& index, int role) const
     if (member == nullptr) {
         return QVariant();
     }
+    return memberValue(*member);
+}
+
+QVariant AbstractBaseModel::memberValue(const Member& memberRef)
+{
+    namespace config = vms_common::config;
+    const Member* member = &memberRef;
     if (auto* integer = dynamic_cast<const config::Int*>(member)) {
         return QVariant(static_cast<int>(integer->value));
     }

@@ -26,7 +26,8 @@
 
 namespace vms_common::config {
 class BaseConfig;
-}
+class Member;
+}  // namespace vms_common::config
 
 class AbstractBaseModel : public QAbstractTableModel {
     Q_OBJECT
@@ -57,6 +58,9 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     // Drop-enabled for the root; selectable, drag-enabled and enabled for a cell; never editable.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // A member's value as data() gives it, by kind; what setData takes back for the same member.
+    static QVariant memberValue(const vms_common::config::Member& member);
 
     QString typeName() const { return typeName_; }
     void setTypeName(const QString& typeName) { typeName_ = typeName; }

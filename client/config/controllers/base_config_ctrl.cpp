@@ -1,0 +1,558 @@
+#include "client/config/controllers/base_config_ctrl.h"
+
+#include "client/config/config_members.h"
+#include "client/views/config/abstract_base_model.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/marshalling/nvpacket_api/event_clip_result.h"
+#include "common/system/logger/logger.h"
+
+#include <QSignalBlocker>
+
+#include <unordered_map>
+
+using vms_common::config::BaseConfig;
+using vms_common::config::Member;
+
+namespace {
+
+const std::string kUidColumn = "Uid";
+
+// The first row of every uid in the records, found in one walk.
+std::unordered_map<std::string, int> baseCtrlFirstRows(const std::vector<QBaseConfigCtrl::Record>& records)
+{
+    std::unordered_map<std::string, int> rows;
+    rows.reserve(records.size());
+    for (size_t row = 0; row < records.size(); ++row) {
+        rows.emplace(records[row]->uid.value, int(row));
+    }
+    return rows;
+}
+
+void baseCtrlSetModelData(AbstractBaseModel* model, const QModelIndex& index, const QVariant& value, bool blockSignals)
+{
+    if (model == nullptr) {
+        return;
+    }
+    const QSignalBlocker blocker(blockSignals ? model : nullptr);
+    model->setData(index, value, Qt::EditRole);
+}
+
+void baseCtrlLogResult(const char* operation, const QBaseConfigCtrl::Record& record, int code)
+{
+    vms_common::logger::Logger::instance().debugf("%s: %s - %s", record->typeName().c_str(), operation,
+                                                  vms_common::kova_core::event_clip::resultText(code).c_str());
+}
+
+}  // namespace
+
+QBaseConfigCtrl::QBaseConfigCtrl(const BaseConfig& prototype) : configModel_(std::make_unique<AbstractBaseModel>())
+{
+    setHeaders(prototype, *configModel_);
+}
+
+QBaseConfigCtrl::QBaseConfigCtrl(const BaseConfig& prototype, const BaseConfig& statusPrototype)
+    : QBaseConfigCtrl(prototype)
+{
+    statusModel_ = std::make_unique<AbstractBaseModel>();
+    setHeaders(statusPrototype, *statusModel_);
+}
+
+QBaseConfigCtrl::~QBaseConfigCtrl() = default;
+
+void QBaseConfigCtrl::setHeaders(const BaseConfig& prototype, AbstractBaseModel& model)
+{
+    const std::vector<Member*>& members = prototype.members();
+    for (size_t column = 0; column < members.size(); ++column) {
+        model.setHeaderData(int(column), Qt::Horizontal, QString::fromStdString(members[column]->name()), Qt::EditRole);
+    }
+    model.setTypeName(QString::fromStdString(prototype.typeName()));
+    model.setColumnCount(int(members.size()));
+}
+
+void QBaseConfigCtrl::add(const QString& parentUid)
+{
+    const Record record = createConfig();
+    if (!record) {
+        return;
+    }
+    record->uid.value = vms_common::config::randomUid();
+    record->parentUid.value = parentUid.toStdString();
+    configModel_->append(record);
+    addStatus(record->uid.value);
+    reportAdded(record);
+}
+
+std::string QBaseConfigCtrl::add(const Record& record)
+{
+    if (!record) {
+        return std::string();
+    }
+    if (record->uid.value.empty()) {
+        record->uid.value = vms_common::config::randomUid();
+    }
+    configModel_->append(record);
+    addStatus(record->uid.value);
+    reportAdded(record);
+    return record->uid.value;
+}
+
+void QBaseConfigCtrl::insert(int row, const QString& parentUid)
+{
+    const Record record = createConfig();
+    if (!record) {
+        return;
+    }
+    record->uid.value = vms_common::config::randomUid();
+    record->parentUid.value = parentUid.toStdString();
+    configModel_->insert(record, row);
+    insertStatus(record->uid.value, row);
+    reportAdded(record);
+}
+
+void QBaseConfigCtrl::update(const Record& record, bool status, bool blockSignals)
+{
+    if (!record) {
+        return;
+    }
+    const QString uid = QString::fromStdString(record->uid.value);
+    for (const Member* member : record->members()) {
+        setData(uid, member->name(), AbstractBaseModel::memberValue(*member), status, blockSignals);
+    }
+}
+
+void QBaseConfigCtrl::remove(const QModelIndex& index, bool withChildren, bool fromBackend)
+{
+    if (withChildren && !children_.empty()) {
+        removeChildren(index);
+    }
+    const std::vector<Record>& records = configModel_->items();
+    const bool named = index.isValid() && index.row() < int(records.size());
+    if (fromBackend && client_ != nullptr && named) {
+        const Record record = records[size_t(index.row())];
+        const ConfigResult result = client_->removeConfig(record);
+        onBackendResult(record->uid.value, result.code);
+        baseCtrlLogResult("Remove", record, result.code);
+    }
+    removeStatus(index);
+    if (index.isValid()) {
+        configModel_->remove(index);
+    }
+}
+
+void QBaseConfigCtrl::remove(const QString& uid, bool withChildren, bool fromBackend)
+{
+    remove(index(uid, kUidColumn, false), withChildren, fromBackend);
+}
+
+void QBaseConfigCtrl::setData(const QModelIndex& index, const std::string& column, const QVariant& value, bool status,
+                              bool blockSignals)
+{
+    baseCtrlSetModelData(modelOf(status), this->index(index, column, status), value, blockSignals);
+}
+
+void QBaseConfigCtrl::setData(const QString& uid, const std::string& column, const QVariant& value, bool status,
+                              bool blockSignals)
+{
+    baseCtrlSetModelData(modelOf(status), index(uid, column, status), value, blockSignals);
+}
+
+void QBaseConfigCtrl::setData(const QModelIndex& index, const QVariant& value, bool status, bool blockSignals)
+{
+    AbstractBaseModel* model = modelOf(status);
+    // An index of another model would name some other record's cell here.
+    if (model == nullptr || index.model() != model) {
+        return;
+    }
+    baseCtrlSetModelData(model, index, value, blockSignals);
+}
+
+void QBaseConfigCtrl::copy(const QString& /*uid*/, const QString& /*newParentUid*/, bool /*withChildren*/)
+{
+}
+
+std::vector<QBaseConfigCtrl::Record> QBaseConfigCtrl::query()
+{
+    std::vector<Record> records;
+    if (client_ != nullptr) {
+        client_->queryConfigs(records);
+    }
+    return records;
+}
+
+QModelIndexList QBaseConfigCtrl::childIndexes(const QString& parentUid, bool status)
+{
+    QModelIndexList indexes;
+    const int uidColumn = columnIndex(configModel_.get(), kUidColumn);
+    if (!status || !statusModel_) {
+        for (const int row : childRows(parentUid.toStdString())) {
+            indexes.append(configModel_->index(row, uidColumn));
+        }
+        return indexes;
+    }
+    const std::unordered_map<std::string, int> firstRows = baseCtrlFirstRows(configModel_->items());
+    const std::string parent = parentUid.toStdString();
+    for (const Record& record : statusModel_->items()) {
+        if (!parent.empty() && record->parentUid.value != parent) {
+            continue;
+        }
+        const auto found = firstRows.find(record->uid.value);
+        indexes.append(found == firstRows.end() ? QModelIndex() : configModel_->index(found->second, uidColumn));
+    }
+    return indexes;
+}
+
+QModelIndexList QBaseConfigCtrl::columnIndexes(const std::string& column)
+{
+    QModelIndexList indexes;
+    const int columnNumber = columnIndex(configModel_.get(), column);
+    const int rows = configModel_->rowCount();
+    indexes.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        indexes.append(configModel_->index(row, columnNumber));
+    }
+    return indexes;
+}
+
+QVariant QBaseConfigCtrl::data(const QModelIndex& index, const std::string& column, bool status)
+{
+    const QModelIndex cell = this->index(index, column, status);
+    return cell.isValid() ? cell.data(Qt::DisplayRole) : QVariant();
+}
+
+QVariant QBaseConfigCtrl::data(const QString& uid, const std::string& column, bool status)
+{
+    const QModelIndex cell = index(uid, column, status);
+    return cell.isValid() ? cell.data(Qt::DisplayRole) : QVariant();
+}
+
+QModelIndex QBaseConfigCtrl::index(const QModelIndex& index, const std::string& column, bool status)
+{
+    // Without a row there is no uid to look for (an empty one could match a record without uid).
+    if (!index.isValid()) {
+        return QModelIndex();
+    }
+    return this->index(columnData(index, kUidColumn).toString(), column, status);
+}
+
+QModelIndex QBaseConfigCtrl::index(const QString& uid, const std::string& column, bool status)
+{
+    AbstractBaseModel* model = modelOf(status);
+    if (model == nullptr || columnIndex(model, kUidColumn) < 0) {
+        return QModelIndex();
+    }
+    const int columnNumber = columnIndex(model, column);
+    if (columnNumber < 0) {
+        return QModelIndex();
+    }
+    // The "Uid" header is the base record's uid member, the same in every kind.
+    const std::string wanted = uid.toStdString();
+    const std::vector<Record>& records = model->items();
+    for (size_t row = 0; row < records.size(); ++row) {
+        if (records[row]->uid.value == wanted) {
+            return model->index(int(row), columnNumber);
+        }
+    }
+    return QModelIndex();
+}
+
+QBaseConfigCtrl::Record QBaseConfigCtrl::createConfig()
+{
+    return nullptr;
+}
+
+void QBaseConfigCtrl::setConfigs(const std::vector<Record>& records)
+{
+    configModel_->setItems(records);
+    if (statusModel_) {
+        rebuildStatuses();
+    }
+}
+
+void QBaseConfigCtrl::loadUserSettings(const QString& /*settings*/)
+{
+}
+
+QBaseConfigCtrl::Record QBaseConfigCtrl::createStatus(const std::string& /*uid*/)
+{
+    return nullptr;
+}
+
+void QBaseConfigCtrl::onBackendResult(const std::string& /*uid*/, int /*code*/)
+{
+}
+
+void QBaseConfigCtrl::addConfig(const std::string& uid, const std::string& parentUid, int subType)
+{
+    const Record record = createConfig();
+    if (!record) {
+        return;
+    }
+    record->uid.value = uid;
+    record->subType.value = subType;
+    record->parentUid.value = parentUid;
+    configModel_->append(record);
+    addStatus(uid);
+    reportAdded(record);
+}
+
+void QBaseConfigCtrl::addConfigs(const std::vector<Record>& records)
+{
+    for (const Record& record : records) {
+        if (record->uid.value.empty()) {
+            record->uid.value = vms_common::config::randomUid();
+        }
+        configModel_->append(record);
+        addStatus(record->uid.value);
+    }
+    for (const Record& record : records) {
+        reportAdded(record);
+    }
+}
+
+void QBaseConfigCtrl::addStatus(const std::string& uid)
+{
+    if (!statusModel_) {
+        return;
+    }
+    if (const Record status = createStatus(uid)) {
+        statusModel_->append(status);
+    }
+}
+
+void QBaseConfigCtrl::insertStatus(const std::string& uid, int row)
+{
+    if (!statusModel_) {
+        return;
+    }
+    if (const Record status = createStatus(uid)) {
+        statusModel_->insert(status, row);
+    }
+}
+
+void QBaseConfigCtrl::removeStatus(const QModelIndex& index)
+{
+    if (!statusModel_) {
+        return;
+    }
+    const QModelIndex statusIndex = this->index(index, kUidColumn, true);
+    if (statusIndex.isValid()) {
+        statusModel_->remove(statusIndex);
+    }
+}
+
+void QBaseConfigCtrl::reportAdded(const Record& record)
+{
+    if (client_ == nullptr || !record) {
+        return;
+    }
+    const ConfigResult result = client_->addConfig(record);
+    onBackendResult(record->uid.value, result.code);
+    baseCtrlLogResult("Add", record, result.code);
+}
+
+std::vector<QBaseConfigCtrl::Record> QBaseConfigCtrl::items(bool status) const
+{
+    return modelOfItems(status)->items();
+}
+
+QBaseConfigCtrl::Record QBaseConfigCtrl::find(const QModelIndex& index, bool status) const
+{
+    return modelOfItems(status)->find(index);
+}
+
+QBaseConfigCtrl::Record QBaseConfigCtrl::find(const QString& uid, bool status) const
+{
+    return modelOfItems(status)->find(uid);
+}
+
+void QBaseConfigCtrl::clear()
+{
+    configModel_->clear();
+    if (statusModel_) {
+        statusModel_->clear();
+    }
+}
+
+void QBaseConfigCtrl::rebuildStatuses()
+{
+    if (!statusModel_) {
+        return;
+    }
+    std::vector<Record> remaining = statusModel_->items();
+    // Rows of the remaining statuses by uid, in row order; a record takes the last one that is left.
+    std::unordered_map<std::string, std::vector<size_t>> rowsByUid;
+    for (size_t row = 0; row < remaining.size(); ++row) {
+        rowsByUid[remaining[row]->uid.value].push_back(row);
+    }
+    std::vector<Record> rebuilt;
+    rebuilt.reserve(configModel_->items().size());
+    for (const Record& record : configModel_->items()) {
+        const auto found = rowsByUid.find(record->uid.value);
+        if (found != rowsByUid.end() && !found->second.empty()) {
+            rebuilt.push_back(std::move(remaining[found->second.back()]));
+            found->second.pop_back();
+        } else if (Record status = createStatus(record->uid.value)) {
+            rebuilt.push_back(std::move(status));
+        }
+    }
+    statusModel_->setItems(rebuilt);
+}
+
+void QBaseConfigCtrl::removeChildren(const QModelIndex& index)
+{
+    const std::string uid = columnData(index, kUidColumn).toString().toStdString();
+    for (QBaseConfigCtrl* child : children_) {
+        AbstractBaseModel* model = child->configModel();
+        if (model == nullptr) {
+            continue;
+        }
+        for (int row = model->rowCount() - 1; row >= 0; --row) {
+            // A child's removal may take more than its own row with it.
+            if (row < model->rowCount() && model->items()[size_t(row)]->parentUid.value == uid) {
+                child->remove(model->index(row, 0), true, true);
+            }
+        }
+    }
+}
+
+void QBaseConfigCtrl::copyChildren(const QString& oldParentUid, const QString& newParentUid)
+{
+    const std::string oldParent = oldParentUid.toStdString();
+    for (QBaseConfigCtrl* child : children_) {
+        AbstractBaseModel* model = child->configModel();
+        if (model == nullptr) {
+            continue;
+        }
+        // Copies are appended below the rows counted here and are not copied again.
+        const int rows = model->rowCount();
+        for (int row = 0; row < rows && row < model->rowCount(); ++row) {
+            const Record record = model->items()[size_t(row)];
+            if (record->parentUid.value == oldParent) {
+                child->copy(QString::fromStdString(record->uid.value), newParentUid, true);
+            }
+        }
+    }
+}
+
+void QBaseConfigCtrl::copyConfig(const Record& copy, const QString& oldUid, const QString& newParentUid,
+                                 bool withChildren)
+{
+    if (!copy) {
+        return;
+    }
+    copy->uid.value = vms_common::config::randomUid();
+    copy->name.value = uniqueName(QString::fromStdString(copy->name.value), QStringLiteral("_copy"), "Name",
+                                  QString::fromStdString(copy->parentUid.value))
+                           .toStdString();
+    if (!newParentUid.isEmpty()) {
+        copy->parentUid.value = newParentUid.toStdString();
+    }
+    if (withChildren && !children_.empty()) {
+        copyChildren(oldUid, QString::fromStdString(copy->uid.value));
+    }
+    configModel_->append(copy);
+    addStatus(copy->uid.value);
+}
+
+QString QBaseConfigCtrl::uniqueName(const QString& base, const QString& suffix, const std::string& column,
+                                    const QString& parentUid)
+{
+    const QString plain = QStringLiteral("%1%2").arg(base, suffix);
+    const auto numbered = [&plain](int counter) { return QStringLiteral("%1(%2)").arg(plain).arg(counter); };
+    // One walk over the records under the parent notes whether the plain name and which "<plain>(n)" are
+    // taken; asking isTaken per candidate would walk all rows once per counter value. A column of other
+    // than text members keeps that slower way.
+    const int columnNumber = columnIndex(configModel_.get(), column);
+    const std::vector<Record>& records = configModel_->items();
+    const std::string parent = parentUid.toStdString();
+    const std::string plainText = plain.toStdString();
+    const std::string prefix = plainText + "(";
+    bool plainTaken = false;
+    bool allText = columnNumber >= 0;
+    std::vector<char> counterTaken(records.size() + 3, 0);
+    for (const Record& record : records) {
+        if (!allText) {
+            break;
+        }
+        if (!parent.empty() && record->parentUid.value != parent) {
+            continue;
+        }
+        const auto& members = record->members();
+        const auto* text = size_t(columnNumber) < members.size()
+                               ? dynamic_cast<const vms_common::config::String*>(members[size_t(columnNumber)])
+                               : nullptr;
+        if (text == nullptr) {
+            allText = false;
+            break;
+        }
+        const std::string& value = text->value;
+        if (value == plainText) {
+            plainTaken = true;
+        } else if (value.size() > prefix.size() + 1 && value.back() == ')' &&
+                   value.compare(0, prefix.size(), prefix) == 0) {
+            // Only the counter's own form ("2", never "02" or "+2") can equal a candidate.
+            size_t counter = 0;
+            bool canonical = value[prefix.size()] != '0';
+            for (size_t at = prefix.size(); canonical && at + 1 < value.size(); ++at) {
+                const char c = value[at];
+                canonical = c >= '0' && c <= '9' && counter < counterTaken.size();
+                counter = counter * 10 + size_t(c - '0');
+            }
+            if (canonical && counter < counterTaken.size()) {
+                counterTaken[counter] = 1;
+            }
+        }
+    }
+    if (!allText) {
+        QString candidate = plain;
+        for (int counter = 2; isTaken(candidate, column, parentUid); ++counter) {
+            candidate = numbered(counter);
+        }
+        return candidate;
+    }
+    if (!plainTaken) {
+        return plain;
+    }
+    int counter = 2;
+    while (size_t(counter) < counterTaken.size() && counterTaken[size_t(counter)]) {
+        ++counter;
+    }
+    return numbered(counter);
+}
+
+bool QBaseConfigCtrl::isTaken(const QVariant& value, const std::string& column, const QString& parentUid)
+{
+    const int columnNumber = columnIndex(configModel_.get(), column);
+    for (const int row : childRows(parentUid.toStdString())) {
+        const QVariant cell = columnNumber < 0 ? QVariant() : configModel_->index(row, columnNumber).data();
+        if (cell == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+AbstractBaseModel* QBaseConfigCtrl::modelOf(bool status) const
+{
+    return status ? statusModel_.get() : configModel_.get();
+}
+
+AbstractBaseModel* QBaseConfigCtrl::modelOfItems(bool status) const
+{
+    return status && statusModel_ ? statusModel_.get() : configModel_.get();
+}
+
+std::vector<int> QBaseConfigCtrl::childRows(const std::string& parentUid) const
+{
+    const std::vector<Record>& records = configModel_->items();
+    std::unordered_map<std::string, int> firstRows;
+    firstRows.reserve(records.size());
+    std::vector<int> rows;
+    for (size_t row = 0; row < records.size(); ++row) {
+        const auto first = firstRows.emplace(records[row]->uid.value, int(row)).first;
+        if (parentUid.empty() || records[row]->parentUid.value == parentUid) {
+            rows.push_back(first->second);
+        }
+    }
+    return rows;
+}
