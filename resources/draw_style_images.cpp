@@ -469,6 +469,10 @@ std::vector<StyleImage> styleImages()
         {images, "monitors/monitor_green.png", 32, 32, monitorIcon(kGreen, false)},
         {images, "monitors/monitor_remote.png", 32, 32, monitorIcon(kGrey, true)},
         {images, "monitors/monitor_remote_green.png", 32, 32, monitorIcon(kGreen, true)},
+        // The target panel's monitor buttons and the playback strip's search button name these in their forms.
+        {images, "monitor.png", 32, 32, monitorIcon(kGrey, false)},
+        {images, "monitor_green.png", 32, 32, monitorIcon(kGreen, false)},
+        {images, "search_active.png", 20, 20, magnifier(kAccent)},
         {images, "info/questionmark.png", 16, 16, questionMark(kGrey)},
         {images, "info/questionmark_active.png", 16, 16, questionMark(kAccent)},
         {images, "info/questionmark_disabled.png", 16, 16, questionMark(kDisabled)},
