@@ -89,7 +89,7 @@ TEST_F(NamedColorsTest, HoldsTheTwentyTwoColoursInByteOrderOfTheirNames)
         const ComboColorRow& row = kComboColorTable[i++];
         EXPECT_EQ(name, row.name);
         EXPECT_EQ(color, QColor(row.red, row.green, row.blue)) << name;
-        EXPECT_EQ(color.spec(), QColor::Rgb) << name;
+        EXPECT_EQ(color, color.toRgb()) << name;  // an RGB colour, not another colour model
         EXPECT_EQ(color.alpha(), 255) << name;
     }
     // "Light gray" directly before "Lime"; "Medium gray" is not a pure grey.

@@ -211,17 +211,17 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
                                           "QToolBox QScrollArea>QWidget>QWidget{background:#2a2a2a;}\n"
                                           "QToolBox::tab{background-color:#252525;font-weight:bold;}\n"
                                           "QPlainTextEdit{background-color:transparent;}"));
-    for (const CreditsPage& spec : creditsPages()) {
+    for (const CreditsPage& credit : creditsPages()) {
         auto* page = new QWidget();
-        page->setObjectName(QString::fromLatin1(spec.page));
+        page->setObjectName(QString::fromLatin1(credit.page));
         auto* box = new QVBoxLayout(page);
         auto* row = new QHBoxLayout();
         auto* licence = new QLabel(page);
-        licence->setObjectName(QString::fromLatin1(spec.licenceLabel));
+        licence->setObjectName(QString::fromLatin1(credit.licenceLabel));
         licence->setText(QStringLiteral("License"));
         row->addWidget(licence);
         auto* link = new QLabel(page);
-        link->setObjectName(QString::fromLatin1(spec.linkLabel));
+        link->setObjectName(QString::fromLatin1(credit.linkLabel));
         QFont linkFont(QStringLiteral("Tahoma"));
         linkFont.setUnderline(true);
         link->setFont(linkFont);
@@ -229,22 +229,22 @@ void Ui_ufoCreditsDialog::setupUi(QDialog* form)
         link->setOpenExternalLinks(true);
         link->setText(QStringLiteral("<a href=\"%1\"><span style=\"text-decoration: underline; color:#bbbbbb;\">"
                                      "Homepage</span></a>")
-                          .arg(QString::fromLatin1(spec.homepage)));
+                          .arg(QString::fromLatin1(credit.homepage)));
         row->addWidget(link);
         box->addLayout(row);
         auto* text = new QPlainTextEdit(page);
-        text->setObjectName(QString::fromLatin1(spec.textWidget));
+        text->setObjectName(QString::fromLatin1(credit.textWidget));
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         text->setReadOnly(true);
-        if (std::string(spec.page) == "uchardet") {
+        if (std::string(credit.page) == "uchardet") {
             text->setPlainText(QStringLiteral("is set in ufoCreditsDialog::ufoCreditsDialog"));
             uchardet_licence_text = text;
         } else {
-            text->setPlainText(creditsText(spec));
+            text->setPlainText(creditsText(credit));
         }
         box->addWidget(text);
-        toolBox->addItem(page, QString::fromLatin1(spec.title));
+        toolBox->addItem(page, QString::fromLatin1(credit.title));
         licenceLabels.push_back(licence);
         texts.push_back(text);
     }

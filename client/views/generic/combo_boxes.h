@@ -32,7 +32,7 @@ public:
     // until set) for entry 0 or no entry.
     QColor color() const;
     QColor currentColor() const;
-    // Selects the named entry of the first table colour equal to the argument (same spec and components);
+    // Selects the named entry of the first table colour equal to the argument (same colour model and components);
     // any other colour becomes the custom colour, shown in entry 0's swatch, and entry 0 becomes current.
     void setColor(const QColor& color);
 
