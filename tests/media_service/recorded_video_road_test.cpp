@@ -878,12 +878,16 @@ TEST_F(RecordedRoad_peer, SeeksStepsAndSpeedChangesFromTheUiThreadDuringPlayback
     // Three rounds, and more while fewer than 21 requests reached the server: on a loaded machine answers
     // come late, so a round may carry only a few requests.
     for (int round = 0; round < 3 || (script.requests().size() <= 20 && round < 30); ++round) {
+        const size_t before = script.requests().size();
         for (const auto& command : commands) {
             answerWaiting();
             command();
             answerWaiting();
             time.advance(200);
         }
+        // A round's seeks always ask the server for something: the next round starts once it has, so a
+        // machine too busy to send within the round cannot run all rounds out before the first request.
+        script.waitForRequests(before + 1, 10s);
     }
     sync()->stopPlayback();
     // Whatever is still asked for is answered and dropped, delayed releases run out.
@@ -913,13 +917,30 @@ TEST_F(RecordedRoad_peer, SeeksStepsAndSpeedChangesFromTheUiThreadDuringPlayback
                                  return r.answered && std::abs(r.time - recAt(620)) < recTolerance;
                              }) >= 2;
     };
-    for (int i = 0; i < 12 && !walkDone(); ++i) {
-        ASSERT_TRUE(answer(recH264)) << i;
+    // A camera has one request out at a time: on a busy machine the rounds' requests still come first,
+    // each answered (and its answer dropped) on the way, both cameras', as a group waits for all of its
+    // cameras.
+    for (int i = 0; i < 2000 && !walkDone(); ++i) {
+        const size_t seen = script.requests().size();
+        if (!script.answerNext(recH264) && !script.answerNext(recMjpeg)) {
+            ASSERT_TRUE(script.waitForRequests(seen + 1, 10s)) << describeRequests();
+        }
     }
-    ASSERT_TRUE(walkDone());
-    ASSERT_TRUE(panel->waitFor(drawn + 1));
+    ASSERT_TRUE(walkDone()) << describeRequests();
+    // A picture passed on before the seek may still be drawn first: wait for the walk's own.
+    const auto endsAtTheWalk = [&] {
+        const std::vector<int> frames = panel->shown(h264Frames());
+        return !frames.empty() && frames.back() == 13;
+    };
+    size_t count = drawn + 1;
+    while (panel->waitFor(count) && !endsAtTheWalk()) {
+        std::lock_guard<std::mutex> lock(panel->mutex);
+        count = panel->frames.size() + 1;
+    }
     viewers.front()->engine()->processFactory().waitUntilBusyAtMost(1, std::chrono::steady_clock::now() + 20s);
-    EXPECT_EQ(panel->shown(h264Frames()).back(), 13);
+    EXPECT_EQ(panel->shown(h264Frames()).back(), 13)
+        << ::testing::PrintToString(panel->shown(h264Frames())) << " drawn before the seek: " << drawn << "; "
+        << describeRequests();
     EXPECT_NEAR(sync()->frameTimeOf(recServerId, recH264, 1).value(), recAt(620), recTolerance);
 }
 
