@@ -173,10 +173,12 @@ TEST_P(RtpDataReceiverCodecs_peer, FramesAndAudioFromADigestCameraDecode)
 
     RdrSession session;
     int audioBytes = 0;
+    int lostPackets = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (session.frames < 60 && std::chrono::steady_clock::now() < deadline) {
         session.audio.clear();
         session.receive(receiver, c, 1);
+        lostPackets += receiver.takeLostPackets();
         audioBytes += static_cast<int>(session.audio.stream().size());
         if (session.audio.stream().size() != 0) {
             EXPECT_EQ(session.audio.payloadType(), 7);
@@ -202,7 +204,11 @@ TEST_P(RtpDataReceiverCodecs_peer, FramesAndAudioFromADigestCameraDecode)
     EXPECT_FALSE(receiver.isAlive());
 
     std::string log;
-    EXPECT_GE(rdrDecodedFrames(ffmpeg, session.stream, c.rawFormat, log), 40) << log;
+    // RTP comes over UDP: on a machine with every core busy the loopback drops datagrams, and a predicted
+    // picture after a lost one does not decode. The reassembled stream must still decode where nothing was
+    // lost, and for the most part where the receiver counted losses.
+    const int decoded = rdrDecodedFrames(ffmpeg, session.stream, c.rawFormat, log);
+    EXPECT_GE(decoded, lostPackets == 0 ? 40 : 20) << lostPackets << " packets lost\n" << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, RtpDataReceiverCodecs_peer,

@@ -34,7 +34,9 @@ GstRtspCameraPeer::GstRtspCameraPeer(const std::string& codec, int sessionTimeou
     : process_("/usr/bin/python3",
                gstCameraArguments(codec, sessionTimeout, unshared, multicast, size, backChannelFile))
 {
-    const std::string line = process_.waitForLine("PORT ", std::chrono::seconds(30));
+    // Python, GStreamer's plug-in registry and an encoder start first: on a loaded machine that alone can
+    // take most of a minute. The wait ends at the line.
+    const std::string line = process_.waitForLine("PORT ", std::chrono::seconds(120));
     if (!line.empty()) {
         port_ = static_cast<uint16_t>(std::atoi(line.c_str() + 5));
     }
@@ -106,7 +108,7 @@ NamespaceRun runAgainstFarMulticastCamera(const std::string& ip, const std::vect
                                                "8554"};
             arguments.insert(arguments.end(), cameraArguments.begin(), cameraArguments.end());
             PeerProcess camera("/usr/bin/python3", arguments);
-            const bool up = !camera.waitForLine("PORT ", std::chrono::seconds(30)).empty();
+            const bool up = !camera.waitForLine("PORT ", std::chrono::seconds(120)).empty();
             side.signal();
             if (!up) {
                 return "camera: " + camera.output();
