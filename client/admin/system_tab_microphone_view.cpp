@@ -203,6 +203,10 @@ void SystemTabMicrophoneView::startAudio(const std::string& deviceId)
     if (!deviceId_.empty() || capture_->active()) {
         return;
     }
+    if (deviceId.empty()) {
+        Logger::instance().warningf("%s", "a microphone conversation needs the id of an ONVIF audio device");
+        return;
+    }
     deviceId_ = deviceId;
     description_ = " : ";
     const unsigned conversation = ++conversation_;

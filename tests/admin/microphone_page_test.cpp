@@ -29,9 +29,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,25 +89,22 @@ bool microphoneWaitFor(const std::function<bool()>& condition)
 }
 
 // The program's hand-over to the UI thread as the main controller does it: code 112 runs its function,
-// code 122 (the capture state) is recorded in order. Posts queued when the poster goes are dropped.
+// code 122 (the capture state) is recorded in order. The posts wait in a queue under a mutex (which the
+// thread sanitizer sees, unlike Qt's own lock) and the UI thread takes them from there; posts still queued
+// when the poster goes are dropped.
 class MicrophonePosts : public MessagePoster {
 public:
-    MicrophonePosts() : context_(std::make_unique<QObject>()) { setMessagePoster(this); }
+    MicrophonePosts() : context_(std::make_unique<Drain>([this] { deliver(); })) { setMessagePoster(this); }
     ~MicrophonePosts() override { setMessagePoster(nullptr); }
 
     bool postObject(int code, const std::shared_ptr<void>& object, bool) override
     {
-        QMetaObject::invokeMethod(
-            context_.get(),
-            [this, code, object] {
-                if (code == 112) {
-                    ++steps;
-                    (*static_cast<const std::function<void()>*>(object.get()))();
-                } else if (code == SystemTabMicrophoneView::kMicrophoneStatusPost) {
-                    statuses.push_back(*static_cast<const MicrophoneStatus*>(object.get()));
-                }
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.emplace_back(code, object);
+        }
+        // A bare event: the UI thread takes nothing from it but the cue to look at the queue.
+        QCoreApplication::postEvent(context_.get(), new QEvent(QEvent::User));
         return true;
     }
 
@@ -113,7 +112,41 @@ public:
     int steps = 0;
 
 private:
-    std::unique_ptr<QObject> context_;  // goes first: its queued calls with it
+    class Drain : public QObject {
+    public:
+        explicit Drain(std::function<void()> run) : run_(std::move(run)) {}
+        bool event(QEvent*) override
+        {
+            run_();
+            return true;
+        }
+
+    private:
+        std::function<void()> run_;
+    };
+
+    void deliver()
+    {
+        std::pair<int, std::shared_ptr<void>> post;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty()) {
+                return;
+            }
+            post = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (post.first == 112) {
+            ++steps;
+            (*static_cast<const std::function<void()>*>(post.second.get()))();
+        } else if (post.first == SystemTabMicrophoneView::kMicrophoneStatusPost) {
+            statuses.push_back(*static_cast<const MicrophoneStatus*>(post.second.get()));
+        }
+    }
+
+    std::mutex mutex_;
+    std::deque<std::pair<int, std::shared_ptr<void>>> queue_;
+    std::unique_ptr<Drain> context_;  // goes first: its queued cues with it
 };
 
 std::string microphoneIniValue(const std::string& file, const std::string& key)
@@ -390,11 +423,50 @@ TEST_F(MicrophonePage_peer, AnotherDeviceStopsTheRunningConversationFirst)
 TEST_F(MicrophonePage_peer, AnUnknownDeviceStillOpensItsChannelWithTheIdAsOnePathSegment)
 {
     makePage();
+    page->setConversationActive(true, "");
+    EXPECT_EQ(page->deviceId(), "");
+    EXPECT_TRUE(log->contains("needs the id of an ONVIF audio device")) << "no id, no conversation";
     page->setConversationActive(true, "zz/9?x");
     const std::string request = heard("REQUEST ");
     EXPECT_NE(request.find(R"("path": "/audio/devices/zz%2F9%3Fx")"), std::string::npos) << request;
     ASSERT_TRUE(waitForStatuses(1));
     EXPECT_EQ(posts.statuses[0], MicrophoneStatus(true, " : "));
+}
+
+// The lookup runs in the background: a user server that answers late holds neither the UI thread nor the
+// conversation, which goes on after the time-out without the device's name.
+TEST_F(MicrophonePage_peer, ALateLookupGivesWayToTheTimeOut)
+{
+    ASSERT_TRUE(rest->script("/onvifaudio/v2/devices", 200, kMicrophoneDevices, "{}", 3000));
+    makePage();
+    page->lookupTimeoutMs = 200;
+    page->setConversationActive(true, "a1");
+    EXPECT_EQ(page->deviceId(), "a1") << "the start returned at once";
+    EXPECT_NE(heard("REQUEST ").find("/audio/devices/a1"), std::string::npos);
+    ASSERT_TRUE(waitForStatuses(1));
+    EXPECT_EQ(posts.statuses[0], MicrophoneStatus(true, " : "));
+    EXPECT_TRUE(log->contains("the ONVIF audio devices did not arrive within 200 ms"));
+    // The late answer fills the collection and changes nothing of the running conversation.
+    ASSERT_TRUE(microphoneWaitFor([&] { return log->contains("cmd: reload onvifaudio"); }));
+    EXPECT_EQ(page->description(), " : ");
+    EXPECT_EQ(posts.statuses.size(), 1U);
+}
+
+// Choosing another input device while talking goes on capturing from the new device.
+TEST_F(MicrophonePage_peer, ChoosingAnotherDeviceWhileTalkingCapturesFromIt)
+{
+    makePage();
+    page->setConversationActive(true, "a1");
+    ASSERT_TRUE(waitForStatuses(1));
+    EXPECT_EQ(fake->startedDevice, "Mic A");
+    page->form().cbInputDevice->setCurrentIndex(2);
+    EXPECT_EQ(fake->startedDevice, "Mic B");
+    EXPECT_EQ(fake->starts, 2);
+    EXPECT_TRUE(fake->active());
+    fake->feed(microphonePageTone(8000, 1, 2048));
+    EXPECT_EQ(heard("BINARY ").substr(0, 5), "2048 ");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posts.statuses.size(), 1U) << "the indicator stays";
 }
 
 TEST_F(MicrophonePage_peer, AServerThatGoesAwayStopsTheCapture)
