@@ -52,6 +52,25 @@ std::string QtAudioCapture::defaultInputDeviceName() const
     return QAudioDeviceInfo::defaultInputDevice().deviceName().toStdString();
 }
 
+std::vector<std::string> QtAudioCapture::codecs(const std::string& device) const
+{
+    QAudioDeviceInfo info = QAudioDeviceInfo::defaultInputDevice();
+    if (!device.empty()) {
+        const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
+        const auto found = std::find_if(devices.begin(), devices.end(), [&](const QAudioDeviceInfo& candidate) {
+            return candidate.deviceName().toStdString() == device;
+        });
+        info = found == devices.end() ? QAudioDeviceInfo() : *found;
+    }
+    std::vector<std::string> names;
+    if (!info.isNull()) {
+        for (const QString& codec : info.supportedCodecs()) {
+            names.push_back(codec.toStdString());
+        }
+    }
+    return names;
+}
+
 bool QtAudioCapture::start(const std::string& device, const vexor::platform::CaptureFormat& wanted,
                            ReadyCallback onReady, StateCallback onState)
 {

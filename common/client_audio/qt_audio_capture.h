@@ -23,6 +23,7 @@ public:
 
     std::vector<std::string> inputDeviceNames() const override;
     std::string defaultInputDeviceName() const override;
+    std::vector<std::string> codecs(const std::string& device) const override;
     bool start(const std::string& device, const vexor::platform::CaptureFormat& wanted, ReadyCallback onReady,
                StateCallback onState) override;
     size_t read(char* buffer, size_t capacity) override;

@@ -39,6 +39,9 @@ public:
     // The names of the input devices, and the one the system takes by default (empty when there is none).
     virtual std::vector<std::string> inputDeviceNames() const = 0;
     virtual std::string defaultInputDeviceName() const = 0;
+    // The codec names the named device (empty: the default one) offers; none for an unknown device. The
+    // capture itself always delivers PCM.
+    virtual std::vector<std::string> codecs(const std::string& device) const = 0;
     // Starts capturing from the named device (empty: the default one) in the wanted format or, when the
     // device does not take it, in its nearest 16-bit one. The starting thread needs an event loop. False,
     // with error() set, when the device is unknown or cannot be opened; a running capture is stopped first.

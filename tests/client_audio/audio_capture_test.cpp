@@ -94,7 +94,7 @@ TEST_F(AudioCapture_peer, TheToneComesBackInTheWantedFormat)
         ASSERT_EQ(capture("vexor_null.monitor", c.rate, c.channels, bytes, output), 0)
             << vexor::test::readFile(folder.path + "/log");
         EXPECT_EQ(vexor::test::readFile(output + ".txt"),
-                  "rate=" + std::to_string(c.rate) + " channels=" + std::to_string(c.channels) + " listed=1");
+                  "rate=" + std::to_string(c.rate) + " channels=" + std::to_string(c.channels) + " listed=1 pcm=1");
         const std::string captured = vexor::test::readFile(output);
         ASSERT_EQ(captured.size(), bytes);
         // Every channel carries the tone.

@@ -1,8 +1,8 @@
 // Captures from an input device through the client's Qt audio capture, as a process of its own so that
 // its sound-system connection is its own. Usage: audio_capture_helper <device> <rate> <channels> <bytes>
-// <output file>. Writes the captured bytes to the output file and "rate=<r> channels=<c> listed=<0|1>"
-// to <output file>.txt; exits 0 once <bytes> were read, 1 when the capture did not start or stopped,
-// 3 when no bytes came within 20 s.
+// <output file>. Writes the captured bytes to the output file and "rate=<r> channels=<c> listed=<0|1>
+// pcm=<0|1>" (pcm: the device offers the codec "audio/pcm") to <output file>.txt; exits 0 once <bytes>
+// were read, 1 when the capture did not start or stopped, 3 when no bytes came within 20 s.
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -27,6 +27,8 @@ int main(int argc, char** argv)
     vms_common::kova_core_client::QtAudioCapture capture;
     const std::vector<std::string> names = capture.inputDeviceNames();
     const bool listed = std::find(names.begin(), names.end(), device) != names.end();
+    const std::vector<std::string> codecs = capture.codecs(device);
+    const bool pcm = std::find(codecs.begin(), codecs.end(), "audio/pcm") != codecs.end();
     std::string captured;
     std::vector<char> buffer(4096);
     const bool started = capture.start(
@@ -51,6 +53,7 @@ int main(int argc, char** argv)
     const int result = application.exec();
     std::ofstream(output, std::ios::binary) << captured.substr(0, total);
     std::ofstream(output + ".txt") << "rate=" << capture.format().sampleRate
-                                   << " channels=" << capture.format().channels << " listed=" << (listed ? 1 : 0);
+                                   << " channels=" << capture.format().channels << " listed=" << (listed ? 1 : 0)
+                                   << " pcm=" << (pcm ? 1 : 0);
     return result;
 }

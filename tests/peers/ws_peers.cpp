@@ -17,6 +17,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -42,6 +43,10 @@ WsStandin::WsStandin(const Options& options)
     if (options.port != 0) {
         arguments.insert(arguments.end(), {"--port", std::to_string(options.port)});
     }
+    if (!options.binaryFile.empty()) {
+        arguments.insert(arguments.end(), {"--out", options.binaryFile});
+        binaryFile_ = options.binaryFile;
+    }
     process_ = std::make_unique<PeerProcess>("/usr/bin/python3", arguments);
     const std::string line = process_->waitForLine("PORT ", 20s);
     if (!line.empty()) {
@@ -61,6 +66,23 @@ std::string WsStandin::waitFor(const std::string& prefix, std::chrono::milliseco
     }
     const std::string line = process_->waitForLine(prefix, timeout);
     return line.empty() ? line : line.substr(prefix.size());
+}
+
+std::vector<std::string> WsStandin::binaryMessages() const
+{
+    std::vector<std::string> messages;
+    std::ifstream in(binaryFile_, std::ios::binary);
+    std::array<unsigned char, 4> length{};
+    while (in.read(reinterpret_cast<char*>(length.data()), length.size())) {
+        const size_t size =
+            (size_t{length[0]} << 24) | (size_t{length[1]} << 16) | (size_t{length[2]} << 8) | length[3];
+        std::string message(size, '\0');
+        if (!in.read(message.data(), static_cast<std::streamsize>(size))) {
+            break;  // a record still being written
+        }
+        messages.push_back(std::move(message));
+    }
+    return messages;
 }
 
 // ---- UpgradeHead

@@ -23,6 +23,8 @@ public:
         std::string key;
         bool deflate = true;  // accept the permessage-deflate offer
         uint16_t port = 0;
+        // Not empty: every binary message is appended whole to this file (read back by binaryMessages).
+        std::string binaryFile;
     };
 
     WsStandin() : WsStandin(Options()) {}
@@ -35,9 +37,13 @@ public:
     // The rest of the next event line that begins with prefix ("TEXT ", "CLOSED "...), earlier lines
     // skipped; "" after the time-out.
     std::string waitFor(const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The binary messages written to the options' file so far, each whole and in arrival order. A message
+    // whose BINARY line was seen is in the file.
+    std::vector<std::string> binaryMessages() const;
 
 private:
     std::unique_ptr<PeerProcess> process_;
+    std::string binaryFile_;
     uint16_t port_ = 0;
     bool tls_ = false;
 };

@@ -22,6 +22,10 @@ What a connection does depends on its path:
                              header, then echoes
   /relay                     sends every message to the other connections open on /relay, not back: a
                              test's own client plays the server's side of a notification channel
+  /audio/...                 takes messages and sends nothing back: a loudspeaker's talk channel
+
+With --out FILE every binary message is also appended whole to FILE as a record: its length as 4 bytes
+big-endian, then its bytes; the file is flushed before the BINARY line is printed.
 """
 import argparse
 import asyncio
@@ -36,6 +40,7 @@ from websockets.extensions.permessage_deflate import ServerPerMessageDeflateFact
 
 
 RELAY_PEERS = set()
+BINARY_OUT = None
 
 
 def emit(line):
@@ -74,7 +79,12 @@ async def handler(websocket, path):
             if isinstance(message, str):
                 emit("TEXT %d %s" % (len(message), message[:200].replace("\n", "\\n")))
             else:
+                if BINARY_OUT is not None:
+                    BINARY_OUT.write(len(message).to_bytes(4, "big") + message)
+                    BINARY_OUT.flush()
                 emit("BINARY %d %s" % (len(message), message[:32].hex()))
+            if path.startswith("/audio/"):
+                continue
             if path == "/relay":
                 for peer in list(RELAY_PEERS):
                     if peer is not websocket:
@@ -98,7 +108,12 @@ async def main():
     parser.add_argument("--cert", default="")
     parser.add_argument("--key", default="")
     parser.add_argument("--no-deflate", action="store_true")
+    parser.add_argument("--out", default="")
     args = parser.parse_args()
+
+    global BINARY_OUT
+    if args.out:
+        BINARY_OUT = open(args.out, "wb")
 
     context = None
     if args.cert:
