@@ -369,7 +369,9 @@ OidcFlowCase oidcStrayCase(const char* name, std::vector<std::string> before,
 OidcFlowCase oidcWrongStateCase()
 {
     OidcFlowCase c{"WrongState", {"--wrong-state"}, "", false, false, "Authentication timed out"};
-    c.attemptTimeout = 3s;
+    // Long enough for the browser (a Python program) to start and follow the redirect on a loaded machine:
+    // its refused redirect must reach the listener before the attempt ends.
+    c.attemptTimeout = 8s;
     c.browserStatus = 400;
     return c;
 }
