@@ -153,7 +153,7 @@ TEST_P(TimelineRangeTest, RangeOnlyGrows)
     EXPECT_DOUBLE_EQ(state().currentDateTime, c.expectPosition);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimelineRangeTest,
+INSTANTIATE_TEST_SUITE_P(TimelineRanges, TimelineRangeTest,
                          ::testing::Values(RangeCase{"inner ignored", 10, 20, 15, 12, 18, 10, 20, 15},
                                            RangeCase{"later end replaces both", 10, 20, 15, 12, 30, 12, 30, 15},
                                            RangeCase{"earlier start replaces both", 10, 20, 15, 5, 14, 5, 14, 14},
