@@ -28,7 +28,7 @@
 #include "tests/common/test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
-namespace {
+namespace timeline_panel_test {
 
 using vms_common::kova_core_client::OperatorRights;
 
@@ -777,4 +777,4 @@ TEST_F(TimelinePanelTest, PostedFunctionsRunOnTheUiThread)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 20000));
 }
 
-}  // namespace
+}  // namespace timeline_panel_test
