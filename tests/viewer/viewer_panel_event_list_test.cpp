@@ -7,6 +7,7 @@
 #include "ui_viewer_panel_event_list.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -23,6 +24,7 @@
 #include "common/base/events/event_types.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "tests/viewer/viewer_panels_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
 namespace event_list_panel_test {
@@ -333,6 +335,50 @@ TEST_F(EventListPanelTest, LanguageChangeKeepsFilterTexts)
     QCoreApplication::sendEvent(panel.get(), &change);
     EXPECT_EQ(panel->filterEventTypeText(), "motion");
     EXPECT_EQ(form().edFilterEventType->placeholderText(), "Event type");
+}
+
+TEST_F(EventListPanelTest, Screenshot)
+{
+    auto schemes = std::make_shared<Schemes>();
+    panel->setUserSchemeService(schemes);
+    panel->userSchemeId = "night";
+    panel->setStyleSheet(panels_test::styleSheetText());
+    panel->setPanelEnabled(true);
+    panel->resize(900, 320);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    panel->setFilterChecked(true);
+    panel->setFilterDeviceText("gate");
+    for (int number = 0; number < 6; ++number) {
+        panel->addEvent(event(number % 2 == 0 ? "Motion" : "AlarmInput1", number));
+    }
+    QImage image;
+    const QRect cell = table().visualItemRect(table().item(0, 2));
+    const QPoint origin = table().viewport()->mapTo(panel.get(), cell.topLeft());
+    // A motion event's text is drawn in the scheme's colour of motion events.
+    const auto schemeTextIn = [&](const QImage& pixels, int row) {
+        const double ratio = pixels.devicePixelRatio();
+        const int top = origin.y() + row * cell.height();
+        for (int y = top; y < top + cell.height(); ++y) {
+            for (int x = origin.x(); x < origin.x() + cell.width(); ++x) {
+                const QColor c = pixels.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+                if (c.green() > 0xc0 && c.red() < 0x40 && c.blue() > 0x50 && c.blue() < 0xb0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            image = panel->grab().toImage();
+            return schemeTextIn(image, 1);
+        },
+        20000));
+    widgets_test::saveScreenshot(image, "event_list_panel", "vexor_viewer");
+    EXPECT_FALSE(schemeTextIn(image, 0)) << "the newest event, an alarm, has no colour in this scheme";
+    EXPECT_TRUE(form().paFilterSettings->isVisible());
+    EXPECT_EQ(form().edFilterDevice->x(), table().horizontalHeader()->sectionViewportPosition(2));
 }
 
 TEST_F(EventListPanelTest, ShowingSubscribesTheSchemes)
