@@ -56,8 +56,10 @@ double panelsBenchBareLocalTimes(double position)
 {
     double sum = 0;
     const double column = 30.0 / 86400.0;
+    // The centre column, as the table counts it (rounded down).
+    const int centre = (kPanelsBenchStripWidth + 400) / 2;
     for (int i = 0; i < kPanelsBenchStripWidth + 401; ++i) {
-        const double left = position + (i - (kPanelsBenchStripWidth + 400) / 2) * column - column / 2;
+        const double left = position + (i - centre) * column - column / 2;
         const auto seconds = static_cast<time_t>(std::floor((left - 25569.0) * 86400.0));
         tm local{};
         localtime_r(&seconds, &local);

@@ -11,7 +11,7 @@
 #include "common/base/events/event_types.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/signals/signal_viewer.h"
-#include "common/system/logger/logger_exception.h"
+#include "common/system/logger/logger.h"
 
 #include <QAction>
 #include <QClipboard>
