@@ -100,6 +100,8 @@ TEST_F(EventListPanelTest, NewPanelIsDisabledAndShowsEveryTypeButViewer)
     EXPECT_EQ(panel->enabledEvents.lines, typesOf(categories));
     EXPECT_FALSE(panel->enabledEvents.lines.empty());
     EXPECT_EQ(table().columnCount(), 5);
+    EXPECT_EQ(panel->columnWidth(0), 170);
+    EXPECT_EQ(panel->columnWidth(1), 150);
 }
 
 TEST_F(EventListPanelTest, NewestFirstAndThe1001stEventDropsTheOldest)

@@ -83,6 +83,8 @@ TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
     for (QWidget* edit : {form->edFilterServer, form->edFilterDevice, form->edFilterEventType, form->edFilterValue}) {
         edit->installEventFilter(this);
     }
+    // The date and time need 170 pixels; the form's 150 is raised at once.
+    enforceDateTimeColumnWidth();
     connect(&autoSelectTimer_, &QTimer::timeout, this, &TfoViewerPanelEventList::timeOut);
     connect(form->lvEventList->horizontalHeader(), &QHeaderView::sectionResized, this,
             &TfoViewerPanelEventList::onColumnResized);
