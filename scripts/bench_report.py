@@ -84,7 +84,8 @@ PROGRAMS = [
     Program("hand_over_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
-    Program("playback_position_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
+    Program("playback_position_bench", repetitions=3),
+    Program("timeline_event_panels_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3),
 ]
@@ -280,6 +281,10 @@ GOALS = [
     Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
     Counter("panel_snapping_bench", "NeighbourSnappingMoves", "cpu_ratio", "<=", 5.0, on="cpu"),
     Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu"),
+    # The pixel table: one local-time conversion per column, nothing allocated.
+    Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),
+    # The event list pays for the colour lookup and the value translation per event.
+    Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 3.0, on="cpu"),
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),

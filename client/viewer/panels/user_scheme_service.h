@@ -1,0 +1,32 @@
+// What the timeline and event list panels read of the user schemes of the user-management service: the
+// colour texts of one scheme per event kind. The service follows the schemes collection over the panel's
+// own REST client while subscribed, and the client reports a (re)loaded collection to the panel's connection
+// handler as an error text containing "load model".
+//
+//   int row = schemes.getUserSchemeIndex(userSchemeId);        // rowCount() when no scheme has the id
+//   int column = indexOf(schemes.columnNames(), "alarm");      // -1 when the scheme has no such field
+//   QVariant colour = schemes.displayData(row, column);        // invalid outside the table
+//
+// UI thread only.
+#pragma once
+
+#include <QVariant>
+
+#include <string>
+#include <vector>
+
+class UserSchemeService {
+public:
+    virtual ~UserSchemeService() = default;
+
+    // Registers the schemes collection with the REST client / removes it again.
+    virtual void subscribe() = 0;
+    virtual void unsubscribe() = 0;
+    // The row of the scheme with that id; the number of schemes when none has it.
+    virtual int getUserSchemeIndex(const std::string& id) const = 0;
+    virtual int rowCount() const = 0;
+    // The field names of a scheme record, one per column: id, type, href, name, then one per event kind.
+    virtual std::vector<std::string> columnNames() const = 0;
+    // The display text of a cell; an invalid value outside the table.
+    virtual QVariant displayData(int row, int column) const = 0;
+};

@@ -1,0 +1,703 @@
+#include "client/viewer/panels/viewer_panel_event_list.h"
+
+#include "ui_viewer_panel_event_list.h"
+
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/search/event_text_translation.h"
+#include "client/widgets/base/function_event.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "client/widgets/session/connection_settings.h"
+#include "common/base/events/event_types.h"
+#include "common/base/ini/ini_file.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/system/logger/logger.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMetaType>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTableWidgetItem>
+
+#include <algorithm>
+
+using vms_common::kova_core_client::SignalViewer;
+
+Q_DECLARE_METATYPE(std::shared_ptr<vms_common::kova_core_client::SignalViewer>)
+
+namespace {
+
+struct ColumnKey {
+    const char* key;
+    int defaultWidth;
+};
+const ColumnKey kColumnKeys[5] = {{"EventListDateTimeColWidth", 150},
+                                  {"EventListServerColWidth", 80},
+                                  {"EventListDeviceColWidth", 150},
+                                  {"EventListEventTypeColWidth", 100},
+                                  {"EventListValueColWidth", 180}};
+
+int signalMetaType()
+{
+    static const int type =
+        qRegisterMetaType<std::shared_ptr<SignalViewer>>("std::shared_ptr<vms_common::kova_core_client::SignalViewer>");
+    return type;
+}
+
+template <typename Call>
+void eventListGuarded(const char* operation, Call&& call)
+{
+    try {
+        call();
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().debugf("%s failed with exception: %s", operation, e.what());
+    } catch (...) {
+        vms_common::logger::Logger::instance().debugf("%s failed with unknown exception", operation);
+    }
+}
+
+}  // namespace
+
+TfoViewerPanelEventList::TfoViewerPanelEventList(QWidget* parent)
+    : TfoViewerPanel(parent), form(new Ui_foViewerPanelEventList()), enabledEventsDialog_(nullptr)
+{
+    signalMetaType();
+    form->setupUi(this);
+    form->laPanelDisabled->hide();
+    restClient_ = std::make_unique<vms_common::rest_collection::Client>(*this);
+    setIcon("eventlist.png");
+    positioning.minimumSize = QSize(800, 250);
+    allowsMultiple = false;
+
+    std::vector<EventTypeFlag> marks = categoryMarks();
+    for (EventTypeFlag& mark : marks) {
+        mark.second = true;
+    }
+    enabledEvents = eventsOfMarkedCategories(marks);
+
+    for (QWidget* edit : {form->edFilterServer, form->edFilterDevice, form->edFilterEventType, form->edFilterValue}) {
+        edit->installEventFilter(this);
+    }
+    // The date and time need 170 pixels; the form's 150 is raised at once.
+    enforceDateTimeColumnWidth();
+    connect(&autoSelectTimer_, &QTimer::timeout, this, &TfoViewerPanelEventList::timeOut);
+    connect(form->lvEventList->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &TfoViewerPanelEventList::onColumnResized);
+    setPanelEnabled(false);
+}
+
+TfoViewerPanelEventList::~TfoViewerPanelEventList()
+{
+    autoSelectTimer_.stop();
+    delete form;
+    form = nullptr;
+}
+
+// ---- Categories
+
+std::vector<EventTypeFlag> TfoViewerPanelEventList::categoryMarks()
+{
+    std::vector<EventTypeFlag> marks;
+    for (const EventCategoryInfo& category : eventCategories()) {
+        if (category.name != "viewer") {
+            marks.emplace_back(static_cast<uint32_t>(category.id), false);
+        }
+    }
+    return marks;
+}
+
+kova::StringList TfoViewerPanelEventList::eventsOfMarkedCategories(const std::vector<EventTypeFlag>& marks)
+{
+    kova::StringList names;
+    for (const EventTypeInfo& type : eventTypes()) {
+        const bool marked = std::any_of(marks.begin(), marks.end(), [&](const EventTypeFlag& mark) {
+            return mark.second && mark.first == static_cast<uint32_t>(type.category);
+        });
+        if (marked) {
+            names.add(type.name);
+        }
+    }
+    return names;
+}
+
+// ---- States
+
+void TfoViewerPanelEventList::setEditMode(bool on)
+{
+    TfoViewerPanel::setEditMode(on);
+    setPanelEnabled(on);
+    form->frViewerPanelEventList->setVisible(!on);
+}
+
+void TfoViewerPanelEventList::setPanelEnabled(bool on)
+{
+    form->paSettings->setEnabled(on);
+    form->laPanelDisabled->setVisible(!on);
+    if (!on) {
+        clearRows();
+    }
+    setEnabled(on);
+}
+
+void TfoViewerPanelEventList::setSettingsVisible(bool visible)
+{
+    form->paSettings->setVisible(visible);
+    form->paFilterSettings->setVisible(visible && form->cxFilterEnabled->isChecked());
+}
+
+// ---- Rows
+
+void TfoViewerPanelEventList::addEvent(const Signal& signal)
+{
+    if (editMode || !signal) {
+        return;
+    }
+    QTableWidget* table = form->lvEventList;
+    table->insertRow(0);
+    const QColor colour = eventColor(*signal);
+    const int count = std::min(static_cast<int>(signal->displayTextCount), table->columnCount());
+    for (int column = 0; column < count; ++column) {
+        auto* item = new QTableWidgetItem();
+        if (column == 0) {
+            item->setData(Qt::UserRole, QVariant::fromValue(signal));
+        }
+        const std::string text = signal->displayText(column);
+        if (column == 3) {
+            item->setText(QString::fromStdString(translateSignalText(text)));
+        } else if (column == 4) {
+            item->setText(QString::fromStdString(translateValue(text)));
+        } else {
+            item->setText(QString::fromStdString(text));
+        }
+        item->setForeground(colour);
+        table->setItem(0, column, item);
+    }
+}
+
+void TfoViewerPanelEventList::limitRows()
+{
+    QTableWidget* table = form->lvEventList;
+    while (table->rowCount() > kMaxRows) {
+        const int last = table->rowCount() - 1;
+        if (table->currentRow() == last) {
+            table->setCurrentIndex(QModelIndex());
+        }
+        table->removeRow(last);
+    }
+}
+
+void TfoViewerPanelEventList::clearRows()
+{
+    form->lvEventList->setRowCount(0);
+}
+
+void TfoViewerPanelEventList::selectFirstVisibleRow()
+{
+    QTableWidget* table = form->lvEventList;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row)) {
+            table->selectRow(row);
+            return;
+        }
+    }
+}
+
+TfoViewerPanelEventList::Signal TfoViewerPanelEventList::signalAt(int row) const
+{
+    const QTableWidgetItem* item = form->lvEventList->item(row, 0);
+    if (!item) {
+        return nullptr;
+    }
+    const QVariant value = item->data(Qt::UserRole);
+    if (value.userType() != signalMetaType()) {
+        return nullptr;
+    }
+    return value.value<Signal>();
+}
+
+std::string TfoViewerPanelEventList::translateSignalText(const std::string& text) const
+{
+    return translator_.translate("Signal", text);
+}
+
+std::string TfoViewerPanelEventList::translateValue(const std::string& value) const
+{
+    return translateEventDetails(translator_, value);
+}
+
+QColor TfoViewerPanelEventList::eventColor(const SignalViewer& signal) const
+{
+    if (userSchemeId.empty() || !userSchemes_) {
+        return kDefaultEventColour;
+    }
+    // The signal name (its "name" text), not the record kind.
+    std::string key(eventCategoryName(signal.text));
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::vector<std::string> columns = userSchemes_->columnNames();
+    const auto found = std::find(columns.begin(), columns.end(), key);
+    const int row = userSchemes_->getUserSchemeIndex(userSchemeId);
+    if (key.empty() || found == columns.end() || row < 0 || row >= userSchemes_->rowCount()) {
+        return kDefaultEventColour;
+    }
+    const QVariant text = userSchemes_->displayData(row, static_cast<int>(found - columns.begin()));
+    const QColor colour(text.toString());
+    return colour.isValid() ? colour : kDefaultEventColour;
+}
+
+// ---- Settings accessors
+
+bool TfoViewerPanelEventList::isAutoSelectEvent() const
+{
+    return form->cxAutoSelectEvent->isChecked();
+}
+
+void TfoViewerPanelEventList::setAutoSelectEvent(bool on)
+{
+    form->cxAutoSelectEvent->setChecked(on);
+}
+
+bool TfoViewerPanelEventList::isFilterEnabled() const
+{
+    return form->cxFilterEnabled->isChecked();
+}
+
+void TfoViewerPanelEventList::setFilterChecked(bool on)
+{
+    form->cxFilterEnabled->setChecked(on);
+    form->paFilterSettings->setVisible(on && form->paSettings->isVisibleTo(this));
+}
+
+std::string TfoViewerPanelEventList::filterServerText() const
+{
+    return form->edFilterServer->text().toStdString();
+}
+
+std::string TfoViewerPanelEventList::filterDeviceText() const
+{
+    return form->edFilterDevice->text().toStdString();
+}
+
+std::string TfoViewerPanelEventList::filterEventTypeText() const
+{
+    return form->edFilterEventType->text().toStdString();
+}
+
+std::string TfoViewerPanelEventList::filterValueText() const
+{
+    return form->edFilterValue->text().toStdString();
+}
+
+void TfoViewerPanelEventList::setFilterServerText(const std::string& text)
+{
+    form->edFilterServer->setText(QString::fromStdString(text));
+}
+
+void TfoViewerPanelEventList::setFilterDeviceText(const std::string& text)
+{
+    form->edFilterDevice->setText(QString::fromStdString(text));
+}
+
+void TfoViewerPanelEventList::setFilterEventTypeText(const std::string& text)
+{
+    form->edFilterEventType->setText(QString::fromStdString(text));
+}
+
+void TfoViewerPanelEventList::setFilterValueText(const std::string& text)
+{
+    form->edFilterValue->setText(QString::fromStdString(text));
+}
+
+int TfoViewerPanelEventList::autoSelectTimeout() const
+{
+    return form->sbTimerInterval->value();
+}
+
+void TfoViewerPanelEventList::setAutoSelectTimeout(int seconds)
+{
+    // The spin box keeps it within 10 to 3600 seconds.
+    form->sbTimerInterval->setValue(seconds);
+}
+
+bool TfoViewerPanelEventList::isUseAutoSelectTimeout() const
+{
+    return form->cxUseAutoSelectEventTimeout->isChecked();
+}
+
+void TfoViewerPanelEventList::setUseAutoSelectTimeout(bool on)
+{
+    form->cxUseAutoSelectEventTimeout->setChecked(on);
+    form->sbTimerInterval->setEnabled(on);
+    form->laTimerInterval->setEnabled(on);
+    if (on) {
+        restartAutoSelectTimer();
+    } else {
+        autoSelectTimer_.stop();
+    }
+}
+
+void TfoViewerPanelEventList::restartAutoSelectTimer()
+{
+    if (!isUseAutoSelectTimeout()) {
+        return;
+    }
+    autoSelectTimer_.stop();
+    autoSelectTimer_.start(form->sbTimerInterval->value() * 1000);
+}
+
+int TfoViewerPanelEventList::columnWidth(int column) const
+{
+    return form->lvEventList->columnWidth(column);
+}
+
+void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<UserSchemeService> service)
+{
+    if (userSchemes_ && isVisible()) {
+        userSchemes_->unsubscribe();
+    }
+    userSchemes_ = std::move(service);
+    if (userSchemes_ && isVisible()) {
+        userSchemes_->subscribe();
+    }
+}
+
+// ---- Filter row
+
+void TfoViewerPanelEventList::layoutFilterRow()
+{
+    const QHeaderView* header = form->lvEventList->horizontalHeader();
+    QWidget* const widgets[5] = {form->frFilterButtons, form->edFilterServer, form->edFilterDevice,
+                                 form->edFilterEventType, form->edFilterValue};
+    for (int column = 0; column < 5; ++column) {
+        QWidget* widget = widgets[column];
+        const QSignalBlocker blocker(widget);
+        const int height = column == 0 ? widget->height() : 25;
+        widget->setGeometry(header->sectionViewportPosition(column), widget->y(), header->sectionSize(column), height);
+    }
+}
+
+void TfoViewerPanelEventList::enforceDateTimeColumnWidth()
+{
+    QTableWidget* table = form->lvEventList;
+    const QSignalBlocker tableBlocker(table);
+    const QSignalBlocker headerBlocker(table->horizontalHeader());
+    table->setColumnWidth(0, std::max(table->columnWidth(0), kMinDateTimeWidth));
+}
+
+// ---- Saved state
+
+void TfoViewerPanelEventList::saveState()
+{
+    PanelStateCache::EventListRecord& record = PanelStateCache::instance().eventLists[tag];
+    record.enabledEventTypes = enabledEvents.join(",");
+    record.filterServer = filterServerText();
+    record.filterDevice = filterDeviceText();
+    record.filterEventType = filterEventTypeText();
+    record.filterValue = filterValueText();
+    record.filterEnabled = isFilterEnabled();
+    record.autoSelectEvent = isAutoSelectEvent();
+    record.useAutoSelectTimeout = isUseAutoSelectTimeout();
+    record.autoSelectTimeoutSeconds = autoSelectTimeout();
+}
+
+void TfoViewerPanelEventList::saves()
+{
+    saveState();
+    if (onSettingsChanged) {
+        onSettingsChanged(this);
+    }
+}
+
+void TfoViewerPanelEventList::loadTag(const kova::TIniFile& ini, const std::string& section, int index)
+{
+    TfoViewerPanel::loadTag(ini, section, index);
+    if (!loadFromStatus) {
+        return;
+    }
+    const auto& records = PanelStateCache::instance().eventLists;
+    const auto found = records.find(tag);
+    if (found == records.end()) {
+        return;
+    }
+    const PanelStateCache::EventListRecord record = found->second;
+    setFilterServerText(record.filterServer);
+    setFilterDeviceText(record.filterDevice);
+    setFilterEventTypeText(record.filterEventType);
+    setFilterValueText(record.filterValue);
+    setFilterChecked(record.filterEnabled);
+    setAutoSelectEvent(record.autoSelectEvent);
+    setAutoSelectTimeout(record.autoSelectTimeoutSeconds);
+    setUseAutoSelectTimeout(record.useAutoSelectTimeout);
+    enabledEvents = kova::StringList(record.enabledEventTypes, ",");
+}
+
+void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
+{
+    TfoViewerPanel::loadFromIni(ini, section, index);
+    eventListGuarded("loadFromIni", [&] {
+        {
+            QTableWidget* table = form->lvEventList;
+            const QSignalBlocker tableBlocker(table);
+            const QSignalBlocker headerBlocker(table->horizontalHeader());
+            for (int column = 0; column < 5; ++column) {
+                int width = ini.readInteger(section, panelKey(index, kColumnKeys[column].key),
+                                            kColumnKeys[column].defaultWidth);
+                if (column == 0) {
+                    width = std::max(width, kMinDateTimeWidth);
+                }
+                table->setColumnWidth(column, width);
+            }
+        }
+        setAutoSelectEvent(ini.readBool(section, panelKey(index, "AutoSelectEvent"), false));
+        setAutoSelectTimeout(ini.readInteger(section, panelKey(index, "AutoSelectEventTimeout"), 60));
+        setUseAutoSelectTimeout(ini.readBool(section, panelKey(index, "UseAutoSelectEventTimeout"), false));
+        setFilterChecked(ini.readBool(section, panelKey(index, "FilterEnabled"), false));
+        setFilterServerText(ini.readString(section, panelKey(index, "FilterServerString"), std::string()));
+        setFilterDeviceText(ini.readString(section, panelKey(index, "FilterDeviceString"), std::string()));
+        setFilterEventTypeText(ini.readString(section, panelKey(index, "FilterEventTypeString"), std::string()));
+        setFilterValueText(ini.readString(section, panelKey(index, "FilterValueString"), std::string()));
+        enabledEvents = kova::StringList(ini.readString(section, panelKey(index, "EnabledEvents"), std::string()), ",");
+    });
+}
+
+void TfoViewerPanelEventList::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
+{
+    TfoViewerPanel::saveToIni(ini, section, index);
+    eventListGuarded("saveToIni", [&] {
+        for (int column = 0; column < 5; ++column) {
+            ini.writeInteger(section, panelKey(index, kColumnKeys[column].key), columnWidth(column));
+        }
+        ini.writeBool(section, panelKey(index, "AutoSelectEvent"), isAutoSelectEvent());
+        ini.writeInteger(section, panelKey(index, "AutoSelectEventTimeout"), autoSelectTimeout());
+        ini.writeBool(section, panelKey(index, "UseAutoSelectEventTimeout"), isUseAutoSelectTimeout());
+        ini.writeBool(section, panelKey(index, "FilterEnabled"), isFilterEnabled());
+        ini.writeString(section, panelKey(index, "FilterServerString"), filterServerText());
+        ini.writeString(section, panelKey(index, "FilterDeviceString"), filterDeviceText());
+        ini.writeString(section, panelKey(index, "FilterEventTypeString"), filterEventTypeText());
+        ini.writeString(section, panelKey(index, "FilterValueString"), filterValueText());
+        ini.writeString(section, panelKey(index, "EnabledEvents"), enabledEvents.join(","));
+    });
+}
+
+// ---- Operator
+
+void TfoViewerPanelEventList::filterChanged()
+{
+    if (onFilterChanged) {
+        onFilterChanged();
+    }
+    saves();
+}
+
+void TfoViewerPanelEventList::on_cxFilterEnabled_clicked()
+{
+    form->paFilterSettings->setVisible(form->cxFilterEnabled->isChecked());
+    filterChanged();
+}
+
+void TfoViewerPanelEventList::on_btClearFilter_clicked()
+{
+    for (QLineEdit* edit : {form->edFilterServer, form->edFilterDevice, form->edFilterEventType, form->edFilterValue}) {
+        edit->clear();
+    }
+    filterChanged();
+}
+
+void TfoViewerPanelEventList::on_edFilterServer_textEdited(const QString&)
+{
+    filterChanged();
+}
+
+void TfoViewerPanelEventList::on_edFilterDevice_textEdited(const QString&)
+{
+    filterChanged();
+}
+
+void TfoViewerPanelEventList::on_edFilterEventType_textEdited(const QString&)
+{
+    filterChanged();
+}
+
+void TfoViewerPanelEventList::on_edFilterValue_textEdited(const QString&)
+{
+    filterChanged();
+}
+
+void TfoViewerPanelEventList::on_btEnabledEvents_clicked()
+{
+    std::vector<EventTypeFlag> marks = categoryMarks();
+    enableEventTypesByName(enabledEvents, marks);
+    enabledEventsDialog_.setChecks(marks);
+    if (enabledEventsDialog_.exec() != QDialog::Accepted) {
+        return;
+    }
+    enabledEventsDialog_.readChecks(marks);
+    enabledEvents = eventsOfMarkedCategories(marks);
+    if (onEnabledEventsChanged) {
+        onEnabledEventsChanged();
+    }
+    saves();
+}
+
+void TfoViewerPanelEventList::on_cxAutoSelectEvent_clicked()
+{
+    restartAutoSelectTimer();
+    if (onAutoSelectChanged) {
+        onAutoSelectChanged();
+    }
+    saves();
+}
+
+void TfoViewerPanelEventList::on_cxUseAutoSelectEventTimeout_clicked()
+{
+    setUseAutoSelectTimeout(form->cxUseAutoSelectEventTimeout->isChecked());
+    saves();
+}
+
+void TfoViewerPanelEventList::on_sbTimerInterval_editingFinished()
+{
+    restartAutoSelectTimer();
+    saves();
+}
+
+void TfoViewerPanelEventList::on_btClearEvents_clicked()
+{
+    clearRows();
+    if (onClearEvents) {
+        onClearEvents();
+    }
+}
+
+void TfoViewerPanelEventList::onColumnResized(int column, int oldWidth, int newWidth)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(oldWidth);
+    Q_UNUSED(newWidth);
+    enforceDateTimeColumnWidth();
+    layoutFilterRow();
+    saves();
+}
+
+void TfoViewerPanelEventList::on_lvEventList_itemSelectionChanged()
+{
+    if (onSelectionChanged) {
+        onSelectionChanged(form->lvEventList->currentRow());
+    }
+}
+
+void TfoViewerPanelEventList::on_lvEventList_itemClicked(QTableWidgetItem* item)
+{
+    Q_UNUSED(item);
+    // The operator's choice is not replaced by the next event; the timeout brings auto-select back.
+    form->cxAutoSelectEvent->setChecked(false);
+}
+
+void TfoViewerPanelEventList::timeOut()
+{
+    form->cxAutoSelectEvent->setChecked(true);
+}
+
+void TfoViewerPanelEventList::on_lvEventList_mousePress(QMouseEvent* event)
+{
+    QCustomTableWidget* table = form->lvEventList;
+    if (event->button() != Qt::RightButton) {
+        table->handleMouseEvents = true;
+        return;
+    }
+    // A right click never moves the selection.
+    table->handleMouseEvents = false;
+    QTableWidgetItem* item = table->itemAt(event->pos());
+    if (!item || editMode) {
+        return;
+    }
+    // The cell is marked while its menu is open; its own colour (the event's scheme colour) comes back.
+    const QBrush previous = item->foreground();
+    item->setForeground(QColor(194, 205, 35));
+    QMenu menu(this);
+    QAction* copy = menu.addAction(tr("Copy to clipboard"));
+    copy->setData(item->text());
+    connect(copy, &QAction::triggered, this,
+            [copy] { QGuiApplication::clipboard()->setText(copy->data().toString()); });
+    menu.exec(table->viewport()->mapToGlobal(event->pos()));
+    item->setForeground(previous);
+}
+
+// ---- Qt events and the REST client
+
+bool TfoViewerPanelEventList::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && watched->isWidgetType()) {
+        const QSignalBlocker blocker(watched);
+        layoutFilterRow();
+    }
+    return TfoViewerPanel::eventFilter(watched, event);
+}
+
+void TfoViewerPanelEventList::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        TfoViewerPanel::customEvent(event);
+    }
+}
+
+void TfoViewerPanelEventList::closeEvent(QCloseEvent* event)
+{
+    enabledEventsDialog_.hide();
+    TfoViewerPanel::closeEvent(event);
+}
+
+void TfoViewerPanelEventList::showEvent(QShowEvent* event)
+{
+    if (userSchemes_) {
+        userSchemes_->subscribe();
+    }
+    restClient_->connect("/usermanagement/v1/notifications");
+    TfoViewerPanel::showEvent(event);
+}
+
+void TfoViewerPanelEventList::hideEvent(QHideEvent* event)
+{
+    if (userSchemes_) {
+        userSchemes_->unsubscribe();
+    }
+    restClient_->disconnect();
+    TfoViewerPanel::hideEvent(event);
+}
+
+void TfoViewerPanelEventList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        // The form's retranslation empties the filter texts; the controller still filters by them.
+        const std::string texts[4] = {filterServerText(), filterDeviceText(), filterEventTypeText(), filterValueText()};
+        form->retranslateUi(this);
+        setFilterServerText(texts[0]);
+        setFilterDeviceText(texts[1]);
+        setFilterEventTypeText(texts[2]);
+        setFilterValueText(texts[3]);
+    }
+    TfoViewerPanel::changeEvent(event);
+}
+
+void TfoViewerPanelEventList::post(std::function<void()> function)
+{
+    postFunction(this, std::move(function));
+}
+
+vms_common::rest_collection::ConnectionInfo TfoViewerPanelEventList::connectionInfo()
+{
+    return currentConnectionSettings();
+}
+
+void TfoViewerPanelEventList::onError(int severity, int source, const std::string& text)
+{
+    Q_UNUSED(severity);
+    Q_UNUSED(source);
+    if (text.find("load model") != std::string::npos && onReload) {
+        onReload();
+    }
+}

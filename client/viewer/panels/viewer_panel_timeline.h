@@ -1,0 +1,264 @@
+// The timeline panel (display type 28): how the operator navigates recorded video. It lists the cameras the
+// playback panels of its playback group show, draws their recordings, motion, audio, events, video tags and,
+// for an open row, thumbnails along a time axis with the playback position in the middle, and lets the
+// operator move the position, zoom, pick speed and direction, start and stop playback, jump between events,
+// select a span for export or a video tag, and choose which kinds of data are drawn.
+//
+// The panel plays nothing itself: every request goes to the playback controller through the callbacks
+// below (an unset callback drops the request), and the controller pushes position, speed and playing state
+// back through applyPlaybackDateTime, setPlaybackSpeed and setPlaying. The three views draw; the panel is
+// their handler and owns what they share: the state, the vertical scroll bar, the pixel table, the colours
+// and the thumbnail cache.
+//
+//   auto* timeline = new TfoViewerPanelTimeline(container);
+//   timeline->onPlaybackDateTime = [&](const kova::TDateTime& t) { playback.setPlaybackDateTime(t); };
+//   timeline->setServerList(&servers);
+//   timeline->setDeviceList(&devices);                 // one row per device, recording ranges read
+//   timeline->restoreState();                         // zoom, speed, selection and row options by tag
+//   timeline->applyPlaybackDateTime(playback.position());
+//
+// Threads: everything on the UI thread except the thumbnail loader's result, which stores the picture
+// under the cache's lock and sets needsRepaint; the one-second timer repaints at most once per tick.
+#pragma once
+
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/viewer_panel.h"
+#include "client/viewer/timeline/timeline_camera_detail_view.h"
+#include "client/viewer/timeline/timeline_camera_list_view.h"
+#include "client/viewer/timeline/timeline_date_time_ribbon_view.h"
+#include "client/viewer/timeline/timeline_time_axis.h"
+#include "client/viewer/timeline/timeline_view_handlers.h"
+#include "client/viewer/timeline/timeline_view_state.h"
+#include "client/views/timeline/timeline_picture_cache.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "common/link_records/requests/server_request_records.h"
+#include "common/recorded_video/export/export_video_data.h"
+#include "common/system/datetime/date_time.h"
+
+#include <QCalendarWidget>
+#include <QDate>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class UserSchemeService;
+class Ui_foViewerPanelTimeline;
+
+namespace vms_common::kova_core_client {
+class OperatorRights;
+class PlaybackImageLoader;
+class TDeviceSettingsList;
+class TimelineCacheClient;
+class TKovaServerList;
+}  // namespace vms_common::kova_core_client
+
+class TfoViewerPanelTimeline : public TfoViewerPanel,
+                               public vms_common::rest_collection::IConnectionHandler,
+                               public ICameraListViewHandler,
+                               public IRibbonViewHandler,
+                               public ICameraDetailViewHandler {
+    Q_OBJECT
+
+public:
+    using EventColours = std::vector<std::pair<std::string, std::string>>;
+
+    // Seconds of recording per 30 pixels, by the zoom slider's index (coarsest first).
+    static constexpr int kZoomLevels[15] = {10800, 7200, 3600, 1800, 900, 600, 300, 120, 60, 30, 20, 10, 5, 2, 1};
+    static constexpr int kRepaintIntervalMs = 1000;
+    // How long export and bookmark wait after saving the state before they ask the controller.
+    static constexpr int kExportDelayMs = 250;
+
+    explicit TfoViewerPanelTimeline(QWidget* parent = nullptr);
+    // Tells the layout (onDestroyed), then stops and joins the thumbnail loader before anything it writes to
+    // goes.
+    ~TfoViewerPanelTimeline() override;
+
+    // ---- Panel kind
+    // Drops onDestroyed, then the base's callbacks: a panel whose callbacks were cleared leaves silently.
+    void clearCallbacks() override;
+    int getPanelType() const override { return 28; }
+    // Empties the rows; the views and the tool, main and time frames show only outside edit mode.
+    void setEditMode(bool on) override;
+
+    // ---- Binding by the layout and its controller
+    // Not owned; handed to the loader and the detail view.
+    void setServerList(vms_common::kova_core_client::TKovaServerList* servers);
+    // Export rights, privacy-mask exemption and whether playback may be used at all.
+    void setSettings(const vms_common::kova_core_client::OperatorRights& rights);
+    // Not owned; the detail view reads the downloaded timeline data from it.
+    void setTimelineDataStore(vms_common::kova_core_client::TimelineCacheClient* store);
+    // One row per device, in list order; null empties the rows.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices);
+    void refreshRecordingRanges();
+    // The position the playback controller set (never reported back).
+    void applyPlaybackDateTime(const kova::TDateTime& dateTime);
+    // 0 to 14; anything else is ignored.
+    void setZoomIndex(int index);
+    // Outside edit mode the ribbon and detail views rebuild their buffers for their current sizes.
+    void resizeViewBuffers();
+    void setPlaybackSpeed(int code);
+    void setPlaying(bool playing);
+    void setSelection(bool active, std::optional<kova::TDateTime> from, std::optional<kova::TDateTime> to);
+    // "motion", "event", "audio" or "videotag" for every row.
+    void setDisplayKind(const std::string& kind, bool on);
+    void saveState();
+    void restoreState();
+    // The first row of that camera; the list's loading animation runs while any row loads.
+    void setCameraLoading(uint64_t serverId, int deviceId, bool loading);
+    // The detail view repaints on the next timer tick.
+    void requestRepaint() { needsRepaint = true; }
+    // Not owned; null: schemes never replace the default colours.
+    void setUserSchemeService(std::shared_ptr<UserSchemeService> service);
+
+    // ---- Time, zoom, display (also the handlers' answers)
+    // Clamped into the range and shown; the requested value itself goes to onPlaybackDateTime.
+    void setPlaybackDateTime(double value);
+    // Grows only: a zero end collapses the range to now.
+    void setRange(const kova::TDateTime& start, const kova::TDateTime& end);
+    // Negative: one level coarser; otherwise one finer; nothing at the ends.
+    void stepZoom(int direction);
+    // The chosen date at the position's time of day, clamped to the range; sent to the controller.
+    void onDatePicked(const QDate& date);
+    // Repaints the views, updates the export buttons and shows the position as text.
+    void refresh();
+    void setFilterText(const QString& text);
+    void updateDisplayButtons();
+    void updateExportButtons(bool selection);
+    static EventColours defaultEventColours();
+    // The user scheme's colours when userSchemeId names a loaded scheme, else the defaults.
+    void loadEventColours();
+    // The scheme's text for the kind at the row; "" when the kind is no column of the scheme.
+    std::string schemeColour(int row, const std::string& kind) const;
+    // Some row shows that kind.
+    bool anyCameraShows(const std::string& kind) const;
+
+    // ---- IConnectionHandler (the panel's REST client)
+    void post(std::function<void()> function) override;
+    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
+    void onConnected() override {}
+    void onDisconnected(bool lost) override { Q_UNUSED(lost); }
+    // A message containing "load model" reloads the event colours.
+    void onError(int severity, int source, const std::string& text) override;
+
+    // ---- ICameraListViewHandler
+    void paintCameraList(QPaintEvent* event) override;
+    void pressCameraList(int x, int y) override;
+    void scrollCameraList(Qt::KeyboardModifiers modifiers, int delta, QPoint position, bool& handled) override;
+    void refreshViews() override { refresh(); }
+    void selectCamera(uint64_t serverId, int deviceId) override;
+    void cameraDisplayChanged() override;
+
+    // ---- IRibbonViewHandler and ICameraDetailViewHandler
+    void stepScale(Qt::KeyboardModifiers modifiers, int delta, QPoint position, bool& handled) override;
+    void setCurrentDateTime(double utcDays) override { setPlaybackDateTime(utcDays); }
+    // The ribbon's selection: stored clamped, then the clamped span goes to onSelection.
+    void setExportRange(int active, double start, double end) override;
+    // Refills the pixel table (W + 401 columns around the position) and installs it in both views.
+    void determinePixelDateTimes() override;
+    void paintCameraDetailView(QPaintEvent* event) override;
+    // Stops playback (remembering in the view whether it ran), then the view's drag.
+    void startCameraDetailDrag(int x, int y) override;
+    void setVerticalScrollValue(int value) override;
+    void setVerticalScrollRange(int maximum, int pageStep) override;
+    // Resumes playback after a drag that interrupted it.
+    void dragFinished() override;
+
+    // ---- For the layout, the controller and tests
+    const TimelineViewState& timelineState() const { return state; }
+    const EventColours& eventColours() const { return eventColours_; }
+    const TimelinePixelTable& pixelTable() const { return *pixelTable_; }
+    TimelinePictureCache& imageCache() { return imageCache_; }
+    vms_common::kova_core_client::PlaybackImageLoader& loader() { return *loader_; }
+    TimelineCameraListView& cameraListView() { return cameraListView_; }
+    TimelineCameraDetailView& cameraDetailView() { return cameraDetailView_; }
+    TimelineDateTimeRibbonView& ribbonView() { return ribbonView_; }
+    QCalendarWidget& calendar() { return calendar_; }
+    QTimer& repaintTimer() { return repaintTimer_; }
+    // The single-shot wait of export and bookmark.
+    QTimer& exportDelay() { return exportDelay_; }
+    Ui_foViewerPanelTimeline* form = nullptr;  // Owned.
+    bool exportImageAllowed = false;
+    bool exportVideoAllowed = false;
+    bool playing = false;
+    bool notifyController = true;
+
+    // Which of the layout controller's two playback controllers serves the panel (0 or 1).
+    int playbackGroup = 0;
+    // Id of the user scheme whose colours mark the events; empty: the defaults.
+    std::string userSchemeId;
+
+    std::function<void(const kova::TDateTime&)> onPlaybackDateTime;
+    std::function<void(double from, double to)> onSelection;
+    std::function<void(int code)> onSpeed;
+    std::function<void(bool on)> onAudio;
+    std::function<void()> onStart;
+    std::function<void()> onStop;
+    std::function<void(ExportVideoData*)> onExportVideo;
+    std::function<void()> onExportImage;
+    std::function<void()> onBookmark;
+    std::function<void(ExportVideoData*)> onCreateVideoTag;
+    std::function<void(uint64_t serverId, int deviceId)> onCameraSelected;
+    std::function<void(TfoViewerPanelTimeline*)> onDestroyed;
+
+public slots:
+    // Repaints the detail view when something asked for it since the last tick.
+    void systemTimerTick();
+    // A click on the speed slider at a fraction of a step: rounded half away from zero.
+    void jumpPlaybackSpeed(double position);
+    void jumpPlaybackSpeed(int position);
+
+protected:
+    void customEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The state's cursor: rangeStart below it, else at most rangeEnd.
+    double setCursor(double value);
+    void updateSpeedToolTip(int position);
+    void applySpeedPosition(int position);
+    void playInDirection(bool forward);
+    void zoomSliderChanged(int index);
+    void showCalendar();
+    // After the export wait: the span to onExportVideo / onCreateVideoTag, else the image or bookmark.
+    void runExport();
+    ExportVideoData exportData() const;
+    std::optional<vms_common::kova_core_client::DeviceRecordingInfo> getRecordingInfo(uint64_t serverId,
+                                                                                      int deviceId) const;
+    void purgeBefore(uint64_t serverId, int deviceId, double time);
+    // The record a panel without one starts from: zoom index 7, speed code 1.
+    static PanelStateCache::TimelineRecord newTimelineRecord();
+
+    TimelineViewState state;
+    TimelinePictureCache imageCache_;
+    std::atomic<bool> needsRepaint{false};
+    QCalendarWidget calendar_;
+    TimelineCameraListView cameraListView_;
+    TimelineCameraDetailView cameraDetailView_;
+    TimelineDateTimeRibbonView ribbonView_;
+    // Filled in place; both views read it through the function installed by determinePixelDateTimes.
+    std::shared_ptr<TimelinePixelTable> pixelTable_;
+    bool settingScrollValue = false;
+    bool restoring = false;
+    bool bookmarkPending = false;  // which button the export wait belongs to
+    vms_common::kova_core_client::TimelineCacheClient* dataStore = nullptr;  // Not owned.
+    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
+    std::unique_ptr<vms_common::rest_collection::Client> restClient_;
+    std::shared_ptr<UserSchemeService> userSchemes_;
+    EventColours eventColours_;
+    QTimer repaintTimer_;
+    QTimer exportDelay_;
+    // Last member: its thread writes to the cache and needsRepaint, so it goes first (and is stopped and
+    // joined explicitly by the destructor before that).
+    std::unique_ptr<vms_common::kova_core_client::PlaybackImageLoader> loader_;
+};
