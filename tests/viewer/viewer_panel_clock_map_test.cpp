@@ -58,11 +58,13 @@ TEST(ClockPanelLocaleTest, DesignatorsFollowTheLocalesClock)
     if (name.rfind("de_DE", 0) == 0) {
         EXPECT_EQ(text, QStringLiteral("13:05:09"));
     } else if (name.rfind("en_US", 0) == 0) {
-        EXPECT_EQ(text, QStringLiteral("1:05:09 PM"));
+        // Recent locale data puts a narrow no-break space before the designator.
+        const auto plain = [](QString shown) { return shown.replace(QChar(0x202F), QLatin1Char(' ')); };
+        EXPECT_EQ(plain(text), QStringLiteral("1:05:09 PM"));
         kova::TDateTime morning;
         morning.encodeDateTime(2026, 3, 14, 9, 0, 0, 0);
         clock.setTime(morning);
-        EXPECT_EQ(clock.form()->clock->text(), QStringLiteral("9:00:00 AM"));
+        EXPECT_EQ(plain(clock.form()->clock->text()), QStringLiteral("9:00:00 AM"));
     } else {
         GTEST_SKIP() << "runs under LC_ALL=en_US.UTF-8 and de_DE.UTF-8 (their own test entries)";
     }
