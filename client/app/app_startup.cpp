@@ -81,6 +81,8 @@ void loadApplicationFonts()
     QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf"));
     QFont::insertSubstitution(QStringLiteral("Avenir Book"), QStringLiteral("DejaVu Sans"));
     QFont::insertSubstitution(QStringLiteral("Avenir Heavy"), QStringLiteral("DejaVu Sans"));
+    // The clock and counter panels' seven-segment digits (fonts-dseg).
+    QFont::insertSubstitution(QStringLiteral("Digital Readout ExpUpright"), QStringLiteral("DSEG7 Classic"));
     const int tahoma = QFontDatabase::addApplicationFont(QString::fromLatin1(kStartupWineTahoma));
     QFontDatabase::addApplicationFont(QString::fromLatin1(kStartupWineTahomaBold));
     const QStringList families = tahoma >= 0 ? QFontDatabase::applicationFontFamilies(tahoma) : QStringList();

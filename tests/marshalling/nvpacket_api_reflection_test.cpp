@@ -125,6 +125,26 @@ TEST(CounterXml_parser, ReadingReplacesTheSourceOfAnotherKind)
     EXPECT_EQ(sensit->parkingLot.value, "P3");
 }
 
+// A value holding the CDATA end "]]>" is written as two sections; it reads back whole, also when the text
+// around it is plain character data.
+TEST(CounterXml_parser, TextsHoldingTheCdataEndReadBackWhole)
+{
+    for (const std::string value : {"]]>", ">![CDATA[x]]>", "a]]>b]]>c", "]]]]>>"}) {
+        CounterConfig config;
+        config.kind.value = "database";
+        config.source = makeCounterSource("database");
+        static_cast<DatabaseCounterConfig*>(config.source.get())->counters[0].eventValue.value = value;
+        CounterConfig copy;
+        reflection::FromXml in(counterXml(config));
+        ASSERT_TRUE(copy.accept(in));
+        EXPECT_EQ(static_cast<DatabaseCounterConfig*>(copy.source.get())->counters[0].eventValue.value, value);
+    }
+    Counter mixed;
+    reflection::FromXml in("<counter><eventname>a<![CDATA[&b]]>c</eventname></counter>");
+    mixed.accept(in);
+    EXPECT_EQ(mixed.eventName.value, "a&bc");
+}
+
 TEST(CounterXml_parser, DatabaseRoundTripAndOneCounterReadTwice)
 {
     CounterConfig config;

@@ -125,6 +125,10 @@ public:
     bool storedSelected = false;
     bool pressed = false;
     bool allowsMultiple = false;
+    // The layout leaves the panel where it is when it raises its panels (a map under the others).
+    bool skipRaise = false;
+    // A click on one of the panel's children selects the panel (off for kinds whose children take the mouse).
+    bool selectOnChildClick = true;
     std::string name;
 
     std::function<void()> onResized;

@@ -173,14 +173,17 @@ bool FromXml::leave(const std::string& name)
 }
 
 namespace {
+// The element's character data, every text and CDATA child joined: a value holding "]]>" is written as two
+// CDATA sections and must read back whole.
 std::string textOf(pugi::xml_node element)
 {
+    std::string text;
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            return child.value();
+            text += child.value();
         }
     }
-    return std::string();
+    return text;
 }
 }  // namespace
 

@@ -1,0 +1,177 @@
+#include "client/viewer/panels/viewer_panel_html.h"
+
+#include "ui_viewer_panel_html.h"
+
+#include "client/widgets/controls/custom_timer.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/ini/ini_file.h"
+#include "common/system/logger/logger_exception.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QEvent>
+#include <QFileInfo>
+#include <QShowEvent>
+#include <QUrl>
+#include <QWebSettings>
+#include <QWebView>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// What the layout editor shows in the folder field while none is chosen.
+constexpr const char* kFolderPlaceholder = "HTML Folder";
+
+constexpr const char* kRunningBorder =
+    "#paBorderPanel{ background: #333333; border-right: 1px solid #747474; border-bottom: 1px solid #747474; "
+    "border-left: 1px solid #262626; border-top: 1px solid #262626; }";
+
+}  // namespace
+
+TfoViewerPanelHTML::TfoViewerPanelHTML(QWidget* parent) : TfoViewerPanel(parent)
+{
+    htmlUi = new Ui_foViewerPanelHTML();
+    htmlUi->setupUi(this);
+    // A page chosen by whoever edits the layout runs on every operator's desk: no browser plug-ins.
+    htmlUi->webView->settings()->setAttribute(QWebSettings::PluginsEnabled, false);
+    htmlUi->webView->hide();
+    htmlUi->noWebPage->hide();
+    setIcon("map.png");
+    allowsMultiple = true;
+    skipRaise = true;
+    reloadTimer_ = new QCustomTimer(this);
+    reloadTimer_->setInterval(reloadInterval_ * 1000);
+    reloadTimer_->onTimeout = [this] {
+        if (!editMode) {
+            htmlUi->webView->reload();
+        }
+    };
+}
+
+TfoViewerPanelHTML::~TfoViewerPanelHTML()
+{
+    reloadTimer_->stop();
+    delete htmlUi;
+}
+
+QWebView* TfoViewerPanelHTML::webView() const
+{
+    return htmlUi->webView;
+}
+
+void TfoViewerPanelHTML::setUrl(const std::string& address)
+{
+    address_ = address;
+    refresh();
+}
+
+void TfoViewerPanelHTML::setFolder(const std::string& folder)
+{
+    folder_ = folder == kFolderPlaceholder ? std::string() : folder;
+    pages_.clear();
+    if (folder_.empty()) {
+        return;
+    }
+    QDirIterator it(QString::fromStdString(folder_), QDir::NoFilter, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isFile() && info.suffix() == QLatin1String("html")) {
+            pages_.push_back(path.toStdString());
+        }
+    }
+}
+
+void TfoViewerPanelHTML::setReloadInterval(int32_t seconds)
+{
+    reloadInterval_ = seconds;
+    // In 64 bits: a huge interval from the ini must not wrap into a short one.
+    const int64_t milliseconds = static_cast<int64_t>(seconds) * 1000;
+    reloadTimer_->setInterval(static_cast<int>(std::clamp<int64_t>(milliseconds, 0, INT32_MAX)));
+}
+
+void TfoViewerPanelHTML::refresh()
+{
+    if (editMode || !isVisible()) {
+        return;
+    }
+    if (!address_.empty()) {
+        htmlUi->noWebPage->hide();
+        htmlUi->webView->show();
+        std::string address = address_;
+        if (address.find("http://") == std::string::npos && address.find("https://") == std::string::npos) {
+            address = "http://" + address;
+        }
+        htmlUi->webView->load(QUrl(QString::fromStdString(address)));
+        return;
+    }
+    if (!folder_.empty()) {
+        htmlUi->noWebPage->hide();
+        htmlUi->webView->show();
+        if (!pages_.empty()) {
+            // A local path as a file URL, whatever characters it holds.
+            htmlUi->webView->load(QUrl::fromLocalFile(QString::fromStdString(pages_.front())));
+        }
+        return;
+    }
+    htmlUi->noWebPage->show();
+    htmlUi->webView->hide();
+    htmlUi->webView->stop();
+}
+
+void TfoViewerPanelHTML::showEvent(QShowEvent* event)
+{
+    TfoViewerPanel::showEvent(event);
+    refresh();
+}
+
+void TfoViewerPanelHTML::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        setToolTip(QString());
+        htmlUi->noWebPage->setText(QCoreApplication::translate("foViewerPanelHTML", "No Webpage available"));
+    }
+    TfoViewerPanel::changeEvent(event);
+}
+
+void TfoViewerPanelHTML::setEditMode(bool on)
+{
+    TfoViewerPanel::setEditMode(on);
+    htmlUi->paBorderPanel->setStyleSheet(on ? QStringLiteral("#paBorderPanel{ }")
+                                            : QString::fromLatin1(kRunningBorder));
+    if (on || !reloadActive) {
+        reloadTimer_->stop();
+    } else {
+        reloadTimer_->start();
+    }
+    if (on) {
+        htmlUi->noWebPage->hide();
+        htmlUi->webView->hide();
+        htmlUi->webView->stop();
+    }
+}
+
+void TfoViewerPanelHTML::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
+{
+    TfoViewerPanel::loadFromIni(ini, section, index);
+    vms_common::logger::guardedCall("loadFromIni", [&] {
+        setFolder(ini.readString(section, panelKey(index, "HTMLFolder"), std::string()));
+        address_ = ini.readString(section, panelKey(index, "HTMLUrl"), std::string());
+        refresh();
+        reloadActive = ini.readBool(section, panelKey(index, "ReloadActive"), false);
+        setReloadInterval(ini.readInteger(section, panelKey(index, "ReloadTimeout"), 30));
+    });
+}
+
+void TfoViewerPanelHTML::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
+{
+    TfoViewerPanel::saveToIni(ini, section, index);
+    vms_common::logger::guardedCall("saveToIni", [&] {
+        ini.writeString(section, panelKey(index, "HTMLFolder"), folder_);
+        ini.writeString(section, panelKey(index, "HTMLUrl"), address_);
+        ini.writeString(section, panelKey(index, "ReloadActive"), reloadActive ? "1" : "0");
+        ini.writeString(section, panelKey(index, "ReloadTimeout"), std::to_string(reloadInterval_));
+    });
+}
