@@ -144,13 +144,18 @@ function(_vexor_keep_parser_sources var)
   set(${var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# vexor_add_test(area [GUI] [LIBRARY name] SOURCES... | GLOB dir... DEPENDS...)
+# vexor_add_test(area [GUI] [LIBRARY name] [PROGRAM name] SOURCES... | GLOB dir... DEPENDS...)
 # One GoogleTest executable per library, "<area>_tests", its cases discovered before the tests run.
 # Every case carries the library's exact name as a label (LIBRARY, by default <area>). Extra labels come
 # from the suite name: each "_"-separated word of it that is one of parser, numbers, peer, netns, slow
 # becomes a label (TEST(Ini_parser_numbers, ...)).
+# PROGRAM puts the library's tests into a program that several libraries share, "<PROGRAM>_tests": its
+# files join the program's one unity batch, which parses GoogleTest and the headers the libraries have in
+# common once, and the program links once. Each case still carries the label of the library whose test
+# files define its suite (read from the TEST lines at configure time; a suite name may belong to one
+# library only).
 function(vexor_add_test area)
-  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY" "SOURCES;GLOB;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;NO_PCH" "LIBRARY;PROGRAM" "SOURCES;GLOB;DEPENDS" ${ARGN})
   set(library ${area})
   if(ARG_LIBRARY)
     set(library ${ARG_LIBRARY})
@@ -161,15 +166,42 @@ function(vexor_add_test area)
       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
     list(APPEND sources ${globbed})
   endforeach()
+  if(ARG_PROGRAM)
+    _vexor_register_test_suites(${ARG_PROGRAM}_tests ${library} "${sources}")
+  endif()
   if(VEXOR_PARSER_TESTS_ONLY)
     _vexor_keep_parser_sources(sources)
-    if(NOT sources)
-      # No parser suite here: the program keeps its target (others add dependencies to it) and runs nothing.
-      set(sources ${CMAKE_CURRENT_BINARY_DIR}/${area}_no_parser_tests.cpp)
-      file(WRITE ${sources} "// ${area} has no parser suite.\n")
+  endif()
+  set(env "VEXOR_TEST_DATA=${VEXOR_SOURCE_ROOT}/tests/data;VEXOR_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(ARG_PROGRAM AND TARGET ${ARG_PROGRAM}_tests)
+    # A later library of a shared program: its files and dependencies join the program made below.
+    set(target ${ARG_PROGRAM}_tests)
+    get_property(shared_env GLOBAL PROPERTY VEXOR_TEST_ENVIRONMENT_${target})
+    if(NOT env STREQUAL shared_env)
+      message(FATAL_ERROR "${area}: the libraries of ${target} must run in one environment")
     endif()
+    get_target_property(present ${target} SOURCES)
+    list(REMOVE_ITEM sources ${present})
+    if(sources)
+      target_sources(${target} PRIVATE ${sources})
+    endif()
+    target_link_libraries(${target} PRIVATE ${ARG_DEPENDS})
+    get_property(label_script GLOBAL PROPERTY VEXOR_TEST_LABEL_SCRIPT_${target})
+    _vexor_write_shared_test_labels(${target} ${label_script})
+    return()
+  endif()
+  if(VEXOR_PARSER_TESTS_ONLY AND NOT sources)
+    # No parser suite here: the program keeps its target (others add dependencies to it) and runs nothing.
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/${area}_no_parser_tests.cpp)
+    file(WRITE ${sources} "// ${area} has no parser suite.\n")
   endif()
   set(target ${area}_tests)
+  if(ARG_PROGRAM)
+    set(target ${ARG_PROGRAM}_tests)
+  endif()
   add_executable(${target} ${sources})
   _vexor_target_defaults(${target})
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} vexor_test_support GTest::gmock Threads::Threads)
@@ -178,9 +210,18 @@ function(vexor_add_test area)
     set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VEXOR_TEST_UNITY_BATCH_SIZE})
   endif()
   _vexor_test_code(${target})
-  set(env "VEXOR_TEST_DATA=${VEXOR_SOURCE_ROOT}/tests/data;VEXOR_BINARY_DIR=${CMAKE_BINARY_DIR}")
-  if(ARG_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+  if(ARG_PROGRAM)
+    # The labels come from the suites' libraries (the script is written again as libraries join).
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_LIST ${target}_LIST)
+    set_property(GLOBAL PROPERTY VEXOR_TEST_LABEL_SCRIPT_${target} ${label_script})
+    set_property(GLOBAL PROPERTY VEXOR_TEST_ENVIRONMENT_${target} "${env}")
+    _vexor_write_shared_test_labels(${target} ${label_script})
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+    return()
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
@@ -190,7 +231,6 @@ function(vexor_add_test area)
   # Runs inside CTest after the discovery above: adds the labels named in the suite names and the
   # environment. (The environment is set here because the discovery keeps only the first entry of a list
   # property.)
-  set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(WRITE ${label_script} "
 foreach(t IN LISTS ${target}_LIST)
   string(REGEX REPLACE \"^([^/]*/)?([^./]+)\\\\..*$\" \"\\\\2\" suite \"\${t}\")
@@ -207,6 +247,60 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
 endfunction()
 
+# Records which library's test files define each suite of a shared test program (from every source, also
+# in the parser-only tree, so both trees label alike).
+function(_vexor_register_test_suites target library sources)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${src} cases REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?\\(")
+    foreach(line IN LISTS cases)
+      if(NOT line MATCHES "TEST(_F|_P)?\\([ \t]*([A-Za-z0-9_]+)[ \t]*,")
+        message(FATAL_ERROR "${src}: the suite of \"${line}\" is not on its TEST line")
+      endif()
+      set(suite ${CMAKE_MATCH_2})
+      get_property(owner GLOBAL PROPERTY VEXOR_TEST_SUITE_${target}_${suite})
+      if(owner AND NOT owner STREQUAL library)
+        message(FATAL_ERROR "${target}: the suite ${suite} is in the tests of both ${owner} and ${library}")
+      endif()
+      if(NOT owner)
+        set_property(GLOBAL PROPERTY VEXOR_TEST_SUITE_${target}_${suite} ${library})
+        set_property(GLOBAL APPEND PROPERTY VEXOR_TEST_SUITES_${target} ${suite})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The label script of a shared test program: each case gets its suite's library and the words of its suite
+# name. A case whose suite no library claims stops CTest, so no test runs without its library's label.
+function(_vexor_write_shared_test_labels target label_script)
+  get_property(suites GLOBAL PROPERTY VEXOR_TEST_SUITES_${target})
+  get_property(env GLOBAL PROPERTY VEXOR_TEST_ENVIRONMENT_${target})
+  set(table "")
+  foreach(suite IN LISTS suites)
+    get_property(owner GLOBAL PROPERTY VEXOR_TEST_SUITE_${target}_${suite})
+    string(APPEND table "set(\"library_of_${suite}\" ${owner})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${label_script} @ONLY CONTENT "
+@table@
+foreach(t IN LISTS @target@_LIST)
+  string(REGEX REPLACE \"^([^/]*/)?([^./]+)\\\\..*$\" \"\\\\2\" suite \"\${t}\")
+  if(NOT DEFINED \"library_of_\${suite}\")
+    message(FATAL_ERROR \"@target@: the suite of \${t} is in no library's test files\")
+  endif()
+  string(REPLACE \"_\" \";\" words \"\${suite}\")
+  set(labels \${library_of_\${suite}})
+  foreach(w IN LISTS words)
+    if(w MATCHES \"^(parser|numbers|peer|netns|slow)$\")
+      list(APPEND labels \${w})
+    endif()
+  endforeach()
+  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"\${labels}\" ENVIRONMENT \"@env@\")
+endforeach()
+")
+endfunction()
+
 function(vexor_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -218,14 +312,19 @@ function(vexor_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# vexor_add_fuzzer(name LIBRARY lib SOURCES... DEPENDS... CORPUS dir)
+# vexor_add_fuzzer(name LIBRARY lib [PROGRAM program] SOURCES... DEPENDS... CORPUS dir)
 # With VEXOR_FUZZ (clang) the target is a libFuzzer program. Otherwise the target joins its library's replay
 # program, "<lib>_fuzz_replay" (made by vexor_add_fuzz_replayers), which replays one target's corpus when
-# given its name: one link per library instead of one per target. Either way a test named
+# given its name: one link per library instead of one per target. PROGRAM names a replay program that
+# several libraries share, "<program>_fuzz_replay" (one batch and one link for them all). Either way a test named
 # "fuzz_replay_<name>", labelled "<lib>;parser", replays the corpus once, so the sanitizer build checks every
 # stored input and a failure names its target.
 function(vexor_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS;LIBRARY" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;LIBRARY;PROGRAM" "SOURCES;DEPENDS" ${ARGN})
+  set(program ${ARG_LIBRARY})
+  if(ARG_PROGRAM)
+    set(program ${ARG_PROGRAM})
+  endif()
   if(VEXOR_FUZZ)
     add_executable(${name} ${ARG_SOURCES})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -249,13 +348,13 @@ function(vexor_add_fuzzer name)
     if(suppressions)
       string(MAKE_C_IDENTIFIER "vexor_fuzz_suppressions_${name}" entry)
       set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS __lsan_default_suppressions=${entry})
-      set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_SUPPRESSIONS ${name})
+      set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${program}_SUPPRESSIONS ${name})
     endif()
-    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_LIBRARIES ${ARG_LIBRARY})
-    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_NAMES ${name})
-    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_SOURCES ${ARG_SOURCES})
-    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${ARG_LIBRARY}_DEPENDS ${ARG_DEPENDS})
-    set(replay ${ARG_LIBRARY}_fuzz_replay ${name})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_LIBRARIES ${program})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${program}_NAMES ${name})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${program}_SOURCES ${ARG_SOURCES})
+    set_property(GLOBAL APPEND PROPERTY VEXOR_FUZZ_REPLAY_${program}_DEPENDS ${ARG_DEPENDS})
+    set(replay ${program}_fuzz_replay ${name})
   endif()
   if(VEXOR_BUILD_TESTS AND ARG_CORPUS)
     add_test(NAME fuzz_replay_${name} COMMAND ${replay} ${VEXOR_SOURCE_ROOT}/${ARG_CORPUS})
@@ -263,7 +362,8 @@ function(vexor_add_fuzzer name)
   endif()
 endfunction()
 
-# Makes the replay programs of the fuzz targets added so far (without VEXOR_FUZZ): one per library, holding
+# Makes the replay programs of the fuzz targets added so far (without VEXOR_FUZZ): one per library (or
+# shared PROGRAM), holding
 # its targets' sources, a table of their entry points and the replay driver (compiled once for all).
 function(vexor_add_fuzz_replayers)
   get_property(libraries GLOBAL PROPERTY VEXOR_FUZZ_REPLAY_LIBRARIES)

@@ -165,7 +165,7 @@ struct RequestField {
     Bytes value;
 };
 
-Bytes valueBytes(const void* data, size_t size)
+Bytes requestFieldBytes(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     return Bytes(bytes, bytes + size);
@@ -173,22 +173,22 @@ Bytes valueBytes(const void* data, size_t size)
 
 RequestField intField(uint32_t id, int32_t value)
 {
-    return {id, valueBytes(&value, 4)};
+    return {id, requestFieldBytes(&value, 4)};
 }
 
 RequestField eightField(uint32_t id, uint64_t value)
 {
-    return {id, valueBytes(&value, 8)};
+    return {id, requestFieldBytes(&value, 8)};
 }
 
 RequestField doubleField(uint32_t id, double value)
 {
-    return {id, valueBytes(&value, 8)};
+    return {id, requestFieldBytes(&value, 8)};
 }
 
 RequestField textField(uint32_t id, const std::string& text)
 {
-    return {id, valueBytes(text.c_str(), text.size() + 1)};
+    return {id, requestFieldBytes(text.c_str(), text.size() + 1)};
 }
 
 void expectRequestFields(const NvRecordingServer::ReceivedPacket& received, const std::vector<RequestField>& expected)
@@ -423,7 +423,8 @@ TEST_F(RequestService_peer, DeviceDataTimelineAndPtz)
 {
     const uint8_t ptz[] = {0x81, 0x01, 0x06, 0x01};
     service->sendPtzCommand(8, 5, ptz, sizeof ptz);
-    expectRequestFields(last(8, 0x401100F0), {intField(0x00110003, 5), {0x40110008, valueBytes(ptz, sizeof ptz)}});
+    expectRequestFields(last(8, 0x401100F0),
+                        {intField(0x00110003, 5), {0x40110008, requestFieldBytes(ptz, sizeof ptz)}});
 
     TimelineRequest timeline;
     timeline.serverId = 8;
