@@ -3,6 +3,8 @@
 // panel's ini keys.
 #include "client/viewer/panels/viewer_panel_video.h"
 
+#include "client/viewer/panels/viewer_panel_kinds.h"
+
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/ini/ini_file.h"
@@ -736,6 +738,168 @@ TEST_F(VideoPanelTest, DoubleClickSendsTheTargetAction)
     panel->setEditMode(true);
     sendMouse(*panel, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(sent.size(), 1U);
+}
+
+}  // namespace
+
+// ---- The panel kinds
+
+namespace {
+
+class PanelKindsTest : public VideoPanelTest {};
+
+TEST_F(PanelKindsTest, EachKindHasItsCodes)
+{
+    auto own = std::make_shared<PanelMediaService>();
+    TfoViewerPanelLive live(&container, own);
+    TfoViewerPanelPlayback playback(&container, own);
+    TfoViewerPanelEventLive eventLive(&container, own);
+    TfoViewerPanelEventPlayback eventPlayback(&container, own);
+    TfoViewerPanelEventFound found(&container, own);
+    const std::vector<std::tuple<TfoViewerPanelVideo*, int, int, bool>> kinds = {{&live, 1, 1, true},
+                                                                                 {&playback, 2, 2, true},
+                                                                                 {&eventLive, 5, 1, false},
+                                                                                 {&eventPlayback, 6, 2, true},
+                                                                                 {&found, 17, 17, false}};
+    for (const auto& [kind, type, display, drops] : kinds) {
+        EXPECT_EQ(kind->getPanelType(), type);
+        EXPECT_EQ(kind->getStreamDisplayType(), display) << type;
+        EXPECT_EQ(kind->acceptDrops(), drops) << type;
+    }
+    EXPECT_TRUE(playback.digitalZoomOnDomes);
+    EXPECT_FALSE(live.digitalZoomOnDomes);
+    // An event live panel is stored as type 5 and asks for live streams.
+    kova::TIniFile ini(nullptr, false);
+    eventLive.saveToIni(ini, "Lobby", 1);
+    EXPECT_EQ(ini.readInteger("Lobby", "Panel.1.Type", 0), 5);
+    container.show();
+    eventLive.setDeviceId(12, 3);
+    ASSERT_EQ(own->requests.size(), 1U);
+    EXPECT_EQ(own->requests[0].displayType, 1);
+}
+
+class LivePanelTest : public VideoPanelTest {
+protected:
+    LivePanelTest()
+    {
+        delete panel;
+        panel = nullptr;
+        live = new TfoViewerPanelLive(&container, service);
+        live->setGeometry(0, 0, 402, 302);
+        live->name = "Gate";
+    }
+    ~LivePanelTest() override { delete live; }
+
+    void showLive()
+    {
+        live->setDeviceId(12, 3);
+        container.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+        ASSERT_TRUE(live->viewer());
+        // A 640 x 480 frame filling the 400 x 300 widget at zoom 1.
+        engine::TDisplayContextList& list = live->viewer()->displayContexts();
+        kova::TReadLocker reader(*list.lock);
+        engine::TDisplayContextItem* item = list.find(live->getWinIdHandle());
+        ASSERT_NE(item, nullptr);
+        kova::TWriteLocker writer(*item->lock);
+        item->sourceWidth = 640;
+        item->sourceHeight = 480;
+        item->pictureLeft = 0;
+        item->pictureTop = 0;
+        item->pictureRight = live->videoWidget()->width();
+        item->pictureBottom = live->videoWidget()->height();
+        item->zoom = 1;
+    }
+
+    TfoViewerPanelLive* live = nullptr;
+};
+
+TEST_F(LivePanelTest, AClickInAHighlightedRegionNamesIt)
+{
+    showLive();
+    ASSERT_EQ(live->videoWidget()->size(), QSize(400, 300));
+    vms_common::kova_core::TDeviceSettings& settings = *live->viewer()->settings;
+    settings.RegionCount->setText("3");
+    settings.Region[0]->setText("0,0,1,0,1,1,0,1");  // the whole frame
+    settings.Region[1]->setText("0.5,0.5,1,0.5,1,1,0.5,1");  // the bottom-right quarter
+    settings.Region[2]->setText("0,0,0.1,0,0.1,0.1");  // the top-left corner only
+    std::vector<std::string> clicked;
+    live->regionClickHandler = [&](const std::string& region) { clicked.push_back(region); };
+    live->regionNumbers = {2, 3};
+    // (300, 225) in the widget is (480, 360) in the frame.
+    sendMouse(*live, QEvent::MouseButtonPress, QPoint(300, 225), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(300, 225), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicked, std::vector<std::string>{"Gate.2"});
+    live->regionNumbers = {1, 2};
+    clicked.clear();
+    sendMouse(*live, QEvent::MouseButtonPress, QPoint(300, 225), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(300, 225), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Gate.1", "Gate.2"}));
+    // On the picture's edge: no region is tested.
+    clicked.clear();
+    sendMouse(*live, QEvent::MouseButtonPress, QPoint(0, 100), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(0, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(clicked.empty());
+    // In edit mode nothing.
+    live->setEditMode(true);
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(300, 225), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(clicked.empty());
+}
+
+TEST_F(LivePanelTest, ARightClickStartsAFlashbackOnlyWhenEnabled)
+{
+    showLive();
+    const size_t before = service->requests.size();
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(service->requests.size(), before);
+
+    live->flashbackEnabled = true;
+    live->setZoom({5, 6, 2.0});
+    const int32_t counter = TfoViewerPanelLive::flashbackCounter;
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(service->requests.size(), before + 1);
+    const PanelMediaService::Request& asked = service->requests.back();
+    EXPECT_EQ(asked.displayType, 12);
+    EXPECT_EQ(asked.playbackStreamType, 1);
+    EXPECT_EQ(asked.id, counter + 1);
+    EXPECT_FALSE(asked.statusOutput);
+    ASSERT_TRUE(live->viewer());
+    EXPECT_EQ(live->viewer()->displayType(), 12);
+    EXPECT_EQ(live->viewer()->statusOutputCount(), 0U);
+    EXPECT_EQ(live->getZoom().zoom, 1.0);
+    // Back to live: the layout sets the camera again on the flashback's end.
+    live->setDeviceId(12, 3);
+    ASSERT_TRUE(live->viewer());
+    EXPECT_EQ(live->viewer()->displayType(), 1);
+
+    // A refused flashback keeps the live viewer.
+    service->refuse = true;
+    std::shared_ptr<TDeviceViewer> liveViewer = live->viewer();
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(live->viewer(), liveViewer);
+
+    // In edit mode a live panel starts none; an event live panel does.
+    service->refuse = false;
+    live->setEditMode(true);
+    const size_t inEdit = service->requests.size();
+    sendMouse(*live, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(service->requests.size(), inEdit);
+}
+
+TEST_F(LivePanelTest, AnEventLivePanelReplaysAlsoInEditMode)
+{
+    container.show();
+    TfoViewerPanelEventLive eventLive(&container, service);
+    eventLive.setDeviceId(12, 3);
+    eventLive.show();
+    ASSERT_TRUE(eventLive.viewer());
+    eventLive.flashbackEnabled = true;
+    eventLive.setEditMode(true);
+    const int32_t counter = TfoViewerPanelEventLive::flashbackCounter;
+    sendMouse(eventLive, QEvent::MouseButtonRelease, QPoint(100, 100), Qt::RightButton, Qt::NoButton);
+    ASSERT_TRUE(eventLive.viewer());
+    EXPECT_EQ(eventLive.viewer()->displayType(), 12);
+    EXPECT_EQ(service->requests.back().id, counter + 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/media_service/media_service.h"
+#include "common/media_service/stream_request_pass.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/environment/client_environment.h"
@@ -391,6 +392,8 @@ void TfoViewerPanelVideo::requestStream()
     if (!service) {
         return;
     }
+    // One pass for the request and the attachment, so that the server hears of the camera once.
+    const std::shared_ptr<engine::StreamRequestGuard> pass = service->streamRequestGuard();
     vms_common::kova_core::StreamRequest request;
     request.serverId = serverId;
     request.id = viewerId;
@@ -473,7 +476,16 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
         storePanelState();
     }
     if (deviceViewer) {
-        deviceViewer->addOutput(createWinGDIOutput(videoUi->paVideo), outputWidth(), outputHeight());
+        // The media service may have given the viewer the request's output already.
+        bool hasContext = false;
+        {
+            engine::TDisplayContextList& contexts = deviceViewer->displayContexts();
+            kova::TReadLocker reader(*contexts.lock);
+            hasContext = contexts.find(getWinIdHandle()) != nullptr;
+        }
+        if (!hasContext) {
+            deviceViewer->addOutput(createWinGDIOutput(videoUi->paVideo), outputWidth(), outputHeight());
+        }
         if (deviceViewer->displayType() == 1 || (deviceViewer->displayType() == 2 && inPlayerMode())) {
             deviceViewer->addStatusOutput(std::make_unique<VideoWidgetStatusOutput>(this));
         }
