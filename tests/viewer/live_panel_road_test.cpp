@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,9 +36,11 @@
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/playback/synchronizer_clock.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/asio/strand_execution_context.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -80,11 +84,43 @@ public:
             auto record = std::static_pointer_cast<status::Status>(object);
             QMetaObject::invokeMethod(
                 qApp, [record] { status::StatusList::get(record->type).set(*record); }, Qt::QueuedConnection);
+        } else if (code == kFlashbackFinishedMessage) {
+            auto tag = std::static_pointer_cast<QString>(object);
+            std::function<void(const QString&)> handler;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                handler = onFlashbackFinished;
+            }
+            if (handler) {
+                QMetaObject::invokeMethod(
+                    qApp, [handler, tag] { handler(*tag); }, Qt::QueuedConnection);
+            }
         }
         return true;
     }
 
+    std::mutex mutex;
+    // What the layout controller does on message 117: finds the panel by its tag (UI thread).
+    std::function<void(const QString&)> onFlashbackFinished;  // Guarded by mutex.
+
     std::atomic<int> shownStatusMessages{0};
+};
+
+// A synchroniser clock on which every wait is over at once: a flashback whose server stays silent ends
+// without waiting its 20 seconds.
+class HurriedClock : public vms_common::kova_core_client::SynchronizerClock {
+public:
+    explicit HurriedClock(std::shared_ptr<vms_common::core::StrandExecutionContext> strand) : strand_(std::move(strand))
+    {
+    }
+    kova::TDateTime nowUtc() override { return kova::TDateTime::nowUtc(); }
+    void runAfter(std::chrono::milliseconds, std::function<void()> function) override
+    {
+        strand_->post(std::move(function));
+    }
+
+private:
+    std::shared_ptr<vms_common::core::StrandExecutionContext> strand_;
 };
 
 // A live picture message as the recording server sends it: the device, the whole encoded frame, its time.
@@ -354,6 +390,48 @@ TEST_F(LivePanelRoad_peer, ADroppedLinkShowsTheServerStatusOnce)
         }
     }
     EXPECT_GT(yellow, 200);
+}
+
+// A right click on a live panel with flashback on replays the last moments; when the replay ends (here at
+// once: the server stays silent and the clock does not wait), the layout sets the panel's camera again and
+// the panel shows live video with zoom 1.
+TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
+{
+    engine->synchronizerClockFactory = [](const std::shared_ptr<vms_common::core::StrandExecutionContext>& strand) {
+        return std::make_shared<HurriedClock>(strand);
+    };
+    std::vector<QString> finishedTags;
+    {
+        std::lock_guard<std::mutex> lock(poster.mutex);
+        poster.onFlashbackFinished = [&](const QString& tag) {
+            finishedTags.push_back(tag);
+            if (panel != nullptr && panel->getTagText() == tag) {
+                panel->setDeviceId(panel->serverId, panel->deviceId);
+            }
+        };
+    }
+    panel->flashbackEnabled = true;
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    ASSERT_EQ(panel->viewer()->displayType(), 1);
+    panel->setZoom({10, 10, 2.0});
+    server->setSilent(true);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(100, 100), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
+    // The replay's viewer is attached until the layout hears of the replay's end on the UI thread.
+    ASSERT_TRUE(panel->viewer());
+    EXPECT_EQ(panel->viewer()->displayType(), 12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finishedTags.empty(); }, 20000));
+    EXPECT_EQ(finishedTags, std::vector<QString>{panel->getTagText()});
+    ASSERT_TRUE(panel->viewer());
+    EXPECT_EQ(panel->viewer()->displayType(), 1);
+    EXPECT_EQ(panel->getZoom().zoom, 1.0);
+    EXPECT_EQ(panel->serverId, kPanelRoadServer);
+    EXPECT_EQ(panel->deviceId, kPanelRoadCamera);
+    std::lock_guard<std::mutex> lock(poster.mutex);
+    poster.onFlashbackFinished = nullptr;
 }
 
 }  // namespace
