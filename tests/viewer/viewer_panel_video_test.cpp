@@ -3,7 +3,9 @@
 // panel's ini keys.
 #include "client/viewer/panels/viewer_panel_video.h"
 
+#include "client/viewer/panels/viewer_panel_dewarping.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_target.h"
 
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/widgets/video/video_widget.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -900,6 +903,174 @@ TEST_F(LivePanelTest, AnEventLivePanelReplaysAlsoInEditMode)
     ASSERT_TRUE(eventLive.viewer());
     EXPECT_EQ(eventLive.viewer()->displayType(), 12);
     EXPECT_EQ(service->requests.back().id, counter + 1);
+}
+
+}  // namespace
+
+// ---- The target panel
+
+namespace {
+
+class TargetPanelTest : public VideoPanelTest {};
+
+TEST_F(TargetPanelTest, SourcesDefaultToEveryMonitorAndFollowTheButtons)
+{
+    TfoViewerPanelTarget target(&container, service);
+    EXPECT_EQ(target.getPanelType(), 4);
+    EXPECT_EQ(target.getStreamDisplayType(), 1);
+    kova::TIniFile ini(nullptr, false);
+    ini.writeInteger("Lobby", "Version", 2);
+    ini.writeBool("Lobby", "Panel.1.Monitor2", false);
+    target.loadFromIni(ini, "Lobby", 1);
+    EXPECT_TRUE(target.isSourceEnabled(1));
+    EXPECT_FALSE(target.isSourceEnabled(2));
+    EXPECT_TRUE(target.isSourceEnabled(3));
+    EXPECT_TRUE(target.isSourceEnabled(4));
+    EXPECT_FALSE(target.isSourceEnabled(0));
+    EXPECT_FALSE(target.isSourceEnabled(5));
+
+    // Two local monitors: buttons 3 and 4 hide and still count.
+    container.show();
+    target.show();
+    target.setEditMode(true);
+    target.setMonitorCount(2);
+    QPushButton* one = target.findChild<QPushButton*>(QStringLiteral("imMonitor1"));
+    QPushButton* three = target.findChild<QPushButton*>(QStringLiteral("imMonitor3"));
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(three, nullptr);
+    EXPECT_TRUE(one->isVisible());
+    EXPECT_FALSE(three->isVisible());
+    EXPECT_TRUE(target.isSourceEnabled(3));
+
+    int changes = 0;
+    target.onSettingsChanged = [&](TfoViewerPanel* panel) {
+        EXPECT_EQ(panel, &target);
+        ++changes;
+    };
+    QTest::mouseClick(one, Qt::LeftButton);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(target.isSourceEnabled(1));
+
+    kova::TIniFile out(nullptr, false);
+    target.saveToIni(out, "Lobby", 3);
+    EXPECT_EQ(out.readString("Lobby", "Panel.3.Monitor1", ""), "0");
+    EXPECT_EQ(out.readString("Lobby", "Panel.3.Monitor3", ""), "1");
+    EXPECT_EQ(out.readInteger("Lobby", "Panel.3.Type", 0), 4);
+
+    // The source buttons cover the whole panel in edit mode only.
+    QWidget* sources = target.findChild<QWidget*>(QStringLiteral("paMonitor"));
+    ASSERT_NE(sources, nullptr);
+    target.resize(360, 240);
+    EXPECT_EQ(sources->geometry(), QRect(0, 0, 360, 240));
+    EXPECT_TRUE(sources->isVisible());
+    target.setEditMode(false);
+    EXPECT_FALSE(sources->isVisible());
+}
+
+}  // namespace
+
+// ---- The dewarping panel
+
+namespace {
+
+struct SteerCase {
+    const char* type;
+    const char* mounting;
+    QSize video;
+    QPoint at;
+    // Pan and tilt sent, or none (-1, -1).
+    int pan;
+    int tilt;
+};
+
+class DewarpingPanelTest : public VideoPanelTest, public ::testing::WithParamInterface<SteerCase> {};
+
+TEST_P(DewarpingPanelTest, TurnsThePointIntoAngles)
+{
+    const SteerCase& c = GetParam();
+    TfoViewerPanelDewarping overview(&container, service);
+    overview.resize(c.video.width() + 2, c.video.height() + 2);
+    overview.setDeviceId(12, 3);
+    container.show();
+    overview.show();
+    ASSERT_TRUE(overview.viewer());
+    ASSERT_EQ(overview.videoWidget()->size(), c.video);
+    overview.viewer()->settings->DewarpingLocation->setText(c.mounting);
+    overview.dewarpType = c.type;
+    overview.dewarpVisualization = true;
+    std::vector<std::tuple<int, int, int>> sent;
+    overview.onAbsolutePosition = [&](int& pan, int& tilt, int& zoomValue) { sent.emplace_back(pan, tilt, zoomValue); };
+    if (std::string(c.type) == "Fisheye") {
+        overview.steerFisheye(c.at.x(), c.at.y());
+    } else {
+        overview.steerPanorama(c.at.x(), c.at.y());
+    }
+    if (c.pan == -1) {
+        EXPECT_TRUE(sent.empty());
+    } else {
+        ASSERT_EQ(sent.size(), 1U);
+        EXPECT_EQ(sent[0], std::make_tuple(c.pan, c.tilt, 2147483647));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DewarpingPanelTest,
+                         ::testing::Values(SteerCase{"Fisheye", "Ceiling", {640, 480}, {320, 240}, 900, 895},
+                                           SteerCase{"Fisheye", "Ceiling", {640, 480}, {320, 50}, 2700, 14},
+                                           SteerCase{"Fisheye", "Ceiling", {640, 480}, {10, 240}, -1, -1},
+                                           SteerCase{"Fisheye", "Floor", {640, 480}, {320, 50}, 900, 885},
+                                           SteerCase{"Fisheye", "Floor", {640, 480}, {320, 240}, 2700, 4},
+                                           SteerCase{"Fisheye", "Wall", {640, 480}, {320, 240}, 0, 0},
+                                           SteerCase{"Fisheye", "Wall", {640, 480}, {400, 100}, 225, -525},
+                                           SteerCase{"Fisheye", "Side", {640, 480}, {320, 240}, -1, -1},
+                                           SteerCase{"Panorama", "Ceiling", {1000, 200}, {0, 100}, 900, 360},
+                                           SteerCase{"Panorama", "Ceiling", {1000, 200}, {750, 0}, 0, 0},
+                                           SteerCase{"Panorama", "Floor", {1000, 200}, {0, 100}, 2700, 540},
+                                           SteerCase{"Panorama", "Wall", {1000, 200}, {0, 100}, -1, -1},
+                                           SteerCase{"Panorama", "Wall", {1000, 200}, {500, 0}, -1, -1},
+                                           SteerCase{"Panorama", "Wall", {1000, 200}, {1000, 100}, -1, -1},
+                                           SteerCase{"Panorama", "Wall", {1000, 200}, {500, 100}, 0, 0}));
+
+TEST_F(VideoPanelTest, DewarpingSettingsIniAndContext)
+{
+    TfoViewerPanelDewarping overview(&container, service);
+    EXPECT_EQ(overview.getPanelType(), 25);
+    EXPECT_EQ(overview.getStreamDisplayType(), 1);
+    kova::TIniFile ini(nullptr, false);
+    ini.writeInteger("Lobby", "Version", 2);
+    ini.writeString("Lobby", "Panel.1.dewarpvisualization", "yes");
+    ini.writeString("Lobby", "Panel.2.dewarpvisualization", "0");
+    ini.writeString("Lobby", "Panel.2.dewarptype", "Odd");
+    overview.loadFromIni(ini, "Lobby", 1);
+    EXPECT_EQ(overview.dewarpType, "Fisheye");
+    EXPECT_TRUE(overview.dewarpVisualization);
+    overview.loadFromIni(ini, "Lobby", 2);
+    EXPECT_EQ(overview.dewarpType, "Odd");
+    EXPECT_FALSE(overview.dewarpVisualization);
+    kova::TIniFile out(nullptr, false);
+    overview.saveToIni(out, "Lobby", 1);
+    EXPECT_EQ(out.readString("Lobby", "Panel.1.dewarptype", ""), "Odd");
+    EXPECT_EQ(out.readString("Lobby", "Panel.1.dewarpvisualization", ""), "0");
+
+    // Assigning from a live panel leaves the overview's own settings.
+    overview.dewarpType = "Panorama";
+    TfoViewerPanelLive live(&container, service);
+    overview.assignFrom(live);
+    EXPECT_EQ(overview.dewarpType, "Panorama");
+
+    // The mode reaches the engine when the panel gets its viewer.
+    overview.dewarpVisualization = true;
+    container.show();
+    overview.setDeviceId(12, 3);
+    overview.show();
+    ASSERT_TRUE(overview.viewer());
+    engine::TDisplayContextList& list = overview.viewer()->displayContexts();
+    kova::TReadLocker reader(*list.lock);
+    engine::TDisplayContextItem* item = list.find(overview.getWinIdHandle());
+    ASSERT_NE(item, nullptr);
+    kova::TWriteLocker writer(*item->lock);
+    EXPECT_EQ(item->dewarpType, "Panorama");
+    EXPECT_TRUE(item->dewarpVisualization);
+    EXPECT_EQ(item->displayType, 25);
 }
 
 }  // namespace
