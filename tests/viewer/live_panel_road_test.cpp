@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -77,29 +79,43 @@ public:
         }
         return true;
     }
+    // Kept under the poster's own lock and applied by deliver() on the UI thread, as the application's
+    // dispatcher does with its queue.
     bool postObject(int code, const std::shared_ptr<void>& object, bool) override
     {
         namespace link = vms_common::kova_core_client;
-        if (code == link::kObjectServerConnectionLost || code == link::kObjectServerOk) {
-            auto record = std::static_pointer_cast<status::Status>(object);
-            QMetaObject::invokeMethod(
-                qApp, [record] { status::StatusList::get(record->type).set(*record); }, Qt::QueuedConnection);
-        } else if (code == kFlashbackFinishedMessage) {
-            auto tag = std::static_pointer_cast<QString>(object);
-            std::function<void(const QString&)> handler;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                handler = onFlashbackFinished;
-            }
-            if (handler) {
-                QMetaObject::invokeMethod(
-                    qApp, [handler, tag] { handler(*tag); }, Qt::QueuedConnection);
-            }
+        if (code == link::kObjectServerConnectionLost || code == link::kObjectServerOk ||
+            code == kFlashbackFinishedMessage) {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending.emplace_back(code, object);
         }
         return true;
     }
 
+    // UI thread: statuses into the status table, finished flashbacks to the layout's handler.
+    void deliver()
+    {
+        std::vector<std::pair<int, std::shared_ptr<void>>> taken;
+        std::function<void(const QString&)> handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            taken.swap(pending);
+            handler = onFlashbackFinished;
+        }
+        for (const auto& [code, object] : taken) {
+            if (code == kFlashbackFinishedMessage) {
+                if (handler) {
+                    handler(*std::static_pointer_cast<QString>(object));
+                }
+            } else {
+                const auto record = std::static_pointer_cast<status::Status>(object);
+                status::StatusList::get(record->type).set(*record);
+            }
+        }
+    }
+
     std::mutex mutex;
+    std::vector<std::pair<int, std::shared_ptr<void>>> pending;  // Guarded by mutex.
     // What the layout controller does on message 117: finds the panel by its tag (UI thread).
     std::function<void(const QString&)> onFlashbackFinished;  // Guarded by mutex.
 
@@ -154,6 +170,9 @@ class LivePanelRoad_peer : public ::testing::Test, protected widgets_test::WithA
 protected:
     void SetUp() override
     {
+        // The dispatcher's turn on the UI thread.
+        QObject::connect(&delivery, &QTimer::timeout, [this] { poster.deliver(); });
+        delivery.start(5);
         ffmpeg = vexor::test::findProgram("ffmpeg");
         ASSERT_FALSE(ffmpeg.empty()) << "program not installed: ffmpeg";
         server = std::make_unique<NvRecordingServer>(vexor::test::linkServerOptions());
@@ -263,6 +282,7 @@ protected:
     std::string platform() const { return QGuiApplication::platformName().toStdString(); }
 
     PanelRoadPoster poster;
+    QTimer delivery;
     std::string ffmpeg;
     std::unique_ptr<NvRecordingServer> server;
     std::unique_ptr<RecordingServerLink> link;
