@@ -2,7 +2,7 @@
 
 #include "ui_osd_style_view.h"
 
-#include "client/views/osd/osd_style.h"
+#include "common/media_engine/osd_style.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/helpers/color_conversions.h"
 

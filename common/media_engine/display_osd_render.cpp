@@ -94,7 +94,7 @@ void DisplayTask::drawBar(TProcessItemViewer& viewer, TDisplayContextItem& conte
 {
     osd::Style& style = context.style;
     setFontSize(style.fontSize);
-    text.font().color = static_cast<uint32_t>(style.fontColor);
+    text.font().color = static_cast<uint32_t>(osd::drawColour(style.fontColor));
     const int32_t height = barHeight();
     int32_t opacity = style.backgroundOpacity;
     const param::TKVParamInteger* barOpacity = viewer.settings().osdBarOpacity();
@@ -103,10 +103,10 @@ void DisplayTask::drawBar(TProcessItemViewer& viewer, TDisplayContextItem& conte
         style.backgroundOpacity = opacity;
     }
     if (style.position == 1) {
-        osd::blendBar(output, 0, height, height, opacity, style.backgroundColor);
+        osd::blendBar(output, 0, height, height, opacity, osd::drawColour(style.backgroundColor));
     } else {
         osd::blendBar(output, output.height() - height, height, output.height() - height - 1, opacity,
-                      style.backgroundColor);
+                      osd::drawColour(style.backgroundColor));
     }
 }
 
@@ -116,7 +116,8 @@ void DisplayTask::drawOsd(TProcessItemViewer& viewer, TDisplayContextItem& conte
     drawBar(viewer, context, output);
     if (style.indicator(osd::Border)) {
         for (int32_t i = 0; i < osdFrameRepeats(style.borderWidth, output); ++i) {
-            osd::drawOutline(output, i, i, output.width() - i - 1, output.height() - i - 1, style.borderColor);
+            osd::drawOutline(output, i, i, output.width() - i - 1, output.height() - i - 1,
+                             osd::drawColour(style.borderColor));
         }
     }
     drawStatusIcons(viewer, context, output);
@@ -144,21 +145,21 @@ void DisplayTask::drawStatusIcons(TProcessItemViewer& viewer, TDisplayContextIte
     iconX = 5;
     if (osdPlaybackType(type)) {
         drawIconAt(PlaybackOn, context, output);
-    } else if (style.indicator(osd::RecordIcon)) {
+    } else if (style.indicator(osd::IconRecord)) {
         drawIconAt(viewer.displayOption() ? RecordingOn : RecordingOff, context, output);
     }
-    if (viewer.audioPresent() && style.indicator(osd::AudioIcon)) {
+    if (viewer.audioPresent() && style.indicator(osd::IconAudio)) {
         drawIconAt(AudioOn, context, output);
     }
-    if (style.indicator(osd::VcaIcon) &&
+    if (style.indicator(osd::IconVca) &&
         (viewer.displayOptionByteB() != 0 || (device != nullptr && device->VcaActive->getValue()))) {
         drawIconAt(VcaOn, context, output);
     }
     const double frameTime = viewer.frameTime().value();
-    if (!style.indicator(osd::LatencyWarning) || !(frameTime > 0) || !kova_core_types::isLiveDisplayType(type)) {
+    if (!style.indicator(osd::BorderLatencyWarning) || !(frameTime > 0) || !kova_core_types::isLiveDisplayType(type)) {
         return;
     }
-    if (style.indicator(osd::LiveDateTime)) {
+    if (style.indicator(osd::TextLiveVideoDateTime)) {
         viewer.addText(", video: " + osd::formatDateTime(viewer.frameTime().utcToLocal().value()));
         viewer.addText(", system: " + osd::formatDateTime(renderTime.utcToLocal().value()));
     }
@@ -205,47 +206,47 @@ std::string DisplayTask::statusLine(TProcessItemViewer& viewer, TDisplayContextI
     kova_core::TDeviceSettings* device = viewer.device();
     kova_core::TProcessSettings& settings = viewer.settings();
     std::string line;
-    if (style.indicator(osd::DeviceName) && device != nullptr) {
+    if (style.indicator(osd::TextDeviceName) && device != nullptr) {
         line += device->getDisplayName();
     }
     const std::string resolution = " - " + std::to_string(sourceRect.right - sourceRect.left) + "x" +
                                    std::to_string(sourceRect.bottom - sourceRect.top);
     if (kova_core_types::isLiveDisplayType(viewer.displayType())) {
-        if (viewer.displayOptionByteA() != 0 && style.indicator(osd::PtzIcon)) {
+        if (viewer.displayOptionByteA() != 0 && style.indicator(osd::IconPtz)) {
             line += " " + translate("Signal", "PTZ Active");
         }
-        if (style.indicator(osd::Resolution)) {
+        if (style.indicator(osd::TextResolution)) {
             line += resolution;
         }
-        if (style.indicator(osd::LiveDateTime)) {
+        if (style.indicator(osd::TextLiveVideoDateTime)) {
             line += " - " + osd::formatDateTime(viewer.frameTime().utcToLocal().value());
         }
-        if (style.indicator(osd::FrameRate)) {
+        if (style.indicator(osd::TextFrameRate)) {
             line += " - " + osd::fixedNumber(viewer.firstFrameRate(), 1) + " fps - " +
                     osd::fixedNumber(viewer.secondFrameRate(), 1) + " fps";
         }
-        if (style.indicator(osd::LatencyValue)) {
+        if (style.indicator(osd::TextLatencyValue)) {
             maxLatencySamples = 250;
             const int32_t average = osd::addLatencySample(
                 latencySamples, maxLatencySamples, osdMilliseconds(viewer.frameTime().value() - renderTime.value()));
             line += " - " + translate("Signal", "Avg latency") + " (" + std::to_string(maxLatencySamples / 25) + "s) " +
                     std::to_string(average) + " ms";
         }
-        if (style.indicator(osd::MotionValue) && settings.motionActive() != nullptr &&
+        if (style.indicator(osd::TextMotionValue) && settings.motionActive() != nullptr &&
             settings.motionActive()->getValue()) {
             const bool grid = settings.sendMotionGrid() != nullptr && settings.sendMotionGrid()->getValue();
             const std::string value =
                 grid ? osd::fixedNumber(viewer.motionValue(), 2) : std::to_string(osdTruncated(viewer.motionValue()));
             line += " - " + value + "% " + translate("Signal", "Motion");
         }
-        if (style.indicator(osd::AdditionalValue)) {
+        if (style.indicator(osd::TextAdditionalInfo)) {
             line += " " + viewer.joinedTexts();
         }
     } else {
-        if (style.indicator(osd::Resolution)) {
+        if (style.indicator(osd::TextResolution)) {
             line += resolution;
         }
-        if (style.indicator(osd::PlaybackDateTime)) {
+        if (style.indicator(osd::TextPlaybackDateTime)) {
             line += " - " + viewer.frameTime().utcToLocal().toString(1);
         }
     }
@@ -353,7 +354,7 @@ void DisplayTask::placeholder(TProcessItemViewer& viewer, TDisplayContextItem& c
             output->clear();
             osd::Style& style = context.style;
             setFontSize(style.fontSize);
-            text.font().color = static_cast<uint32_t>(style.fontColor);
+            text.font().color = static_cast<uint32_t>(osd::drawColour(style.fontColor));
             const std::string message =
                 translate("Signal", "No Image") + " " + translate("Settings", viewer.audioOn() ? "On" : "Off") + " ";
             const graphics::FontSettings saved = text.font();

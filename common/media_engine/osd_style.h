@@ -1,8 +1,10 @@
-// The on-screen-display style of a video panel: whether the status bar is drawn, where, with which
-// indicators, colours, border and font. Operators keep a list of styles; each panel's display context
-// holds the one it uses.
+// An OSD style: what a video panel draws over its picture (status icons, texts, borders), where its text
+// sits, its colours, font size, background opacity and border. Operators keep a list of styles; panels
+// refer to one by its id (the panel property "OsdStyleId") and each panel's display context holds a copy of
+// the one it uses. A plain value: copied member by member, equal when every field is equal.
 //
-// Colours are 24-bit values with red in the low byte and blue in the high byte (0xBBGGRR).
+// Colours are stored as the style editor and the style list keep them, 0xRRGGBB; the display step turns
+// them into the bitmap's byte order where it draws.
 #pragma once
 
 #include <cstdint>
@@ -11,55 +13,58 @@
 
 namespace vms_common::kova_core_client::osd {
 
-// Indicator numbers (the style editor's check boxes).
+// Indicator keys of a style (the style editor's check boxes).
 enum Indicator : int32_t {
-    RecordIcon = 1,
-    AudioIcon = 2,
-    PtzIcon = 3,
-    VcaIcon = 4,
-    DeviceName = 5,
-    LiveDateTime = 6,
-    PlaybackDateTime = 7,
-    FrameRate = 8,
-    Resolution = 9,
-    MotionValue = 10,
-    LatencyValue = 11,
-    AdditionalValue = 12,
+    IconRecord = 1,
+    IconAudio = 2,
+    IconPtz = 3,
+    IconVca = 4,
+    TextDeviceName = 5,
+    TextLiveVideoDateTime = 6,
+    TextPlaybackDateTime = 7,
+    TextFrameRate = 8,
+    TextResolution = 9,
+    TextMotionValue = 10,
+    TextLatencyValue = 11,
+    TextAdditionalInfo = 12,
     Border = 13,
-    LatencyWarning = 14,
+    BorderLatencyWarning = 14,
 };
 
+constexpr int32_t kFirstIndicator = IconRecord;
+constexpr int32_t kLastIndicator = BorderLatencyWarning;
+
 struct Style {
+    // Every indicator key with its default: on for 1, 2, 3, 4, 5, 7, 10 and 12.
+    static std::map<int32_t, bool> defaultIndicators();
+
     int32_t id = 0;
     std::string name;
     bool enabled = true;
-    // 1: the bar is at the top; any other value: at the bottom.
+    // 1 top; any other value: bottom.
     int32_t position = 2;
-    std::map<int32_t, bool> indicators{{RecordIcon, true},       {AudioIcon, true},      {PtzIcon, true},
-                                       {VcaIcon, true},          {DeviceName, true},     {LiveDateTime, false},
-                                       {PlaybackDateTime, true}, {FrameRate, false},     {Resolution, false},
-                                       {MotionValue, true},      {LatencyValue, false},  {AdditionalValue, true},
-                                       {Border, false},          {LatencyWarning, false}};
+    std::map<int32_t, bool> indicators = defaultIndicators();
+    // Colours are 0xRRGGBB.
     int32_t backgroundColor = 0;
-    // Percent.
+    // Percent, 0 to 100.
     int32_t backgroundOpacity = 50;
     int32_t borderColor = 0;
-    // Pixels.
+    // Pixels, 0 to 10.
     int32_t borderWidth = 3;
     int32_t fontColor = 0xBBBBBB;
-    // Points.
+    // Points, 6 to 36.
     int32_t fontSize = 9;
 
     // Whether the indicator is on; a number missing from the map is added as off.
     bool indicator(int32_t number) { return indicators[number]; }
-    bool operator==(const Style& other) const
-    {
-        return id == other.id && name == other.name && enabled == other.enabled && position == other.position &&
-               indicators == other.indicators && backgroundColor == other.backgroundColor &&
-               backgroundOpacity == other.backgroundOpacity && borderColor == other.borderColor &&
-               borderWidth == other.borderWidth && fontColor == other.fontColor && fontSize == other.fontSize;
-    }
+    bool operator==(const Style& other) const;
     bool operator!=(const Style& other) const { return !(*this == other); }
 };
+
+// A style colour (0xRRGGBB) in the byte order the bitmaps draw with (0xBBGGRR, red in the low byte).
+constexpr int32_t drawColour(int32_t rgb)
+{
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
 
 }  // namespace vms_common::kova_core_client::osd

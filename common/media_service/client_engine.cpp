@@ -95,6 +95,14 @@ void ClientEngine::setOperatorName(const std::string& name)
     for (const auto& [group, synchronizer] : playbackSynchronizers_) {
         synchronizer->setUserName(name);
     }
+    std::vector<std::weak_ptr<TFlashbackSynchronizer>> alive;
+    for (const std::weak_ptr<TFlashbackSynchronizer>& weak : flashbackSynchronizers_) {
+        if (const std::shared_ptr<TFlashbackSynchronizer> flashback = weak.lock()) {
+            flashback->setUserName(name);
+            alive.push_back(weak);
+        }
+    }
+    flashbackSynchronizers_ = std::move(alive);
 }
 
 std::shared_ptr<TPlaybackSynchronizer> ClientEngine::findPlaybackSynchronizer(int32_t playbackGroup)
@@ -181,6 +189,10 @@ std::shared_ptr<MediaOutputTask> ClientEngine::buildChain(DeviceViewerEngine& en
                                                                      core::StrandExecutionContext::noLimit);
         auto flashback = std::make_shared<TFlashbackSynchronizer>(strand, synchronizerClock(strand));
         flashback->setUserName(operatorName_);
+        flashbackSynchronizers_.erase(std::remove_if(flashbackSynchronizers_.begin(), flashbackSynchronizers_.end(),
+                                                     [](const auto& weak) { return weak.expired(); }),
+                                      flashbackSynchronizers_.end());
+        flashbackSynchronizers_.push_back(flashback);
         synchronizer = flashback;
     } else {
         synchronizer = getPlaybackSynchronizer(engine.playbackGroup());

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/media_service/engine_interface.h"
 
@@ -46,6 +47,7 @@ class MediaOutputTask;
 class QtAudioOutput;
 class SvgTask;
 class SynchronizerClock;
+class TFlashbackSynchronizer;
 class TExportSynchronizer;
 struct StatusIcons;
 
@@ -89,7 +91,8 @@ public:
     // The operator's "AudioControl" right, copied into each new output step.
     void setAudioEnabled(bool enabled) { audioEnabled_ = enabled; }
     bool audioEnabled() const { return audioEnabled_; }
-    // Also given to every playback synchroniser that exists; new synchronisers copy it. UI thread.
+    // Also given to every playback and flashback synchroniser that exists; new synchronisers copy it. UI
+    // thread.
     void setOperatorName(const std::string& name);
     const std::string& operatorName() const { return operatorName_; }
 
@@ -135,6 +138,8 @@ private:
     std::string operatorName_;
     // UI thread only.
     std::unordered_map<int32_t, std::shared_ptr<TPlaybackSynchronizer>> playbackSynchronizers_;
+    // The replays of the flashback viewers, so that a later operator name reaches them too. UI thread.
+    std::vector<std::weak_ptr<TFlashbackSynchronizer>> flashbackSynchronizers_;
 };
 
 }  // namespace vms_common::kova_core_client

@@ -2,6 +2,8 @@
 // key makes the key itself translatable. Keys are unique (checked by the tests).
 #include "common/translator/translator.h"
 
+#include "common/base/strings/state_names.h"
+
 namespace ryx::details {
 
 extern const TranslatorRow kTranslatorRows[];
@@ -9,12 +11,12 @@ extern const size_t kTranslatorRowCount;
 
 const TranslatorRow kTranslatorRows[] = {
     // Viewer and stream status
-    {"ConnectionLost", "Connection lost"},
-    {"CameraInactive", "Not active"},
-    {"NoVideo", "No video"},
-    {"NoAccess", "No access"},
-    {"InitStream", "Initializing stream"},
-    {"ServerConnectionLost", "Server connection lost"},
+    {kova::kConnectionLost, "Connection lost"},
+    {kova::kCameraInactive, "Not active"},
+    {kova::kNoVideo, "No video"},
+    {kova::kNoAccess, "No access"},
+    {kova::kInitStream, "Initializing stream"},
+    {kova::kServerConnectionLost, "Server connection lost"},
     // Kinds of object and filter words
     {"Camera", "Camera"},
     {"Sarnel", "Sarnel"},

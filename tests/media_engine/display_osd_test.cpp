@@ -240,6 +240,21 @@ TEST(DisplayOsdPixels, BarBlendsItsRowsAndSeparatorByteByByte)
     EXPECT_EQ(untouched.pixel(3, 3), 0xFFFFFFu);
 }
 
+// Styles keep their colours as 0xRRGGBB: a red background draws a red bar, not a blue one.
+TEST_F(DisplayOsdTest, StyleColoursAreRedGreenBlue)
+{
+    TDisplayContextItem& panel = addPanel(64, 48);
+    panel.style.position = 1;
+    panel.style.backgroundColor = 0xFF0000;
+    panel.style.backgroundOpacity = 100;
+    std::shared_ptr<ViewerItem> item = frame(64, 48);
+    const RyxBitmap& shown = render(*item, panel);
+    ASSERT_EQ(shown.width(), 64);
+    EXPECT_EQ(shown.pixel(60, 0), 0xFF0000u);
+    EXPECT_EQ(shown.pixel(60, 13), 0xFF0000u);
+    EXPECT_EQ(shown.pixel(60, 47), 0x646464u);
+}
+
 // A top bar at 9 points on a 96-dpi screen: 14 rows blended, the separator at row 14, row 15 as drawn.
 TEST_F(DisplayOsdTest, TopBarAtNinePointsIsFourteenRows)
 {
@@ -271,7 +286,7 @@ TEST_F(DisplayOsdTest, BorderIsDrawnItsWidthTimesWithoutBlending)
     panel.style.backgroundOpacity = 0;
     panel.style.indicators[osd::Border] = true;
     panel.style.borderWidth = 3;
-    panel.style.borderColor = 0x0000FF;  // red
+    panel.style.borderColor = 0xFF0000;  // red, as styles keep it (0xRRGGBB)
     std::shared_ptr<ViewerItem> item = frame(40, 30);
     const RyxBitmap& shown = render(*item, panel);
     for (int i = 0; i < 3; ++i) {
@@ -287,7 +302,7 @@ TEST_F(DisplayOsdTest, BorderIsDrawnItsWidthTimesWithoutBlending)
     // screen is drawn at the largest size.
     panel.style.borderWidth = 2147483647;
     panel.style.fontSize = 2147483647;
-    panel.style.indicators[osd::LatencyWarning] = true;
+    panel.style.indicators[osd::BorderLatencyWarning] = true;
     std::shared_ptr<ViewerItem> late = frame(40, 30, 10000);
     const RyxBitmap& covered = render(*late, panel);
     EXPECT_EQ(covered.pixel(20, 15), 0xFF0000u);
@@ -334,7 +349,7 @@ TEST_F(DisplayOsdTest, StatusIconsByDisplayType)
                           Case{1, false, 1}, Case{5, false, 1}}) {
         TDisplayContextItem& panel = addPanel(64, 48);
         panel.style.backgroundOpacity = 0;
-        panel.style.indicators[osd::RecordIcon] = true;
+        panel.style.indicators[osd::IconRecord] = true;
         std::shared_ptr<ViewerItem> item = frame(64, 48);
         item->resource->setDisplayType(c.displayType);
         item->resource->setDisplayOption(c.recording);
@@ -352,7 +367,7 @@ TEST_F(DisplayOsdTest, LatencyWarningAndItsStatusPosts)
     OsdTestPoster poster;
     TDisplayContextItem& panel = addPanel(64, 48);
     panel.style.backgroundOpacity = 0;
-    panel.style.indicators[osd::LatencyWarning] = true;
+    panel.style.indicators[osd::BorderLatencyWarning] = true;
     panel.style.borderWidth = 2;
     struct Case {
         int32_t interval;
@@ -403,15 +418,15 @@ TEST_F(DisplayOsdTest, StatusLinePieces)
     std::shared_ptr<ViewerItem> item = frame(64, 48, 42.5);
     vms_common::kova_core_client::TProcessItemViewer& viewer = *item->resource;
 
-    panel.style.indicators[osd::LatencyValue] = true;
+    panel.style.indicators[osd::TextLatencyValue] = true;
     EXPECT_EQ(task.statusLine(viewer, panel), " - Avg latency (10s) 42 ms");
     EXPECT_EQ(task.maxLatencySamples, 250u);
 
-    panel.style.indicators[osd::LatencyValue] = false;
-    panel.style.indicators[osd::DeviceName] = true;
-    panel.style.indicators[osd::FrameRate] = true;
-    panel.style.indicators[osd::MotionValue] = true;
-    panel.style.indicators[osd::PtzIcon] = true;
+    panel.style.indicators[osd::TextLatencyValue] = false;
+    panel.style.indicators[osd::TextDeviceName] = true;
+    panel.style.indicators[osd::TextFrameRate] = true;
+    panel.style.indicators[osd::TextMotionValue] = true;
+    panel.style.indicators[osd::IconPtz] = true;
     viewer.setFirstFrameRate(12.46f);
     viewer.setSecondFrameRate(25.0f);
     viewer.setMotionValue(37.256f);

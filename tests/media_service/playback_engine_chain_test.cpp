@@ -163,4 +163,24 @@ TEST(PlaybackEngine, FlashbackViewerGetsASynchroniserOfItsOwn)
                                               moment.format("")));
 }
 
+// A flashback viewer made before the operator logged in names the operator who replays, not nobody.
+TEST(PlaybackEngine, FlashbackMadeBeforeTheOperatorNameGetsItToo)
+{
+    vexor::test::ScopedLogCapture capture;
+    std::unique_ptr<ClientEngine> engine = recordedChainEngine();
+    pb::ScriptedRecording requests;
+    auto viewer = pb::makePlaybackViewer(12, 9, 4);
+    engine->createTasks(viewer.get(), &requests);
+    auto flashback = std::dynamic_pointer_cast<TFlashbackSynchronizer>(viewer->engine()->tasks()[0]);
+    ASSERT_TRUE(flashback);
+    EXPECT_EQ(flashback->userName(), "");
+    engine->setOperatorName("erin");
+    EXPECT_EQ(flashback->userName(), "erin");
+    const kova::TDateTime moment(46000.5);
+    viewer->startFlashback(moment, nullptr);
+    ASSERT_TRUE(pb::drainStrand(*flashback->strand()));
+    EXPECT_TRUE(capture->contains("user", "erin;StartFlashback;Operator;Live;ServerId=9,DeviceId=4,DateTime=" +
+                                              moment.format("")));
+}
+
 }  // namespace

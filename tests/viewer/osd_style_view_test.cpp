@@ -4,7 +4,7 @@
 
 #include "ui_osd_style_view.h"
 
-#include "client/views/osd/osd_style.h"
+#include "common/media_engine/osd_style.h"
 #include "client/widgets/helpers/color_conversions.h"
 #include "tests/viewer/layouts_test_support.h"
 

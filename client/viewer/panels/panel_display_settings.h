@@ -3,7 +3,7 @@
 // optional on-screen messages) and where playback stands. A plain value.
 #pragma once
 
-#include "client/views/osd/osd_style.h"
+#include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
 #include "common/system/datetime/date_time.h"
 

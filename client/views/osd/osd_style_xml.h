@@ -25,7 +25,7 @@
 #include <map>
 #include <string>
 
-#include "client/views/osd/osd_style.h"
+#include "common/media_engine/osd_style.h"
 #include "common/base/models/generic_model.h"
 
 class PugiXmlDocument;

@@ -100,7 +100,7 @@ void TFlashbackSynchronizer::start(uint64_t serverId, int32_t deviceId, const ko
     entry_->setActive(true);
     // The audit line goes out before the request, so it is written by the time the server sees the request.
     logger::Logger::instance().userf("%s;StartFlashback;Operator;Live;ServerId=%s,DeviceId=%d,DateTime=%s",
-                                     userName_.c_str(), std::to_string(serverId).c_str(), deviceId,
+                                     userName().c_str(), std::to_string(serverId).c_str(), deviceId,
                                      moment.format("").c_str());
     entry_->requestImageAt(requestCounter_, std::string(), moment - flashbackTenSeconds, flashbackKindSingle);
     // Without a picture the replay would never end by itself.
@@ -227,6 +227,18 @@ void TFlashbackSynchronizer::finish(const std::shared_ptr<ViewerItem>& item, int
     if (item) {
         item->result = -1;
     }
+}
+
+void TFlashbackSynchronizer::setUserName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(userNameMutex_);
+    userName_ = name;
+}
+
+std::string TFlashbackSynchronizer::userName() const
+{
+    std::lock_guard<std::mutex> lock(userNameMutex_);
+    return userName_;
 }
 
 }  // namespace vms_common::kova_core_client

@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "common/media_engine/flashback_task.h"
@@ -56,7 +57,9 @@ public:
                         std::function<void(const std::shared_ptr<ViewerItem>&)> finished) override;
     // Set before startFlashback; called on the strand.
     std::function<void(const std::shared_ptr<ViewerItem>&)> flashbackFinished;
-    void setUserName(const std::string& name) { userName_ = name; }
+    // The operator named in the audit line; any thread (the engine renames its replays at a login).
+    void setUserName(const std::string& name);
+    std::string userName() const;
 
 private:
     void start(uint64_t serverId, int32_t deviceId, const kova::TDateTime& moment);
@@ -68,7 +71,8 @@ private:
     void drainWaiting();
 
     std::shared_ptr<SynchronizerClock> clock_;
-    std::string userName_;
+    mutable std::mutex userNameMutex_;
+    std::string userName_;  // Guarded by userNameMutex_.
 
     // The synchroniser's strand only (addFlashbackDevice before any start).
     std::unique_ptr<DeviceSynchronization> entry_;

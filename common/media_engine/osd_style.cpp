@@ -1,4 +1,4 @@
-#include "client/views/osd/osd_style.h"
+#include "common/media_engine/osd_style.h"
 
 namespace vms_common::kova_core_client::osd {
 
