@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/macros/actions/macro_action.h"
 #include "common/macros/client/macro_action_handler.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/macros/thread/macro_thread.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/recording_log_sink.h"
@@ -213,6 +216,85 @@ TEST(MacroActionHandler, EntriesOfASuspendedMacroWaitInOrderWhileOthersArePerfor
     ASSERT_EQ(performer.performed().size(), 3u);
     EXPECT_EQ(performer.performed()[1].kind, "A");
     EXPECT_EQ(performer.performed()[2].kind, "B");
+}
+
+// Four producers add signals while an owner thread replaces the client macros under the list's write
+// lock; a server-side macro waits and resumes beside them; the UI thread performs the queued webhooks,
+// reading the same list, and the webhook's worker sends them (to a refused port).
+TEST(MacroActionHandler, ProducersOwnerMacroThreadUiThreadAndWebhookShareTheirDataSafely)
+{
+    using vms_common::kova_core::OwnedSignal;
+    using vms_common::kova_core::TMacro;
+    using vms_common::kova_core::TMacroThread;
+    using vms_common::kova_core::TSignal;
+    vexor::test::MacroUiThread ui;
+    auto log = std::make_shared<vexor::test::RecordingLogSink>();
+    vms_common::logger::Logger::instance().addSink(log);
+    vexor::test::WebhookPerformer performer;
+    kova::TSharedSafeTypedList<TMacro*> macros(true);
+    performer.macros = &macros;
+    const auto fill = [&](int round) {
+        kova::TWriteLocker writer(*macros.lock);
+        macros.Clear();
+        auto* client = new MacroViewer(clientMacro("Hook " + std::to_string(round % 3), round, {}));
+        auto* post = new TAction("POST", false);
+        post->setString("value", "http://127.0.0.1:1/hook/%EventName%?v=%EventValue%");
+        post->setString("Body", R"({"value":"%EventValue%"})");
+        client->actions.Add(post);
+        client->active = true;
+        client->expectedSignals.Add(new TSignal("S"));
+        client->expectedSignals[0]->parameters.clear();
+        client->actionHandler = &performer;
+        macros.Add(client);
+        auto* waiting = new TMacro;
+        waiting->name = "Waiter";
+        waiting->active = true;
+        waiting->expectedSignals.Add(new TSignal("S"));
+        waiting->expectedSignals[0]->parameters.clear();
+        auto* wait = new TAction("Wait", false);
+        wait->setValueText("0");
+        wait->executor = [waiting](TAction* a) { waiting->startWait(a); };
+        waiting->actions.Add(wait);
+        waiting->actions.Add(new TAction("After", false));
+        macros.Add(waiting);
+    };
+    fill(0);
+    TMacroThread thread(false);
+    thread.setThreadName("ViewerMacroThread");
+    thread.sleepMs = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    thread.macroList = &macros;
+    const auto signal = [](int value) {
+        auto* s = new TSignal("S");
+        s->setValue(std::to_string(value));
+        s->markTriggered();
+        return OwnedSignal(s);
+    };
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p) {
+        producers.emplace_back([&thread, &signal, p] {
+            for (int i = 0; i < 100; ++i) {
+                thread.AddSignal(signal(p * 1000 + i));
+            }
+        });
+    }
+    std::thread owner([&] {
+        for (int round = 1; round <= 20; ++round) {
+            fill(round);
+        }
+    });
+    // The UI thread delivers while the others run.
+    EXPECT_TRUE(ui.runUntil([&] { return !performer.performed().empty(); }));
+    owner.join();
+    for (std::thread& producer : producers) {
+        producer.join();
+    }
+    const size_t before = performer.performed().size();
+    thread.AddSignal(signal(-1));
+    ASSERT_TRUE(ui.runUntil([&] { return performer.performed().size() > before; }));
+    ASSERT_TRUE(ui.runUntil(
+        [&] { return log->contains("debug", "Macro webhook POST failed, with uri: http://127.0.0.1:1/hook/S?v="); }));
+    thread.Terminate();
+    vms_common::logger::Logger::instance().removeSink(log);
 }
 
 }  // namespace

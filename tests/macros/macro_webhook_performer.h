@@ -1,5 +1,5 @@
 // A small client action performer for tests: it performs the five webhook kinds the way the client's
-// performer does (placeholders from the macros of its list, macro name and id into the parameters, the
+// performer does (placeholders for the macros of its list, macro name and id into the parameters, the
 // request built and queued at once) and records every other action it is handed, with the thread it ran on.
 #pragma once
 
@@ -86,13 +86,19 @@ private:
     void perform(vms_common::kova_core_client::PendingMacroAction& entry)
     {
         Performed record{entry.macroName, entry.action.text, entry.lastOfRun, std::this_thread::get_id(), {}};
+        // The placeholders are filled from the values the macro had when it ran (the entry's copy): the
+        // macro's own map belongs to the macro thread, which may be writing it right now.
+        bool known = false;
         if (macros) {
             kova::TReadLocker reader(*macros->lock);
             for (vms_common::kova_core::TMacro* macro : *macros) {
-                if (macro && lower(macro->name) == lower(entry.macroName)) {
-                    macro->fillPlaceholders(entry.action);
-                }
+                known = known || (macro && lower(macro->name) == lower(entry.macroName));
             }
+        }
+        if (known) {
+            vms_common::kova_core::TMacro filler;
+            filler.eventParameters = entry.eventParameters;
+            filler.fillPlaceholders(entry.action);
         }
         const std::string kind = lower(entry.action.text);
         if (kind == "get" || kind == "post" || kind == "put" || kind == "update" || kind == "delete") {
