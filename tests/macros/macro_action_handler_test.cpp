@@ -3,6 +3,8 @@
 // command-API actions that are never turned away, and the base execute that discards.
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -180,6 +182,7 @@ TEST(MacroActionHandler, PostedCallRunsOnTheQtMainThreadAndPerformsEveryEntry)
     });
     macroThread.join();
     ASSERT_TRUE(ui.runUntil([&] { return performer.performed().size() == 3; }));
+    ASSERT_EQ(QThread::currentThread(), ui.app().thread()) << "the test's thread is the Qt main thread";
     const auto performed = performer.performed();
     for (const auto& entry : performed) {
         EXPECT_EQ(entry.thread, std::this_thread::get_id()) << entry.kind;

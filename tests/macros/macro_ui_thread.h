@@ -1,17 +1,21 @@
-// The UI thread of the macro tests: a QCoreApplication on the test's thread, with a poster that hands
-// the calls of invokeInMainThread to it, as the client's dispatcher does.
+// The UI thread of the macro tests: the test's thread, which owns a QCoreApplication, runs the calls of
+// invokeInMainThread as the client's dispatcher does. The poster parks the keys in a queue of its own
+// (a std::mutex and condition variable, which the thread sanitizer sees, where Qt's own event queue is
+// not instrumented) and runUntil runs them on this thread.
 //
 //   MacroUiThread ui;                                  // on the test's thread
 //   ...worker threads call invokeInMainThread...
-//   ASSERT_TRUE(ui.runUntil([&] { return done; }));   // runs the event loop, at most 20 s
+//   ASSERT_TRUE(ui.runUntil([&] { return done; }));   // runs the parked calls, at most 20 s
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/system/messages/message_poster.h"
@@ -36,23 +40,32 @@ public:
         if (code != vms_common::kova_core::kMainThreadCallMessage) {
             return false;
         }
-        return QMetaObject::invokeMethod(
-            &app_, [first] { vms_common::kova_core::runPendingCall(first); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            keys_.push_back(first);
+        }
+        posted_.notify_all();
+        return true;
     }
 
-    // Delivers posted calls until the condition holds; false after the time-out.
-    bool runUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+    // Runs the posted calls on this thread until the condition holds; false after the time-out.
+    // Conditions that other threads make true without a post are looked at every 20 ms.
+    bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
-        QElapsedTimer timer;
-        timer.start();
-        // Wakes the wait below now and then, for conditions that other threads make true.
-        QTimer wake;
-        wake.start(20);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (!condition()) {
-            if (timer.elapsed() > timeoutMs) {
+            if (std::chrono::steady_clock::now() > deadline) {
                 return false;
             }
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            std::deque<uint64_t> keys;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                posted_.wait_for(lock, std::chrono::milliseconds(20), [&] { return !keys_.empty(); });
+                keys.swap(keys_);
+            }
+            for (uint64_t key : keys) {
+                vms_common::kova_core::runPendingCall(key);
+            }
         }
         return true;
     }
@@ -64,6 +77,9 @@ private:
     char name_[12] = "macro_tests";
     char* argv_[2] = {name_, nullptr};
     QCoreApplication app_;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<uint64_t> keys_;  // Guarded by mutex_.
 };
 
 }  // namespace vexor::test
