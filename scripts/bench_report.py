@@ -64,7 +64,8 @@ PROGRAMS = [
     Program("pool_bench"), Program("string_list_bench"), Program("text_conversions_bench", min_time=0.1),
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
-    Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"), Program("marshalling_bench"),
+    Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
+    Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
     # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
@@ -134,6 +135,8 @@ GOALS = [
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
+         note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
     # marshalling
     Pair("marshalling_bench", "BM_RecordsSerialize", "BM_NlohmannDump", 3.0),
     Pair("marshalling_bench", "BM_RecordsToValueDumped", "BM_NlohmannDump", 3.0),

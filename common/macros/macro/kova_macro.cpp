@@ -1,5 +1,7 @@
 #include "common/macros/macro/kova_macro.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -300,9 +302,20 @@ void TMacro::setStopRequested(bool stop)
 
 void TMacro::fillPlaceholders(TAction& action)
 {
+    // The webhook fills its URL and body itself, where each value can only land inside a path segment,
+    // a query value or a string of the body; plain values spliced in here could change the request.
+    std::string kind = action.text;
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool webhook = kind == "get" || kind == "post" || kind == "put" || kind == "update" || kind == "delete";
     const std::map<std::string, kova::NamedParameters::Parameter> snapshot = action.parameters;
     for (const auto& [parameterName, parameter] : snapshot) {
-        action.setString(parameterName, substituteMacroVariables(placeholderNames, parameter.value, eventParameters));
+        if (webhook && (parameterName == "value" || parameterName == "Body")) {
+            action.setString(parameterName, parameter.value);
+        } else {
+            action.setString(parameterName,
+                             substituteMacroVariables(placeholderNames, parameter.value, eventParameters));
+        }
     }
 }
 

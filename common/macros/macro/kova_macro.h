@@ -65,8 +65,9 @@ public:
     void resumeIfDue();
     // True also ends a wait at the next resume check.
     void setStopRequested(bool stop);
-    // Replaces the placeholders of every parameter of the action by the event parameters; every
-    // parameter has type "string" afterwards.
+    // Replaces the placeholders of every parameter of the action by the event parameters, except the
+    // URL ("value") and "Body" of the webhook kinds (GET, POST, PUT, UPDATE, DELETE in any case), which
+    // the webhook fills safely; every parameter has type "string" afterwards.
     void fillPlaceholders(TAction& action);
 
     std::string name;

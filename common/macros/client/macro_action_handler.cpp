@@ -1,0 +1,78 @@
+#include "common/macros/client/macro_action_handler.h"
+
+#include <utility>
+
+#include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/system/logger/logger.h"
+
+namespace vms_common::kova_core_client {
+
+MacroViewer::MacroViewer(const kova_core::TMacro& loaded) : TMacro(loaded)
+{
+}
+
+MacroViewer::MacroViewer(const MacroViewer& other) : TMacro(other), actionHandler(other.actionHandler)
+{
+}
+
+MacroViewer& MacroViewer::operator=(const MacroViewer& other)
+{
+    if (this != &other) {
+        TMacro::operator=(other);
+        actionHandler = other.actionHandler;
+    }
+    return *this;
+}
+
+MacroViewer::~MacroViewer() = default;
+
+void MacroViewer::execute(int /*startIndex*/)
+{
+    if (!actionHandler) {
+        return;
+    }
+    // The macro thread holds the read lock of actions for the whole run.
+    actionHandler->queueMacroActions(name, id, actions, eventParameters, true);
+}
+
+PendingMacroAction::PendingMacroAction(std::string macroName, int32_t macroId, const kova_core::TAction& action,
+                                       std::map<std::string, std::string> eventParameters)
+    : macroName(std::move(macroName)), macroId(macroId), action(action), eventParameters(std::move(eventParameters))
+{
+}
+
+MacroActionHandler::MacroActionHandler() = default;
+
+MacroActionHandler::~MacroActionHandler() = default;
+
+void MacroActionHandler::queueMacroActions(const std::string& macroName, int32_t macroId,
+                                           const kova::TypedList<kova_core::TAction*>& actions,
+                                           const std::map<std::string, std::string>& eventParameters,
+                                           bool checkSuspended)
+{
+    kova::TMutexLocker locker(mutex);
+    if (checkSuspended && suspended.count(macroName) != 0) {
+        vms_common::logger::Logger::instance().debugf("Ignoring macro %s, macro is suspended", macroName.c_str());
+        return;
+    }
+    PendingMacroAction* last = nullptr;
+    for (kova_core::TAction* action : actions) {
+        if (!action) {
+            continue;
+        }
+        pending.push_back(std::make_unique<PendingMacroAction>(macroName, macroId, *action, eventParameters));
+        last = pending.back().get();
+    }
+    if (last) {
+        last->lastOfRun = true;
+    }
+    kova_core::invokeInMainThread([this] { execute(); });
+}
+
+void MacroActionHandler::execute()
+{
+    kova::TMutexLocker locker(mutex);
+    pending.clear();
+}
+
+}  // namespace vms_common::kova_core_client

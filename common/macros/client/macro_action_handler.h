@@ -1,0 +1,99 @@
+// Client macros do not run their actions on the macro thread: a MacroViewer hands every action of a run to
+// its MacroActionHandler, which keeps them in a pending list and has its execute run on the UI thread.
+// The client's subclass performs the actions there; the base only discards them.
+//
+//   class Performer : public MacroActionHandler {
+//       void execute() override { ... take the oldest entry under mutex, perform it outside ... }
+//   };
+//   Performer handler;
+//   MacroViewer macro;                      // loaded from ini text, then
+//   macro.actionHandler = &handler;         // set by the owner of the macro list
+//   ...                                     // the macro thread runs the macro: handler.pending fills up,
+//                                           // and one call of handler.execute is posted to the UI thread
+//   handler.queueMacroActions("API", 0, actions, {}, false);   // command-API actions, never suspended
+//
+// Lock order: mutex, then the main-thread call list (queueMacroActions posts while holding mutex).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "common/base/lists/typed_list.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/macros/macro/kova_macro.h"
+#include "common/system/datetime/date_time.h"
+
+namespace vms_common::kova_core_client {
+
+class MacroActionHandler;
+
+// A client macro: its runs go to the action handler as a whole, from the first action.
+class MacroViewer : public kova_core::TMacro {
+public:
+    MacroViewer() = default;
+    // A client macro with the settings, signals and actions of a loaded macro; no handler yet.
+    explicit MacroViewer(const kova_core::TMacro& loaded);
+    MacroViewer(const MacroViewer& other);
+    MacroViewer& operator=(const MacroViewer& other);
+    ~MacroViewer() override;
+
+    // Called on the macro thread with the read lock of actions held. Ignores startIndex: a client macro
+    // always hands over its whole action list. Does nothing without a handler.
+    void execute(int startIndex) override;
+
+    // Where the actions go; not owned. Null in freshly loaded copies until the owner sets it.
+    MacroActionHandler* actionHandler = nullptr;
+};
+
+// One queued action with the context of the run that produced it.
+struct PendingMacroAction {
+    PendingMacroAction(std::string macroName, int32_t macroId, const kova_core::TAction& action,
+                       std::map<std::string, std::string> eventParameters);
+
+    std::string macroName;  // "API" for actions of the command API
+    int32_t macroId = 0;
+    kova_core::TAction action;
+    std::map<std::string, std::string> eventParameters;
+    // The last action of one run: after a failed action the performer skips up to and including it.
+    bool lastOfRun = false;
+};
+
+// What the subclass's "wait" action writes for a suspended macro.
+struct MacroSuspension {
+    int32_t waitTime = 0;
+    kova::TDateTime time;
+    std::string text;
+};
+
+class MacroActionHandler {
+public:
+    MacroActionHandler();
+    virtual ~MacroActionHandler() = 0;
+    MacroActionHandler(const MacroActionHandler&) = delete;
+    MacroActionHandler& operator=(const MacroActionHandler&) = delete;
+
+    // Any thread; the caller keeps the list from changing (a macro's run holds its read lock, which is not
+    // taken again here: a second read lock could wait behind a queued writer). Appends a copy of every
+    // action with a copy of the event parameters, marks the last one lastOfRun, and posts one call of
+    // execute to the UI thread, also for an empty list. With checkSuspended, a run of a macro whose exact
+    // name is suspended is dropped with a debug line and nothing is posted. An allocation failure
+    // propagates; the mutex is released.
+    void queueMacroActions(const std::string& macroName, int32_t macroId,
+                           const kova::TypedList<kova_core::TAction*>& actions,
+                           const std::map<std::string, std::string>& eventParameters, bool checkSuspended);
+
+    // UI thread. The base discards every pending entry without performing it.
+    virtual void execute();
+
+    // Guarded by mutex.
+    std::deque<std::unique_ptr<PendingMacroAction>> pending;
+    kova::TMutex mutex;
+    // Names compare exactly. Guarded by mutex; filled and emptied by the subclass.
+    std::map<std::string, MacroSuspension> suspended;
+};
+
+}  // namespace vms_common::kova_core_client
