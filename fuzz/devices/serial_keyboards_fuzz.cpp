@@ -1,0 +1,67 @@
+// Any byte stream from a serial keyboard, in reads of sizes the stream itself picks, through the DCZ and
+// Pelco-D parsers with every handler installed: nothing may read outside a message or frame, and every
+// read's bytes are consumed.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/devices/keyboard/keyboard_dcz.h"
+#include "common/devices/keyboard/keyboard_pelco.h"
+#include "fuzz/fuzz_check.h"
+
+namespace {
+
+size_t events = 0;
+
+void attach(vms_common::Keyboard::TKeyboardBase& k)
+{
+    using vms_common::dome::TFocus;
+    using vms_common::dome::TIris;
+    using vms_common::dome::TZoom;
+    auto one = [](int32_t) { ++events; };
+    auto none = [] { ++events; };
+    k.onFocus = [](TFocus) { ++events; };
+    k.onIris = [](TIris) { ++events; };
+    k.onSelectCamera = one;
+    k.onSelectPanel = one;
+    k.onSelectLayout = one;
+    k.onSelectMonitor = one;
+    k.onSelectPreset = one;
+    k.onProgramPreset = one;
+    k.onStartTour = one;
+    k.onFlip = none;
+    k.onSelectTrace = one;
+    k.onPanTiltZoom = [](int32_t, int32_t, TZoom) { ++events; };
+    k.onShuttle = one;
+    k.onJog = one;
+    k.onWiper = [](bool) { ++events; };
+    k.onLog = [](const std::string& text) { events += text.size() > 0 ? 1 : 0; };
+    k.onFunctionKey = one;
+    k.onKeyDone = none;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vms_common::Keyboard::TKeyboardDCZ dcz;
+    vms_common::Keyboard::TKeyboardPelco pelco;
+    attach(dcz);
+    attach(pelco);
+    pelco.setCustomButtons(size % 2 == 1);
+    size_t at = 0;
+    while (at < size) {
+        // The first byte of each read gives its length (1 to 64).
+        const size_t length = std::min<size_t>(size - at, (data[at] % 64) + 1);
+        std::vector<uint8_t> read(data + at, data + at + length);
+        std::vector<uint8_t> copy = read;
+        dcz.parseInput(read);
+        fuzzCheck(read.empty());
+        pelco.parseInput(copy);
+        fuzzCheck(copy.empty());
+        at += length;
+    }
+    return events == static_cast<size_t>(-1) ? 1 : 0;
+}
