@@ -13,6 +13,7 @@
 #pragma once
 
 #include "common/devices/dome/dome_base.h"
+#include "common/devices/keyboard/keyboard_handlers.h"
 
 #include <array>
 #include <cstdint>
@@ -60,55 +61,16 @@ public:
     void setCustomButtons(bool on) { customButtons_ = on; }
     bool customButtons() const { return customButtons_; }
 
-    // Handlers, in the order the keyboard thread knows them.
+    // The directional speeds (no keyboard-thread slot), the events of the shared table, the keyboard's
+    // own log lines, debug lines and connection state.
     IntHandler onPanLeft;
     IntHandler onPanRight;
     IntHandler onTiltUp;
     IntHandler onTiltDown;
-    std::function<void(TZoom)> onZoom;
-    std::function<void(TFocus)> onFocus;
-    std::function<void(TIris)> onIris;
-    IntHandler onSelectCamera;
-    IntHandler onSelectPanel;
-    IntHandler onSelectLayout;
-    IntHandler onSelectMonitor;
-    IntHandler onSelectPreset;
-    IntHandler onProgramPreset;
-    IntHandler onStartTour;
-    IntHandler onStopTour;
-    IntHandler onSequenceBegin;
-    std::function<void(int32_t, int32_t, int32_t)> onSequenceItem;
-    VoidHandler onSequenceEnd;
-    VoidHandler onSequenceCancel;
-    VoidHandler onFlip;
-    VoidHandler onKeyFC;
-    IntHandler onSelectTrace;
-    VoidHandler onStop;
-    IntHandler onAuxiliary1;
-    IntHandler onAuxiliary2;
-    IntHandler onAuxiliary3;
-    IntHandler onAuxiliary4;
-    IntHandler onAuxiliary5;
-    VoidHandler onStartHomeReturn;
-    VoidHandler onStopHomeReturn;
-    std::function<void(int32_t, int32_t)> onSetHomePreset;
-    std::function<void(int32_t, int32_t)> onAuxiliaryPair;
-    std::function<void(int32_t, int32_t, TZoom)> onPanTiltZoom;
-    std::function<void(int32_t, int32_t, int32_t)> onPanTiltZoomSpeed;
-    IntHandler onShuttle;
-    IntHandler onJog;
-    BoolHandler onWiper;
-    VoidHandler onGotoHome;
+    VEXOR_KEYBOARD_EVENTS(VEXOR_KEYBOARD_DECLARE_HANDLER)
     TextHandler onLog;
     TextHandler onDebugLog;
     BoolHandler onConnectionChanged;
-    IntHandler onFunctionKey;
-    VoidHandler onKeyDone;
-    IntHandler onPlayForward;
-    IntHandler onPlayBackward;
-    VoidHandler onPlay;
-    VoidHandler onStopPlayback;
-    VoidHandler onSnapshot;
 
 protected:
     // A log line through onLog, when it is set; integers only, so no locale reaches the text.
