@@ -131,6 +131,19 @@ TEST(KeyboardDCZ, DigitsAndTheCameraKeySelectACameraAndNextStepsOn)
     EXPECT_EQ(withoutKeyDone(recorder.events), (Lines{"focus 2", "focus 6"}));
 }
 
+TEST(KeyboardDCZ, LongTypedNumbersStopGrowingAtNineDigits)
+{
+    TKeyboardDCZ keyboard;
+    KeyboardRecorder recorder;
+    recorder.attach(keyboard);
+    std::string keys;
+    for (int i = 0; i < 15; ++i) {
+        keys += down(3, 4) + up(3, 4);  // digit 1
+    }
+    feed(keyboard, text(keys + down(6, 2) + up(6, 2)));
+    EXPECT_EQ(withoutKeyDone(recorder.events), Lines{"camera 111111111"});
+}
+
 TEST(KeyboardDCZ, PresetKeySelectsOrStoresAndTourKeyWithoutNumber)
 {
     TKeyboardDCZ keyboard;

@@ -65,6 +65,8 @@ std::optional<int32_t> field(const uint8_t*& at, const uint8_t* end, int width)
     return negative ? -value : value;
 }
 
+constexpr int32_t kMaxTypedNumber = 100000000;
+
 bool isDigitKey(int32_t key)
 {
     return key >= 0 && key <= 9;
@@ -214,7 +216,12 @@ void TKeyboardDCZ::resetSelection()
 void TKeyboardDCZ::keyDown(int32_t key)
 {
     if (isDigitKey(key)) {
-        number_ = number_ == -1 ? key : number_ * 10 + key;
+        // Typed numbers stop growing at nine digits: no selection is that long, and more would overflow.
+        if (number_ == -1) {
+            number_ = key;
+        } else if (number_ < kMaxTypedNumber) {
+            number_ = number_ * 10 + key;
+        }
         logf("Keyboard, Number: %d", number_);
         if (lastFunctionKey_ == Preset) {
             programArmed_ = true;

@@ -224,7 +224,9 @@ void KeyboardSPC7000::press(size_t button)
 {
     const int32_t digit = spcDigit(button);
     if (digit >= 0) {
-        number_ = (number_ < 0 ? 0 : number_) * 10 + digit;
+        // Typed numbers stop growing at nine digits: no selection is that long, and more would overflow.
+        const int32_t typed = number_ < 0 ? 0 : number_;
+        number_ = typed < 100000000 ? typed * 10 + digit : typed;
         return;
     }
     auto withNumber = [this](const IntHandler& handler, const char* format) {
