@@ -41,6 +41,9 @@ LAYERS = [
     # What the server link and the media engine share (stream and server requests, status records, the
     # server-message interfaces, a panel's outputs), so that neither includes the other.
     ("common/link_records", 9),
+    # PTZ domes, CCTV keyboards and joysticks: over the model's options, below the engine that gives every
+    # live viewer a network dome.
+    ("common/devices", 9),
     ("common/server_link", 10),
     ("common/media_engine", 10),
     # Playback, flashback, export and the player store, over the engine core.

@@ -10,13 +10,13 @@
 #include <utility>
 
 #include "common/base/threads/thread_locks.h"
+#include "common/devices/dome/dome_network.h"
 #include "common/link_records/requests/server_request_service.h"
 #include "common/link_records/requests/stream_requests.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
-#include "common/media_engine/dome_network.h"
 #include "common/media_engine/engine_resource.h"
 #include "common/media_engine/media_service_texts.h"
 #include "common/media_engine/process_factory_viewer.h"
@@ -226,9 +226,10 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
     viewer->setPtzPosition(ptzEntry(serverId, deviceId));
     if (kova_core_types::isLiveDisplayType(static_cast<unsigned int>(displayType))) {
         auto dome = std::make_shared<dome::TDomeNetwork>();
-        dome->setPtzCommandCallback([this, serverId, deviceId](const uint8_t* bytes, int32_t count) {
+        dome->setAddress(1);
+        dome->commandSender = [this, serverId, deviceId](const uint8_t* bytes, int32_t count) {
             sendPtzCommand(serverId, deviceId, bytes, count);
-        });
+        };
         viewer->setDome(std::move(dome));
     }
     requests_.applyDeviceSettings(serverId, deviceId, *viewer);

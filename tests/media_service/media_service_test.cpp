@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/devices/dome/dome_network.h"
 #include "common/link_records/requests/stream_requests.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/display_contexts.h"
-#include "common/media_engine/dome_network.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/stream_request_pass.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -285,13 +285,15 @@ TEST_F(MediaServiceTest, PtzPositionsAreKeptPerDeviceAndTheDomeSendsThroughTheSe
     EXPECT_EQ(item->resource->ptzPosition(), viewer->ptzPosition());
     item.reset();
 
+    // The dome's records go to the viewer's server for its device, from address 1.
     ASSERT_TRUE(viewer->dome());
-    const uint8_t command[3] = {0xA0, 0x01, 0x02};
-    viewer->dome()->sendCommand(command, 3);
+    viewer->dome()->move(-64, 0, vms_common::dome::TZoom::ZoomStop);
     auto ptz = requests.calls("ptz", 5);
     ASSERT_EQ(ptz.size(), 1U);
     EXPECT_EQ(ptz[0].deviceId, 3);
-    EXPECT_EQ(ptz[0].bytes, (std::vector<uint8_t>{0xA0, 0x01, 0x02}));
+    EXPECT_EQ(ptz[0].bytes,
+              (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     // Recorded views have no dome.
     EXPECT_FALSE(start(5, 3, 2, 0, 2)->dome());

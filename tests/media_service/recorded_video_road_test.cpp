@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/client_audio/audio_outputs.h"
+#include "common/devices/dome/dome_network.h"
 #include "common/link_records/messages/server_message_handler.h"
 #include "common/link_records/requests/server_request_records.h"
 #include "common/link_records/requests/stream_requests.h"
@@ -741,6 +742,28 @@ TEST_F(RecordedRoad_peer, SpeedNineAsksOneSecondApartOnMjpeg)
     EXPECT_EQ(panel->shown(mjpegFrames()), (std::vector<int>{0, 26}));
     EXPECT_EQ(sync()->speed(), 9);
     EXPECT_TRUE(time.delays().empty());
+}
+
+// A live viewer's dome, made by the media service, sends its record through the session to the stand-in:
+// command 0x401100F0 with the device id and the 44 bytes.
+TEST_F(RecordedRoad_peer, ALiveViewersDomeRecordReachesTheServer)
+{
+    ASSERT_TRUE(open(recMjpeg, 1, 2));
+    ASSERT_TRUE(viewers.back()->dome());
+    viewers.back()->dome()->move(-64, 0, vms_common::dome::TZoom::ZoomStop);
+    const auto received = server.waitForPacket(0x401100F0, 10s);
+    ASSERT_TRUE(received.has_value());
+    const vms_common::network::TNVPacket packet = received->packet();
+    const auto& items = packet.items();
+    ASSERT_EQ(items.size(), 2U);
+    EXPECT_EQ(items[0].id, 0x00110003U);
+    ASSERT_EQ(items[0].size, 4);
+    EXPECT_EQ(std::vector<uint8_t>(items[0].data, items[0].data + 4), (std::vector<uint8_t>{recMjpeg, 0, 0, 0}));
+    EXPECT_EQ(items[1].id, 0x40110008U);
+    ASSERT_EQ(items[1].size, 44);
+    EXPECT_EQ(std::vector<uint8_t>(items[1].data, items[1].data + 44),
+              (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
+                                    0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(RecordedRoad_peer, FrameWalkFromTheIntraFrameShowsOnlyTheWantedFrame)
