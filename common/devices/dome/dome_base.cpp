@@ -133,19 +133,28 @@ void TDomeBase::gotoPreset(int32_t preset)
         if (presetOffTask_) {
             boost::asio::post(worker_->ioContext(), [this, left] { reportPreset("off", left); });
         }
-        if (presetErrorTask_ && presetErrorTask_->isActive()) {
-            presetErrorTask_->stop();
-            boost::asio::post(worker_->ioContext(), [this, left] { reportPreset("error", left); });
+        if (presetErrorTask_) {
+            // Decided on the worker, behind a confirmation of the preset left that may be under way there:
+            // the confirmation reports "on" before it stops the error task, and a caller reacting to that
+            // report would else find the task still running and report an error for a confirmed preset.
+            const auto errorAt = AsioTimer::Clock::now() +
+                                 boost::chrono::seconds(options_->getInt(VideoManagerOption::PresetErrorTimeOut));
+            boost::asio::post(worker_->ioContext(), [this, left, errorAt] {
+                if (!presetErrorTask_) {
+                    return;
+                }
+                if (presetErrorTask_->isActive()) {
+                    presetErrorTask_->stop();
+                    reportPreset("error", left);
+                }
+                presetErrorTask_->startAt(errorAt);
+            });
         }
         currentPreset_.exchange(preset);
         if (presetOnTask_) {
             const int32_t seconds = options_->getInt(VideoManagerOption::PresetOnTimeOut);
             presetOnTask_->setEndTime(AsioTimer::Clock::now() + boost::chrono::seconds(seconds));
             presetOnTask_->startNow();
-        }
-        if (presetErrorTask_) {
-            const int32_t seconds = options_->getInt(VideoManagerOption::PresetErrorTimeOut);
-            presetErrorTask_->startAt(AsioTimer::Clock::now() + boost::chrono::seconds(seconds));
         }
     }
     if (preset == homePreset_.load()) {
