@@ -3,32 +3,13 @@
 // the same text (the stored form is a fixed point).
 #include "client/viewer/panels/viewer_panel_counter.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_widgets_application.h"
 
 #include "common/base/ini/ini_file.h"
-
-#include <QApplication>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace {
-
-QApplication& counterFuzzApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "counter_config_ini_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
-
-}  // namespace
 
 // fontconfig keeps its configuration, loaded once when Qt first measures text, until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -38,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    counterFuzzApplication();
+    fuzzWidgetsApplication();
     // Built once: the widgets are what is costly.
     static TfoViewerPanelCounter* panel = new TfoViewerPanelCounter;
 

@@ -5,30 +5,11 @@
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "common/base/ini/ini_file.h"
 #include "fuzz/fuzz_check.h"
-
-#include <QApplication>
+#include "fuzz/fuzz_widgets_application.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace {
-
-QApplication& eventListFuzzApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "event_list_ini_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
-
-}  // namespace
 
 // fontconfig keeps its configuration, loaded once when Qt first measures text, until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -38,7 +19,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    eventListFuzzApplication();
+    fuzzWidgetsApplication();
     // Built once: the widgets are what is costly.
     static TfoViewerPanelEventList* panel = new TfoViewerPanelEventList();
     static TfoViewerPanelEventList* again = new TfoViewerPanelEventList();

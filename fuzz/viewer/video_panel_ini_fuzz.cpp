@@ -3,31 +3,12 @@
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
-
-#include <QApplication>
+#include "fuzz/fuzz_widgets_application.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-namespace {
-
-QApplication& videoPanelIniFuzzApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "video_panel_ini_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
-
-}  // namespace
 
 // fontconfig keeps its configuration, loaded once when Qt first measures text, until the process ends.
 extern "C" const char* __lsan_default_suppressions()
@@ -37,7 +18,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    videoPanelIniFuzzApplication();
+    fuzzWidgetsApplication();
     static TfoViewerPanelVideo* panel = new TfoViewerPanelVideo();  // built once: the widgets are costly
 
     const std::string text(reinterpret_cast<const char*>(data), size);

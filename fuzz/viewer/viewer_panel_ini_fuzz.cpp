@@ -4,8 +4,7 @@
 #include "client/viewer/panels/viewer_panel.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "common/base/ini/ini_file.h"
-
-#include <QApplication>
+#include "fuzz/fuzz_widgets_application.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,20 +12,6 @@
 #include <string>
 
 namespace {
-
-QApplication& panelIniFuzzApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "viewer_panel_ini_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
 
 struct PanelIniFuzzPanels {
     QWidget container;
@@ -54,7 +39,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    panelIniFuzzApplication();
+    fuzzWidgetsApplication();
     static PanelIniFuzzPanels* panels = new PanelIniFuzzPanels;  // built once: the widgets are what is costly
 
     kova::TIniFile ini(nullptr, false);

@@ -3,8 +3,8 @@
 // without a crash or a read past the text, and the verdicts agree with the rules they state.
 #include "client/widgets/fields/validator_password.h"
 #include "common/system/passwords/password_rules.h"
+#include "fuzz/fuzz_widgets_application.h"
 
-#include <QApplication>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,20 +16,6 @@
 #include <string>
 
 namespace {
-
-QApplication& accountFuzzApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        static int argc = 1;
-        static char name[] = "account_fields_fuzz";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);  // lives until the process ends
-    }();
-    return *application;
-}
 
 struct AccountFuzzForm {
     QLineEdit passwordEdit;
@@ -53,7 +39,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    accountFuzzApplication();
+    fuzzWidgetsApplication();
     static AccountFuzzForm* form = new AccountFuzzForm;  // built once: the widgets are what is costly
 
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -1,4 +1,5 @@
 #include "client/viewer/panels/viewer_panel.h"
+#include "client/viewer/panels/panel_ini_guard.h"
 
 #include "ui_viewer_panel.h"
 
@@ -43,19 +44,6 @@ TfoViewerPanel::Tag viewerPanelNewTag()
     TfoViewerPanel::Tag tag{};
     std::copy(uuid.begin(), uuid.end(), tag.begin());
     return tag;
-}
-
-// Every exception of the ini handling stays here, logged at debug level.
-template <typename Call>
-void viewerPanelGuardedIni(const char* operation, Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().debugf("%s failed with exception: %s", operation, e.what());
-    } catch (...) {
-        vms_common::logger::Logger::instance().debugf("%s failed with unknown exception", operation);
-    }
 }
 
 }  // namespace
@@ -118,7 +106,7 @@ void TfoViewerPanel::loadGeometry(const kova::TIniFile& ini, const std::string& 
 void TfoViewerPanel::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
 {
     scaled = false;
-    viewerPanelGuardedIni("loadFromIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Debug, "loadFromIni", [&] {
         setName(ini.readString(section, panelKey(index, "Name"), std::string()));
         id = ini.readInteger(section, panelKey(index, "Id"), 0);
         // Only the key: what a kind restores by tag is its own loadTag's business.
@@ -129,7 +117,7 @@ void TfoViewerPanel::loadFromIni(kova::TIniFile& ini, const std::string& section
 
 void TfoViewerPanel::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
 {
-    viewerPanelGuardedIni("saveToIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Debug, "saveToIni", [&] {
         const QRect shown = scaled ? unscaledGeometry : QRect(pos(), size());
         ini.writeInteger(section, panelKey(index, "Left"), shown.x());
         ini.writeInteger(section, panelKey(index, "Top"), shown.y());

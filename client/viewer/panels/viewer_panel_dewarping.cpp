@@ -1,4 +1,5 @@
 #include "client/viewer/panels/viewer_panel_dewarping.h"
+#include "client/viewer/panels/panel_ini_guard.h"
 
 #include "client/widgets/helpers/ui_helpers.h"
 #include "client/widgets/video/video_widget.h"
@@ -38,18 +39,6 @@ bool dewarpFlag(const std::string& text, bool fallback)
     return !(value == "0" || value == "false");
 }
 
-template <typename Call>
-void dewarpGuardedIni(const char* operation, Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", operation, e.what());
-    } catch (...) {
-        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", operation);
-    }
-}
-
 }  // namespace
 
 TfoViewerPanelDewarping::TfoViewerPanelDewarping(
@@ -75,7 +64,7 @@ void TfoViewerPanelDewarping::setUp()
 void TfoViewerPanelDewarping::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
 {
     TfoViewerPanelVideo::loadFromIni(ini, section, index);
-    dewarpGuardedIni("loadFromIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Error, "loadFromIni", [&] {
         dewarpType = ini.readString(section, panelKey(index, "dewarptype"), std::string("Fisheye"));
         dewarpVisualization =
             dewarpFlag(ini.readString(section, panelKey(index, "dewarpvisualization"), std::string()), false);
@@ -85,7 +74,7 @@ void TfoViewerPanelDewarping::loadFromIni(kova::TIniFile& ini, const std::string
 void TfoViewerPanelDewarping::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
 {
     TfoViewerPanelVideo::saveToIni(ini, section, index);
-    dewarpGuardedIni("saveToIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Error, "saveToIni", [&] {
         ini.writeString(section, panelKey(index, "dewarptype"), dewarpType);
         ini.writeString(section, panelKey(index, "dewarpvisualization"), dewarpVisualization ? "1" : "0");
     });

@@ -1,4 +1,5 @@
 #include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/viewer/panels/panel_ini_guard.h"
 
 #include "ui_viewer_panel_event_list.h"
 
@@ -47,18 +48,6 @@ int signalMetaType()
     static const int type =
         qRegisterMetaType<std::shared_ptr<SignalViewer>>("std::shared_ptr<vms_common::kova_core_client::SignalViewer>");
     return type;
-}
-
-template <typename Call>
-void eventListGuarded(const char* operation, Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().debugf("%s failed with exception: %s", operation, e.what());
-    } catch (...) {
-        vms_common::logger::Logger::instance().debugf("%s failed with unknown exception", operation);
-    }
 }
 
 }  // namespace
@@ -439,7 +428,7 @@ void TfoViewerPanelEventList::loadTag(const kova::TIniFile& ini, const std::stri
 void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
 {
     TfoViewerPanel::loadFromIni(ini, section, index);
-    eventListGuarded("loadFromIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Debug, "loadFromIni", [&] {
         {
             QTableWidget* table = form->lvEventList;
             const QSignalBlocker tableBlocker(table);
@@ -468,7 +457,7 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
 void TfoViewerPanelEventList::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
 {
     TfoViewerPanel::saveToIni(ini, section, index);
-    eventListGuarded("saveToIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Debug, "saveToIni", [&] {
         for (int column = 0; column < 5; ++column) {
             ini.writeInteger(section, panelKey(index, kColumnKeys[column].key), columnWidth(column));
         }

@@ -1,4 +1,5 @@
 #include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/panel_ini_guard.h"
 
 #include "ui_viewer_panel_target.h"
 
@@ -11,22 +12,6 @@
 #include <QResizeEvent>
 
 #include <exception>
-
-namespace {
-
-template <typename Call>
-void targetPanelGuardedIni(const char* operation, Call&& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", operation, e.what());
-    } catch (...) {
-        vms_common::logger::Logger::instance().errorf("%s failed with unknown exception", operation);
-    }
-}
-
-}  // namespace
 
 TfoViewerPanelTarget::TfoViewerPanelTarget(QWidget* parent,
                                            std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService)
@@ -92,7 +77,7 @@ void TfoViewerPanelTarget::setEditMode(bool on)
 void TfoViewerPanelTarget::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
 {
     TfoViewerPanelVideo::loadFromIni(ini, section, index);
-    targetPanelGuardedIni("loadFromIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Error, "loadFromIni", [&] {
         for (int monitor = 1; monitor <= 4; ++monitor) {
             monitorButton(monitor)->setChecked(
                 ini.readBool(section, panelKey(index, "Monitor" + std::to_string(monitor)), true));
@@ -103,7 +88,7 @@ void TfoViewerPanelTarget::loadFromIni(kova::TIniFile& ini, const std::string& s
 void TfoViewerPanelTarget::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
 {
     TfoViewerPanelVideo::saveToIni(ini, section, index);
-    targetPanelGuardedIni("saveToIni", [&] {
+    panelGuardedIni(PanelIniLogLevel::Error, "saveToIni", [&] {
         for (int monitor = 1; monitor <= 4; ++monitor) {
             ini.writeBool(section, panelKey(index, "Monitor" + std::to_string(monitor)),
                           monitorButton(monitor)->isChecked());
