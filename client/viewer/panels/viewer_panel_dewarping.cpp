@@ -112,7 +112,8 @@ void TfoViewerPanelDewarping::steerFisheye(int x, int y)
     const int cx = x - w / 2;
     const int cy = (h - 1 - y) - h / 2;
     const float r = std::sqrt(static_cast<float>(cx * cx + cy * cy));
-    const double radius = 0.8 * (h / 2);
+    const int halfHeight = h / 2;  // whole pixels, as the centre above
+    const double radius = 0.8 * halfHeight;
     if (r > radius || !deviceViewer) {
         return;
     }
