@@ -1,8 +1,9 @@
 // The video panel on real device viewers and display contexts (no engine chain): stream requests on show and
 // hide, the status display's decision table, the digital zoom and pan, the wheel's PTZ zoom, drops, and the
-// panel's ini keys.
+// panel's ini keys; the kinds built on it (live, playback, event, target, dewarping and audio panels).
 #include "client/viewer/panels/viewer_panel_video.h"
 
+#include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_dewarping.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
@@ -36,6 +37,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1071,6 +1074,166 @@ TEST_F(VideoPanelTest, DewarpingSettingsIniAndContext)
     EXPECT_EQ(item->dewarpType, "Panorama");
     EXPECT_TRUE(item->dewarpVisualization);
     EXPECT_EQ(item->displayType, 25);
+}
+
+}  // namespace
+
+// ---- The audio panels
+
+namespace {
+
+template <typename Panel>
+struct AudioKind;
+
+template <>
+struct AudioKind<TfoViewerPanelAudioLive> {
+    static constexpr int type = 21;
+    static constexpr int displayType = 1;
+};
+
+template <>
+struct AudioKind<TfoViewerPanelAudioPlayback> {
+    static constexpr int type = 22;
+    static constexpr int displayType = 2;
+};
+
+struct AudioToggle {
+    uint64_t serverId = 0;
+    int deviceId = 0;
+    int panelType = 0;
+    bool enable = false;
+
+    bool operator==(const AudioToggle& other) const
+    {
+        return serverId == other.serverId && deviceId == other.deviceId && panelType == other.panelType &&
+               enable == other.enable;
+    }
+};
+
+void PrintTo(const AudioToggle& toggle, std::ostream* out)
+{
+    *out << "{" << toggle.serverId << ", " << toggle.deviceId << ", " << toggle.panelType << ", "
+         << (toggle.enable ? "on" : "off") << "}";
+}
+
+template <typename Panel>
+class AudioPanelTest : public VideoPanelTest {
+protected:
+    AudioPanelTest()
+    {
+        audio = new Panel(&container, service);
+        audio->setGeometry(400, 300, 200, 150);
+    }
+    ~AudioPanelTest() override { delete audio; }
+
+    void click()
+    {
+        sendMouse(*audio, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(*audio, QEvent::MouseButtonRelease, QPoint(20, 20), Qt::LeftButton, Qt::NoButton);
+    }
+
+    void record()
+    {
+        audio->onAudioToggled = [this](const uint64_t& server, const int& device, const int& type, const bool& on) {
+            toggles.push_back({server, device, type, on});
+        };
+    }
+
+    // Whether the engine draws the audio state in the panel's window; nullopt without a context.
+    static std::optional<bool> audioOnlyOf(TfoViewerPanelVideo& shown)
+    {
+        engine::TDisplayContextList& list = shown.viewer()->displayContexts();
+        kova::TReadLocker reader(*list.lock);
+        engine::TDisplayContextItem* item = list.find(shown.getWinIdHandle());
+        if (item == nullptr) {
+            return std::nullopt;
+        }
+        kova::TWriteLocker writer(*item->lock);
+        return item->audioOnly;
+    }
+
+    Panel* audio = nullptr;
+    std::vector<AudioToggle> toggles;
+};
+
+using AudioPanels = ::testing::Types<TfoViewerPanelAudioLive, TfoViewerPanelAudioPlayback>;
+TYPED_TEST_SUITE(AudioPanelTest, AudioPanels);
+
+TYPED_TEST(AudioPanelTest, HasItsCodesAndPlacementRules)
+{
+    constexpr int type = AudioKind<TypeParam>::type;
+    EXPECT_EQ(this->audio->getPanelType(), type);
+    EXPECT_EQ(this->audio->getStreamDisplayType(), AudioKind<TypeParam>::displayType);
+    EXPECT_EQ(this->audio->positioning.minimumSize, QSize(50, 50));
+    EXPECT_TRUE(this->audio->alwaysSelectable);
+    EXPECT_TRUE(this->audio->allowsMultiple);
+    EXPECT_FALSE(this->audio->audioOn);
+    kova::TIniFile ini(nullptr, false);
+    this->audio->saveToIni(ini, "Lobby", 1);
+    EXPECT_EQ(ini.readInteger("Lobby", "Panel.1.Type", 0), type);
+    // Neither kind's icon is a panel icon: the edit frame shows none.
+    this->audio->setEditMode(true);
+    const QLabel* icon = this->audio->template findChild<QLabel*>("laPanelIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->pixmap(Qt::ReturnByValue).isNull());
+}
+
+TYPED_TEST(AudioPanelTest, MarksItsViewerAndOnlyItsOwnContextAsAudio)
+{
+    // A video panel of the same camera shows it first, with the camera's audio on.
+    delete this->panel;
+    this->panel = new KindPanel(&this->container, this->service, AudioKind<TypeParam>::displayType);
+    this->panel->setGeometry(0, 0, 400, 300);
+    this->showWithCamera(12, 3);
+    const std::shared_ptr<TDeviceViewer> viewer = this->panel->viewer();
+    ASSERT_TRUE(viewer);
+    viewer->setAudioEnabled(true);
+    ASSERT_FALSE(viewer->isAudioPanel());
+
+    this->audio->setDeviceId(12, 3);
+    ASSERT_EQ(this->audio->viewer(), viewer);
+    EXPECT_EQ(this->service->requests.back().displayType, AudioKind<TypeParam>::displayType);
+    EXPECT_TRUE(viewer->isAudioPanel());
+    EXPECT_FALSE(viewer->audioEnabled());
+    EXPECT_EQ(this->audioOnlyOf(*this->audio), std::optional<bool>(true));
+    EXPECT_EQ(this->audioOnlyOf(*this->panel), std::optional<bool>(false));
+
+    // Cleared, the panel has no viewer to mark and nothing fails.
+    this->audio->deactivate();
+    EXPECT_FALSE(this->audio->viewer());
+}
+
+TYPED_TEST(AudioPanelTest, ClicksSendOnThenOffAndZeroIdsAfterDeactivate)
+{
+    constexpr int type = AudioKind<TypeParam>::type;
+    this->container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&this->container));
+    this->audio->setDeviceId(12, 3);
+    ASSERT_TRUE(this->audio->viewer());
+    this->record();
+    this->click();
+    this->click();
+    EXPECT_EQ(this->toggles, (std::vector<AudioToggle>{{12, 3, type, true}, {12, 3, type, false}}));
+    EXPECT_FALSE(this->audio->audioOn);
+
+    this->audio->deactivate();
+    this->toggles.clear();
+    this->click();
+    EXPECT_EQ(this->toggles, (std::vector<AudioToggle>{{0, 0, type, true}}));
+    EXPECT_TRUE(this->audio->audioOn);
+}
+
+TYPED_TEST(AudioPanelTest, ClicksWithoutAHandlerStillFlipTheState)
+{
+    constexpr int type = AudioKind<TypeParam>::type;
+    this->audio->setDeviceId(12, 3);
+    this->click();
+    EXPECT_TRUE(this->audio->audioOn);
+    // Installed later, the handler starts from the flipped state.
+    this->record();
+    this->click();
+    EXPECT_EQ(this->toggles, (std::vector<AudioToggle>{{12, 3, type, false}}));
+    EXPECT_FALSE(this->audio->audioOn);
 }
 
 }  // namespace
