@@ -144,18 +144,9 @@ void TfoViewerPanelLive::mouseReleaseEvent(QMouseEvent* event)
                   y < context.pictureBottom)) {
                 return;
             }
-            float s = 0;
-            if (context.pictureLeft != 0) {
-                s = videoHeight > 0 ? static_cast<float>(context.sourceHeight) / static_cast<float>(context.zoom) /
-                                          static_cast<float>(videoHeight)
-                                    : 0.0F;
-            } else {
-                s = videoWidth > 0 ? static_cast<float>(context.sourceWidth) / static_cast<float>(context.zoom) /
-                                         static_cast<float>(videoWidth)
-                                   : 0.0F;
-            }
-            pointX = static_cast<int>(static_cast<float>(x - context.pictureLeft) * s + context.panX);
-            pointY = static_cast<int>(static_cast<float>(y - context.pictureTop) * s + context.panY);
+            const QPoint point = sourcePointAt(context, x, y, videoWidth, videoHeight);
+            pointX = point.x();
+            pointY = point.y();
             frameWidth = context.sourceWidth;
             frameHeight = context.sourceHeight;
             inside = true;

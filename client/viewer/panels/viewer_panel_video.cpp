@@ -988,24 +988,32 @@ void TfoViewerPanelVideo::mousePressEvent(QMouseEvent* event)
     });
 }
 
+QPoint TfoViewerPanelVideo::sourcePointAt(const engine::TDisplayContextItem& context, int x, int y, int videoWidth,
+                                          int videoHeight)
+{
+    float s = 0;
+    if (context.pictureLeft != 0) {
+        s = videoHeight > 0 ? static_cast<float>(context.sourceHeight) / static_cast<float>(context.zoom) /
+                                  static_cast<float>(videoHeight)
+                            : 0.0F;
+    } else {
+        s = videoWidth > 0 ? static_cast<float>(context.sourceWidth) / static_cast<float>(context.zoom) /
+                                 static_cast<float>(videoWidth)
+                           : 0.0F;
+    }
+    return {static_cast<int>(static_cast<float>(x - context.pictureLeft) * s + context.panX),
+            static_cast<int>(static_cast<float>(y - context.pictureTop) * s + context.panY)};
+}
+
 void TfoViewerPanelVideo::panDigital(int x, int y)
 {
     const int videoWidth = videoUi->paVideo->width();
     const int videoHeight = videoUi->paVideo->height();
     bool moved = false;
     withDisplayContext([&](engine::TDisplayContextItem& context) {
-        float s = 0;
-        if (context.pictureLeft != 0) {
-            s = videoHeight > 0 ? static_cast<float>(context.sourceHeight) / static_cast<float>(context.zoom) /
-                                      static_cast<float>(videoHeight)
-                                : 0.0F;
-        } else {
-            s = videoWidth > 0 ? static_cast<float>(context.sourceWidth) / static_cast<float>(context.zoom) /
-                                     static_cast<float>(videoWidth)
-                               : 0.0F;
-        }
-        context.hoverX = static_cast<int32_t>(static_cast<float>(x - context.pictureLeft) * s + context.panX);
-        context.hoverY = static_cast<int32_t>(static_cast<float>(y - context.pictureTop) * s + context.panY);
+        const QPoint hover = sourcePointAt(context, x, y, videoWidth, videoHeight);
+        context.hoverX = hover.x();
+        context.hoverY = hover.y();
         if (mouseEnabled && digitalPanActive && context.outputScale > 0) {
             context.panX = pressPan[0] - (x - pressPoint.x()) / context.outputScale;
             context.panY = pressPan[1] - (y - pressPoint.y()) / context.outputScale;

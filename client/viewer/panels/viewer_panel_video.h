@@ -260,6 +260,10 @@ public:
 protected:
     // Runs f on the display context of paVideo under both locks; false without a viewer or a context.
     bool withDisplayContext(const std::function<void(vms_common::kova_core_client::TDisplayContextItem&)>& f);
+    // The source-picture point under widget point (x, y) of a video area videoWidth x videoHeight, through the
+    // context's zoom and pan; the picture fills the area's height when it is letterboxed left and right.
+    static QPoint sourcePointAt(const vms_common::kova_core_client::TDisplayContextItem& context, int x, int y,
+                                int videoWidth, int videoHeight);
     // Whether the viewer's camera is a dome, has dewarping on, and its "CameraType" text.
     bool cameraIsDome() const;
     bool cameraDewarps() const;
