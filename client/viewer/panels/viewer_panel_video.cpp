@@ -451,7 +451,7 @@ void TfoViewerPanelVideo::setDevice(const DeviceViewerPtr& viewer)
     const QSignalBlocker messageBlock(videoUi->laMessage);
     const QSignalBlocker videoBlock(videoUi->paVideo);
     // Taken before anything can drop the caller's reference (a hook may clear the panel's own).
-    const DeviceViewerPtr incoming = viewer;
+    const DeviceViewerPtr incoming = viewer;  // NOLINT(performance-unnecessary-copy-initialization)
     if (!incoming && onDeviceCleared) {
         onDeviceCleared();
     }
@@ -1034,8 +1034,11 @@ void TfoViewerPanelVideo::panDigital(int x, int y)
 void TfoViewerPanelVideo::panDewarp(int x, int y)
 {
     const bool moved = withDisplayContext([&](engine::TDisplayContextItem& context) {
-        panX = pressPan[0] + (x - pressPoint.x()) / 2;
-        panY = pressPan[1] + (y - pressPoint.y()) / 2;
+        // Whole pixels of drag, halved as the dewarper's worked pan steps expect.
+        const int stepX = (x - pressPoint.x()) / 2;
+        const int stepY = (y - pressPoint.y()) / 2;
+        panX = pressPan[0] + stepX;
+        panY = pressPan[1] + stepY;
         context.panX = panX;
         context.panY = panY;
     });
@@ -1239,7 +1242,8 @@ void TfoViewerPanelVideo::zoomDigital(int delta, int x, int y)
 void TfoViewerPanelVideo::zoomDewarp(int delta)
 {
     withDisplayContext([&](engine::TDisplayContextItem& context) {
-        context.zoom = std::clamp(context.zoom + delta / 10, 0.0, 100.0);
+        const int step = delta / 10;  // whole zoom steps of the wheel
+        context.zoom = std::clamp(context.zoom + step, 0.0, 100.0);
         zoom = context.zoom;
     });
 }
@@ -1302,8 +1306,11 @@ void TfoViewerPanelVideo::setZoomRegion(int left, int top, int right, int bottom
         size = 1000 - y0;
     }
     zoom = size != 0 ? 1000.0 / size : 1.0;
-    panX = static_cast<double>(frameWidth * x0 / 1000);
-    panY = static_cast<double>(frameHeight * y0 / 1000);
+    // The region is in thousandths of the frame; the pan lands on a whole source pixel.
+    const int panLeft = frameWidth * x0 / 1000;
+    const int panTop = frameHeight * y0 / 1000;
+    panX = panLeft;
+    panY = panTop;
     storePanelState();
     applyZoom();
     if (zoom > fill) {
@@ -1317,9 +1324,9 @@ void TfoViewerPanelVideo::setZoomRegion(int left, int top, int right, int bottom
     refreshViewer();
 }
 
+// The drag handlers emit the base's signals themselves, after the panel has decided on the event.
 void TfoViewerPanelVideo::dragEnterEvent(QDragEnterEvent* event)
 {
-    QWidget::dragEnterEvent(event);
     const PanelDropText text(event->mimeData() != nullptr ? event->mimeData()->text() : QString());
     if (text.acceptsEnter()) {
         event->acceptProposedAction();
@@ -1331,19 +1338,16 @@ void TfoViewerPanelVideo::dragEnterEvent(QDragEnterEvent* event)
 
 void TfoViewerPanelVideo::dragMoveEvent(QDragMoveEvent* event)
 {
-    QWidget::dragMoveEvent(event);
     emit dragMove(event);
 }
 
 void TfoViewerPanelVideo::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    QWidget::dragLeaveEvent(event);
     emit dragLeave(event);
 }
 
 void TfoViewerPanelVideo::dropEvent(QDropEvent* event)
 {
-    QWidget::dropEvent(event);
     emit drop(event);
     videoPanelGuarded("TfoViewerPanelVideo::dropEvent", [&] {
         const PanelDropText text(event->mimeData() != nullptr ? event->mimeData()->text() : QString());
