@@ -11,8 +11,6 @@
 // Each runs 1,000 frames; the median and 90th percentile of a frame's wall time are counters.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "bench/bench_offscreen_app.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/devices/keyboard/keyboard_thread.h"
 #include "common/network/auth/auth_server_authenticator.h"
@@ -94,20 +93,10 @@ private:
     bool connected_ = false;
 };
 
-// The serial port's socket notifiers want an application object, as in the client.
-void keyboardBenchApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "devices_bench";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication application(argc, argv);
-    }
-}
-
 void KeyboardFrameToStandIn(benchmark::State& state)
 {
-    keyboardBenchApplication();
+    // The serial port's socket notifiers want an application object, as in the client.
+    benchOffscreenApplication("devices_bench");
     setenv("VEXOR_DISABLE_TLS", "true", 1);
     PtyPair pty;
     if (!pty.start()) {

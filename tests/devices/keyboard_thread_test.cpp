@@ -127,8 +127,9 @@ protected:
         thread.onFocus = [this](vms_common::dome::TFocus) { seen.add("focus"); };
         thread.onIris = [this](vms_common::dome::TIris) { seen.add("iris"); };
         thread.onPanTiltZoom = [this](int32_t pan, int32_t tilt, TZoom zoom) {
-            seen.add("ptz");
+            // Seen only once the dome has sent its record: the test reads the records when it sees this.
             dome.move(pan, tilt, zoom);
+            seen.add("ptz");
         };
         dome.setAddress(1);
         dome.commandSender = [this](const uint8_t* bytes, int32_t count) {
