@@ -68,10 +68,17 @@ private:
 };
 
 // Catches the posted connection messages (code 46) on the application object.
+//
+// Qt's event queue hands the event over under a lock the thread sanitizer cannot see (Qt is not built
+// with it), so the keyboard thread posts while holding handOver and the filter takes it before it reads an
+// event: the event is queued inside the poster's hold, so the filter's take comes after it.
 class ConnectionCatcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        {
+            std::lock_guard<std::mutex> seen(handOver);
+        }
         if (event->type() == static_cast<QEvent::Type>(1000 + 46)) {
             if (auto* posted = dynamic_cast<KovaEvent*>(event)) {
                 states.push_back(posted->value1() != 0);
@@ -94,6 +101,7 @@ public:
         return false;
     }
     std::vector<bool> states;
+    std::mutex handOver;
 };
 
 class KeyboardThreadPty : public ::testing::Test {
@@ -119,6 +127,7 @@ protected:
         com = std::make_unique<vexor::test::ScopedEnv>("VEXOR_COM1", pty.comPath().c_str());
         thread.onConnectionChanged = [this](bool on) {
             seen.add(on ? "connected" : "disconnected");
+            std::lock_guard<std::mutex> posting(catcher.handOver);
             postMessage(46, on ? 1 : 0, 0);
         };
         thread.onKeyDone = [this] { seen.add("keyDone"); };
