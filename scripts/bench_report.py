@@ -88,7 +88,7 @@ PROGRAMS = [
     Program("playback_position_bench", repetitions=3),
     Program("timeline_event_panels_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
-    Program("timeline_preprocessed_bench", repetitions=3),
+    Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -299,6 +299,11 @@ GOALS = [
             note="the search on a small tree, for scale"),
     Pair("tree_model_walk_bench", "BM_TreeModelLoad/50", "BM_StandardItemModelLoad/50", 2.5),
     Pair("timeline_preprocessed_bench", "BM_PreprocessedCacheOnePaint", "BM_PlainPrefixArraysOnePaint", 4.0),
+    # devices
+    Pair("keyboard_dome_bench", "KeyboardFrameToStandIn", "KeyboardFrameBarePtyReference", 3.0,
+         note="a pty frame to its record at the stand-in, against a bare reader of the pty"),
+    Counter("keyboard_dome_bench", "KeyboardFrameToStandIn", "median_us", "<=", 5000,
+            note="a frame's median wall time: load-sensitive"),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")

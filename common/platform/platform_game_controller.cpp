@@ -1,5 +1,7 @@
 #include "common/platform/platform_game_controller.h"
 
+#include "common/platform/platform_game_controller_events.h"
+
 #include <libevdev/libevdev.h>
 
 #include <algorithm>
@@ -91,12 +93,7 @@ public:
             fd_ = fd;
             device_ = device;
             path_ = path;
-            buttons_.clear();
-            for (unsigned code = 0; code <= KEY_MAX && buttons_.size() < 128; ++code) {
-                if (libevdev_has_event_code(device, EV_KEY, code)) {
-                    buttons_.push_back(code);
-                }
-            }
+            seedEvents();
             return gameControllerOk;
         }
         return denied ? gameControllerAccessDenied : gameControllerNone;
@@ -113,6 +110,7 @@ public:
             fd_ = -1;
         }
         path_.clear();
+        events_.clear();
     }
 
     bool isOpen() const override { return device_ != nullptr; }
@@ -127,11 +125,14 @@ public:
             input_event event{};
             const int rc = libevdev_next_event(device_, flags, &event);
             if (rc == LIBEVDEV_READ_STATUS_SYNC) {
-                // Events were dropped: libevdev replays the device's state before going on.
+                // Events were dropped: libevdev replays the changes of the device's state before going on
+                // (the first of them is the SYN_DROPPED itself, which the state step ignores).
+                events_.apply(event);
                 flags = LIBEVDEV_READ_FLAG_SYNC;
                 continue;
             }
             if (rc == LIBEVDEV_READ_STATUS_SUCCESS) {
+                events_.apply(event);
                 continue;
             }
             if (rc == -EAGAIN) {
@@ -149,13 +150,7 @@ public:
             }
             return gameControllerLost;
         }
-        state.x = axis(ABS_X);
-        state.y = axis(ABS_Y);
-        state.z = axis(ABS_Z);
-        state.buttons.fill(0);
-        for (size_t i = 0; i < buttons_.size(); ++i) {
-            state.buttons[i] = libevdev_get_event_value(device_, EV_KEY, buttons_[i]) != 0 ? 0x80 : 0;
-        }
+        state = events_.state();
         return gameControllerOk;
     }
 
@@ -167,20 +162,34 @@ public:
     std::string path() const override { return path_; }
 
 private:
-    int32_t axis(unsigned code) const
+    // The state step starts from what libevdev read from the device when it opened it; from then on it
+    // follows the events libevdev hands out.
+    void seedEvents()
     {
-        const input_absinfo* info = libevdev_get_abs_info(device_, code);
-        if (info == nullptr) {
-            return 0;
+        std::vector<unsigned> keys;
+        for (unsigned code = 0; code <= KEY_MAX && keys.size() < GameControllerEvents::kButtons; ++code) {
+            if (libevdev_has_event_code(device_, EV_KEY, code)) {
+                keys.push_back(code);
+            }
         }
-        return scaleGameControllerAxis(info->value, info->minimum, info->maximum);
+        events_.clear();
+        events_.setKeys(keys);
+        for (unsigned code : keys) {
+            events_.setKey(code, libevdev_get_event_value(device_, EV_KEY, code) != 0);
+        }
+        static constexpr unsigned kAxes[] = {ABS_X, ABS_Y, ABS_Z};
+        for (const unsigned code : kAxes) {
+            if (const input_absinfo* info = libevdev_get_abs_info(device_, code)) {
+                events_.setAxis(code, {info->value, info->minimum, info->maximum});
+            }
+        }
     }
 
     std::string folder_;
     std::string path_;
     int fd_ = -1;
     libevdev* device_ = nullptr;
-    std::vector<unsigned> buttons_;
+    GameControllerEvents events_;
 };
 
 }  // namespace

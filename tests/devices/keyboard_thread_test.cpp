@@ -68,10 +68,17 @@ private:
 };
 
 // Catches the posted connection messages (code 46) on the application object.
+//
+// Qt's event queue hands the event over under a lock the thread sanitizer cannot see (Qt is not built
+// with it), so the keyboard thread posts while holding handOver and the filter takes it before it reads an
+// event: the event is queued inside the poster's hold, so the filter's take comes after it.
 class ConnectionCatcher : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        {
+            std::lock_guard<std::mutex> seen(handOver);
+        }
         if (event->type() == static_cast<QEvent::Type>(1000 + 46)) {
             if (auto* posted = dynamic_cast<KovaEvent*>(event)) {
                 states.push_back(posted->value1() != 0);
@@ -94,6 +101,7 @@ public:
         return false;
     }
     std::vector<bool> states;
+    std::mutex handOver;
 };
 
 class KeyboardThreadPty : public ::testing::Test {
@@ -119,6 +127,7 @@ protected:
         com = std::make_unique<vexor::test::ScopedEnv>("VEXOR_COM1", pty.comPath().c_str());
         thread.onConnectionChanged = [this](bool on) {
             seen.add(on ? "connected" : "disconnected");
+            std::lock_guard<std::mutex> posting(catcher.handOver);
             postMessage(46, on ? 1 : 0, 0);
         };
         thread.onKeyDone = [this] { seen.add("keyDone"); };
@@ -127,8 +136,9 @@ protected:
         thread.onFocus = [this](vms_common::dome::TFocus) { seen.add("focus"); };
         thread.onIris = [this](vms_common::dome::TIris) { seen.add("iris"); };
         thread.onPanTiltZoom = [this](int32_t pan, int32_t tilt, TZoom zoom) {
-            seen.add("ptz");
+            // Seen only once the dome has sent its record: the test reads the records when it sees this.
             dome.move(pan, tilt, zoom);
+            seen.add("ptz");
         };
         dome.setAddress(1);
         dome.commandSender = [this](const uint8_t* bytes, int32_t count) {

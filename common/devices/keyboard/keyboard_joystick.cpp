@@ -14,6 +14,11 @@ TKeyboardStandardJoyStick::TKeyboardStandardJoyStick(std::string inputFolder)
 {
 }
 
+TKeyboardStandardJoyStick::TKeyboardStandardJoyStick(std::unique_ptr<vexor::platform::IGameController> controller)
+    : controller_(std::move(controller)), state_(std::make_unique<GameControllerState>())
+{
+}
+
 TKeyboardStandardJoyStick::~TKeyboardStandardJoyStick()
 {
     if (controller_) {

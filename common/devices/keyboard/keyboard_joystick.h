@@ -32,6 +32,9 @@ public:
     static constexpr int kRetryPauseMs = 1000;
 
     explicit TKeyboardStandardJoyStick(std::string inputFolder = kDefaultInputFolder);
+    // Reads the given controller instead of the first of an input folder (a device of another kind, or
+    // recorded events).
+    explicit TKeyboardStandardJoyStick(std::unique_ptr<vexor::platform::IGameController> controller);
     ~TKeyboardStandardJoyStick() override;
 
     // Always 0: a lost device shows through isActive.
