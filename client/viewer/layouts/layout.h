@@ -61,14 +61,6 @@ namespace layout_details {
 class BackgroundEvents;
 }
 
-// The four edges a dragged panel snaps to (0: that edge does not snap).
-struct LayoutSnapTargets {
-    int top = 0;
-    int bottom = 0;
-    int left = 0;
-    int right = 0;
-};
-
 class TLayout {
 public:
     using Tag = std::array<uint8_t, 16>;
@@ -168,7 +160,7 @@ public:
     void scrollToSelectedPanel();
     void showGuideLines(int panelNumber);
     void hideGuideLines();
-    LayoutSnapTargets snapTargets(const QRect& proposed) const;
+    SnapEdges snapTargets(const QRect& proposed) const;
     // Where a new panel goes: 10 pixels right and down of the selected (or first) panel, or 0, 0 to
     // 240, 180 on an empty layout.
     QRect newPanelRect() const;
