@@ -3,6 +3,7 @@
 // scaling, guide lines and snap edges, target actions, and a look at a layout in the editor.
 #include "client/viewer/layouts/layout.h"
 
+#include "client/viewer/controls/live_controls_form.h"
 #include "client/viewer/layouts/layout_grid.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
@@ -24,6 +25,8 @@
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +301,49 @@ TEST_F(LayoutTest, DeleteKeyAsksTheOwnerOnlyWithASelectedPanel)
     EXPECT_EQ(requests, 1);
 }
 
+TEST_F(LayoutTest, DeselectingAllReportsNoSelectionOnlyWhenSomethingWasMarked)
+{
+    TfoViewerPanel* panel = add(kct::Live);
+    int nulls = 0;
+    layout.onPanelSelected = [&](TfoViewerPanel* p) { nulls += p == nullptr ? 1 : 0; };
+    layout.deselectAll();
+    EXPECT_EQ(nulls, 0);
+    panel->setSelected(true);
+    layout.selectedPanel = panel;
+    layout.deselectAll();
+    EXPECT_EQ(nulls, 1);
+    EXPECT_FALSE(panel->selected);
+    EXPECT_EQ(layout.selectedPanel, nullptr);
+}
+
+// A container that hears the presses the layout relays.
+class PressContainer : public QWidget {
+    Q_OBJECT
+
+signals:
+    void mouseDown(Qt::MouseButton button, int x, int y);
+};
+
+TEST_F(LayoutTest, PressesOnPanelsAndTheBackgroundReachOnlyTheCurrentContainer)
+{
+    PressContainer first;
+    PressContainer second;
+    std::vector<std::string> heard;
+    QObject::connect(&first, &PressContainer::mouseDown,
+                     [&](Qt::MouseButton, int x, int) { heard.push_back("first " + std::to_string(x)); });
+    QObject::connect(&second, &PressContainer::mouseDown,
+                     [&](Qt::MouseButton, int x, int) { heard.push_back("second " + std::to_string(x)); });
+    layout.setContainer(&first);
+    TfoViewerPanel* panel = add(kct::Clock);
+    emit layout.background->mouseDown(Qt::LeftButton, 1, 0);
+    emit panel->mouseDown(Qt::LeftButton, 2, 0);
+    layout.setContainer(&second);
+    emit panel->mouseDown(Qt::LeftButton, 3, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first 1", "first 2", "second 3"}));
+    layout.setContainer(nullptr);
+    layout.background->setParent(nullptr);
+}
+
 // ---- Showing, hiding, unloading
 
 TEST_F(LayoutTest, HidingUnloadsOnlyOutsideEditMode)
@@ -357,6 +403,45 @@ TEST_F(LayoutTest, ShowingCreatesThePanelsFromTheIniAndLaterReReadsTheirKeys)
     ini->writeInteger("L1", "Panel.2.Left", 600);
     layout.showPanels();
     EXPECT_EQ(kept->x(), 500) << "in edit mode panels keep what the editor did";
+}
+
+TEST_F(LayoutTest, PanelNamesAndLivePanelsLoadThePanelsFirst)
+{
+    auto ini = plainIni();
+    ini->setText("[L1]\nPanelCount=2\nPanel.1.Type=19\nPanel.1.Name=Clock\nPanel.1.Width=100\nPanel.1.Height=100\n"
+                 "Panel.2.Type=13\nPanel.2.Width=100\nPanel.2.Height=100\n");
+    layout.loadFromIni(ini);
+    EXPECT_EQ(layout.getPanelNames().lines, (std::vector<std::string>{"Clock", "Panel2"}));
+    EXPECT_TRUE(layout.panelsLoaded);
+    TLayout clocks;
+    clocks.sectionName = "L1";
+    ini->writeInteger("L1", "PanelCount", 1);
+    clocks.loadFromIni(ini);
+    EXPECT_FALSE(clocks.hasLivePanel());
+    EXPECT_EQ(clocks.panels.Count(), 1);
+    EXPECT_TRUE(layout.hasLivePanel()) << "code 13 makes a live panel";
+}
+
+TEST_F(LayoutTest, OperationsOnOneKindReachOnlyThatKind)
+{
+    auto* a = qobject_cast<TfoViewerPanelVideo*>(add(kct::Live));
+    auto* b = qobject_cast<TfoViewerPanelVideo*>(add(kct::Playback));
+    auto* button = qobject_cast<TfoViewerPanelButton*>(add(kct::Button));
+    a->serverId = 1;
+    b->serverId = 2;
+    a->setDeviceCaption("front");
+    b->setDeviceCaption("back");
+    layout.clearServerCaptions(1);
+    EXPECT_EQ(a->deviceCaption(), "");
+    EXPECT_EQ(b->deviceCaption(), "back");
+
+    std::vector<QString> texts;
+    layout.sendButtonText(button);
+    layout.onButtonText = [&](const QString& text) { texts.push_back(text); };
+    button->setCaption("Open gate");
+    layout.sendButtonText(a);
+    layout.sendButtonText(button);
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Open gate")});
 }
 
 // ---- Click regions
@@ -448,12 +533,22 @@ TEST_F(LayoutTest, OwnerCallbacksAreCopiedWhenThePanelIsBound)
     video->onDeviceDropped("L1", 1, 5, 6);
     EXPECT_EQ(drops, std::vector<std::string>{"first"});
 
+    layout.serverIdByAddressQuery = [](unsigned int address, uint64_t& serverId) {
+        serverId = address == 0x0A000001U ? 77 : 0;
+    };
+    layout.onPanelTextAction = [&](const std::string& name, int number, const QString& text) {
+        drops.push_back(name + " " + std::to_string(number) + " " + text.toStdString());
+    };
     layout.deviceNameQuery = [](uint64_t server, int device) {
         return "cam " + std::to_string(server) + "/" + std::to_string(device);
     };
     auto* unnamed = qobject_cast<TfoViewerPanelVideo*>(add(kct::Playback));
     EXPECT_EQ(unnamed->captionForDevice(2, 3), "cam 2/3");
     EXPECT_EQ(video->captionForDevice(2, 3), "") << "bound before the query was set";
+    EXPECT_EQ(unnamed->serverIdFromLegacy(0x0A000001), 77U);
+    EXPECT_EQ(video->serverIdFromLegacy(0x0A000001), 0U);
+    unnamed->onDeviceGroupDropped("L1", 2, QStringLiteral("Doors"));
+    EXPECT_EQ(drops.back(), "L1 2 Doors");
 }
 
 TEST_F(LayoutTest, AdaptersReachTheLayoutWhenTheyRun)
@@ -690,6 +785,121 @@ TEST_F(LayoutTest, SnapTargetsTakeTheNearEdgesOfOtherPanels)
     EXPECT_EQ(edges.right, 400);
 }
 
+TEST(LayoutListTest, BulkOperationsReachEveryLayout)
+{
+    WithApp app;
+    auto ini = plainIni();
+    ini->setText("[A]\nPanelCount=1\nPanel.1.Type=1\nPanel.1.Width=100\nPanel.1.Height=100\n"
+                 "[B]\nPanelCount=1\nPanel.1.Type=19\nPanel.1.Width=100\nPanel.1.Height=100\n");
+    LayoutList layouts(true);
+    for (const char* name : {"A", "B"}) {
+        auto* layout = new TLayout;
+        layout->sectionName = name;
+        layout->loadFromIni(ini);
+        layouts.Add(layout);
+    }
+    layouts.at(1)->loadPanelsFromIni(false);
+    TfoViewerPanel* kept = layouts.at(1)->getPanel(0);
+    layouts.loadMissingPanels();
+    EXPECT_EQ(layouts.at(0)->panels.Count(), 1);
+    EXPECT_EQ(layouts.at(1)->getPanel(0), kept) << "loaded layouts are left alone";
+
+    auto* live = qobject_cast<TfoViewerPanelVideo*>(layouts.at(0)->getPanel(0));
+    live->serverId = 5;
+    live->setDeviceCaption("cam");
+    layouts.clearCaptionsOfServer(5);
+    EXPECT_EQ(live->deviceCaption(), "");
+
+    layouts.setEditMode(true);
+    EXPECT_TRUE(layouts.at(0)->editMode && layouts.at(1)->editMode && kept->editMode);
+
+    auto saved = plainIni();
+    layouts.saveAllToIni(saved);
+    EXPECT_TRUE(saved->sectionExists("A") && saved->sectionExists("B"));
+    EXPECT_EQ(layouts.at(1)->iniFile, saved);
+
+    int detached = 0;
+    layouts.at(0)->onLiveControlsDetach = [&](TfoLiveControls*) { ++detached; };
+    layouts.resetAll();
+    EXPECT_EQ(layouts.at(0)->panels.Count(), 0);
+    EXPECT_EQ(layouts.at(1)->panels.Count(), 0);
+    EXPECT_FALSE(layouts.at(0)->onLiveControlsDetach) << "the controls callbacks are dropped";
+}
+
+// ---- The editor's scroll area
+
+TEST_F(LayoutTest, TheDesignViewScrollsALayoutLargerThanTheViewport)
+{
+    QScrollArea area;
+    area.resize(600, 400);
+    auto* host = new QWidget;
+    host->setLayout(new QGridLayout);
+    area.setWidget(host);
+    layout.setContainer(host);
+    layout.scrollArea = &area;
+    layout.designViewQuery = [] { return true; };
+    area.show();
+    QApplication::processEvents();
+    layout.fitScrollArea(true);
+    EXPECT_FALSE(area.widgetResizable());
+    EXPECT_EQ(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(host->size(), QSize(1920, 1080));
+
+    layout.setResolution(QSize(200, 100));
+    EXPECT_TRUE(area.widgetResizable()) << "a layout smaller than the viewport fills it";
+    EXPECT_EQ(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    layout.designViewQuery = nullptr;
+    area.setWidgetResizable(false);
+    layout.fitScrollArea(true);
+    EXPECT_TRUE(area.widgetResizable()) << "outside the design view the area sizes its widget";
+    layout.setContainer(nullptr);
+    layout.background->setParent(nullptr);
+}
+
+struct ScrollCase {
+    int panelY;
+    int startValue;
+    bool movedUp;
+    bool movedDown;
+    int expectedValue;
+};
+
+class LayoutScrollTest : public LayoutTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(LayoutScrollTest, FollowsTheDraggedPanel)
+{
+    const ScrollCase& c = GetParam();
+    QScrollArea area;
+    area.resize(600, 400);
+    auto* host = new QWidget;
+    host->resize(1920, 1080);
+    area.setWidget(host);
+    layout.background->setParent(host);
+    layout.scrollArea = &area;
+    area.show();
+    QApplication::processEvents();
+    TfoViewerPanel* panel = add(kct::Live, QRect(100, c.panelY, 200, 150));
+    layout.setSelectedPanel(panel);
+    area.verticalScrollBar()->setValue(c.startValue);
+    PositioningHandler& h = panel->positioning;
+    h.movedLeft = h.movedRight = h.grewWider = h.grewNarrower = h.grewTaller = h.grewShorter = false;
+    panel->positioning.movedUp = c.movedUp;
+    panel->positioning.movedDown = c.movedDown;
+    panel->onGeometryChanged();
+    EXPECT_EQ(area.verticalScrollBar()->value(), c.expectedValue);
+    EXPECT_FALSE(panel->positioning.movedUp || panel->positioning.movedDown) << "the flags are spent";
+    EXPECT_EQ(area.horizontalScrollBar()->value(), 0);
+    layout.background->setParent(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, LayoutScrollTest,
+                         ::testing::Values(ScrollCase{400, 100, false, true, 120},  // down by a step
+                                           ScrollCase{400, 360, true, false, 340},  // up by a step
+                                           ScrollCase{10, 40, true, false, 0},  // near the top: to the start
+                                           ScrollCase{400, 100, true, false, 100},  // far below the view
+                                           ScrollCase{100, 600, false, true, 600}));  // far above the view
+
 // ---- Edit mode releases video
 
 TEST_F(LayoutTest, EditModeDetachesVideoAndEventPanelsForgetTheirDevice)
@@ -763,3 +973,5 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
 }
 
 }  // namespace
+
+#include "layout_test.moc"

@@ -250,9 +250,10 @@ kova::StringList& TLayout::getPanelNames()
         loadPanelsFromIni(true);
     }
     panelNames->lines.clear();
+    // A panel's name is its own member; its Qt object name is the form's.
     for (TfoViewerPanel* panel : panels) {
-        if (!panel->objectName().isEmpty()) {
-            panelNames->add(panel->objectName().toStdString());
+        if (!panel->name.empty()) {
+            panelNames->add(panel->name);
         }
     }
     return *panelNames;

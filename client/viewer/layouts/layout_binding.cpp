@@ -142,6 +142,17 @@ void TLayout::setVideoPanelProperties(TfoViewerPanel* panel)
         return;
     }
     video->onDeviceDropped = onDeviceDropped;
+    // A dropped device group comes as its text.
+    video->onDeviceGroupDropped = onPanelTextAction;
+    // Layouts from before server ids store a server by its IPv4 address.
+    video->serverIdFromLegacy = [query = serverIdByAddressQuery](int address) {
+        uint64_t serverId = 0;
+        if (query) {
+            query(static_cast<unsigned int>(address), serverId);
+        }
+        return serverId;
+    };
+    video->onZoomChanged = onVideoPanelChanged;
     video->captionForDevice = [query = deviceNameQuery](uint64_t serverId, int deviceId) {
         return query ? query(serverId, deviceId) : std::string();
     };
