@@ -16,6 +16,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
+#include "common/media_service/media_service.h"
 #include "tests/common/post_recorder.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
@@ -103,6 +104,25 @@ protected:
     std::vector<std::string> events;
 };
 
+// A media service that makes no viewer and counts the stream request passes.
+class PassCountingService : public vms_common::kova_core_client::IMediaService {
+public:
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> start(vms_common::kova_core::StreamRequest&) override
+    {
+        return {};
+    }
+    void releaseDevice(uint64_t, int32_t, int32_t) override {}
+    void enableAudio(uint64_t, int32_t, int32_t, bool) override {}
+    void selectAudioViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&) override {}
+    void setPlaybackAudio(bool) override {}
+    vms_common::kova_core_client::DateTimeRange getDateTimeRange() override { return {}; }
+    void beginUpdate() override { ++begun; }
+    void endUpdate(vms_common::kova_core_client::StreamRequestServerMap&) override { ++ended; }
+
+    int begun = 0;
+    int ended = 0;
+};
+
 // ---- The panel factory
 
 struct FactoryCase {
@@ -122,6 +142,8 @@ class LayoutFactoryTest : public LayoutTest, public ::testing::WithParamInterfac
 TEST_P(LayoutFactoryTest, MakesTheKindOfTheCodeAndBindsLivePanelsOnlyForCodeOne)
 {
     const FactoryCase& c = GetParam();
+    auto service = std::make_shared<PassCountingService>();
+    layout.mediaService = service;
     std::vector<TfoViewerPanelVideo*> added;
     layout.onLivePanelAdded = [&](TfoViewerPanelVideo* panel) { added.push_back(panel); };
     std::unique_ptr<TfoViewerPanel> panel(layout.createPanel(static_cast<Code>(c.code)));
@@ -133,6 +155,9 @@ TEST_P(LayoutFactoryTest, MakesTheKindOfTheCodeAndBindsLivePanelsOnlyForCodeOne)
     EXPECT_EQ(added.size(), c.liveBinding ? 1U : 0U);
     if (auto* live = qobject_cast<TfoViewerPanelLive*>(panel.get())) {
         EXPECT_EQ(static_cast<bool>(live->regionClickHandler), c.liveBinding);
+    }
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel.get())) {
+        EXPECT_EQ(video->mediaService.lock(), service) << "video kinds get the layout's media service";
     }
 }
 
@@ -707,6 +732,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LayoutScaleTest,
                                            ScaleCase{{1000, 500}, {1000, 300}, true, {200, 0, 600, 300}},
                                            ScaleCase{{1000, 500}, {2000, 1000}, false, {0, 0, 2000, 1000}},
                                            ScaleCase{{1000, 500}, {0, 0}, true, {0, 0, 0, 0}}));
+
+TEST_F(LayoutTest, ScalingAskForStreamsInOnePass)
+{
+    auto service = std::make_shared<PassCountingService>();
+    layout.mediaService = service;
+    Host host(layout, false);
+    host.resize(960, 540);
+    for (int i = 0; i < 4; ++i) {
+        add(kct::Clock, QRect(i * 300, 0, 200, 150));
+    }
+    layout.scaleToContainer(true);
+    EXPECT_EQ(service->begun, 1);
+    EXPECT_EQ(service->ended, 1) << "the pass ends with the scaling";
+    EXPECT_EQ(layout.getPanel(3)->geometry(), QRect(450, 0, 100, 75));
+}
 
 TEST_F(LayoutTest, ScalingAWidthOfZeroChangesNothing)
 {
