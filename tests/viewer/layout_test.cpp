@@ -17,9 +17,11 @@
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
 #include "common/media_service/media_service.h"
+#include "common/system/datetime/date_time.h"
 #include "tests/common/post_recorder.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
+#include "ui_viewer_panel_clock.h"
 
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -467,6 +469,25 @@ TEST_F(LayoutTest, OperationsOnOneKindReachOnlyThatKind)
     layout.sendButtonText(a);
     layout.sendButtonText(button);
     EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("Open gate")});
+}
+
+TEST_F(LayoutTest, OnlyClocksOnScreenShowTheTime)
+{
+    Host host(layout);
+    host.show();
+    layout.setLayoutVisible(true);
+    auto* shown = qobject_cast<TfoViewerPanelClock*>(add(kct::Clock));
+    QWidget hiddenParent;
+    auto* hidden = qobject_cast<TfoViewerPanelClock*>(add(kct::Clock, QRect(300, 0, 200, 150)));
+    hidden->setParent(&hiddenParent);
+    const QString before = hidden->form()->clock->text();
+    kova::TDateTime time;
+    time.encodeDateTime(2026, 3, 14, 13, 5, 9, 250);
+    layout.updateClocks(time);
+    EXPECT_TRUE(shown->form()->clock->text().contains(QStringLiteral("05:09")))
+        << shown->form()->clock->text().toStdString();
+    EXPECT_EQ(hidden->form()->clock->text(), before);
+    hidden->setParent(layout.background);
 }
 
 // ---- Click regions
