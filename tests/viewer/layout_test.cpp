@@ -343,22 +343,15 @@ TEST_F(LayoutTest, DeselectingAllReportsNoSelectionOnlyWhenSomethingWasMarked)
     EXPECT_EQ(layout.selectedPanel, nullptr);
 }
 
-// A container that hears the presses the layout relays.
-class PressContainer : public QWidget {
-    Q_OBJECT
-
-signals:
-    void mouseDown(Qt::MouseButton button, int x, int y);
-};
-
 TEST_F(LayoutTest, PressesOnPanelsAndTheBackgroundReachOnlyTheCurrentContainer)
 {
-    PressContainer first;
-    PressContainer second;
+    // Containers that declare the relayed signal (any widget class with it serves).
+    QCustomLabel first;
+    QCustomLabel second;
     std::vector<std::string> heard;
-    QObject::connect(&first, &PressContainer::mouseDown,
+    QObject::connect(&first, &QCustomLabel::mouseDown,
                      [&](Qt::MouseButton, int x, int) { heard.push_back("first " + std::to_string(x)); });
-    QObject::connect(&second, &PressContainer::mouseDown,
+    QObject::connect(&second, &QCustomLabel::mouseDown,
                      [&](Qt::MouseButton, int x, int) { heard.push_back("second " + std::to_string(x)); });
     layout.setContainer(&first);
     TfoViewerPanel* panel = add(kct::Clock);
@@ -1034,5 +1027,3 @@ TEST_F(LayoutTest, EditModeScreenshotShowsGridGuideLinesAndPanels)
 }
 
 }  // namespace
-
-#include "layout_test.moc"

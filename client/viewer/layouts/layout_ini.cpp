@@ -3,8 +3,11 @@
 
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/widgets/controls/custom_label.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/ini/ini_file.h"
+
+#include <algorithm>
 
 namespace {
 
