@@ -4,7 +4,7 @@
 //
 // Candidate and reference run interleaved in rounds of 100,000 moves, timed in thread CPU time (the machine
 // is shared); the counter "cpu_ratio" is candidate / reference.
-#include "client/viewer/layouts/positioning_handler.h"
+#include "client/viewer/panels/positioning_handler.h"
 
 #include <QApplication>
 #include <QWidget>

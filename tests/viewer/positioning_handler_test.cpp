@@ -1,6 +1,6 @@
 // How panels move and resize inside their layout: clamping, the minimum size, grid and neighbour
 // snapping, keyboard nudges and the direction flags.
-#include "client/viewer/layouts/positioning_handler.h"
+#include "client/viewer/panels/positioning_handler.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include <QKeyEvent>

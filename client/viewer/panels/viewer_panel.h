@@ -17,7 +17,7 @@
 // UI thread only.
 #pragma once
 
-#include "client/viewer/layouts/positioning_handler.h"
+#include "client/viewer/panels/positioning_handler.h"
 #include "client/widgets/base/custom_widget.h"
 
 #include <QRect>

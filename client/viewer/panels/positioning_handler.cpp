@@ -1,4 +1,4 @@
-#include "client/viewer/layouts/positioning_handler.h"
+#include "client/viewer/panels/positioning_handler.h"
 
 #include "common/system/logger/logger_check.h"
 

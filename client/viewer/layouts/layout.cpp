@@ -1,0 +1,664 @@
+#include "client/viewer/layouts/layout.h"
+
+#include "client/viewer/controls/live_controls_form.h"
+#include "client/viewer/controls/playback_form.h"
+#include "client/viewer/layouts/details/layout_background_events.h"
+#include "client/viewer/layouts/layout_grid.h"
+#include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_clock.h"
+#include "client/viewer/panels/viewer_panel_counter.h"
+#include "client/viewer/panels/viewer_panel_dewarping.h"
+#include "client/viewer/panels/viewer_panel_event_history.h"
+#include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/viewer/panels/viewer_panel_html.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_map.h"
+#include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/widgets/controls/custom_label.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/scaling/layout_scaler.h"
+#include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
+#include "common/media_service/media_service.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/userserver/counter_status.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
+#include "common/system/messages/message_poster.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace kct = vms_common::kova_core_types;
+using vms_common::kova_core_client::IMediaService;
+
+namespace {
+
+using MediaPtr = std::weak_ptr<IMediaService>;
+using PanelMaker = TfoViewerPanel* (*)(const MediaPtr&);
+
+template <typename Panel>
+TfoViewerPanel* makePlain(const MediaPtr&)
+{
+    return new Panel(nullptr);
+}
+
+template <typename Panel>
+TfoViewerPanel* makeWithMedia(const MediaPtr& media)
+{
+    return new Panel(nullptr, media);
+}
+
+struct PanelKindRow {
+    int code;
+    PanelMaker make;
+};
+
+// The panel kind of each display type code; a code not listed makes a live panel.
+const PanelKindRow kPanelKinds[] = {
+    {kct::NoDisplay, makePlain<TfoViewerPanel>},
+    {kct::Live, makeWithMedia<TfoViewerPanelLive>},
+    {kct::Playback, makeWithMedia<TfoViewerPanelPlayback>},
+    {kct::EventList, makePlain<TfoViewerPanelEventList>},
+    {kct::Target, makeWithMedia<TfoViewerPanelTarget>},
+    {kct::EventLive, makeWithMedia<TfoViewerPanelEventLive>},
+    {kct::EventPlayback, makeWithMedia<TfoViewerPanelEventPlayback>},
+    {kct::Html, makePlain<TfoViewerPanelHTML>},
+    {kct::Map, makePlain<TfoViewerPanelMap>},
+    {kct::EventFound, makeWithMedia<TfoViewerPanelEventFound>},
+    {kct::EventHistory, makePlain<TfoViewerPanelEventHistory>},
+    {kct::Clock, makePlain<TfoViewerPanelClock>},
+    {kct::Button, makePlain<TfoViewerPanelButton>},
+    {kct::AudioLive, makeWithMedia<TfoViewerPanelAudioLive>},
+    {kct::AudioPlayback, makeWithMedia<TfoViewerPanelAudioPlayback>},
+    {kct::Dewarping, makeWithMedia<TfoViewerPanelDewarping>},
+    {kct::Timeline, makePlain<TfoViewerPanelTimeline>},
+    {kct::Counter, makePlain<TfoViewerPanelCounter>},
+};
+
+// Whether the widget and every parent of it are visible.
+bool visibleUpToTop(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (!w->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TLayout::Tag randomTag()
+{
+    // Version 4 from the system's random source; its failure throws out of the constructor.
+    const boost::uuids::uuid uuid = boost::uuids::random_generator()();
+    TLayout::Tag tag{};
+    std::memcpy(tag.data(), uuid.data, tag.size());
+    return tag;
+}
+
+}  // namespace
+
+TfoViewerPanel* makeViewerPanel(int code, const std::weak_ptr<IMediaService>& mediaService)
+{
+    for (const PanelKindRow& row : kPanelKinds) {
+        if (row.code == code) {
+            return row.make(mediaService);
+        }
+    }
+    return new TfoViewerPanelLive(nullptr, mediaService);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Construction
+
+TLayout::TLayout()
+    : tag(randomTag()), grid(new LayoutGrid),
+      iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
+      panelNames(std::make_unique<kova::StringList>()), background(new QCustomLabel)
+{
+    background->setObjectName(QStringLiteral("backgroundLayout"));
+    background->setStyleSheet(QStringLiteral("#backgroundLayout{ border: 1px solid #272727; }"));
+    background->hide();
+    grid->setParent(background);
+    backgroundEvents = new layout_details::BackgroundEvents(background, [this] { adjustToContainer(); });
+    background->onClick = [this](QCustomLabel*) { clearSelection(); };
+    grid->mousePressCallback = [this](QMouseEvent*) { clearSelection(); };
+}
+
+TLayout::~TLayout()
+{
+    release();
+    background->setParent(nullptr);
+    delete grid;
+    grid = nullptr;
+    delete background;
+    background = nullptr;
+    backgroundEvents = nullptr;
+}
+
+void TLayout::release()
+{
+    clearPanels();
+    onPlaybackControlsAttach = nullptr;
+    onPlaybackControlsDetach = nullptr;
+    onLiveControlsAttach = nullptr;
+    onLiveControlsDetach = nullptr;
+}
+
+void TLayout::setContainer(QWidget* widget)
+{
+    if (containerRelay_) {
+        QObject::disconnect(containerRelay_);
+        containerRelay_ = {};
+    }
+    container = widget;
+    if (container == nullptr) {
+        return;
+    }
+    if (container->layout() != nullptr) {
+        container->layout()->addWidget(background);
+    } else {
+        background->setParent(container);
+    }
+    containerRelay_ = QObject::connect(background, SIGNAL(mouseDown(Qt::MouseButton, int, int)), container,
+                                       SIGNAL(mouseDown(Qt::MouseButton, int, int)));
+}
+
+void TLayout::setContentWidget(QWidget* widget)
+{
+    delete background->layout();
+    auto* layout = new QGridLayout(background);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widget);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Panels
+
+TfoViewerPanel* TLayout::createPanel(DisplayType code)
+{
+    TfoViewerPanel* panel = makeViewerPanel(code, mediaService);
+    setFormProperties(panel, code);
+    if (background->parentWidget() != nullptr) {
+        panel->setVisible(true);
+    }
+    return panel;
+}
+
+bool TLayout::addPanel(TfoViewerPanel* panel)
+{
+    if (panel == nullptr) {
+        return false;
+    }
+    const QRect r = panel->geometry();
+    if (r.right() < r.left() || r.bottom() < r.top()) {
+        return false;
+    }
+    panel->setEditMode(editMode);
+    panels.Add(panel);
+    if (panel->id == 0) {
+        panel->id = panels.nextPanelNumber();
+    }
+    if (panel->name.empty()) {
+        panel->setName("Panel" + std::to_string(panel->id));
+    }
+    return true;
+}
+
+void TLayout::clearPanels()
+{
+    selectedPanel = nullptr;
+    panels.clearCallbacks();
+    for (TfoViewerPanel* panel : panels) {
+        releasePanel(panel);
+    }
+    panels.Clear();
+    panelsLoaded = false;
+}
+
+TfoViewerPanel* TLayout::getPanel(int index) const
+{
+    if (index < 0 || index >= panels.Count()) {
+        return nullptr;
+    }
+    return panels[static_cast<size_t>(index)];
+}
+
+TfoViewerPanel* TLayout::findPanelByType(int code) const
+{
+    return panels.findByType(code);
+}
+
+kova::StringList& TLayout::getPanelNames()
+{
+    if (!panelsLoaded) {
+        loadPanelsFromIni(true);
+    }
+    panelNames->lines.clear();
+    // A panel's name is its own member; its Qt object name is the form's.
+    for (TfoViewerPanel* panel : panels) {
+        if (!panel->name.empty()) {
+            panelNames->add(panel->name);
+        }
+    }
+    return *panelNames;
+}
+
+bool TLayout::hasLivePanel()
+{
+    if (!panelsLoaded) {
+        loadPanelsFromIni(true);
+    }
+    return std::any_of(panels.begin(), panels.end(),
+                       [](TfoViewerPanel* panel) { return qobject_cast<TfoViewerPanelLive*>(panel) != nullptr; });
+}
+
+QString TLayout::getTagText() const
+{
+    return QString::fromStdString(vms_common::core::base64Encode(tag.data(), tag.size()));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selection and keys
+
+namespace {
+
+bool isSelectable(const TfoViewerPanel* panel)
+{
+    // Video panels take the selection by themselves; other kinds only in the editor's design view.
+    return panel->alwaysSelectable || qobject_cast<const TfoViewerPanelVideo*>(panel) != nullptr;
+}
+
+}  // namespace
+
+void TLayout::setSelectedPanel(TfoViewerPanel* panel)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    if (!isSelectable(panel) && !(designViewQuery && designViewQuery())) {
+        return;
+    }
+    if (panel != selectedPanel) {
+        if (selectedPanel != nullptr && onPanelDeselected) {
+            onPanelDeselected(selectedPanel);
+        }
+        selectedPanel = panel;
+    }
+    if (onPanelSelected) {
+        onPanelSelected(panel);
+    }
+}
+
+void TLayout::clearSelection()
+{
+    if (selectedPanel != nullptr && onPanelDeselected) {
+        onPanelDeselected(selectedPanel);
+    }
+    raisePanels();
+    selectedPanel = nullptr;
+    if (onPanelSelected) {
+        onPanelSelected(nullptr);
+    }
+    if (visibleUpToTop(background)) {
+        background->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TLayout::deselectAll()
+{
+    bool unmarked = false;
+    for (TfoViewerPanel* panel : panels) {
+        if (panel->selected) {
+            panel->setSelected(false);
+            unmarked = true;
+        }
+    }
+    selectedPanel = nullptr;
+    if (unmarked && onPanelSelected) {
+        onPanelSelected(nullptr);
+    }
+}
+
+TfoViewerPanel* TLayout::selectPanelByName(const std::string& name)
+{
+    TfoViewerPanel* found = nullptr;
+    for (TfoViewerPanel* panel : panels) {
+        if (kova::sameText(panel->name, name)) {
+            found = panel;
+            break;
+        }
+    }
+    deselectAll();
+    if (found == nullptr || !found->isVisible()) {
+        return nullptr;
+    }
+    found->setSelected(true);
+    return found;
+}
+
+bool TLayout::selectNextVideoPanel()
+{
+    TfoViewerPanel* current = panels.findSelectedLivePanel();
+    const int from = current != nullptr ? panels.indexOfNumber(current->id) + 1 : 0;
+    for (int i = std::max(from, 0); i < panels.Count(); ++i) {
+        TfoViewerPanel* panel = panels[static_cast<size_t>(i)];
+        if (qobject_cast<TfoViewerPanelVideo*>(panel) != nullptr) {
+            panel->setSelected(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TLayout::selectPreviousVideoPanel()
+{
+    TfoViewerPanel* current = panels.findSelectedLivePanel();
+    const int from = current != nullptr ? panels.indexOfNumber(current->id) - 1 : panels.Count() - 1;
+    for (int i = std::min(from, panels.Count() - 1); i >= 0; --i) {
+        TfoViewerPanel* panel = panels[static_cast<size_t>(i)];
+        if (qobject_cast<TfoViewerPanelVideo*>(panel) != nullptr) {
+            panel->setSelected(true);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TLayout::handleKeyPress(QKeyEvent* event)
+{
+    TfoViewerPanel* panel = panels.findSelected();
+    if (panel == nullptr || event == nullptr) {
+        return false;
+    }
+    if (event->key() == Qt::Key_Delete && onDeletePanelRequest) {
+        onDeletePanelRequest();
+        return true;
+    }
+    // QWidget's own handler ignores the key; a kind that handles keys leaves it accepted.
+    event->setAccepted(true);
+    QCoreApplication::sendEvent(panel, event);
+    return event->isAccepted();
+}
+
+void TLayout::raisePanels()
+{
+    for (TfoViewerPanel* panel : panels) {
+        if (!panel->skipRaise) {
+            panel->raise();
+            panel->activateWindow();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Edit mode, visibility and refresh
+
+void TLayout::setEditMode(bool on)
+{
+    editMode = on;
+    panels.setEditMode(on);
+    grid->setEditMode(on);
+    if (on) {
+        releaseVideoDevices(0);
+    }
+}
+
+void TLayout::releaseVideoDevices(uint64_t serverId)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video == nullptr) {
+            continue;
+        }
+        const int type = video->getPanelType();
+        if (type == kct::EventLive || type == kct::EventPlayback) {
+            if (serverId == 0) {
+                video->serverId = 0;
+                video->deviceId = 0;
+                video->clearDevice();
+            } else if (video->serverId == serverId) {
+                video->deactivate();
+            } else {
+                video->serverId = 0;
+                video->deviceId = 0;
+            }
+        } else if (serverId == 0) {
+            video->clearDevice();
+        }
+    }
+}
+
+void TLayout::setLayoutVisible(bool visible)
+{
+    if (visible) {
+        background->show();
+        if (onShown) {
+            onShown();
+        }
+        for (TfoViewerPanel* panel : panels) {
+            if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && onMapPanelShown) {
+                onMapPanelShown(panel, true);
+            }
+        }
+        if (TfoViewerPanel* list = panels.findByType(kct::EventList)) {
+            list->repaint();
+        }
+        if (auto* target = qobject_cast<TfoViewerPanelTarget*>(panels.findByType(kct::Target))) {
+            target->resetZoom();
+        }
+        panels.setVisible(true);
+        return;
+    }
+    background->hide();
+    if (onHidden) {
+        onHidden();
+    }
+    for (TfoViewerPanel* panel : panels) {
+        if (qobject_cast<TfoViewerPanelMap*>(panel) != nullptr && onMapPanelShown) {
+            onMapPanelShown(panel, false);
+        }
+    }
+    releaseVideoDevices(0);
+    if (selectedPanel != nullptr && onPanelDeselected) {
+        onPanelDeselected(selectedPanel);
+    }
+    panels.setVisible(false);
+    if (unloadWhenHidden && !editMode) {
+        if (onBeforeUnload) {
+            onBeforeUnload(this);
+        }
+        clearPanels();
+    }
+}
+
+void TLayout::showPanels()
+{
+    if (!panelsLoaded) {
+        loadPanelsFromIni(true);
+    } else if (!editMode && reloadOnShow && iniFile) {
+        for (int i = 0; i < panels.Count(); ++i) {
+            TfoViewerPanel* panel = panels[static_cast<size_t>(i)];
+            panel->loadFromIni(*iniFile, sectionName, i + 1);
+            panel->loadTag(*iniFile, sectionName, i + 1);
+        }
+    }
+    raisePanels();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Operations on panels of one kind
+
+void TLayout::updateDeviceNames(vms_common::kova_core_client::TDeviceSettingsList* devices)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video == nullptr) {
+            continue;
+        }
+        const auto* device = devices != nullptr ? devices->find(video->serverId, video->deviceId) : nullptr;
+        video->setDeviceCaption(device != nullptr ? device->getDisplayName() : std::string());
+    }
+}
+
+void TLayout::restartDevicePanels(uint64_t serverId, int deviceId)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video != nullptr && video->serverId == serverId && video->deviceId == deviceId) {
+            video->setDeviceId(serverId, deviceId);
+        }
+    }
+}
+
+void TLayout::restartDevicesOfList(vms_common::kova_core_client::TDeviceSettingsList* devices)
+{
+    if (devices == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < devices->count(); ++i) {
+        const auto* device = devices->get(i);
+        if (device != nullptr && device->id != nullptr) {
+            restartDevicePanels(device->serverId, device->id->getInteger());
+        }
+    }
+}
+
+void TLayout::clearServerCaptions(uint64_t serverId)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video != nullptr && video->serverId == serverId) {
+            video->setDeviceCaption(std::string());
+        }
+    }
+}
+
+void TLayout::refreshGeoMaps()
+{
+    // The geographic map panel kind refreshes its markers here once it exists in this client.
+}
+
+void TLayout::updateClocks(const kova::TDateTime& now)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* clock = qobject_cast<TfoViewerPanelClock*>(panel);
+        if (clock != nullptr && visibleUpToTop(clock->parentWidget())) {
+            clock->setTime(now);
+        }
+    }
+}
+
+void TLayout::resetAudioPanels()
+{
+    for (TfoViewerPanel* panel : panels) {
+        if (auto* live = qobject_cast<TfoViewerPanelAudioLive*>(panel)) {
+            live->audioOn = false;
+        } else if (auto* recorded = qobject_cast<TfoViewerPanelAudioPlayback*>(panel)) {
+            recorded->audioOn = false;
+        }
+    }
+}
+
+void TLayout::setOsdStyle(const vms_common::kova_core_client::osd::Style& style)
+{
+    setOsdStyle(style, 0);
+}
+
+void TLayout::setOsdStyle(const vms_common::kova_core_client::osd::Style& style, int panelNumber)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
+            video->setOsdStyle(style);
+        }
+    }
+}
+
+void TLayout::setOnScreenMessage(const std::optional<OSMModel>& settings)
+{
+    setOnScreenMessage(settings, 0);
+}
+
+void TLayout::setOnScreenMessage(const std::optional<OSMModel>& settings, int panelNumber)
+{
+    for (TfoViewerPanel* panel : panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
+            video->setOsmConfig(settings);
+        }
+    }
+}
+
+void TLayout::setClickRegions(const kova::StringList& values)
+{
+    for (TfoViewerPanel* panel : panels) {
+        if (panel->getPanelType() != kct::Live) {
+            continue;
+        }
+        auto* live = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (live == nullptr) {
+            continue;
+        }
+        live->regionNumbers.clear();
+        const std::string prefix = sectionName + "." + live->name;
+        for (const std::string& value : values.lines) {
+            if (value.compare(0, prefix.size(), prefix) != 0) {
+                continue;
+            }
+            // The prefix, one separator, then the region number.
+            const std::string rest = value.size() > prefix.size() ? value.substr(prefix.size() + 1) : std::string();
+            const unsigned number = kova::strToUIntDef(rest, static_cast<unsigned>(-1));
+            if (number != static_cast<unsigned>(-1)) {
+                live->regionNumbers.push_back(static_cast<int>(number));
+            }
+        }
+        live->applyRegions();
+    }
+}
+
+void TLayout::selectControlsTab(int /*typeCode*/)
+{
+    // Controls panels choose their tab here once their kind exists in this client.
+}
+
+void TLayout::sendButtonText(TfoViewerPanel* panel)
+{
+    auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+    if (button != nullptr && onButtonText) {
+        onButtonText(QString::fromStdString(button->caption));
+    }
+}
+
+bool TLayout::hasRight(const char* name) const
+{
+    if (!userSettings) {
+        return false;
+    }
+    const std::string right(name);
+    if (right == "KeepLayoutState") {
+        return userSettings->keepLayoutState;
+    }
+    if (right == "PlaybackControl") {
+        return userSettings->playbackControl;
+    }
+    if (right == "LiftPrivacyMask") {
+        return userSettings->liftPrivacyMask;
+    }
+    return false;
+}

@@ -1,0 +1,284 @@
+// One layout of the live screens: a background widget on which viewer panels sit at absolute positions. The
+// layout creates its panels by display type code, numbers, selects and raises them, switches the editor's
+// edit mode, shows and hides itself with its panels, fits itself to its container, and binds every panel to
+// its owner's callbacks. It decides nothing itself: what a selection, a drop or a button press means is the
+// owner's, through the callbacks below (each optional; an empty one is skipped, an empty query answers with
+// an empty text or false).
+//
+//   TLayout layout;
+//   layout.sectionName = "Lobby";
+//   layout.onPanelSelected = [&](TfoViewerPanel* panel) { ... };   // set before the first panel exists:
+//   layout.onLiveKey = [&](const std::string& key) { ... };         // panels copy the callbacks when bound
+//   layout.setContainer(monitorWidget);
+//   TfoViewerPanel* panel = layout.createPanel(kova_core_types::Live);
+//   if (!layout.addPanel(panel)) delete panel;                     // numbered 1, named "Panel1"
+//   layout.setLayoutVisible(true);
+//
+// The layout owns its panels, its grid and its background; it is not a QObject. UI thread only.
+#pragma once
+
+#include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/panels/panel_types.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class LayoutGrid;
+class QCustomLabel;
+class QKeyEvent;
+class QScrollArea;
+class QWidget;
+class TfoLiveControls;
+class TfoPlayback;
+class TfoViewerPanelTarget;
+class TfoViewerPanelTimeline;
+
+namespace kova {
+class StringList;
+class TDateTime;
+class TIniFile;
+}  // namespace kova
+
+namespace vms_common::kova_core_client {
+class ICounterStatus;
+class IMediaService;
+class OperatorRights;
+class TDeviceSettingsList;
+class TDeviceViewer;
+}  // namespace vms_common::kova_core_client
+
+namespace layout_details {
+class BackgroundEvents;
+}
+
+class TLayout {
+public:
+    using Tag = std::array<uint8_t, 16>;
+    using TargetActionInfo = TfoViewerPanelVideo::TargetActionInfo;
+    using DisplayType = vms_common::kova_core_types::TDisplayType;
+    using DeviceViewerPtr = std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>;
+
+    // Draws a random tag from the system's random source and builds the background (hidden) and the grid.
+    TLayout();
+    virtual ~TLayout();
+    TLayout(const TLayout&) = delete;
+    TLayout& operator=(const TLayout&) = delete;
+
+    // ---- Virtual operations
+    virtual void refresh() {}
+    // Outside edit mode fits the layout to its container; nothing in edit mode.
+    virtual void adjustToContainer();
+    virtual void setSelectedPanel(TfoViewerPanel* panel);
+    // Creates the panels from the ini when none are loaded, else (outside edit mode, with reloadOnShow)
+    // lets every panel re-read its keys; then raises them.
+    virtual void showPanels();
+    virtual void setEditMode(bool on);
+    virtual void setLayoutVisible(bool visible);
+    // Adopts the panel into the background, places it and binds it by its kind.
+    virtual void setFormProperties(TfoViewerPanel* panel, DisplayType code);
+
+    // ---- Construction and container
+    // Drops all panels and the four controls callbacks.
+    void release();
+    // Puts the background into the container's Qt layout and relays the background's mouseDown to the
+    // container's signal of the same signature (the container must declare it to receive it).
+    void setContainer(QWidget* widget);
+    // Shows one form on the background instead of panels.
+    void setContentWidget(QWidget* widget);
+
+    // ---- Panels
+    // A new, bound panel of the kind for the code (a live panel for codes without a kind); never null. Not
+    // added to the panel list.
+    TfoViewerPanel* createPanel(DisplayType code);
+    // False for a null panel or an empty rectangle (the caller deletes it); numbers and names the panel
+    // when it has neither.
+    bool addPanel(TfoViewerPanel* panel);
+    void clearPanels();
+    TfoViewerPanel* getPanel(int index) const;
+    TfoViewerPanel* findPanelByType(int code) const;
+    kova::StringList& getPanelNames();
+    bool hasLivePanel();
+    QString getTagText() const;
+
+    // ---- Persistence (keys of the layouts ini section named sectionName)
+    void saveToIni(const std::shared_ptr<kova::TIniFile>& ini);
+    // Takes the ini, drops the panels and reads the layout's keys; creates no panel.
+    void loadFromIni(const std::shared_ptr<kova::TIniFile>& ini);
+    void loadPanelsFromIni(bool restoreContent);
+
+    // ---- Selection and keys
+    void clearSelection();
+    void deselectAll();
+    TfoViewerPanel* selectPanelByName(const std::string& name);
+    bool selectNextVideoPanel();
+    bool selectPreviousVideoPanel();
+    // True when the key was handled: Delete asks the owner to delete the selected panel.
+    bool handleKeyPress(QKeyEvent* event);
+    void raisePanels();
+
+    // ---- Operations on panels of one kind
+    void releaseVideoDevices(uint64_t serverId);
+    void updateDeviceNames(vms_common::kova_core_client::TDeviceSettingsList* devices);
+    void restartDevicePanels(uint64_t serverId, int deviceId);
+    void restartDevicesOfList(vms_common::kova_core_client::TDeviceSettingsList* devices);
+    void clearServerCaptions(uint64_t serverId);
+    void refreshGeoMaps();
+    void updateClocks(const kova::TDateTime& now);
+    void resetAudioPanels();
+    void setOsdStyle(const vms_common::kova_core_client::osd::Style& style);
+    void setOsdStyle(const vms_common::kova_core_client::osd::Style& style, int panelNumber);
+    void setOnScreenMessage(const std::optional<OSMModel>& settings);
+    void setOnScreenMessage(const std::optional<OSMModel>& settings, int panelNumber);
+    // Values "<section>.<panel name>.<region number>" give the live panels their clickable regions.
+    void setClickRegions(const kova::StringList& values);
+    void selectControlsTab(int typeCode);
+    void sendButtonText(TfoViewerPanel* panel);
+
+    // ---- Sizing, scaling and scrolling
+    // width x the usable height (height - 42 unless fixedResolution).
+    QSize designSize() const;
+    void resizeContainer();
+    void setResolution(QSize size);
+    void setFixedResolution(bool on);
+    void setSnapToGrid(bool on);
+    void setGridSize(int size);
+    void fitScrollArea(bool useDesignView);
+    void scaleToContainer(bool keepAspect);
+    void restoreDesignGeometry();
+    void resetContainerSize();
+    void fitToContainer(bool keepAspect);
+    void scrollToSelectedPanel();
+    void showGuideLines(int panelNumber);
+    void hideGuideLines();
+    SnapEdges snapTargets(const QRect& proposed) const;
+    // Where a new panel goes: 10 pixels right and down of the selected (or first) panel, or 0, 0 to
+    // 240, 180 on an empty layout.
+    QRect newPanelRect() const;
+
+    // ---- Binding of panels by kind (each does nothing for another class or a null panel)
+    void setVideoPanelProperties(TfoViewerPanel* panel);
+    void setLivePanelProperties(TfoViewerPanel* panel);
+    void setDewarpingPanelProperties(TfoViewerPanel* panel);
+    void setTimelinePanelProperties(TfoViewerPanel* panel);
+    void setCounterPanelProperties(TfoViewerPanel* panel);
+    void setGeoMapPanelProperties(TfoViewerPanel* panel);
+    void setEventListPanelProperties(TfoViewerPanel* panel);
+    void setEventLivePanelProperties(TfoViewerPanel* panel);
+    void setTargetPanelProperties(TfoViewerPanel* panel);
+    void setEventHistoryPanelProperties(TfoViewerPanel* panel);
+    void setAudioPanelProperties(TfoViewerPanel* panel);
+    void setDeviceListPanelProperties(TfoViewerPanel* panel);
+    void setButtonPanelProperties(TfoViewerPanel* panel);
+    void setControlsPanelProperties(TfoViewerPanel* panel);
+    // Hands a controls panel's playback and live parts to the callbacks (attach or detach).
+    void bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
+                           const std::function<void(TfoLiveControls*)>& live);
+    // Tells the owner that a controls, live, target or timeline panel goes away.
+    void releasePanel(TfoViewerPanel* panel);
+    void handleTargetAction(TargetActionInfo& info);
+
+    // ---- Rights of the logged-in user (false without a settings record)
+    bool hasRight(const char* name) const;
+
+    // ---- Fields
+    Tag tag{};
+    std::string id;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t gridSize = 0;
+    int32_t monitorCount = 0;
+    bool snapToGrid = false;
+    bool fixedResolution = false;
+    bool actionsDisabled = false;
+    bool scaled = false;
+    LayoutGrid* grid = nullptr;  // Owned.
+    std::shared_ptr<kova::TIniFile> iniFile;
+    std::string userSchemeId;
+
+    std::function<bool()> designViewQuery;
+    std::function<void()> onDeletePanelRequest;
+    std::function<void(TargetActionInfo&)> onTargetAction;
+    std::function<void(const std::string& deviceName)> onGeoMapDeviceClicked;
+    std::function<void()> onPanelChanged;
+    std::function<void(uint64_t serverId, int deviceId)> onTimelineDeviceSelected;
+    std::function<std::string(uint64_t serverId, const std::string& context)> serverAddressQuery;
+    std::function<void()> onShown;
+    std::function<void()> onHidden;
+    std::function<void()> onPanelGeometryChanged;
+    std::function<void(vms_common::kova_core_client::TDeviceSettingsList*)> onDeviceListRequest;
+    std::function<void(const std::string& key)> onButtonPressed;
+    std::function<QString(const std::string& key)> buttonCaptionQuery;
+    std::function<QString(const std::string& key, const QString& current)> buttonTextQuery;
+    std::function<void(const QString& text)> onButtonText;
+    std::function<void(const std::string& key)> onLiveKey;
+    std::function<void(uint64_t serverId, int deviceId, DisplayType displayType, bool on)> onAudioRequest;
+    std::function<void(uint64_t serverId, int deviceId)> onDeviceListDeviceChosen;
+    std::function<void(const std::string& layoutName, int panelNumber, uint64_t serverId, int deviceId)>
+        onDeviceDropped;
+    std::function<void(const std::string& layoutName, int panelNumber, int item)> onPanelAction;
+    std::function<void(const std::string& layoutName, int panelNumber, const QString& text)> onPanelTextAction;
+    std::function<void()> onVideoPanelChanged;
+    std::function<void(TfoPlayback*)> onPlaybackControlsAttach;
+    std::function<void(TfoPlayback*)> onPlaybackControlsDetach;
+    std::function<void(TfoLiveControls*)> onLiveControlsAttach;
+    std::function<void(TfoLiveControls*)> onLiveControlsDetach;
+    std::function<void(TfoViewerPanelVideo*)> onLivePanelAdded;
+    std::function<void(TfoViewerPanelVideo*)> onLivePanelRemoved;
+    std::function<void(TfoViewerPanelTarget*)> onTargetPanelAdded;
+    std::function<void(TfoViewerPanelTarget*)> onTargetPanelRemoved;
+    std::function<void(TfoViewerPanelTimeline*)> onTimelinePanelAdded;
+    std::function<void(TfoViewerPanelTimeline*)> onTimelinePanelRemoved;
+    std::function<std::string(uint64_t serverId)> serverNameQuery;
+    std::function<std::string(uint64_t serverId, int deviceId)> deviceNameQuery;
+    std::function<void(unsigned int ipv4Address, uint64_t& serverId)> serverIdByAddressQuery;
+    std::function<void(TfoViewerPanel* mapPanel, bool shown)> onMapPanelShown;
+    std::function<void(const DeviceViewerPtr&)> onViewerStarted;
+    std::function<void(const DeviceViewerPtr&)> onViewerStopped;
+    std::function<void()> onCounterChanged;
+
+    std::weak_ptr<vms_common::kova_core_client::ICounterStatus> counterStatus;
+    std::string sectionName;
+    int32_t version = 0;
+    bool panelsLoaded = false;
+    bool hasTargetMode = true;
+    bool unloadWhenHidden = true;
+    bool editMode = false;
+    bool reloadOnShow = true;
+    bool forceContentRestore = false;
+    // The logged-in user's settings and right flags; null: no right.
+    std::shared_ptr<const vms_common::kova_core_client::OperatorRights> userSettings;
+    TViewerPanelList panels{true};
+    std::unique_ptr<kova::StringList> panelNames;
+    QWidget* container = nullptr;  // Not owned.
+    QCustomLabel* background = nullptr;  // Owned.
+    layout_details::BackgroundEvents* backgroundEvents = nullptr;  // Child of background.
+    TfoViewerPanel* selectedPanel = nullptr;  // Not owned.
+    QScrollArea* scrollArea = nullptr;  // Not owned.
+    std::function<void(TfoViewerPanel*)> onPanelSelected;
+    std::function<void(TfoViewerPanel*)> onPanelDeselected;
+    std::function<void(TLayout*)> onBeforeUnload;
+    std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
+
+protected:
+    // The full-screen layout lays out its own panels instead of scaling them.
+    virtual bool arrangesOwnPanels() const { return false; }
+    virtual void arrangePanels() {}
+
+private:
+    QMetaObject::Connection containerRelay_;
+};
+
+// The panel kind made for a display type code (a live panel for codes without a kind of their own).
+// Video kinds get the media service.
+TfoViewerPanel* makeViewerPanel(int code,
+                                const std::weak_ptr<vms_common::kova_core_client::IMediaService>& mediaService);

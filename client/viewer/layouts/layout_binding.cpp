@@ -1,0 +1,376 @@
+// How a layout adopts a panel it created: placed on the background with the editor's settings, and its
+// callbacks connected. Adapters call back into the layout when they run; copies of the owner's callbacks
+// are taken when the panel is bound, so the owner sets its callbacks before the first panel exists.
+#include "client/viewer/layouts/layout.h"
+
+#include "client/viewer/controls/live_controls_form.h"
+#include "client/viewer/controls/playback_form.h"
+#include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_counter.h"
+#include "client/viewer/panels/viewer_panel_dewarping.h"
+#include "client/viewer/panels/viewer_panel_event_history.h"
+#include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/widgets/controls/custom_label.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/userserver/counter_status.h"
+#include "common/system/messages/message_poster.h"
+
+#include <QScrollArea>
+
+namespace kct = vms_common::kova_core_types;
+
+namespace {
+
+// Object message that hands a target action to the main controller (a shared TargetActionInfo).
+constexpr int kTargetActionMessage = 116;
+
+// The playback and live parts of a controls panel (codes 7, 8, 9); none for any other panel.
+struct ControlsParts {
+    TfoPlayback* playback = nullptr;
+    TfoLiveControls* live = nullptr;
+};
+
+ControlsParts controlsPartsOf(TfoViewerPanel* /*panel*/)
+{
+    // The controls panel kind hands out its parts here once it exists in this client.
+    return {};
+}
+
+bool isSpecialTargetLayout(const std::string& name)
+{
+    return name == "Full Screen" || name == "Vexor Search" || name == "Video Tags" || name == "Edge Recordings";
+}
+
+}  // namespace
+
+void TLayout::setFormProperties(TfoViewerPanel* panel, DisplayType code)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    panel->setParent(background);
+    panel->positioning.gridSize = gridSize;
+    panel->positioning.setSnapToGrid(snapToGrid);
+    panel->setEditMode(editMode);
+
+    const QRect r = newPanelRect();
+    panel->positioning.setSize(QSize(r.right() - r.left(), r.bottom() - r.top()));
+    panel->positioning.setPosition(r.topLeft());
+
+    panel->snapRect = [this](QRect proposed) { return snapTargets(proposed); };
+    panel->onDragMove = [this](int panelNumber) { showGuideLines(panelNumber); };
+    panel->onDragEnd = [this] { hideGuideLines(); };
+    panel->onDeleteRequested = [this] {
+        if (onDeletePanelRequest) {
+            onDeletePanelRequest();
+        }
+    };
+    panel->canSelect = [this] { return designViewQuery ? designViewQuery() : false; };
+    panel->onGeometryChanged = [this] {
+        if (scrollArea != nullptr && !scrollArea->widgetResizable()) {
+            scrollToSelectedPanel();
+        }
+        if (onPanelGeometryChanged) {
+            onPanelGeometryChanged();
+        }
+    };
+    panel->onSelected = [this](TfoViewerPanel* selected) { setSelectedPanel(selected); };
+    panel->onSettingsChanged = [this](TfoViewerPanel* changed) {
+        if (changed != nullptr && !actionsDisabled && onPanelChanged) {
+            onPanelChanged();
+        }
+    };
+    QObject::connect(panel, &QCustomWidget::mouseDown, background, &QCustomLabel::mouseDown);
+
+    setVideoPanelProperties(panel);
+    switch (code) {
+    case kct::Live:
+        setLivePanelProperties(panel);
+        break;
+    case kct::EventList:
+        setEventListPanelProperties(panel);
+        break;
+    case kct::Target:
+        setTargetPanelProperties(panel);
+        break;
+    case kct::EventLive:
+        setEventLivePanelProperties(panel);
+        break;
+    case kct::ControlsLive:
+    case kct::ControlsPlayback:
+    case kct::ControlsLivePlayback:
+        setControlsPanelProperties(panel);
+        break;
+    case kct::EventHistory:
+        setEventHistoryPanelProperties(panel);
+        break;
+    case kct::Button:
+        setButtonPanelProperties(panel);
+        break;
+    case kct::AudioLive:
+    case kct::AudioPlayback:
+        setAudioPanelProperties(panel);
+        break;
+    case kct::DeviceList:
+        setDeviceListPanelProperties(panel);
+        break;
+    case kct::Dewarping:
+        setDewarpingPanelProperties(panel);
+        break;
+    case kct::Timeline:
+        setTimelinePanelProperties(panel);
+        break;
+    case kct::Counter:
+        setCounterPanelProperties(panel);
+        break;
+    case kct::GeoMap:
+        setGeoMapPanelProperties(panel);
+        break;
+    default:
+        break;
+    }
+}
+
+void TLayout::setVideoPanelProperties(TfoViewerPanel* panel)
+{
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+    if (video == nullptr) {
+        return;
+    }
+    video->onDeviceDropped = onDeviceDropped;
+    // A dropped device group comes as its text.
+    video->onDeviceGroupDropped = onPanelTextAction;
+    // Layouts from before server ids store a server by its IPv4 address.
+    video->serverIdFromLegacy = [query = serverIdByAddressQuery](int address) {
+        uint64_t serverId = 0;
+        if (query) {
+            query(static_cast<unsigned int>(address), serverId);
+        }
+        return serverId;
+    };
+    video->onZoomChanged = onVideoPanelChanged;
+    video->captionForDevice = [query = deviceNameQuery](uint64_t serverId, int deviceId) {
+        return query ? query(serverId, deviceId) : std::string();
+    };
+    video->onTargetAction = [this](TargetActionInfo& info) { handleTargetAction(info); };
+    video->onViewerAttached = [started = onViewerStarted](DeviceViewerPtr& viewer) {
+        if (started) {
+            started(viewer);
+        }
+    };
+    video->onViewerDetached = [stopped = onViewerStopped](DeviceViewerPtr& viewer) {
+        if (stopped) {
+            stopped(viewer);
+        }
+    };
+}
+
+void TLayout::setLivePanelProperties(TfoViewerPanel* panel)
+{
+    auto* live = qobject_cast<TfoViewerPanelLive*>(panel);
+    if (live == nullptr) {
+        return;
+    }
+    live->regionClickHandler = [this, liveKey = onLiveKey](const std::string& text) {
+        if (liveKey) {
+            liveKey(sectionName + "." + text);
+        }
+    };
+    if (onLivePanelAdded) {
+        onLivePanelAdded(live);
+    }
+}
+
+void TLayout::setDewarpingPanelProperties(TfoViewerPanel* panel)
+{
+    auto* dewarping = qobject_cast<TfoViewerPanelDewarping*>(panel);
+    if (dewarping != nullptr && onLivePanelAdded) {
+        onLivePanelAdded(dewarping);
+    }
+}
+
+void TLayout::setTimelinePanelProperties(TfoViewerPanel* panel)
+{
+    auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel);
+    if (timeline == nullptr) {
+        return;
+    }
+    if (onTimelinePanelAdded) {
+        onTimelinePanelAdded(timeline);
+    }
+    timeline->onDestroyed = [this](TfoViewerPanelTimeline* gone) { releasePanel(gone); };
+    timeline->onCameraSelected = onTimelineDeviceSelected;
+    if (userSettings) {
+        timeline->setSettings(*userSettings);
+    } else {
+        // Without a settings record the user has no right: no export, no playback.
+        timeline->setSettings(vms_common::kova_core_client::OperatorRights(std::string(), std::string(), 0));
+    }
+    timeline->userSchemeId = userSchemeId;
+}
+
+void TLayout::setCounterPanelProperties(TfoViewerPanel* panel)
+{
+    auto* counter = qobject_cast<TfoViewerPanelCounter*>(panel);
+    if (counter == nullptr) {
+        return;
+    }
+    counter->rights = userSettings;
+    counter->onDynamicOffsetChanged = onCounterChanged;
+    if (auto status = counterStatus.lock()) {
+        counter->setCounterStatus(status);
+    }
+}
+
+void TLayout::setGeoMapPanelProperties(TfoViewerPanel* /*panel*/)
+{
+    // The geographic map panel kind takes onDeviceListRequest and onGeoMapDeviceClicked here once it exists
+    // in this client.
+}
+
+void TLayout::setEventListPanelProperties(TfoViewerPanel* panel)
+{
+    auto* list = qobject_cast<TfoViewerPanelEventList*>(panel);
+    if (list != nullptr) {
+        list->userSchemeId = userSchemeId;
+    }
+}
+
+void TLayout::setEventLivePanelProperties(TfoViewerPanel* /*panel*/)
+{
+    // The event live panel has no use for the "PlaybackControl" right in this client.
+}
+
+void TLayout::setTargetPanelProperties(TfoViewerPanel* panel)
+{
+    auto* target = qobject_cast<TfoViewerPanelTarget*>(panel);
+    if (target == nullptr) {
+        return;
+    }
+    target->setMonitorCount(monitorCount);
+    if (onTargetPanelAdded) {
+        onTargetPanelAdded(target);
+    }
+}
+
+void TLayout::setEventHistoryPanelProperties(TfoViewerPanel* panel)
+{
+    auto* history = qobject_cast<TfoViewerPanelEventHistory*>(panel);
+    if (history == nullptr) {
+        return;
+    }
+    const TfoViewerPanelEventHistory* source = nullptr;
+    for (TfoViewerPanel* other : panels) {
+        auto* candidate = qobject_cast<TfoViewerPanelEventHistory*>(other);
+        if (candidate != nullptr && candidate != history && candidate->settings.historyId > 0) {
+            source = candidate;
+        }
+    }
+    if (source != nullptr) {
+        history->linkTo(*source);
+    }
+}
+
+void TLayout::setAudioPanelProperties(TfoViewerPanel* panel)
+{
+    AudioToggleHandler handler = [request = onAudioRequest](const uint64_t& serverId, const int& deviceId,
+                                                            const int& panelType, const bool& on) {
+        if (request) {
+            request(serverId, deviceId, static_cast<DisplayType>(panelType), on);
+        }
+    };
+    if (auto* live = qobject_cast<TfoViewerPanelAudioLive*>(panel)) {
+        live->onAudioToggled = handler;
+    } else if (auto* recorded = qobject_cast<TfoViewerPanelAudioPlayback*>(panel)) {
+        recorded->onAudioToggled = handler;
+    }
+}
+
+void TLayout::setDeviceListPanelProperties(TfoViewerPanel* /*panel*/)
+{
+    // The device list panel kind takes onDeviceListDeviceChosen, onDeviceListRequest, onDeviceDropped and
+    // the target-action adapter here once it exists in this client.
+}
+
+void TLayout::setButtonPanelProperties(TfoViewerPanel* panel)
+{
+    auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+    if (button == nullptr) {
+        return;
+    }
+    button->macroUidForName = [this, query = buttonCaptionQuery](const std::string& text) {
+        return query ? query(sectionName + "." + text) : QString();
+    };
+    button->chooseMacro = [this, query = buttonTextQuery](const std::string& text, const QString& current) {
+        return query ? query(sectionName + "." + text, current) : current;
+    };
+    button->runMacro = [this, pressed = onButtonPressed](const std::string& text) {
+        if (pressed) {
+            pressed(sectionName + "." + text);
+        }
+    };
+}
+
+void TLayout::setControlsPanelProperties(TfoViewerPanel* panel)
+{
+    const ControlsParts parts = controlsPartsOf(panel);
+    if (parts.playback == nullptr && parts.live == nullptr) {
+        return;
+    }
+    bindControlsPanel(panel, onPlaybackControlsAttach, onLiveControlsAttach);
+}
+
+void TLayout::bindControlsPanel(TfoViewerPanel* panel, const std::function<void(TfoPlayback*)>& playback,
+                                const std::function<void(TfoLiveControls*)>& live)
+{
+    const ControlsParts parts = controlsPartsOf(panel);
+    if (parts.playback != nullptr) {
+        parts.playback->setEnabled(hasRight("PlaybackControl"));
+        if (playback) {
+            playback(parts.playback);
+        }
+    }
+    if (parts.live != nullptr && live) {
+        live(parts.live);
+    }
+}
+
+void TLayout::releasePanel(TfoViewerPanel* panel)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    const ControlsParts parts = controlsPartsOf(panel);
+    if (parts.playback != nullptr || parts.live != nullptr) {
+        bindControlsPanel(panel, onPlaybackControlsDetach, onLiveControlsDetach);
+    } else if (auto* live = qobject_cast<TfoViewerPanelLive*>(panel)) {
+        if (onLivePanelRemoved) {
+            onLivePanelRemoved(live);
+        }
+    } else if (auto* target = qobject_cast<TfoViewerPanelTarget*>(panel)) {
+        if (onTargetPanelRemoved) {
+            onTargetPanelRemoved(target);
+        }
+    } else if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
+        if (onTimelinePanelRemoved) {
+            onTimelinePanelRemoved(timeline);
+        }
+    }
+}
+
+void TLayout::handleTargetAction(TargetActionInfo& info)
+{
+    info.layoutTag = tag;
+    if (!hasTargetMode) {
+        return;
+    }
+    if (isSpecialTargetLayout(sectionName) && onTargetAction) {
+        onTargetAction(info);
+        return;
+    }
+    postObject(kTargetActionMessage, std::make_shared<TargetActionInfo>(info));
+}
