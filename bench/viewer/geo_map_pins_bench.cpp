@@ -90,7 +90,8 @@ void geoMapPinsBench(benchmark::State& state)
         const std::string uid = "geo-bench-" + std::to_string(i);
         device->CameraUid->setText(uid);
         device->GeoMapEnabled->setValue(true);
-        device->Latitude->setValue(51.47 + (i / 40) * 0.0004);
+        const int row = i / 40;
+        device->Latitude->setValue(51.47 + row * 0.0004);
         device->Longitude->setValue(-0.01 + (i % 40) * 0.0005);
         device->Orientation->setValue((i * 37) % 360);
         status::StatusList::get(status::kDeviceStatusType)

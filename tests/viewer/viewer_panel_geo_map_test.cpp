@@ -175,7 +175,7 @@ TEST_F(GeoMapPanelTest, PinsAreAddedForGeoEnabledCamerasOnly)
     panel.placePins();
     ASSERT_EQ(added.count(), 2);
     EXPECT_EQ(cleared.count(), 3);
-    const QList<QVariant> east = added.at(0);
+    const QList<QVariant>& east = added.at(0);
     EXPECT_EQ(east.at(0).toString(), QStringLiteral("cam-east"));
     // Float precision: exactly the device's value narrowed to float.
     EXPECT_EQ(east.at(1).toFloat(), static_cast<float>(51.4779));
