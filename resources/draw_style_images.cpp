@@ -396,12 +396,58 @@ Draw loginLogo()
     };
 }
 
+// The counter panel's edit-frame icon: a display with two seven-segment digits ("17").
+Draw counterIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.drawRoundedRect(QRectF(1, h * 0.15, w - 2, h * 0.7), 2, 2);
+        p.setPen(pen(color, 1.6));
+        const qreal top = h * 0.3;
+        const qreal middle = h * 0.5;
+        const qreal bottom = h * 0.7;
+        // "1": the right-hand segments.
+        p.drawLine(QPointF(w * 0.36, top), QPointF(w * 0.36, bottom));
+        // "7": the top and the right-hand segments.
+        p.drawLine(QPointF(w * 0.54, top), QPointF(w * 0.74, top));
+        p.drawLine(QPointF(w * 0.74, top), QPointF(w * 0.74, middle));
+        p.drawLine(QPointF(w * 0.74, middle), QPointF(w * 0.74, bottom));
+    };
+}
+
+// The map panels' edit-frame icon: a map folded in three with a pin on it.
+Draw mapIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.3));
+        QPolygonF folds;
+        folds << QPointF(1, h * 0.25) << QPointF(w * 0.35, h * 0.12) << QPointF(w * 0.65, h * 0.25)
+              << QPointF(w - 1, h * 0.12) << QPointF(w - 1, h * 0.88) << QPointF(w * 0.65, h - 1)
+              << QPointF(w * 0.35, h * 0.88) << QPointF(1, h - 1);
+        p.drawPolygon(folds);
+        p.drawLine(QPointF(w * 0.35, h * 0.12), QPointF(w * 0.35, h * 0.88));
+        p.drawLine(QPointF(w * 0.65, h * 0.25), QPointF(w * 0.65, h - 1));
+        QPainterPath pin;
+        pin.addEllipse(QPointF(w * 0.5, h * 0.42), w * 0.14, w * 0.14);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawPath(pin);
+        QPolygonF tip;
+        tip << QPointF(w * 0.38, h * 0.48) << QPointF(w * 0.62, h * 0.48) << QPointF(w * 0.5, h * 0.72);
+        p.drawPolygon(tip);
+    };
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
     const QString decoder = "/decoder";
     const QString images = "/images";
+    const QString panels = "/panels";
     std::vector<StyleImage> list = {
+        // The edit frames of the panels show these (":/panels/images/panel icons/<name>").
+        {panels, "images/panel icons/counter.png", 20, 20, counterIcon(kGrey)},
+        {panels, "images/panel icons/map.png", 20, 20, mapIcon(kGrey)},
         {buttons, "images/add.png", 20, 20, plus(kGrey)},
         {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
         {buttons, "images/remove.png", 20, 20, minus(kGrey)},

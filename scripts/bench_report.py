@@ -89,7 +89,7 @@ PROGRAMS = [
     Program("timeline_event_panels_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=3),
-    Program("layout_load_bench", repetitions=3),
+    Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -292,6 +292,8 @@ GOALS = [
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
+    # The map's pins pay for reading and colouring each icon and one signal per pin.
+    Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),

@@ -442,6 +442,38 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/fonts/Avenir-Heavy.ttf")));
 }
 
+// The panels' edit frames name their icons in code (TfoViewerPanel::setIcon); those drawn so far are in the
+// resources, drawn on a transparent ground.
+TEST_F(StyleSheet, PanelIconsAreDrawn)
+{
+    const QString sourceRoot = QString::fromStdString(vexor::test::dataDir()) + QStringLiteral("/../..");
+    std::set<QString> named;
+    QDirIterator sources(sourceRoot + QStringLiteral("/client/viewer/panels"), {QStringLiteral("*.cpp")}, QDir::Files);
+    const QRegularExpression setIcon(QStringLiteral("setIcon\\(\"([^\"]+)\"\\)"));
+    while (sources.hasNext()) {
+        QFile source(sources.next());
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
+        QRegularExpressionMatchIterator calls = setIcon.globalMatch(QString::fromUtf8(source.readAll()));
+        while (calls.hasNext()) {
+            named.insert(calls.next().captured(1));
+        }
+    }
+    for (const char* icon : {"counter.png", "map.png"}) {
+        EXPECT_EQ(named.count(QLatin1String(icon)), 1u) << icon << " is named by no panel";
+        const QImage image(QStringLiteral(":/panels/images/panel icons/") + QLatin1String(icon));
+        ASSERT_FALSE(image.isNull()) << icon;
+        EXPECT_EQ(image.size(), QSize(20, 20)) << icon;
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << icon;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                drawn += image.pixelColor(x, y).alpha() > 200 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, 30) << icon;
+    }
+}
+
 QColor labelPixel(const QImage& image, int x, int y)
 {
     return image.pixelColor(x, y);

@@ -1,0 +1,239 @@
+#include "client/viewer/panels/viewer_panel_geo_map.h"
+
+#include "ui_viewer_panel_geo_map.h"
+
+#include "client/viewer/timeline/timeline_resources.h"
+#include "client/widgets/base/widgets_resources.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/system/logger/logger_exception.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHideEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWidget>
+#include <QShowEvent>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace status = vms_common::kova_core_client::status;
+using vms_common::kova_core::TDeviceSettings;
+
+namespace {
+
+// The page and the icons it shows (resources of the viewer and widgets libraries).
+void registerMapResources()
+{
+    timelineViewResources();
+    widgets::ensureResources();
+}
+
+bool geoEnabled(const TDeviceSettings& device)
+{
+    return device.GeoMapEnabled->getValue();
+}
+
+std::string uidOf(const TDeviceSettings& device)
+{
+    return device.CameraUid->getText();
+}
+
+// The camera states that make a pin red.
+bool isLost(const std::string& state)
+{
+    return state == "ConnectionLost" || state == "NoVideo" || state == "ServerConnectionLost";
+}
+
+// The plugin waits for every parameter to hold a value, and an empty text counts as none: the page gets
+// no empty texts.
+QVariantMap settingsForPage(const GeoMapSettings& settings)
+{
+    QString cache = settings.cacheDirectory;
+    if (cache.isEmpty()) {
+        cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/geomap");
+    }
+    const QString tileHost = settings.tileHost.isEmpty() ? GeoMapSettings().tileHost : settings.tileHost;
+    // Not asked while disabled.
+    const QString repository =
+        settings.providersRepository.isEmpty() ? QStringLiteral("http://127.0.0.1/") : settings.providersRepository;
+    QVariantMap map;
+    map.insert(QStringLiteral("centreLatitude"), settings.centreLatitude);
+    map.insert(QStringLiteral("centreLongitude"), settings.centreLongitude);
+    map.insert(QStringLiteral("tileHost"), tileHost);
+    map.insert(QStringLiteral("providersRepository"), repository);
+    map.insert(QStringLiteral("providersRepositoryDisabled"), settings.providersRepository.isEmpty());
+    map.insert(QStringLiteral("cacheDirectory"), cache);
+    return map;
+}
+
+}  // namespace
+
+GeoMapSettings& TfoViewerPanelGeoMap::mapSettings()
+{
+    static GeoMapSettings settings;
+    return settings;
+}
+
+TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(QWidget* parent)
+    : TfoViewerPanel(parent), devices_(std::make_unique<vms_common::kova_core_client::TDeviceSettingsList>(true, false))
+{
+    registerMapResources();
+    geoUi = new Ui_foViewerPanelGeoMap();
+    geoUi->setupUi(this);
+    // The base panel named the widget after its own form already.
+    setObjectName(QStringLiteral("foViewerPanelGeoMap"));
+    setIcon("map.png");
+    allowsMultiple = true;
+    selectOnChildClick = false;
+    skipRaise = true;
+    positioning.minimumSize = QSize(400, 300);
+    const GeoMapSettings& settings = mapSettings();
+    centreLatitude_ = static_cast<float>(settings.centreLatitude);
+    centreLongitude_ = static_cast<float>(settings.centreLongitude);
+
+    view_ = new QQuickWidget(geoUi->frPanel);
+    view_->setObjectName(QStringLiteral("geoMapView"));
+    view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    view_->engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
+    view_->rootContext()->setContextProperty(QStringLiteral("gui"), this);
+    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), settingsForPage(settings));
+    geoUi->gridLayout_2->addWidget(view_, 0, 0);
+    view_->setSource(QUrl(QStringLiteral("qrc:/geomap.qml")));
+}
+
+TfoViewerPanelGeoMap::~TfoViewerPanelGeoMap()
+{
+    unsubscribeAll();
+    // The page calls back into the panel while it lives: it goes first.
+    delete view_;
+    view_ = nullptr;
+    delete geoUi;
+}
+
+void TfoViewerPanelGeoMap::itemClicked(const QString& resourceId)
+{
+    if (onItemClicked) {
+        onItemClicked(resourceId.toUtf8().toStdString());
+    }
+}
+
+QString TfoViewerPanelGeoMap::pinImage(const std::string& uniqueId, const std::string& iconName) const
+{
+    QString text;
+    QFile file(QStringLiteral(":/mapIcons/images/map icons/%1.svg").arg(QString::fromStdString(iconName)));
+    if (file.open(QIODevice::ReadOnly)) {
+        text = QString::fromUtf8(file.readAll());
+    }
+    const std::string state = status::StatusList::get(status::kDeviceStatusType).value(uniqueId);
+    const QColor colour = isLost(state) ? QColor(Qt::red) : QColor(Qt::green);
+    text.replace(QStringLiteral("fill=\"#CCCCCC\""), QStringLiteral("fill=\"%1\"").arg(colour.name()));
+    return QStringLiteral("data:image/svg+xml;utf8,") + text;
+}
+
+void TfoViewerPanelGeoMap::placePins()
+{
+    emit doClearMap();
+    for (int32_t i = 0; i < devices_->count(); ++i) {
+        const TDeviceSettings& device = *devices_->get(i);
+        if (!geoEnabled(device)) {
+            continue;
+        }
+        const std::string uid = uidOf(device);
+        emit doAddPin(QString::fromStdString(uid), static_cast<float>(device.Latitude->getValue()),
+                      static_cast<float>(device.Longitude->getValue()), device.Orientation->getValue(),
+                      pinImage(uid, device.Icon->getText()));
+    }
+    if (!devices_->isEmpty()) {
+        pinsLoaded_ = true;
+    }
+}
+
+void TfoViewerPanelGeoMap::reload()
+{
+    unsubscribeAll();
+    if (onFillDevices) {
+        onFillDevices(*devices_);
+    }
+    placePins();
+    for (int32_t i = 0; i < devices_->count(); ++i) {
+        const TDeviceSettings& device = *devices_->get(i);
+        if (geoEnabled(device)) {
+            subscribe(status::kDeviceStatusType, uidOf(device));
+        }
+    }
+    QTimer::singleShot(100, this, [this] { emit doFitToItems(); });
+}
+
+void TfoViewerPanelGeoMap::reloadIfNeeded()
+{
+    if (!pinsLoaded_) {
+        reload();
+    }
+}
+
+void TfoViewerPanelGeoMap::updateDevicePin(const std::string& deviceUid)
+{
+    const TDeviceSettings* device = devices_->findByUid(deviceUid);
+    if (device == nullptr || !geoEnabled(*device)) {
+        return;
+    }
+    emit doUpdatePin(QString::fromStdString(deviceUid), static_cast<float>(device->Latitude->getValue()),
+                     static_cast<float>(device->Longitude->getValue()), device->Orientation->getValue(),
+                     pinImage(deviceUid, device->Icon->getText()));
+}
+
+void TfoViewerPanelGeoMap::onStatusChanged(const status::Status* changed)
+{
+    if (changed != nullptr) {
+        updateDevicePin(changed->uniqueId);
+    }
+}
+
+void TfoViewerPanelGeoMap::showEvent(QShowEvent* event)
+{
+    TfoViewerPanel::showEvent(event);
+    reload();
+}
+
+void TfoViewerPanelGeoMap::hideEvent(QHideEvent* event)
+{
+    pinsLoaded_ = false;
+    TfoViewerPanel::hideEvent(event);
+}
+
+void TfoViewerPanelGeoMap::setEditMode(bool on)
+{
+    TfoViewerPanel::setEditMode(on);
+    geoUi->frPanel->setVisible(!on);
+}
+
+void TfoViewerPanelGeoMap::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
+{
+    TfoViewerPanel::loadFromIni(ini, section, index);
+    vms_common::logger::guardedCall("TfoViewerPanelGeoMap::loadFromIni", [&] {
+        const GeoMapSettings& settings = mapSettings();
+        centreLatitude_ =
+            static_cast<float>(ini.readFloat(section, panelKey(index, "centerLatitude"), settings.centreLatitude));
+        centreLongitude_ =
+            static_cast<float>(ini.readFloat(section, panelKey(index, "centerLongitude"), settings.centreLongitude));
+        zoomLevel_ = ini.readInteger(section, panelKey(index, "zoomlevel"), 18);
+        placePins();
+    });
+}
+
+void TfoViewerPanelGeoMap::saveToIni(kova::TIniFile& ini, const std::string& section, int index) const
+{
+    TfoViewerPanel::saveToIni(ini, section, index);
+    vms_common::logger::guardedCall("TfoViewerPanelGeoMap::saveToIni", [&] {
+        ini.writeString(section, panelKey(index, "centerLatitude"), kova::format("%.14f", double{centreLatitude_}));
+        ini.writeString(section, panelKey(index, "centerLongitude"), kova::format("%.14f", double{centreLongitude_}));
+        ini.writeString(section, panelKey(index, "zoomlevel"), kova::format("%d", zoomLevel_));
+    });
+}
