@@ -488,8 +488,10 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         ++draws;
-        painter.setPenColor(0x0000FF);
-        painter.setFillColor(0x0000FF);
+        painter.setPenColor(0xFF00FF);
+        painter.setFillColor(0xFF00FF);
+        // Opaque, so the screen shows the colour exactly.
+        painter.setFillTransparency(0);
         painter.drawRect(2, 2, 12, 8, true);
     }
     void setObjects(IVcaObjects*) override {}
@@ -517,32 +519,105 @@ public:
     int height = 0;
 };
 
-TEST(VcaPanelThreads, HooksOnEngineThreadsWhilePanelsChange)
-{
-    app();
-    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
-    const std::string clip =
-        vexor::test::media::ffmpegFile(ffmpeg, "vca_threads_320x240.h264",
-                                       {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "30", "-c:v",
-                                        "libx264", "-g", "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
-    ASSERT_FALSE(clip.empty());
-    const vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
-    ASSERT_EQ(frames.size(), 30U);
+// Real pictures of two cameras through the media service's engine: a 320 x 240 clip decoded, scaled and
+// drawn by the engine's threads, the picture's queued calls run on this thread.
+class VcaPanelThreads : public ::testing::Test, public WithApp {
+protected:
+    static constexpr int kCameras = 2;
 
-    constexpr int kCameras = 2;
-    constexpr int kPanels = 4;
-    VcaUiCalls calls;
-    vexor::fakes::RecordingRequestService requests;
-    namespace status = vms_common::kova_core_client::status;
-    status::StatusList::get(status::kServerConnectionStatusType).set("6", kova::kServerOk, 15);
-    for (int camera = 1; camera <= kCameras; ++camera) {
-        const std::string uid = "vca-threads-" + std::to_string(camera);
-        requests.addDevice(6, camera, uid);
-        status::StatusList::get(status::kDeviceStatusType).set(uid, kova::kCameraNormal, status::kDeviceStatusType);
+    void SetUp() override
+    {
+        VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+        const std::string clip = vexor::test::media::ffmpegFile(ffmpeg, "vca_threads_320x240.h264",
+                                                                {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                                                                 "-frames:v", "30", "-c:v", "libx264", "-g", "10",
+                                                                 "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+        ASSERT_FALSE(clip.empty());
+        frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+        ASSERT_EQ(frames.size(), 30U);
+        namespace status = vms_common::kova_core_client::status;
+        status::StatusList::get(status::kServerConnectionStatusType).set("6", kova::kServerOk, 15);
+        for (int camera = 1; camera <= kCameras; ++camera) {
+            const std::string uid = "vca-threads-" + std::to_string(camera);
+            requests.addDevice(6, camera, uid);
+            status::StatusList::get(status::kDeviceStatusType).set(uid, kova::kCameraNormal, status::kDeviceStatusType);
+        }
+        service = std::make_shared<engine::ClientMediaService>(clientEngine, 0, requests);
     }
-    engine::ClientEngine clientEngine(3);
-    auto service = std::make_shared<engine::ClientMediaService>(clientEngine, 0, requests);
 
+    // The clip's pictures, rounds times, for every camera (any thread).
+    void feed(int rounds)
+    {
+        using namespace vexor::test::pictures;
+        for (int round = 0; round < rounds; ++round) {
+            for (const auto& frame : frames) {
+                const std::string raw(frame->rawData(), frame->rawSize());
+                for (int camera = 1; camera <= kCameras; ++camera) {
+                    service->processImage(6, parsedMessage({int32Field(0x110003, camera), WireField{0x40010046, raw}}),
+                                          1);
+                }
+            }
+        }
+    }
+
+    VcaUiCalls calls;
+    vexor::test::media::Frames frames;
+    vexor::fakes::RecordingRequestService requests;
+    engine::ClientEngine clientEngine{3};
+    std::shared_ptr<engine::ClientMediaService> service;
+};
+
+TEST_F(VcaPanelThreads, TheShapesReachTheScreenOverThePicture)
+{
+    QWidget window;
+    window.resize(820, 220);
+    auto shapes = std::make_shared<LockedVcaDrawing>();
+    TfoViewerPanelVca withShapes(&window, service, shapes);
+    TfoViewerPanelVca without(&window, service);
+    withShapes.setGeometry(0, 0, 400, 200);
+    without.setGeometry(410, 0, 400, 200);
+    withShapes.setDeviceId(6, 1);
+    without.setDeviceId(6, 1);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(withShapes.viewer());
+    ASSERT_EQ(withShapes.viewer(), without.viewer());
+
+    std::thread feeder([&] { feed(1); });
+    const bool drawn = calls.runUntil([&] {
+        return shapes->drawCount() > 0 && !withShapes.drawingSize().isEmpty() &&
+               withShapes.videoWidget()->framePaintCount() > 0 && without.videoWidget()->framePaintCount() > 0;
+    });
+    feeder.join();
+    calls.runQueued();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(drawn);
+
+    // A 4:3 picture in a 400 x 200 area: 267 x 200 (or 266), centred; the drawing was given that rectangle.
+    const QSize size = withShapes.drawingSize();
+    const QPoint origin = withShapes.drawingOrigin();
+    EXPECT_EQ(size.height(), withShapes.outputHeight());
+    EXPECT_NEAR(size.width(), withShapes.outputHeight() * 4 / 3, 1);
+    EXPECT_NEAR(origin.x(), (withShapes.outputWidth() - size.width()) / 2, 1);
+    EXPECT_EQ(shapes->size(), size);
+
+    // The box lies 2 to 14 and 2 to 10 picture pixels from the picture's corner; the panel without shapes
+    // shows the same camera's picture there.
+    const QImage shown = withShapes.videoWidget()->grab().toImage();
+    const QImage plain = without.videoWidget()->grab().toImage();
+    // Frame pixels are device pixels; the pictures are read at logical points.
+    const double ratio = withShapes.videoWidget()->devicePixelRatioF();
+    const int x = static_cast<int>((origin.x() + 8) / ratio);
+    const int y = static_cast<int>((origin.y() + 6) / ratio);
+    EXPECT_FALSE(saveScreenshot(shown, "vca_panel_shapes").empty());
+    EXPECT_FALSE(saveScreenshot(plain, "vca_panel_plain").empty());
+    EXPECT_EQ(pixelAt(shown, x, y).name(), QStringLiteral("#ff00ff")) << x << "," << y;
+    EXPECT_NE(pixelAt(plain, x, y).name(), QStringLiteral("#ff00ff"));
+}
+
+TEST_F(VcaPanelThreads, HooksOnEngineThreadsWhilePanelsChange)
+{
+    constexpr int kPanels = 4;
     QWidget window;
     window.resize(800, 400);
     std::vector<TfoViewerPanelVca*> panels(kPanels, nullptr);
@@ -563,21 +638,9 @@ TEST(VcaPanelThreads, HooksOnEngineThreadsWhilePanelsChange)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    auto feed = [&](int rounds) {
-        using namespace vexor::test::pictures;
-        for (int round = 0; round < rounds; ++round) {
-            for (const auto& frame : frames) {
-                const std::string raw(frame->rawData(), frame->rawSize());
-                for (int camera = 1; camera <= kCameras; ++camera) {
-                    service->processImage(6, parsedMessage({int32Field(0x110003, camera), WireField{0x40010046, raw}}),
-                                          1);
-                }
-            }
-        }
-    };
     std::atomic<bool> fed{false};
     std::thread feeder([&] {
-        feed(4);
+        feed(12);
         fed.store(true);
     });
     int step = 0;
