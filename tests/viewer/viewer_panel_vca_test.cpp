@@ -597,8 +597,8 @@ TEST_F(VcaPanelThreads, TheShapesReachTheScreenOverThePicture)
     const QSize size = withShapes.drawingSize();
     const QPoint origin = withShapes.drawingOrigin();
     EXPECT_EQ(size.height(), withShapes.outputHeight());
-    EXPECT_NEAR(size.width(), withShapes.outputHeight() * 4 / 3, 1);
-    EXPECT_NEAR(origin.x(), (withShapes.outputWidth() - size.width()) / 2, 1);
+    EXPECT_NEAR(size.width(), withShapes.outputHeight() * 4.0 / 3.0, 1.0);
+    EXPECT_NEAR(origin.x(), (withShapes.outputWidth() - size.width()) / 2.0, 1.0);
     EXPECT_EQ(shapes->size(), size);
 
     // The box lies 2 to 14 and 2 to 10 picture pixels from the picture's corner; the panel without shapes
