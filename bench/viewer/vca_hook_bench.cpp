@@ -6,8 +6,8 @@
 // frame. Both measured in process CPU time.
 #include "bench/bench_offscreen_app.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
-#include "client/widgets/video/video_widget.h"
 #include "client/widgets/drawing/bitmap_drawing.h"
+#include "client/widgets/video/video_widget.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/overlay_painter.h"
@@ -22,7 +22,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -125,6 +127,48 @@ void vcaBenchFrame(vms_common::graphics::RyxBitmap& frame)
     frame.clear();
 }
 
+// The reference's drawing: the same shapes straight with OpenCV, a matrix over the frame's memory and the
+// points taken over per frame, as the painter does.
+void vcaBenchCvShapes(vms_common::graphics::RyxBitmap& frame)
+{
+    const VcaBenchShapes& shapes = vcaBenchShapes();
+    auto toCv = [](const std::vector<vms_common::math::Point2D<int>>& points) {
+        std::vector<cv::Point> out;
+        out.reserve(points.size());
+        for (const auto& p : points) {
+            out.emplace_back(p.x, p.y);
+        }
+        return out;
+    };
+    // BGR byte order, as the painter places 0xBBGGRR colours into a BGR24 frame.
+    auto colour = [](int32_t c) { return cv::Scalar((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); };
+    cv::Mat mat(frame.height(), frame.width(), CV_8UC3, frame.plane(0), static_cast<size_t>(frame.stride(0)));
+    for (const auto& zone : shapes.zones) {
+        const std::vector<cv::Point> points = toCv(zone);
+        cv::polylines(mat, points, true, colour(kVcaBenchZoneColour), kVcaBenchLineWidth, cv::LINE_8);
+    }
+    for (const auto& line : shapes.lines) {
+        const std::vector<cv::Point> points = toCv(line);
+        cv::polylines(mat, points, false, colour(kVcaBenchLineColour), kVcaBenchLineWidth, cv::LINE_8);
+    }
+    for (const auto& box : shapes.boxes) {
+        cv::rectangle(mat, cv::Rect(box[0], box[1], box[2], box[3]), colour(kVcaBenchBoxColour), kVcaBenchLineWidth,
+                      cv::LINE_8);
+    }
+}
+
+bool vcaBenchSamePixels(const vms_common::graphics::RyxBitmap& a, const vms_common::graphics::RyxBitmap& b)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.plane(0) + static_cast<ptrdiff_t>(y) * a.stride(0),
+                        b.plane(0) + static_cast<ptrdiff_t>(y) * b.stride(0),
+                        static_cast<size_t>(a.width()) * 3) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void BM_VcaHookFrame1080(benchmark::State& state)
 {
     benchOffscreenApplication("viewer_bench");
@@ -141,6 +185,20 @@ void BM_VcaHookFrame1080(benchmark::State& state)
         vms_common::kova_core_client::TDisplayContextList& contexts = viewer->displayContexts();
         vms_common::graphics::RyxBitmap frame;
         vcaBenchFrame(frame);
+        {
+            // Both sides draw the same pixels, or the comparison says nothing.
+            kova::TReadLocker reader(*contexts.lock);
+            vms_common::kova_core_client::TDisplayContextItem* item = contexts.find(panel.getWinIdHandle());
+            kova::TWriteLocker writer(*item->lock);
+            item->drawCallback(item, &frame);
+        }
+        poster.runQueued();
+        vms_common::graphics::RyxBitmap reference;
+        vcaBenchFrame(reference);
+        vcaBenchCvShapes(reference);
+        if (!vcaBenchSamePixels(frame, reference)) {
+            state.SkipWithError("the hook's shapes differ from OpenCV's");
+        }
         for (auto _ : state) {
             {
                 kova::TReadLocker reader(*contexts.lock);
@@ -164,32 +222,8 @@ void BM_CvShapesFrame1080(benchmark::State& state)
 {
     vms_common::graphics::RyxBitmap frame;
     vcaBenchFrame(frame);
-    const VcaBenchShapes& shapes = vcaBenchShapes();
-    auto toCv = [](const std::vector<vms_common::math::Point2D<int>>& points) {
-        std::vector<cv::Point> out;
-        out.reserve(points.size());
-        for (const auto& p : points) {
-            out.emplace_back(p.x, p.y);
-        }
-        return out;
-    };
-    // BGR byte order, as the painter places 0xBBGGRR colours into a BGR24 frame.
-    auto colour = [](int32_t c) { return cv::Scalar((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); };
     for (auto _ : state) {
-        // Per frame, as the painter is: a matrix over the frame's memory and the points taken over.
-        cv::Mat mat(frame.height(), frame.width(), CV_8UC3, frame.plane(0), static_cast<size_t>(frame.stride(0)));
-        for (const auto& zone : shapes.zones) {
-            const std::vector<cv::Point> points = toCv(zone);
-            cv::polylines(mat, points, true, colour(kVcaBenchZoneColour), kVcaBenchLineWidth, cv::LINE_8);
-        }
-        for (const auto& line : shapes.lines) {
-            const std::vector<cv::Point> points = toCv(line);
-            cv::polylines(mat, points, false, colour(kVcaBenchLineColour), kVcaBenchLineWidth, cv::LINE_8);
-        }
-        for (const auto& box : shapes.boxes) {
-            cv::rectangle(mat, cv::Rect(box[0], box[1], box[2], box[3]), colour(kVcaBenchBoxColour), kVcaBenchLineWidth,
-                          cv::LINE_8);
-        }
+        vcaBenchCvShapes(frame);
         benchmark::DoNotOptimize(frame.pixel(100, 120));
     }
 }
