@@ -24,6 +24,12 @@ public:
         painter.drawRect(10, 10, 40, 20, true);
     }
     void setObjects(IVcaObjects* objects) override { source = objects; }
+    void setEditable(bool on) override { editable = on; }
+    void setOrigin(int left, int top) override
+    {
+        originLeft = left;
+        originTop = top;
+    }
     void mousePressEvent(QMouseEvent* event) override { mouse.mousePressEvent(event); }
     void mouseMoveEvent(QMouseEvent* event) override { mouse.mouseMoveEvent(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { mouse.mouseReleaseEvent(event); }
@@ -34,6 +40,9 @@ public:
     double devicePixelRatio = 0;
     int draws = 0;
     IVcaObjects* source = nullptr;
+    bool editable = true;
+    int originLeft = 0;
+    int originTop = 0;
     int boxColour = 0x0000FF;  // The painter's colour code.
     FakeMouseEvents mouse;
 };

@@ -5,6 +5,9 @@
 
 #include "client/widgets/drawing/mouse_events.h"
 
+class GenericModel;
+class GenericView;
+
 namespace vms_common::graphics {
 class IPainter;
 class RyxBitmap;
@@ -14,6 +17,9 @@ class RyxBitmap;
 class IVcaObjects {
 public:
     virtual ~IVcaObjects() = default;
+    // The models a shape view observes: 0 the shape objects, then 1 and 2; null for any other index and
+    // for a model the controller does not have.
+    virtual GenericModel* viewModel(int /*index*/) { return nullptr; }
 };
 
 class IBitmapDrawing : public IMouseEvents {
@@ -24,4 +30,10 @@ public:
     virtual void draw(vms_common::graphics::RyxBitmap& frame, vms_common::graphics::IPainter& painter) = 0;
     // Not owned; the source of the shapes.
     virtual void setObjects(IVcaObjects* source) = 0;
+    // Off: no hit tests and no dragging.
+    virtual void setEditable(bool editable) = 0;
+    // Where the picture starts in the host widget (device pixels): mouse positions are taken from there.
+    virtual void setOrigin(int left, int top) = 0;
+    // The part that redraws when the controller's models change (null: none); not owned.
+    virtual GenericView* modelView() { return nullptr; }
 };
