@@ -1,11 +1,13 @@
 #include "client/views/devices/device_list_models.h"
 
-#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/text/text_ascii.h"
 #include "common/base/text/text_conversions.h"
 
 #include <QMimeData>
 #include <QSize>
 #include <QStringList>
+
+#include <algorithm>
 
 using vms_common::kova_core::TDeviceSettings;
 
@@ -26,6 +28,22 @@ std::string deviceListDisplayName(const TDeviceSettings& device)
         name = kova::format("%s (%s)", name.c_str(), device.searchHint.c_str());
     }
     return name;
+}
+
+// Folds ASCII letters only: device names are UTF-8, and a locale's case rules must not change their other
+// bytes or make the filter depend on the operator's language.
+std::string deviceListFolded(const std::string& text)
+{
+    std::string folded = text;
+    std::transform(folded.begin(), folded.end(), folded.begin(), kova::toAsciiLower);
+    return folded;
+}
+
+// Whether the text holds the (already folded) needle, ASCII letters compared without case.
+bool deviceListContains(const std::string& text, const std::string& foldedNeedle)
+{
+    return std::search(text.begin(), text.end(), foldedNeedle.begin(), foldedNeedle.end(),
+                       [](char a, char b) { return kova::toAsciiLower(a) == b; }) != text.end();
 }
 
 }  // namespace
@@ -107,6 +125,26 @@ bool ViewerPanelDeviceListModel::addDevice(std::unique_ptr<TDeviceSettings> devi
     return true;
 }
 
+void ViewerPanelDeviceListModel::refill(
+    const std::function<void(vms_common::kova_core_client::TDeviceSettingsList&)>& fill)
+{
+    beginResetModel();
+    fill(devices_);
+    keys_.clear();
+    for (int row = 0; row < devices_.count(); ++row) {
+        const TDeviceSettings* device = devices_.get(row);
+        if (device != nullptr) {
+            keys_.emplace(device->serverId, device->id->getValue());
+        }
+    }
+    endResetModel();
+}
+
+kova::StringList ViewerPanelDeviceListModel::locations()
+{
+    return devices_.getLocations();
+}
+
 bool ViewerPanelDeviceListModel::removeDevice(const TDeviceSettings& device)
 {
     const int row = devices_.indexOf(device.serverId, device.id->getValue());
@@ -137,13 +175,13 @@ DeviceListPanelModel::~DeviceListPanelModel()
 
 void DeviceListPanelModel::setSearchText(const std::string& text)
 {
-    searchText_ = toLowerUtf8(text);
+    searchText_ = deviceListFolded(text);
     invalidate();
 }
 
 void DeviceListPanelModel::setLocationFilter(const std::string& text)
 {
-    locationFilter_ = toLowerUtf8(text);
+    locationFilter_ = deviceListFolded(text);
     invalidate();
 }
 
@@ -166,9 +204,7 @@ bool DeviceListPanelModel::filterAcceptsRow(int sourceRow, const QModelIndex& /*
     if (device == nullptr) {
         return false;
     }
-    auto contains = [](const std::string& text, const std::string& lowerNeedle) {
-        return toLowerUtf8(text).find(lowerNeedle) != std::string::npos;
-    };
+    const auto contains = deviceListContains;
     if (!locationFilter_.empty()) {
         if (!contains(device->LocationName->getText(), locationFilter_)) {
             return false;
