@@ -89,6 +89,7 @@ PROGRAMS = [
     Program("timeline_event_panels_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3),
+    Program("device_list_controls_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -288,6 +289,10 @@ GOALS = [
     Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),
     # The event list pays for the colour lookup and the value translation per event.
     Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 3.0, on="cpu"),
+    # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell.
+    Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 1.0, on="cpu"),
+    # A live panel also builds its edit frame, its status display and its identity tag.
+    Counter("device_list_controls_bench", "LivePanelsShown", "cpu_ratio", "<=", 5.0, on="cpu"),
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 using vms_common::kova_core::TDeviceSettings;
 
@@ -175,13 +176,22 @@ DeviceListPanelModel::~DeviceListPanelModel()
 
 void DeviceListPanelModel::setSearchText(const std::string& text)
 {
-    searchText_ = deviceListFolded(text);
+    std::string folded = deviceListFolded(text);
+    // Each keystroke of the panel sets both texts; an unchanged one costs no second pass over the list.
+    if (folded == searchText_) {
+        return;
+    }
+    searchText_ = std::move(folded);
     invalidate();
 }
 
 void DeviceListPanelModel::setLocationFilter(const std::string& text)
 {
-    locationFilter_ = deviceListFolded(text);
+    std::string folded = deviceListFolded(text);
+    if (folded == locationFilter_) {
+        return;
+    }
+    locationFilter_ = std::move(folded);
     invalidate();
 }
 

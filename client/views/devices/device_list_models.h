@@ -75,8 +75,8 @@ public:
 
     ViewerPanelDeviceListModel& listModel() { return list_; }
 
-    // Stores the form with ASCII letters lower-cased (other bytes, as UTF-8, unchanged) and filters again;
-    // the devices' texts are compared the same way. The panel sets one of the two at a time: a location
+    // Stores the form with ASCII letters lower-cased (other bytes, as UTF-8, unchanged) and filters again
+    // when it changed; the devices' texts are compared the same way. The panel sets one of the two at a time: a location
     // filter, while set, decides alone.
     void setSearchText(const std::string& text);
     void setLocationFilter(const std::string& text);
