@@ -12,6 +12,7 @@
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_panels_test_support.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QTabBar>
 #include <QTabWidget>
@@ -109,6 +110,12 @@ TEST_F(ControlsPanelTest, TheTabsStartOnLiveAndTakeThePanelsSize)
 
     panel.setCurrentTab(1);
     EXPECT_EQ(tabs->currentWidget(), tabs->widget(1));
+    // A language change puts the titles back on their pages and keeps the operator's tab.
+    tabs->setTabText(0, QStringLiteral("x"));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&panel, &change);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Live"));
+    EXPECT_EQ(tabs->currentIndex(), 1);
     panel.setCurrentTab(0);
     EXPECT_EQ(tabs->currentIndex(), 0);
 }

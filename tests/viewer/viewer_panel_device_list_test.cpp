@@ -329,6 +329,19 @@ TEST_F(DeviceListPanelTest, AClickSelectsTheDeviceAndADoubleClickAsksForALiveTar
     EXPECT_EQ(selected.size(), before);
 }
 
+TEST_F(DeviceListPanelTest, ALanguageChangeKeepsWhatWasTyped)
+{
+    panel->show();
+    typeIntoSearchBox("ent");
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(panel.get(), &change);
+    EXPECT_EQ(searchBox().text(), QStringLiteral("ent")) << "the list is still filtered by it";
+    EXPECT_EQ(searchBox().placeholderText(), QStringLiteral("Search"));
+    EXPECT_EQ(searchBox().toolTip(), QStringLiteral("Enter your search query to filter the list on location, device "
+                                                    "name, ip-address or device type."));
+    EXPECT_EQ(rows(), (QStringList{"Entrance", "Hall (Central)"}));
+}
+
 TEST_F(DeviceListPanelTest, ADraggedRowCarriesTheDeviceNotItsHint)
 {
     panel->show();
