@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,6 +274,19 @@ TEST_F(DeviceListPanelTest, ComingIntoViewRefillsAndClearsBothFiltersAndTheBox)
     EXPECT_EQ(fills, 3);
     EXPECT_EQ(searchBox().text(), QString());
     EXPECT_EQ(rows().size(), 4);
+}
+
+TEST_F(DeviceListPanelTest, AFillThatFailsHalfWayShowsWhatItAdded)
+{
+    panel->onFillDeviceList = [](TDeviceSettingsList* list) {
+        list->clear();
+        list->add(makeCamera({3, 30, "Gate", "North", "10.0.0.30", "Axis"}));
+        throw std::runtime_error("server list changed during the copy");
+    };
+    panel->show();
+    EXPECT_EQ(rows(), QStringList{"Gate"});
+    typeIntoSearchBox("gat");
+    EXPECT_EQ(rows(), QStringList{"Gate"});
 }
 
 TEST_F(DeviceListPanelTest, EditModeHidesTheListAndShowingDoesNotRefill)

@@ -5,6 +5,7 @@
 #include "client/viewer/panels/device_list_box.h"
 #include "client/views/devices/device_list_models.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QAction>
 #include <QCursor>
@@ -117,9 +118,13 @@ void TfoViewerPanelDeviceList::itemDoubleClicked(const QModelIndex& index)
 
 void TfoViewerPanelDeviceList::refill()
 {
-    // The filler runs here, on the UI thread, which is the only one that reads the panel's list.
-    devices->listModel().refill(
-        [this](vms_common::kova_core_client::TDeviceSettingsList& list) { onFillDeviceList(&list); });
+    // The filler runs here, on the UI thread, which is the only one that reads the panel's list. It runs
+    // inside event handling, where an exception must not pass: a failed fill is logged, and the list shows
+    // what it holds.
+    vms_common::logger::guardedCall("TfoViewerPanelDeviceList: filling the device list", [this] {
+        devices->listModel().refill(
+            [this](vms_common::kova_core_client::TDeviceSettingsList& list) { onFillDeviceList(&list); });
+    });
     // A panel that comes back starts unfiltered, its search box empty as well, so what it shows always
     // matches what the box says.
     ui->edSearchBox->clear();

@@ -130,15 +130,24 @@ void ViewerPanelDeviceListModel::refill(
     const std::function<void(vms_common::kova_core_client::TDeviceSettingsList&)>& fill)
 {
     beginResetModel();
-    fill(devices_);
-    keys_.clear();
-    for (int row = 0; row < devices_.count(); ++row) {
-        const TDeviceSettings* device = devices_.get(row);
-        if (device != nullptr) {
-            keys_.emplace(device->serverId, device->id->getValue());
+    // Views learn of the new rows even when the filler fails half way.
+    const auto rebuildKeys = [this] {
+        keys_.clear();
+        for (int row = 0; row < devices_.count(); ++row) {
+            const TDeviceSettings* device = devices_.get(row);
+            if (device != nullptr) {
+                keys_.emplace(device->serverId, device->id->getValue());
+            }
         }
+        endResetModel();
+    };
+    try {
+        fill(devices_);
+    } catch (...) {
+        rebuildKeys();
+        throw;
     }
-    endResetModel();
+    rebuildKeys();
 }
 
 kova::StringList ViewerPanelDeviceListModel::locations()
