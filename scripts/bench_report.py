@@ -289,9 +289,11 @@ GOALS = [
     Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),
     # The event list pays for the colour lookup and the value translation per event.
     Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 3.0, on="cpu"),
-    # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell.
-    Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 1.0, on="cpu"),
-    # A live panel also builds its edit frame, its status display and its identity tag.
+    # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
+    # measured, set with the report).
+    Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu"),
+    # A live panel also builds its hidden edit frame (a dozen widgets), its status display and its identity
+    # tag (3.8 measured, set with the report).
     Counter("device_list_controls_bench", "LivePanelsShown", "cpu_ratio", "<=", 5.0, on="cpu"),
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
