@@ -379,6 +379,22 @@ Draw backArrow(QColor color)
 }
 
 // The login window's logo: the accent chevron with three bars beside it.
+// A map pin: a round head with a hole, tapering to a point.
+Draw locationPin(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        QPainterPath pin;
+        pin.moveTo(w * 0.5, h * 0.92);
+        pin.cubicTo(w * 0.3, h * 0.62, w * 0.2, h * 0.5, w * 0.2, h * 0.38);
+        pin.arcTo(QRectF(w * 0.2, h * 0.08, w * 0.6, h * 0.6), 180, -180);
+        pin.cubicTo(w * 0.8, h * 0.5, w * 0.7, h * 0.62, w * 0.5, h * 0.92);
+        pin.addEllipse(QPointF(w * 0.5, h * 0.38), w * 0.11, h * 0.11);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(pin);
+    };
+}
+
 Draw loginLogo()
 {
     return [](QPainter& p, int w, int h) {
@@ -524,6 +540,8 @@ std::vector<StyleImage> styleImages()
         {images, "info/questionmark_disabled.png", 16, 16, questionMark(kDisabled)},
         {images, "search/search.png", 20, 20, magnifier(kGrey)},
         {images, "search/search_small.png", 14, 14, magnifier(kGrey)},
+        {images, "search.png", 20, 20, magnifier(kGrey)},
+        {images, "pin.png", 25, 25, locationPin(kGrey)},
         {images, "sizegrip/sizegrip.png", 12, 12, sizeGrip()},
         {images, "splitter/splitter_vertical.png", 20, 5, splitterHandle()},
         {images, "logo/logo_small.png", 24, 24, logo()},

@@ -90,6 +90,7 @@ PROGRAMS = [
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=3),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
+    Program("device_list_controls_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -296,6 +297,12 @@ GOALS = [
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
     Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
+    # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
+    # measured, set with the report).
+    Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu"),
+    # A live panel also builds its hidden edit frame (a dozen widgets), its status display and its identity
+    # tag (3.8 measured, set with the report).
+    Counter("device_list_controls_bench", "LivePanelsShown", "cpu_ratio", "<=", 5.0, on="cpu"),
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),

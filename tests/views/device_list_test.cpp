@@ -74,6 +74,47 @@ TEST_F(DeviceListPanel, ALocationFilterDecidesAloneAndShowsItself)
     EXPECT_EQ(shownTexts(panel), (QStringList{"Cam 1", "Door", "10.0.0.9"}));
 }
 
+TEST_F(DeviceListPanel, RefillReplacesTheRowsAndTheirKeysInOneReset)
+{
+    panel.setSearchText("gate");
+    QSignalSpy resets(&list(), &QAbstractItemModel::modelReset);
+    list().refill([](vms_common::kova_core_client::TDeviceSettingsList& devices) {
+        devices.clear();
+        devices.add(camera(3, 1, "Gate", "u9", "10.0.0.7", "Harbour", "Axis").release());
+        devices.add(camera(1, 1, "Cam 1", "u1", "10.0.0.1", "Yard", "Axis").release());
+    });
+    EXPECT_EQ(resets.count(), 1);
+    // The proxy follows without being told: the reset re-filters with the search text it holds.
+    EXPECT_EQ(shownTexts(panel), QStringList{"Gate"});
+    EXPECT_FALSE(list().addDevice(camera(3, 1, "Gate again", "u9", "", "", ""))) << "the refilled key is known";
+    EXPECT_TRUE(list().addDevice(camera(1, 2, "Door", "u2", "", "", ""))) << "the replaced device's key is gone";
+    EXPECT_EQ(list().rowCount(), 3);
+    EXPECT_EQ(listWatch->complaints(), 0);
+    EXPECT_EQ(panelWatch->complaints(), 0);
+}
+
+TEST_F(DeviceListPanel, FiltersFoldAsciiLettersOnly)
+{
+    list().addDevice(camera(4, 1,
+                            "\xC3\x89"
+                            "cluse",
+                            "u4", "10.0.0.4", "K\xC3\x96LN Hafen", "Axis"));
+    // ASCII letters fold both ways; other letters only match as they are written, whatever the locale.
+    panel.setSearchText("\xC3\x89"
+                        "CLUSE");
+    EXPECT_EQ(shownTexts(panel), QStringList{QString::fromUtf8("\xC3\x89"
+                                                               "cluse")});
+    panel.setSearchText("\xC3\xA9"
+                        "cluse");
+    EXPECT_EQ(panel.rowCount(), 0);
+    panel.setSearchText("");
+    panel.setLocationFilter("k\xC3\x96ln");
+    EXPECT_EQ(shownTexts(panel), QStringList{QString::fromUtf8("\xC3\x89"
+                                                               "cluse (k\xC3\x96ln)")});
+    panel.setLocationFilter("k\xC3\xB6ln");
+    EXPECT_EQ(panel.rowCount(), 0);
+}
+
 TEST_F(DeviceListPanel, RowsAre34PixelsHighAndDragEnabled)
 {
     const QModelIndex first = list().index(0, 0);

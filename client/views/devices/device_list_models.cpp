@@ -1,11 +1,14 @@
 #include "client/views/devices/device_list_models.h"
 
-#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/text/text_ascii.h"
 #include "common/base/text/text_conversions.h"
 
 #include <QMimeData>
 #include <QSize>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 using vms_common::kova_core::TDeviceSettings;
 
@@ -26,6 +29,22 @@ std::string deviceListDisplayName(const TDeviceSettings& device)
         name = kova::format("%s (%s)", name.c_str(), device.searchHint.c_str());
     }
     return name;
+}
+
+// Folds ASCII letters only: device names are UTF-8, and a locale's case rules must not change their other
+// bytes or make the filter depend on the operator's language.
+std::string deviceListFolded(const std::string& text)
+{
+    std::string folded = text;
+    std::transform(folded.begin(), folded.end(), folded.begin(), kova::toAsciiLower);
+    return folded;
+}
+
+// Whether the text holds the (already folded) needle, ASCII letters compared without case.
+bool deviceListContains(const std::string& text, const std::string& foldedNeedle)
+{
+    return std::search(text.begin(), text.end(), foldedNeedle.begin(), foldedNeedle.end(),
+                       [](char a, char b) { return kova::toAsciiLower(a) == b; }) != text.end();
 }
 
 }  // namespace
@@ -107,6 +126,35 @@ bool ViewerPanelDeviceListModel::addDevice(std::unique_ptr<TDeviceSettings> devi
     return true;
 }
 
+void ViewerPanelDeviceListModel::refill(
+    const std::function<void(vms_common::kova_core_client::TDeviceSettingsList&)>& fill)
+{
+    beginResetModel();
+    // Views learn of the new rows even when the filler fails half way.
+    const auto rebuildKeys = [this] {
+        keys_.clear();
+        for (int row = 0; row < devices_.count(); ++row) {
+            const TDeviceSettings* device = devices_.get(row);
+            if (device != nullptr) {
+                keys_.emplace(device->serverId, device->id->getValue());
+            }
+        }
+        endResetModel();
+    };
+    try {
+        fill(devices_);
+    } catch (...) {
+        rebuildKeys();
+        throw;
+    }
+    rebuildKeys();
+}
+
+kova::StringList ViewerPanelDeviceListModel::locations()
+{
+    return devices_.getLocations();
+}
+
 bool ViewerPanelDeviceListModel::removeDevice(const TDeviceSettings& device)
 {
     const int row = devices_.indexOf(device.serverId, device.id->getValue());
@@ -137,13 +185,22 @@ DeviceListPanelModel::~DeviceListPanelModel()
 
 void DeviceListPanelModel::setSearchText(const std::string& text)
 {
-    searchText_ = toLowerUtf8(text);
+    std::string folded = deviceListFolded(text);
+    // Each keystroke of the panel sets both texts; an unchanged one costs no second pass over the list.
+    if (folded == searchText_) {
+        return;
+    }
+    searchText_ = std::move(folded);
     invalidate();
 }
 
 void DeviceListPanelModel::setLocationFilter(const std::string& text)
 {
-    locationFilter_ = toLowerUtf8(text);
+    std::string folded = deviceListFolded(text);
+    if (folded == locationFilter_) {
+        return;
+    }
+    locationFilter_ = std::move(folded);
     invalidate();
 }
 
@@ -166,9 +223,7 @@ bool DeviceListPanelModel::filterAcceptsRow(int sourceRow, const QModelIndex& /*
     if (device == nullptr) {
         return false;
     }
-    auto contains = [](const std::string& text, const std::string& lowerNeedle) {
-        return toLowerUtf8(text).find(lowerNeedle) != std::string::npos;
-    };
+    const auto contains = deviceListContains;
     if (!locationFilter_.empty()) {
         if (!contains(device->LocationName->getText(), locationFilter_)) {
             return false;

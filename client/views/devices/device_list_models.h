@@ -19,6 +19,7 @@
 #include <QSortFilterProxyModel>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -49,8 +50,14 @@ public:
     // there is none. The given device may be the list's own, which is then gone.
     bool removeDevice(const vms_common::kova_core::TDeviceSettings& device);
 
+    // Hands the list to the filler (which may replace its contents), then tells views and proxies that every
+    // row may have changed.
+    void refill(const std::function<void(vms_common::kova_core_client::TDeviceSettingsList&)>& fill);
+    // "All locations", then the listed devices' distinct non-empty locations, sorted.
+    kova::StringList locations();
+
     // The list's devices (owning, with a lock); row r is item r. Rows change only through addDevice and
-    // removeDevice, and a listed device keeps its server id and "id".
+    // removeDevice (or all at once through refill), and a listed device keeps its server id and "id".
     const vms_common::kova_core_client::TDeviceSettingsList& devices() const { return devices_; }
 
 private:
@@ -68,7 +75,8 @@ public:
 
     ViewerPanelDeviceListModel& listModel() { return list_; }
 
-    // Stores the lower-case form and filters again. The panel sets one of the two at a time: a location
+    // Stores the form with ASCII letters lower-cased (other bytes, as UTF-8, unchanged) and filters again
+    // when it changed; the devices' texts are compared the same way. The panel sets one of the two at a time: a location
     // filter, while set, decides alone.
     void setSearchText(const std::string& text);
     void setLocationFilter(const std::string& text);
