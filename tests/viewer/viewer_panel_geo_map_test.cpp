@@ -52,7 +52,7 @@ namespace {
 
 const QColor kTileColour(0xa8, 0xc8, 0xe8);
 
-struct Camera {
+struct MapCamera {
     const char* uid;
     bool geo;
     double latitude;
@@ -61,13 +61,13 @@ struct Camera {
 };
 
 // Two cameras about 35 m apart east-west in Greenwich, and one that is not on the map.
-const std::vector<Camera> kCameras = {
+const std::vector<MapCamera> kCameras = {
     {"cam-east", true, 51.4779, -0.0010, 90},
     {"cam-hidden", false, 51.4780, -0.0012, 0},
     {"cam-west", true, 51.4779, -0.0015, 0},
 };
 
-TDeviceSettings* makeCamera(const Camera& camera)
+TDeviceSettings* makeMapCamera(const MapCamera& camera)
 {
     auto* device = new TDeviceSettings();
     device->CameraUid->setText(camera.uid);
@@ -78,11 +78,11 @@ TDeviceSettings* makeCamera(const Camera& camera)
     return device;
 }
 
-void fillCameras(TDeviceSettingsList& list, const std::vector<Camera>& cameras)
+void fillCameras(TDeviceSettingsList& list, const std::vector<MapCamera>& cameras)
 {
     list.clear();
-    for (const Camera& camera : cameras) {
-        list.add(makeCamera(camera));
+    for (const MapCamera& camera : cameras) {
+        list.add(makeMapCamera(camera));
     }
 }
 
