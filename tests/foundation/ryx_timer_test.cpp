@@ -67,6 +67,7 @@ TEST(RyxTimer, EnablingAgainRestartsThePeriodFromNow)
         kova::TRyxTimer timer;
         timer.setHandler([&] { calls.record(); });
         timer.setInterval(100);
+        const auto firstEnable = SteadyClock::now();
         timer.setEnabled(true);
         std::this_thread::sleep_for(milliseconds(60));  // part of the first period goes by
         const auto secondEnable = SteadyClock::now();
@@ -74,7 +75,9 @@ TEST(RyxTimer, EnablingAgainRestartsThePeriodFromNow)
         const auto enabled = SteadyClock::now();
         ASSERT_TRUE(calls.waitFor(1));
         const auto first = calls.times()[0];
-        if (first < enabled) {
+        // A first period that had run out by the second enable may have its call already under way, entered
+        // only after the enable returned.
+        if (first < enabled || secondEnable - firstEnable >= milliseconds(100)) {
             continue;
         }
         EXPECT_GE(first - secondEnable, milliseconds(100));

@@ -384,8 +384,8 @@ TEST(KovaDiscover_netns, AnswererHeldOffByAnotherProgramAnswersSoonAfterItsPortI
     EXPECT_EQ(run.text, "192.168.77.2 0 Vexor Videowall 2.2   Wall C within 4 s|held off");
 }
 
-// The python3 peer: binds 51410, prints "ready", captures the requests for two seconds, answers the first
-// as a decoder and a station, and prints what it saw.
+// The python3 peer: binds 51410, prints "ready", captures the requests until a datagram "stop" comes (at most
+// 30 s), answers the first as a decoder and a station, and prints what it saw.
 constexpr const char* kDiscoveryTestPeer = R"PY(
 import socket, struct, sys, time
 def field(fid, text):
@@ -401,12 +401,14 @@ s.bind(("0.0.0.0", 51410))
 print("ready", flush=True)
 s.settimeout(0.2)
 seen = []
-end = time.time() + 2.5
+end = time.time() + 30
 while time.time() < end:
     try:
         data, peer = s.recvfrom(65536)
     except socket.timeout:
         continue
+    if data == b"stop":
+        break
     cmd = struct.unpack_from("<I", data, 24)[0] if len(data) >= 28 else 0
     seen.append((len(data), cmd, peer))
     if len(seen) == 1:
@@ -440,6 +442,14 @@ TEST(KovaDiscover_netns, ServerSearchFromAFreePortFindsADecoderAndAStation)
             task.setListening(1, 10ms);
             task.run();
             const bool kept = task.lastRequestTime().value() == first.value() && task.decoders->Count() == 1;
+            // The peer counts the requests until told that the searches are over.
+            const int stopper = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in peer{};
+            peer.sin_family = AF_INET;
+            peer.sin_port = htons(51410);
+            ::inet_pton(AF_INET, "192.168.77.2", &peer.sin_addr);
+            ::sendto(stopper, "stop", 4, 0, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+            ::close(stopper);
             return discoveryTestSummary(*task.decoders) + "#" + discoveryTestSummary(*task.stations) +
                    (kept ? "#kept" : "#renewed");
         },
