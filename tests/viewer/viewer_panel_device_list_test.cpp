@@ -38,7 +38,7 @@ using vms_common::kova_core_client::TDeviceSettingsList;
 
 namespace {
 
-struct Camera {
+struct ListedCamera {
     uint64_t serverId;
     int32_t id;
     std::string name;
@@ -47,7 +47,7 @@ struct Camera {
     std::string type;
 };
 
-TDeviceSettings* makeCamera(const Camera& camera)
+TDeviceSettings* makeListedCamera(const ListedCamera& camera)
 {
     auto* record = new TDeviceSettings();
     record->serverId = camera.serverId;
@@ -60,9 +60,9 @@ TDeviceSettings* makeCamera(const Camera& camera)
     return record;
 }
 
-const std::vector<Camera>& siteCameras()
+const std::vector<ListedCamera>& siteCameras()
 {
-    static const std::vector<Camera> cameras = {
+    static const std::vector<ListedCamera> cameras = {
         {7, 1, "Entrance", "Lobby", "10.0.0.1", "Axis"},
         {7, 2, "Hall", "Central", "10.0.0.2", "Bosch"},
         {9, 3, "Yard", "Outside", "192.168.4.20", "Hikvision"},
@@ -83,8 +83,8 @@ protected:
         panel->onFillDeviceList = [this](TDeviceSettingsList* list) {
             ++fills;
             list->clear();
-            for (const Camera& camera : cameras) {
-                list->add(makeCamera(camera));
+            for (const ListedCamera& camera : cameras) {
+                list->add(makeListedCamera(camera));
             }
         };
     }
@@ -126,7 +126,7 @@ protected:
         return {};
     }
 
-    std::vector<Camera> cameras = siteCameras();
+    std::vector<ListedCamera> cameras = siteCameras();
     int fills = 0;
     std::unique_ptr<TfoViewerPanelDeviceList> panel;
 };
@@ -280,7 +280,7 @@ TEST_F(DeviceListPanelTest, AFillThatFailsHalfWayShowsWhatItAdded)
 {
     panel->onFillDeviceList = [](TDeviceSettingsList* list) {
         list->clear();
-        list->add(makeCamera({3, 30, "Gate", "North", "10.0.0.30", "Axis"}));
+        list->add(makeListedCamera({3, 30, "Gate", "North", "10.0.0.30", "Axis"}));
         throw std::runtime_error("server list changed during the copy");
     };
     panel->show();

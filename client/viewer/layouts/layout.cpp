@@ -7,15 +7,19 @@
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
+#include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_counter.h"
+#include "client/viewer/panels/viewer_panel_device_list.h"
 #include "client/viewer/panels/viewer_panel_dewarping.h"
 #include "client/viewer/panels/viewer_panel_event_history.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_map.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/scaling/layout_scaler.h"
@@ -78,6 +82,9 @@ const PanelKindRow kPanelKinds[] = {
     {kct::Target, makeWithMedia<TfoViewerPanelTarget>},
     {kct::EventLive, makeWithMedia<TfoViewerPanelEventLive>},
     {kct::EventPlayback, makeWithMedia<TfoViewerPanelEventPlayback>},
+    {kct::ControlsLive, makePlain<TfoViewerPanelControlsLive>},
+    {kct::ControlsPlayback, makePlain<TfoViewerPanelControlsPlayback>},
+    {kct::ControlsLivePlayback, makePlain<TfoViewerPanelControlsLivePlayback>},
     {kct::Html, makePlain<TfoViewerPanelHTML>},
     {kct::Map, makePlain<TfoViewerPanelMap>},
     {kct::EventFound, makeWithMedia<TfoViewerPanelEventFound>},
@@ -86,9 +93,13 @@ const PanelKindRow kPanelKinds[] = {
     {kct::Button, makePlain<TfoViewerPanelButton>},
     {kct::AudioLive, makeWithMedia<TfoViewerPanelAudioLive>},
     {kct::AudioPlayback, makeWithMedia<TfoViewerPanelAudioPlayback>},
+    {kct::DeviceList, makePlain<TfoViewerPanelDeviceList>},
     {kct::Dewarping, makeWithMedia<TfoViewerPanelDewarping>},
     {kct::Timeline, makePlain<TfoViewerPanelTimeline>},
     {kct::Counter, makePlain<TfoViewerPanelCounter>},
+    // Made for its own code but reports itself as live (1).
+    {kct::Vca, makeWithMedia<TfoViewerPanelVca>},
+    {kct::GeoMap, makePlain<TfoViewerPanelGeoMap>},
 };
 
 // Whether the widget and every parent of it are visible.
@@ -551,7 +562,12 @@ void TLayout::clearServerCaptions(uint64_t serverId)
 
 void TLayout::refreshGeoMaps()
 {
-    // The geographic map panel kind refreshes its markers here once it exists in this client.
+    // Called when the servers' device lists change: a map whose pins are placed keeps them.
+    for (TfoViewerPanel* panel : panels) {
+        if (auto* map = qobject_cast<TfoViewerPanelGeoMap*>(panel)) {
+            map->reloadIfNeeded();
+        }
+    }
 }
 
 void TLayout::updateClocks(const kova::TDateTime& now)
@@ -632,9 +648,14 @@ void TLayout::setClickRegions(const kova::StringList& values)
     }
 }
 
-void TLayout::selectControlsTab(int /*typeCode*/)
+void TLayout::selectControlsTab(int typeCode)
 {
-    // Controls panels choose their tab here once their kind exists in this client.
+    // Only the first combined panel follows target actions; the others keep the tab the operator chose.
+    auto* controls = qobject_cast<TfoViewerPanelControlsLivePlayback*>(panels.findByType(kct::ControlsLivePlayback));
+    const int tab = controlsTabForDisplayType(typeCode);
+    if (controls != nullptr && tab >= 0) {
+        controls->setCurrentTab(tab);
+    }
 }
 
 void TLayout::sendButtonText(TfoViewerPanel* panel)

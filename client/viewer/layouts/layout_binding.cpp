@@ -7,14 +7,18 @@
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_counter.h"
+#include "client/viewer/panels/viewer_panel_device_list.h"
 #include "client/viewer/panels/viewer_panel_dewarping.h"
 #include "client/viewer/panels/viewer_panel_event_history.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/viewer/panels/viewer_panel_geo_map.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/widgets/controls/custom_label.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/userserver/counter_status.h"
 #include "common/system/messages/message_poster.h"
@@ -34,10 +38,13 @@ struct ControlsParts {
     TfoLiveControls* live = nullptr;
 };
 
-ControlsParts controlsPartsOf(TfoViewerPanel* /*panel*/)
+ControlsParts controlsPartsOf(TfoViewerPanel* panel)
 {
-    // The controls panel kind hands out its parts here once it exists in this client.
-    return {};
+    const auto* controls = qobject_cast<TfoViewerPanelControls*>(panel);
+    if (controls == nullptr) {
+        return {};
+    }
+    return {controls->playbackForm(), controls->liveControlsForm()};
 }
 
 bool isSpecialTargetLayout(const std::string& name)
@@ -226,10 +233,18 @@ void TLayout::setCounterPanelProperties(TfoViewerPanel* panel)
     }
 }
 
-void TLayout::setGeoMapPanelProperties(TfoViewerPanel* /*panel*/)
+void TLayout::setGeoMapPanelProperties(TfoViewerPanel* panel)
 {
-    // The geographic map panel kind takes onDeviceListRequest and onGeoMapDeviceClicked here once it exists
-    // in this client.
+    auto* map = qobject_cast<TfoViewerPanelGeoMap*>(panel);
+    if (map == nullptr) {
+        return;
+    }
+    map->onFillDevices = [request = onDeviceListRequest](vms_common::kova_core_client::TDeviceSettingsList& list) {
+        if (request) {
+            request(&list);
+        }
+    };
+    map->onItemClicked = onGeoMapDeviceClicked;
 }
 
 void TLayout::setEventListPanelProperties(TfoViewerPanel* panel)
@@ -290,10 +305,17 @@ void TLayout::setAudioPanelProperties(TfoViewerPanel* panel)
     }
 }
 
-void TLayout::setDeviceListPanelProperties(TfoViewerPanel* /*panel*/)
+void TLayout::setDeviceListPanelProperties(TfoViewerPanel* panel)
 {
-    // The device list panel kind takes onDeviceListDeviceChosen, onDeviceListRequest, onDeviceDropped and
-    // the target-action adapter here once it exists in this client.
+    auto* list = qobject_cast<TfoViewerPanelDeviceList*>(panel);
+    if (list == nullptr) {
+        return;
+    }
+    // A row dragged out of the list is dropped on a video panel, which reports the drop itself: the list
+    // has no drop of its own to report.
+    list->onDeviceSelected = onDeviceListDeviceChosen;
+    list->onFillDeviceList = onDeviceListRequest;
+    list->onDeviceActivated = [this](TargetActionInfo& info) { handleTargetAction(info); };
 }
 
 void TLayout::setButtonPanelProperties(TfoViewerPanel* panel)
@@ -317,10 +339,13 @@ void TLayout::setButtonPanelProperties(TfoViewerPanel* panel)
 
 void TLayout::setControlsPanelProperties(TfoViewerPanel* panel)
 {
-    const ControlsParts parts = controlsPartsOf(panel);
-    if (parts.playback == nullptr && parts.live == nullptr) {
+    auto* controls = qobject_cast<TfoViewerPanelControls*>(panel);
+    if (controls == nullptr) {
         return;
     }
+    // The panel runs this from its destructor while its parts still exist, so the owner lets go of them
+    // before they are deleted; clearPanels empties it first and tells the owner itself.
+    controls->onControlsRemoved = [this](TfoViewerPanelControls* gone) { releasePanel(gone); };
     bindControlsPanel(panel, onPlaybackControlsAttach, onLiveControlsAttach);
 }
 
