@@ -5,6 +5,9 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layouts_test_support.h"
 
+#include <QGridLayout>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -203,6 +206,203 @@ TEST_F(LayoutControllerTest, ExternalLayoutsAreNotDeletedWithTheController)
         EXPECT_EQ(layouts.externalLayouts.Count(), 1);
     }
     EXPECT_EQ(external.sectionName, "Video Tags");  // still alive: the sanitizer builds would see a double delete
+}
+
+}  // namespace
+
+namespace {
+
+// A monitor as the monitor list would give it: a window with a layout area, and what the controller asked.
+class RecordingMonitor : public ILayoutMonitorView {
+public:
+    RecordingMonitor(std::vector<RecordingMonitor*>& all, std::string name, int kind, bool primary = false)
+        : all_(all), name_(std::move(name)), kind_(kind), primary_(primary)
+    {
+        window_.setLayout(new QGridLayout);
+        area_.setLayout(new QGridLayout);
+        window_.layout()->addWidget(&area_);
+        all_.push_back(this);
+    }
+    ~RecordingMonitor() override
+    {
+        if (layout_ != nullptr) {
+            layout_->setContainer(nullptr);
+        }
+        area_.setParent(nullptr);
+    }
+
+    int kind() const override { return kind_; }
+    bool isActive() const override { return active; }
+    bool isSelected() const override { return selected; }
+    bool isPrimary() const override { return primary_; }
+    void select() override
+    {
+        for (RecordingMonitor* monitor : all_) {
+            monitor->selected = monitor == this;
+        }
+    }
+    std::string name() const override { return name_; }
+    TLayout* layout() const override { return layout_; }
+    void setLayout(TLayout* layout) override { layout_ = layout; }
+    QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area_); }
+    QScrollArea* layoutScrollArea() const override { return nullptr; }
+    QWidget* window() const override { return const_cast<QWidget*>(&window_); }
+
+    bool active = true;
+    bool selected = false;
+
+private:
+    std::vector<RecordingMonitor*>& all_;
+    std::string name_;
+    int kind_;
+    bool primary_;
+    TLayout* layout_ = nullptr;
+    QWidget window_;
+    QWidget area_;
+};
+
+// Five layouts L1 to L5 without panels; L3 with a live panel.
+std::string fiveLayouts()
+{
+    std::string text;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "L" + std::to_string(i);
+        text += "[" + name + "]\r\nname=" + name + "\r\nVersion=2\r\n";
+        if (i == 3) {
+            text += "PanelCount=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=320\r\nPanel.1.Height=240\r\n"
+                    "Panel.1.Type=1\r\n";
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+class LayoutShowTest : public LayoutControllerTest {
+protected:
+    LayoutShowTest()
+    {
+        controller.userName = "anna";
+        controller.setLayoutsText(fiveLayouts());
+        for (RecordingMonitor* monitor : all) {
+            controller.monitors.push_back(monitor);
+        }
+        controller.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool) {
+            events.push_back("changed " + monitor->name());
+        };
+        controller.onLayoutShown = [this](const std::string& name) { events.push_back("shown " + name); };
+        controller.showWarning = [this](const QString& text) { events.push_back("warning " + text.toStdString()); };
+        m1.selected = true;
+    }
+    ~LayoutShowTest() override
+    {
+        controller.monitors.clear();
+        controller.clearLayouts();
+    }
+    TLayout* layout(const std::string& name) { return controller.layouts.findByName(name); }
+    std::vector<std::string> auditLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : capture->lines()) {
+            if (line.kind == "user") {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    }
+
+    vexor::test::ScopedLogCapture capture;
+    std::vector<RecordingMonitor*> all;
+    RecordingMonitor m1{all, "M1", ILayoutMonitorView::kLocalScreen};
+    RecordingMonitor m2{all, "M2", ILayoutMonitorView::kLocalScreen, true};
+    RecordingMonitor decoder{all, "D1", ILayoutMonitorView::kDecoder};
+    RecordingMonitor pelmar{all, "P1", ILayoutMonitorView::kUnsupportedDecoder};
+    std::vector<std::string> events;
+};
+
+TEST_F(LayoutShowTest, ShowingOnAScreenPlacesTheLayoutAndWritesOneAuditLine)
+{
+    controller.showLayout(layout("L1"), &m1, true, true);
+    EXPECT_EQ(m1.layout(), layout("L1"));
+    EXPECT_EQ(layout("L1")->container, m1.layoutContainer());
+    EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L1&monitorId=M1"});
+    EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "shown L1"}));
+
+    controller.showLayout(layout("L1"), &m1, true, true);
+    EXPECT_EQ(auditLines().size(), 1u);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(LayoutShowTest, ASecondScreenTakesTheLayoutFromTheFirst)
+{
+    controller.showLayout(layout("L2"), &m1, true, true);
+    events.clear();
+    controller.showLayout(layout("L2"), &m2, true, true);
+    EXPECT_EQ(m1.layout(), nullptr);
+    EXPECT_EQ(m2.layout(), layout("L2"));
+    EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "changed M2", "shown L2"}));
+}
+
+TEST_F(LayoutShowTest, LayoutSevenOfFiveIsTheThird)
+{
+    controller.showLayoutByIndex(7);
+    EXPECT_EQ(m1.layout(), layout("L3"));
+    controller.inputBlocked = 1;
+    controller.showLayoutByIndex(0);
+    EXPECT_EQ(m1.layout(), layout("L3"));
+    controller.inputBlocked = 0;
+    controller.showLayoutByIndex(-1);
+    EXPECT_EQ(m1.layout(), layout("L3"));
+}
+
+TEST_F(LayoutShowTest, SelectingAnUnknownNameShowsNothingAndWritesNothing)
+{
+    TLayout external;
+    external.sectionName = "Video Tags";
+    controller.addExternalLayout(&external);
+    controller.showLayout(layout("L1"), &m1, true, true);
+    capture->clear();
+
+    EXPECT_FALSE(controller.selectLayout("Nowhere"));
+    EXPECT_FALSE(controller.selectLayout("l2"));
+    EXPECT_EQ(m1.layout(), layout("L1"));
+    EXPECT_TRUE(auditLines().empty());
+
+    EXPECT_TRUE(controller.selectLayout("Video Tags"));
+    EXPECT_EQ(m1.layout(), &external);
+    EXPECT_EQ(auditLines().front(), "anna;SelectLayout;Operator;Live;LayoutName=Video Tags");
+    controller.setMonitorLayout(nullptr, &m1, false);
+    external.setContainer(nullptr);
+}
+
+TEST_F(LayoutShowTest, WithoutASelectedMonitorThePrimaryOneIsSelected)
+{
+    m1.selected = false;
+    EXPECT_TRUE(controller.selectLayout("L4"));
+    EXPECT_TRUE(m2.selected);
+    EXPECT_EQ(m2.layout(), layout("L4"));
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=M2",
+                                                      "anna;SelectLayout;Operator;Live;LayoutName=L4",
+                                                      "anna;ShowLayout;Operator;Live;name=L4&monitorId=M2"}));
+}
+
+TEST_F(LayoutShowTest, DecodersRefuseLayoutsWithoutLivePanels)
+{
+    controller.showLayout(layout("L1"), &decoder, true, true);
+    controller.showLayout(layout("L1"), &decoder, false, true);
+    controller.showLayout(layout("L1"), &pelmar, true, true);
+    EXPECT_EQ(events, (std::vector<std::string>{"warning Layout is not compatible with the decoder",
+                                                "warning Vexor layouts are not supported on a Pelmar decoder"}));
+    EXPECT_EQ(decoder.layout(), nullptr);
+    EXPECT_TRUE(auditLines().empty());
+}
+
+TEST_F(LayoutShowTest, LeavingTheScreenStopsTheLayoutsSequences)
+{
+    controller.showLayout(layout("L3"), &m1, true, true);
+    controller.sequences.setGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    ASSERT_TRUE(controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.groups()[0]));
+    controller.showLayout(layout("L1"), &m1, true, true);
+    EXPECT_TRUE(controller.sequences.running().empty());
 }
 
 }  // namespace

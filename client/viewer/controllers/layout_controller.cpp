@@ -2,7 +2,10 @@
 
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/strings/delimited_fields.h"
 #include "common/system/logger/logger.h"
+
+#include <QWidget>
 
 #include <exception>
 #include <utility>
@@ -59,6 +62,8 @@ TCtrlLayout::KeptSection TCtrlLayout::keepSection(const std::string& name) const
 void TCtrlLayout::clearLayouts()
 {
     sequences.clear(true);
+    clearAllMonitors();
+    lastLayout = nullptr;
     layouts.Clear();
     receivedLayouts.Clear();
 }
@@ -129,4 +134,229 @@ std::vector<std::string> TCtrlLayout::keptSectionNames() const
         names.push_back(section.first);
     }
     return names;
+}
+
+// ---- Showing layouts on monitors
+
+ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->isSelected()) {
+            return monitor;
+        }
+    }
+    return nullptr;
+}
+
+bool TCtrlLayout::decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor)
+{
+    if (monitor->kind() != ILayoutMonitorView::kDecoder || layout->hasLivePanel()) {
+        return true;
+    }
+    if (showWarning) {
+        showWarning(QStringLiteral("Layout is not compatible with the decoder"));
+    }
+    return false;
+}
+
+void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    const int kind = monitor->kind();
+    if (kind == ILayoutMonitorView::kLocalScreen && monitor->layout() == layout) {
+        return;
+    }
+    if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
+        if (showWarning) {
+            showWarning(QStringLiteral("Vexor layouts are not supported on a Pelmar decoder"));
+        }
+        return;
+    }
+    if (layout != nullptr) {
+        if (kind == ILayoutMonitorView::kLocalScreen) {
+            for (ILayoutMonitorView* other : monitors) {
+                if (other != nullptr && other != monitor && other->isActive() &&
+                    other->kind() == ILayoutMonitorView::kLocalScreen && other->layout() == layout) {
+                    setMonitorLayout(nullptr, other, true);
+                }
+            }
+        } else if (checkDecoder && !decoderAccepts(layout, monitor)) {
+            return;
+        } else if (kind == ILayoutMonitorView::kDecoder && !layout->hasLivePanel()) {
+            return;
+        }
+        if (kind != ILayoutMonitorView::kLocalScreen) {
+            // Nothing is sent, so nothing may claim that the layout is shown there.
+            vms_common::logger::Logger::instance().errorf(
+                "Layout '%s' not shown on monitor '%s': sending layouts to monitor kind %d is not available",
+                layout->sectionName.c_str(), monitor->name().c_str(), kind);
+            return;
+        }
+    }
+    setMonitorLayout(layout, monitor, notify);
+    if (!applyingCommand) {
+        setLastLayout(layout);
+    }
+    if (layout != nullptr && monitor->window() != nullptr) {
+        layout->adjustToContainer();
+    }
+    layoutsLoaded = true;
+    vms_common::logger::Logger::instance().userf(
+        "%s;ShowLayout;Operator;Live;name=%s&monitorId=%s", kova::auditField(userName).c_str(),
+        kova::auditField(layout != nullptr ? layout->sectionName : std::string()).c_str(),
+        kova::auditField(monitor->name()).c_str());
+}
+
+void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+        if (monitor->layout() == layout) {
+            return;
+        }
+        if (onBeforeMonitorLayoutChange) {
+            onBeforeMonitorLayoutChange(layout, monitor, notify);
+        }
+    }
+    detachMonitorLayout(monitor);
+    monitor->setLayout(layout);
+    if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+        attachToScreen(monitor);
+    }
+    if (layout != nullptr) {
+        if (onLayoutShown) {
+            onLayoutShown(layout->sectionName);
+        }
+        return;
+    }
+    // A screen reported its change when it was attached; once is enough.
+    if (monitor->kind() != ILayoutMonitorView::kLocalScreen && onMonitorLayoutChanged) {
+        onMonitorLayoutChanged(monitor, applyingCommand);
+    }
+}
+
+void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor)
+{
+    TLayout* layout = monitor->layout();
+    if (layout != nullptr && monitor->layoutContainer() != nullptr) {
+        layout->setContainer(monitor->layoutContainer());
+        layout->scrollArea = monitor->layoutScrollArea();
+        layout->showPanels();
+        if (QWidget* window = monitor->window()) {
+            window->show();
+            layout->setLayoutVisible(true);
+        }
+    }
+    if (onMonitorLayoutChanged) {
+        onMonitorLayoutChanged(monitor, applyingCommand);
+    }
+}
+
+void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
+{
+    TLayout* layout = monitor->layout();
+    if (monitor->kind() != ILayoutMonitorView::kLocalScreen || layout == nullptr) {
+        return;
+    }
+    sequences.stopLayout(layout);
+    layout->deselectAll();
+    if (layout == lastLayout) {
+        setLastLayout(nullptr);
+    }
+    layout->setLayoutVisible(false);
+    layout->scrollArea = nullptr;
+}
+
+void TCtrlLayout::setLastLayout(TLayout* layout)
+{
+    if (applyingCommand || keepPanelSelection) {
+        return;
+    }
+    if (lastLayout != nullptr && lastLayout != layout) {
+        lastLayout->deselectAll();
+    }
+    lastLayout = layout;
+}
+
+bool TCtrlLayout::selectLayout(const std::string& name)
+{
+    ILayoutMonitorView* monitor = selectedMonitor();
+    if (monitor == nullptr || !monitor->isActive() ||
+        (editMode && monitor->kind() != ILayoutMonitorView::kLocalScreen)) {
+        monitor = nullptr;
+        for (ILayoutMonitorView* candidate : monitors) {
+            if (candidate != nullptr && candidate->isPrimary()) {
+                monitor = candidate;
+                break;
+            }
+        }
+        if (monitor == nullptr) {
+            return false;
+        }
+        monitor->select();
+        vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
+                                                     kova::auditField(userName).c_str(),
+                                                     kova::auditField(monitor->name()).c_str());
+    }
+    ensureLayoutsLoaded();
+    // The name asked for, never another layout: a macro or keyboard naming an unknown layout shows nothing.
+    TLayout* layout = layouts.findByName(name);
+    if (layout == nullptr) {
+        layout = externalLayouts.findByName(name);
+    }
+    if (layout == nullptr) {
+        return false;
+    }
+    vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
+                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
+    showLayout(layout, monitor, true, true);
+    return true;
+}
+
+bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
+{
+    ILayoutMonitorView* monitor = nullptr;
+    if (monitorIndex == -1) {
+        monitor = selectedMonitor();
+    } else if (monitorIndex >= 0 && static_cast<size_t>(monitorIndex) < monitors.size()) {
+        monitor = monitors[static_cast<size_t>(monitorIndex)];
+    }
+    if (monitor == nullptr || !monitor->isActive()) {
+        return false;
+    }
+    if (layout == monitor->layout() && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+        return false;
+    }
+    const bool wasApplying = applyingCommand;
+    applyingCommand = monitorIndex != -1;
+    try {
+        showLayout(layout, monitor, checkDecoder, true);
+    } catch (...) {
+        applyingCommand = wasApplying;
+        throw;
+    }
+    applyingCommand = false;
+    return monitor->isActive();
+}
+
+void TCtrlLayout::showLayoutByIndex(int index)
+{
+    ensureLayoutsLoaded();
+    if (editMode || inputBlocked == 1 || index < 0 || layouts.Count() == 0) {
+        return;
+    }
+    showLayoutAt(layouts.at(index % layouts.Count()), false, -1);
+}
+
+void TCtrlLayout::clearAllMonitors()
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr) {
+            setMonitorLayout(nullptr, monitor, true);
+        }
+    }
 }

@@ -15,10 +15,15 @@
 #pragma once
 
 #include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/layouts/layout_lists.h"
 
+#include <QString>
+
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,7 +49,8 @@ public:
     // Every layout (its panels loaded first when they never were) in list order, then the kept sections
     // as they came; clears layoutsChanged.
     void layoutsText(std::string& out);
-    // Stops the camera sequences and deletes the layouts of the layouts ini and the received ones.
+    // Stops the camera sequences, clears every monitor and deletes the layouts of the layouts ini and the
+    // received ones.
     void clearLayouts();
     // The playback controller 0 or 1; null for any other index.
     TCtrlPlayback* getPlayback(int index);
@@ -55,6 +61,47 @@ public:
 
     // The names of the sections kept as text, in file order.
     std::vector<std::string> keptSectionNames() const;
+
+    // ---- Showing layouts on monitors
+    // The one way a monitor gets a layout (or none): a layout is on at most one screen of this client, the
+    // decoder check may refuse, and an audit line names the layout and the monitor. Showing the layout a
+    // screen already shows does nothing. Decoders and other clients' monitors are not served yet: a layout
+    // for them is refused with a log line.
+    void showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify);
+    // Gives the monitor its layout without the rules of showLayout.
+    void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
+    // Takes a screen's layout away: its sequences stop, its selection goes, it becomes invisible.
+    void detachMonitorLayout(ILayoutMonitorView* monitor);
+    void setLastLayout(TLayout* layout);
+    // The named layout (exactly; of the layouts text, else of the external layouts) on the selected monitor,
+    // or on the primary one when none is selected and active; false when there is no such monitor or layout.
+    bool selectLayout(const std::string& name);
+    // index -1: the selected monitor. The monitor's active flag, or false when nothing was shown.
+    bool showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex);
+    // Layout number index (modulo their number) on the selected monitor; nothing in edit mode, while
+    // input is blocked or for a negative index.
+    void showLayoutByIndex(int index);
+    void clearAllMonitors();
+    // The first monitor whose selected flag is set; null when none.
+    ILayoutMonitorView* selectedMonitor() const;
+
+    // Not owned; in monitor order.
+    std::vector<ILayoutMonitorView*> monitors;
+    // The operator, first field of every audit line.
+    std::string userName;
+    TLayout* lastLayout = nullptr;  // Not owned.
+    bool editMode = false;
+    bool applyingCommand = false;
+    // The client option "KeepPanelSelection".
+    bool keepPanelSelection = false;
+    // 1 blocks keyboard-driven layout selection.
+    uint8_t inputBlocked = 0;
+
+    std::function<void(TLayout* layout, ILayoutMonitorView* monitor, bool notify)> onBeforeMonitorLayoutChange;
+    std::function<void(ILayoutMonitorView* monitor, bool byCommand)> onMonitorLayoutChanged;
+    std::function<void(const std::string& name)> onLayoutShown;
+    // A modal warning to the operator (a frameless box with an Ok button).
+    std::function<void(const QString& text)> showWarning;
 
     // The layouts of the layouts ini; owned.
     LayoutList layouts{true};
@@ -76,6 +123,10 @@ private:
 
     // The section's keys and values in key order.
     KeptSection keepSection(const std::string& name) const;
+    // The layout goes into the screen's window area and shows its panels.
+    void attachToScreen(ILayoutMonitorView* monitor);
+    // False after telling the operator: a decoder needs a layout with a live panel.
+    bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
