@@ -1,6 +1,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layouts_test_support.h"
@@ -403,6 +404,38 @@ TEST_F(LayoutShowTest, LeavingTheScreenStopsTheLayoutsSequences)
     ASSERT_TRUE(controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.groups()[0]));
     controller.showLayout(layout("L1"), &m1, true, true);
     EXPECT_TRUE(controller.sequences.running().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutShowTest, SequencesStartOnTheSelectedLivePanelOfTheActiveLayout)
+{
+    controller.setDeviceGroupsText(
+        "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
+        "device.1.serverid=12\r\n");
+    controller.startSequenceByName("Gate");  // no active layout yet
+    EXPECT_TRUE(controller.sequences.running().empty());
+
+    controller.showLayout(layout("L3"), &m1, true, true);
+    controller.startSequenceByName("Gate");  // no panel selected
+    EXPECT_TRUE(controller.sequences.running().empty());
+
+    TfoViewerPanel* live = layout("L3")->getPanel(0);
+    layout("L3")->selectedPanel = live;
+    controller.startSequenceByName("gate");  // names are exact
+    EXPECT_TRUE(controller.sequences.running().empty());
+    controller.startSequenceByIndex(1);
+    EXPECT_TRUE(controller.sequences.running().empty());
+
+    controller.startSequenceByIndex(0);
+    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    EXPECT_EQ(qobject_cast<TfoViewerPanelVideo*>(live)->deviceId, 7);
+
+    controller.stopSelectedPanelSequence();
+    EXPECT_TRUE(controller.sequences.running().empty());
+    layout("L3")->selectedPanel = nullptr;
 }
 
 }  // namespace

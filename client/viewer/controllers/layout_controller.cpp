@@ -1,6 +1,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/system/logger/logger.h"
@@ -359,4 +360,59 @@ void TCtrlLayout::clearAllMonitors()
             setMonitorLayout(nullptr, monitor, true);
         }
     }
+}
+
+// ---- Camera sequences
+
+TLayout* TCtrlLayout::activeLayout() const
+{
+    ILayoutMonitorView* monitor = selectedMonitor();
+    return monitor != nullptr ? monitor->layout() : nullptr;
+}
+
+void TCtrlLayout::setDeviceGroupsText(const std::string& text)
+{
+    sequences.setGroupsText(text);
+}
+
+void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || qobject_cast<TfoViewerPanelLive*>(layout->selectedPanel) == nullptr) {
+        return;
+    }
+    sequences.start(layout, layout->selectedPanel, group);
+}
+
+void TCtrlLayout::startSequenceByName(const std::string& name)
+{
+    const int index = sequences.groupIndexByName(name);
+    if (index >= 0) {
+        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+    }
+}
+
+void TCtrlLayout::startSequenceByIndex(int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < sequences.groups().size()) {
+        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+    }
+}
+
+void TCtrlLayout::stopSequence(const std::string& panelTag)
+{
+    sequences.stop(panelTag);
+}
+
+void TCtrlLayout::stopSelectedPanelSequence()
+{
+    TLayout* layout = activeLayout();
+    if (layout != nullptr && qobject_cast<TfoViewerPanelLive*>(layout->selectedPanel) != nullptr) {
+        stopSequence(layout->selectedPanel->getTagText().toStdString());
+    }
+}
+
+void TCtrlLayout::stopLayoutSequences(const TLayout* layout)
+{
+    sequences.stopLayout(layout != nullptr ? layout : activeLayout());
 }

@@ -85,6 +85,20 @@ public:
     // The first monitor whose selected flag is set; null when none.
     ILayoutMonitorView* selectedMonitor() const;
 
+    // ---- Camera sequences on the selected panel of the active layout (the selected monitor's)
+    TLayout* activeLayout() const;
+    // The groups of the operator's device-group text, sorted by name.
+    void setDeviceGroupsText(const std::string& text);
+    // Nothing without an active layout whose selected panel is a live panel.
+    void startSequence(const DeviceGroupRecord& group);
+    // The first group of exactly that name; nothing when there is none.
+    void startSequenceByName(const std::string& name);
+    void startSequenceByIndex(int index);
+    void stopSequence(const std::string& panelTag);
+    void stopSelectedPanelSequence();
+    // The layout's sequences, or the active layout's for null.
+    void stopLayoutSequences(const TLayout* layout);
+
     // Not owned; in monitor order.
     std::vector<ILayoutMonitorView*> monitors;
     // The operator, first field of every audit line.
