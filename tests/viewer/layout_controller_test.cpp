@@ -3,7 +3,11 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/network/nvpacket_golden.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include <QGridLayout>
@@ -243,6 +247,11 @@ public:
         }
     }
     std::string name() const override { return name_; }
+    std::string tag() const override { return "tag-" + name_; }
+    void send(const vms_common::network::TNVPacket& packet) override
+    {
+        sent.push_back(vexor::test::golden::bytesOf(packet));
+    }
     TLayout* layout() const override { return layout_; }
     void setLayout(TLayout* layout) override { layout_ = layout; }
     QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area_); }
@@ -251,6 +260,7 @@ public:
 
     bool active = true;
     bool selected = false;
+    std::vector<std::vector<uint8_t>> sent;
 
 private:
     std::vector<RecordingMonitor*>& all_;
@@ -317,6 +327,7 @@ protected:
     RecordingMonitor m2{all, "M2", ILayoutMonitorView::kLocalScreen, true};
     RecordingMonitor decoder{all, "D1", ILayoutMonitorView::kDecoder};
     RecordingMonitor pelmar{all, "P1", ILayoutMonitorView::kUnsupportedDecoder};
+    RecordingMonitor remote{all, "R1", ILayoutMonitorView::kRemoteClient};
     std::vector<std::string> events;
 };
 
@@ -436,6 +447,54 @@ TEST_F(LayoutShowTest, SequencesStartOnTheSelectedLivePanelOfTheActiveLayout)
     controller.stopSelectedPanelSequence();
     EXPECT_TRUE(controller.sequences.running().empty());
     layout("L3")->selectedPanel = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutShowTest, AnotherClientsMonitorGetsTheLayoutEnciphered)
+{
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
+    controller.showLayout(layout("L3"), &remote, true, true);
+
+    ASSERT_EQ(remote.sent.size(), 1u);
+    vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
+    ASSERT_TRUE(packet.setStream(vexor::test::golden::streamOf(remote.sent[0])));
+    EXPECT_EQ(packet.commandId(), 0x400300F7u);
+    std::string tag;
+    ASSERT_TRUE(packet.hasString(vms_common::network::kNVTextFieldId, tag));
+    EXPECT_EQ(tag, "tag-R1");
+    const vms_common::network::NVItem* field = packet.findItem(0x40110014);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GE(field->size, 4);
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+        length |= static_cast<uint32_t>(field->data[i]) << (8 * i);
+    }
+    ASSERT_LE(length + 4, static_cast<uint32_t>(field->size));
+    const std::string sealed(reinterpret_cast<const char*>(field->data + 4), length);
+    EXPECT_TRUE(crypto::hasEncryptedPrefix(sealed));
+    const std::optional<std::string> text = crypto::tryDecrypt(sealed, crypto::KeySet::site);
+    ASSERT_TRUE(text.has_value());
+    kova::TIniFile ini(nullptr, false);
+    ini.setText(*text);
+    EXPECT_EQ(ini.getSections(), std::vector<std::string>{"L3"});
+    EXPECT_EQ(ini.readInteger("L3", "Panel.1.Type", 0), 1);
+    EXPECT_EQ(remote.layout(), layout("L3"));
+    EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L3&monitorId=R1"});
+    // The layout still reads from the layouts text.
+    EXPECT_EQ(layout("L3")->iniFile, controller.layoutsIni);
+}
+
+TEST_F(LayoutShowTest, WithoutASiteKeyNothingIsSent)
+{
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir, true, false);
+    controller.showLayout(layout("L3"), &remote, true, true);
+    EXPECT_TRUE(remote.sent.empty());
+    EXPECT_TRUE(capture->contains("Layout 'L3' not sent to monitor 'R1': no site key"));
 }
 
 }  // namespace

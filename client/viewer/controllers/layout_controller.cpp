@@ -4,11 +4,15 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <utility>
 
 TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
@@ -188,7 +192,7 @@ void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool 
         } else if (kind == ILayoutMonitorView::kDecoder && !layout->hasLivePanel()) {
             return;
         }
-        if (kind != ILayoutMonitorView::kLocalScreen) {
+        if (kind == ILayoutMonitorView::kDecoder) {
             // Nothing is sent, so nothing may claim that the layout is shown there.
             vms_common::logger::Logger::instance().errorf(
                 "Layout '%s' not shown on monitor '%s': sending layouts to monitor kind %d is not available",
@@ -227,6 +231,8 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
     monitor->setLayout(layout);
     if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
         attachToScreen(monitor);
+    } else if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
+        sendToRemoteClient(monitor);
     }
     if (layout != nullptr) {
         if (onLayoutShown) {
@@ -255,6 +261,42 @@ void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor)
     if (onMonitorLayoutChanged) {
         onMonitorLayoutChanged(monitor, applyingCommand);
     }
+}
+
+void TCtrlLayout::sendToRemoteClient(ILayoutMonitorView* monitor)
+{
+    TLayout* layout = monitor->layout();
+    if (layout == nullptr) {
+        return;
+    }
+    auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    if (!layout->panelsLoaded) {
+        layout->loadPanelsFromIni(true);
+    }
+    // saveToIni makes the layout read from the ini it wrote: it goes back to the layouts ini afterwards.
+    const std::shared_ptr<kova::TIniFile> own = layout->iniFile;
+    layout->saveToIni(ini);
+    layout->iniFile = own;
+    const std::optional<std::string> sealed = crypto::encrypt(ini->getText(), crypto::KeySet::site);
+    if (!sealed) {
+        vms_common::logger::Logger::instance().errorf("Layout '%s' not sent to monitor '%s': no site key",
+                                                      layout->sectionName.c_str(), monitor->name().c_str());
+        return;
+    }
+    // A 32-bit length, little-endian, followed by the enciphered text.
+    std::string field(4, '\0');
+    const auto length = static_cast<uint32_t>(sealed->size());
+    for (int i = 0; i < 4; ++i) {
+        field[static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    }
+    field += *sealed;
+    const std::string tag = monitor->tag();
+    vms_common::network::TNVPacket packet(0x400300F7);
+    packet.addField(0x40110014, field.data(), static_cast<int32_t>(field.size()), vms_common::network::NVKind::Field);
+    packet.addField(vms_common::network::kNVTextFieldId, tag.c_str(), static_cast<int32_t>(tag.size() + 1),
+                    vms_common::network::NVKind::Field);
+    packet.finish();
+    monitor->send(packet);
 }
 
 void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)

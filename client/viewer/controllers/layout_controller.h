@@ -65,8 +65,9 @@ public:
     // ---- Showing layouts on monitors
     // The one way a monitor gets a layout (or none): a layout is on at most one screen of this client, the
     // decoder check may refuse, and an audit line names the layout and the monitor. Showing the layout a
-    // screen already shows does nothing. Decoders and other clients' monitors are not served yet: a layout
-    // for them is refused with a log line.
+    // screen already shows does nothing. Another client's monitor is sent the layout's ini section,
+    // enciphered with the site key set (without one "no site key" is logged and nothing is sent). Decoders
+    // are not served yet: a layout for them is refused with a log line.
     void showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify);
     // Gives the monitor its layout without the rules of showLayout.
     void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
@@ -139,6 +140,8 @@ private:
     KeptSection keepSection(const std::string& name) const;
     // The layout goes into the screen's window area and shows its panels.
     void attachToScreen(ILayoutMonitorView* monitor);
+    // The layout's ini section, enciphered, to the other client (command 0x400300F7).
+    void sendToRemoteClient(ILayoutMonitorView* monitor);
     // False after telling the operator: a decoder needs a layout with a live panel.
     bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
 

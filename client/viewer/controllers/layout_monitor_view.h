@@ -11,6 +11,10 @@ class QScrollArea;
 class QWidget;
 class TLayout;
 
+namespace vms_common::network {
+class TNVPacket;
+}
+
 class ILayoutMonitorView {
 public:
     // 0 a screen of this client, 1 a decoder, 2 a monitor of another client, 3 a decoder without layouts.
@@ -28,6 +32,10 @@ public:
     virtual void select() = 0;
     // Written as "monitorId" into the audit lines.
     virtual std::string name() const = 0;
+    // Identifies the monitor to the client that shows it.
+    virtual std::string tag() const = 0;
+    // To the decoder or the other client behind the monitor (kinds 1 and 2).
+    virtual void send(const vms_common::network::TNVPacket& packet) = 0;
     // Not owned; null when the monitor shows none.
     virtual TLayout* layout() const = 0;
     virtual void setLayout(TLayout* layout) = 0;
