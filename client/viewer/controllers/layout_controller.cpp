@@ -1,0 +1,460 @@
+#include "client/viewer/controllers/layout_controller.h"
+
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/base/ini/ini_file.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/logger/logger.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <utility>
+
+TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
+    : layoutsIni(std::make_shared<kova::TIniFile>(nullptr, false)), playbacks_(playbacks)
+{
+}
+
+TCtrlLayout::~TCtrlLayout()
+{
+    sequences.clear(true);
+}
+
+TCtrlPlayback* TCtrlLayout::getPlayback(int index)
+{
+    if (index < 0 || index > 1) {
+        return nullptr;
+    }
+    return &playbacks_[static_cast<size_t>(index)];
+}
+
+TCtrlPlayback& TCtrlLayout::playbackForLayout(const std::string& layoutName)
+{
+    return playbacks_[static_cast<size_t>(TCtrlPlayback::indexForLayout(layoutName))];
+}
+
+void TCtrlLayout::addExternalLayout(TLayout* layout)
+{
+    if (layout != nullptr) {
+        externalLayouts.Add(layout);
+    }
+}
+
+TLayout* TCtrlLayout::createLayout(const std::string& name)
+{
+    auto layout = std::make_unique<TLayout>();
+    layout->sectionName = name;
+    layout->loadFromIni(layoutsIni);
+    return layout.release();
+}
+
+TCtrlLayout::KeptSection TCtrlLayout::keepSection(const std::string& name) const
+{
+    KeptSection section{name, {}};
+    for (const std::string& key : layoutsIni->getKeys(name)) {
+        std::string value;
+        layoutsIni->getValue(name, key, value);
+        section.second.emplace_back(key, value);
+    }
+    return section;
+}
+
+void TCtrlLayout::clearLayouts()
+{
+    sequences.clear(true);
+    clearAllMonitors();
+    lastLayout = nullptr;
+    layouts.Clear();
+    receivedLayouts.Clear();
+}
+
+void TCtrlLayout::loadLayouts()
+{
+    clearLayouts();
+    kept_.clear();
+    for (const std::string& name : layoutsIni->getSections()) {
+        try {
+            layouts.Add(createLayout(name));
+        } catch (const std::exception& error) {
+            vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "loadLayouts",
+                                                             error.what());
+            kept_.push_back(keepSection(name));
+        } catch (...) {
+            vms_common::logger::Logger::instance().criticalf("%s failed with unknown exception", "loadLayouts");
+            kept_.push_back(keepSection(name));
+        }
+    }
+    layouts.sortByName();
+    layoutsLoaded = true;
+}
+
+void TCtrlLayout::ensureLayoutsLoaded()
+{
+    if (!layoutsLoaded) {
+        loadLayouts();
+    }
+}
+
+void TCtrlLayout::setLayoutsText(const std::string& text)
+{
+    layoutsLoaded = false;
+    layoutsIni->setText(text);
+    loadLayouts();
+}
+
+void TCtrlLayout::layoutsText(std::string& out)
+{
+    ensureLayoutsLoaded();
+    for (TLayout* layout : layouts) {
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+    }
+    layoutsIni->clear();
+    for (TLayout* layout : layouts) {
+        layout->saveToIni(layoutsIni);
+    }
+    for (const KeptSection& section : kept_) {
+        // A name that a layout took since is that layout's now.
+        if (layouts.findByName(section.first) != nullptr) {
+            continue;
+        }
+        for (const auto& [key, value] : section.second) {
+            layoutsIni->writeString(section.first, key, value);
+        }
+    }
+    layoutsChanged = false;
+    out = layoutsIni->getText();
+}
+
+std::vector<std::string> TCtrlLayout::keptSectionNames() const
+{
+    std::vector<std::string> names;
+    for (const KeptSection& section : kept_) {
+        names.push_back(section.first);
+    }
+    return names;
+}
+
+// ---- Showing layouts on monitors
+
+ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->isSelected()) {
+            return monitor;
+        }
+    }
+    return nullptr;
+}
+
+bool TCtrlLayout::decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor)
+{
+    if (monitor->kind() != ILayoutMonitorView::kDecoder || layout->hasLivePanel()) {
+        return true;
+    }
+    if (showWarning) {
+        showWarning(QStringLiteral("Layout is not compatible with the decoder"));
+    }
+    return false;
+}
+
+void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    const int kind = monitor->kind();
+    if (kind == ILayoutMonitorView::kLocalScreen && monitor->layout() == layout) {
+        return;
+    }
+    if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
+        if (showWarning) {
+            showWarning(QStringLiteral("Vexor layouts are not supported on a Pelmar decoder"));
+        }
+        return;
+    }
+    if (layout != nullptr) {
+        if (kind == ILayoutMonitorView::kLocalScreen) {
+            for (ILayoutMonitorView* other : monitors) {
+                if (other != nullptr && other != monitor && other->isActive() &&
+                    other->kind() == ILayoutMonitorView::kLocalScreen && other->layout() == layout) {
+                    setMonitorLayout(nullptr, other, true);
+                }
+            }
+        } else if (checkDecoder && !decoderAccepts(layout, monitor)) {
+            return;
+        } else if (kind == ILayoutMonitorView::kDecoder && !layout->hasLivePanel()) {
+            return;
+        }
+        if (kind == ILayoutMonitorView::kDecoder) {
+            // Nothing is sent, so nothing may claim that the layout is shown there.
+            vms_common::logger::Logger::instance().errorf(
+                "Layout '%s' not shown on monitor '%s': sending layouts to monitor kind %d is not available",
+                layout->sectionName.c_str(), monitor->name().c_str(), kind);
+            return;
+        }
+    }
+    setMonitorLayout(layout, monitor, notify);
+    if (!applyingCommand) {
+        setLastLayout(layout);
+    }
+    if (layout != nullptr && monitor->window() != nullptr) {
+        layout->adjustToContainer();
+    }
+    layoutsLoaded = true;
+    vms_common::logger::Logger::instance().userf(
+        "%s;ShowLayout;Operator;Live;name=%s&monitorId=%s", kova::auditField(userName).c_str(),
+        kova::auditField(layout != nullptr ? layout->sectionName : std::string()).c_str(),
+        kova::auditField(monitor->name()).c_str());
+}
+
+void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+        if (monitor->layout() == layout) {
+            return;
+        }
+        if (onBeforeMonitorLayoutChange) {
+            onBeforeMonitorLayoutChange(layout, monitor, notify);
+        }
+    }
+    detachMonitorLayout(monitor);
+    monitor->setLayout(layout);
+    if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+        attachToScreen(monitor);
+    } else if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
+        sendToRemoteClient(monitor);
+    }
+    if (layout != nullptr) {
+        if (onLayoutShown) {
+            onLayoutShown(layout->sectionName);
+        }
+        return;
+    }
+    // A screen reported its change when it was attached; once is enough.
+    if (monitor->kind() != ILayoutMonitorView::kLocalScreen && onMonitorLayoutChanged) {
+        onMonitorLayoutChanged(monitor, applyingCommand);
+    }
+}
+
+void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor)
+{
+    TLayout* layout = monitor->layout();
+    if (layout != nullptr && monitor->layoutContainer() != nullptr) {
+        layout->setContainer(monitor->layoutContainer());
+        layout->scrollArea = monitor->layoutScrollArea();
+        layout->showPanels();
+        if (QWidget* window = monitor->window()) {
+            window->show();
+            layout->setLayoutVisible(true);
+        }
+    }
+    if (onMonitorLayoutChanged) {
+        onMonitorLayoutChanged(monitor, applyingCommand);
+    }
+}
+
+void TCtrlLayout::sendToRemoteClient(ILayoutMonitorView* monitor)
+{
+    TLayout* layout = monitor->layout();
+    if (layout == nullptr) {
+        return;
+    }
+    auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    if (!layout->panelsLoaded) {
+        layout->loadPanelsFromIni(true);
+    }
+    // saveToIni makes the layout read from the ini it wrote: it goes back to the layouts ini afterwards.
+    const std::shared_ptr<kova::TIniFile> own = layout->iniFile;
+    layout->saveToIni(ini);
+    layout->iniFile = own;
+    const std::optional<std::string> sealed = crypto::encrypt(ini->getText(), crypto::KeySet::site);
+    if (!sealed) {
+        vms_common::logger::Logger::instance().errorf("Layout '%s' not sent to monitor '%s': no site key",
+                                                      layout->sectionName.c_str(), monitor->name().c_str());
+        return;
+    }
+    // A 32-bit length, little-endian, followed by the enciphered text.
+    std::string field(4, '\0');
+    const auto length = static_cast<uint32_t>(sealed->size());
+    for (int i = 0; i < 4; ++i) {
+        field[static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
+    }
+    field += *sealed;
+    const std::string tag = monitor->tag();
+    vms_common::network::TNVPacket packet(0x400300F7);
+    packet.addField(0x40110014, field.data(), static_cast<int32_t>(field.size()), vms_common::network::NVKind::Field);
+    packet.addField(vms_common::network::kNVTextFieldId, tag.c_str(), static_cast<int32_t>(tag.size() + 1),
+                    vms_common::network::NVKind::Field);
+    packet.finish();
+    monitor->send(packet);
+}
+
+void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
+{
+    TLayout* layout = monitor->layout();
+    if (monitor->kind() != ILayoutMonitorView::kLocalScreen || layout == nullptr) {
+        return;
+    }
+    sequences.stopLayout(layout);
+    layout->deselectAll();
+    if (layout == lastLayout) {
+        setLastLayout(nullptr);
+    }
+    layout->setLayoutVisible(false);
+    layout->scrollArea = nullptr;
+}
+
+void TCtrlLayout::setLastLayout(TLayout* layout)
+{
+    if (applyingCommand || keepPanelSelection) {
+        return;
+    }
+    if (lastLayout != nullptr && lastLayout != layout) {
+        lastLayout->deselectAll();
+    }
+    lastLayout = layout;
+}
+
+bool TCtrlLayout::selectLayout(const std::string& name)
+{
+    ILayoutMonitorView* monitor = selectedMonitor();
+    if (monitor == nullptr || !monitor->isActive() ||
+        (editMode && monitor->kind() != ILayoutMonitorView::kLocalScreen)) {
+        monitor = nullptr;
+        for (ILayoutMonitorView* candidate : monitors) {
+            if (candidate != nullptr && candidate->isPrimary()) {
+                monitor = candidate;
+                break;
+            }
+        }
+        if (monitor == nullptr) {
+            return false;
+        }
+        monitor->select();
+        vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
+                                                     kova::auditField(userName).c_str(),
+                                                     kova::auditField(monitor->name()).c_str());
+    }
+    ensureLayoutsLoaded();
+    // The name asked for, never another layout: a macro or keyboard naming an unknown layout shows nothing.
+    TLayout* layout = layouts.findByName(name);
+    if (layout == nullptr) {
+        layout = externalLayouts.findByName(name);
+    }
+    if (layout == nullptr) {
+        return false;
+    }
+    vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
+                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
+    showLayout(layout, monitor, true, true);
+    return true;
+}
+
+bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex)
+{
+    ILayoutMonitorView* monitor = nullptr;
+    if (monitorIndex == -1) {
+        monitor = selectedMonitor();
+    } else if (monitorIndex >= 0 && static_cast<size_t>(monitorIndex) < monitors.size()) {
+        monitor = monitors[static_cast<size_t>(monitorIndex)];
+    }
+    if (monitor == nullptr || !monitor->isActive()) {
+        return false;
+    }
+    if (layout == monitor->layout() && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+        return false;
+    }
+    const bool wasApplying = applyingCommand;
+    applyingCommand = monitorIndex != -1;
+    try {
+        showLayout(layout, monitor, checkDecoder, true);
+    } catch (...) {
+        applyingCommand = wasApplying;
+        throw;
+    }
+    applyingCommand = false;
+    return monitor->isActive();
+}
+
+void TCtrlLayout::showLayoutByIndex(int index)
+{
+    ensureLayoutsLoaded();
+    if (editMode || inputBlocked == 1 || index < 0 || layouts.Count() == 0) {
+        return;
+    }
+    showLayoutAt(layouts.at(index % layouts.Count()), false, -1);
+}
+
+void TCtrlLayout::clearAllMonitors()
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr) {
+            setMonitorLayout(nullptr, monitor, true);
+        }
+    }
+}
+
+// ---- Camera sequences
+
+TLayout* TCtrlLayout::activeLayout() const
+{
+    ILayoutMonitorView* monitor = selectedMonitor();
+    return monitor != nullptr ? monitor->layout() : nullptr;
+}
+
+void TCtrlLayout::setDeviceGroupsText(const std::string& text)
+{
+    sequences.setGroupsText(text);
+}
+
+void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || qobject_cast<TfoViewerPanelLive*>(layout->selectedPanel) == nullptr) {
+        return;
+    }
+    sequences.start(layout, layout->selectedPanel, group);
+}
+
+void TCtrlLayout::startSequenceByName(const std::string& name)
+{
+    const int index = sequences.groupIndexByName(name);
+    if (index >= 0) {
+        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+    }
+}
+
+void TCtrlLayout::startSequenceByIndex(int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < sequences.groups().size()) {
+        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+    }
+}
+
+void TCtrlLayout::stopSequence(const std::string& panelTag)
+{
+    sequences.stop(panelTag);
+}
+
+void TCtrlLayout::stopSelectedPanelSequence()
+{
+    TLayout* layout = activeLayout();
+    if (layout != nullptr && qobject_cast<TfoViewerPanelLive*>(layout->selectedPanel) != nullptr) {
+        stopSequence(layout->selectedPanel->getTagText().toStdString());
+    }
+}
+
+void TCtrlLayout::stopLayoutSequences(const TLayout* layout)
+{
+    sequences.stopLayout(layout != nullptr ? layout : activeLayout());
+}

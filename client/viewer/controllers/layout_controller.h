@@ -1,0 +1,151 @@
+// TCtrlLayout: the controller of the viewer's layouts. This part holds the layouts read from the operator's
+// layouts text (which the user server stores), the layouts other controllers hand in, the two playback
+// controllers and the camera sequences, and turns the layouts back into text for saving.
+//
+//   std::array<TCtrlPlayback, 2> playbacks;
+//   TCtrlLayout layouts(playbacks);
+//   layouts.setLayoutsText(userServerText);     // one ini section per layout, sorted by name
+//   std::string text;
+//   layouts.layoutsText(text);                  // what the owner stores on the user server
+//
+// A section that cannot be read as a layout is kept as it came and written back unchanged, so that saving
+// never drops what this client could not read; the sections after it still load.
+//
+// UI thread only.
+#pragma once
+
+#include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/layouts/layout_lists.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kova {
+class TIniFile;
+}
+
+class TCtrlLayout {
+public:
+    explicit TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks);
+    virtual ~TCtrlLayout();
+    TCtrlLayout(const TCtrlLayout&) = delete;
+    TCtrlLayout& operator=(const TCtrlLayout&) = delete;
+
+    // Reads every section of the layouts ini, sorted by name afterwards. Never throws: a section whose
+    // layout cannot be made is kept as text (see keptSections).
+    void loadLayouts();
+    void ensureLayoutsLoaded();
+    // The layouts ini takes the text as its whole content and the layouts are read again.
+    void setLayoutsText(const std::string& text);
+    // Every layout (its panels loaded first when they never were) in list order, then the kept sections
+    // as they came; clears layoutsChanged.
+    void layoutsText(std::string& out);
+    // Stops the camera sequences, clears every monitor and deletes the layouts of the layouts ini and the
+    // received ones.
+    void clearLayouts();
+    // The playback controller 0 or 1; null for any other index.
+    TCtrlPlayback* getPlayback(int index);
+    // The controller that serves a layout of that name ("Video Tags": the second).
+    TCtrlPlayback& playbackForLayout(const std::string& layoutName);
+    // Not owned; the owner wired it with the layout events before.
+    void addExternalLayout(TLayout* layout);
+
+    // The names of the sections kept as text, in file order.
+    std::vector<std::string> keptSectionNames() const;
+
+    // ---- Showing layouts on monitors
+    // The one way a monitor gets a layout (or none): a layout is on at most one screen of this client, the
+    // decoder check may refuse, and an audit line names the layout and the monitor. Showing the layout a
+    // screen already shows does nothing. Another client's monitor is sent the layout's ini section,
+    // enciphered with the site key set (without one "no site key" is logged and nothing is sent). Decoders
+    // are not served yet: a layout for them is refused with a log line.
+    void showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify);
+    // Gives the monitor its layout without the rules of showLayout.
+    void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
+    // Takes a screen's layout away: its sequences stop, its selection goes, it becomes invisible.
+    void detachMonitorLayout(ILayoutMonitorView* monitor);
+    void setLastLayout(TLayout* layout);
+    // The named layout (exactly; of the layouts text, else of the external layouts) on the selected monitor,
+    // or on the primary one when none is selected and active; false when there is no such monitor or layout.
+    bool selectLayout(const std::string& name);
+    // index -1: the selected monitor. The monitor's active flag, or false when nothing was shown.
+    bool showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIndex);
+    // Layout number index (modulo their number) on the selected monitor; nothing in edit mode, while
+    // input is blocked or for a negative index.
+    void showLayoutByIndex(int index);
+    void clearAllMonitors();
+    // The first monitor whose selected flag is set; null when none.
+    ILayoutMonitorView* selectedMonitor() const;
+
+    // ---- Camera sequences on the selected panel of the active layout (the selected monitor's)
+    TLayout* activeLayout() const;
+    // The groups of the operator's device-group text, sorted by name.
+    void setDeviceGroupsText(const std::string& text);
+    // Nothing without an active layout whose selected panel is a live panel.
+    void startSequence(const DeviceGroupRecord& group);
+    // The first group of exactly that name; nothing when there is none.
+    void startSequenceByName(const std::string& name);
+    void startSequenceByIndex(int index);
+    void stopSequence(const std::string& panelTag);
+    void stopSelectedPanelSequence();
+    // The layout's sequences, or the active layout's for null.
+    void stopLayoutSequences(const TLayout* layout);
+
+    // Not owned; in monitor order.
+    std::vector<ILayoutMonitorView*> monitors;
+    // The operator, first field of every audit line.
+    std::string userName;
+    TLayout* lastLayout = nullptr;  // Not owned.
+    bool editMode = false;
+    bool applyingCommand = false;
+    // The client option "KeepPanelSelection".
+    bool keepPanelSelection = false;
+    // 1 blocks keyboard-driven layout selection.
+    uint8_t inputBlocked = 0;
+
+    std::function<void(TLayout* layout, ILayoutMonitorView* monitor, bool notify)> onBeforeMonitorLayoutChange;
+    std::function<void(ILayoutMonitorView* monitor, bool byCommand)> onMonitorLayoutChanged;
+    std::function<void(const std::string& name)> onLayoutShown;
+    // A modal warning to the operator (a frameless box with an Ok button).
+    std::function<void(const QString& text)> showWarning;
+
+    // The layouts of the layouts ini; owned.
+    LayoutList layouts{true};
+    // Layouts restored from restore files or received from another client; owned.
+    LayoutList receivedLayouts{true};
+    // Layouts of other controllers; not owned.
+    LayoutList externalLayouts{false};
+    std::shared_ptr<kova::TIniFile> layoutsIni;
+    CameraSequences sequences;
+    bool layoutsLoaded = false;
+    bool layoutsChanged = false;
+
+protected:
+    // A new layout for the section of that name, read from the layouts ini; may throw.
+    virtual TLayout* createLayout(const std::string& name);
+
+private:
+    using KeptSection = std::pair<std::string, std::vector<std::pair<std::string, std::string>>>;
+
+    // The section's keys and values in key order.
+    KeptSection keepSection(const std::string& name) const;
+    // The layout goes into the screen's window area and shows its panels.
+    void attachToScreen(ILayoutMonitorView* monitor);
+    // The layout's ini section, enciphered, to the other client (command 0x400300F7).
+    void sendToRemoteClient(ILayoutMonitorView* monitor);
+    // False after telling the operator: a decoder needs a layout with a live panel.
+    bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
+
+    std::array<TCtrlPlayback, 2>& playbacks_;
+    // Sections that did not load, as they came, in file order.
+    std::vector<KeptSection> kept_;
+};

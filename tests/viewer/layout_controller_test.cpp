@@ -1,0 +1,500 @@
+#include "client/viewer/controllers/layout_controller.h"
+
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "common/base/ini/ini_file.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/network/nvpacket_golden.h"
+#include "tests/viewer/layouts_test_support.h"
+
+#include <QGridLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using layouts_test::WithApp;
+
+// Three layouts as the layouts text holds them: one without panels, one with a clock panel, one with a
+// live panel showing camera 7 of server 12, each value in the form layouts write it.
+const std::string kThreeLayouts = "[Entrance]\r\n"
+                                  "id=L-1\r\n"
+                                  "PanelCount=1\r\n"
+                                  "Version=2\r\n"
+                                  "GridSize=10\r\n"
+                                  "Width=1920\r\n"
+                                  "Height=1080\r\n"
+                                  "SnapToGrid=1\r\n"
+                                  "FixedResolution=0\r\n"
+                                  "HasTargetMode=1\r\n"
+                                  "tag=AAECAwQFBgcICQoLDA0ODw==\r\n"
+                                  "Panel.1.Left=0\r\n"
+                                  "Panel.1.Top=0\r\n"
+                                  "Panel.1.Width=400\r\n"
+                                  "Panel.1.Height=300\r\n"
+                                  "Panel.1.Type=19\r\n"
+                                  "Panel.1.Name=Panel1\r\n"
+                                  "Panel.1.Id=1\r\n"
+                                  "Panel.1.tag=EBESExQVFhcYGRobHB0eHw==\r\n"
+                                  "\r\n"
+                                  "[Garage]\r\n"
+                                  "name=Garage\r\n"
+                                  "id=L-2\r\n"
+                                  "PanelCount=0\r\n"
+                                  "Version=2\r\n"
+                                  "GridSize=20\r\n"
+                                  "Width=1280\r\n"
+                                  "Height=720\r\n"
+                                  "SnapToGrid=0\r\n"
+                                  "FixedResolution=1\r\n"
+                                  "HasTargetMode=0\r\n"
+                                  "tag=ICEiIyQlJicoKSorLC0uLw==\r\n"
+                                  "\r\n"
+                                  "[Lobby]\r\n"
+                                  "id=L-3\r\n"
+                                  "PanelCount=1\r\n"
+                                  "Version=2\r\n"
+                                  "GridSize=10\r\n"
+                                  "Width=1920\r\n"
+                                  "Height=1080\r\n"
+                                  "SnapToGrid=1\r\n"
+                                  "FixedResolution=1\r\n"
+                                  "HasTargetMode=1\r\n"
+                                  "tag=MDEyMzQ1Njc4OTo7PD0+Pw==\r\n"
+                                  "Panel.1.Left=10\r\n"
+                                  "Panel.1.Top=20\r\n"
+                                  "Panel.1.Width=640\r\n"
+                                  "Panel.1.Height=360\r\n"
+                                  "Panel.1.Type=1\r\n"
+                                  "Panel.1.Name=Panel1\r\n"
+                                  "Panel.1.Id=1\r\n"
+                                  "Panel.1.tag=QEFCQ0RFRkdISUpLTE1OTw==\r\n"
+                                  "Panel.1.ServerId=12\r\n"
+                                  "Panel.1.DeviceId=7\r\n"
+                                  "Panel.1.FitToWindow=0\r\n"
+                                  "Panel.1.osdstyleid=0\r\n"
+                                  "Panel.1.osmid=\r\n"
+                                  "Panel.1.pan=0.00000000000000\r\n"
+                                  "Panel.1.tilt=0.00000000000000\r\n"
+                                  "Panel.1.zoom=1.00000000000000\r\n"
+                                  "\r\n";
+
+// A controller whose layout making fails for the sections named in `failing`, as an unreadable section does.
+class FailingLayouts : public TCtrlLayout {
+public:
+    using TCtrlLayout::TCtrlLayout;
+    std::set<std::string> failing;
+
+protected:
+    TLayout* createLayout(const std::string& name) override
+    {
+        if (failing.count(name) != 0) {
+            throw std::runtime_error("unreadable layout " + name);
+        }
+        return TCtrlLayout::createLayout(name);
+    }
+};
+
+class LayoutControllerTest : public ::testing::Test, public WithApp {
+protected:
+    std::vector<std::string> names(const LayoutList& list)
+    {
+        std::vector<std::string> found;
+        for (TLayout* layout : list) {
+            found.push_back(layout->sectionName);
+        }
+        return found;
+    }
+
+    std::array<TCtrlPlayback, 2> playbacks;
+    FailingLayouts controller{playbacks};
+};
+
+// Every section, key and value of the text, as the ini reads them.
+std::map<std::string, std::map<std::string, std::string>> iniContent(const std::string& text)
+{
+    kova::TIniFile ini(nullptr, false);
+    ini.setText(text);
+    std::map<std::string, std::map<std::string, std::string>> content;
+    for (const std::string& section : ini.getSections()) {
+        for (const std::string& key : ini.getKeys(section)) {
+            std::string value;
+            ini.getValue(section, key, value);
+            content[section][key] = value;
+        }
+    }
+    return content;
+}
+
+TEST_F(LayoutControllerTest, ThreeLayoutsRoundTrip)
+{
+    controller.setLayoutsText(kThreeLayouts);
+    EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Garage", "Lobby"}));
+    controller.layoutsChanged = true;
+
+    std::string text;
+    controller.layoutsText(text);
+
+    auto written = iniContent(text);
+    auto expected = iniContent(kThreeLayouts);
+    // The layout container does not read its own stored tag back yet (it keeps the one it made); the
+    // panels' tags and every other key come back as they were.
+    for (const char* section : {"Entrance", "Garage", "Lobby"}) {
+        EXPECT_EQ(written[section]["tag"].size(), 24u) << section;
+        written[section].erase("tag");
+        expected[section].erase("tag");
+    }
+    EXPECT_EQ(written, expected);
+    EXPECT_FALSE(controller.layoutsChanged);
+}
+
+TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSectionsStillLoad)
+{
+    vexor::test::ScopedLogCapture capture;
+    controller.failing = {"Garage"};
+    controller.setLayoutsText(kThreeLayouts);
+    EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Lobby"}));
+    EXPECT_EQ(controller.keptSectionNames(), std::vector<std::string>{"Garage"});
+    EXPECT_TRUE(capture->contains("loadLayouts failed with exception: unreadable layout Garage"));
+
+    std::string text;
+    controller.layoutsText(text);
+
+    // The kept section comes back exactly as it came, tag included, beside the layouts that loaded.
+    auto written = iniContent(text);
+    const auto expected = iniContent(kThreeLayouts);
+    EXPECT_EQ(written["Garage"], expected.at("Garage"));
+    EXPECT_EQ(written.size(), 3u);
+    EXPECT_EQ(written["Lobby"]["Panel.1.DeviceId"], "7");
+}
+
+TEST_F(LayoutControllerTest, AnEmptyTextGivesNoLayoutsAndCountsAsLoaded)
+{
+    controller.setLayoutsText("");
+    EXPECT_TRUE(controller.layouts.empty());
+    EXPECT_TRUE(controller.layoutsLoaded);
+    std::string text = "x";
+    controller.layoutsText(text);
+    EXPECT_EQ(text.find('['), std::string::npos);
+}
+
+TEST_F(LayoutControllerTest, OnlyTheLayoutVideoTagsPlaysOnTheSecondController)
+{
+    EXPECT_EQ(controller.getPlayback(0), &playbacks[0]);
+    EXPECT_EQ(controller.getPlayback(1), &playbacks[1]);
+    EXPECT_EQ(controller.getPlayback(2), nullptr);
+    EXPECT_EQ(controller.getPlayback(-1), nullptr);
+    EXPECT_EQ(&controller.playbackForLayout("Video Tags"), &playbacks[1]);
+    EXPECT_EQ(&controller.playbackForLayout("Lobby"), &playbacks[0]);
+}
+
+TEST_F(LayoutControllerTest, ExternalLayoutsAreNotDeletedWithTheController)
+{
+    TLayout external;
+    external.sectionName = "Video Tags";
+    {
+        std::array<TCtrlPlayback, 2> own;
+        TCtrlLayout layouts(own);
+        layouts.setLayoutsText(kThreeLayouts);
+        layouts.addExternalLayout(&external);
+        EXPECT_EQ(layouts.externalLayouts.Count(), 1);
+    }
+    EXPECT_EQ(external.sectionName, "Video Tags");  // still alive: the sanitizer builds would see a double delete
+}
+
+}  // namespace
+
+namespace {
+
+// A monitor as the monitor list would give it: a window with a layout area, and what the controller asked.
+class RecordingMonitor : public ILayoutMonitorView {
+public:
+    RecordingMonitor(std::vector<RecordingMonitor*>& all, std::string name, int kind, bool primary = false)
+        : all_(all), name_(std::move(name)), kind_(kind), primary_(primary)
+    {
+        window_.setLayout(new QGridLayout);
+        area_.setLayout(new QGridLayout);
+        window_.layout()->addWidget(&area_);
+        all_.push_back(this);
+    }
+    ~RecordingMonitor() override
+    {
+        if (layout_ != nullptr) {
+            layout_->setContainer(nullptr);
+        }
+        area_.setParent(nullptr);
+    }
+
+    int kind() const override { return kind_; }
+    bool isActive() const override { return active; }
+    bool isSelected() const override { return selected; }
+    bool isPrimary() const override { return primary_; }
+    void select() override
+    {
+        for (RecordingMonitor* monitor : all_) {
+            monitor->selected = monitor == this;
+        }
+    }
+    std::string name() const override { return name_; }
+    std::string tag() const override { return "tag-" + name_; }
+    void send(const vms_common::network::TNVPacket& packet) override
+    {
+        sent.push_back(vexor::test::golden::bytesOf(packet));
+    }
+    TLayout* layout() const override { return layout_; }
+    void setLayout(TLayout* layout) override { layout_ = layout; }
+    QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area_); }
+    QScrollArea* layoutScrollArea() const override { return nullptr; }
+    QWidget* window() const override { return const_cast<QWidget*>(&window_); }
+
+    bool active = true;
+    bool selected = false;
+    std::vector<std::vector<uint8_t>> sent;
+
+private:
+    std::vector<RecordingMonitor*>& all_;
+    std::string name_;
+    int kind_;
+    bool primary_;
+    TLayout* layout_ = nullptr;
+    QWidget window_;
+    QWidget area_;
+};
+
+// Five layouts L1 to L5 without panels; L3 with a live panel.
+std::string fiveLayouts()
+{
+    std::string text;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string name = "L" + std::to_string(i);
+        text += "[" + name + "]\r\nname=" + name + "\r\nVersion=2\r\n";
+        if (i == 3) {
+            text += "PanelCount=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=320\r\nPanel.1.Height=240\r\n"
+                    "Panel.1.Type=1\r\n";
+        }
+        text += "\r\n";
+    }
+    return text;
+}
+
+class LayoutShowTest : public LayoutControllerTest {
+protected:
+    LayoutShowTest()
+    {
+        controller.userName = "anna";
+        controller.setLayoutsText(fiveLayouts());
+        for (RecordingMonitor* monitor : all) {
+            controller.monitors.push_back(monitor);
+        }
+        controller.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool) {
+            events.push_back("changed " + monitor->name());
+        };
+        controller.onLayoutShown = [this](const std::string& name) { events.push_back("shown " + name); };
+        controller.showWarning = [this](const QString& text) { events.push_back("warning " + text.toStdString()); };
+        m1.selected = true;
+    }
+    ~LayoutShowTest() override
+    {
+        controller.monitors.clear();
+        controller.clearLayouts();
+    }
+    TLayout* layout(const std::string& name) { return controller.layouts.findByName(name); }
+    std::vector<std::string> auditLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : capture->lines()) {
+            if (line.kind == "user") {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    }
+
+    vexor::test::ScopedLogCapture capture;
+    std::vector<RecordingMonitor*> all;
+    RecordingMonitor m1{all, "M1", ILayoutMonitorView::kLocalScreen};
+    RecordingMonitor m2{all, "M2", ILayoutMonitorView::kLocalScreen, true};
+    RecordingMonitor decoder{all, "D1", ILayoutMonitorView::kDecoder};
+    RecordingMonitor pelmar{all, "P1", ILayoutMonitorView::kUnsupportedDecoder};
+    RecordingMonitor remote{all, "R1", ILayoutMonitorView::kRemoteClient};
+    std::vector<std::string> events;
+};
+
+TEST_F(LayoutShowTest, ShowingOnAScreenPlacesTheLayoutAndWritesOneAuditLine)
+{
+    controller.showLayout(layout("L1"), &m1, true, true);
+    EXPECT_EQ(m1.layout(), layout("L1"));
+    EXPECT_EQ(layout("L1")->container, m1.layoutContainer());
+    EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L1&monitorId=M1"});
+    EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "shown L1"}));
+
+    controller.showLayout(layout("L1"), &m1, true, true);
+    EXPECT_EQ(auditLines().size(), 1u);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(LayoutShowTest, ASecondScreenTakesTheLayoutFromTheFirst)
+{
+    controller.showLayout(layout("L2"), &m1, true, true);
+    events.clear();
+    controller.showLayout(layout("L2"), &m2, true, true);
+    EXPECT_EQ(m1.layout(), nullptr);
+    EXPECT_EQ(m2.layout(), layout("L2"));
+    EXPECT_EQ(events, (std::vector<std::string>{"changed M1", "changed M2", "shown L2"}));
+}
+
+TEST_F(LayoutShowTest, LayoutSevenOfFiveIsTheThird)
+{
+    controller.showLayoutByIndex(7);
+    EXPECT_EQ(m1.layout(), layout("L3"));
+    controller.inputBlocked = 1;
+    controller.showLayoutByIndex(0);
+    EXPECT_EQ(m1.layout(), layout("L3"));
+    controller.inputBlocked = 0;
+    controller.showLayoutByIndex(-1);
+    EXPECT_EQ(m1.layout(), layout("L3"));
+}
+
+TEST_F(LayoutShowTest, SelectingAnUnknownNameShowsNothingAndWritesNothing)
+{
+    TLayout external;
+    external.sectionName = "Video Tags";
+    controller.addExternalLayout(&external);
+    controller.showLayout(layout("L1"), &m1, true, true);
+    capture->clear();
+
+    EXPECT_FALSE(controller.selectLayout("Nowhere"));
+    EXPECT_FALSE(controller.selectLayout("l2"));
+    EXPECT_EQ(m1.layout(), layout("L1"));
+    EXPECT_TRUE(auditLines().empty());
+
+    EXPECT_TRUE(controller.selectLayout("Video Tags"));
+    EXPECT_EQ(m1.layout(), &external);
+    EXPECT_EQ(auditLines().front(), "anna;SelectLayout;Operator;Live;LayoutName=Video Tags");
+    controller.setMonitorLayout(nullptr, &m1, false);
+    external.setContainer(nullptr);
+}
+
+TEST_F(LayoutShowTest, WithoutASelectedMonitorThePrimaryOneIsSelected)
+{
+    m1.selected = false;
+    EXPECT_TRUE(controller.selectLayout("L4"));
+    EXPECT_TRUE(m2.selected);
+    EXPECT_EQ(m2.layout(), layout("L4"));
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=M2",
+                                                      "anna;SelectLayout;Operator;Live;LayoutName=L4",
+                                                      "anna;ShowLayout;Operator;Live;name=L4&monitorId=M2"}));
+}
+
+TEST_F(LayoutShowTest, DecodersRefuseLayoutsWithoutLivePanels)
+{
+    controller.showLayout(layout("L1"), &decoder, true, true);
+    controller.showLayout(layout("L1"), &decoder, false, true);
+    controller.showLayout(layout("L1"), &pelmar, true, true);
+    EXPECT_EQ(events, (std::vector<std::string>{"warning Layout is not compatible with the decoder",
+                                                "warning Vexor layouts are not supported on a Pelmar decoder"}));
+    EXPECT_EQ(decoder.layout(), nullptr);
+    EXPECT_TRUE(auditLines().empty());
+}
+
+TEST_F(LayoutShowTest, LeavingTheScreenStopsTheLayoutsSequences)
+{
+    controller.showLayout(layout("L3"), &m1, true, true);
+    controller.sequences.setGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    ASSERT_TRUE(controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.groups()[0]));
+    controller.showLayout(layout("L1"), &m1, true, true);
+    EXPECT_TRUE(controller.sequences.running().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutShowTest, SequencesStartOnTheSelectedLivePanelOfTheActiveLayout)
+{
+    controller.setDeviceGroupsText(
+        "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
+        "device.1.serverid=12\r\n");
+    controller.startSequenceByName("Gate");  // no active layout yet
+    EXPECT_TRUE(controller.sequences.running().empty());
+
+    controller.showLayout(layout("L3"), &m1, true, true);
+    controller.startSequenceByName("Gate");  // no panel selected
+    EXPECT_TRUE(controller.sequences.running().empty());
+
+    TfoViewerPanel* live = layout("L3")->getPanel(0);
+    layout("L3")->selectedPanel = live;
+    controller.startSequenceByName("gate");  // names are exact
+    EXPECT_TRUE(controller.sequences.running().empty());
+    controller.startSequenceByIndex(1);
+    EXPECT_TRUE(controller.sequences.running().empty());
+
+    controller.startSequenceByIndex(0);
+    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    EXPECT_EQ(qobject_cast<TfoViewerPanelVideo*>(live)->deviceId, 7);
+
+    controller.stopSelectedPanelSequence();
+    EXPECT_TRUE(controller.sequences.running().empty());
+    layout("L3")->selectedPanel = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutShowTest, AnotherClientsMonitorGetsTheLayoutEnciphered)
+{
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir);
+    controller.showLayout(layout("L3"), &remote, true, true);
+
+    ASSERT_EQ(remote.sent.size(), 1u);
+    vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
+    ASSERT_TRUE(packet.setStream(vexor::test::golden::streamOf(remote.sent[0])));
+    EXPECT_EQ(packet.commandId(), 0x400300F7u);
+    std::string tag;
+    ASSERT_TRUE(packet.hasString(vms_common::network::kNVTextFieldId, tag));
+    EXPECT_EQ(tag, "tag-R1");
+    const vms_common::network::NVItem* field = packet.findItem(0x40110014);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GE(field->size, 4);
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) {
+        length |= static_cast<uint32_t>(field->data[i]) << (8 * i);
+    }
+    ASSERT_LE(length + 4, static_cast<uint32_t>(field->size));
+    const std::string sealed(reinterpret_cast<const char*>(field->data + 4), length);
+    EXPECT_TRUE(crypto::hasEncryptedPrefix(sealed));
+    const std::optional<std::string> text = crypto::tryDecrypt(sealed, crypto::KeySet::site);
+    ASSERT_TRUE(text.has_value());
+    kova::TIniFile ini(nullptr, false);
+    ini.setText(*text);
+    EXPECT_EQ(ini.getSections(), std::vector<std::string>{"L3"});
+    EXPECT_EQ(ini.readInteger("L3", "Panel.1.Type", 0), 1);
+    EXPECT_EQ(remote.layout(), layout("L3"));
+    EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L3&monitorId=R1"});
+    // The layout still reads from the layouts text.
+    EXPECT_EQ(layout("L3")->iniFile, controller.layoutsIni);
+}
+
+TEST_F(LayoutShowTest, WithoutASiteKeyNothingIsSent)
+{
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys(dir, true, false);
+    controller.showLayout(layout("L3"), &remote, true, true);
+    EXPECT_TRUE(remote.sent.empty());
+    EXPECT_TRUE(capture->contains("Layout 'L3' not sent to monitor 'R1': no site key"));
+}
+
+}  // namespace
