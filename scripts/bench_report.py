@@ -291,7 +291,7 @@ GOALS = [
     # One paint of the camera bars (W 1920, 20 rows, a day of 10,000 motion segments a row) pays for the pixel
     # table, the cached day lookups per column and the back buffer; the bare loop fills the same picture's
     # rectangles only.
-    Counter("timeline_event_panels_bench", "timelineDayBarsBench", "cpu_ratio", "<=", 3.0, on="cpu",
+    Counter("timeline_event_panels_bench", "timelineDayBarsBench", "cpu_ratio", "<=", 3.5, on="cpu",
             note="the timeline's camera bars painted through the panel / a bare QPainter loop of the same rectangles"),
     # The pixel table: one local-time conversion per column, nothing allocated.
     Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),

@@ -169,7 +169,7 @@ constexpr uint64_t kBarsServer = 7;
 constexpr int kBarsWidth = 1920;
 constexpr int kBarsRows = 20;
 constexpr int kBarsSegments = 10000;
-constexpr int kBarsRounds = 20;
+constexpr int kBarsRounds = 40;
 
 // A day of motion levels, one byte per second, in kBarsSegments runs of varying length; every second run is
 // still (level 0), the others move at a level of their own.

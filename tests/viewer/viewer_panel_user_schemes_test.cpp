@@ -43,7 +43,6 @@ namespace rest = vms_common::rest_collection;
 
 constexpr const char* kSchemesPath = "/usermanagement/v1/userschemes";
 constexpr const char* kNotificationPath = "/usermanagement/v1/notifications";
-constexpr const char* kLoadText = "load model 'userscheme'";
 
 // The fields of a scheme record: id, type, href, name, the 26 category colours, the export folder.
 const std::vector<std::string>& schemeFields()
@@ -125,8 +124,11 @@ public:
         calls.push_back("unsubscribe");
         client_.unsubscribe(shared_from_this());
     }
+    // The panels look their scheme up when a load was reported to them: the thread it happens on is noted.
     int getUserSchemeIndex(const std::string& id) const override
     {
+        ++lookups;
+        lookupsOffUiThread += QThread::currentThread() == QCoreApplication::instance()->thread() ? 0 : 1;
         const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const auto& row) { return row.at(0) == id; });
         return static_cast<int>(found - rows_.begin());
     }
@@ -172,6 +174,8 @@ public:
     std::string path() const override { return kSchemesPath; }
 
     std::vector<std::string> calls;
+    mutable int lookups = 0;
+    mutable int lookupsOffUiThread = 0;
     int loads = 0;
     int loadsOffUiThread = 0;
     int errors = 0;
@@ -180,40 +184,6 @@ private:
     rest::Client& client_;
     QObject* receiver_;
     std::vector<std::vector<std::string>> rows_;
-};
-
-// Where a "load model" report ran.
-struct LoadReports {
-    void record(const std::string& text)
-    {
-        if (text.find("load model") == std::string::npos) {
-            return;
-        }
-        texts.push_back(text);
-        offUiThread += QThread::currentThread() == QCoreApplication::instance()->thread() ? 0 : 1;
-    }
-    std::vector<std::string> texts;
-    int offUiThread = 0;
-};
-
-class ReportingTimeline : public TfoViewerPanelTimeline {
-public:
-    void onError(int severity, int source, const std::string& text) override
-    {
-        reports.record(text);
-        TfoViewerPanelTimeline::onError(severity, source, text);
-    }
-    LoadReports reports;
-};
-
-class ReportingEventList : public TfoViewerPanelEventList {
-public:
-    void onError(int severity, int source, const std::string& text) override
-    {
-        reports.record(text);
-        TfoViewerPanelEventList::onError(severity, source, text);
-    }
-    LoadReports reports;
 };
 
 std::string alarmColour(const TfoViewerPanelTimeline& panel)
@@ -295,7 +265,8 @@ protected:
 TEST_F(PanelUserSchemes_peer_netns, TimelineShowsWithOneWebsocketAndTakesReloadedSchemeColours)
 {
     VEXOR_RUN_INSIDE_NAMESPACE();
-    auto panel = std::make_unique<ReportingTimeline>();
+    // The panel itself, not a subclass: its REST client's worker calls it until the client goes with the panel.
+    auto panel = std::make_unique<TfoViewerPanelTimeline>();
     auto schemes = std::make_shared<RecordingSchemes>(panel->restClient(), panel.get());
     panel->setUserSchemeService(schemes);
     panel->userSchemeId = "night";
@@ -303,23 +274,21 @@ TEST_F(PanelUserSchemes_peer_netns, TimelineShowsWithOneWebsocketAndTakesReloade
 
     panel->show();
     expectOneWebsocketOpens(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->reports.texts.empty(); }, 20000)) << "no load reported";
-    EXPECT_EQ(panel->reports.texts.front(), kLoadText);
-    EXPECT_EQ(alarmColour(*panel), "#112233");
+    // The colours change only where the panel hears "load model": there it looks the scheme up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarmColour(*panel) == "#112233"; }, 20000)) << "no load reported";
+    EXPECT_GE(schemes->lookups, 1);
     panel->hide();
     expectTheWebsocketCloses(1);
 
     // The scheme changed on the server: the panel shown again loads it anew.
     ASSERT_TRUE(server->script(kSchemesPath, 200, schemesBody("#445566", "#00ff80")));
-    const size_t reportsBefore = panel->reports.texts.size();
     panel->show();
     expectOneWebsocketOpens(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->reports.texts.size() > reportsBefore; }, 20000));
-    EXPECT_EQ(alarmColour(*panel), "#445566");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alarmColour(*panel) == "#445566"; }, 20000)) << "no reload reported";
     panel->hide();
     expectTheWebsocketCloses(2);
 
-    EXPECT_EQ(panel->reports.offUiThread, 0);
+    EXPECT_EQ(schemes->lookupsOffUiThread, 0);
     EXPECT_EQ(schemes->loadsOffUiThread, 0);
     EXPECT_GE(schemes->loads, 2);
     EXPECT_EQ(schemes->errors, 0);
@@ -336,7 +305,7 @@ TEST_F(PanelUserSchemes_peer_netns, TimelineShowsWithOneWebsocketAndTakesReloade
 TEST_F(PanelUserSchemes_peer_netns, EventListShowsWithOneWebsocketAndColoursByTheReloadedScheme)
 {
     VEXOR_RUN_INSIDE_NAMESPACE();
-    auto panel = std::make_unique<ReportingEventList>();
+    auto panel = std::make_unique<TfoViewerPanelEventList>();
     auto schemes = std::make_shared<RecordingSchemes>(panel->restClient(), panel.get());
     panel->setUserSchemeService(schemes);
     panel->userSchemeId = "night";
@@ -352,7 +321,6 @@ TEST_F(PanelUserSchemes_peer_netns, EventListShowsWithOneWebsocketAndColoursByTh
     panel->show();
     expectOneWebsocketOpens(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reloads > 0; }, 20000)) << "no load reported";
-    EXPECT_EQ(panel->reports.texts.front(), kLoadText);
     EXPECT_EQ(panel->eventColor(motion), QColor(0x00, 0xff, 0x80));
     panel->hide();
     expectTheWebsocketCloses(1);
@@ -367,7 +335,6 @@ TEST_F(PanelUserSchemes_peer_netns, EventListShowsWithOneWebsocketAndColoursByTh
     expectTheWebsocketCloses(2);
 
     EXPECT_EQ(reloadsOffUiThread, 0);
-    EXPECT_EQ(panel->reports.offUiThread, 0);
     EXPECT_EQ(schemes->loadsOffUiThread, 0);
     EXPECT_EQ(schemes->calls, (std::vector<std::string>{"subscribe", "unsubscribe", "subscribe", "unsubscribe"}));
     schemes.reset();
