@@ -288,6 +288,11 @@ GOALS = [
     Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
     Counter("panel_snapping_bench", "NeighbourSnappingMoves", "cpu_ratio", "<=", 5.0, on="cpu"),
     Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu"),
+    # One paint of the camera bars (W 1920, 20 rows, a day of 10,000 motion segments a row) pays for the pixel
+    # table, the cached day lookups per column and the back buffer; the bare loop fills the same picture's
+    # rectangles only.
+    Counter("timeline_event_panels_bench", "timelineDayBarsBench", "cpu_ratio", "<=", 3.5, on="cpu",
+            note="the timeline's camera bars painted through the panel / a bare QPainter loop of the same rectangles"),
     # The pixel table: one local-time conversion per column, nothing allocated.
     Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),
     # The event list pays for the colour lookup and the value translation per event.

@@ -68,6 +68,23 @@ std::string WsStandin::waitFor(const std::string& prefix, std::chrono::milliseco
     return line.empty() ? line : line.substr(prefix.size());
 }
 
+std::vector<std::string> WsStandin::linesSeen(const std::string& prefix) const
+{
+    std::vector<std::string> lines;
+    if (!process_) {
+        return lines;
+    }
+    const std::string& output = process_->output();
+    // Whole lines only: the last one may still be arriving.
+    for (size_t start = 0, end = output.find('\n'); end != std::string::npos;
+         start = end + 1, end = output.find('\n', start)) {
+        if (output.compare(start, prefix.size(), prefix) == 0 && end - start >= prefix.size()) {
+            lines.push_back(output.substr(start + prefix.size(), end - start - prefix.size()));
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> WsStandin::binaryMessages() const
 {
     std::vector<std::string> messages;

@@ -37,6 +37,8 @@ public:
     // The rest of the next event line that begins with prefix ("TEXT ", "CLOSED "...), earlier lines
     // skipped; "" after the time-out.
     std::string waitFor(const std::string& prefix, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The rest of every event line read so far (by waitFor) that begins with prefix, in arrival order.
+    std::vector<std::string> linesSeen(const std::string& prefix) const;
     // The binary messages written to the options' file so far, each whole and in arrival order. A message
     // whose BINARY line was seen is in the file.
     std::vector<std::string> binaryMessages() const;

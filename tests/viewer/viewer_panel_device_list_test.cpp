@@ -36,7 +36,7 @@ using namespace layouts_test;
 using vms_common::kova_core::TDeviceSettings;
 using vms_common::kova_core_client::TDeviceSettingsList;
 
-namespace {
+namespace device_list_panel_test {
 
 struct ListedCamera {
     uint64_t serverId;
@@ -429,4 +429,4 @@ TEST_F(DeviceListPanelTest, Screenshot)
     EXPECT_EQ(row1.height(), 34);
 }
 
-}  // namespace
+}  // namespace device_list_panel_test

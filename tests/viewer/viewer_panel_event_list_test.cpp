@@ -155,6 +155,44 @@ TEST_F(EventListPanelTest, RowColourFromTheSchemeOfTheEventsCategory)
     EXPECT_EQ(panel->eventColor(motion), TfoViewerPanelEventList::kDefaultEventColour);
 }
 
+// Empty pieces of a stored list of enabled event types name nothing: they are dropped on reading, so that the
+// list is written back the same on every save (a trailing empty piece used to vanish one save later).
+TEST_F(EventListPanelTest, EnabledEventsWithEmptyPiecesReadBackAsWritten)
+{
+    const struct {
+        const char* stored;
+        std::vector<std::string> read;
+    } cases[] = {
+        {"Motion,,", {"Motion"}},
+        {",Motion,,AlarmInput1,", {"Motion", "AlarmInput1"}},
+        {" Motion , AlarmInput1", {"Motion", "AlarmInput1"}},
+        {",,", {}},
+        {"", {}},
+    };
+    for (const auto& entry : cases) {
+        kova::TIniFile ini(nullptr, false);
+        ini.writeString("Lobby", "Panel.1.EnabledEvents", entry.stored);
+        panel->loadFromIni(ini, "Lobby", 1);
+        EXPECT_EQ(panel->enabledEvents.lines, entry.read) << entry.stored;
+        kova::TIniFile written(nullptr, false);
+        panel->saveToIni(written, "Lobby", 1);
+        panel->loadFromIni(written, "Lobby", 1);
+        kova::TIniFile rewritten(nullptr, false);
+        panel->saveToIni(rewritten, "Lobby", 1);
+        EXPECT_EQ(rewritten.readString("Lobby", "Panel.1.EnabledEvents", "?"),
+                  written.readString("Lobby", "Panel.1.EnabledEvents", "!"))
+            << entry.stored;
+    }
+    // The cached settings of a tag take the same way.
+    panel->enabledEvents = kova::StringList(std::vector<std::string>{"Motion", "", ""});
+    panel->saveState();
+    kova::TIniFile tagged(nullptr, false);
+    tagged.writeString("Lobby", "Panel.1.tag", panel->getTagText().toStdString());
+    TfoViewerPanelEventList other;
+    other.loadTag(tagged, "Lobby", 1);
+    EXPECT_EQ(other.enabledEvents.lines, (std::vector<std::string>{"Motion"}));
+}
+
 TEST_F(EventListPanelTest, FourteenKeysRoundTrip)
 {
     kova::TIniFile ini(nullptr, false);

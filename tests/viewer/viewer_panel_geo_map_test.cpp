@@ -11,6 +11,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "tests/common/test_support.h"
 #include "tests/viewer/layouts_test_support.h"
+#include "tests/viewer/viewer_namespace_run.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,7 +22,6 @@
 #include <QJSValue>
 #include <QPointer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
@@ -317,59 +317,12 @@ TEST_F(GeoMapPanel_numbers, CentreAndZoomRoundTripWithAPointWhateverTheLocale)
 // Whether this process is the one started inside the namespace.
 bool insideNamespace()
 {
-    const char* inside = std::getenv("VEXOR_TEST_IN_NETNS");
-    return inside != nullptr && std::string(inside) == "1";
+    return viewer_test::insideTestNamespace();
 }
 
 // Runs the current test again in a new user and network namespace with only the loopback up; the
 // namespace's run decides the test.
-void runCurrentTestInNamespace()
-{
-    const std::string unshare = vexor::test::findProgram("unshare");
-    const std::string ip = vexor::test::findProgram("ip");
-    if (unshare.empty() || ip.empty()) {
-        if (vexor::test::runningInCi()) {
-            FAIL() << "unshare and ip are needed";
-        }
-        GTEST_SKIP() << "unshare or ip is not installed";
-    }
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString filter = QStringLiteral("--gtest_filter=%1.%2")
-                               .arg(QString::fromUtf8(info->test_suite_name()), QString::fromUtf8(info->name()));
-    QProcess run;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEXOR_TEST_IN_NETNS"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QString::fromStdString(unshare),
-              {QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"),
-               QStringLiteral("\"$1\" link set lo up && shift && exec \"$@\""), QStringLiteral("sh"),
-               QString::fromStdString(ip), QCoreApplication::applicationFilePath(), filter});
-    const bool finished = run.waitForFinished(240000);
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    if (!finished) {
-        run.kill();
-        run.waitForFinished(20000);
-        FAIL() << "the run in the namespace did not end:\n" << output.toStdString();
-    }
-    // The program never started its test: the namespace could not be made.
-    if (run.exitCode() != 0 && !output.contains(QStringLiteral("[ RUN      ]"))) {
-        if (vexor::test::runningInCi()) {
-            FAIL() << "no network namespace:\n" << output.toStdString();
-        }
-        GTEST_SKIP() << "no network namespace: " << output.toStdString();
-    }
-    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test."))) << output.toStdString();
-}
-
-#define RUN_INSIDE_NAMESPACE()                                                                                         \
-    if (!insideNamespace()) {                                                                                          \
-        runCurrentTestInNamespace();                                                                                   \
-        return;                                                                                                        \
-    }
+#define RUN_INSIDE_NAMESPACE() VEXOR_RUN_INSIDE_NAMESPACE(QStringList{QStringLiteral("QT_QUICK_BACKEND=software")})
 
 // Slippy-map tile numbers of a place at a zoom level.
 QPoint tileOf(double latitude, double longitude, int zoom)

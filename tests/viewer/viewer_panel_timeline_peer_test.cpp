@@ -255,7 +255,7 @@ TEST_F(TimelinePanel_peer, RowsDrawnFromTheirFirstRecordingWithThumbnailsOfTheOp
     EXPECT_GE(standIn.server.received(kImageRequest).size(), 1u);
 }
 
-// Loader results keep arriving while the rows scroll, the panel hides and finally goes.
+// Loader results keep arriving while the rows scroll, the panel hides and shows again and finally goes.
 TEST_F(TimelinePanel_peer, LoaderResultsWhileScrollingHidingAndDestroying)
 {
     makePanel();
@@ -263,23 +263,37 @@ TEST_F(TimelinePanel_peer, LoaderResultsWhileScrollingHidingAndDestroying)
     panel->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
     panel->setVerticalScrollRange(300, 30);
-    for (int round = 0; round < 20; ++round) {
-        for (int index = 0; index < 5; ++index) {
-            const double time = kPosition - (round * 5 + index) * 10 * kSecond;
-            TRyxMemoryStream picture;
-            panel->imageCache().get(kServer, 5 + index % 3, time, time + kSecond, picture);
-        }
-        panel->setVerticalScrollValue(round % 2 == 0 ? 30 : 0);
-        panel->systemTimerTick();
-        QCoreApplication::processEvents();
-        if (round == 10) {
-            panel->hide();
-        }
+    const auto loaded = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return threads.size();
+    };
+    // Each round asks for five new pictures, scrolls (which drops what is still queued), ticks and hides or
+    // shows the panel, until several results came in between the rounds.
+    int round = 0;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            for (int index = 0; index < 5; ++index) {
+                const double time = kPosition - (round * 5 + index) * 10 * kSecond;
+                TRyxMemoryStream picture;
+                panel->imageCache().get(kServer, 5 + index % 3, time, time + kSecond, picture);
+            }
+            panel->setVerticalScrollValue(round % 2 == 0 ? 30 : 0);
+            panel->systemTimerTick();
+            if (round % 7 == 3) {
+                panel->setVisible(!panel->isVisible());
+            }
+            ++round;
+            return round >= 20 && loaded() >= 3;
+        },
+        20000);
+    ASSERT_TRUE(arrived) << "results: " << loaded() << " after " << round << " rounds";
+    // Requests are still queued: the destructor stops and joins the loader before the cache goes.
+    for (int index = 0; index < 5; ++index) {
+        TRyxMemoryStream picture;
+        panel->imageCache().get(kServer, 5, kPosition - (index + 1) * kHour, kPosition - index * kHour, picture);
     }
-    ASSERT_TRUE(waitForLoaded(1));
-    // Requests may still be queued: the destructor stops and joins the loader before the cache goes.
     panel.reset();
-    EXPECT_GE(standIn.server.received(kImageRequest).size(), 1u);
+    EXPECT_GE(standIn.server.received(kImageRequest).size(), 3u);
 }
 
 }  // namespace timeline_panel_peer_test

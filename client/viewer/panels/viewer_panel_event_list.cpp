@@ -43,6 +43,16 @@ const ColumnKey kColumnKeys[5] = {{"EventListDateTimeColWidth", 150},
                                   {"EventListEventTypeColWidth", 100},
                                   {"EventListValueColWidth", 180}};
 
+// A stored list of enabled event types. An empty piece names no event type and is left out: kept, a trailing
+// one would vanish one save later (the split drops an empty last piece), so the list would not read back as
+// it was written.
+kova::StringList enabledEventTypesFrom(const std::string& text)
+{
+    kova::StringList list(text, ",");
+    list.lines.erase(std::remove(list.lines.begin(), list.lines.end(), std::string()), list.lines.end());
+    return list;
+}
+
 int signalMetaType()
 {
     static const int type =
@@ -422,7 +432,7 @@ void TfoViewerPanelEventList::loadTag(const kova::TIniFile& ini, const std::stri
     setAutoSelectEvent(record.autoSelectEvent);
     setAutoSelectTimeout(record.autoSelectTimeoutSeconds);
     setUseAutoSelectTimeout(record.useAutoSelectTimeout);
-    enabledEvents = kova::StringList(record.enabledEventTypes, ",");
+    enabledEvents = enabledEventTypesFrom(record.enabledEventTypes);
 }
 
 void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string& section, int index)
@@ -450,7 +460,7 @@ void TfoViewerPanelEventList::loadFromIni(kova::TIniFile& ini, const std::string
         setFilterDeviceText(ini.readString(section, panelKey(index, "FilterDeviceString"), std::string()));
         setFilterEventTypeText(ini.readString(section, panelKey(index, "FilterEventTypeString"), std::string()));
         setFilterValueText(ini.readString(section, panelKey(index, "FilterValueString"), std::string()));
-        enabledEvents = kova::StringList(ini.readString(section, panelKey(index, "EnabledEvents"), std::string()), ",");
+        enabledEvents = enabledEventTypesFrom(ini.readString(section, panelKey(index, "EnabledEvents"), std::string()));
     });
 }
 

@@ -109,6 +109,8 @@ public:
     void saveState();
     // Not owned; null: every event takes the default colour.
     void setUserSchemeService(std::shared_ptr<UserSchemeService> service);
+    // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
+    vms_common::rest_collection::Client& restClient() { return *restClient_; }
     QTimer& autoSelectTimer() { return autoSelectTimer_; }
     TfoEventFilter& enabledEventsDialog() { return enabledEventsDialog_; }
 

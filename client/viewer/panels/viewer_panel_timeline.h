@@ -117,6 +117,8 @@ public:
     void requestRepaint() { needsRepaint = true; }
     // Not owned; null: schemes never replace the default colours.
     void setUserSchemeService(std::shared_ptr<UserSchemeService> service);
+    // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
+    vms_common::rest_collection::Client& restClient() { return *restClient_; }
 
     // ---- Time, zoom, display (also the handlers' answers)
     // Clamped into the range and shown; the requested value itself goes to onPlaybackDateTime.
