@@ -2,9 +2,9 @@
 
 #include "ui_osd_style_view.h"
 
-#include "common/media_engine/osd_style.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
 #include "client/widgets/helpers/color_conversions.h"
+#include "common/media_engine/osd_style.h"
 
 #include <QColorDialog>
 #include <QEvent>

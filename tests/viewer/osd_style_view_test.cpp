@@ -4,8 +4,8 @@
 
 #include "ui_osd_style_view.h"
 
-#include "common/media_engine/osd_style.h"
 #include "client/widgets/helpers/color_conversions.h"
+#include "common/media_engine/osd_style.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include <QApplication>

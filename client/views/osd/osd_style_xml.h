@@ -25,8 +25,8 @@
 #include <map>
 #include <string>
 
-#include "common/media_engine/osd_style.h"
 #include "common/base/models/generic_model.h"
+#include "common/media_engine/osd_style.h"
 
 class PugiXmlDocument;
 
