@@ -94,8 +94,8 @@ void restEditFuzzModel(MarshallingTableModel<T>& model, RestEditFuzzInput& input
             const std::string key = model.headerData(column, Qt::Horizontal).toString().toStdString();
             fuzzCheck(!model.isUnique(value.toString().toStdString(), key, true));
         }
-        model.isUnique(value.toString().toStdString(), model.headerData(column, Qt::Horizontal).toString().toStdString(),
-                       (input.byte() & 1) != 0);
+        model.isUnique(value.toString().toStdString(),
+                       model.headerData(column, Qt::Horizontal).toString().toStdString(), (input.byte() & 1) != 0);
     }
 }
 

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     restLoadFuzzService(*foreign, body);
 
     users->clear();
-    users->loadCollection(vms_common::marshalling::json::deserialize<MarshallingTableModel<VexorUser>::Collection>(body));
+    users->loadCollection(
+        vms_common::marshalling::json::deserialize<MarshallingTableModel<VexorUser>::Collection>(body));
     fuzzCheck(users->rowCount() == static_cast<int>(restLoadFuzzItems(body)));
     restLoadFuzzReadAll(*users);
     users->setMimeType("application/json");

@@ -562,4 +562,71 @@ TEST(VexorCollection_parser, BodyItemsInOrderAndMembersFromTheirKeys)
     }
 }
 
+// Which members a create (context 4) and an update (context 16) body carries, per record.
+template <typename T>
+std::vector<std::string> mtmBodyKeys(int mask)
+{
+    const nlohmann::json body = vms_common::marshalling::json::serialize(T(), mask);
+    std::vector<std::string> keys;
+    if (body.is_object()) {
+        for (const auto& member : body.items()) {
+            keys.push_back(member.key());
+        }
+    }
+    return keys;
+}
+
+TEST(UserManagementRecords, CreateAndUpdateBodiesCarryTheirMembers)
+{
+    using Keys = std::vector<std::string>;
+    constexpr int kCreate = vms_common::marshalling::kContextCreate;
+    constexpr int kUpdate = vms_common::marshalling::kContextUpdate;
+    EXPECT_EQ(mtmBodyKeys<um::VexorUser>(kCreate), (Keys{"email", "isAdmin", "name", "password", "username"}));
+    EXPECT_EQ(mtmBodyKeys<um::VexorUser>(kUpdate), (Keys{"email", "isAdmin", "name", "username"}));
+    EXPECT_EQ(mtmBodyKeys<um::VexorDeviceGroup>(kCreate), (Keys{"interval", "name", "sequence"}));
+    EXPECT_EQ(mtmBodyKeys<um::VexorDeviceGroup>(kUpdate), (Keys{"interval", "name", "sequence"}));
+    EXPECT_EQ(mtmBodyKeys<um::PasswordHistory>(kCreate), Keys{});
+    EXPECT_EQ(mtmBodyKeys<um::PasswordHistory>(kUpdate), (Keys{"count", "enabled"}));
+    EXPECT_EQ(mtmBodyKeys<um::VexorServer>(kCreate),
+              (Keys{"host", "id", "loginAs", "name", "port", "userId", "username"}));
+    EXPECT_EQ(mtmBodyKeys<um::ForeignUser>(kUpdate), (Keys{"email", "id", "name", "username"}));
+    EXPECT_EQ(mtmBodyKeys<um::VexorRoleItem>(kCreate), (Keys{"id", "name"}));
+    EXPECT_EQ(mtmBodyKeys<um::IdentityProvider>(kUpdate),
+              (Keys{"clientId", "clientSecret", "enabled", "oidc", "queryUri", "tokenUri"}));
+    EXPECT_EQ(mtmBodyKeys<um::VexorRole>(kUpdate), (Keys{"defaultMultiLayout", "name", "ptzPriority", "userScheme"}));
+}
+
+// Range checks of the records' numbers, as a body read from the server meets them.
+TEST(UserManagementRecords_parser, NumbersOutsideTheirRangeAreRefused)
+{
+    struct Case {
+        const char* body;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{R"({"port":1024})", 1024}, Case{R"({"port":65536})", 65536}, Case{R"({"port":1023})", 0},
+                          Case{R"({"port":65537})", 0}}) {
+        EXPECT_EQ(vms_common::marshalling::json::deserialize<um::VexorServer>(nlohmann::json::parse(c.body)).port,
+                  c.expected)
+            << c.body;
+    }
+    for (const Case& c : {Case{R"({"interval":1})", 1}, Case{R"({"interval":3600})", 3600},
+                          Case{R"({"interval":0})", 0}, Case{R"({"interval":3601})", 0}}) {
+        EXPECT_EQ(
+            vms_common::marshalling::json::deserialize<um::VexorDeviceGroup>(nlohmann::json::parse(c.body)).interval,
+            c.expected)
+            << c.body;
+    }
+    for (const Case& c : {Case{R"({"deviceId":1})", 1}, Case{R"({"deviceId":0})", 0}, Case{R"({"deviceId":-4})", 0}}) {
+        EXPECT_EQ(
+            vms_common::marshalling::json::deserialize<um::DeviceGroupItem>(nlohmann::json::parse(c.body)).deviceId,
+            c.expected)
+            << c.body;
+    }
+    const auto role = vms_common::marshalling::json::deserialize<um::VexorRole>(
+        nlohmann::json::parse(R"({"name":"r","layouts":[{"id":"l1","name":"L"}]})"));
+    EXPECT_TRUE(role.functions.empty()) << "a list the body lacks stays empty";
+    ASSERT_EQ(role.layouts.size(), 1u);
+    EXPECT_EQ(role.layouts[0].name, "L");
+}
+
 }  // namespace

@@ -416,6 +416,49 @@ TEST_F(ModelService_peer, BodyThatIsNoJsonIsLoggedAndTheRowsStay)
     EXPECT_EQ(layouts->shown(), (std::vector<std::string>{"one", "two"}));
 }
 
+// Notifications arrive on the collection client's threads while the UI thread keeps filtering and
+// sorting the rows (the thread sanitizer's case): every created row arrives once, in order by name.
+TEST_F(ModelService_peer, NotificationsWhileTheUiSortsAndFilters)
+{
+    constexpr int kCreated = 24;
+    ASSERT_TRUE(rest->script("/usermanagement/v1/servers", 200, msCollection("server", {{"s-first", "server 0"}}, 1)));
+    for (int i = 1; i <= kCreated; ++i) {
+        ASSERT_TRUE(rest->script(
+            "/usermanagement/v1/servers/s" + std::to_string(i), 200,
+            nlohmann::json{{"id", "s" + std::to_string(i)}, {"name", "server " + std::to_string(i)}}.dump()));
+    }
+    auto servers = std::make_shared<RoleItemService>(client.get(), &receiver, "server", "name");
+    QLineEdit filter;
+    servers->setViews(nullptr, &filter, nullptr);
+    servers->subscribe();
+    testing::internal::CaptureStdout();
+    client->connect("/relay");
+    const bool loaded = waitFor([&] { return servers->model().rowCount() == 1; });
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    MsNotificationSender server;
+    ASSERT_TRUE(server.open(notifications->url("/relay")));
+    std::thread sender([&] {
+        for (int i = 1; i <= kCreated; ++i) {
+            server.send("create", "someone", "server", "s" + std::to_string(i));
+        }
+    });
+    int turn = 0;
+    const bool all = waitFor([&] {
+        filter.setText(++turn % 2 == 0 ? QStringLiteral("SERVER 1") : QString());
+        servers->proxy().sort(1, turn % 3 == 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return servers->model().rowCount() == kCreated + 1;
+    });
+    sender.join();
+    ASSERT_TRUE(all) << servers->model().rowCount();
+    filter.clear();
+    servers->onLoaded();
+    ASSERT_EQ(servers->proxy().rowCount(), kCreated + 1);
+    for (int row = 0; row <= kCreated; ++row) {
+        EXPECT_EQ(servers->proxy().index(row, 1).data().toString(), QString("server %1").arg(row));
+    }
+}
+
 // ---- Without a server
 
 TEST(ModelService, NamePathAndOwnership)
