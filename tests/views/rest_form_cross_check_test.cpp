@@ -6,6 +6,7 @@
 #include "tests/views/views_test_support.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>

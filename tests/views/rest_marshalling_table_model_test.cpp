@@ -525,6 +525,29 @@ TEST(MarshallingTableModel, TextDragAndOtherMimeTypes)
     }
 }
 
+// A subclass that answers role 257 (as a derived model may) shows how distinct entries are joined.
+class MtmKeyedBackups : public MarshallingTableModel<fo::Backup> {
+public:
+    MtmKeyedBackups() : MarshallingTableModel<fo::Backup>("backup", {}) {}
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::UserRole + 1) {
+            return QString("b%1").arg(index.row());
+        }
+        return MarshallingTableModel<fo::Backup>::data(index, role);
+    }
+};
+
+TEST(MarshallingTableModel, TextDragJoinsDistinctEntries)
+{
+    views_test::app();
+    MtmKeyedBackups backups;
+    ASSERT_TRUE(backups.insertRows(0, 2));
+    std::unique_ptr<QMimeData> rows(
+        backups.mimeData({backups.index(1, 0), backups.index(0, 0), backups.index(1, 3), backups.index(0, 1)}));
+    EXPECT_EQ(rows->text(), "backup;b0/n/rbackup;b1");
+}
+
 // ---- The collection envelope
 
 TEST(VexorCollection_parser, BodyItemsInOrderAndMembersFromTheirKeys)
