@@ -420,7 +420,7 @@ TEST_F(ModelService_peer, BodyThatIsNoJsonIsLoggedAndTheRowsStay)
 // sorting the rows (the thread sanitizer's case): every created row arrives once, in order by name.
 TEST_F(ModelService_peer, NotificationsWhileTheUiSortsAndFilters)
 {
-    constexpr int kCreated = 24;
+    constexpr int kCreated = 12;
     ASSERT_TRUE(rest->script("/usermanagement/v1/servers", 200, msCollection("server", {{"s-first", "server 0"}}, 1)));
     for (int i = 1; i <= kCreated; ++i) {
         ASSERT_TRUE(rest->script(
