@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/views/rest/rest_marshalling_table_model.h"
@@ -55,19 +56,25 @@ QVariant restEditFuzzValue(RestEditFuzzInput& input)
     case 4:
         return QVariant();
     case 5:
-        return QVariant(static_cast<qlonglong>(input.int32()) << 20);
+        return QVariant(static_cast<qlonglong>(input.int32()) * (qlonglong(1) << 20));
     default:
         return QVariant(QString::fromUtf8(input.text(input.byte() % 48).c_str()));
     }
 }
 
-std::vector<QString> restEditFuzzRow(const QAbstractItemModel& model, int row)
+// The record's plain fields as texts, read in one visit.
+template <typename T>
+std::vector<std::pair<std::string, QString>> restEditFuzzRow(const MarshallingTableModel<T>& model, int row)
 {
-    std::vector<QString> cells;
-    for (int column = 0; column < model.columnCount(); ++column) {
-        cells.push_back(model.data(model.index(row, column)).toString());
+    TableCellVisitor cells;
+    vms_common::marshalling::ObjectWrapper<T> wrapper(
+        const_cast<T&>(model.collection().items[static_cast<size_t>(row)]));
+    cells.visit(wrapper);
+    std::vector<std::pair<std::string, QString>> texts;
+    for (const auto& [name, value] : cells.values) {
+        texts.emplace_back(name, value.toString());
     }
-    return cells;
+    return texts;
 }
 
 template <typename T>
@@ -82,16 +89,17 @@ void restEditFuzzModel(MarshallingTableModel<T>& model, RestEditFuzzInput& input
         const int column = static_cast<int8_t>(input.byte()) % (model.columnCount() + 2);
         const int role = input.byte() % 4 == 0 ? Qt::DisplayRole : Qt::EditRole;
         const QVariant value = restEditFuzzValue(input);
-        const std::vector<QString> before = restEditFuzzRow(model, row % 2);
+        const std::string key = model.headerData(column, Qt::Horizontal).toString().toStdString();
+        const auto before = restEditFuzzRow(model, row % 2);
         const bool taken = model.setData(model.index(row, column), value, role);
-        const std::vector<QString> after = restEditFuzzRow(model, row % 2);
-        for (size_t other = 0; other < before.size(); ++other) {
-            if (!taken || static_cast<int>(other) != column) {
-                fuzzCheck(before[other] == after[other]);
+        const auto after = restEditFuzzRow(model, row % 2);
+        fuzzCheck(before.size() == after.size());
+        for (size_t field = 0; field < before.size(); ++field) {
+            if (!taken || before[field].first != key) {
+                fuzzCheck(before[field] == after[field]);
             }
         }
         if (taken && value.type() == QVariant::String) {
-            const std::string key = model.headerData(column, Qt::Horizontal).toString().toStdString();
             fuzzCheck(!model.isUnique(value.toString().toStdString(), key, true));
         }
         model.isUnique(value.toString().toStdString(),
