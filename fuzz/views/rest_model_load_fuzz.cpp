@@ -13,8 +13,13 @@
 
 namespace {
 
+// The rows a body gives: the elements of its "items" array; a body that is itself an array is read as
+// the list of items.
 size_t restLoadFuzzItems(const nlohmann::json& body)
 {
+    if (body.is_array()) {
+        return body.size();
+    }
     if (!body.is_object()) {
         return 0;
     }
