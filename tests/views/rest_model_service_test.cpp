@@ -39,11 +39,19 @@ namespace um = vms_common::user_management_client;
 using RoleItemService = VexorModelService<um::VexorRoleItem>;
 using ForeignUserService = VexorModelService<um::ForeignUser>;
 
+// Qt hands a posted event to the UI thread under a lock inside libQt5Core that the thread sanitizer does
+// not see; the test's posters post under this lock, and the receiver takes it before it reads an event,
+// so the hand-over is seen.
+std::mutex msHandOver;
+
 // The UI object that runs the functions the service posts.
 class MsReceiver : public QObject {
 protected:
     void customEvent(QEvent* event) override
     {
+        {
+            std::lock_guard<std::mutex> seen(msHandOver);
+        }
         if (!FunctionEvent::dispatch(event)) {
             QObject::customEvent(event);
         }
@@ -104,6 +112,11 @@ public:
         VexorModelService<T>::clear();
     }
     void saveViewState() override { note("saveViewState"); }
+    void post(std::function<void()> function) override
+    {
+        std::lock_guard<std::mutex> handOver(msHandOver);
+        VexorModelService<T>::post(std::move(function));
+    }
     void onLoaded() override
     {
         note("onLoaded");
@@ -147,7 +160,11 @@ private:
 class MsOwner : public vms_common::rest_collection::IConnectionHandler {
 public:
     MsOwner(QObject& receiver, MsNotes& notes) : receiver_(receiver), notes_(notes) {}
-    void post(std::function<void()> function) override { postFunction(&receiver_, std::move(function)); }
+    void post(std::function<void()> function) override
+    {
+        std::lock_guard<std::mutex> handOver(msHandOver);
+        postFunction(&receiver_, std::move(function));
+    }
     vms_common::rest_collection::ConnectionInfo connectionInfo() override
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -427,7 +444,8 @@ TEST_F(ModelService_peer, NotificationsWhileTheUiSortsAndFilters)
             "/usermanagement/v1/servers/s" + std::to_string(i), 200,
             nlohmann::json{{"id", "s" + std::to_string(i)}, {"name", "server " + std::to_string(i)}}.dump()));
     }
-    auto servers = std::make_shared<RoleItemService>(client.get(), &receiver, "server", "name");
+    auto servers =
+        std::make_shared<MsRecordingService<um::VexorRoleItem>>(client.get(), &receiver, "server", "name", notes);
     QLineEdit filter;
     servers->setViews(nullptr, &filter, nullptr);
     servers->subscribe();
@@ -492,7 +510,9 @@ TEST(ModelService, PostRunsOnTheReceiversThread)
     MsNotes notes;
     MsOwner owner(receiver, notes);
     vms_common::rest_collection::Client client(owner);
-    auto service = std::make_shared<RoleItemService>(&client, &receiver, "server", "name");
+    MsNotes serviceNotes;
+    auto service =
+        std::make_shared<MsRecordingService<um::VexorRoleItem>>(&client, &receiver, "server", "name", serviceNotes);
     std::thread worker([&] {
         service->post([&] {
             notes.note("ran");
