@@ -90,7 +90,7 @@ PROGRAMS = [
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=3),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
-    Program("device_list_controls_bench", repetitions=3),
+    Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -311,6 +311,16 @@ GOALS = [
     Counter("client_list_view_bench", "ListReset", "cpu_ratio", "<=", 1.5, on="cpu"),
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),
+    # The generic REST table model presents a record to a visitor and translates the text for every cell
+    # read (19 measured at -O1 under load 12, set with the report).
+    Pair("rest_table_model_bench", "BM_RestTableModelDisplayReads", "BM_RestStandardModelDisplayReads", 30.0,
+         note="10,000 user rows x 11 columns read for display"),
+    # Each uniqueness test walks every row with a visitor, against one hash look-up (about 32,000 measured at
+    # -O1, set with the report): the figure shows what a form field's check costs on a large list.
+    Pair("rest_table_model_bench", "BM_RestTableModelIsUnique", "BM_RestUnorderedSetIsUnique", 100000.0,
+         note="1,000 case-insensitive user-name checks over 10,000 rows"),
+    Pair("rest_table_model_bench", "BM_RestServiceLoadSorted", "BM_RestJsonParseAlone", 5.0,
+         note="10,000 foreign users loaded, announced and sorted, over parsing the body alone"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_StandardItemModelWalk/50", 14.0,
          note="the id index's look-ups"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_DepthFirstSearchPerItem/50", 0.05,
