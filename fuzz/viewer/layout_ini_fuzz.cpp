@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-// fontconfig keeps its configuration, loaded once when Qt first measures text, until the process ends.
+// fontconfig keeps its configuration, loaded once when Qt first measures text, until the process ends; WebKit
+// keeps the process-wide state it sets up with the first web view (an HTML panel's).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libQt5WebKit.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
