@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 
+class LayoutConfigSet;
 class LayoutGrid;
 class QCustomLabel;
 class QKeyEvent;
@@ -269,12 +270,38 @@ public:
     std::function<void(TLayout*)> onBeforeUnload;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
 
+    // ---- Layouts ini in full, templates and generated grids
+    // The JPEG layout text of the live video panels for a remote display: one slot per such panel in list
+    // order, inactive slots up to 16; context goes unchanged to serverAddressQuery.
+    std::string jpegLayoutText(const std::string& context);
+    // Adds the panels of a built-in template over the usable area (codes 1 to 27 and 32; others add
+    // nothing); marks the panels loaded and clears reloadOnShow.
+    void createFromTemplate(int code);
+    // The smallest grid of c x c or c x (c - 1) cells that holds the cameras (at least one), named "CxR".
+    void generateGrid(int cameraCount, bool live, bool bar, bool playbackControls);
+    // A grid of live (or playback) panels over the usable area, above an optional controls or timeline strip.
+    void addGridWithBar(int columns, int rows, bool live, bool bar, bool playbackControls, int fitToWindow);
+    // columns x rows panels of the code filling the rectangle (left-over pixels stay empty at the right and
+    // bottom); the first panel of the layout is selected afterwards.
+    void addPanelGrid(const QRect& area, int columns, int rows, int code, int fitToWindow);
+    // Size, grid settings, target mode, fixed resolution and every panel's placement of the source (its
+    // panels loaded first when they are not); the copies are numbered and named anew.
+    void copyFrom(TLayout& source);
+    // Hands a panel configuration record of the panel to the registry's panel controller (kind 2).
+    void registerPanelConfig(TfoViewerPanel* panel);
+
+    // Writes the maps of map panels when the layout is saved; null: map panels are saved without maps.
+    std::shared_ptr<LayoutConfigSet> mapConfig;
+
 protected:
     // The full-screen layout lays out its own panels instead of scaling them.
     virtual bool arrangesOwnPanels() const { return false; }
     virtual void arrangePanels() {}
 
 private:
+    // The tag rule of loadFromIni.
+    void readTag(kova::TIniFile& ini);
+
     QMetaObject::Connection containerRelay_;
 };
 
