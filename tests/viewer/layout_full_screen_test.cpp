@@ -145,6 +145,7 @@ TEST_F(FullScreenTest, ALiveCameraWithoutDomeFillsTheScreenAndADomeGetsTheContro
     layout->setLayoutVisible(true);
     EXPECT_EQ(layout->livePanel->geometry(), QRect(0, 0, 1280, 885));
     EXPECT_EQ(layout->getPanel(1)->geometry(), QRect(0, 885, 1280, 115));
+    EXPECT_EQ(layout->getPanel(1)->getPanelType(), kct::ControlsLive);
     EXPECT_TRUE(shown(layout->getPanel(1)));
     EXPECT_EQ(layout->getDeviceViewer(), dome);
     layout->livePanel->clearDevice();

@@ -176,6 +176,7 @@ struct BarCase {
     bool live;
     bool playbackControls;
     int stripHeight;
+    int stripType;
 };
 
 class LayoutBarTest : public LayoutTemplateTest, public ::testing::WithParamInterface<BarCase> {};
@@ -193,16 +194,15 @@ TEST_P(LayoutBarTest, TheStripTakesTheBottomAndTheGridTheRest)
     const QRect strip = layout.getPanel(0)->geometry();
     EXPECT_EQ(strip.width(), 1280);
     EXPECT_EQ(strip.bottom(), 999);
-    if (c.stripHeight >= 120) {
-        // Strips at least as high as every panel's minimum lie exactly on the grid's bottom.
-        EXPECT_EQ(strip.top(), gridBottom);
-    }
+    EXPECT_EQ(strip.top(), gridBottom);
+    EXPECT_EQ(layout.getPanel(0)->getPanelType(), c.stripType);
 }
 
 // Live: a live controls strip of 115 (885 to 1000, cells 442 high); playback controls 175; timeline 214.
 INSTANTIATE_TEST_SUITE_P(Strips, LayoutBarTest,
-                         ::testing::Values(BarCase{true, false, 115}, BarCase{false, true, 175},
-                                           BarCase{false, false, 214}));
+                         ::testing::Values(BarCase{true, false, 115, kct::ControlsLive},
+                                           BarCase{false, true, 175, kct::ControlsPlayback},
+                                           BarCase{false, false, 214, kct::Timeline}));
 
 TEST_F(LayoutTemplateTest, ACopyLoadsTheSourcesPanelsAndNamesItsOwnAnew)
 {
