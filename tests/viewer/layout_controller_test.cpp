@@ -1,13 +1,22 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/playback/playback_remote.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/server_link/rights/operator_rights.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/network/nvpacket_golden.h"
+#include "tests/recorded_video/playback_sync_support.h"
 #include "tests/viewer/layouts_test_support.h"
 
 #include <QGridLayout>
@@ -15,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -495,6 +506,284 @@ TEST_F(LayoutShowTest, WithoutASiteKeyNothingIsSent)
     controller.showLayout(layout("L3"), &remote, true, true);
     EXPECT_TRUE(remote.sent.empty());
     EXPECT_TRUE(capture->contains("Layout 'L3' not sent to monitor 'R1': no site key"));
+}
+
+}  // namespace
+
+namespace {
+
+// One panel line set of a layout section: "Panel.<n>.<key>=<value>".
+std::string panelKeys(int number, int type)
+{
+    const std::string p = "Panel." + std::to_string(number) + ".";
+    return p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
+           "Height=90\r\n" + p + "Type=" + std::to_string(type) + "\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
+}
+
+std::string layoutSection(const std::string& name, const std::string& id, const std::vector<int>& types)
+{
+    std::string text =
+        "[" + name + "]\r\nid=" + id + "\r\nVersion=2\r\nPanelCount=" + std::to_string(types.size()) + "\r\n";
+    for (size_t i = 0; i < types.size(); ++i) {
+        text += panelKeys(static_cast<int>(i) + 1, types[i]);
+    }
+    return text + "\r\n";
+}
+
+// Desk (D-1): live, playback, target, timeline, playback. Side (S-1): playback, timeline. Full Screen (F-1):
+// playback, timeline. Desk is on M1 (selected), Side on M2; Full Screen is shown by the tests that need it.
+class PanelDeviceTest : public LayoutShowTest {
+protected:
+    PanelDeviceTest()
+    {
+        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 2, 4, 28, 2}) +
+                                  layoutSection("Side", "S-1", {2, 28}) + layoutSection("Full Screen", "F-1", {2, 28}));
+        for (auto [server, device] : std::vector<std::pair<uint64_t, int>>{{12, 7}, {12, 8}, {12, 9}, {13, 7}}) {
+            auto* record = new vms_common::kova_core_client::TDeviceSettings();
+            record->serverId = server;
+            record->id->setValue(device);
+            record->CameraName->setText("cam " + std::to_string(server) + "/" + std::to_string(device));
+            devices.add(record);
+        }
+        controller.deviceList = &devices;
+        controller.showLayout(layout("Desk"), &m1, true, true);
+        controller.showLayout(layout("Side"), &m2, true, true);
+        capture->clear();
+    }
+    ~PanelDeviceTest() override
+    {
+        controller.monitors.clear();
+        controller.clearLayouts();
+    }
+    TfoViewerPanelVideo* video(const std::string& name, int number)
+    {
+        return qobject_cast<TfoViewerPanelVideo*>(layout(name)->panels.findByNumber(number));
+    }
+    TfoViewerPanelTimeline* timeline(const std::string& name, int number)
+    {
+        return qobject_cast<TfoViewerPanelTimeline*>(layout(name)->panels.findByNumber(number));
+    }
+    static std::vector<std::string> rows(const TfoViewerPanelTimeline* panel)
+    {
+        std::vector<std::string> found;
+        for (const auto& row : panel->timelineState().cameras) {
+            found.push_back(std::to_string(row.serverId) + "/" + std::to_string(row.deviceId));
+        }
+        return found;
+    }
+    void grantViewerManagement(bool on)
+    {
+        auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>(std::string(), std::string(), 0);
+        rights->viewerManagement = on;
+        controller.settings = rights;
+    }
+
+    vms_common::kova_core_client::TDeviceSettingsList devices{true, true};
+};
+
+struct CameraDropCase {
+    const char* what;
+    std::string layoutId;
+    int panelNumber;
+    // Empty: nothing happens.
+    std::string auditLine;
+};
+
+TEST_F(PanelDeviceTest, ADroppedCameraGoesOnlyToAVideoPanelOfALayoutShownOnAScreen)
+{
+    const std::vector<CameraDropCase> cases = {
+        {"live panel", "D-1", 1, "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=12,DeviceId=8"},
+        {"playback panel of the other screen", "S-1", 1,
+         "anna;SelectDevice;Operator;Live;LayoutId=S-1,PanelId=1,ServerId=12,DeviceId=8"},
+        {"ids are exact", "d-1", 1, ""},
+        {"a layout on no screen", "F-1", 1, ""},
+        {"no such panel", "D-1", 9, ""},
+        {"no panel number", "D-1", 0, ""},
+        {"target panel", "D-1", 3, ""},
+        {"timeline panel", "D-1", 4, ""},
+    };
+    for (const CameraDropCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TLayout* each : controller.layouts) {
+            for (TfoViewerPanel* panel : each->panels) {
+                if (auto* v = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+                    v->serverId = 0;
+                    v->deviceId = 0;
+                }
+            }
+        }
+        capture->clear();
+        controller.setDeviceOnPanelNumber(c.layoutId, c.panelNumber, 12, 8);
+        int assigned = 0;
+        for (TLayout* each : controller.layouts) {
+            for (TfoViewerPanel* panel : each->panels) {
+                auto* v = qobject_cast<TfoViewerPanelVideo*>(panel);
+                assigned += v != nullptr && v->deviceId == 8 ? 1 : 0;
+            }
+        }
+        if (c.auditLine.empty()) {
+            EXPECT_TRUE(auditLines().empty());
+            EXPECT_EQ(assigned, 0);
+        } else {
+            EXPECT_EQ(auditLines(), std::vector<std::string>{c.auditLine});
+            EXPECT_EQ(assigned, 1);
+        }
+    }
+}
+
+TEST_F(PanelDeviceTest, TheCameraAPanelAlreadyStreamsWritesNoAuditLine)
+{
+    TfoViewerPanelVideo* live = video("Desk", 1);
+    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,"
+                                                     "ServerId=18446744073709551615,DeviceId=7"});
+    EXPECT_EQ(live->serverId, UINT64_MAX);
+
+    // Without a viewer the panel does not stream it yet: asked again, it is asked again.
+    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    EXPECT_EQ(auditLines().size(), 2u);
+
+    live->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
+    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    EXPECT_EQ(auditLines().size(), 2u);
+    live->deviceViewer.reset();
+}
+
+TEST_F(PanelDeviceTest, TheSelectedPanelOrTheIndexNamesThePanelWhenNoNumberIsGiven)
+{
+    layout("Desk")->selectedPanel = layout("Desk")->getPanel(1);
+    controller.setDeviceOnPanel(12, 9, -1, 0, "");
+    EXPECT_EQ(video("Desk", 2)->deviceId, 9);
+    controller.setDeviceOnSelectedPanel(13, 7);
+    EXPECT_EQ(video("Desk", 2)->serverId, 13u);
+    controller.setDeviceOnPanel(12, 8, 4, 0, "D-1");
+    EXPECT_EQ(video("Desk", 5)->deviceId, 8);
+    layout("Desk")->selectedPanel = nullptr;
+
+    controller.setDeviceOnSelectedPanel(12, 7);  // nothing selected
+    EXPECT_EQ(auditLines().size(), 3u);
+}
+
+// The synchroniser's reports run at once on the test's thread, which is the one that raises them here.
+class InlineReports : public MessagePoster {
+public:
+    InlineReports() { setMessagePoster(this); }
+    ~InlineReports() override { setMessagePoster(nullptr); }
+    InlineReports(const InlineReports&) = delete;
+    InlineReports& operator=(const InlineReports&) = delete;
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        if (code != kPlaybackPostFunction) {
+            return false;
+        }
+        (*std::static_pointer_cast<std::function<void()>>(object))();
+        return true;
+    }
+};
+
+TEST_F(PanelDeviceTest, ADropOnAPlaybackPanelWhilePlaybackRunsStopsItAroundTheChangeAndStartsItAgain)
+{
+    // What the remote saw, with the camera the playback panel had at that moment.
+    struct Sent : vms_common::kova_core_client::IRemoteActionSender {
+        void sendRemoteAction(const std::string& action, const std::string&) override
+        {
+            actions.push_back(action + " " + std::to_string(panel->deviceId));
+        }
+        TfoViewerPanelVideo* panel = nullptr;
+        std::vector<std::string> actions;
+    } sent;
+    sent.panel = video("Desk", 2);
+    InlineReports reports;
+    auto clock = std::make_shared<vexor::test::playback::ManualClock>(45444.5);
+    auto sync = std::make_shared<vms_common::kova_core_client::TPlaybackSynchronizer>(nullptr, clock);
+    playbacks[0].setPlaybackSynchronizer(sync);
+    playbacks[0].setRemote(std::make_shared<vms_common::kova_core_client::PlaybackRemote>(&sent));
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    sync->playingChanged(true);
+    ASSERT_TRUE(playbacks[0].playing());
+    sent.actions.clear();
+
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 9);
+
+    EXPECT_EQ(video("Desk", 2)->deviceId, 9);
+    EXPECT_EQ(sent.actions, (std::vector<std::string>{"stopplayback 7", "startplayback 9"}));
+
+    // A stopped playback is only refreshed: a new camera does not start it.
+    playbacks[0].stopPlayback();
+    ASSERT_FALSE(playbacks[0].playing());
+    sent.actions.clear();
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 8);
+    EXPECT_EQ(video("Desk", 2)->deviceId, 8);
+    EXPECT_EQ(std::count(sent.actions.begin(), sent.actions.end(), "startplayback 8"), 0);
+    playbacks[0].setRemote(nullptr);
+}
+
+struct CameraMarkCase {
+    const char* what;
+    bool editMode;
+    bool viewerManagement;
+    bool received;
+    bool reported;
+};
+
+TEST_F(PanelDeviceTest, AnOperatorsCameraChoiceIsReportedForSavingOnlyWhenLayoutsMayChange)
+{
+    const std::vector<CameraMarkCase> cases = {
+        {"plain operator", false, false, false, false},
+        {"viewer management", false, true, false, true},
+        {"edit mode", true, false, false, true},
+        {"received layout", false, true, true, false},
+    };
+    for (const CameraMarkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.editMode = c.editMode;
+        grantViewerManagement(c.viewerManagement);
+        TLayout* desk = layout("Desk");
+        if (c.received) {
+            controller.receivedLayouts.Add(desk);
+        }
+        std::vector<bool> reports;
+        controller.onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
+        controller.layoutsChanged = false;
+        video("Desk", 1)->serverId = 0;
+
+        controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+
+        EXPECT_EQ(controller.layoutsChanged, c.reported);
+        EXPECT_EQ(reports, c.reported ? std::vector<bool>{true} : std::vector<bool>{});
+        if (c.received) {
+            // Owned by the layouts list: taken back out without deleting it.
+            controller.receivedLayouts.erase(controller.receivedLayouts.begin() +
+                                             controller.receivedLayouts.IndexOf(desk));
+        }
+    }
+    controller.editMode = false;
+}
+
+TEST_F(PanelDeviceTest, TimelinesListThePlaybackCamerasOfTheirControllerFromEveryScreenOnce)
+{
+    video("Desk", 5)->viewerId = 1;
+    timeline("Side", 2)->playbackGroup = 1;
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);  // index 0
+    controller.setDeviceOnPanelNumber("D-1", 5, 12, 8);  // index 1
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 9);  // live: on no timeline
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 8);  // index 0, the same camera as Desk's index 1
+    EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "12/8"}));
+    EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8"}));
+
+    video("Side", 1)->viewerId = 1;
+    controller.setDeviceOnPanelNumber("S-1", 1, 13, 7);
+    EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7"}));
+    EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8", "13/7"}));
+}
+
+TEST_F(PanelDeviceTest, AFullScreenLayoutsTimelineListsOnlyItsOwnPlaybackCameras)
+{
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.showLayout(layout("Full Screen"), &m2, true, true);
+    controller.setDeviceOnPanelNumber("F-1", 1, 13, 7);
+    EXPECT_EQ(rows(timeline("Full Screen", 2)), (std::vector<std::string>{"13/7"}));
+    EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "13/7"}));
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/viewer/panels/viewer_panel_target.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/rights/operator_rights.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
@@ -457,4 +461,192 @@ void TCtrlLayout::stopSelectedPanelSequence()
 void TCtrlLayout::stopLayoutSequences(const TLayout* layout)
 {
     sequences.stopLayout(layout != nullptr ? layout : activeLayout());
+}
+
+// ---- Cameras on panels
+
+namespace {
+
+constexpr int kPlaybackPanelType = 2;
+constexpr int kEventPlaybackPanelType = 6;
+constexpr int kTimelinePanelType = 28;
+constexpr const char* kFullScreenLayoutName = "Full Screen";
+
+bool isPlaybackPanel(const TfoViewerPanel* panel)
+{
+    const int type = panel->getPanelType();
+    return type == kPlaybackPanelType || type == kEventPlaybackPanelType;
+}
+
+// A copy of the device, added to the list once; nothing for a device the merged list does not know.
+void addDeviceOnce(vms_common::kova_core_client::TDeviceSettingsList& into,
+                   vms_common::kova_core_client::TDeviceSettingsList& from, uint64_t serverId, int32_t deviceId)
+{
+    if (into.find(serverId, deviceId) != nullptr) {
+        return;
+    }
+    from.lockShared();
+    const vms_common::kova_core_client::TDeviceSettings* device = from.find(serverId, deviceId);
+    auto* copy = device != nullptr ? new vms_common::kova_core_client::TDeviceSettings(*device) : nullptr;
+    from.unlockShared();
+    if (copy != nullptr) {
+        into.add(copy);
+    }
+}
+
+}  // namespace
+
+TLayout* TCtrlLayout::findShownLayoutById(const std::string& id) const
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr &&
+            monitor->layout()->id == id) {
+            return monitor->layout();
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::setModified()
+{
+    layoutsChanged = true;
+    if (onLayoutsChanged && (editMode || (settings && settings->viewerManagement))) {
+        onLayoutsChanged(true);
+    }
+}
+
+void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId,
+                                 bool markChanged)
+{
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+    if (layout == nullptr || video == nullptr || qobject_cast<TfoViewerPanelTarget*>(panel) != nullptr) {
+        return;
+    }
+    if (video->serverId == serverId && video->deviceId == deviceId && video->viewer()) {
+        return;
+    }
+    vms_common::logger::Logger::instance().userf(
+        "%s;SelectDevice;Operator;Live;LayoutId=%s,PanelId=%d,ServerId=%s,DeviceId=%d",
+        kova::auditField(userName).c_str(), kova::auditField(layout->id).c_str(), video->id,
+        std::to_string(serverId).c_str(), deviceId);
+    TCtrlPlayback* playback = getPlayback(video->viewerId);
+    if (playback == nullptr) {
+        video->setDeviceId(serverId, deviceId);
+    } else if (playback->playing()) {
+        playback->stopIfPlaying();
+        video->setDeviceId(serverId, deviceId);
+        playback->startIfStopped();
+    } else {
+        video->setDeviceId(serverId, deviceId);
+        playback->refreshIfStopped();
+    }
+    if (markChanged && (editMode || (settings && settings->viewerManagement)) && receivedLayouts.IndexOf(layout) < 0) {
+        setModified();
+    }
+    if (onViewerSelected && video->viewer()) {
+        onViewerSelected(video->viewer());
+    }
+    syncTimelines();
+}
+
+void TCtrlLayout::setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
+                                   const std::string& layoutId)
+{
+    TLayout* layout = layoutId.empty() ? activeLayout() : findShownLayoutById(layoutId);
+    if (layout == nullptr) {
+        return;
+    }
+    TfoViewerPanel* panel = nullptr;
+    if (panelNumber > 0) {
+        panel = layout->panels.findByNumber(panelNumber);
+    } else if (panelIndex < 0) {
+        panel = layout->selectedPanel;
+    } else {
+        panel = layout->getPanel(panelIndex);
+    }
+    if (panel == nullptr) {
+        return;
+    }
+    stopSequence(panel->getTagText().toStdString());
+    setPanelDevice(layout, panel, serverId, deviceId, true);
+}
+
+void TCtrlLayout::setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId,
+                                         int32_t deviceId)
+{
+    // Without a number the panel index decides; -1 names no panel rather than the selected one.
+    if (panelNumber > 0) {
+        setDeviceOnPanel(serverId, deviceId, -1, panelNumber, layoutId);
+    }
+}
+
+void TCtrlLayout::setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || layout->selectedPanel == nullptr) {
+        return;
+    }
+    stopSequence(layout->selectedPanel->getTagText().toStdString());
+    setPanelDevice(layout, layout->selectedPanel, serverId, deviceId, true);
+}
+
+std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList>
+TCtrlLayout::playbackDevicesOf(const TLayout* layout) const
+{
+    auto list = std::make_unique<vms_common::kova_core_client::TDeviceSettingsList>(true, false);
+    if (layout == nullptr || deviceList == nullptr) {
+        return list;
+    }
+    for (TfoViewerPanel* panel : layout->panels) {
+        auto* playback = qobject_cast<TfoViewerPanelPlayback*>(panel);
+        if (playback != nullptr && playback->serverId != 0 && playback->deviceId > 0) {
+            addDeviceOnce(*list, *deviceList, playback->serverId, playback->deviceId);
+        }
+    }
+    return list;
+}
+
+void TCtrlLayout::syncTimelines()
+{
+    using vms_common::kova_core_client::TDeviceSettingsList;
+    std::array<std::unique_ptr<TDeviceSettingsList>, 2> byPlayback{std::make_unique<TDeviceSettingsList>(true, false),
+                                                                   std::make_unique<TDeviceSettingsList>(true, false)};
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->layout() == nullptr || deviceList == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : monitor->layout()->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            if (video != nullptr && isPlaybackPanel(panel) && (video->viewerId == 0 || video->viewerId == 1)) {
+                addDeviceOnce(*byPlayback[static_cast<size_t>(video->viewerId)], *deviceList, video->serverId,
+                              video->deviceId);
+            }
+        }
+    }
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
+        if (layout == nullptr) {
+            continue;
+        }
+        std::unique_ptr<TDeviceSettingsList> fullScreen;
+        if (layout->sectionName == kFullScreenLayoutName) {
+            fullScreen = playbackDevicesOf(layout);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel);
+            if (timeline == nullptr || panel->getPanelType() != kTimelinePanelType) {
+                continue;
+            }
+            TCtrlPlayback* playback = getPlayback(timeline->playbackGroup);
+            if (fullScreen) {
+                timeline->setDeviceList(fullScreen.get());
+            } else if (playback != nullptr) {
+                timeline->setDeviceList(byPlayback[static_cast<size_t>(timeline->playbackGroup)].get());
+            }
+            timeline->refresh();
+            if (playback != nullptr) {
+                timeline->applyPlaybackDateTime(playback->playbackDateTime());
+            }
+        }
+    }
 }

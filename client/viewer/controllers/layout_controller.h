@@ -33,6 +33,15 @@ namespace kova {
 class TIniFile;
 }
 
+namespace vms_common::kova_core_client {
+class OperatorRights;
+class TDeviceSettingsList;
+class TDeviceViewer;
+}  // namespace vms_common::kova_core_client
+
+class TfoViewerPanel;
+class TfoViewerPanelVideo;
+
 class TCtrlLayout {
 public:
     explicit TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks);
@@ -99,6 +108,41 @@ public:
     void stopSelectedPanelSequence();
     // The layout's sequences, or the active layout's for null.
     void stopLayoutSequences(const TLayout* layout);
+
+    // ---- Cameras on panels
+    // The one way a camera is put on a panel: nothing for a panel that is no video panel, is a target panel
+    // or already streams that camera. Otherwise a "SelectDevice" audit line, the camera (a running playback
+    // of the panel's controller is stopped around the change and started again), the layouts marked changed
+    // (with markChanged, for an operator who may change layouts, never for a received layout), the owner told
+    // of the selected viewer, and the timelines brought in step.
+    void setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId, bool markChanged);
+    // The layout shown on a screen with that id (the active layout for an empty id); the panel of that
+    // number when it is above 0, else the selected panel for a negative index, else the panel at the index.
+    // The panel's camera sequence stops first.
+    void setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
+                          const std::string& layoutId);
+    void setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId, int32_t deviceId);
+    // On the selected panel of the active layout; its camera sequence stops first.
+    void setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId);
+    // Every timeline panel of every monitor's layout gets the cameras of the playback panels that share its
+    // playback controller (in a layout named "Full Screen": of that layout's own playback panels), each
+    // once, and is moved to its controller's position.
+    void syncTimelines();
+    // The first layout shown on a screen of this client whose id is exactly the text; null when none.
+    TLayout* findShownLayoutById(const std::string& id) const;
+    // Sets layoutsChanged; tells the owner (onLayoutsChanged) in edit mode or for an operator with the right
+    // "ViewerManagement".
+    void setModified();
+    // A copy of every camera shown by a playback panel of the layout (server id not 0, device id above 0),
+    // each once, as the merged device list has it; owned by the caller.
+    std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> playbackDevicesOf(const TLayout* layout) const;
+
+    // The logged-in operator's settings and rights; null: no right.
+    std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
+    // The devices of every server, merged; not owned; null: no device is known.
+    vms_common::kova_core_client::TDeviceSettingsList* deviceList = nullptr;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerSelected;
+    std::function<void(bool changed)> onLayoutsChanged;
 
     // Not owned; in monitor order.
     std::vector<ILayoutMonitorView*> monitors;
