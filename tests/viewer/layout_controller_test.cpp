@@ -1,10 +1,12 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -751,6 +753,7 @@ TEST_F(PanelDeviceTest, AnOperatorsCameraChoiceIsReportedForSavingOnlyWhenLayout
 
         EXPECT_EQ(controller.layoutsChanged, c.reported);
         EXPECT_EQ(reports, c.reported ? std::vector<bool>{true} : std::vector<bool>{});
+        controller.onLayoutsChanged = nullptr;
         if (c.received) {
             // Owned by the layouts list: taken back out without deleting it.
             controller.receivedLayouts.erase(controller.receivedLayouts.begin() +
@@ -784,6 +787,220 @@ TEST_F(PanelDeviceTest, AFullScreenLayoutsTimelineListsOnlyItsOwnPlaybackCameras
     controller.setDeviceOnPanelNumber("F-1", 1, 13, 7);
     EXPECT_EQ(rows(timeline("Full Screen", 2)), (std::vector<std::string>{"13/7"}));
     EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "13/7"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The media service as the audio switch sees it: what it was asked to switch.
+class AudioSwitchMedia : public vms_common::kova_core_client::IMediaService {
+public:
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> start(vms_common::kova_core::StreamRequest&) override
+    {
+        return {};
+    }
+    void releaseDevice(uint64_t, int32_t, int32_t) override {}
+    void enableAudio(uint64_t serverId, int32_t deviceId, int32_t displayType, bool on) override
+    {
+        switched.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId) + " mode " +
+                           std::to_string(displayType) + (on ? " on" : " off"));
+    }
+    void selectAudioViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&) override {}
+    void setPlaybackAudio(bool) override {}
+    vms_common::kova_core_client::DateTimeRange getDateTimeRange() override { return {}; }
+    void beginUpdate() override {}
+    void endUpdate(vms_common::kova_core_client::StreamRequestServerMap&) override {}
+    std::vector<std::string> switched;
+};
+
+using LayoutEventsTest = PanelDeviceTest;
+
+// Each event a layout raises, as the wired controller answers it.
+struct LayoutEventCase {
+    const char* what;
+    std::function<void(TLayout* desk)> raise;
+    std::function<void()> check;
+};
+
+TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
+{
+    std::vector<std::string> told;
+    controller.onLiveVideoPanelAdded = [&told](TfoViewerPanelVideo* panel) {
+        told.push_back("video added " + panel->name);
+    };
+    controller.onLiveVideoPanelRemoved = [&told](TfoViewerPanelVideo*) { told.emplace_back("video removed"); };
+    controller.onTargetPanelAdded = [&told](TfoViewerPanelTarget*) { told.emplace_back("target added"); };
+    controller.onTargetPanelRemoved = [&told](TfoViewerPanelTarget*) { told.emplace_back("target removed"); };
+    controller.onViewerAttached = [&told](const TLayout::DeviceViewerPtr& viewer) {
+        told.push_back(std::string("attached ") + (viewer ? "viewer" : "none"));
+    };
+    controller.onViewerReleased = [&told](const TLayout::DeviceViewerPtr&) { told.emplace_back("released"); };
+    std::vector<std::string> macros;
+    controller.executeMacro = [&macros](const std::string& name) { macros.push_back(name); };
+    TLayout* desk = layout("Desk");
+    controller.assignLayoutEvents(desk);  // a second time changes nothing
+
+    const std::vector<LayoutEventCase> cases = {
+        {"device dropped on a panel", [](TLayout* l) { l->onDeviceDropped("D-1", 1, 12, 8); },
+         [&] { EXPECT_EQ(video("Desk", 1)->deviceId, 8); }},
+        {"device dropped for a layout on no screen", [](TLayout* l) { l->onDeviceDropped("F-1", 1, 12, 9); },
+         [&] {
+             EXPECT_EQ(video("Desk", 1)->deviceId, 8);
+             EXPECT_EQ(video("Full Screen", 1), nullptr);  // never shown, never loaded
+         }},
+        {"device chosen from a list",
+         [&](TLayout* l) {
+             l->selectedPanel = l->panels.findByNumber(5);
+             l->onDeviceListDeviceChosen(13, 7);
+             l->selectedPanel = nullptr;
+         },
+         [&] { EXPECT_EQ(video("Desk", 5)->serverId, 13u); }},
+        {"device name", [](TLayout*) {},
+         [&] {
+             EXPECT_EQ(desk->deviceNameQuery(12, 9), "cam 12/9");
+             EXPECT_EQ(desk->deviceNameQuery(14, 1), "");
+         }},
+        {"device list filled", [](TLayout*) {},
+         [&] {
+             vms_common::kova_core_client::TDeviceSettingsList list(true, false);
+             desk->onDeviceListRequest(&list);
+             EXPECT_EQ(list.count(), 4);
+             EXPECT_NE(list.find(13, 7), nullptr);
+         }},
+        {"button pressed", [](TLayout* l) { l->onButtonPressed("Desk.b1"); },
+         [&] {
+             EXPECT_EQ(macros, std::vector<std::string>{"Desk.b1"});
+             EXPECT_EQ(auditLines().back(), "anna;PressButton;Operator;Live;MacroName=Desk.b1");
+         }},
+        {"selection allowed while the layout manager is open", [&](TLayout*) { controller.layoutManagerMode = true; },
+         [&] {
+             EXPECT_TRUE(desk->designViewQuery());
+             controller.layoutManagerMode = false;
+             EXPECT_FALSE(desk->designViewQuery());
+         }},
+        {"video panel added", [&](TLayout* l) { l->onLivePanelAdded(video("Desk", 1)); },
+         [&] { EXPECT_EQ(told.back(), "video added " + video("Desk", 1)->name); }},
+        {"target panel removed", [](TLayout* l) { l->onTargetPanelRemoved(nullptr); },
+         [&] { EXPECT_EQ(told.back(), "target removed"); }},
+        {"viewer started",
+         [](TLayout* l) { l->onViewerStarted(std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1)); },
+         [&] { EXPECT_EQ(told.back(), "attached viewer"); }},
+        {"viewer stopped", [](TLayout* l) { l->onViewerStopped(nullptr); },
+         [&] { EXPECT_EQ(told.back(), "released"); }},
+    };
+    for (const LayoutEventCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.raise(desk);
+        c.check();
+    }
+
+    controller.executeMacro = nullptr;
+    const size_t lines = auditLines().size();
+    desk->onButtonPressed("Desk.b2");
+    EXPECT_EQ(auditLines().size(), lines);
+    // The layouts outlive this test's records: their panels report their removal later.
+    controller.onLiveVideoPanelAdded = nullptr;
+    controller.onLiveVideoPanelRemoved = nullptr;
+    controller.onTargetPanelAdded = nullptr;
+    controller.onTargetPanelRemoved = nullptr;
+    controller.onViewerAttached = nullptr;
+    controller.onViewerReleased = nullptr;
+}
+
+TEST_F(LayoutEventsTest, ChangesAreReportedForSavingAsTheRightsAllow)
+{
+    std::vector<bool> reports;
+    controller.onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
+    TLayout* desk = layout("Desk");
+
+    desk->onVideoPanelChanged();  // a zoom: only with the right
+    EXPECT_FALSE(controller.layoutsChanged);
+    desk->onPanelChanged();  // always marked; reported only with the right
+    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(reports.empty());
+
+    grantViewerManagement(true);
+    controller.layoutsChanged = false;
+    desk->onVideoPanelChanged();
+    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_EQ(reports, std::vector<bool>{true});
+    controller.onLayoutsChanged = nullptr;
+}
+
+TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
+{
+    std::vector<TLayout::DeviceViewerPtr> selected;
+    controller.onViewerSelected = [&selected](const TLayout::DeviceViewerPtr& viewer) { selected.push_back(viewer); };
+    TLayout* desk = layout("Desk");
+    TLayout* side = layout("Side");
+    TfoViewerPanelVideo* deskLive = video("Desk", 1);
+    deskLive->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
+    desk->selectedPanel = deskLive;
+    deskLive->setSelected(true);
+    desk->onPanelSelected(deskLive);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], deskLive->viewer());
+    EXPECT_TRUE(deskLive->selected);
+
+    TfoViewerPanel* sideTimeline = side->panels.findByNumber(2);
+    side->selectedPanel = sideTimeline;
+    sideTimeline->setSelected(true);
+    side->onPanelSelected(sideTimeline);
+    EXPECT_FALSE(deskLive->selected);
+    EXPECT_TRUE(sideTimeline->selected);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[1], nullptr);  // no video: an empty viewer
+
+    side->onPanelDeselected(sideTimeline);
+    EXPECT_FALSE(sideTimeline->selected);
+    EXPECT_EQ(selected.size(), 3u);
+    EXPECT_EQ(selected[2], nullptr);
+    desk->selectedPanel = nullptr;
+    side->selectedPanel = nullptr;
+    deskLive->deviceViewer.reset();
+    controller.onViewerSelected = nullptr;
+}
+
+TEST_F(LayoutEventsTest, AudioIsSwitchedOffOnEveryScreenBeforeTheNewSourcePlays)
+{
+    controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 21}) + layoutSection("Side", "S-1", {22}));
+    controller.showLayout(layout("Desk"), &m1, true, true);
+    controller.showLayout(layout("Side"), &m2, true, true);
+    auto media = std::make_shared<AudioSwitchMedia>();
+    controller.mediaService = media;
+    auto* live = qobject_cast<TfoViewerPanelAudioLive*>(layout("Desk")->panels.findByNumber(2));
+    auto* recorded = qobject_cast<TfoViewerPanelAudioPlayback*>(layout("Side")->panels.findByNumber(1));
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(recorded, nullptr);
+    live->audioOn = true;
+    recorded->audioOn = true;
+
+    layout("Side")->onAudioRequest(12, 7, static_cast<TLayout::DisplayType>(22), true);
+    EXPECT_FALSE(live->audioOn);
+    EXPECT_FALSE(recorded->audioOn);
+    layout("Desk")->onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), false);
+    EXPECT_EQ(media->switched, (std::vector<std::string>{"12/7 mode 2 on", "12/8 mode 1 off"}));
+
+    media.reset();  // gone: the panels are still switched off, nothing else happens
+    live->audioOn = true;
+    layout("Desk")->onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), true);
+    EXPECT_FALSE(live->audioOn);
+}
+
+TEST_F(LayoutEventsTest, TimelinesJoinTheirPlaybackControllerAndHighlightingMarksTheFirstPlaybackPanel)
+{
+    const std::vector<TfoViewerPanelTimeline*>& joined = playbacks[0].timelines();
+    EXPECT_NE(std::find(joined.begin(), joined.end(), timeline("Desk", 4)), joined.end());
+    EXPECT_NE(std::find(joined.begin(), joined.end(), timeline("Side", 2)), joined.end());
+
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.setDeviceOnPanelNumber("D-1", 5, 12, 7);
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 7);
+    layout("Side")->onTimelineDeviceSelected(12, 7);
+    EXPECT_TRUE(video("Desk", 2)->selected);
+    EXPECT_FALSE(video("Desk", 5)->selected);
+    EXPECT_TRUE(video("Side", 1)->selected);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/rights/operator_rights.h"
@@ -54,6 +56,7 @@ TLayout* TCtrlLayout::createLayout(const std::string& name)
     auto layout = std::make_unique<TLayout>();
     layout->sectionName = name;
     layout->loadFromIni(layoutsIni);
+    assignLayoutEvents(layout.get());
     return layout.release();
 }
 
@@ -649,4 +652,165 @@ void TCtrlLayout::syncTimelines()
             }
         }
     }
+}
+
+// ---- Panel events
+
+void TCtrlLayout::assignLayoutEvents(TLayout* layout)
+{
+    if (layout == nullptr) {
+        return;
+    }
+    layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
+        TLayout* shown = findShownLayoutById(layoutId);
+        if (shown != nullptr && panelNumber > 0) {
+            setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber, layoutId);
+        }
+    };
+    layout->onVideoPanelChanged = [this] {
+        if (settings && settings->viewerManagement) {
+            setModified();
+        }
+    };
+    layout->onAudioRequest = [this](uint64_t serverId, int deviceId, TLayout::DisplayType displayType, bool on) {
+        toggleAudio(serverId, deviceId, static_cast<int>(displayType), on);
+    };
+    layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
+        return deviceList != nullptr ? deviceList->displayNameOf(serverId, deviceId) : std::string();
+    };
+    layout->onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
+        setDeviceOnSelectedPanel(serverId, deviceId);
+    };
+    layout->onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
+    layout->onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
+    layout->onDeviceListRequest = [this](vms_common::kova_core_client::TDeviceSettingsList* list) {
+        if (list != nullptr && deviceList != nullptr && list != deviceList) {
+            deviceList->lockShared();
+            list->copyFrom(*deviceList);
+            deviceList->unlockShared();
+        }
+    };
+    layout->onTimelineDeviceSelected = [this](uint64_t serverId, int deviceId) {
+        highlightPlaybackDevice(serverId, deviceId);
+    };
+    layout->onPanelChanged = [this] { setModified(); };
+    layout->designViewQuery = [this] { return layoutManagerMode; };
+    layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
+    layout->onLivePanelAdded = [this](TfoViewerPanelVideo* panel) {
+        if (onLiveVideoPanelAdded) {
+            onLiveVideoPanelAdded(panel);
+        }
+    };
+    layout->onLivePanelRemoved = [this](TfoViewerPanelVideo* panel) {
+        if (onLiveVideoPanelRemoved) {
+            onLiveVideoPanelRemoved(panel);
+        }
+    };
+    layout->onTargetPanelAdded = [this](TfoViewerPanelTarget* panel) {
+        if (onTargetPanelAdded) {
+            onTargetPanelAdded(panel);
+        }
+    };
+    layout->onTargetPanelRemoved = [this](TfoViewerPanelTarget* panel) {
+        if (onTargetPanelRemoved) {
+            onTargetPanelRemoved(panel);
+        }
+    };
+    layout->onViewerStarted = [this](const TLayout::DeviceViewerPtr& viewer) {
+        if (onViewerAttached) {
+            onViewerAttached(viewer);
+        }
+    };
+    layout->onViewerStopped = [this](const TLayout::DeviceViewerPtr& viewer) {
+        if (onViewerReleased) {
+            onViewerReleased(viewer);
+        }
+    };
+    layout->onPlaybackControlsAttach = [this](TfoPlayback* form) {
+        if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
+            playback->addFormPlayback(form);
+        }
+    };
+    layout->onPlaybackControlsDetach = [this](TfoPlayback* form) {
+        if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
+            playback->removeFormPlayback(form);
+        }
+    };
+    layout->onTimelinePanelAdded = [this](TfoViewerPanelTimeline* timeline) {
+        if (TCtrlPlayback* playback = timeline != nullptr ? getPlayback(timeline->playbackGroup) : nullptr) {
+            playback->addTimelinePanel(timeline);
+        }
+    };
+    layout->onTimelinePanelRemoved = [this](TfoViewerPanelTimeline* timeline) {
+        if (TCtrlPlayback* playback = timeline != nullptr ? getPlayback(timeline->playbackGroup) : nullptr) {
+            playback->removeTimelinePanel(timeline);
+        }
+    };
+    layout->onLiveControlsAttach = onLiveControlsAdded;
+    layout->onLiveControlsDetach = onLiveControlsRemoved;
+}
+
+void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
+        if (layout != nullptr && layout->selectedPanel != nullptr && layout->selectedPanel != panel &&
+            layout->selectedPanel->selected) {
+            layout->selectedPanel->setSelected(false);
+        }
+    }
+    if (onViewerSelected) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
+    }
+}
+
+void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
+{
+    if (panel != nullptr) {
+        panel->setSelected(false);
+    }
+    if (onViewerSelected) {
+        onViewerSelected(TLayout::DeviceViewerPtr());
+    }
+}
+
+void TCtrlLayout::toggleAudio(uint64_t serverId, int32_t deviceId, int displayType, bool on)
+{
+    constexpr int kPlaybackAudioPanelType = 22;
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->layout() != nullptr) {
+            monitor->layout()->resetAudioPanels();
+        }
+    }
+    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = mediaService.lock()) {
+        service->enableAudio(serverId, deviceId, displayType == kPlaybackAudioPanelType ? 2 : 1, on);
+    }
+}
+
+void TCtrlLayout::highlightPlaybackDevice(uint64_t serverId, int32_t deviceId)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->layout() == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : monitor->layout()->panels) {
+            auto* playback = qobject_cast<TfoViewerPanelPlayback*>(panel);
+            if (playback != nullptr && playback->serverId == serverId && playback->deviceId == deviceId) {
+                playback->setSelected(true);
+                break;
+            }
+        }
+    }
+}
+
+void TCtrlLayout::pressButton(const std::string& macroName)
+{
+    if (!executeMacro) {
+        return;
+    }
+    vms_common::logger::Logger::instance().userf("%s;PressButton;Operator;Live;MacroName=%s",
+                                                 kova::auditField(userName).c_str(),
+                                                 kova::auditField(macroName).c_str());
+    executeMacro(macroName);
 }

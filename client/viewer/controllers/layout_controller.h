@@ -34,12 +34,15 @@ class TIniFile;
 }
 
 namespace vms_common::kova_core_client {
+class IMediaService;
 class OperatorRights;
 class TDeviceSettingsList;
 class TDeviceViewer;
 }  // namespace vms_common::kova_core_client
 
+class TfoLiveControls;
 class TfoViewerPanel;
+class TfoViewerPanelTarget;
 class TfoViewerPanelVideo;
 
 class TCtrlLayout {
@@ -136,6 +139,35 @@ public:
     // A copy of every camera shown by a playback panel of the layout (server id not 0, device id above 0),
     // each once, as the merged device list has it; owned by the caller.
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> playbackDevicesOf(const TLayout* layout) const;
+
+    // ---- Panel events
+    // Fills the layout's event slots with this controller's handlers (replacing what was there) and copies the
+    // live-controls callbacks in their present state. Installing again is harmless: the handlers capture only
+    // the controller, which outlives the layouts it wires.
+    void assignLayoutEvents(TLayout* layout);
+    // Only the given panel stays marked selected over all monitors; the owner learns the panel's viewer
+    // (an empty one for a panel without video).
+    void panelSelected(TfoViewerPanel* panel);
+    void panelDeselected(TfoViewerPanel* panel);
+    // At most one audio source plays: every audio panel of every monitor's layout is switched off, then the
+    // media service switches the source (mode 2 for a playback audio panel, 1 otherwise).
+    void toggleAudio(uint64_t serverId, int32_t deviceId, int displayType, bool on);
+    // The first playback panel showing the camera on each monitor's layout is marked selected.
+    void highlightPlaybackDevice(uint64_t serverId, int32_t deviceId);
+    // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
+    void pressButton(const std::string& macroName);
+
+    bool layoutManagerMode = false;
+    std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
+    std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;
+    std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelRemoved;
+    std::function<void(TfoViewerPanelTarget*)> onTargetPanelAdded;
+    std::function<void(TfoViewerPanelTarget*)> onTargetPanelRemoved;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerAttached;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerReleased;
+    std::function<void(TfoLiveControls*)> onLiveControlsAdded;
+    std::function<void(TfoLiveControls*)> onLiveControlsRemoved;
+    std::function<void(const std::string& macroName)> executeMacro;
 
     // The logged-in operator's settings and rights; null: no right.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
