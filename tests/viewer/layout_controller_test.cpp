@@ -1004,3 +1004,126 @@ TEST_F(LayoutEventsTest, TimelinesJoinTheirPlaybackControllerAndHighlightingMark
 }
 
 }  // namespace
+
+namespace {
+
+using LayoutServicesTest = PanelDeviceTest;
+
+TEST_F(LayoutServicesTest, PlaybackKeysDriveTheControllerOfTheActiveLayout)
+{
+    struct KeyCase {
+        const char* name;
+        int driven;
+    };
+    const std::vector<KeyCase> cases = {{"Video Tags", 1}, {"video tags", 0}, {"Desk", 0}};
+    TLayout* desk = layout("Desk");
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk->sectionName = c.name;
+        ASSERT_EQ(controller.currentPlayback(), &playbacks[static_cast<size_t>(c.driven)]);
+        const int before = playbacks[static_cast<size_t>(c.driven)].speed();
+        controller.playbackFaster(3);
+        EXPECT_EQ(playbacks[static_cast<size_t>(c.driven)].speed(), 3);
+        controller.playbackSlower(2);
+        EXPECT_EQ(playbacks[static_cast<size_t>(c.driven)].speed(), -2);
+        EXPECT_EQ(playbacks[static_cast<size_t>(1 - c.driven)].speed(), before == 0 ? 0 : before);
+        playbacks[0].setPlaybackSpeed(0);
+        playbacks[1].setPlaybackSpeed(0);
+    }
+    desk->sectionName = "Desk";
+
+    m1.selected = false;  // no active layout: no controller, nothing driven
+    EXPECT_EQ(controller.currentPlayback(), nullptr);
+    controller.playbackFaster(3);
+    EXPECT_EQ(playbacks[0].speed(), 0);
+}
+
+TEST_F(LayoutServicesTest, ACameraNumberPutsThatDeviceOfTheListOnTheSelectedVideoPanel)
+{
+    TLayout* desk = layout("Desk");
+    desk->selectedPanel = video("Desk", 1);
+    controller.cameraByNumber(0);
+    controller.cameraByNumber(5);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 0);
+
+    controller.cameraByNumber(1);
+    EXPECT_EQ(video("Desk", 1)->serverId, 12u);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    controller.cameraByNumber(4);
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+
+    controller.editMode = true;
+    controller.cameraByNumber(2);
+    controller.editMode = false;
+    controller.inputBlocked = 1;
+    controller.cameraByNumber(2);
+    controller.inputBlocked = 0;
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+
+    desk->selectedPanel = desk->panels.findByNumber(4);  // a timeline
+    controller.cameraByNumber(2);
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+    desk->selectedPanel = nullptr;
+}
+
+TEST_F(LayoutServicesTest, SelectedAndTypedPanelsAreFoundOverTheScreensInUseInOrder)
+{
+    int monitorIndex = -1;
+    EXPECT_EQ(controller.findPanelOfType(28, monitorIndex), layout("Desk")->panels.findByNumber(4));
+    EXPECT_EQ(monitorIndex, 0);
+    m1.active = false;
+    EXPECT_EQ(controller.findPanelOfType(28, monitorIndex), layout("Side")->panels.findByNumber(2));
+    EXPECT_EQ(monitorIndex, 1);
+    EXPECT_EQ(controller.findPanelOfType(10, monitorIndex), nullptr);
+    m1.active = true;
+
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 9);
+    uint64_t serverId = 99;
+    int32_t deviceId = 99;
+    video("Desk", 1)->setSelected(true);  // a live panel comes first: nothing written
+    controller.selectedPlaybackDevice(serverId, deviceId);
+    EXPECT_EQ(serverId, 99u);
+    EXPECT_EQ(controller.firstSelectedPanel(2), nullptr);
+    video("Side", 1)->setSelected(true);
+    EXPECT_EQ(controller.firstSelectedPanel(2), video("Side", 1));
+    EXPECT_EQ(controller.firstSelectedPanel(0), video("Desk", 1));
+    video("Desk", 1)->setSelected(false);
+    controller.selectedPlaybackDevice(serverId, deviceId);
+    EXPECT_EQ(serverId, 12u);
+    EXPECT_EQ(deviceId, 9);
+    video("Side", 1)->setSelected(false);
+}
+
+TEST_F(LayoutServicesTest, ClearingAPanelLeavesTargetAndOtherPanelsAlone)
+{
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    TfoViewerPanelVideo* target = video("Desk", 3);
+    target->serverId = 12;
+    target->deviceId = 8;
+    controller.clearPanel("D-1", -1, 3);
+    EXPECT_EQ(target->deviceId, 8);
+    controller.clearPanel("D-1", -1, 4);  // a timeline: nothing to clear
+    controller.clearPanel("d-1", -1, 1);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    controller.clearPanel("", 0, 0);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 0);
+    EXPECT_EQ(target->deviceId, 8);
+}
+
+TEST_F(LayoutServicesTest, ReceivedLayoutsAreFoundIgnoringCaseAndCaptionsFollowTheDeviceList)
+{
+    auto* lobby = new TLayout();
+    lobby->sectionName = "Lobby";
+    controller.receivedLayouts.Add(lobby);
+    EXPECT_EQ(controller.findReceivedLayout("lobby"), lobby);
+    EXPECT_EQ(controller.findReceivedLayout("Lobby2"), nullptr);
+
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.setDeviceOnPanelNumber("D-1", 2, 14, 1);  // not in the list
+    video("Desk", 2)->setDeviceCaption("old");
+    controller.refreshDeviceNames();
+    EXPECT_EQ(video("Desk", 1)->deviceCaption(), "cam 12/7");
+    EXPECT_EQ(video("Desk", 2)->deviceCaption(), "");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/base/text/text_conversions.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -676,7 +677,13 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         toggleAudio(serverId, deviceId, static_cast<int>(displayType), on);
     };
     layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
-        return deviceList != nullptr ? deviceList->displayNameOf(serverId, deviceId) : std::string();
+        if (deviceList == nullptr) {
+            return std::string();
+        }
+        deviceList->lockShared();
+        std::string name = deviceList->displayNameOf(serverId, deviceId);
+        deviceList->unlockShared();
+        return name;
     };
     layout->onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
         setDeviceOnSelectedPanel(serverId, deviceId);
@@ -813,4 +820,181 @@ void TCtrlLayout::pressButton(const std::string& macroName)
                                                  kova::auditField(userName).c_str(),
                                                  kova::auditField(macroName).c_str());
     executeMacro(macroName);
+}
+
+// ---- Services for other controllers
+
+TCtrlPlayback* TCtrlLayout::currentPlayback()
+{
+    TLayout* layout = activeLayout();
+    return layout != nullptr ? &playbackForLayout(layout->sectionName) : nullptr;
+}
+
+void TCtrlLayout::playbackJog(int value)
+{
+    if (TCtrlPlayback* playback = currentPlayback()) {
+        playback->jog(value);
+    }
+}
+
+void TCtrlLayout::playbackStep(int value)
+{
+    if (TCtrlPlayback* playback = currentPlayback()) {
+        playback->stepFrame(value);
+    }
+}
+
+void TCtrlLayout::playbackFaster(int value)
+{
+    if (TCtrlPlayback* playback = currentPlayback()) {
+        playback->setPlaybackSpeed(value);
+    }
+}
+
+void TCtrlLayout::playbackSlower(int value)
+{
+    if (TCtrlPlayback* playback = currentPlayback()) {
+        playback->setPlaybackSpeed(-value);
+    }
+}
+
+void TCtrlLayout::playbackStart()
+{
+    if (TCtrlPlayback* playback = currentPlayback()) {
+        playback->startIfStopped();
+    }
+}
+
+void TCtrlLayout::playbackStop()
+{
+    if (TCtrlPlayback* playback = currentPlayback()) {
+        playback->stopIfPlaying();
+    }
+}
+
+void TCtrlLayout::cameraByNumber(int number)
+{
+    if (editMode || inputBlocked != 0 || deviceList == nullptr || number < 1) {
+        return;
+    }
+    TLayout* layout = activeLayout();
+    auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
+    if (video == nullptr) {
+        return;
+    }
+    deviceList->lockShared();
+    uint64_t serverId = 0;
+    int32_t deviceId = 0;
+    const bool found = number <= deviceList->count() && deviceList->get(number - 1) != nullptr;
+    if (found) {
+        const vms_common::kova_core_client::TDeviceSettings* device = deviceList->get(number - 1);
+        serverId = device->serverId;
+        deviceId = device->id->getValue();
+    }
+    deviceList->unlockShared();
+    if (found) {
+        video->selectAfterAssignment = true;
+        video->setDeviceId(serverId, deviceId);
+    }
+}
+
+TfoViewerPanel* TCtrlLayout::getSelectedPanel() const
+{
+    TLayout* layout = activeLayout();
+    return layout != nullptr ? layout->selectedPanel : nullptr;
+}
+
+TfoViewerPanel* TCtrlLayout::firstSelectedPanel(int type) const
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
+        if (layout == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            if (panel->selected && (type == 0 || panel->getPanelType() == type)) {
+                return panel;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const
+{
+    TfoViewerPanel* panel = firstSelectedPanel(0);
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+    if (video != nullptr && isPlaybackPanel(panel)) {
+        serverId = video->serverId;
+        deviceId = video->deviceId;
+    }
+}
+
+TfoViewerPanel* TCtrlLayout::findPanelOfType(int type, int& monitorIndex) const
+{
+    for (size_t index = 0; index < monitors.size(); ++index) {
+        ILayoutMonitorView* monitor = monitors[index];
+        TLayout* layout = monitor != nullptr && monitor->isActive() ? monitor->layout() : nullptr;
+        if (layout == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            if (panel->getPanelType() == type) {
+                monitorIndex = static_cast<int>(index);
+                return panel;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::clearPanel(const std::string& layoutId, int panelIndex, int panelNumber)
+{
+    TLayout* layout = layoutId.empty() ? activeLayout() : findShownLayoutById(layoutId);
+    if (layout == nullptr) {
+        return;
+    }
+    TfoViewerPanel* panel = nullptr;
+    if (panelNumber > 0) {
+        panel = layout->panels.findByNumber(panelNumber);
+    } else if (panelIndex < 0) {
+        panel = layout->selectedPanel;
+    } else {
+        panel = layout->getPanel(panelIndex);
+    }
+    if (qobject_cast<TfoViewerPanelVideo*>(panel) == nullptr || qobject_cast<TfoViewerPanelTarget*>(panel) != nullptr) {
+        return;
+    }
+    panel->deactivate();
+    if (panel->selected && onViewerSelected) {
+        onViewerSelected(TLayout::DeviceViewerPtr());
+    }
+}
+
+TLayout* TCtrlLayout::findReceivedLayout(const std::string& name) const
+{
+    for (TLayout* layout : receivedLayouts) {
+        if (kova::sameText(layout->sectionName, name)) {
+            return layout;
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::refreshDeviceNames()
+{
+    if (deviceList == nullptr) {
+        return;
+    }
+    deviceList->lockShared();
+    for (TLayout* layout : layouts) {
+        for (TfoViewerPanel* panel : layout->panels) {
+            if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+                const vms_common::kova_core_client::TDeviceSettings* device =
+                    deviceList->find(video->serverId, video->deviceId);
+                video->setDeviceCaption(device != nullptr ? device->getDisplayName() : std::string());
+            }
+        }
+    }
+    deviceList->unlockShared();
 }

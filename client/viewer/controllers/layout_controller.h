@@ -157,6 +157,36 @@ public:
     // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
     void pressButton(const std::string& macroName);
 
+    // ---- Services for other controllers
+    // Null without an active layout; the second controller for a layout named exactly "Video Tags".
+    TCtrlPlayback* currentPlayback();
+    void playbackJog(int value);
+    void playbackStep(int value);
+    void playbackFaster(int value);
+    void playbackSlower(int value);
+    void playbackStart();
+    void playbackStop();
+    // The device at 1-based position number of the merged device list on the active layout's selected video
+    // panel; nothing in edit mode, while input is blocked, or for a number outside the list.
+    void cameraByNumber(int number);
+    TfoViewerPanel* getSelectedPanel() const;
+    // Over the monitors in use and their layouts' panels in order: the first marked selected whose type is the
+    // type (any type for 0).
+    TfoViewerPanel* firstSelectedPanel(int type) const;
+    // Written only when the first selected panel is a playback panel (type 2 or 6).
+    void selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const;
+    // The first panel of that type over the monitors in use; monitorIndex gets its monitor's index.
+    TfoViewerPanel* findPanelOfType(int type, int& monitorIndex) const;
+    // The panel (by number, else the selected one for a negative index, else by index) of the shown layout
+    // with that id, or of the active layout for an empty id, loses its camera; target and non-video panels
+    // are left alone.
+    void clearPanel(const std::string& layoutId, int panelIndex, int panelNumber);
+    // Ignoring case; null when none.
+    TLayout* findReceivedLayout(const std::string& name) const;
+    // Every video panel of the layouts shows its device's display name, or nothing for a device not in the
+    // merged list.
+    void refreshDeviceNames();
+
     bool layoutManagerMode = false;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
     std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;
