@@ -2,8 +2,10 @@
 
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service.h"
@@ -21,7 +23,10 @@
 #include "tests/recorded_video/playback_sync_support.h"
 #include "tests/viewer/layouts_test_support.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -1124,6 +1129,119 @@ TEST_F(LayoutServicesTest, ReceivedLayoutsAreFoundIgnoringCaseAndCaptionsFollowT
     controller.refreshDeviceNames();
     EXPECT_EQ(video("Desk", 1)->deviceCaption(), "cam 12/7");
     EXPECT_EQ(video("Desk", 2)->deviceCaption(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse and wheel events a widget receives: "<type> x,y [delta]".
+class MouseRecorder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            seen.push_back(std::to_string(static_cast<int>(event->type())) + " " + std::to_string(mouse->pos().x()) +
+                           "," + std::to_string(mouse->pos().y()) +
+                           (mouse->modifiers() == Qt::NoModifier ? "" : " modified"));
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            seen.push_back("wheel " + std::to_string(wheel->position().toPoint().x()) + "," +
+                           std::to_string(wheel->position().toPoint().y()) + " " +
+                           std::to_string(wheel->angleDelta().y()));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    std::vector<std::string> seen;
+};
+
+using LayoutActionsTest = PanelDeviceTest;
+
+struct ObjectActionCase {
+    const char* action;
+    std::string event;
+};
+
+TEST_F(LayoutActionsTest, LayoutObjectActionsReachTheNamedPanelAtThePosition)
+{
+    TfoViewerPanel* target = layout("Side")->panels.findByNumber(1);
+    MouseRecorder recorder;
+    target->installEventFilter(&recorder);
+    const std::string text = "TAG-m2.side." + target->name + ":120,80,-240";
+    const std::vector<ObjectActionCase> cases = {
+        {"layoutobjectdblclick", std::to_string(QEvent::MouseButtonDblClick) + " 120,80"},
+        {"layoutobjectmousedown", std::to_string(QEvent::MouseButtonPress) + " 120,80"},
+        {"layoutobjectmouseup", std::to_string(QEvent::MouseButtonRelease) + " 120,80"},
+        {"layoutobjectmousemove", std::to_string(QEvent::MouseMove) + " 120,80"},
+        {"layoutobjectmousewheel", "wheel 120,80 -240"},
+        {"layoutobjectunknown", ""},
+    };
+    for (const ObjectActionCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        recorder.seen.clear();
+        m1.select();
+        controller.layoutObjectAction(text, c.action);
+        EXPECT_TRUE(m2.selected);
+        EXPECT_EQ(recorder.seen, c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event});
+    }
+    target->removeEventFilter(&recorder);
+}
+
+TEST_F(LayoutActionsTest, WithoutAScreenNothingHappensAndWithoutAPanelTheLayoutAreaIsPressed)
+{
+    TfoViewerPanel* target = layout("Side")->panels.findByNumber(1);
+    MouseRecorder onPanel;
+    MouseRecorder onArea;
+    target->installEventFilter(&onPanel);
+    layout("Side")->background->installEventFilter(&onArea);
+
+    controller.layoutObjectAction("tag-M9.Side." + target->name + ":1,1", "layoutobjectmousedown");
+    EXPECT_TRUE(m1.selected);
+    EXPECT_TRUE(onPanel.seen.empty());
+
+    controller.layoutObjectAction("tag-M2.Side.NoSuchPanel:5,5", "layoutobjectmousedown");
+    EXPECT_TRUE(m2.selected);
+    EXPECT_EQ(onArea.seen, std::vector<std::string>{std::to_string(QEvent::MouseButtonPress) + " 0,0"});
+    controller.layoutObjectAction("tag-M2.Side:5,5", "layoutobjectdblclick");
+    EXPECT_EQ(onArea.seen.size(), 1u);
+
+    // A layout that is not the screen's (Desk is on M1) names nothing; the panel name then finds no layout.
+    onArea.seen.clear();
+    controller.layoutObjectAction("tag-M2.Desk." + target->name + ":5,5", "layoutobjectmousedown");
+    EXPECT_TRUE(onPanel.seen.empty());
+    EXPECT_TRUE(onArea.seen.empty());
+    target->removeEventFilter(&onPanel);
+    layout("Side")->background->removeEventFilter(&onArea);
+}
+
+TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZero)
+{
+    controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
+    controller.showLayout(layout("Desk"), &m1, true, true);
+    controller.showLayout(layout("Side"), &m2, true, true);
+    controller.webMapHost = "http://127.0.0.1:9";
+    auto* first = qobject_cast<TfoViewerPanelHTML*>(layout("Desk")->panels.findByNumber(2));
+    auto* second = qobject_cast<TfoViewerPanelHTML*>(layout("Side")->panels.findByNumber(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    controller.showMapPlace(0.0, 13.4);
+    controller.showMapPlace(52.5, 0.0);
+    EXPECT_EQ(first->url(), "");
+
+    controller.showMapPlace(52.5, 13.4);
+    EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
+    EXPECT_EQ(second->url(), "");
 }
 
 }  // namespace

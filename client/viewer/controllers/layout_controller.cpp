@@ -1,10 +1,13 @@
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/viewer/controllers/layout_actions.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
@@ -15,6 +18,9 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <cstdint>
@@ -997,4 +1003,93 @@ void TCtrlLayout::refreshDeviceNames()
         }
     }
     deviceList->unlockShared();
+}
+
+// ---- Macro actions on layouts
+
+namespace {
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                                         ? Qt::MouseButtons(Qt::NoButton)
+                                         : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+void TCtrlLayout::layoutObjectAction(const std::string& targetText, const std::string& action)
+{
+    const LayoutObjectTarget target = parseLayoutObjectTarget(targetText);
+    ILayoutMonitorView* monitor = nullptr;
+    TLayout* layout = nullptr;
+    TfoViewerPanel* panel = nullptr;
+    for (const std::string& name : target.names) {
+        if (monitor == nullptr) {
+            for (ILayoutMonitorView* candidate : monitors) {
+                if (candidate != nullptr && candidate->kind() == ILayoutMonitorView::kLocalScreen &&
+                    kova::sameText(candidate->tag(), name)) {
+                    monitor = candidate;
+                    break;
+                }
+            }
+        } else if (layout == nullptr) {
+            TLayout* shown = monitor->layout();
+            if (shown != nullptr && shown->background != nullptr && !shown->background->isHidden() &&
+                kova::sameText(shown->sectionName, name)) {
+                layout = shown;
+            }
+        } else if (panel == nullptr) {
+            for (TfoViewerPanel* candidate : layout->panels) {
+                if (candidate->name == name) {
+                    panel = candidate;
+                    break;
+                }
+            }
+        }
+    }
+    if (monitor == nullptr) {
+        return;
+    }
+    monitor->select();
+    if (layout == nullptr || layout->container == nullptr) {
+        return;
+    }
+    if (panel == nullptr) {
+        if (action == "layoutobjectmousedown") {
+            sendMouse(layout->background, QEvent::MouseButtonPress, QPoint(0, 0));
+        } else if (action == "layoutobjectmouseup") {
+            sendMouse(layout->background, QEvent::MouseButtonRelease, QPoint(0, 0));
+        }
+        return;
+    }
+    const QPoint at(target.valueAt(0), target.valueAt(1));
+    if (action == "layoutobjectmousedown") {
+        sendMouse(panel, QEvent::MouseButtonPress, at);
+    } else if (action == "layoutobjectmouseup") {
+        sendMouse(panel, QEvent::MouseButtonRelease, at);
+    } else if (action == "layoutobjectmousemove") {
+        sendMouse(panel, QEvent::MouseMove, at);
+    } else if (action == "layoutobjectdblclick") {
+        sendMouse(panel, QEvent::MouseButtonDblClick, at);
+    } else if (action == "layoutobjectmousewheel") {
+        QWheelEvent event(QPointF(at), QPointF(panel->mapToGlobal(at)), QPoint(), QPoint(0, target.valueAt(2)),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(panel, &event);
+    }
+}
+
+void TCtrlLayout::showMapPlace(double latitude, double longitude)
+{
+    if (latitude == 0 || longitude == 0) {
+        return;
+    }
+    constexpr int kHtmlPanelType = 10;
+    int monitorIndex = -1;
+    if (auto* html = qobject_cast<TfoViewerPanelHTML*>(findPanelOfType(kHtmlPanelType, monitorIndex))) {
+        html->setUrl(mapPlaceAddress(webMapHost, latitude, longitude));
+    }
 }

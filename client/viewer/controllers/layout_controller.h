@@ -187,6 +187,19 @@ public:
     // merged list.
     void refreshDeviceNames();
 
+    // ---- Macro actions on layouts
+    // "layoutobjectmousedown", "layoutobjectmouseup", "layoutobjectmousemove", "layoutobjectdblclick" and
+    // "layoutobjectmousewheel": the target names a screen by its tag, its visible layout and a panel (names
+    // ignoring case but the panel's), then the position and wheel delta. The screen is selected; a panel of a
+    // placed layout gets the mouse event at the position; without a panel, the layout's own area gets a press
+    // or release at (0, 0). Nothing for a target without a screen of this client.
+    void layoutObjectAction(const std::string& target, const std::string& action);
+    // Opens the web map at the coordinates (webMapHost + "/maps/place/<lat>,<lon>", six decimals) in the
+    // first HTML panel of the screens in use; nothing when either is 0 or there is no such panel.
+    void showMapPlace(double latitude, double longitude);
+
+    // The web map service's host (the client option "WebMapHost" when the owner sets it).
+    std::string webMapHost = "https://www.google.com";
     bool layoutManagerMode = false;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
     std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;
