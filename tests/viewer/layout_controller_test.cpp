@@ -15,6 +15,8 @@
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -1242,6 +1245,53 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     controller.showMapPlace(52.5, 13.4);
     EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
     EXPECT_EQ(second->url(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
+{
+    layouts_test::WithApp app;
+    std::array<TCtrlPlayback, 2> pair;
+    TCtrlLayout controller(pair);
+    TLayout layout;
+    controller.assignLayoutEvents(&layout);
+    uint64_t found = 77;
+    layout.serverIdByAddressQuery(0x0302010A, found);  // no servers yet
+    EXPECT_EQ(found, 77u);
+    EXPECT_EQ(layout.serverNameQuery(12), "");
+
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    auto* recorder = new vms_common::kova_core_client::TKovaServer();
+    recorder->SetHost("10.1.2.3");
+    recorder->serverId = 12;
+    servers.AddServer(recorder);
+    auto* waiting = new vms_common::kova_core_client::TKovaServer();
+    waiting->SetHost("10.1.2.4");
+    servers.AddServer(waiting);
+    controller.setServer(nullptr);
+    EXPECT_EQ(controller.servers, nullptr);
+    controller.setServer(&servers);
+    EXPECT_EQ(controller.deviceList, servers.MergedDevices());
+
+    // 10.1.2.3 as a socket keeps it: the first part in the first byte.
+    uint32_t address = 0;
+    const unsigned char parts[4] = {10, 1, 2, 3};
+    std::memcpy(&address, parts, sizeof address);
+    layout.serverIdByAddressQuery(address, found);
+    EXPECT_EQ(found, 12u);
+    found = 77;
+    const unsigned char other[4] = {10, 1, 2, 9};
+    std::memcpy(&address, other, sizeof address);
+    layout.serverIdByAddressQuery(address, found);
+    EXPECT_EQ(found, 77u);
+
+    EXPECT_EQ(layout.serverNameQuery(12), recorder->GetDescription());
+    EXPECT_FALSE(layout.serverNameQuery(12).empty());
+    EXPECT_EQ(layout.serverNameQuery(13), "");
+    EXPECT_EQ(layout.serverNameQuery(0), "");  // not the server that has not told its id
 }
 
 }  // namespace

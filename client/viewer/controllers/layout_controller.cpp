@@ -11,10 +11,13 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
+#include "common/base/threads/thread_locks.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
@@ -24,6 +27,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -682,6 +686,10 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onAudioRequest = [this](uint64_t serverId, int deviceId, TLayout::DisplayType displayType, bool on) {
         toggleAudio(serverId, deviceId, static_cast<int>(displayType), on);
     };
+    layout->serverIdByAddressQuery = [this](unsigned int ipv4Address, uint64_t& serverId) {
+        serverIdByAddress(ipv4Address, serverId);
+    };
+    layout->serverNameQuery = [this](uint64_t serverId) { return serverName(serverId); };
     layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
         if (deviceList == nullptr) {
             return std::string();
@@ -1091,5 +1099,40 @@ void TCtrlLayout::showMapPlace(double latitude, double longitude)
     int monitorIndex = -1;
     if (auto* html = qobject_cast<TfoViewerPanelHTML*>(findPanelOfType(kHtmlPanelType, monitorIndex))) {
         html->setUrl(mapPlaceAddress(webMapHost, latitude, longitude));
+    }
+}
+
+void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
+{
+    if (list == nullptr) {
+        return;
+    }
+    servers = list;
+    deviceList = list->MergedDevices();
+}
+
+std::string TCtrlLayout::serverName(uint64_t serverId)
+{
+    if (servers == nullptr || serverId == 0) {
+        return std::string();
+    }
+    kova::TReadLocker reader(*servers->lock);
+    vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId);
+    return server != nullptr ? server->GetDescription() : std::string();
+}
+
+void TCtrlLayout::serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId)
+{
+    if (servers == nullptr) {
+        return;
+    }
+    // Network byte order: the bytes in memory are the dotted parts in order.
+    unsigned char parts[4];
+    std::memcpy(parts, &ipv4Address, sizeof parts);
+    const std::string host = std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." +
+                             std::to_string(parts[2]) + "." + std::to_string(parts[3]);
+    kova::TReadLocker reader(*servers->lock);
+    if (vms_common::kova_core_client::TKovaServer* server = servers->FindByHost(host)) {
+        serverId = server->ServerId();
     }
 }

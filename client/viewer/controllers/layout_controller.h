@@ -35,6 +35,7 @@ class TIniFile;
 
 namespace vms_common::kova_core_client {
 class IMediaService;
+class TKovaServerList;
 class OperatorRights;
 class TDeviceSettingsList;
 class TDeviceViewer;
@@ -158,6 +159,14 @@ public:
     void pressButton(const std::string& macroName);
 
     // ---- Services for other controllers
+    // Ignored for null; the merged device list of the servers becomes deviceList.
+    void setServer(vms_common::kova_core_client::TKovaServerList* list);
+    // The server's description; empty for an unknown id, id 0 or without a server list.
+    std::string serverName(uint64_t serverId);
+    // The id of the server whose host is the address (IPv4 in network byte order, as sockets keep it); the
+    // out value is left alone when none has it. Servers that have not told their id yet are not waited for:
+    // this runs on the UI thread.
+    void serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId);
     // Null without an active layout; the second controller for a layout named exactly "Video Tags".
     TCtrlPlayback* currentPlayback();
     void playbackJog(int value);
@@ -214,6 +223,8 @@ public:
 
     // The logged-in operator's settings and rights; null: no right.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
+    // Not owned; null: no server is known.
+    vms_common::kova_core_client::TKovaServerList* servers = nullptr;
     // The devices of every server, merged; not owned; null: no device is known.
     vms_common::kova_core_client::TDeviceSettingsList* deviceList = nullptr;
     std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerSelected;
