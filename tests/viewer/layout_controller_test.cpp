@@ -1,6 +1,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
@@ -782,8 +783,13 @@ TEST_F(PanelDeviceTest, TimelinesListThePlaybackCamerasOfTheirControllerFromEver
     EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "12/8"}));
     EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8"}));
 
+    // The timelines' records keep the speed of their own controller.
+    playbacks[1].setPlaybackSpeed(5);
     video("Side", 1)->viewerId = 1;
     controller.setDeviceOnPanelNumber("S-1", 1, 13, 7);
+    EXPECT_EQ(PanelStateCache::instance().timelines[timeline("Side", 2)->tag].speed, 5);
+    EXPECT_EQ(PanelStateCache::instance().timelines[timeline("Desk", 4)->tag].speed, playbacks[0].speed());
+    EXPECT_NE(playbacks[0].speed(), 5);
     EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7"}));
     EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8", "13/7"}));
 }

@@ -3,6 +3,7 @@
 #include "client/viewer/controllers/layout_actions.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
@@ -656,6 +657,10 @@ void TCtrlLayout::syncTimelines()
                 timeline->setDeviceList(fullScreen.get());
             } else if (playback != nullptr) {
                 timeline->setDeviceList(byPlayback[static_cast<size_t>(timeline->playbackGroup)].get());
+            }
+            if (playback != nullptr) {
+                // The speed a timeline shown again (or restored) starts with.
+                PanelStateCache::instance().timelines[timeline->tag].speed = playback->speed();
             }
             timeline->refresh();
             if (playback != nullptr) {
