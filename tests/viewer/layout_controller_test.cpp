@@ -1,21 +1,43 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_html.h"
+#include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/media_service.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/playback/playback_remote.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/network/nvpacket_golden.h"
+#include "tests/recorded_video/playback_sync_support.h"
 #include "tests/viewer/layouts_test_support.h"
 
+#include <QEvent>
 #include <QGridLayout>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -495,6 +517,787 @@ TEST_F(LayoutShowTest, WithoutASiteKeyNothingIsSent)
     controller.showLayout(layout("L3"), &remote, true, true);
     EXPECT_TRUE(remote.sent.empty());
     EXPECT_TRUE(capture->contains("Layout 'L3' not sent to monitor 'R1': no site key"));
+}
+
+}  // namespace
+
+namespace {
+
+// One panel line set of a layout section: "Panel.<n>.<key>=<value>".
+std::string panelKeys(int number, int type)
+{
+    const std::string p = "Panel." + std::to_string(number) + ".";
+    return p + "Left=" + std::to_string(number * 100) + "\r\n" + p + "Top=0\r\n" + p + "Width=90\r\n" + p +
+           "Height=90\r\n" + p + "Type=" + std::to_string(type) + "\r\n" + p + "Id=" + std::to_string(number) + "\r\n";
+}
+
+std::string layoutSection(const std::string& name, const std::string& id, const std::vector<int>& types)
+{
+    std::string text =
+        "[" + name + "]\r\nid=" + id + "\r\nVersion=2\r\nPanelCount=" + std::to_string(types.size()) + "\r\n";
+    for (size_t i = 0; i < types.size(); ++i) {
+        text += panelKeys(static_cast<int>(i) + 1, types[i]);
+    }
+    return text + "\r\n";
+}
+
+// Desk (D-1): live, playback, target, timeline, playback. Side (S-1): playback, timeline. Full Screen (F-1):
+// playback, timeline. Desk is on M1 (selected), Side on M2; Full Screen is shown by the tests that need it.
+class PanelDeviceTest : public LayoutShowTest {
+protected:
+    PanelDeviceTest()
+    {
+        controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 2, 4, 28, 2}) +
+                                  layoutSection("Side", "S-1", {2, 28}) + layoutSection("Full Screen", "F-1", {2, 28}));
+        for (auto [server, device] : std::vector<std::pair<uint64_t, int>>{{12, 7}, {12, 8}, {12, 9}, {13, 7}}) {
+            auto* record = new vms_common::kova_core_client::TDeviceSettings();
+            record->serverId = server;
+            record->id->setValue(device);
+            record->CameraName->setText("cam " + std::to_string(server) + "/" + std::to_string(device));
+            devices.add(record);
+        }
+        controller.deviceList = &devices;
+        controller.showLayout(layout("Desk"), &m1, true, true);
+        controller.showLayout(layout("Side"), &m2, true, true);
+        capture->clear();
+    }
+    ~PanelDeviceTest() override
+    {
+        controller.monitors.clear();
+        controller.clearLayouts();
+    }
+    TfoViewerPanelVideo* video(const std::string& name, int number)
+    {
+        return qobject_cast<TfoViewerPanelVideo*>(layout(name)->panels.findByNumber(number));
+    }
+    TfoViewerPanelTimeline* timeline(const std::string& name, int number)
+    {
+        return qobject_cast<TfoViewerPanelTimeline*>(layout(name)->panels.findByNumber(number));
+    }
+    static std::vector<std::string> rows(const TfoViewerPanelTimeline* panel)
+    {
+        std::vector<std::string> found;
+        for (const auto& row : panel->timelineState().cameras) {
+            found.push_back(std::to_string(row.serverId) + "/" + std::to_string(row.deviceId));
+        }
+        return found;
+    }
+    void grantViewerManagement(bool on)
+    {
+        auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>(std::string(), std::string(), 0);
+        rights->viewerManagement = on;
+        controller.settings = rights;
+    }
+
+    vms_common::kova_core_client::TDeviceSettingsList devices{true, true};
+};
+
+struct CameraDropCase {
+    const char* what;
+    std::string layoutId;
+    int panelNumber;
+    // Empty: nothing happens.
+    std::string auditLine;
+};
+
+TEST_F(PanelDeviceTest, ADroppedCameraGoesOnlyToAVideoPanelOfALayoutShownOnAScreen)
+{
+    const std::vector<CameraDropCase> cases = {
+        {"live panel", "D-1", 1, "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=12,DeviceId=8"},
+        {"playback panel of the other screen", "S-1", 1,
+         "anna;SelectDevice;Operator;Live;LayoutId=S-1,PanelId=1,ServerId=12,DeviceId=8"},
+        {"ids are exact", "d-1", 1, ""},
+        {"a layout on no screen", "F-1", 1, ""},
+        {"no such panel", "D-1", 9, ""},
+        {"no panel number", "D-1", 0, ""},
+        {"target panel", "D-1", 3, ""},
+        {"timeline panel", "D-1", 4, ""},
+    };
+    for (const CameraDropCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TLayout* each : controller.layouts) {
+            for (TfoViewerPanel* panel : each->panels) {
+                if (auto* v = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+                    v->serverId = 0;
+                    v->deviceId = 0;
+                }
+            }
+        }
+        capture->clear();
+        controller.setDeviceOnPanelNumber(c.layoutId, c.panelNumber, 12, 8);
+        int assigned = 0;
+        for (TLayout* each : controller.layouts) {
+            for (TfoViewerPanel* panel : each->panels) {
+                auto* v = qobject_cast<TfoViewerPanelVideo*>(panel);
+                assigned += v != nullptr && v->deviceId == 8 ? 1 : 0;
+            }
+        }
+        if (c.auditLine.empty()) {
+            EXPECT_TRUE(auditLines().empty());
+            EXPECT_EQ(assigned, 0);
+        } else {
+            EXPECT_EQ(auditLines(), std::vector<std::string>{c.auditLine});
+            EXPECT_EQ(assigned, 1);
+        }
+    }
+}
+
+TEST_F(PanelDeviceTest, TheCameraAPanelAlreadyStreamsWritesNoAuditLine)
+{
+    TfoViewerPanelVideo* live = video("Desk", 1);
+    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    EXPECT_EQ(auditLines(), std::vector<std::string>{"anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,"
+                                                     "ServerId=18446744073709551615,DeviceId=7"});
+    EXPECT_EQ(live->serverId, UINT64_MAX);
+
+    // Without a viewer the panel does not stream it yet: asked again, it is asked again.
+    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    EXPECT_EQ(auditLines().size(), 2u);
+
+    live->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
+    controller.setDeviceOnPanel(UINT64_MAX, 7, 0, 0, "");
+    EXPECT_EQ(auditLines().size(), 2u);
+    live->deviceViewer.reset();
+}
+
+TEST_F(PanelDeviceTest, TheSelectedPanelOrTheIndexNamesThePanelWhenNoNumberIsGiven)
+{
+    layout("Desk")->selectedPanel = layout("Desk")->getPanel(1);
+    controller.setDeviceOnPanel(12, 9, -1, 0, "");
+    EXPECT_EQ(video("Desk", 2)->deviceId, 9);
+    controller.setDeviceOnSelectedPanel(13, 7);
+    EXPECT_EQ(video("Desk", 2)->serverId, 13u);
+    controller.setDeviceOnPanel(12, 8, 4, 0, "D-1");
+    EXPECT_EQ(video("Desk", 5)->deviceId, 8);
+    layout("Desk")->selectedPanel = nullptr;
+
+    controller.setDeviceOnSelectedPanel(12, 7);  // nothing selected
+    EXPECT_EQ(auditLines().size(), 3u);
+}
+
+// The synchroniser's reports run at once on the test's thread, which is the one that raises them here.
+class InlineReports : public MessagePoster {
+public:
+    InlineReports() { setMessagePoster(this); }
+    ~InlineReports() override { setMessagePoster(nullptr); }
+    InlineReports(const InlineReports&) = delete;
+    InlineReports& operator=(const InlineReports&) = delete;
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        if (code != kPlaybackPostFunction) {
+            return false;
+        }
+        (*std::static_pointer_cast<std::function<void()>>(object))();
+        return true;
+    }
+};
+
+TEST_F(PanelDeviceTest, ADropOnAPlaybackPanelWhilePlaybackRunsStopsItAroundTheChangeAndStartsItAgain)
+{
+    // What the remote saw, with the camera the playback panel had at that moment.
+    struct Sent : vms_common::kova_core_client::IRemoteActionSender {
+        void sendRemoteAction(const std::string& action, const std::string&) override
+        {
+            actions.push_back(action + " " + std::to_string(panel->deviceId));
+        }
+        TfoViewerPanelVideo* panel = nullptr;
+        std::vector<std::string> actions;
+    } sent;
+    sent.panel = video("Desk", 2);
+    InlineReports reports;
+    auto clock = std::make_shared<vexor::test::playback::ManualClock>(45444.5);
+    auto sync = std::make_shared<vms_common::kova_core_client::TPlaybackSynchronizer>(nullptr, clock);
+    playbacks[0].setPlaybackSynchronizer(sync);
+    playbacks[0].setRemote(std::make_shared<vms_common::kova_core_client::PlaybackRemote>(&sent));
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    sync->playingChanged(true);
+    ASSERT_TRUE(playbacks[0].playing());
+    sent.actions.clear();
+
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 9);
+
+    EXPECT_EQ(video("Desk", 2)->deviceId, 9);
+    EXPECT_EQ(sent.actions, (std::vector<std::string>{"stopplayback 7", "startplayback 9"}));
+
+    // A stopped playback is only refreshed: a new camera does not start it.
+    playbacks[0].stopPlayback();
+    ASSERT_FALSE(playbacks[0].playing());
+    sent.actions.clear();
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 8);
+    EXPECT_EQ(video("Desk", 2)->deviceId, 8);
+    EXPECT_EQ(std::count(sent.actions.begin(), sent.actions.end(), "startplayback 8"), 0);
+    playbacks[0].setRemote(nullptr);
+}
+
+struct CameraMarkCase {
+    const char* what;
+    bool editMode;
+    bool viewerManagement;
+    bool received;
+    bool reported;
+};
+
+TEST_F(PanelDeviceTest, AnOperatorsCameraChoiceIsReportedForSavingOnlyWhenLayoutsMayChange)
+{
+    const std::vector<CameraMarkCase> cases = {
+        {"plain operator", false, false, false, false},
+        {"viewer management", false, true, false, true},
+        {"edit mode", true, false, false, true},
+        {"received layout", false, true, true, false},
+    };
+    for (const CameraMarkCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.editMode = c.editMode;
+        grantViewerManagement(c.viewerManagement);
+        TLayout* desk = layout("Desk");
+        if (c.received) {
+            controller.receivedLayouts.Add(desk);
+        }
+        std::vector<bool> reports;
+        controller.onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
+        controller.layoutsChanged = false;
+        video("Desk", 1)->serverId = 0;
+
+        controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+
+        EXPECT_EQ(controller.layoutsChanged, c.reported);
+        EXPECT_EQ(reports, c.reported ? std::vector<bool>{true} : std::vector<bool>{});
+        controller.onLayoutsChanged = nullptr;
+        if (c.received) {
+            // Owned by the layouts list: taken back out without deleting it.
+            controller.receivedLayouts.erase(controller.receivedLayouts.begin() +
+                                             controller.receivedLayouts.IndexOf(desk));
+        }
+    }
+    controller.editMode = false;
+}
+
+TEST_F(PanelDeviceTest, TimelinesListThePlaybackCamerasOfTheirControllerFromEveryScreenOnce)
+{
+    video("Desk", 5)->viewerId = 1;
+    timeline("Side", 2)->playbackGroup = 1;
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);  // index 0
+    controller.setDeviceOnPanelNumber("D-1", 5, 12, 8);  // index 1
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 9);  // live: on no timeline
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 8);  // index 0, the same camera as Desk's index 1
+    EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "12/8"}));
+    EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8"}));
+
+    // The timelines' records keep the speed of their own controller.
+    playbacks[1].setPlaybackSpeed(5);
+    video("Side", 1)->viewerId = 1;
+    controller.setDeviceOnPanelNumber("S-1", 1, 13, 7);
+    EXPECT_EQ(PanelStateCache::instance().timelines[timeline("Side", 2)->tag].speed, 5);
+    EXPECT_EQ(PanelStateCache::instance().timelines[timeline("Desk", 4)->tag].speed, playbacks[0].speed());
+    EXPECT_NE(playbacks[0].speed(), 5);
+    EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7"}));
+    EXPECT_EQ(rows(timeline("Side", 2)), (std::vector<std::string>{"12/8", "13/7"}));
+}
+
+TEST_F(PanelDeviceTest, AFullScreenLayoutsTimelineListsOnlyItsOwnPlaybackCameras)
+{
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.showLayout(layout("Full Screen"), &m2, true, true);
+    controller.setDeviceOnPanelNumber("F-1", 1, 13, 7);
+    EXPECT_EQ(rows(timeline("Full Screen", 2)), (std::vector<std::string>{"13/7"}));
+    EXPECT_EQ(rows(timeline("Desk", 4)), (std::vector<std::string>{"12/7", "13/7"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The media service as the audio switch sees it: what it was asked to switch.
+class AudioSwitchMedia : public vms_common::kova_core_client::IMediaService {
+public:
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> start(vms_common::kova_core::StreamRequest&) override
+    {
+        return {};
+    }
+    void releaseDevice(uint64_t, int32_t, int32_t) override {}
+    void enableAudio(uint64_t serverId, int32_t deviceId, int32_t displayType, bool on) override
+    {
+        switched.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId) + " mode " +
+                           std::to_string(displayType) + (on ? " on" : " off"));
+    }
+    void selectAudioViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>&) override {}
+    void setPlaybackAudio(bool) override {}
+    vms_common::kova_core_client::DateTimeRange getDateTimeRange() override { return {}; }
+    void beginUpdate() override {}
+    void endUpdate(vms_common::kova_core_client::StreamRequestServerMap&) override {}
+    std::vector<std::string> switched;
+};
+
+using LayoutEventsTest = PanelDeviceTest;
+
+// Each event a layout raises, as the wired controller answers it.
+struct LayoutEventCase {
+    const char* what;
+    std::function<void(TLayout* desk)> raise;
+    std::function<void()> check;
+};
+
+TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
+{
+    std::vector<std::string> told;
+    controller.onLiveVideoPanelAdded = [&told](TfoViewerPanelVideo* panel) {
+        told.push_back("video added " + panel->name);
+    };
+    controller.onLiveVideoPanelRemoved = [&told](TfoViewerPanelVideo*) { told.emplace_back("video removed"); };
+    controller.onTargetPanelAdded = [&told](TfoViewerPanelTarget*) { told.emplace_back("target added"); };
+    controller.onTargetPanelRemoved = [&told](TfoViewerPanelTarget*) { told.emplace_back("target removed"); };
+    controller.onViewerAttached = [&told](const TLayout::DeviceViewerPtr& viewer) {
+        told.push_back(std::string("attached ") + (viewer ? "viewer" : "none"));
+    };
+    controller.onViewerReleased = [&told](const TLayout::DeviceViewerPtr&) { told.emplace_back("released"); };
+    std::vector<std::string> macros;
+    controller.executeMacro = [&macros](const std::string& name) { macros.push_back(name); };
+    TLayout* desk = layout("Desk");
+    controller.assignLayoutEvents(desk);  // a second time changes nothing
+
+    const std::vector<LayoutEventCase> cases = {
+        {"device dropped on a panel", [](TLayout* l) { l->onDeviceDropped("D-1", 1, 12, 8); },
+         [&] { EXPECT_EQ(video("Desk", 1)->deviceId, 8); }},
+        {"device dropped for a layout on no screen", [](TLayout* l) { l->onDeviceDropped("F-1", 1, 12, 9); },
+         [&] {
+             EXPECT_EQ(video("Desk", 1)->deviceId, 8);
+             EXPECT_EQ(video("Full Screen", 1), nullptr);  // never shown, never loaded
+         }},
+        {"device chosen from a list",
+         [&](TLayout* l) {
+             l->selectedPanel = l->panels.findByNumber(5);
+             l->onDeviceListDeviceChosen(13, 7);
+             l->selectedPanel = nullptr;
+         },
+         [&] { EXPECT_EQ(video("Desk", 5)->serverId, 13u); }},
+        {"device name", [](TLayout*) {},
+         [&] {
+             EXPECT_EQ(desk->deviceNameQuery(12, 9), "cam 12/9");
+             EXPECT_EQ(desk->deviceNameQuery(14, 1), "");
+         }},
+        {"device list filled", [](TLayout*) {},
+         [&] {
+             vms_common::kova_core_client::TDeviceSettingsList list(true, false);
+             desk->onDeviceListRequest(&list);
+             EXPECT_EQ(list.count(), 4);
+             EXPECT_NE(list.find(13, 7), nullptr);
+         }},
+        {"button pressed", [](TLayout* l) { l->onButtonPressed("Desk.b1"); },
+         [&] {
+             EXPECT_EQ(macros, std::vector<std::string>{"Desk.b1"});
+             EXPECT_EQ(auditLines().back(), "anna;PressButton;Operator;Live;MacroName=Desk.b1");
+         }},
+        {"selection allowed while the layout manager is open", [&](TLayout*) { controller.layoutManagerMode = true; },
+         [&] {
+             EXPECT_TRUE(desk->designViewQuery());
+             controller.layoutManagerMode = false;
+             EXPECT_FALSE(desk->designViewQuery());
+         }},
+        {"video panel added", [&](TLayout* l) { l->onLivePanelAdded(video("Desk", 1)); },
+         [&] { EXPECT_EQ(told.back(), "video added " + video("Desk", 1)->name); }},
+        {"target panel removed", [](TLayout* l) { l->onTargetPanelRemoved(nullptr); },
+         [&] { EXPECT_EQ(told.back(), "target removed"); }},
+        {"viewer started",
+         [](TLayout* l) { l->onViewerStarted(std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1)); },
+         [&] { EXPECT_EQ(told.back(), "attached viewer"); }},
+        {"viewer stopped", [](TLayout* l) { l->onViewerStopped(nullptr); },
+         [&] { EXPECT_EQ(told.back(), "released"); }},
+    };
+    for (const LayoutEventCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.raise(desk);
+        c.check();
+    }
+
+    controller.executeMacro = nullptr;
+    const size_t lines = auditLines().size();
+    desk->onButtonPressed("Desk.b2");
+    EXPECT_EQ(auditLines().size(), lines);
+    // The layouts outlive this test's records: their panels report their removal later.
+    controller.onLiveVideoPanelAdded = nullptr;
+    controller.onLiveVideoPanelRemoved = nullptr;
+    controller.onTargetPanelAdded = nullptr;
+    controller.onTargetPanelRemoved = nullptr;
+    controller.onViewerAttached = nullptr;
+    controller.onViewerReleased = nullptr;
+}
+
+TEST_F(LayoutEventsTest, ChangesAreReportedForSavingAsTheRightsAllow)
+{
+    std::vector<bool> reports;
+    controller.onLayoutsChanged = [&reports](bool changed) { reports.push_back(changed); };
+    TLayout* desk = layout("Desk");
+
+    desk->onVideoPanelChanged();  // a zoom: only with the right
+    EXPECT_FALSE(controller.layoutsChanged);
+    desk->onPanelChanged();  // always marked; reported only with the right
+    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_TRUE(reports.empty());
+
+    grantViewerManagement(true);
+    controller.layoutsChanged = false;
+    desk->onVideoPanelChanged();
+    EXPECT_TRUE(controller.layoutsChanged);
+    EXPECT_EQ(reports, std::vector<bool>{true});
+    controller.onLayoutsChanged = nullptr;
+}
+
+TEST_F(LayoutEventsTest, OnlyTheNewlySelectedPanelStaysMarkedOverAllScreens)
+{
+    std::vector<TLayout::DeviceViewerPtr> selected;
+    controller.onViewerSelected = [&selected](const TLayout::DeviceViewerPtr& viewer) { selected.push_back(viewer); };
+    TLayout* desk = layout("Desk");
+    TLayout* side = layout("Side");
+    TfoViewerPanelVideo* deskLive = video("Desk", 1);
+    deskLive->deviceViewer = std::make_shared<vms_common::kova_core_client::TDeviceViewer>(1);
+    desk->selectedPanel = deskLive;
+    deskLive->setSelected(true);
+    desk->onPanelSelected(deskLive);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], deskLive->viewer());
+    EXPECT_TRUE(deskLive->selected);
+
+    TfoViewerPanel* sideTimeline = side->panels.findByNumber(2);
+    side->selectedPanel = sideTimeline;
+    sideTimeline->setSelected(true);
+    side->onPanelSelected(sideTimeline);
+    EXPECT_FALSE(deskLive->selected);
+    EXPECT_TRUE(sideTimeline->selected);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[1], nullptr);  // no video: an empty viewer
+
+    side->onPanelDeselected(sideTimeline);
+    EXPECT_FALSE(sideTimeline->selected);
+    EXPECT_EQ(selected.size(), 3u);
+    EXPECT_EQ(selected[2], nullptr);
+    desk->selectedPanel = nullptr;
+    side->selectedPanel = nullptr;
+    deskLive->deviceViewer.reset();
+    controller.onViewerSelected = nullptr;
+}
+
+TEST_F(LayoutEventsTest, AudioIsSwitchedOffOnEveryScreenBeforeTheNewSourcePlays)
+{
+    controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 21}) + layoutSection("Side", "S-1", {22}));
+    controller.showLayout(layout("Desk"), &m1, true, true);
+    controller.showLayout(layout("Side"), &m2, true, true);
+    auto media = std::make_shared<AudioSwitchMedia>();
+    controller.mediaService = media;
+    auto* live = qobject_cast<TfoViewerPanelAudioLive*>(layout("Desk")->panels.findByNumber(2));
+    auto* recorded = qobject_cast<TfoViewerPanelAudioPlayback*>(layout("Side")->panels.findByNumber(1));
+    ASSERT_NE(live, nullptr);
+    ASSERT_NE(recorded, nullptr);
+    live->audioOn = true;
+    recorded->audioOn = true;
+
+    layout("Side")->onAudioRequest(12, 7, static_cast<TLayout::DisplayType>(22), true);
+    EXPECT_FALSE(live->audioOn);
+    EXPECT_FALSE(recorded->audioOn);
+    layout("Desk")->onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), false);
+    EXPECT_EQ(media->switched, (std::vector<std::string>{"12/7 mode 2 on", "12/8 mode 1 off"}));
+
+    media.reset();  // gone: the panels are still switched off, nothing else happens
+    live->audioOn = true;
+    layout("Desk")->onAudioRequest(12, 8, static_cast<TLayout::DisplayType>(21), true);
+    EXPECT_FALSE(live->audioOn);
+}
+
+TEST_F(LayoutEventsTest, TimelinesJoinTheirPlaybackControllerAndHighlightingMarksTheFirstPlaybackPanel)
+{
+    const std::vector<TfoViewerPanelTimeline*>& joined = playbacks[0].timelines();
+    EXPECT_NE(std::find(joined.begin(), joined.end(), timeline("Desk", 4)), joined.end());
+    EXPECT_NE(std::find(joined.begin(), joined.end(), timeline("Side", 2)), joined.end());
+
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 7);
+    controller.setDeviceOnPanelNumber("D-1", 5, 12, 7);
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 7);
+    layout("Side")->onTimelineDeviceSelected(12, 7);
+    EXPECT_TRUE(video("Desk", 2)->selected);
+    EXPECT_FALSE(video("Desk", 5)->selected);
+    EXPECT_TRUE(video("Side", 1)->selected);
+}
+
+}  // namespace
+
+namespace {
+
+using LayoutServicesTest = PanelDeviceTest;
+
+TEST_F(LayoutServicesTest, PlaybackKeysDriveTheControllerOfTheActiveLayout)
+{
+    struct KeyCase {
+        const char* name;
+        int driven;
+    };
+    const std::vector<KeyCase> cases = {{"Video Tags", 1}, {"video tags", 0}, {"Desk", 0}};
+    TLayout* desk = layout("Desk");
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk->sectionName = c.name;
+        ASSERT_EQ(controller.currentPlayback(), &playbacks[static_cast<size_t>(c.driven)]);
+        const int before = playbacks[static_cast<size_t>(c.driven)].speed();
+        controller.playbackFaster(3);
+        EXPECT_EQ(playbacks[static_cast<size_t>(c.driven)].speed(), 3);
+        controller.playbackSlower(2);
+        EXPECT_EQ(playbacks[static_cast<size_t>(c.driven)].speed(), -2);
+        EXPECT_EQ(playbacks[static_cast<size_t>(1 - c.driven)].speed(), before == 0 ? 0 : before);
+        playbacks[0].setPlaybackSpeed(0);
+        playbacks[1].setPlaybackSpeed(0);
+    }
+    desk->sectionName = "Desk";
+
+    m1.selected = false;  // no active layout: no controller, nothing driven
+    EXPECT_EQ(controller.currentPlayback(), nullptr);
+    controller.playbackFaster(3);
+    EXPECT_EQ(playbacks[0].speed(), 0);
+}
+
+TEST_F(LayoutServicesTest, ACameraNumberPutsThatDeviceOfTheListOnTheSelectedVideoPanel)
+{
+    TLayout* desk = layout("Desk");
+    desk->selectedPanel = video("Desk", 1);
+    controller.cameraByNumber(0);
+    controller.cameraByNumber(5);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 0);
+
+    controller.cameraByNumber(1);
+    EXPECT_EQ(video("Desk", 1)->serverId, 12u);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    controller.cameraByNumber(4);
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+
+    controller.editMode = true;
+    controller.cameraByNumber(2);
+    controller.editMode = false;
+    controller.inputBlocked = 1;
+    controller.cameraByNumber(2);
+    controller.inputBlocked = 0;
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+
+    desk->selectedPanel = desk->panels.findByNumber(4);  // a timeline
+    controller.cameraByNumber(2);
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+    desk->selectedPanel = nullptr;
+}
+
+TEST_F(LayoutServicesTest, SelectedAndTypedPanelsAreFoundOverTheScreensInUseInOrder)
+{
+    int monitorIndex = -1;
+    EXPECT_EQ(controller.findPanelOfType(28, monitorIndex), layout("Desk")->panels.findByNumber(4));
+    EXPECT_EQ(monitorIndex, 0);
+    m1.active = false;
+    EXPECT_EQ(controller.findPanelOfType(28, monitorIndex), layout("Side")->panels.findByNumber(2));
+    EXPECT_EQ(monitorIndex, 1);
+    EXPECT_EQ(controller.findPanelOfType(10, monitorIndex), nullptr);
+    m1.active = true;
+
+    controller.setDeviceOnPanelNumber("S-1", 1, 12, 9);
+    uint64_t serverId = 99;
+    int32_t deviceId = 99;
+    video("Desk", 1)->setSelected(true);  // a live panel comes first: nothing written
+    controller.selectedPlaybackDevice(serverId, deviceId);
+    EXPECT_EQ(serverId, 99u);
+    EXPECT_EQ(controller.firstSelectedPanel(2), nullptr);
+    video("Side", 1)->setSelected(true);
+    EXPECT_EQ(controller.firstSelectedPanel(2), video("Side", 1));
+    EXPECT_EQ(controller.firstSelectedPanel(0), video("Desk", 1));
+    video("Desk", 1)->setSelected(false);
+    controller.selectedPlaybackDevice(serverId, deviceId);
+    EXPECT_EQ(serverId, 12u);
+    EXPECT_EQ(deviceId, 9);
+    video("Side", 1)->setSelected(false);
+}
+
+TEST_F(LayoutServicesTest, ClearingAPanelLeavesTargetAndOtherPanelsAlone)
+{
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    TfoViewerPanelVideo* target = video("Desk", 3);
+    target->serverId = 12;
+    target->deviceId = 8;
+    controller.clearPanel("D-1", -1, 3);
+    EXPECT_EQ(target->deviceId, 8);
+    controller.clearPanel("D-1", -1, 4);  // a timeline: nothing to clear
+    controller.clearPanel("d-1", -1, 1);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    controller.clearPanel("", 0, 0);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 0);
+    EXPECT_EQ(target->deviceId, 8);
+}
+
+TEST_F(LayoutServicesTest, ReceivedLayoutsAreFoundIgnoringCaseAndCaptionsFollowTheDeviceList)
+{
+    auto* lobby = new TLayout();
+    lobby->sectionName = "Lobby";
+    controller.receivedLayouts.Add(lobby);
+    EXPECT_EQ(controller.findReceivedLayout("lobby"), lobby);
+    EXPECT_EQ(controller.findReceivedLayout("Lobby2"), nullptr);
+
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.setDeviceOnPanelNumber("D-1", 2, 14, 1);  // not in the list
+    video("Desk", 2)->setDeviceCaption("old");
+    controller.refreshDeviceNames();
+    EXPECT_EQ(video("Desk", 1)->deviceCaption(), "cam 12/7");
+    EXPECT_EQ(video("Desk", 2)->deviceCaption(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse and wheel events a widget receives: "<type> x,y [delta]".
+class MouseRecorder : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            seen.push_back(std::to_string(static_cast<int>(event->type())) + " " + std::to_string(mouse->pos().x()) +
+                           "," + std::to_string(mouse->pos().y()) +
+                           (mouse->modifiers() == Qt::NoModifier ? "" : " modified"));
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            seen.push_back("wheel " + std::to_string(wheel->position().toPoint().x()) + "," +
+                           std::to_string(wheel->position().toPoint().y()) + " " +
+                           std::to_string(wheel->angleDelta().y()));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    std::vector<std::string> seen;
+};
+
+using LayoutActionsTest = PanelDeviceTest;
+
+struct ObjectActionCase {
+    const char* action;
+    std::string event;
+};
+
+TEST_F(LayoutActionsTest, LayoutObjectActionsReachTheNamedPanelAtThePosition)
+{
+    TfoViewerPanel* target = layout("Side")->panels.findByNumber(1);
+    MouseRecorder recorder;
+    target->installEventFilter(&recorder);
+    const std::string text = "TAG-m2.side." + target->name + ":120,80,-240";
+    const std::vector<ObjectActionCase> cases = {
+        {"layoutobjectdblclick", std::to_string(QEvent::MouseButtonDblClick) + " 120,80"},
+        {"layoutobjectmousedown", std::to_string(QEvent::MouseButtonPress) + " 120,80"},
+        {"layoutobjectmouseup", std::to_string(QEvent::MouseButtonRelease) + " 120,80"},
+        {"layoutobjectmousemove", std::to_string(QEvent::MouseMove) + " 120,80"},
+        {"layoutobjectmousewheel", "wheel 120,80 -240"},
+        {"layoutobjectunknown", ""},
+    };
+    for (const ObjectActionCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        recorder.seen.clear();
+        m1.select();
+        controller.layoutObjectAction(text, c.action);
+        EXPECT_TRUE(m2.selected);
+        EXPECT_EQ(recorder.seen, c.event.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.event});
+    }
+    target->removeEventFilter(&recorder);
+}
+
+TEST_F(LayoutActionsTest, WithoutAScreenNothingHappensAndWithoutAPanelTheLayoutAreaIsPressed)
+{
+    TfoViewerPanel* target = layout("Side")->panels.findByNumber(1);
+    MouseRecorder onPanel;
+    MouseRecorder onArea;
+    target->installEventFilter(&onPanel);
+    layout("Side")->background->installEventFilter(&onArea);
+
+    controller.layoutObjectAction("tag-M9.Side." + target->name + ":1,1", "layoutobjectmousedown");
+    EXPECT_TRUE(m1.selected);
+    EXPECT_TRUE(onPanel.seen.empty());
+
+    controller.layoutObjectAction("tag-M2.Side.NoSuchPanel:5,5", "layoutobjectmousedown");
+    EXPECT_TRUE(m2.selected);
+    EXPECT_EQ(onArea.seen, std::vector<std::string>{std::to_string(QEvent::MouseButtonPress) + " 0,0"});
+    controller.layoutObjectAction("tag-M2.Side:5,5", "layoutobjectdblclick");
+    EXPECT_EQ(onArea.seen.size(), 1u);
+
+    // A layout that is not the screen's (Desk is on M1) names nothing; the panel name then finds no layout.
+    onArea.seen.clear();
+    controller.layoutObjectAction("tag-M2.Desk." + target->name + ":5,5", "layoutobjectmousedown");
+    EXPECT_TRUE(onPanel.seen.empty());
+    EXPECT_TRUE(onArea.seen.empty());
+    target->removeEventFilter(&onPanel);
+    layout("Side")->background->removeEventFilter(&onArea);
+}
+
+TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZero)
+{
+    controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
+    controller.showLayout(layout("Desk"), &m1, true, true);
+    controller.showLayout(layout("Side"), &m2, true, true);
+    controller.webMapHost = "http://127.0.0.1:9";
+    auto* first = qobject_cast<TfoViewerPanelHTML*>(layout("Desk")->panels.findByNumber(2));
+    auto* second = qobject_cast<TfoViewerPanelHTML*>(layout("Side")->panels.findByNumber(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    controller.showMapPlace(0.0, 13.4);
+    controller.showMapPlace(52.5, 0.0);
+    EXPECT_EQ(first->url(), "");
+
+    controller.showMapPlace(52.5, 13.4);
+    EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
+    EXPECT_EQ(second->url(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
+{
+    layouts_test::WithApp app;
+    std::array<TCtrlPlayback, 2> pair;
+    TCtrlLayout controller(pair);
+    TLayout layout;
+    controller.assignLayoutEvents(&layout);
+    uint64_t found = 77;
+    layout.serverIdByAddressQuery(0x0302010A, found);  // no servers yet
+    EXPECT_EQ(found, 77u);
+    EXPECT_EQ(layout.serverNameQuery(12), "");
+
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    auto* recorder = new vms_common::kova_core_client::TKovaServer();
+    recorder->SetHost("10.1.2.3");
+    recorder->serverId = 12;
+    servers.AddServer(recorder);
+    auto* waiting = new vms_common::kova_core_client::TKovaServer();
+    waiting->SetHost("10.1.2.4");
+    servers.AddServer(waiting);
+    controller.setServer(nullptr);
+    EXPECT_EQ(controller.servers, nullptr);
+    controller.setServer(&servers);
+    EXPECT_EQ(controller.deviceList, servers.MergedDevices());
+
+    // 10.1.2.3 as a socket keeps it: the first part in the first byte.
+    uint32_t address = 0;
+    const unsigned char parts[4] = {10, 1, 2, 3};
+    std::memcpy(&address, parts, sizeof address);
+    layout.serverIdByAddressQuery(address, found);
+    EXPECT_EQ(found, 12u);
+    found = 77;
+    const unsigned char other[4] = {10, 1, 2, 9};
+    std::memcpy(&address, other, sizeof address);
+    layout.serverIdByAddressQuery(address, found);
+    EXPECT_EQ(found, 77u);
+
+    EXPECT_EQ(layout.serverNameQuery(12), recorder->GetDescription());
+    EXPECT_FALSE(layout.serverNameQuery(12).empty());
+    EXPECT_EQ(layout.serverNameQuery(13), "");
+    EXPECT_EQ(layout.serverNameQuery(0), "");  // not the server that has not told its id
 }
 
 }  // namespace

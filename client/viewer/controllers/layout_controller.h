@@ -33,6 +33,19 @@ namespace kova {
 class TIniFile;
 }
 
+namespace vms_common::kova_core_client {
+class IMediaService;
+class TKovaServerList;
+class OperatorRights;
+class TDeviceSettingsList;
+class TDeviceViewer;
+}  // namespace vms_common::kova_core_client
+
+class TfoLiveControls;
+class TfoViewerPanel;
+class TfoViewerPanelTarget;
+class TfoViewerPanelVideo;
+
 class TCtrlLayout {
 public:
     explicit TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks);
@@ -99,6 +112,123 @@ public:
     void stopSelectedPanelSequence();
     // The layout's sequences, or the active layout's for null.
     void stopLayoutSequences(const TLayout* layout);
+
+    // ---- Cameras on panels
+    // The one way a camera is put on a panel: nothing for a panel that is no video panel, is a target panel
+    // or already streams that camera. Otherwise a "SelectDevice" audit line, the camera (a running playback
+    // of the panel's controller is stopped around the change and started again), the layouts marked changed
+    // (with markChanged, for an operator who may change layouts, never for a received layout), the owner told
+    // of the selected viewer, and the timelines brought in step.
+    void setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_t serverId, int32_t deviceId, bool markChanged);
+    // The layout shown on a screen with that id (the active layout for an empty id); the panel of that
+    // number when it is above 0, else the selected panel for a negative index, else the panel at the index.
+    // The panel's camera sequence stops first.
+    void setDeviceOnPanel(uint64_t serverId, int32_t deviceId, int panelIndex, int panelNumber,
+                          const std::string& layoutId);
+    void setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId, int32_t deviceId);
+    // On the selected panel of the active layout; its camera sequence stops first.
+    void setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId);
+    // Every timeline panel of every monitor's layout gets the cameras of the playback panels that share its
+    // playback controller (in a layout named "Full Screen": of that layout's own playback panels), each
+    // once, and is moved to its controller's position.
+    void syncTimelines();
+    // The first layout shown on a screen of this client whose id is exactly the text; null when none.
+    TLayout* findShownLayoutById(const std::string& id) const;
+    // Sets layoutsChanged; tells the owner (onLayoutsChanged) in edit mode or for an operator with the right
+    // "ViewerManagement".
+    void setModified();
+    // A copy of every camera shown by a playback panel of the layout (server id not 0, device id above 0),
+    // each once, as the merged device list has it; owned by the caller.
+    std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> playbackDevicesOf(const TLayout* layout) const;
+
+    // ---- Panel events
+    // Fills the layout's event slots with this controller's handlers (replacing what was there) and copies the
+    // live-controls callbacks in their present state. Installing again is harmless: the handlers capture only
+    // the controller, which outlives the layouts it wires.
+    void assignLayoutEvents(TLayout* layout);
+    // Only the given panel stays marked selected over all monitors; the owner learns the panel's viewer
+    // (an empty one for a panel without video).
+    void panelSelected(TfoViewerPanel* panel);
+    void panelDeselected(TfoViewerPanel* panel);
+    // At most one audio source plays: every audio panel of every monitor's layout is switched off, then the
+    // media service switches the source (mode 2 for a playback audio panel, 1 otherwise).
+    void toggleAudio(uint64_t serverId, int32_t deviceId, int displayType, bool on);
+    // The first playback panel showing the camera on each monitor's layout is marked selected.
+    void highlightPlaybackDevice(uint64_t serverId, int32_t deviceId);
+    // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
+    void pressButton(const std::string& macroName);
+
+    // ---- Services for other controllers
+    // Ignored for null; the merged device list of the servers becomes deviceList.
+    void setServer(vms_common::kova_core_client::TKovaServerList* list);
+    // The server's description; empty for an unknown id, id 0 or without a server list.
+    std::string serverName(uint64_t serverId);
+    // The id of the server whose host is the address (IPv4 in network byte order, as sockets keep it); the
+    // out value is left alone when none has it. Servers that have not told their id yet are not waited for:
+    // this runs on the UI thread.
+    void serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId);
+    // Null without an active layout; the second controller for a layout named exactly "Video Tags".
+    TCtrlPlayback* currentPlayback();
+    void playbackJog(int value);
+    void playbackStep(int value);
+    void playbackFaster(int value);
+    void playbackSlower(int value);
+    void playbackStart();
+    void playbackStop();
+    // The device at 1-based position number of the merged device list on the active layout's selected video
+    // panel; nothing in edit mode, while input is blocked, or for a number outside the list.
+    void cameraByNumber(int number);
+    TfoViewerPanel* getSelectedPanel() const;
+    // Over the monitors in use and their layouts' panels in order: the first marked selected whose type is the
+    // type (any type for 0).
+    TfoViewerPanel* firstSelectedPanel(int type) const;
+    // Written only when the first selected panel is a playback panel (type 2 or 6).
+    void selectedPlaybackDevice(uint64_t& serverId, int32_t& deviceId) const;
+    // The first panel of that type over the monitors in use; monitorIndex gets its monitor's index.
+    TfoViewerPanel* findPanelOfType(int type, int& monitorIndex) const;
+    // The panel (by number, else the selected one for a negative index, else by index) of the shown layout
+    // with that id, or of the active layout for an empty id, loses its camera; target and non-video panels
+    // are left alone.
+    void clearPanel(const std::string& layoutId, int panelIndex, int panelNumber);
+    // Ignoring case; null when none.
+    TLayout* findReceivedLayout(const std::string& name) const;
+    // Every video panel of the layouts shows its device's display name, or nothing for a device not in the
+    // merged list.
+    void refreshDeviceNames();
+
+    // ---- Macro actions on layouts
+    // "layoutobjectmousedown", "layoutobjectmouseup", "layoutobjectmousemove", "layoutobjectdblclick" and
+    // "layoutobjectmousewheel": the target names a screen by its tag, its visible layout and a panel (names
+    // ignoring case but the panel's), then the position and wheel delta. The screen is selected; a panel of a
+    // placed layout gets the mouse event at the position; without a panel, the layout's own area gets a press
+    // or release at (0, 0). Nothing for a target without a screen of this client.
+    void layoutObjectAction(const std::string& target, const std::string& action);
+    // Opens the web map at the coordinates (webMapHost + "/maps/place/<lat>,<lon>", six decimals) in the
+    // first HTML panel of the screens in use; nothing when either is 0 or there is no such panel.
+    void showMapPlace(double latitude, double longitude);
+
+    // The web map service's host (the client option "WebMapHost" when the owner sets it).
+    std::string webMapHost = "https://www.google.com";
+    bool layoutManagerMode = false;
+    std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
+    std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;
+    std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelRemoved;
+    std::function<void(TfoViewerPanelTarget*)> onTargetPanelAdded;
+    std::function<void(TfoViewerPanelTarget*)> onTargetPanelRemoved;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerAttached;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerReleased;
+    std::function<void(TfoLiveControls*)> onLiveControlsAdded;
+    std::function<void(TfoLiveControls*)> onLiveControlsRemoved;
+    std::function<void(const std::string& macroName)> executeMacro;
+
+    // The logged-in operator's settings and rights; null: no right.
+    std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;
+    // Not owned; null: no server is known.
+    vms_common::kova_core_client::TKovaServerList* servers = nullptr;
+    // The devices of every server, merged; not owned; null: no device is known.
+    vms_common::kova_core_client::TDeviceSettingsList* deviceList = nullptr;
+    std::function<void(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)> onViewerSelected;
+    std::function<void(bool changed)> onLayoutsChanged;
 
     // Not owned; in monitor order.
     std::vector<ILayoutMonitorView*> monitors;
