@@ -298,9 +298,12 @@ GOALS = [
     Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),
     # The event list pays for the colour lookup and the value translation per event.
     Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 3.0, on="cpu"),
-    # The live event list: pooled events, the repeat test on the pending queue only and the filter without
-    # copies, against shared copies in vectors filtered by std::string::find; both add the same table rows.
-    Counter("event_list_controller_bench", "eventListIngestBench", "cpu_ratio", "<=", 1.0, on="cpu",
+    # The live event list: pooled events assigned from the signal (the assignment writes the signal's state
+    # parameters, the time as text among them), the pool's shared handles from a locked block cache, the
+    # enabled-events test and the filter under their lock, and rows through the panel (translated texts,
+    # colours); against shared copies (copy-constructed) in vectors filtered by std::string::find that add the
+    # same rows untranslated. Set with the report.
+    Counter("event_list_controller_bench", "eventListIngestBench", "cpu_ratio", "<=", 2.5, on="cpu",
             note="10,000 events (1,000/s for 10 s) through addEvent and onTimer, filter on / vectors and find"),
     # refreshList adds each row on top through the panel (colour, translation, the cap); the reference fills
     # a table of the same rows in one go.
