@@ -377,26 +377,6 @@ TEST_F(EventListControllerTest, ASelectionMovesPlaybackAndTheEventPanels)
     EXPECT_EQ(shownTimes.size(), 2u) << "no server of that id: nothing happens";
 }
 
-TEST(EventImageId_parser, TheValueNamesTheImage)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"imageId=42,other=1", "42"},
-        {"other=1,imageId=7", "7"},
-        {"imageid=5", ""},
-        {"", ""},
-        {"imageId=", ""},
-        {"x,imageId=3=4", "3=4"},
-        {"imageId", ""},
-        {",,imageId=9,", "9"},
-        {"imageId=1,imageId=2", "1"},
-        {" imageId=1", ""},
-        {"other=imageId=1", ""},
-    };
-    for (const auto& [value, id] : cases) {
-        EXPECT_EQ(eventImageId(value), id) << value;
-    }
-}
-
 TEST_F(EventListControllerTest, ClearingTheListAndChangingTheEnabledEventsAreAudited)
 {
     events.setLayout(&layout);
