@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -570,6 +572,16 @@ TEST_F(StyleSheet, MessageLabelsShowTheirColours)
     // The newer form style: a #474747 border round a translucent dark field.
     const QImage fieldImage = field->grab().toImage();
     EXPECT_TRUE(nearColour(fieldImage.pixelColor(fieldImage.width() / 2, 0), QColor("#474747"), 10));
+}
+
+// The clock and counter panels name a seven-segment face that Debian does not ship under that name: it is
+// drawn with the face of fonts-dseg.
+TEST_F(StyleSheet, TheDigitalReadoutFaceIsTheSevenSegmentFace)
+{
+    loadApplicationFonts();
+    QFont digits(QStringLiteral("Digital Readout ExpUpright"));
+    digits.setPixelSize(40);
+    EXPECT_EQ(QFontInfo(digits).family(), QStringLiteral("DSEG7 Classic"));
 }
 
 }  // namespace
