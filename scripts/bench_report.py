@@ -290,13 +290,14 @@ GOALS = [
     Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu"),
     # One paint of the camera bars (W 1920, 20 rows, a day of 10,000 motion segments a row) pays for the pixel
     # table, the cached day lookups per column and the back buffer; the bare loop fills the same picture's
-    # rectangles only.
-    Counter("timeline_event_panels_bench", "timelineDayBarsBench", "cpu_ratio", "<=", 3.5, on="cpu",
+    # rectangles only. Measured 1.49 to 1.52 (Release, load 11 to 15).
+    Counter("timeline_event_panels_bench", "timelineDayBarsBench", "cpu_ratio", "<=", 2.0, on="cpu",
             note="the timeline's camera bars painted through the panel / a bare QPainter loop of the same rectangles"),
-    # The pixel table: one local-time conversion per column, nothing allocated.
-    Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.5, on="cpu"),
-    # The event list pays for the colour lookup and the value translation per event.
-    Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 3.0, on="cpu"),
+    # The pixel table: one local-time conversion per column, nothing allocated; the bare calls leave their
+    # broken-down times as they are, the table turns each back into a day value. Measured 1.47 to 1.55.
+    Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.8, on="cpu"),
+    # The event list pays for the colour lookup and the value translation per event. Measured 1.27 to 1.30.
+    Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 1.7, on="cpu"),
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
