@@ -293,91 +293,93 @@ TEST_F(PanelFormsTest, TimelineFormAsThePanelAndItsViewsUseIt)
         EXPECT_FALSE(on.isNull()) << name;
         EXPECT_NE(off, on) << name;
     }
-    // The control panels' forms: the framed area fills the panel; the tab form, run on a panel the base form
-    // already named, keeps that name and places its tab widget by geometry only, so no layout resizes it.
-    TEST_F(PanelFormsTest, ControlsFormsFrameAndTabs)
-    {
-        QWidget panel;
-        Ui_foViewerPanelControls controls;
-        controls.setupUi(&panel);
-        EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanelControls"));
-        EXPECT_EQ(panel.layout(), controls.gridLayout_2);
-        for (QGridLayout* grid : {controls.gridLayout_2, controls.gridLayout}) {
-            EXPECT_EQ(grid->spacing(), 0);
-            EXPECT_EQ(grid->contentsMargins(), QMargins(0, 0, 0, 0));
-        }
-        EXPECT_EQ(controls.gridLayout_2->indexOf(controls.paControls), 0);
-        EXPECT_EQ(controls.paControls->layout(), controls.gridLayout);
-        EXPECT_EQ(controls.gridLayout->count(), 0);
+}
 
-        Ui_foViewerPanelControlsLivePlayback tabs;
-        tabs.setupUi(&panel);
-        EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanelControls"));
-        EXPECT_EQ(tabs.tabWidget->parentWidget(), &panel);
-        EXPECT_EQ(controls.gridLayout_2->indexOf(tabs.tabWidget), -1);
-        EXPECT_EQ(tabs.tabWidget->currentIndex(), 0);
-        EXPECT_EQ(tabs.tabWidget->tabText(0), QStringLiteral("Live"));
-        EXPECT_EQ(tabs.tabWidget->tabText(1), QStringLiteral("Playback"));
-        EXPECT_EQ(tabs.Live->layout(), tabs.gridLayout_2);
-        EXPECT_EQ(tabs.Playback->layout(), tabs.gridLayout_3);
-        panel.resize(900, 400);
-        panel.show();
-        controls.gridLayout_2->activate();
-        EXPECT_EQ(tabs.tabWidget->geometry(), QRect(0, 0, 561, 141));
-        EXPECT_EQ(controls.paControls->geometry(), QRect(0, 0, 900, 400));
+// The control panels' forms: the framed area fills the panel; the tab form, run on a panel the base form
+// already named, keeps that name and places its tab widget by geometry only, so no layout resizes it.
+TEST_F(PanelFormsTest, ControlsFormsFrameAndTabs)
+{
+    QWidget panel;
+    Ui_foViewerPanelControls controls;
+    controls.setupUi(&panel);
+    EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanelControls"));
+    EXPECT_EQ(panel.layout(), controls.gridLayout_2);
+    for (QGridLayout* grid : {controls.gridLayout_2, controls.gridLayout}) {
+        EXPECT_EQ(grid->spacing(), 0);
+        EXPECT_EQ(grid->contentsMargins(), QMargins(0, 0, 0, 0));
+    }
+    EXPECT_EQ(controls.gridLayout_2->indexOf(controls.paControls), 0);
+    EXPECT_EQ(controls.paControls->layout(), controls.gridLayout);
+    EXPECT_EQ(controls.gridLayout->count(), 0);
 
-        QWidget fresh;
-        Ui_foViewerPanelControlsLivePlayback alone;
-        alone.setupUi(&fresh);
-        EXPECT_EQ(fresh.objectName(), QStringLiteral("foViewerPanelControlsLivePlayback"));
+    Ui_foViewerPanelControlsLivePlayback tabs;
+    tabs.setupUi(&panel);
+    EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanelControls"));
+    EXPECT_EQ(tabs.tabWidget->parentWidget(), &panel);
+    EXPECT_EQ(controls.gridLayout_2->indexOf(tabs.tabWidget), -1);
+    EXPECT_EQ(tabs.tabWidget->currentIndex(), 0);
+    EXPECT_EQ(tabs.tabWidget->tabText(0), QStringLiteral("Live"));
+    EXPECT_EQ(tabs.tabWidget->tabText(1), QStringLiteral("Playback"));
+    EXPECT_EQ(tabs.Live->layout(), tabs.gridLayout_2);
+    EXPECT_EQ(tabs.Playback->layout(), tabs.gridLayout_3);
+    panel.resize(900, 400);
+    panel.show();
+    controls.gridLayout_2->activate();
+    EXPECT_EQ(tabs.tabWidget->geometry(), QRect(0, 0, 561, 141));
+    EXPECT_EQ(controls.paControls->geometry(), QRect(0, 0, 900, 400));
+
+    QWidget fresh;
+    Ui_foViewerPanelControlsLivePlayback alone;
+    alone.setupUi(&fresh);
+    EXPECT_EQ(fresh.objectName(), QStringLiteral("foViewerPanelControlsLivePlayback"));
+}
+
+// The device list's header keeps between 35 and 50 pixels and its picture and pin button 25 x 25 at any
+// panel size; the list box takes no drops and never scrolls sideways.
+TEST_F(PanelFormsTest, DeviceListFormsHeaderAndBox)
+{
+    QWidget panel;
+    Ui_foViewerPanelDeviceList form;
+    form.setupUi(&panel);
+    EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanelDeviceList"));
+    EXPECT_TRUE(form.edSearchBox->isClearButtonEnabled());
+    EXPECT_EQ(form.edSearchBox->placeholderText(), QStringLiteral("Search"));
+    EXPECT_EQ(form.edSearchBox->minimumHeight(), 25);
+    EXPECT_EQ(form.imDropDown->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(form.imDropDown->isCheckable());
+    EXPECT_FALSE(form.imDropDown->isFlat());
+    EXPECT_EQ(form.imDropDown->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(form.paList->layout(), form.gridLayout_2);
+    EXPECT_EQ(form.gridLayout_2->count(), 0);
+    panel.show();
+    for (const QSize size : {QSize(120, 60), QSize(402, 700), QSize(1200, 3000)}) {
+        panel.resize(size);
+        form.gridLayout->activate();
+        form.verticalLayout->activate();
+        form.horizontalLayout->activate();
+        EXPECT_GE(form.paHeader->height(), 35) << size.width();
+        EXPECT_LE(form.paHeader->height(), 50) << size.width();
+        EXPECT_EQ(form.imSearch->size(), QSize(25, 25)) << size.width();
+        EXPECT_EQ(form.imDropDown->size(), QSize(25, 25)) << size.width();
     }
 
-    // The device list's header keeps between 35 and 50 pixels and its picture and pin button 25 x 25 at any
-    // panel size; the list box takes no drops and never scrolls sideways.
-    TEST_F(PanelFormsTest, DeviceListFormsHeaderAndBox)
-    {
-        QWidget panel;
-        Ui_foViewerPanelDeviceList form;
-        form.setupUi(&panel);
-        EXPECT_EQ(panel.objectName(), QStringLiteral("foViewerPanelDeviceList"));
-        EXPECT_TRUE(form.edSearchBox->isClearButtonEnabled());
-        EXPECT_EQ(form.edSearchBox->placeholderText(), QStringLiteral("Search"));
-        EXPECT_EQ(form.edSearchBox->minimumHeight(), 25);
-        EXPECT_EQ(form.imDropDown->cursor().shape(), Qt::PointingHandCursor);
-        EXPECT_FALSE(form.imDropDown->isCheckable());
-        EXPECT_FALSE(form.imDropDown->isFlat());
-        EXPECT_EQ(form.imDropDown->contextMenuPolicy(), Qt::CustomContextMenu);
-        EXPECT_EQ(form.paList->layout(), form.gridLayout_2);
-        EXPECT_EQ(form.gridLayout_2->count(), 0);
-        panel.show();
-        for (const QSize size : {QSize(120, 60), QSize(402, 700), QSize(1200, 3000)}) {
-            panel.resize(size);
-            form.gridLayout->activate();
-            form.verticalLayout->activate();
-            form.horizontalLayout->activate();
-            EXPECT_GE(form.paHeader->height(), 35) << size.width();
-            EXPECT_LE(form.paHeader->height(), 50) << size.width();
-            EXPECT_EQ(form.imSearch->size(), QSize(25, 25)) << size.width();
-            EXPECT_EQ(form.imDropDown->size(), QSize(25, 25)) << size.width();
-        }
-
-        QWidget box;
-        Ui_frDeviceListBox boxForm;
-        boxForm.setupUi(&box);
-        EXPECT_EQ(box.objectName(), QStringLiteral("frDeviceListBox"));
-        EXPECT_TRUE(box.styleSheet().contains(QStringLiteral("QListView::item")));
-        QListView* list = boxForm.list;
-        EXPECT_EQ(box.layout(), boxForm.verticalLayout);
-        EXPECT_EQ(boxForm.verticalLayout->contentsMargins(), QMargins(0, 0, 0, 0));
-        EXPECT_FALSE(list->hasMouseTracking());
-        EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-        EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        EXPECT_TRUE(list->dragEnabled());
-        EXPECT_FALSE(list->acceptDrops());
-        EXPECT_EQ(list->dragDropMode(), QAbstractItemView::DragOnly);
-        EXPECT_TRUE(list->alternatingRowColors());
-        EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
-        EXPECT_TRUE(list->uniformItemSizes());
-    }
+    QWidget box;
+    Ui_frDeviceListBox boxForm;
+    boxForm.setupUi(&box);
+    EXPECT_EQ(box.objectName(), QStringLiteral("frDeviceListBox"));
+    EXPECT_TRUE(box.styleSheet().contains(QStringLiteral("QListView::item")));
+    QListView* list = boxForm.list;
+    EXPECT_EQ(box.layout(), boxForm.verticalLayout);
+    EXPECT_EQ(boxForm.verticalLayout->contentsMargins(), QMargins(0, 0, 0, 0));
+    EXPECT_FALSE(list->hasMouseTracking());
+    EXPECT_EQ(list->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_TRUE(list->dragEnabled());
+    EXPECT_FALSE(list->acceptDrops());
+    EXPECT_EQ(list->dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_TRUE(list->alternatingRowColors());
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_TRUE(list->uniformItemSizes());
+}
 
 }  // namespace
