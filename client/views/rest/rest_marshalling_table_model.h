@@ -120,9 +120,16 @@ public:
     const std::vector<std::string>& columnNames() const { return columnNames_; }
     const std::vector<std::string>& extraColumnNames() const { return extraColumnNames_; }
     const std::vector<std::vector<QVariant>>& extraValues() const { return extraValues_; }
+    const FlagsFunction& flagsFunction() const { return flagsFunction_; }
+    // Without a flags function, these columns are editable.
+    const std::vector<int32_t>& editableColumns() const { return editableColumns_; }
     void setEditableColumns(std::vector<int32_t> columns) { editableColumns_ = std::move(columns); }
+    // Answer the foreground, background and font roles of a row's record columns, when set.
+    const RecordFunction& foregroundFunction() const { return foregroundFunction_; }
     void setForegroundFunction(RecordFunction function) { foregroundFunction_ = std::move(function); }
+    const RecordFunction& backgroundFunction() const { return backgroundFunction_; }
     void setBackgroundFunction(RecordFunction function) { backgroundFunction_ = std::move(function); }
+    const RecordFunction& fontFunction() const { return fontFunction_; }
     void setFontFunction(RecordFunction function) { fontFunction_ = std::move(function); }
 
 private:
