@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -288,6 +289,38 @@ TEST(MarshallingTableModel, NewRowsOfEveryKindHoldTheirTablesValues)
     mtmExpectNewRow<um::ForeignUser>("foreignuser", {{"id", ""}, {"username", ""}, {"name", ""}, {"email", ""}});
     mtmExpectNewRow<um::VexorRoleItem>("layout", {{"id", ""}, {"name", ""}});
     mtmExpectNewRow<um::IdentityProvider>("provider", {{"clientSecret", ""}});
+}
+
+// A cell shows the text of the value a TableCellVisitor reads from the field, whatever the field's kind:
+// the largest unsigned 64-bit number, a negative number, truth values and text beyond ASCII.
+TEST(MarshallingTableModel, CellsShowTheTextOfTheFieldsValue)
+{
+    views_test::app();
+    MarshallingTableModel<fo::Status> states("state", {});
+    ASSERT_TRUE(states.insertRows(0, 1));
+    auto& state = const_cast<fo::Status&>(states.collection().items[0]);
+    state.serverId = std::numeric_limits<uint64_t>::max();
+    state.host = "h\xC3\xB6st";
+    state.active = true;
+    MarshallingTableModel<fo::MonitoredServer> servers("monitoredserver", {});
+    ASSERT_TRUE(servers.insertRows(0, 1));
+    const_cast<fo::MonitoredServer&>(servers.collection().items[0]).statusCode = -17;
+    for (const QAbstractItemModel* model :
+         {static_cast<const QAbstractItemModel*>(&states), static_cast<const QAbstractItemModel*>(&servers)}) {
+        const auto cells =
+            model == &states ? mtmCells(states.collection().items[0]) : mtmCells(servers.collection().items[0]);
+        ASSERT_EQ(static_cast<size_t>(model->columnCount()), cells.size());
+        for (size_t column = 0; column < cells.size(); ++column) {
+            EXPECT_EQ(model->index(0, static_cast<int>(column)).data(), QVariant(cells[column].second.toString()))
+                << cells[column].first;
+        }
+    }
+    EXPECT_EQ(mtmCell(states, 0, "serverId"), "-1") << "kept in a signed 64-bit value, as the visitor keeps it";
+    EXPECT_EQ(mtmCell(states, 0, "host"), QString::fromUtf8("h\xC3\xB6st"));
+    EXPECT_EQ(mtmCell(states, 0, "active"), "true");
+    EXPECT_EQ(mtmCell(servers, 0, "statusCode"), "-17");
+    EXPECT_FALSE(states.isUnique("-1", "serverId", true));
+    EXPECT_FALSE(states.isUnique("H\xC3\xB6ST", "host", false));
 }
 
 // The role functions answer for every record column of a row and for no added column; a flags function

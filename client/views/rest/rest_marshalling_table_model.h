@@ -137,6 +137,8 @@ private:
     static std::vector<std::pair<std::string, QVariant>> cellsOf(const T& record);
     // The value of the plain field named key; invalid when the record has none.
     static QVariant cellOf(const T& record, const std::string& key);
+    // The UTF-8 text of that value's QVariant::toString; false when the record has no such field.
+    static bool cellTextOf(const T& record, const std::string& key, std::string& text);
     std::vector<QVariant> newExtraRow() const;
     QMimeData* jsonMimeData(const QModelIndexList& indexes) const;
     QMimeData* textMimeData(const QModelIndexList& indexes) const;
