@@ -313,14 +313,16 @@ GOALS = [
     Counter("client_list_view_bench", "ListSearchTyping", "cpu_ratio", "<=", 2.2, on="cpu"),
     Pair("rest_reload_list_bench", "BM_DataServiceReloadShownInList", "BM_CurlJsonStandardModelShownInList", 1.5),
     # The generic REST table model presents a record to a visitor and translates the text for every cell
-    # read (19 measured at -O1 under load 12, set with the report).
-    Pair("rest_table_model_bench", "BM_RestTableModelDisplayReads", "BM_RestStandardModelDisplayReads", 30.0,
+    # read; only the asked field is converted (8.7 to 11.6 measured in the Release tree under load 10 to 21).
+    Pair("rest_table_model_bench", "BM_RestTableModelDisplayReads", "BM_RestStandardModelDisplayReads", 15.0,
          note="10,000 user rows x 11 columns read for display"),
-    # Each uniqueness test walks every row with a visitor, against one hash look-up (about 32,000 measured at
-    # -O1, set with the report): the figure shows what a form field's check costs on a large list.
-    Pair("rest_table_model_bench", "BM_RestTableModelIsUnique", "BM_RestUnorderedSetIsUnique", 100000.0,
+    # Each uniqueness test walks every row with a visitor, against one hash look-up (9,600 to 16,000 measured
+    # in the Release tree): the figure shows what a form field's check costs on a large list.
+    Pair("rest_table_model_bench", "BM_RestTableModelIsUnique", "BM_RestUnorderedSetIsUnique", 25000.0,
          note="1,000 case-insensitive user-name checks over 10,000 rows"),
-    Pair("rest_table_model_bench", "BM_RestServiceLoadSorted", "BM_RestJsonParseAlone", 5.0,
+    # The sort dominates: each of its comparisons asks the proxy for two translated display texts, each a visit
+    # of the record (6.5 to 10.3 measured in the Release tree under load 10 to 21).
+    Pair("rest_table_model_bench", "BM_RestServiceLoadSorted", "BM_RestJsonParseAlone", 12.0,
          note="10,000 foreign users loaded, announced and sorted, over parsing the body alone"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_StandardItemModelWalk/50", 14.0,
          note="the id index's look-ups"),

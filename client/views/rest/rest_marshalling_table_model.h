@@ -120,9 +120,16 @@ public:
     const std::vector<std::string>& columnNames() const { return columnNames_; }
     const std::vector<std::string>& extraColumnNames() const { return extraColumnNames_; }
     const std::vector<std::vector<QVariant>>& extraValues() const { return extraValues_; }
+    const FlagsFunction& flagsFunction() const { return flagsFunction_; }
+    // Without a flags function, these columns are editable.
+    const std::vector<int32_t>& editableColumns() const { return editableColumns_; }
     void setEditableColumns(std::vector<int32_t> columns) { editableColumns_ = std::move(columns); }
+    // Answer the foreground, background and font roles of a row's record columns, when set.
+    const RecordFunction& foregroundFunction() const { return foregroundFunction_; }
     void setForegroundFunction(RecordFunction function) { foregroundFunction_ = std::move(function); }
+    const RecordFunction& backgroundFunction() const { return backgroundFunction_; }
     void setBackgroundFunction(RecordFunction function) { backgroundFunction_ = std::move(function); }
+    const RecordFunction& fontFunction() const { return fontFunction_; }
     void setFontFunction(RecordFunction function) { fontFunction_ = std::move(function); }
 
 private:
@@ -130,6 +137,8 @@ private:
     static std::vector<std::pair<std::string, QVariant>> cellsOf(const T& record);
     // The value of the plain field named key; invalid when the record has none.
     static QVariant cellOf(const T& record, const std::string& key);
+    // The UTF-8 text of that value's QVariant::toString; false when the record has no such field.
+    static bool cellTextOf(const T& record, const std::string& key, std::string& text);
     std::vector<QVariant> newExtraRow() const;
     QMimeData* jsonMimeData(const QModelIndexList& indexes) const;
     QMimeData* textMimeData(const QModelIndexList& indexes) const;
