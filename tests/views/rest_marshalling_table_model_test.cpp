@@ -4,6 +4,8 @@
 // header renames, uniqueness, the drag document's bytes; and the collection envelope.
 #include "client/views/rest/rest_marshalling_table_model.h"
 #include "common/marshalling/json/marshalling_json.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "tests/common/scoped_env.h"
 #include "tests/views/views_test_support.h"
 
@@ -76,7 +78,7 @@ TYPED_TEST(MarshallingTableModelTyped, RowOperationsKeepRecordsAndAddedValuesTog
 {
     MarshallingTableModel<TypeParam> model("kind", {});
     views_test::ModelWatch watch(&model);
-    const auto defaults = mtmCells(TypeParam());
+    const auto defaults = mtmCells(views::rest::newTableRecord<TypeParam>());
     const int columns = model.columnCount();
 
     ASSERT_TRUE(model.insertRows(0, 4));
@@ -288,7 +290,53 @@ TEST(MarshallingTableModel, NewRowsOfEveryKindHoldTheirTablesValues)
     mtmExpectNewRow<um::PasswordHistory>("passwordhistory", {{"count", "2"}, {"enabled", "false"}, {"id", ""}});
     mtmExpectNewRow<um::ForeignUser>("foreignuser", {{"id", ""}, {"username", ""}, {"name", ""}, {"email", ""}});
     mtmExpectNewRow<um::VexorRoleItem>("layout", {{"id", ""}, {"name", ""}});
-    mtmExpectNewRow<um::IdentityProvider>("provider", {{"clientSecret", ""}});
+    mtmExpectNewRow<um::IdentityProvider>(
+        "provider", {{"clientSecret", ""},
+                     {"id", ""},
+                     {"tokenUri", "http://localhost:8080/auth/realms/vexor/protocol/openid-connect/token"},
+                     {"queryUri", "http://localhost:8080/auth/admin/realms/vexor/users"},
+                     {"clientId", "vexor-app-client-credentials"}});
+}
+
+// A new identity provider points at the host the installation names; a text that is no host (it would move
+// the address's user, port or path) gives the local machine instead. Rows read from a server keep theirs.
+TEST(MarshallingTableModel, NewIdentityProvidersPointAtTheInstallationsHost)
+{
+    views_test::app();
+    using vms_common::kova_core_client::ClientEnvironment;
+    using vms_common::kova_core_client::ClientOption;
+    auto& options = ClientEnvironment::instance().options;
+    const std::string kept = options.getString(ClientOption::IdentityProviderHost);
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"idp.example.com", "http://idp.example.com:8080"},
+        {"10.1.2.3", "http://10.1.2.3:8080"},
+        {"::1", "http://[::1]:8080"},
+        {"", "http://localhost:8080"},
+        {"evil.example/x", "http://localhost:8080"},
+        {"user@evil.example", "http://localhost:8080"},
+        {"evil.example:99", "http://localhost:8080"},
+        {"a b", "http://localhost:8080"},
+        {"x?y", "http://localhost:8080"},
+    };
+    for (const auto& [host, base] : cases) {
+        options.setString(ClientOption::IdentityProviderHost, host);
+        MarshallingTableModel<um::IdentityProvider> providers("provider", {});
+        ASSERT_TRUE(providers.insertRows(0, 1));
+        EXPECT_EQ(mtmCell(providers, 0, "tokenUri").toStdString(),
+                  std::string(base) + "/auth/realms/vexor/protocol/openid-connect/token")
+            << host;
+        EXPECT_EQ(mtmCell(providers, 0, "queryUri").toStdString(), std::string(base) + "/auth/admin/realms/vexor/users")
+            << host;
+    }
+    options.setString(ClientOption::IdentityProviderHost, kept);
+
+    um::VexorCollection<um::IdentityProvider> loaded;
+    loaded.items.resize(1);
+    loaded.items[0].tokenUri = "https://idp/token";
+    MarshallingTableModel<um::IdentityProvider> fromServer("provider", {});
+    fromServer.loadCollection(std::move(loaded));
+    EXPECT_EQ(mtmCell(fromServer, 0, "tokenUri"), "https://idp/token");
+    EXPECT_EQ(mtmCell(fromServer, 0, "clientId"), "");
 }
 
 // A cell shows the text of the value a TableCellVisitor reads from the field, whatever the field's kind:

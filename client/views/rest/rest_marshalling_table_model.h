@@ -37,6 +37,19 @@ class QMimeData;
 
 namespace views::rest {
 
+// The record a new row starts from: most records start from their own defaults. A new identity provider
+// points at the installation's own provider (token and user-query addresses on port 8080 of the host that
+// the client option "IdentityProviderHost" names, its client id), which an administrator then adjusts.
+template <typename T>
+T newTableRecord()
+{
+    return T();
+}
+
+template <>
+vms_common::user_management_client::IdentityProvider
+newTableRecord<vms_common::user_management_client::IdentityProvider>();
+
 // The data role whose value is the address of the row's record (a void pointer), on every column.
 constexpr int kRecordRole = Qt::UserRole + 13;
 

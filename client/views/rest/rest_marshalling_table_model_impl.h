@@ -436,7 +436,8 @@ bool MarshallingTableModel<T>::insertRows(int row, int count, const QModelIndex&
     }
     beginInsertRows(parent, row, row + count - 1);
     const auto at = static_cast<std::ptrdiff_t>(row);
-    collection_.items.insert(collection_.items.begin() + at, static_cast<size_t>(count), T());
+    collection_.items.insert(collection_.items.begin() + at, static_cast<size_t>(count),
+                             views::rest::newTableRecord<T>());
     extraValues_.insert(extraValues_.begin() + at, static_cast<size_t>(count), newExtraRow());
     endInsertRows();
     return true;
