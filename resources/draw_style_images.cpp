@@ -454,16 +454,315 @@ Draw mapIcon(QColor color)
     };
 }
 
+// ---- The playback controls of the timeline panel and the playback strip, and the timeline's own images
+
+// A filled triangle in the box, pointing right or left.
+void drawTriangle(QPainter& p, const QRectF& box, bool right, const QColor& color)
+{
+    QPolygonF triangle;
+    if (right) {
+        triangle << box.topLeft() << QPointF(box.right(), box.center().y()) << box.bottomLeft();
+    } else {
+        triangle << box.topRight() << QPointF(box.left(), box.center().y()) << box.bottomRight();
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(triangle);
+}
+
+// A filled diamond: how the timeline marks an event.
+void drawDiamond(QPainter& p, QPointF centre, qreal radius, const QColor& color)
+{
+    QPolygonF diamond;
+    diamond << QPointF(centre.x(), centre.y() - radius) << QPointF(centre.x() + radius, centre.y())
+            << QPointF(centre.x(), centre.y() + radius) << QPointF(centre.x() - radius, centre.y());
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(diamond);
+}
+
+// Play forward or backward: one triangle.
+Draw playIcon(QColor color, bool forward)
+{
+    return [color, forward](QPainter& p, int w, int h) {
+        drawTriangle(p, QRectF(w * 0.28, h * 0.2, w * 0.48, h * 0.6), forward, color);
+    };
+}
+
+// Fast forward or backward: two triangles.
+Draw fastIcon(QColor color, bool forward)
+{
+    return [color, forward](QPainter& p, int w, int h) {
+        drawTriangle(p, QRectF(w * 0.1, h * 0.25, w * 0.4, h * 0.5), forward, color);
+        drawTriangle(p, QRectF(w * 0.5, h * 0.25, w * 0.4, h * 0.5), forward, color);
+    };
+}
+
+// One frame on or back: a triangle against a bar.
+Draw frameStepIcon(QColor color, bool forward)
+{
+    return [color, forward](QPainter& p, int w, int h) {
+        const qreal bar = forward ? w * 0.68 : w * 0.2;
+        drawTriangle(p, QRectF(forward ? w * 0.25 : w * 0.35, h * 0.25, w * 0.4, h * 0.5), forward, color);
+        p.setBrush(color);
+        p.drawRect(QRectF(bar, h * 0.25, w * 0.12, h * 0.5));
+    };
+}
+
+// To the first or the last recording: a bar at the end the triangle points to.
+Draw endIcon(QColor color, bool last)
+{
+    return [color, last](QPainter& p, int w, int h) {
+        drawTriangle(p, QRectF(last ? w * 0.22 : w * 0.34, h * 0.22, w * 0.44, h * 0.56), last, color);
+        p.setBrush(color);
+        p.drawRect(QRectF(last ? w * 0.68 : w * 0.2, h * 0.22, w * 0.12, h * 0.56));
+    };
+}
+
+Draw stopIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(w * 0.25, h * 0.25, w * 0.5, h * 0.5));
+    };
+}
+
+// To the previous or next event: a triangle towards an event's diamond.
+Draw eventStepIcon(QColor color, bool next)
+{
+    return [color, next](QPainter& p, int w, int h) {
+        drawTriangle(p, QRectF(next ? w * 0.12 : w * 0.46, h * 0.25, w * 0.42, h * 0.5), next, color);
+        drawDiamond(p, QPointF(next ? w * 0.76 : w * 0.24, h * 0.5), w * 0.18, color);
+    };
+}
+
+// An arrow leaving the picture towards the upper right: what exporting adds to the film or the picture.
+void drawExportArrow(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(w * 0.55, h * 0.45), QPointF(w * 0.9, h * 0.1));
+    p.drawLine(QPointF(w * 0.62, h * 0.1), QPointF(w * 0.9, h * 0.1));
+    p.drawLine(QPointF(w * 0.9, h * 0.1), QPointF(w * 0.9, h * 0.38));
+}
+
+// Video export: a film strip with its holes, and the arrow.
+Draw exportVideoIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(w * 0.08, h * 0.35, w * 0.6, h * 0.55));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        for (int hole = 0; hole < 3; ++hole) {
+            p.drawRect(QRectF(w * (0.14 + 0.18 * hole), h * 0.4, w * 0.1, h * 0.08));
+            p.drawRect(QRectF(w * (0.14 + 0.18 * hole), h * 0.77, w * 0.1, h * 0.08));
+        }
+        drawExportArrow(p, w, h, color);
+    };
+}
+
+// Image export: a picture with a mountain, and the arrow.
+Draw exportImageIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(w * 0.08, h * 0.35, w * 0.6, h * 0.55));
+        QPolygonF mountain;
+        mountain << QPointF(w * 0.12, h * 0.86) << QPointF(w * 0.32, h * 0.55) << QPointF(w * 0.45, h * 0.72)
+                 << QPointF(w * 0.52, h * 0.64) << QPointF(w * 0.64, h * 0.86);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(mountain);
+        drawExportArrow(p, w, h, color);
+    };
+}
+
+// A bookmark: a ribbon with a notch at its foot.
+Draw bookmarkIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        QPolygonF ribbon;
+        ribbon << QPointF(w * 0.28, h * 0.12) << QPointF(w * 0.72, h * 0.12) << QPointF(w * 0.72, h * 0.9)
+               << QPointF(w * 0.5, h * 0.68) << QPointF(w * 0.28, h * 0.9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(ribbon);
+    };
+}
+
+// A video tag: a label with its eyelet.
+Draw videoTagIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        QPainterPath tag;
+        tag.moveTo(w * 0.08, h * 0.5);
+        tag.lineTo(w * 0.35, h * 0.2);
+        tag.lineTo(w * 0.92, h * 0.2);
+        tag.lineTo(w * 0.92, h * 0.8);
+        tag.lineTo(w * 0.35, h * 0.8);
+        tag.closeSubpath();
+        tag.addEllipse(QPointF(w * 0.36, h * 0.5), w * 0.08, w * 0.08);
+        tag.setFillRule(Qt::OddEvenFill);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(tag);
+    };
+}
+
+// A span between two brackets: exporting the selected range.
+Draw exportRangeIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawLine(QPointF(w * 0.15, h * 0.2), QPointF(w * 0.15, h * 0.8));
+        p.drawLine(QPointF(w * 0.85, h * 0.2), QPointF(w * 0.85, h * 0.8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(w * 0.25, h * 0.4, w * 0.5, h * 0.2));
+    };
+}
+
+// A loudspeaker with two waves.
+Draw soundIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        QPolygonF speaker;
+        speaker << QPointF(w * 0.1, h * 0.38) << QPointF(w * 0.28, h * 0.38) << QPointF(w * 0.5, h * 0.15)
+                << QPointF(w * 0.5, h * 0.85) << QPointF(w * 0.28, h * 0.62) << QPointF(w * 0.1, h * 0.62);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPolygon(speaker);
+        p.setPen(pen(color, 1.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(w * 0.38, h * 0.3, w * 0.3, h * 0.4), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(w * 0.38, h * 0.15, w * 0.5, h * 0.7), -60 * 16, 120 * 16);
+    };
+}
+
+// A calendar leaf: binding rings, a header and a grid of days.
+Draw calendarIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(w * 0.1, h * 0.2, w * 0.8, h * 0.72));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(w * 0.1, h * 0.2, w * 0.8, h * 0.18));
+        p.drawRect(QRectF(w * 0.28, h * 0.06, w * 0.1, h * 0.2));
+        p.drawRect(QRectF(w * 0.62, h * 0.06, w * 0.1, h * 0.2));
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                p.drawRect(QRectF(w * (0.22 + 0.22 * column), h * (0.48 + 0.2 * row), w * 0.12, h * 0.12));
+            }
+        }
+    };
+}
+
+// The zoom slider's ends: a small and a large magnifier.
+Draw zoomLevelIcon(QColor color, bool large)
+{
+    return [color, large](QPainter& p, int w, int h) {
+        const qreal scale = large ? 1.0 : 0.65;
+        const qreal side = w * 0.55 * scale;
+        const QRectF lens(w * 0.5 - side * 0.7, h * 0.5 - side * 0.7, side, side);
+        p.setPen(pen(color, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(lens);
+        p.setPen(pen(color, 2));
+        p.drawLine(lens.bottomRight() - QPointF(side * 0.15, side * 0.15),
+                   lens.bottomRight() + QPointF(side * 0.35, side * 0.35));
+    };
+}
+
+// The timeline panel's edit-frame icon: camera bars along a time axis with the playback cursor.
+Draw timelineIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRect(QRectF(w * 0.1, h * 0.22, w * 0.45, h * 0.12));
+        p.drawRect(QRectF(w * 0.3, h * 0.44, w * 0.6, h * 0.12));
+        p.drawRect(QRectF(w * 0.1, h * 0.66, w * 0.35, h * 0.12));
+        p.setPen(pen(kAccent, 1.5));
+        p.drawLine(QPointF(w * 0.62, h * 0.1), QPointF(w * 0.62, h * 0.9));
+    };
+}
+
+// The event list panel's edit-frame icon: rows of a list, each with its event mark.
+Draw eventListIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        for (int row = 0; row < 3; ++row) {
+            const qreal y = h * (0.25 + 0.25 * row);
+            drawDiamond(p, QPointF(w * 0.18, y), w * 0.08, row == 0 ? kAccent : color);
+            p.setPen(pen(color, 1.6));
+            p.drawLine(QPointF(w * 0.35, y), QPointF(w * 0.88, y));
+        }
+    };
+}
+
+// The event history panel's edit-frame icon: pictures of past events, stacked.
+Draw eventHistoryIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.3));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(w * 0.3, h * 0.12, w * 0.6, h * 0.48));
+        p.drawRect(QRectF(w * 0.2, h * 0.26, w * 0.6, h * 0.48));
+        p.setBrush(color);
+        p.drawRect(QRectF(w * 0.1, h * 0.4, w * 0.6, h * 0.48));
+    };
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
     const QString decoder = "/decoder";
     const QString images = "/images";
     const QString panels = "/panels";
+    const QString playback = "/PlaybackControls";
     std::vector<StyleImage> list = {
         // The edit frames of the panels show these (":/panels/images/panel icons/<name>").
         {panels, "images/panel icons/counter.png", 20, 20, counterIcon(kGrey)},
         {panels, "images/panel icons/map.png", 20, 20, mapIcon(kGrey)},
+        {panels, "images/panel icons/timeline.png", 20, 20, timelineIcon(kGrey)},
+        {panels, "images/panel icons/eventlist.png", 20, 20, eventListIcon(kGrey)},
+        {panels, "images/panel icons/eventhistory.png", 20, 20, eventHistoryIcon(kGrey)},
+        // The timeline panel's date picker (its style sheet) and the pictures beside its zoom slider.
+        {panels, "images/panel icons/calendar.png", 16, 16, calendarIcon(kGrey)},
+        {panels, "images/panel icons/calendarHover.png", 16, 16, calendarIcon(kAccent)},
+        {panels, "images/panel icons/zoomLevelSmall.png", 16, 16, zoomLevelIcon(kGrey, false)},
+        {panels, "images/panel icons/zoomLevelBig.png", 16, 16, zoomLevelIcon(kGrey, true)},
+        // The playback buttons of the timeline panel and of the playback strip, which their forms and the
+        // timeline's export buttons name. The next-event button's disabled picture is named with ".png" twice.
+        {playback, "images/Playback Controls/pbc_Play.png", 16, 16, playIcon(kGrey, true)},
+        {playback, "images/Playback Controls/pbc_Reverse.png", 16, 16, playIcon(kGrey, false)},
+        {playback, "images/Playback Controls/pbc_Stop.png", 16, 16, stopIcon(kGrey)},
+        {playback, "images/Playback Controls/pbc_FFWD.png", 16, 16, fastIcon(kGrey, true)},
+        {playback, "images/Playback Controls/pbc_FRWD.png", 16, 16, fastIcon(kGrey, false)},
+        {playback, "images/Playback Controls/pbc_FrameFWD.png", 16, 16, frameStepIcon(kGrey, true)},
+        {playback, "images/Playback Controls/pbc_FrameRWD.png", 16, 16, frameStepIcon(kGrey, false)},
+        {playback, "images/Playback Controls/pbc_First.png", 16, 16, endIcon(kGrey, false)},
+        {playback, "images/Playback Controls/pbc_Last.png", 16, 16, endIcon(kGrey, true)},
+        {playback, "images/Playback Controls/pbc_PreviousEvent.png", 16, 16, eventStepIcon(kGrey, false)},
+        {playback, "images/Playback Controls/pbc_PreviousEvent_disabled.png", 16, 16, eventStepIcon(kDisabled, false)},
+        {playback, "images/Playback Controls/pbc_NextEvent.png", 16, 16, eventStepIcon(kGrey, true)},
+        {playback, "images/Playback Controls/pbc_NextEvent_disabled.png.png", 16, 16, eventStepIcon(kDisabled, true)},
+        {playback, "images/Playback Controls/pbc_ExportVideo.png", 16, 16, exportVideoIcon(kGrey)},
+        {playback, "images/Playback Controls/pbc_ExportVideo_disabled.png", 16, 16, exportVideoIcon(kDisabled)},
+        {playback, "images/Playback Controls/pbc_ExportImage.png", 16, 16, exportImageIcon(kGrey)},
+        {playback, "images/Playback Controls/pbc_ExportImage_disabled.png", 16, 16, exportImageIcon(kDisabled)},
+        {playback, "images/Playback Controls/pbc_Bookmark.png", 16, 16, bookmarkIcon(kGrey)},
+        {playback, "images/Playback Controls/pbc_BookmarkDisabled.png", 16, 16, bookmarkIcon(kDisabled)},
+        {playback, "images/Playback Controls/pbc_TagVideo.png", 16, 16, videoTagIcon(kGrey)},
+        {playback, "images/Playback Controls/export_range.png", 16, 16, exportRangeIcon(kGrey)},
+        {playback, "images/Playback Controls/pbc_Sound.png", 16, 16, soundIcon(kGrey)},
         {buttons, "images/add.png", 20, 20, plus(kGrey)},
         {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
         {buttons, "images/remove.png", 20, 20, minus(kGrey)},

@@ -72,9 +72,12 @@ void geoMapPinsBench(benchmark::State& state)
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     benchOffscreenApplication("geo_map_pins_bench");
     QTemporaryDir cache;
-    TfoViewerPanelGeoMap::mapSettings().tileHost = QStringLiteral("http://127.0.0.1:9/");
-    TfoViewerPanelGeoMap::mapSettings().cacheDirectory = cache.path();
-    TfoViewerPanelGeoMap panel;
+    GeoMapSettings settings;
+    settings.centreLatitude = 51.47;
+    settings.centreLongitude = -0.01;
+    settings.tileHost = QStringLiteral("http://127.0.0.1:9/");
+    settings.cacheDirectory = cache.path();
+    TfoViewerPanelGeoMap panel(settings);
     panel.resize(800, 600);
     panel.show();
     geoBenchSettle();

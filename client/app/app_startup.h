@@ -21,7 +21,8 @@ void routeQtMessagesToLogger();
 
 // The two application fonts of the resources, and the faces the style sheet names mapped to the faces
 // this system has: "Avenir Book" and "Avenir Heavy" to DejaVu Sans, "Tahoma" to the Tahoma face of Wine's
-// fonts (DejaVu Sans when that is not installed). Failures are ignored.
+// fonts (DejaVu Sans when that is not installed), "Digital Readout ExpUpright" to DSEG7 Classic
+// (fonts-dseg). Failures are ignored.
 void loadApplicationFonts();
 
 // The style sheet resource ":kova.css" up to its first zero byte; "" when it is missing.

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -458,7 +461,7 @@ TEST_F(StyleSheet, PanelIconsAreDrawn)
             named.insert(calls.next().captured(1));
         }
     }
-    for (const char* icon : {"counter.png", "map.png"}) {
+    for (const char* icon : {"counter.png", "map.png", "timeline.png", "eventlist.png", "eventhistory.png"}) {
         EXPECT_EQ(named.count(QLatin1String(icon)), 1u) << icon << " is named by no panel";
         const QImage image(QStringLiteral(":/panels/images/panel icons/") + QLatin1String(icon));
         ASSERT_FALSE(image.isNull()) << icon;
@@ -471,6 +474,65 @@ TEST_F(StyleSheet, PanelIconsAreDrawn)
             }
         }
         EXPECT_GT(drawn, 30) << icon;
+    }
+}
+
+// The playback buttons of the timeline panel and of the playback strip, the timeline's date picker and zoom
+// pictures: every picture their forms and the timeline's export buttons name is in the resources, drawn on a
+// transparent ground, the disabled ones darker than the others.
+TEST_F(StyleSheet, PlaybackAndTimelinePicturesAreDrawn)
+{
+    const QString sourceRoot = QString::fromStdString(vexor::test::dataDir()) + QStringLiteral("/../..");
+    std::set<QString> named;
+    const QRegularExpression formPicture(QStringLiteral("(:/(?:PlaybackControls|panels)/[^<\"')]+\\.png)"));
+    for (const char* form :
+         {"/client/viewer/panels/viewer_panel_timeline.ui", "/client/viewer/controls/playback_form.ui"}) {
+        QFile file(sourceRoot + QLatin1String(form));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << form;
+        QRegularExpressionMatchIterator found = formPicture.globalMatch(QString::fromUtf8(file.readAll()));
+        while (found.hasNext()) {
+            named.insert(found.next().captured(1));
+        }
+    }
+    QFile panel(sourceRoot + QStringLiteral("/client/viewer/panels/viewer_panel_timeline.cpp"));
+    ASSERT_TRUE(panel.open(QIODevice::ReadOnly));
+    QRegularExpressionMatchIterator icons = QRegularExpression(QStringLiteral("\"(pbc_[A-Za-z_]+\\.png)\""))
+                                                .globalMatch(QString::fromUtf8(panel.readAll()));
+    while (icons.hasNext()) {
+        named.insert(QStringLiteral(":/PlaybackControls/images/Playback Controls/") + icons.next().captured(1));
+    }
+    EXPECT_TRUE(
+        named.count(QStringLiteral(":/PlaybackControls/images/Playback Controls/pbc_ExportImage_disabled.png")));
+    EXPECT_TRUE(named.count(QStringLiteral(":/panels/images/panel icons/calendarHover.png")));
+    EXPECT_EQ(named.size(), 26u);
+    const auto meanGrey = [](const QImage& image) {
+        double sum = 0;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.alpha() > 200) {
+                    sum += colour.value();
+                    ++drawn;
+                }
+            }
+        }
+        return std::make_pair(drawn, drawn > 0 ? sum / drawn : 0.0);
+    };
+    for (const QString& path : named) {
+        const QImage image(path);
+        ASSERT_FALSE(image.isNull()) << path.toStdString();
+        EXPECT_EQ(image.size(), QSize(16, 16)) << path.toStdString();
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << path.toStdString();
+        const auto [drawn, value] = meanGrey(image);
+        EXPECT_GT(drawn, 20) << path.toStdString();
+        if (path.contains(QStringLiteral("isabled"))) {
+            QString enabled = path;
+            enabled.replace(QStringLiteral("_disabled.png.png"), QStringLiteral(".png"))
+                .replace(QStringLiteral("_disabled.png"), QStringLiteral(".png"))
+                .replace(QStringLiteral("Disabled.png"), QStringLiteral(".png"));
+            EXPECT_LT(value, meanGrey(QImage(enabled)).second) << path.toStdString();
+        }
     }
 }
 
@@ -570,6 +632,16 @@ TEST_F(StyleSheet, MessageLabelsShowTheirColours)
     // The newer form style: a #474747 border round a translucent dark field.
     const QImage fieldImage = field->grab().toImage();
     EXPECT_TRUE(nearColour(fieldImage.pixelColor(fieldImage.width() / 2, 0), QColor("#474747"), 10));
+}
+
+// The clock and counter panels name a seven-segment face that Debian does not ship under that name: it is
+// drawn with the face of fonts-dseg.
+TEST_F(StyleSheet, TheDigitalReadoutFaceIsTheSevenSegmentFace)
+{
+    loadApplicationFonts();
+    QFont digits(QStringLiteral("Digital Readout ExpUpright"));
+    digits.setPixelSize(40);
+    EXPECT_EQ(QFontInfo(digits).family(), QStringLiteral("DSEG7 Classic"));
 }
 
 }  // namespace

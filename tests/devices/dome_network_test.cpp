@@ -236,8 +236,9 @@ TEST(DomeNetwork, CapabilitiesAfterInit)
     }
 }
 
-// The live controls and a keyboard may steer one dome from two threads: every record stays whole, and a
-// record carries the kept values of a move that was actually sent.
+// The live controls and a keyboard may steer one dome from two threads: every record stays whole, a record
+// carries the kept values of a move that was actually sent, and a tour started on one thread while the
+// other moves leaves the dome's bookkeeping sound (the thread sanitizer watches it).
 TEST(DomeNetwork, TwoThreadsSendingMixedCommandsGetWholeRecords)
 {
     TDomeNetwork dome;
@@ -258,7 +259,13 @@ TEST(DomeNetwork, TwoThreadsSendingMixedCommandsGetWholeRecords)
                 dome.ptz3D(sign, sign, sign, sign, sign, sign);
                 break;
             default:
-                dome.stop();
+                // A tour start marks the dome busy around its record (the home-return countdown stops),
+                // while the other thread's commands keep coming.
+                if (sign > 0) {
+                    dome.startTourGuarded(5);
+                } else {
+                    dome.stop();
+                }
                 break;
             }
         }
@@ -280,7 +287,7 @@ TEST(DomeNetwork, TwoThreadsSendingMixedCommandsGetWholeRecords)
         const Bytes kept = slice(r, 8, 20);
         ASSERT_TRUE(kept == slice(moveA, 8, 20) || kept == slice(moveB, 8, 20));
         const int32_t code = r[4];
-        ASSERT_TRUE(code == 1 || code == 10 || code == 49 || code == 26) << code;
+        ASSERT_TRUE(code == 1 || code == 10 || code == 49 || code == 26 || code == 11) << code;
         if (code == 1) {
             // A move record carries its own values whole.
             ASSERT_TRUE(r == moveA || r == moveB);

@@ -5,7 +5,9 @@
 
 #include <linux/input.h>
 
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,29 @@ TEST(Joystick_peer, Spc7000NumbersPlaybackAndShuttle)
                         "stopPlayback");
 }
 
+// Every key of the SPC-7000's table once: each selection key with a typed number, the clear key, jog,
+// normal speed and snapshot.
+TEST(Joystick_peer, Spc7000KeyTable)
+{
+    const auto run = withStick([](const std::string& folder, FuseJoystick& stick) {
+        KeyboardSPC7000 keyboard(folder);
+        keyboard.setPauses(0, 0);
+        KeyboardRecorder recorder;
+        recorder.attach(keyboard);
+        keyboard.setActive(true);
+        for (int button : {4, 18, 0, 5, 9, 8, 13, 15, 23, 12, 33, 11, 34, 17, 35, 4, 22, 16, 28, 30, 38, 42}) {
+            stick.setButton(FuseJoystick::buttonCode(button), true);
+            keyboard.poll();
+            stick.setButton(FuseJoystick::buttonCode(button), false);
+            keyboard.poll();
+        }
+        return joined(recorder.events);
+    });
+    VEXOR_REQUIRE_STICK(run);
+    EXPECT_EQ(run.text, "connected,layout 10,panel 6,monitor 7,function 8,trace 9,tour 4,preset 5,jog -1,jog 1,"
+                        "forward 2,stopPlayback,snapshot");
+}
+
 TEST(Joystick_peer, SpeedsCycleAndJortekButtons)
 {
     const auto run = withStick([](const std::string& folder, FuseJoystick& stick) {
@@ -239,6 +264,45 @@ TEST(Joystick_peer, AnUnmountReportsTheLossAndANewMountReconnects)
     });
     VEXOR_REQUIRE_STICK(run);
     EXPECT_EQ(run.text, "connected,ptz 127 0 4,disconnected,disconnected,connected,ptz -127 0 4|lost|lost|");
+}
+
+// A device another program holds (EACCES) is tried again after a second and stays connected; one that went
+// away (ENODEV) is closed and its loss reported.
+TEST(Joystick_peer, AHeldDeviceIsRetriedAfterASecondAndAGoneOneIsClosed)
+{
+    const auto run = withStick([](const std::string& folder, FuseJoystick& stick) {
+        std::string text;
+        stick.refuseOpens(EACCES);
+        text += std::to_string(vexor::platform::createGameController(folder)->open()) + "|";
+        TKeyboardStandardJoyStick keyboard(folder);
+        keyboard.setPauses(0, TKeyboardStandardJoyStick::kRetryPauseMs);
+        KeyboardRecorder recorder;
+        recorder.attach(keyboard);
+        keyboard.setActive(true);
+        text += std::string(keyboard.isActive() ? "open" : "closed") + "|";
+        stick.refuseOpens(0);
+        keyboard.setActive(true);
+        // Held by another program while reading: the poll waits a second and the device stays.
+        stick.refuseReads(EACCES);
+        stick.setAxis(ABS_X, 10000);
+        const auto start = std::chrono::steady_clock::now();
+        keyboard.poll();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        text += std::string(waited >= std::chrono::milliseconds(950) ? "waited" : "no wait") + "|" +
+                (keyboard.isActive() ? "open" : "closed") + "|";
+        // Free again: the event queued meanwhile is read.
+        stick.refuseReads(0);
+        keyboard.poll();
+        // Gone: closed, the loss reported.
+        stick.refuseReads(ENODEV);
+        keyboard.setPauses(0, 0);
+        keyboard.poll();
+        text += std::string(keyboard.isActive() ? "open" : "closed") + "|" + joined(recorder.events);
+        return text;
+    });
+    VEXOR_REQUIRE_STICK(run);
+    EXPECT_EQ(run.text, std::to_string(vexor::platform::gameControllerAccessDenied) +
+                            "|closed|waited|open|closed|disconnected,connected,ptz 127 0 4,disconnected");
 }
 
 }  // namespace

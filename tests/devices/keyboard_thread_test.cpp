@@ -1,6 +1,7 @@
 // The keyboard thread end to end over a pseudo-terminal: keyboards of the configured type on COM1, their
 // connection reported through the real QtMessagePoster, a Pelco frame from the far end moving a network
-// dome, type and port changes while it runs, and the types that never poll.
+// dome whose record a session hands to the recording-server stand-in, type and port changes while it
+// runs, being switched off and on, the debug lines it always writes, and the types that never poll.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,9 +20,16 @@
 #include "client/app/qt_message_poster.h"
 #include "common/devices/dome/dome_network.h"
 #include "common/devices/keyboard/keyboard_thread.h"
+#include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
+#include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/devices/pty_pair.h"
+#include "tests/peers/nvpacket_recording_server.h"
 
 namespace {
 
@@ -171,8 +179,27 @@ protected:
     TKeyboardThread thread;  // last: stopped first
 };
 
-TEST_F(KeyboardThreadPty, PelcoOnCom1ConnectsAndMovesADome)
+TEST_F(KeyboardThreadPty, PelcoOnCom1ConnectsAndMovesADomeWhoseRecordReachesTheStandIn)
 {
+    // The dome's records go through a session logged in to the recording-server stand-in, as a live
+    // viewer's dome sends them.
+    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    vexor::test::NvRecordingServer::Options options;
+    options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", true}};
+    vexor::test::NvRecordingServer server(options);
+    vms_common::kova_core_client::TKovaServer session;
+    session.SetHost("127.0.0.1");
+    session.SetPorts(server.commandPort(), server.streamPort());
+    ASSERT_TRUE(session.Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                vms_common::network::NVMessageClient::LoggedIn));
+    dome.commandSender = [this, &session](const uint8_t* bytes, int32_t count) {
+        {
+            std::lock_guard<std::mutex> lock(recordsMutex);
+            records.emplace_back(bytes, bytes + count);
+        }
+        session.SendDeviceData(3, bytes, count);
+    };
+
     thread.requestedType = 7;
     thread.portNumber = 1;
     thread.RequestHandlerUpdate();
@@ -182,10 +209,28 @@ TEST_F(KeyboardThreadPty, PelcoOnCom1ConnectsAndMovesADome)
     ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
     ASSERT_TRUE(seen.waitFor("ptz"));
     EXPECT_EQ(seen.count("panel 1"), 1U);
-    std::lock_guard<std::mutex> lock(recordsMutex);
-    ASSERT_EQ(records.size(), 1U);
-    EXPECT_EQ(records[0], (Bytes{1, 0, 0, 0, 1, 0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
-                                 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const Bytes expected = {1, 0, 0, 0, 1, 0, 0, 0, 0xC0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0,
+                            0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    {
+        std::lock_guard<std::mutex> lock(recordsMutex);
+        ASSERT_EQ(records.size(), 1U);
+        EXPECT_EQ(records[0], expected);
+    }
+    // At the stand-in: command 0x401100F0 with the device id and the 44 bytes.
+    const auto received = server.waitForPacket(0x401100F0, 20s);
+    ASSERT_TRUE(received.has_value());
+    const vms_common::network::TNVPacket packet = received->packet();
+    const auto& items = packet.items();
+    ASSERT_EQ(items.size(), 2U);
+    EXPECT_EQ(items[0].id, 0x00110003U);
+    ASSERT_EQ(items[0].size, 4);
+    EXPECT_EQ(Bytes(items[0].data, items[0].data + 4), (Bytes{3, 0, 0, 0}));
+    EXPECT_EQ(items[1].id, 0x40110008U);
+    ASSERT_EQ(items[1].size, 44);
+    EXPECT_EQ(Bytes(items[1].data, items[1].data + 44), expected);
+    thread.SetActive(false);
+    thread.Terminate();
+    session.Stop();
 }
 
 TEST_F(KeyboardThreadPty, SwitchedToDczTheFirstKeyCountsAndSilenceReopensThePort)
@@ -235,6 +280,110 @@ TEST_F(KeyboardThreadPty, TypesWithoutAKeyboardNeverPoll)
         probe.setParity(1);
         EXPECT_EQ(probe.open(), 0);
     }
+    EXPECT_EQ(seen.count("connected"), 0U);
+}
+
+TEST_F(KeyboardThreadPty, PortMinusOneKeepsThePortOpenAndAnotherPortMovesTheSameKeyboard)
+{
+    vexor::test::PtyPair second;
+    ASSERT_TRUE(second.start()) << second.error();
+    vexor::test::ScopedEnv com2("VEXOR_COM2", second.comPath().c_str());
+    thread.requestedType = 7;
+    thread.portNumber = 1;
+    thread.RequestHandlerUpdate();
+    thread.SetActive(true);
+    ASSERT_TRUE(seen.waitFor("connected"));
+    // -1 is no change: the port stays open. The second frame is read by a run step that began after the
+    // first frame's handling, so it saw -1 too.
+    thread.portNumber = -1;
+    ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
+    ASSERT_TRUE(seen.waitFor("ptz"));
+    ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x02, 0x20, 0x00, 0x23}));
+    ASSERT_TRUE(seen.waitFor("ptz", 2));
+    EXPECT_EQ(seen.count("disconnected"), 0U);
+    EXPECT_EQ(seen.count("connected"), 1U);
+    // Port 2: COM1 closes, the same Pelco keyboard opens COM2 and keeps its last speeds (a repeat of the
+    // last frame gives nothing, a new one moves).
+    thread.portNumber = 2;
+    ASSERT_TRUE(seen.waitFor("disconnected"));
+    ASSERT_TRUE(seen.waitFor("connected", 2));
+    EXPECT_EQ(thread.currentType(), 7);
+    ASSERT_TRUE(second.peerWrite({0xFF, 0x01, 0x00, 0x02, 0x20, 0x00, 0x23, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x01}));
+    ASSERT_TRUE(seen.waitFor("ptz", 3));
+    EXPECT_EQ(seen.count("panel 1"), 1U);
+    {
+        std::lock_guard<std::mutex> lock(recordsMutex);
+        ASSERT_EQ(records.size(), 3U);
+        // The stop frame: pan 0.
+        EXPECT_EQ(Bytes(records[2].begin() + 8, records[2].begin() + 12), (Bytes{0, 0, 0, 0}));
+    }
+}
+
+TEST_F(KeyboardThreadPty, SwitchedOffTheDeviceIsLetGoAndSwitchedOnTheFirstFrameCounts)
+{
+    thread.requestedType = 7;
+    thread.portNumber = 1;
+    thread.RequestHandlerUpdate();
+    thread.SetActive(true);
+    ASSERT_TRUE(seen.waitFor("connected"));
+    // Keyboard control off, as the live controls switch it: paused, the port closed, the events removed.
+    thread.SetActive(false);
+    ASSERT_TRUE(seen.waitFor("disconnected"));
+    thread.DisableKeyboardEvents();
+    EXPECT_FALSE(thread.keyboardActive());
+    // The port is free while switched off.
+    {
+        vms_common::Keyboard::TSerialPort probe;
+        probe.setPort(1);
+        probe.setBaudRate(0);
+        probe.setDataBits(1);
+        probe.setParity(1);
+        EXPECT_EQ(probe.open(), 0);
+    }
+    // On again: the handlers are asked for, so the first run step installs them before it polls.
+    thread.RequestHandlerUpdate();
+    thread.SetActive(true);
+    ASSERT_TRUE(seen.waitFor("connected", 2));
+    ASSERT_TRUE(pty.peerWrite({0xFF, 0x01, 0x00, 0x04, 0x20, 0x00, 0x25}));
+    ASSERT_TRUE(seen.waitFor("ptz"));
+    EXPECT_EQ(seen.count("panel 1"), 1U);
+}
+
+// The keyboard's debug lines are written at debug level even with the thread's keyboard texts off, and an
+// unbound connection slot is no error.
+TEST_F(KeyboardThreadPty, DebugLinesAreAlwaysWrittenAndAnUnboundConnectionSlotIsSkipped)
+{
+    vexor::test::ScopedLogCapture log;
+    thread.onConnectionChanged = nullptr;
+    thread.onFlip = [this] { seen.add("flip"); };
+    thread.requestedType = 3;  // Ryx
+    thread.portNumber = 1;
+    thread.RequestHandlerUpdate();
+    thread.SetActive(true);
+    // Nothing reports the connection here: its state is watched.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!thread.keyboardActive() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(thread.keyboardActive());
+    // Ten heartbeats (the tenth is logged), a pan that the keyboard would describe in a keyboard text,
+    // then a flip, which is handled after them.
+    const Bytes heartbeat = {0x41, 0x20, 0x00, 0x40, 0x01, 0x58, 0x1B, 0x00};
+    const Bytes pan = {0x41, 0x20, 0x00, 0x40, 0x02, 0x05, 0x00, 0x00, 0x4F, 0x1B, 0x00};
+    const Bytes flip = {0x41, 0x20, 0x00, 0x40, 0x08, 0x01, 0x4F, 0x1B, 0x00};
+    Bytes stream;
+    for (int i = 0; i < 10; ++i) {
+        stream.insert(stream.end(), heartbeat.begin(), heartbeat.end());
+    }
+    stream.insert(stream.end(), pan.begin(), pan.end());
+    stream.insert(stream.end(), flip.begin(), flip.end());
+    ASSERT_TRUE(pty.peerWrite(stream));
+    ASSERT_TRUE(seen.waitFor("flip"));
+    EXPECT_EQ(seen.count("ptz"), 1U);
+    EXPECT_TRUE(thread.keyboardActive());
+    EXPECT_TRUE(log->contains("debug", "Receiving keyboard data"));
+    // Keyboard texts ("Keyboard: Panspeed ...") stay off without verbose.
+    EXPECT_FALSE(log->contains("Keyboard: Panspeed"));
     EXPECT_EQ(seen.count("connected"), 0U);
 }
 

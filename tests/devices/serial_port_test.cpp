@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -158,13 +159,17 @@ TEST_F(SerialPortPty, SilentReadsGiveUpAfterFortyMilliseconds)
     ASSERT_EQ(port.open(), 0);
     ASSERT_TRUE(port.isOpen());
     uint8_t buffer[16];
-    for (int i = 0; i < 3; ++i) {
+    std::chrono::steady_clock::duration fastest = std::chrono::hours(1);
+    for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(port.read(buffer, sizeof buffer), 0);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_GE(took, 30ms);
-        EXPECT_LT(took, 1000ms);  // 40 ms asked; generous for a loaded machine
+        EXPECT_LT(took, 1000ms);  // 40 ms asked; generous for one read on a loaded machine
+        fastest = std::min(fastest, took);
     }
+    // A busy machine may delay any one wake-up, but not every one of five.
+    EXPECT_LT(fastest, 150ms);
 }
 
 TEST_F(SerialPortPty, BytesBothWaysWithTheirObservers)

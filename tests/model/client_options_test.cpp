@@ -61,7 +61,7 @@ void expectFirstStartFileMatchesGolden()
     EXPECT_EQ(written.size(), golden.size());
     const auto writtenSections = sectionsOf(written);
     const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 50u);
+    EXPECT_EQ(writtenSections.size(), 55u);
     EXPECT_EQ(writtenSections, goldenSections);
 }
 
@@ -141,13 +141,21 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
         VEXOR_CLIENT_OPTION(EnableEdgeRecordingView),
         VEXOR_CLIENT_OPTION(KeyFile),
         VEXOR_CLIENT_OPTION(EnterpriseLoginBrowser),
+        VEXOR_CLIENT_OPTION(GeoMapTileHost),
+        VEXOR_CLIENT_OPTION(GeoMapProvidersRepository),
+        VEXOR_CLIENT_OPTION(GeoMapCenterLatitude),
+        VEXOR_CLIENT_OPTION(GeoMapCenterLongitude),
+        VEXOR_CLIENT_OPTION(IdentityProviderHost),
     };
 #undef VEXOR_CLIENT_OPTION
-    ASSERT_EQ(expected.size(), 50u);
+    ASSERT_EQ(expected.size(), 55u);
     VexorClientOptions options;
     std::map<int, std::string> declared;
     for (const auto& [id, option] : options.boolOptions()) {
         declared.emplace(id, option.key);
+    }
+    for (const auto& [id, option] : options.doubleOptions()) {
+        EXPECT_TRUE(declared.emplace(id, option.key).second) << id << " is declared twice";
     }
     for (const auto& [id, option] : options.intOptions()) {
         EXPECT_TRUE(declared.emplace(id, option.key).second) << id << " is declared twice";
@@ -155,7 +163,7 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
     for (const auto& [id, option] : options.textOptions()) {
         EXPECT_TRUE(declared.emplace(id, option.key).second) << id << " is declared twice";
     }
-    EXPECT_TRUE(options.doubleOptions().empty());
+    EXPECT_EQ(options.doubleOptions().size(), 2u);
     EXPECT_EQ(declared, expected);
 }
 
@@ -171,6 +179,10 @@ TEST(ClientOptions_parser_numbers, OutOfRangeAndEmptyValuesAreCorrected)
     EXPECT_TRUE(options.getBool(ClientOption::EnableTimelinePanel));
     options.loadFromText("[AutoLogoutInterval]\r\nValue=2000\r\n");
     EXPECT_EQ(options.getInt(ClientOption::AutoLogoutInterval), 1440);
+    // A map centre off the globe is taken to its edge; an empty one is the default.
+    options.loadFromText("[GeoMapCenterLatitude]\r\nValue=123.5\r\n\r\n[GeoMapCenterLongitude]\r\nValue=\r\n");
+    EXPECT_EQ(options.getDouble(ClientOption::GeoMapCenterLatitude), 90.0);
+    EXPECT_EQ(options.getDouble(ClientOption::GeoMapCenterLongitude), -0.001545);
 }
 
 TEST(ClientOptions, FileLiesInTheGivenFolder)

@@ -53,6 +53,8 @@ struct FuseJoystick::State {
     fuse_session* session = nullptr;
     std::thread loop;
     std::atomic<bool> stop{false};
+    std::atomic<int> openError{0};
+    std::atomic<int> readError{0};
 
     void queue(uint16_t type, uint16_t code, int32_t value)
     {
@@ -137,6 +139,10 @@ void onOpen(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info)
         fuse_reply_err(request, EISDIR);
         return;
     }
+    if (const int error = stateOf(request).openError.load(); error != 0) {
+        fuse_reply_err(request, error);
+        return;
+    }
     info->direct_io = 1;
     info->nonseekable = 1;
     fuse_reply_open(request, info);
@@ -145,6 +151,10 @@ void onOpen(fuse_req_t request, fuse_ino_t inode, fuse_file_info* info)
 void onRead(fuse_req_t request, fuse_ino_t, size_t size, off_t, fuse_file_info*)
 {
     FuseJoystick::State& state = stateOf(request);
+    if (const int error = state.readError.load(); error != 0) {
+        fuse_reply_err(request, error);
+        return;
+    }
     std::vector<input_event> out;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -313,6 +323,16 @@ void FuseJoystick::unmount()
     state_->session = nullptr;
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->events.clear();
+}
+
+void FuseJoystick::refuseOpens(int error)
+{
+    state_->openError = error;
+}
+
+void FuseJoystick::refuseReads(int error)
+{
+    state_->readError = error;
 }
 
 void FuseJoystick::setAxis(unsigned code, int32_t value)

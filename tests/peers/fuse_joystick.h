@@ -42,6 +42,11 @@ public:
     // The key code of button index (0 to 55): the device's keys in key-code order.
     static unsigned buttonCode(int index);
 
+    // From now on opens, or reads, of the file fail with that errno (EACCES: another program holds the
+    // device; ENODEV: it went away); 0 serves them again.
+    void refuseOpens(int error);
+    void refuseReads(int error);
+
     // Changes the device's state and queues the events with a SYN_REPORT.
     void setAxis(unsigned code, int32_t value);
     void setButton(unsigned code, bool pressed);

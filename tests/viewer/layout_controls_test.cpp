@@ -19,6 +19,8 @@
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "tests/common/post_recorder.h"
 #include "tests/viewer/layouts_test_support.h"
@@ -55,10 +57,9 @@ struct LayoutQuickApp : WithApp {
             return true;
         }();
         (void)software;
-        TfoViewerPanelGeoMap::mapSettings().tileHost = QStringLiteral("http://127.0.0.1:9/");
-        TfoViewerPanelGeoMap::mapSettings().cacheDirectory = QString::fromStdString(tiles.path());
+        vms_common::kova_core_client::ClientEnvironment::instance().options.setString(
+            vms_common::kova_core_client::ClientOption::GeoMapTileHost, "http://127.0.0.1:9/");
     }
-    ScratchFolder tiles;
 };
 
 std::shared_ptr<const OperatorRights> rights(bool playbackControl)

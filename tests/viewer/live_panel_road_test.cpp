@@ -35,6 +35,7 @@
 #include "common/link_records/status/status_list.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_engine/osd_style.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/network/nvpacket/nvpacket.h"
@@ -347,6 +348,43 @@ TEST_F(LivePanelRoad_peer, ShowsTheCameraAsFfmpegDecodesItAndLetsItGoWhenHidden)
     EXPECT_FALSE(panel->viewer());
     EXPECT_TRUE(viewer.expired());
     EXPECT_TRUE(service->viewers().empty());
+}
+
+// The panel's style reaches the picture on screen in the colour the operator chose: a red background draws
+// a red bar (the styles keep 0xRRGGBB, the pictures 0xBBGGRR; a mix-up would show it blue).
+TEST_F(LivePanelRoad_peer, AStyleWithARedBackgroundDrawsARedBar)
+{
+    vms_common::kova_core_client::osd::Style style;
+    style.id = 4;
+    style.backgroundColor = 0xFF0000;
+    style.backgroundOpacity = 100;
+    panel->setOsdStyle(style);
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    reportCameraNormal();
+
+    vexor::test::media::Frames frames;
+    std::string expected;
+    makeClip("testsrc", frames, expected);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage shown = streamFrames(frames, 0);
+    widgets_test::saveScreenshot(shown, "live_panel_red_bar_" + platform(), "vexor_viewer");
+    // The bar's bottom rows, right of the texts and icons on its left, are the style's red; the picture
+    // above the bar is the camera's.
+    const int s = qRound(shown.devicePixelRatio());
+    int red = 0;
+    int counted = 0;
+    for (int y = shown.height() - 4 * s; y < shown.height(); ++y) {
+        for (int x = shown.width() * 3 / 4; x < shown.width(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            red += qRed(pixel) >= 250 && qGreen(pixel) <= 5 && qBlue(pixel) <= 5;
+            ++counted;
+        }
+    }
+    EXPECT_EQ(red, counted);
+    expectPicture(shown, expected);
 }
 
 TEST_F(LivePanelRoad_peer, TwoPanelsOfOneCameraShareItsViewer)

@@ -12,6 +12,7 @@
 
 #include "common/base/streams/memory_stream.h"
 #include "common/server_link/timeline/timeline_data_cache.h"
+#include "tests/viewer/viewer_panels_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
 namespace timeline_test {
@@ -323,7 +324,7 @@ QColor probe(const QImage& pixels, const QWidget* widget, int x, int y)
 
 std::string saveViewerScreenshot(const QImage& pixels, const std::string& name)
 {
-    return widgets_test::saveScreenshot(pixels, name, "vexor_viewer");
+    return widgets_test::saveScreenshot(pixels, name + panels_test::screenshotVariant(), "vexor_viewer");
 }
 
 std::string jpegBytes(const QImage& image)

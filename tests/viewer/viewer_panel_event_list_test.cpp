@@ -7,6 +7,7 @@
 #include "ui_viewer_panel_event_list.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -337,15 +338,25 @@ TEST_F(EventListPanelTest, RightClickMovesNoSelectionAndKeepsTheSchemeColour)
     table().selectRow(1);
     const QRect cell = table().visualItemRect(table().item(0, 2));
     QColor duringMenu;
+    QStringList offered;
+    QGuiApplication::clipboard()->clear();
     QTimer::singleShot(0, [&] {
         duringMenu = table().item(0, 2)->foreground().color();
-        if (QWidget* menu = QApplication::activePopupWidget()) {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions()) {
+                offered << action->text();
+            }
+            if (!menu->actions().isEmpty()) {
+                menu->actions().front()->trigger();
+            }
             menu->close();
         }
     });
     QTest::mousePress(table().viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
     QTest::mouseRelease(table().viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(duringMenu, QColor(194, 205, 35));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Copy to clipboard")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Gate 2")) << "the clicked cell's text";
     EXPECT_EQ(table().currentRow(), 1);
     EXPECT_EQ(table().item(0, 2)->foreground().color(), QColor(0x00, 0xff, 0x80));
     // A left click selects again.
@@ -366,6 +377,24 @@ TEST_F(EventListPanelTest, FilterChangesReportAndSave)
     QTest::keyClicks(form().edFilterDevice, "ab");
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(PanelStateCache::instance().eventLists.at(panel->tag).filterDevice, "ab");
+}
+
+TEST_F(EventListPanelTest, FilterSwitchHidesTheWholeRowAndKeepsItsTexts)
+{
+    panel->setPanelEnabled(true);
+    panel->resize(900, 400);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    panel->setFilterChecked(true);
+    panel->setFilterServerText("north");
+    ASSERT_TRUE(form().btClearFilter->isVisible());
+    form().cxFilterEnabled->click();
+    EXPECT_FALSE(form().paFilterSettings->isVisible());
+    EXPECT_FALSE(form().btClearFilter->isVisible());
+    form().cxFilterEnabled->click();
+    EXPECT_TRUE(form().paFilterSettings->isVisible());
+    EXPECT_TRUE(form().btClearFilter->isVisible());
+    EXPECT_EQ(panel->filterServerText(), "north");
 }
 
 TEST_F(EventListPanelTest, LanguageChangeKeepsFilterTexts)
@@ -415,7 +444,7 @@ TEST_F(EventListPanelTest, Screenshot)
             return schemeTextIn(image, 1);
         },
         20000));
-    widgets_test::saveScreenshot(image, "event_list_panel", "vexor_viewer");
+    widgets_test::saveScreenshot(image, "event_list_panel" + panels_test::screenshotVariant(), "vexor_viewer");
     EXPECT_FALSE(schemeTextIn(image, 0)) << "the newest event, an alarm, has no colour in this scheme";
     EXPECT_TRUE(form().paFilterSettings->isVisible());
     EXPECT_EQ(form().edFilterDevice->x(), table().horizontalHeader()->sectionViewportPosition(2));

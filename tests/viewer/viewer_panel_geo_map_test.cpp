@@ -9,6 +9,8 @@
 #include "common/base/ini/ini_file.h"
 #include "common/link_records/status/status_list.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "tests/common/test_support.h"
 #include "tests/viewer/layouts_test_support.h"
 #include "tests/viewer/viewer_namespace_run.h"
@@ -22,11 +24,14 @@
 #include <QJSValue>
 #include <QPointer>
 #include <QProcess>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QVariant>
 
@@ -108,14 +113,51 @@ struct WithQuickApp : WithApp {
     WithQuickApp() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
 };
 
-// The tile host of panels built by tests that need no tiles: a closed port on the loopback.
-struct NoTiles {
-    NoTiles()
+// The map of the client's options, with the tiles kept in a folder of the test's own.
+GeoMapSettings mapSettingsWithCache(const ScratchFolder& cache)
+{
+    GeoMapSettings settings =
+        GeoMapSettings::fromOptions(vms_common::kova_core_client::ClientEnvironment::instance().options);
+    settings.cacheDirectory = QString::fromStdString(cache.path());
+    return settings;
+}
+
+// Sets the client's map options for the life of the object, then puts back what they held.
+class ScopedMapOptions {
+public:
+    ScopedMapOptions(const QString& tileHost, double latitude, double longitude)
     {
-        TfoViewerPanelGeoMap::mapSettings().tileHost = QStringLiteral("http://127.0.0.1:9/");
-        TfoViewerPanelGeoMap::mapSettings().cacheDirectory = QString::fromStdString(cache.path());
+        namespace engine = vms_common::kova_core_client;
+        auto& options = engine::ClientEnvironment::instance().options;
+        tileHost_ = options.getString(engine::ClientOption::GeoMapTileHost);
+        latitude_ = options.getDouble(engine::ClientOption::GeoMapCenterLatitude);
+        longitude_ = options.getDouble(engine::ClientOption::GeoMapCenterLongitude);
+        options.setString(engine::ClientOption::GeoMapTileHost, tileHost.toStdString());
+        options.setDouble(engine::ClientOption::GeoMapCenterLatitude, latitude);
+        options.setDouble(engine::ClientOption::GeoMapCenterLongitude, longitude);
     }
+    ~ScopedMapOptions()
+    {
+        namespace engine = vms_common::kova_core_client;
+        auto& options = engine::ClientEnvironment::instance().options;
+        options.setString(engine::ClientOption::GeoMapTileHost, tileHost_);
+        options.setDouble(engine::ClientOption::GeoMapCenterLatitude, latitude_);
+        options.setDouble(engine::ClientOption::GeoMapCenterLongitude, longitude_);
+    }
+    ScopedMapOptions(const ScopedMapOptions&) = delete;
+    ScopedMapOptions& operator=(const ScopedMapOptions&) = delete;
+
+private:
+    std::string tileHost_;
+    double latitude_ = 0;
+    double longitude_ = 0;
+};
+
+// The settings of panels built by tests that need no tiles: a closed port on the loopback.
+struct NoTiles {
+    NoTiles() { settings.tileHost = QStringLiteral("http://127.0.0.1:9/"); }
     ScratchFolder cache;
+    GeoMapSettings settings = mapSettingsWithCache(cache);
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -124,7 +166,7 @@ struct NoTiles {
 class GeoMapPanelTest : public ::testing::Test, public WithQuickApp {
 protected:
     NoTiles noTiles;
-    TfoViewerPanelGeoMap panel;
+    TfoViewerPanelGeoMap panel{noTiles.settings};
 };
 
 TEST_F(GeoMapPanelTest, PinColourFollowsTheCameraState)
@@ -251,6 +293,37 @@ TEST_F(GeoMapPanelTest, ItemClickedHandsTheUidOnInUtf8)
                           "d");
 }
 
+TEST(GeoMapSettingsTest, APanelTakesTheMapFromTheClientsOptions)
+{
+    WithQuickApp withApp;
+    {
+        // As a first start writes them: the public tile server and no provider repository.
+        const GeoMapSettings defaults = GeoMapSettings::fromOptions(vms_common::kova_core_client::VexorClientOptions());
+        EXPECT_EQ(defaults.tileHost, QStringLiteral("https://tile.openstreetmap.org/"));
+        EXPECT_TRUE(defaults.providersRepository.isEmpty());
+        EXPECT_EQ(defaults.centreLatitude, 51.477928);
+        EXPECT_EQ(defaults.centreLongitude, -0.001545);
+    }
+    const ScopedMapOptions options(QStringLiteral("http://127.0.0.1:9/tiles/"), 48.5, -11.25);
+    TfoViewerPanelGeoMap panel;
+    EXPECT_EQ(panel.settings().tileHost, QStringLiteral("http://127.0.0.1:9/tiles/"));
+    EXPECT_EQ(panel.settings().centreLatitude, 48.5);
+    EXPECT_EQ(panel.settings().centreLongitude, -11.25);
+    // The tiles go to the client's cache folder.
+    EXPECT_TRUE(panel.settings().cacheDirectory.startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1Char('/')))
+        << panel.settings().cacheDirectory.toStdString();
+    // What the page is given, and the defaults of the panel's centre keys.
+    const QVariantMap page = panel.view()->rootContext()->contextProperty(QStringLiteral("mapSettings")).toMap();
+    EXPECT_EQ(page.value(QStringLiteral("tileHost")).toString(), QStringLiteral("http://127.0.0.1:9/tiles/"));
+    EXPECT_TRUE(page.value(QStringLiteral("providersRepositoryDisabled")).toBool());
+    EXPECT_EQ(page.value(QStringLiteral("cacheDirectory")).toString(), panel.settings().cacheDirectory);
+    kova::TIniFile ini(nullptr, false);
+    panel.loadFromIni(ini, "Lobby", 1);
+    EXPECT_EQ(panel.centreLatitude(), 48.5f);
+    EXPECT_EQ(panel.centreLongitude(), -11.25f);
+}
+
 TEST_F(GeoMapPanelTest, FormAndEditMode)
 {
     EXPECT_EQ(panel.getPanelType(), 31);
@@ -279,17 +352,20 @@ protected:
 TEST_F(GeoMapPanel_numbers, CentreAndZoomRoundTripWithAPointWhateverTheLocale)
 {
     kova::TIniFile ini(nullptr, false);
-    TfoViewerPanelGeoMap fresh;
+    GeoMapSettings settings = noTiles.settings;
+    settings.centreLatitude = 47.25;
+    settings.centreLongitude = 8.5;
+    TfoViewerPanelGeoMap fresh(settings);
     // Absent keys: the default centre and zoom 18.
     fresh.loadFromIni(ini, "Lobby", 2);
-    EXPECT_EQ(fresh.centreLatitude(), static_cast<float>(TfoViewerPanelGeoMap::mapSettings().centreLatitude));
-    EXPECT_EQ(fresh.centreLongitude(), static_cast<float>(TfoViewerPanelGeoMap::mapSettings().centreLongitude));
+    EXPECT_EQ(fresh.centreLatitude(), 47.25f);
+    EXPECT_EQ(fresh.centreLongitude(), 8.5f);
     EXPECT_EQ(fresh.zoomLevel(), 18);
 
     ini.writeString("Lobby", "Panel.2.centerLatitude", "48.1234567");
     ini.writeString("Lobby", "Panel.2.centerLongitude", "-11.5");
     ini.writeString("Lobby", "Panel.2.zoomlevel", "7");
-    TfoViewerPanelGeoMap panel;
+    TfoViewerPanelGeoMap panel(noTiles.settings);
     QSignalSpy cleared(&panel, &TfoViewerPanelGeoMap::doClearMap);
     panel.loadFromIni(ini, "Lobby", 2);
     EXPECT_EQ(cleared.count(), 1) << "the pins are placed again after the keys";
@@ -396,12 +472,12 @@ protected:
         }
         server = std::make_unique<TileServer>();
         ASSERT_GT(server->port(), 0) << "python3 -m http.server did not start: " << server->log().toStdString();
-        TfoViewerPanelGeoMap::mapSettings().tileHost = server->host();
-        TfoViewerPanelGeoMap::mapSettings().providersRepository.clear();
-        TfoViewerPanelGeoMap::mapSettings().cacheDirectory = QString::fromStdString(cache.path());
-        TfoViewerPanelGeoMap::mapSettings().centreLatitude = 51.4779;
-        TfoViewerPanelGeoMap::mapSettings().centreLongitude = -0.00125;
-        panel = std::make_unique<TfoViewerPanelGeoMap>();
+        GeoMapSettings settings = mapSettingsWithCache(cache);
+        settings.tileHost = server->host();
+        settings.providersRepository.clear();
+        settings.centreLatitude = 51.4779;
+        settings.centreLongitude = -0.00125;
+        panel = std::make_unique<TfoViewerPanelGeoMap>(settings);
         panel->resize(480, 360);
         ASSERT_EQ(panel->view()->status(), QQuickWidget::Ready) << errors();
     }
@@ -511,6 +587,25 @@ TEST_F(GeoMapPanel_netns, TwoReloadsLeaveOneMarkerPerGeoEnabledCamera)
     // The tiles come from the loopback server.
     EXPECT_TRUE(waitUntil([&] { return server->tilesServed() > 0; }))
         << server->log().toStdString() << errors() << mapTypeName();
+}
+
+// The tile server and the page's first centre come from the client's options.
+TEST_F(GeoMapPanel_netns, TheClientsOptionsChooseTheTileServerAndTheCentre)
+{
+    RUN_INSIDE_NAMESPACE();
+    const ScopedMapOptions options(server->host(), 51.4781, -0.0014);
+    TfoViewerPanelGeoMap fromOptions;
+    fromOptions.resize(480, 360);
+    ASSERT_EQ(fromOptions.view()->status(), QQuickWidget::Ready);
+    fromOptions.show();
+    QQuickItem* root = fromOptions.view()->rootObject();
+    const auto centre = [root](const char* part) {
+        QQmlExpression expression(qmlContext(root), root, QStringLiteral("mapview.center.%1").arg(QLatin1String(part)));
+        return expression.evaluate().toDouble();
+    };
+    EXPECT_NEAR(centre("latitude"), 51.4781, 1e-9);
+    EXPECT_NEAR(centre("longitude"), -0.0014, 1e-9);
+    EXPECT_TRUE(waitUntil([&] { return server->tilesServed() > 0; })) << server->log().toStdString();
 }
 
 TEST_F(GeoMapPanel_netns, DoubleClickOnAMarkerReportsItsUidOnce)

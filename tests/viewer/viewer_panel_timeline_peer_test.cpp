@@ -62,8 +62,9 @@ constexpr double kLast = kPosition + kHour;
 const QColor kNoRecording(0x20, 0x20, 0x20);
 const QColor kRecorded[2] = {QColor(0x30, 0x30, 0x30), QColor(0x34, 0x34, 0x34)};
 
-// A small JPEG answer to an image request, at the moment asked for.
-std::vector<uint8_t> imageReply(double time)
+// A small green JPEG answer to an image request, at the moment asked for, with the camera's privacy mask
+// when one is given.
+std::vector<uint8_t> imageReply(double time, const std::string& mask)
 {
     QImage image(160, 90, QImage::Format_RGB32);
     image.fill(QColor(0x00, 0xC0, 0x40));
@@ -77,6 +78,9 @@ std::vector<uint8_t> imageReply(double time)
     record += jpeg;
     TNVPacket packet(0x40030119);
     packet.addField(0x4003011B, record.data(), static_cast<int32_t>(record.size()), NVKind::Field);
+    if (!mask.empty()) {
+        packet.addField(0x40110182, mask.data(), static_cast<int32_t>(mask.size()), NVKind::Field);
+    }
     return NvRecordingServer::packetBytes(packet);
 }
 
@@ -102,13 +106,15 @@ protected:
             servers.AddServer(standIn.session.get());
         }
         // Every image request is answered with a picture at the asked moment.
-        standIn.server.respond(kImageRequest, [](const NvRecordingServer::ReceivedPacket& received) {
+        standIn.server.respond(kImageRequest, [this](const NvRecordingServer::ReceivedPacket& received) {
             const TNVPacket packet = received.packet();
             double time = 0;
             if (packet.items().size() >= 2) {
                 std::memcpy(&time, packet.items()[1].data, 8);
             }
-            return std::vector<NvRecordingServer::Answer>{{NvRecordingServer::Channel::Command, imageReply(time)}};
+            std::lock_guard<std::mutex> lock(mutex);
+            return std::vector<NvRecordingServer::Answer>{
+                {NvRecordingServer::Channel::Command, imageReply(time, privacyMask)}};
         });
         // The ranges of devices 5, 6 and 7, pushed by the server as it does after a recording change.
         TNVPacket ranges(0x40010140);
@@ -134,7 +140,7 @@ protected:
 
     // A panel bound to the stand-in; the loader's results are counted (with the thread they ran on) before
     // the panel stores them.
-    void makePanel()
+    void makePanel(bool liftPrivacyMask = false)
     {
         panel = std::make_unique<TfoViewerPanelTimeline>();
         auto store = panel->loader().imageLoaded;
@@ -148,6 +154,7 @@ protected:
         };
         OperatorRights rights("", "", 0);
         rights.playbackControl = true;
+        rights.liftPrivacyMask = liftPrivacyMask;
         panel->setSettings(rights);
         panel->setServerList(&servers);
         panel->setDeviceList(&devices);
@@ -172,7 +179,9 @@ protected:
     TDeviceSettingsList devices{true, true};
     std::unique_ptr<TfoViewerPanelTimeline> panel;
     std::mutex mutex;
+    // Guarded by mutex: the loader results' threads, and the mask the stand-in sends with each picture.
     std::vector<std::string> threads;
+    std::string privacyMask;
 };
 
 TEST_F(TimelinePanel_peer, RowsAndRangeFollowTheServersRecordings)
@@ -253,6 +262,48 @@ TEST_F(TimelinePanel_peer, RowsDrawnFromTheirFirstRecordingWithThumbnailsOfTheOp
         EXPECT_EQ(timeline_test::probe(pixels, surface(), boundary + 3, y), kRecorded[index]) << index;
     }
     EXPECT_GE(standIn.server.received(kImageRequest).size(), 1u);
+}
+
+// The server sends the camera's privacy mask with every picture, and the client draws it in unless the
+// operator may see behind it ("LiftPrivacyMask"): the loader's thumbnails, and the detail view's event
+// pictures, follow the right.
+TEST_F(TimelinePanel_peer, ThumbnailsShowThePrivacyMaskUnlessTheRightLiftsIt)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // Covers the whole picture in red.
+        privacyMask = "<blur><frame HowToBlur=\"color\" blurRadius=\"0\"><svg viewBox=\"0 0 160 90\">"
+                      "<polygon points=\"0,0 160,0 160,90 0,90\" style=\"fill:rgb(255,0,0)\" "
+                      "stroke=\"rgb(255,0,0)\"/></svg></frame></blur>";
+    }
+    const struct {
+        bool lifted;
+        QColor centre;
+    } cases[] = {{false, QColor(0xFF, 0x00, 0x00)}, {true, QColor(0x00, 0xC0, 0x40)}};
+    for (const auto& c : cases) {
+        makePanel(c.lifted);
+        EXPECT_EQ(panel->loader().withoutPrivacyMask.load(), c.lifted);
+        EXPECT_EQ(panel->cameraDetailView().unmaskedPictures(), c.lifted);
+        const size_t before = [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return threads.size();
+        }();
+        TRyxMemoryStream picture;
+        panel->imageCache().get(kServer, 6, kPosition, kPosition + kSecond, picture);
+        EXPECT_EQ(picture.size(), 0u) << "not cached yet: asked for";
+        ASSERT_TRUE(waitForLoaded(before + 1)) << c.lifted;
+        panel->imageCache().get(kServer, 6, kPosition, kPosition + kSecond, picture);
+        ASSERT_GT(picture.size(), 0u) << c.lifted;
+        const QImage thumbnail = QImage::fromData(reinterpret_cast<const uchar*>(picture.memory()),
+                                                  static_cast<int>(picture.size()), "JPEG");
+        ASSERT_EQ(thumbnail.width(), 160) << c.lifted;
+        const QColor centre = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+        // JPEG keeps colours within a few steps.
+        EXPECT_NEAR(centre.red(), c.centre.red(), 24) << c.lifted;
+        EXPECT_NEAR(centre.green(), c.centre.green(), 24) << c.lifted;
+        EXPECT_NEAR(centre.blue(), c.centre.blue(), 24) << c.lifted;
+        panel.reset();
+    }
 }
 
 // Loader results keep arriving while the rows scroll, the panel hides and shows again and finally goes.

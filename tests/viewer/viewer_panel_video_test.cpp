@@ -35,12 +35,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace layouts_test;
@@ -702,6 +706,50 @@ TEST_F(VideoPanelTest, LayoutsWithoutVersionMapTheirOldServerNumbers)
     panel->loadFromIni(ini, "Old", 1);
     EXPECT_EQ(panel->serverId, 5003U);
     EXPECT_EQ(asked, std::vector<int>{3});
+}
+
+// Layouts travel between clients of any language: under a locale that writes decimal commas (the ctest
+// entry "viewer_numbers_de_DE" sets LC_ALL=de_DE.UTF-8) the digital pan and zoom keep their points.
+class VideoPanelIni_numbers : public VideoPanelTest {};
+
+TEST_F(VideoPanelIni_numbers, PanTiltAndZoomArePointDecimalsInAnyLocale)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr);
+    const char* wanted = std::getenv("LC_ALL");
+    if (wanted != nullptr && std::string(wanted) == "de_DE.UTF-8") {
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%g", 2.5);
+        ASSERT_STREQ(printed, "2,5");
+    }
+    kova::TIniFile ini(nullptr, false);
+    ini.writeInteger("Lobby", "Version", 2);
+    ini.writeString("Lobby", "Panel.1.pan", "12.25");
+    ini.writeString("Lobby", "Panel.1.tilt", "-0.5");
+    ini.writeString("Lobby", "Panel.1.zoom", "2.5");
+    panel->loadFromIni(ini, "Lobby", 1);
+    EXPECT_EQ(panel->panX, 12.25);
+    EXPECT_EQ(panel->panY, -0.5);
+    EXPECT_EQ(panel->zoom, 2.5);
+
+    panel->panX = 0.125;
+    panel->panY = -7.75;
+    panel->zoom = 1.5;
+    kova::TIniFile out(nullptr, false);
+    panel->saveToIni(out, "Lobby", 2);
+    // The ini's own number form (fixed decimals), with a point and no comma; read back exactly.
+    const std::vector<std::pair<const char*, const char*>> written = {
+        {"Panel.2.pan", "0.125"}, {"Panel.2.tilt", "-7.75"}, {"Panel.2.zoom", "1.5"}};
+    for (const auto& [key, start] : written) {
+        const std::string text = out.readString("Lobby", key, "");
+        EXPECT_EQ(text.rfind(start, 0), 0U) << key << "=" << text;
+        EXPECT_EQ(text.find(','), std::string::npos) << key << "=" << text;
+    }
+    panel->loadFromIni(out, "Lobby", 2);
+    EXPECT_EQ(panel->panX, 0.125);
+    EXPECT_EQ(panel->panY, -7.75);
+    EXPECT_EQ(panel->zoom, 1.5);
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(PanelServerIdText, LeadingDigitsOnly)

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace panels_test {
@@ -52,6 +54,20 @@ QString styleSheetText()
         return QString();
     }
     return QString::fromUtf8(file.readAll());
+}
+
+std::string screenshotVariant()
+{
+    std::string variant;
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("offscreen")) {
+        variant += "_" + platform.toStdString();
+    }
+    const qreal ratio = qApp->devicePixelRatio();
+    if (ratio > 1) {
+        variant += "_x" + std::to_string(static_cast<int>(ratio));
+    }
+    return variant;
 }
 
 }  // namespace panels_test

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 namespace panels_test {
@@ -20,5 +22,9 @@ void popAllOverrideCursors();
 
 // The client's style sheet, resources/kova.css, as text.
 QString styleSheetText();
+
+// Added to a screenshot's name, so the runs of one test on other platforms and scales keep their own
+// pictures: "" offscreen at ratio 1, else for example "_xcb_x2".
+std::string screenshotVariant();
 
 }  // namespace panels_test

@@ -620,10 +620,16 @@ void TfoViewerPanelEventList::on_lvEventList_mousePress(QMouseEvent* event)
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("Copy to clipboard"));
     copy->setData(item->text());
-    connect(copy, &QAction::triggered, this,
-            [copy] { QGuiApplication::clipboard()->setText(copy->data().toString()); });
+    connect(copy, &QAction::triggered, this, [this, copy] { copyToClipboard(copy); });
     menu.exec(table->viewport()->mapToGlobal(event->pos()));
     item->setForeground(previous);
+}
+
+void TfoViewerPanelEventList::copyToClipboard(QAction* action)
+{
+    if (action) {
+        QGuiApplication::clipboard()->setText(action->data().toString());
+    }
 }
 
 // ---- Qt events and the REST client

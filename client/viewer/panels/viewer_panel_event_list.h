@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QMouseEvent;
 class QTableWidgetItem;
 class UserSchemeService;
@@ -103,7 +104,8 @@ public:
     std::string translateValue(const std::string& value) const;
     // The row colour of an event: the user scheme's colour of its category, else kDefaultEventColour.
     QColor eventColor(const vms_common::kova_core_client::SignalViewer& signal) const;
-    // Places the clear button and the four filter edits over their columns.
+    // Places the clear button and the four filter edits over their columns. The filter row has no layout of
+    // its own for that reason: a layout would move them back.
     void layoutFilterRow();
     // Writes the settings into the panel state cache under the panel's tag.
     void saveState();
@@ -139,6 +141,8 @@ public slots:
     void timeOut();
     void onColumnResized(int column, int oldWidth, int newWidth);
     void on_lvEventList_mousePress(QMouseEvent* event);
+    // Puts the action's data, as text, on the clipboard (the right-click menu's one action).
+    void copyToClipboard(QAction* action);
     void on_cxFilterEnabled_clicked();
     void on_cxAutoSelectEvent_clicked();
     void on_cxUseAutoSelectEventTimeout_clicked();

@@ -8,6 +8,8 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <QColor>
@@ -55,34 +57,44 @@ bool isLost(const std::string& state)
 // no empty texts.
 QVariantMap settingsForPage(const GeoMapSettings& settings)
 {
-    QString cache = settings.cacheDirectory;
-    if (cache.isEmpty()) {
-        cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/geomap");
-    }
-    const QString tileHost = settings.tileHost.isEmpty() ? GeoMapSettings().tileHost : settings.tileHost;
     // Not asked while disabled.
     const QString repository =
         settings.providersRepository.isEmpty() ? QStringLiteral("http://127.0.0.1/") : settings.providersRepository;
     QVariantMap map;
     map.insert(QStringLiteral("centreLatitude"), settings.centreLatitude);
     map.insert(QStringLiteral("centreLongitude"), settings.centreLongitude);
-    map.insert(QStringLiteral("tileHost"), tileHost);
+    map.insert(QStringLiteral("tileHost"), settings.tileHost);
     map.insert(QStringLiteral("providersRepository"), repository);
     map.insert(QStringLiteral("providersRepositoryDisabled"), settings.providersRepository.isEmpty());
-    map.insert(QStringLiteral("cacheDirectory"), cache);
+    map.insert(QStringLiteral("cacheDirectory"), settings.cacheDirectory);
     return map;
 }
 
 }  // namespace
 
-GeoMapSettings& TfoViewerPanelGeoMap::mapSettings()
+GeoMapSettings GeoMapSettings::fromOptions(const vms_common::kova_core::OptionsInterface& options)
 {
-    static GeoMapSettings settings;
+    using vms_common::kova_core_client::ClientOption;
+    GeoMapSettings settings;
+    settings.centreLatitude = options.getDouble(ClientOption::GeoMapCenterLatitude);
+    settings.centreLongitude = options.getDouble(ClientOption::GeoMapCenterLongitude);
+    // An empty text option reads as its default: the tile host is never empty.
+    settings.tileHost = QString::fromStdString(options.getString(ClientOption::GeoMapTileHost));
+    settings.providersRepository = QString::fromStdString(options.getString(ClientOption::GeoMapProvidersRepository));
+    settings.cacheDirectory =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/geomap");
     return settings;
 }
 
 TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(QWidget* parent)
-    : TfoViewerPanel(parent), devices_(std::make_unique<vms_common::kova_core_client::TDeviceSettingsList>(true, false))
+    : TfoViewerPanelGeoMap(
+          GeoMapSettings::fromOptions(vms_common::kova_core_client::ClientEnvironment::instance().options), parent)
+{
+}
+
+TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(const GeoMapSettings& settings, QWidget* parent)
+    : TfoViewerPanel(parent), settings_(settings),
+      devices_(std::make_unique<vms_common::kova_core_client::TDeviceSettingsList>(true, false))
 {
     registerMapResources();
     geoUi = new Ui_foViewerPanelGeoMap();
@@ -94,16 +106,15 @@ TfoViewerPanelGeoMap::TfoViewerPanelGeoMap(QWidget* parent)
     selectOnChildClick = false;
     skipRaise = true;
     positioning.minimumSize = QSize(400, 300);
-    const GeoMapSettings& settings = mapSettings();
-    centreLatitude_ = static_cast<float>(settings.centreLatitude);
-    centreLongitude_ = static_cast<float>(settings.centreLongitude);
+    centreLatitude_ = static_cast<float>(settings_.centreLatitude);
+    centreLongitude_ = static_cast<float>(settings_.centreLongitude);
 
     view_ = new QQuickWidget(geoUi->frPanel);
     view_->setObjectName(QStringLiteral("geoMapView"));
     view_->setResizeMode(QQuickWidget::SizeRootObjectToView);
     view_->engine()->addImportPath(QCoreApplication::applicationDirPath() + QStringLiteral("/qml"));
     view_->rootContext()->setContextProperty(QStringLiteral("gui"), this);
-    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), settingsForPage(settings));
+    view_->rootContext()->setContextProperty(QStringLiteral("mapSettings"), settingsForPage(settings_));
     geoUi->gridLayout_2->addWidget(view_, 0, 0);
     view_->setSource(QUrl(QStringLiteral("qrc:/geomap.qml")));
 }
@@ -218,11 +229,10 @@ void TfoViewerPanelGeoMap::loadFromIni(kova::TIniFile& ini, const std::string& s
 {
     TfoViewerPanel::loadFromIni(ini, section, index);
     vms_common::logger::guardedCall("TfoViewerPanelGeoMap::loadFromIni", [&] {
-        const GeoMapSettings& settings = mapSettings();
         centreLatitude_ =
-            static_cast<float>(ini.readFloat(section, panelKey(index, "centerLatitude"), settings.centreLatitude));
+            static_cast<float>(ini.readFloat(section, panelKey(index, "centerLatitude"), settings_.centreLatitude));
         centreLongitude_ =
-            static_cast<float>(ini.readFloat(section, panelKey(index, "centerLongitude"), settings.centreLongitude));
+            static_cast<float>(ini.readFloat(section, panelKey(index, "centerLongitude"), settings_.centreLongitude));
         zoomLevel_ = ini.readInteger(section, panelKey(index, "zoomlevel"), 18);
         placePins();
     });

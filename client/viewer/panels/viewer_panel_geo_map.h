@@ -28,22 +28,29 @@ class QQuickWidget;
 class QShowEvent;
 class Ui_foViewerPanelGeoMap;
 
+namespace vms_common::kova_core {
+class OptionsInterface;
+}
 namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 }
 
-// Where the map comes from. Read when a panel builds its page; the tile host and the provider repository
-// are the client's settings, so that an installation can use its own tile server.
+// Where the map comes from. Read when a panel builds its page.
 struct GeoMapSettings {
+    // The client's options "GeoMapCenterLatitude", "GeoMapCenterLongitude", "GeoMapTileHost" and
+    // "GeoMapProvidersRepository" (VexorClient.ini), so that an installation can use its own tile server;
+    // the tiles are kept in the client's cache folder.
+    static GeoMapSettings fromOptions(const vms_common::kova_core::OptionsInterface& options);
+
     // The page's centre before the view is fitted to the pins, and the defaults of the panel's
     // "centerLatitude" and "centerLongitude".
-    double centreLatitude = 51.477928;
-    double centreLongitude = -0.001545;
+    double centreLatitude = 0;
+    double centreLongitude = 0;
     // The street tiles: "<host><zoom>/<x>/<y>.png".
-    QString tileHost = QStringLiteral("https://tile.openstreetmap.org/");
+    QString tileHost;
     // The plugin's provider repository; empty: none is asked, the tile host serves the map.
     QString providersRepository;
-    // Where fetched tiles are kept; empty: the client's cache folder.
+    // Where fetched tiles are kept.
     QString cacheDirectory;
 };
 
@@ -51,10 +58,11 @@ class TfoViewerPanelGeoMap : public TfoViewerPanel, public vms_common::kova_core
     Q_OBJECT
 
 public:
-    // The settings every panel built after a change uses.
-    static GeoMapSettings& mapSettings();
-
+    // The map of the client's options.
     explicit TfoViewerPanelGeoMap(QWidget* parent = nullptr);
+    // The given map; its tile host and cache folder must not be empty (the map plugin waits for every
+    // parameter to hold a value).
+    explicit TfoViewerPanelGeoMap(const GeoMapSettings& settings, QWidget* parent = nullptr);
     ~TfoViewerPanelGeoMap() override;
 
     // The base keys, then "centerLatitude", "centerLongitude" and "zoomlevel"; then the pins are placed
@@ -92,6 +100,7 @@ public:
     float centreLatitude() const { return centreLatitude_; }
     float centreLongitude() const { return centreLongitude_; }
     int zoomLevel() const { return zoomLevel_; }
+    const GeoMapSettings& settings() const { return settings_; }
     QQuickWidget* view() const { return view_; }
     Ui_foViewerPanelGeoMap* form() const { return geoUi; }
 
@@ -109,6 +118,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    GeoMapSettings settings_;
     Ui_foViewerPanelGeoMap* geoUi = nullptr;  // Owned.
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> devices_;
     QQuickWidget* view_ = nullptr;  // Owned (Qt child of the frame).

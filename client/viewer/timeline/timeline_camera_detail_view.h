@@ -94,6 +94,7 @@ public:
     void beginDrag(int x, int y, int scrollY);
     // Pictures come without the camera's privacy mask when set; a change empties the picture caches.
     void setUnmaskedPictures(bool unmasked);
+    bool unmaskedPictures() const { return unmaskedPictures_; }
     void updateView();
     // Moves to the nearest event after (before) from on the shown rows that show events.
     void jumpToNextEvent(double from);

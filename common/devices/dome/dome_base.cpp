@@ -167,17 +167,17 @@ void TDomeBase::gotoPreset(int32_t preset)
 
 int32_t TDomeBase::startTourGuarded(int32_t tour)
 {
-    activityState_ = TourStarting;
+    activityState_.store(TourStarting);
     const int32_t result = startTour(tour);
-    activityState_ = Normal;
+    activityState_.store(Normal);
     return result;
 }
 
 int32_t TDomeBase::startTraceGuarded(int32_t trace)
 {
-    activityState_ = TourStarting;
+    activityState_.store(TourStarting);
     const int32_t result = startTrace(trace);
-    activityState_ = Normal;
+    activityState_.store(Normal);
     return result;
 }
 
@@ -220,7 +220,7 @@ void TDomeBase::startPollingUnlimited()
 
 void TDomeBase::onCommand()
 {
-    switch (activityState_) {
+    switch (activityState_.load()) {
     case Normal:
         startHomeReturnCountdown();
         if (pollingTask && automaticEnabled_ && !continuousPolling_) {
@@ -241,7 +241,11 @@ void TDomeBase::onCommand()
             pollingTask->fire();
         }
         startHomeReturnCountdown();
-        activityState_ = Normal;
+        {
+            // Unless a tour start on another thread has marked the dome meanwhile.
+            int32_t first = NewDome;
+            activityState_.compare_exchange_strong(first, Normal);
+        }
         break;
     default:
         break;

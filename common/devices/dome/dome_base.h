@@ -254,7 +254,9 @@ private:
     std::unique_ptr<core::AsioTask> presetOnTask_;
     std::unique_ptr<core::AsioTask> presetOffTask_;
     std::unique_ptr<kova_core_server_types::VexorVideoManagerOptions> options_;
-    int32_t activityState_ = NewDome;
+    // Atomic: the live controls (UI thread) and a keyboard (keyboard thread) may steer one dome, and a tour
+    // or trace start marks it while the other thread's command is being sent.
+    std::atomic<int32_t> activityState_{NewDome};
 };
 
 }  // namespace vms_common::dome

@@ -165,13 +165,32 @@ void TKeyboardStandardJoyStick::buttonUp(int32_t index)
     logf("Button %i up", index);
 }
 
+namespace {
+
+// The Jortek Key1003's buttons 0 to 14, as the model defines them (to be checked on a real device); the
+// buttons after them do nothing.
+struct JortekButton {
+    bool preset;  // a preset, else a function key
+    int32_t number;
+};
+
+constexpr JortekButton kJortekButtons[] = {
+    {true, 1}, {true, 2},  {true, 3},  {true, 4},  {true, 5},  {true, 6},  {true, 7},  {true, 8},
+    {true, 9}, {true, 10}, {false, 4}, {false, 5}, {false, 1}, {false, 2}, {false, 3},
+};
+
+}  // namespace
+
 void KeyboardJortekKey1003::buttonDown(int32_t index)
 {
-    static constexpr int32_t functionKeys[5] = {4, 5, 1, 2, 3};  // buttons 10 to 14
-    if (index >= 0 && index <= 9) {
-        onSelectPreset(index + 1);
-    } else if (index >= 10 && index <= 14) {
-        onFunctionKey(functionKeys[index - 10]);
+    constexpr auto kCount = static_cast<int32_t>(sizeof kJortekButtons / sizeof kJortekButtons[0]);
+    if (index >= 0 && index < kCount) {
+        const JortekButton& button = kJortekButtons[index];
+        if (button.preset) {
+            onSelectPreset(button.number);
+        } else {
+            onFunctionKey(button.number);
+        }
     }
     logf("Button %i down", index);
 }
@@ -211,27 +230,65 @@ void KeyboardSPC7000::scanButtons()
 
 namespace {
 
-// Digit of an SPC-7000 button, -1 for the other buttons.
-int32_t spcDigit(size_t button)
+// The SPC-7000's buttons, as the model defines them (to be checked on a real device): the digits, the keys
+// that take the typed number, and the playback and mode keys.
+enum class SpcKey {
+    Digit,
+    Layout,
+    Panel,
+    Monitor,
+    Camera,
+    Favorite,
+    Trace,
+    Tour,
+    Preset,
+    Clear,
+    ShuttleOn,
+    ShuttleOff,
+    JogBack,
+    JogForward,
+    FasterForward,
+    FasterBackward,
+    Normal,
+    PlayToggle,
+    Snapshot,
+};
+
+struct SpcButton {
+    size_t button;
+    SpcKey key;
+    int32_t digit;  // for SpcKey::Digit
+};
+
+constexpr SpcButton kSpcButtons[] = {
+    {4, SpcKey::Digit, 1},           {7, SpcKey::Digit, 2},       {14, SpcKey::Digit, 3},
+    {11, SpcKey::Digit, 4},          {17, SpcKey::Digit, 5},      {5, SpcKey::Digit, 6},
+    {8, SpcKey::Digit, 7},           {15, SpcKey::Digit, 8},      {12, SpcKey::Digit, 9},
+    {18, SpcKey::Digit, 0},          {0, SpcKey::Layout, 0},      {9, SpcKey::Panel, 0},
+    {13, SpcKey::Monitor, 0},        {16, SpcKey::Camera, 0},     {23, SpcKey::Favorite, 0},
+    {33, SpcKey::Trace, 0},          {34, SpcKey::Tour, 0},       {35, SpcKey::Preset, 0},
+    {22, SpcKey::Clear, 0},          {1, SpcKey::ShuttleOn, 0},   {36, SpcKey::ShuttleOff, 0},
+    {28, SpcKey::JogBack, 0},        {30, SpcKey::JogForward, 0}, {37, SpcKey::FasterForward, 0},
+    {39, SpcKey::FasterBackward, 0}, {38, SpcKey::Normal, 0},     {41, SpcKey::PlayToggle, 0},
+    {42, SpcKey::Snapshot, 0},
+};
+
+const SpcButton* spcButton(size_t button)
 {
-    static constexpr size_t digitButtons[10] = {18, 4, 7, 14, 11, 17, 5, 8, 15, 12};  // digits 0 to 9
-    for (int32_t digit = 0; digit < 10; ++digit) {
-        if (digitButtons[digit] == button) {
-            return digit;
+    for (const SpcButton& entry : kSpcButtons) {
+        if (entry.button == button) {
+            return &entry;
         }
     }
-    return -1;
+    return nullptr;
 }
 
 }  // namespace
 
 void KeyboardSPC7000::press(size_t button)
 {
-    const int32_t digit = spcDigit(button);
-    if (digit >= 0) {
-        // Typed numbers stop growing at nine digits: no selection is that long, and more would overflow.
-        const int32_t typed = number_ < 0 ? 0 : number_;
-        number_ = typed < 100000000 ? typed * 10 + digit : typed;
+    const SpcButton* entry = spcButton(button);
+    if (entry == nullptr) {
         return;
     }
     auto withNumber = [this](const IntHandler& handler, const char* format) {
@@ -242,62 +299,68 @@ void KeyboardSPC7000::press(size_t button)
             logf(format, value);
         }
     };
-    switch (button) {
-    case 0:
+    switch (entry->key) {
+    case SpcKey::Digit: {
+        // Typed numbers stop growing at nine digits: no selection is that long, and more would overflow.
+        const int32_t typed = number_ < 0 ? 0 : number_;
+        number_ = typed < 100000000 ? typed * 10 + entry->digit : typed;
+        break;
+    }
+    case SpcKey::Layout:
         withNumber(onSelectLayout, "Keyboard, SelectLayout: %d");
         break;
-    case 9:
+    case SpcKey::Panel:
         withNumber(onSelectPanel, "Keyboard, SelectPanel: %d");
         break;
-    case 13:
+    case SpcKey::Monitor:
         withNumber(onSelectMonitor, "Keyboard, SelectMonitor: %d");
         break;
-    case 16:
+    case SpcKey::Camera:
         withNumber(onSelectCamera, "Keyboard, SelectCamera: %d");
         break;
-    case 23:
+    case SpcKey::Favorite:
         withNumber(onFunctionKey, "Keyboard, Favorite: %d");
         break;
-    case 33:
+    case SpcKey::Trace:
         withNumber(onSelectTrace, "Keyboard, Trace: %d");
         break;
-    case 34:
+    case SpcKey::Tour:
         withNumber(onStartTour, "Keyboard, Tour: %d");
         break;
-    case 35:
+    case SpcKey::Preset:
         withNumber(onSelectPreset, "Keyboard, SelectPreset: %d");
         break;
-    case 22:
+    case SpcKey::Clear:
         number_ = -1;
         break;
-    case 1:
+    case SpcKey::ShuttleOn:
         shuttleMode_ = true;
         break;
-    case 36:
+    case SpcKey::ShuttleOff:
         shuttleMode_ = false;
         break;
-    case 28:
-    case 30: {
-        const int32_t jog = button == 28 ? -1 : 1;
+    case SpcKey::JogBack:
+    case SpcKey::JogForward: {
+        const int32_t jog = entry->key == SpcKey::JogBack ? -1 : 1;
         if (onJog) {
             onJog(jog);
         }
         logf("Keyboard, Jog: %d", jog);
         break;
     }
-    case 37:
+    case SpcKey::FasterForward:
         forwardSpeed_ = forwardSpeed_ == 6 ? 2 : forwardSpeed_ + 1;
         if (onPlayForward) {
             onPlayForward(forwardSpeed_);
         }
         break;
-    case 39:
+    case SpcKey::FasterBackward:
         backwardSpeed_ = backwardSpeed_ == 6 ? 2 : backwardSpeed_ + 1;
         if (onPlayBackward) {
             onPlayBackward(backwardSpeed_);
         }
         break;
-    case 38:
+    case SpcKey::Normal:
         forwardSpeed_ = 2;
         backwardSpeed_ = 2;
         playToggled_ = false;
@@ -308,7 +371,7 @@ void KeyboardSPC7000::press(size_t button)
             onStopPlayback();
         }
         break;
-    case 41:
+    case SpcKey::PlayToggle:
         if (playToggled_) {
             if (onStopPlayback) {
                 onStopPlayback();
@@ -321,12 +384,10 @@ void KeyboardSPC7000::press(size_t button)
             playToggled_ = true;
         }
         break;
-    case 42:
+    case SpcKey::Snapshot:
         if (onSnapshot) {
             onSnapshot();
         }
-        break;
-    default:
         break;
     }
 }

@@ -98,6 +98,20 @@ const OptionRow clientOptionRows[] = {
     {49, OptionKind::text, "EnterpriseLoginBrowser", 0, "", 0, 0,
      "Program that opens the enterprise login pages in an application window. Default value: empty, the "
      "desktop's default browser"},
+    {50, OptionKind::text, "GeoMapTileHost", 0, "https://tile.openstreetmap.org/", 0, 0,
+     "Address of the tile server of the geographic map panels, the tiles lying below it as <zoom>/<x>/<y>.png. "
+     "Default value: https://tile.openstreetmap.org/"},
+    {51, OptionKind::text, "GeoMapProvidersRepository", 0, "", 0, 0,
+     "Address of the map provider repository of the geographic map panels. Default value: empty, none is asked "
+     "and GeoMapTileHost serves the map"},
+    {52, OptionKind::real, "GeoMapCenterLatitude", 0, nullptr, 0, 0,
+     "Latitude in degrees at which a geographic map starts before it is fitted to its cameras", 51.477928, -90.0, 90.0},
+    {53, OptionKind::real, "GeoMapCenterLongitude", 0, nullptr, 0, 0,
+     "Longitude in degrees at which a geographic map starts before it is fitted to its cameras", -0.001545, -180.0,
+     180.0},
+    {54, OptionKind::text, "IdentityProviderHost", 0, "localhost", 0, 0,
+     "Host of the installation's identity provider that a new identity provider of the user management starts "
+     "with. Default value: localhost"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

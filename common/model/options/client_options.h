@@ -1,4 +1,4 @@
-// The client's options: 50 options kept in "VexorClient.ini" in the settings folder of the active
+// The client's options: 55 options kept in "VexorClient.ini" in the settings folder of the active
 // directory set. The one instance lives in the client environment, which points it at its folder and
 // loads and rewrites the file at start-up; everyone else reads options by id:
 //
@@ -71,8 +71,19 @@ struct ClientOption {
         // "--app=..." argument); empty: the desktop's default browser through xdg-open. A browser path that
         // an identity provider names is never run.
         EnterpriseLoginBrowser = 49,
+        // The street map of the geographic map panels: the tile server (tiles "<zoom>/<x>/<y>.png" below
+        // it), the map provider repository the plugin asks which tile servers exist (empty: none is asked,
+        // the tile server serves the map), and the centre a page starts at before it is fitted to the pins.
+        GeoMapTileHost = 50,
+        GeoMapProvidersRepository = 51,
+        GeoMapCenterLatitude = 52,
+        GeoMapCenterLongitude = 53,
+        // The host of the installation's own identity provider, which a new identity provider row of the
+        // setup screens points at: its token and user-query addresses on port 8080, its login redirect on
+        // port 10003.
+        IdentityProviderHost = 54,
     };
-    static constexpr int count = 50;
+    static constexpr int count = 55;
 };
 
 class VexorClientOptions : public kova_core::IniOptions {

@@ -9,7 +9,7 @@
 
 namespace vms_common::kova_core {
 
-enum class OptionKind { boolean, integer, text };
+enum class OptionKind { boolean, integer, real, text };
 
 struct OptionRow {
     int id;
@@ -20,6 +20,9 @@ struct OptionRow {
     int minimum;  // int options only
     int maximum;
     const char* description;
+    double real;  // default of a real option
+    double realMinimum;
+    double realMaximum;
 };
 
 // Declares every row. A text option whose default is null takes computedDefault(id).
@@ -33,6 +36,9 @@ void declareOptions(IniOptions& options, const OptionRow (&rows)[N], ComputedDef
             break;
         case OptionKind::integer:
             options.addOption(row.id, row.key, row.description, row.number, row.minimum, row.maximum);
+            break;
+        case OptionKind::real:
+            options.addOption(row.id, row.key, row.description, row.real, row.realMinimum, row.realMaximum);
             break;
         case OptionKind::text:
             options.addOption(row.id, row.key, row.description,
