@@ -91,6 +91,7 @@ PROGRAMS = [
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
+    Program("event_list_controller_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -298,6 +299,17 @@ GOALS = [
     Counter("timeline_event_panels_bench", "timelinePixelTableBench", "cpu_ratio", "<=", 1.8, on="cpu"),
     # The event list pays for the colour lookup and the value translation per event. Measured 1.27 to 1.30.
     Counter("timeline_event_panels_bench", "eventListAddBench", "cpu_ratio", "<=", 1.7, on="cpu"),
+    # The live event list: pooled events assigned from the signal (the assignment writes the signal's state
+    # parameters, the time as text among them), the pool's shared handles from a locked block cache, the
+    # enabled-events test and the filter under their lock, and rows through the panel (translated texts,
+    # colours); against shared copies (copy-constructed) in vectors filtered by std::string::find that add the
+    # same rows untranslated. Set with the report.
+    Counter("event_list_controller_bench", "eventListIngestBench", "cpu_ratio", "<=", 2.5, on="cpu",
+            note="10,000 events (1,000/s for 10 s) through addEvent and onTimer, filter on / vectors and find"),
+    # refreshList adds each row on top through the panel (colour, translation, the cap); the reference fills
+    # a table of the same rows in one go.
+    Counter("event_list_controller_bench", "eventListRefreshBench", "cpu_ratio", "<=", 4.0, on="cpu",
+            note="refreshList of 1,000 rows / a QTableWidget filled with the same rows"),
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
