@@ -17,6 +17,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace boost::posix_time {
 class ptime;
@@ -153,6 +154,9 @@ public:
     // ("yy" is the year mod 100); any other character is copied once per run. An empty pattern gives
     // "Y-mm-dd hh:nn:ss" with the year unpadded.
     std::string format(const std::string& pattern) const;
+    // format(pattern) written over out, whose buffer is reused: no allocation once it has held a text as
+    // long (a signal's time, written again for every copy of the signal).
+    void formatTo(std::string& out, std::string_view pattern) const;
     // format(pattern), or format("yyyy-mm-dd hh:nn:ss") for an empty pattern.
     std::string dateTimeString(const std::string& pattern = std::string()) const;
     // format("yyyy-mm-dd hh:nn:ss.zzz").
