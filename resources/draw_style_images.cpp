@@ -464,6 +464,9 @@ std::vector<StyleImage> styleImages()
         // The edit frames of the panels show these (":/panels/images/panel icons/<name>").
         {panels, "images/panel icons/counter.png", 20, 20, counterIcon(kGrey)},
         {panels, "images/panel icons/map.png", 20, 20, mapIcon(kGrey)},
+        // The video export dialog's buttons that move devices into and out of the export list.
+        {"/PlaybackControls", "images/Playback Controls/pbc_Play.png", 20, 20, triangle(kGrey, 3)},
+        {"/PlaybackControls", "images/Playback Controls/pbc_Reverse.png", 20, 20, triangle(kGrey, 2)},
         {buttons, "images/add.png", 20, 20, plus(kGrey)},
         {buttons, "images/addDisabled.png", 20, 20, plus(kDisabled)},
         {buttons, "images/remove.png", 20, 20, minus(kGrey)},
