@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -28,6 +30,14 @@ QApplication& app()
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         }
         auto* created = new QApplication(argc, argv);
+        // The faces the program loads at start-up (client/app): Debian's Tahoma-compatible face of fonts-wine
+        // for the style sheet's "Tahoma".
+        const int tahoma = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf"));
+        const QStringList families = tahoma >= 0 ? QFontDatabase::applicationFontFamilies(tahoma) : QStringList();
+        if (!families.isEmpty() && families.front() != QLatin1String("Tahoma")) {
+            QFont::insertSubstitution(QStringLiteral("Tahoma"), families.front());
+        }
         QFile sheet(QStringLiteral(":kova.css"));
         if (sheet.open(QIODevice::ReadOnly)) {
             created->setStyleSheet(QString::fromUtf8(sheet.readAll()));
