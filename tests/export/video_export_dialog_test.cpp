@@ -11,8 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +28,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/widgets/controls/custom_date_time_edit.h"
@@ -513,6 +517,41 @@ TEST_F(VideoExportDialog, AddAndRemoveMoveTheSelectedDevices)
     EXPECT_EQ(d.dialog.exportDevices().count(), 0);
     EXPECT_EQ(d.rangeChanges, before + 2);
     EXPECT_FALSE(d.okEnabled());
+}
+
+TEST_F(VideoExportDialog, DevicesDroppedOnTheExportListAreAddedAsTheButtonAddsThem)
+{
+    VideoExportDriver d;
+    for (int i = 0; i < d.offered.count(); ++i) {
+        d.offered.get(i)->CameraUid->setText("uid-" + std::to_string(d.offered.get(i)->serverId) + "-" +
+                                             std::to_string(d.offered.get(i)->id->getInteger()));
+    }
+    d.dialog.setDisplayDevices(&d.offered);
+    // What the display list hands a drag of its rows 0 and 3 (Dock and Yard).
+    const std::unique_ptr<QMimeData> dragged(
+        d.dialog.displayModel().mimeData({d.dialog.displayModel().index(0, 0), d.dialog.displayModel().index(3, 0)}));
+    ASSERT_NE(dragged, nullptr);
+    QWidget* target = d.dialog.form()->exportList->viewport();
+    const auto drop = [&](const QMimeData& data) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        return std::make_pair(enter.isAccepted(), dropped.isAccepted());
+    };
+    const int before = d.rangeChanges;
+    EXPECT_EQ(drop(*dragged), std::make_pair(true, true));
+    ASSERT_EQ(d.dialog.exportDevices().count(), 2);
+    EXPECT_EQ(d.dialog.exportDevices().get(0)->CameraName->getText(), "Dock");
+    EXPECT_EQ(d.dialog.exportDevices().get(1)->CameraName->getText(), "Yard");
+    EXPECT_EQ(d.rangeChanges, before + 1);
+    // Dropped again: nothing new. A text that names no offered device adds nothing.
+    EXPECT_EQ(drop(*dragged).second, false);
+    QMimeData foreign;
+    foreign.setText("Device;uid-9-9;Elsewhere;0/n/rnot a device/n/rDevice;;x;0");
+    EXPECT_EQ(drop(foreign).second, false);
+    EXPECT_EQ(d.dialog.exportDevices().count(), 2);
+    EXPECT_EQ(d.rangeChanges, before + 1);
 }
 
 TEST_F(VideoExportDialog, PreselectionAndTheVideoTagsDevices)

@@ -24,10 +24,13 @@
 #include <QAction>
 #include <QColor>
 #include <QCursor>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpressionValidator>
 #include <QStringList>
 
@@ -130,6 +133,7 @@ void TfoVideoExportDlg::init()
 
     ui_->displayList->setModel(&displayModel_);
     ui_->exportList->setModel(&exportModel_);
+    ui_->exportList->viewport()->installEventFilter(this);
     connect(ui_->displayList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TfoVideoExportDlg::displaySelectionChanged);
     connect(ui_->exportList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -278,11 +282,71 @@ void TfoVideoExportDlg::addDevices(uint64_t serverId, int32_t deviceId)
         }
     }
     if (added) {
-        refreshExportList();
-        notifyRangeChanged();
-        validate();
-        updateCompressedFolderState();
+        exportListChanged();
     }
+}
+
+void TfoVideoExportDlg::exportListChanged()
+{
+    refreshExportList();
+    notifyRangeChanged();
+    validate();
+    updateCompressedFolderState();
+}
+
+bool TfoVideoExportDlg::dropDevices(const QString& dragText)
+{
+    // The drag text of the device lists; nothing of a drop is trusted beyond naming an offered device.
+    constexpr int kLargestDrop = 1 << 20;
+    if (dragText.size() > kLargestDrop) {
+        return false;
+    }
+    const TDeviceSettingsList& offered = displayModel_.listModel().devices();
+    bool added = false;
+    for (const QString& piece : dragText.split(QStringLiteral("/n/r"), Qt::SkipEmptyParts)) {
+        const QStringList fields = piece.split(QLatin1Char(';'));
+        if (fields.size() < 2 || fields.at(0) != QLatin1String("Device") || fields.at(1).isEmpty()) {
+            continue;
+        }
+        if (const TDeviceSettings* device = offered.findByUid(fields.at(1).toUtf8().toStdString())) {
+            added = addToExportList(*device) || added;
+        }
+    }
+    if (added) {
+        exportListChanged();
+    }
+    return added;
+}
+
+bool TfoVideoExportDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->exportList->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (drag->mimeData() != nullptr && drag->mimeData()->hasText()) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const bool added = drop->mimeData() != nullptr && dropDevices(drop->mimeData()->text());
+            if (added) {
+                drop->acceptProposedAction();
+            } else {
+                drop->ignore();
+            }
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QCustomDialog::eventFilter(watched, event);
 }
 
 const TDeviceSettingsList& TfoVideoExportDlg::exportDevices()
@@ -838,10 +902,7 @@ void TfoVideoExportDlg::on_btAddExportDevice_clicked()
         }
     }
     if (added) {
-        refreshExportList();
-        notifyRangeChanged();
-        validate();
-        updateCompressedFolderState();
+        exportListChanged();
     }
 }
 
@@ -861,10 +922,7 @@ void TfoVideoExportDlg::onBtRemoveExportDeviceClicked()
         removed = true;
     }
     if (removed) {
-        refreshExportList();
-        notifyRangeChanged();
-        validate();
-        updateCompressedFolderState();
+        exportListChanged();
     }
 }
 

@@ -210,6 +210,13 @@ public:
     QMenu* buildLocationMenu(bool exportList);
     // Builds the menu and runs it at the mouse cursor.
     void showLocationMenu(bool exportList);
+    // Devices dragged from the display list (their drag text, "Device;<CameraUid>;<name>;0" pieces joined by
+    // "/n/r") are added to the export list as the add button adds them; pieces that name no offered device
+    // are ignored. True when a device was added.
+    bool dropDevices(const QString& dragText);
+
+    // Takes the drops onto the export list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void customEvent(QEvent* event) override;
@@ -256,6 +263,8 @@ private:
     bool hasAllowEmptyCommentRight() const;
     // The export list's devices, for the checks.
     const vms_common::kova_core_client::TDeviceSettingsList& exportedDevices() const;
+    // After devices were added or removed: the export list shown whole, a new size asked for, checks again.
+    void exportListChanged();
     // Adds a deep copy of the device unless the export list holds it already.
     bool addToExportList(const vms_common::kova_core::TDeviceSettings& device);
 
