@@ -39,6 +39,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
+#include "common/model/functions/model_functions.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/export/export_test_support.h"
@@ -646,6 +647,22 @@ TEST_F(VideoExportDialog, PlayerHasOnlyTheNativeFormat)
     EXPECT_EQ(d.dialog.formatIndex(), 0);
     VideoExportDriver client;
     EXPECT_TRUE(client.dialog.form()->cbFormat->isEnabled());
+}
+
+TEST_F(VideoExportDialog, DateTimeEditsTakeTheSystemPattern)
+{
+    VideoExportDriver d;
+    const std::string date = kova::localeInfo(kova::LOCALE_ITEM_SHORT_DATE);
+    const std::string time = kova::localeInfo(kova::LOCALE_ITEM_TIME_FORMAT);
+    std::string expected = "dd/MM/yyyy HH:mm:ss";  // the form's, without a readable locale
+    if (!date.empty() && !time.empty() && date != "----" && time != "----") {
+        expected = date + " " + time;
+        vms_common::kova_core::toQtTimeFormat(expected);
+    }
+    EXPECT_EQ(d.dialog.form()->dtStartTime->displayFormat().toStdString(), expected);
+    EXPECT_EQ(d.dialog.form()->dtEndTime->displayFormat().toStdString(), expected);
+    // Qt's designator, never the system's "tt".
+    EXPECT_EQ(expected.find("tt"), std::string::npos);
 }
 
 TEST_F(VideoExportDialog, ExtrasAndTheirRights)

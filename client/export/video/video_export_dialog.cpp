@@ -125,11 +125,15 @@ void TfoVideoExportDlg::init()
         ui_->cbFormat->setEnabled(false);
     }
 
-    std::string format =
-        kova::localeInfo(kova::LOCALE_ITEM_SHORT_DATE) + " " + kova::localeInfo(kova::LOCALE_ITEM_TIME_FORMAT);
-    vms_common::kova_core::toQtTimeFormat(format);
-    ui_->dtStartTime->setDisplayFormat(QString::fromStdString(format));
-    ui_->dtEndTime->setDisplayFormat(QString::fromStdString(format));
+    // The system's date-time pattern; without a readable locale the form's own pattern stays.
+    const std::string date = kova::localeInfo(kova::LOCALE_ITEM_SHORT_DATE);
+    const std::string time = kova::localeInfo(kova::LOCALE_ITEM_TIME_FORMAT);
+    if (!date.empty() && !time.empty() && date != "----" && time != "----") {
+        std::string format = date + " " + time;
+        vms_common::kova_core::toQtTimeFormat(format);
+        ui_->dtStartTime->setDisplayFormat(QString::fromStdString(format));
+        ui_->dtEndTime->setDisplayFormat(QString::fromStdString(format));
+    }
 
     ui_->displayList->setModel(&displayModel_);
     ui_->exportList->setModel(&exportModel_);
