@@ -48,7 +48,7 @@ TEST_F(VideoExportDialogScreenshot, SizeOver100GbIsRedAndOkLooksDisabled)
 {
     TfoVideoExportDlg dialog;
     dialog.init();
-    TDeviceSettingsList offered(true, false);
+    vms_common::kova_core_client::TDeviceSettingsList offered(true, false);
     for (int id = 1; id <= 6; ++id) {
         auto device = std::make_unique<vms_common::kova_core::TDeviceSettings>();
         device->serverId = 7;

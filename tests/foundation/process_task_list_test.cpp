@@ -1,6 +1,6 @@
 #include "common/system/threads/process_task_list.h"
 
-#include "common/platform/platform_system.h"
+#include "common/system/os/os_utilities.h"
 #include "tests/foundation/threads_test_support.h"
 
 #include <gtest/gtest.h>
