@@ -91,7 +91,7 @@ PROGRAMS = [
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
-    Program("event_list_controller_bench", repetitions=3),
+    Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -352,6 +352,9 @@ GOALS = [
          note="a pty frame to its record at the stand-in, against a bare reader of the pty"),
     Counter("keyboard_dome_bench", "KeyboardFrameToStandIn", "median_us", "<=", 5000,
             note="a frame's median wall time: load-sensitive"),
+    # vexor_export
+    Pair("video_export_devices_bench", "BM_VideoExportDisplayDevicesAndKeystroke", "BM_BareProxyDevicesAndKeystroke",
+         6.0, note="5,000 whole device records copied and filtered on four texts, against their names"),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")
