@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kIntercomSearchCommand = 0x4003010C;
 constexpr uint32_t kIntercomSearchTimeField = 0x40010002;
+// The value's place among a result's display texts (time, server, device, event, value).
+constexpr size_t kIntercomValueText = 4;
 
 bool intercomIsDigit(char c)
 {
@@ -256,18 +258,22 @@ bool CtrlSearchIntercom::matchesFilter(const Signal& signal)
     return t2.empty() && (t1 == a || t1 == b);
 }
 
+// The shown value names both stations. The record's "value" parameter stays as the server sent it: the tab
+// tells a repeated conversation by it, as every tab tells repeats by their values.
 void CtrlSearchIntercom::prepareResult(Signal& record)
 {
+    CtrlSearchBasic::prepareResult(record);
     const IntercomConversationStations stations = splitConversationValue(record.getValue());
     // A value that does not name two stations is shown as it came.
-    if (!stations.first.empty() && !stations.second.empty()) {
-        if (intercomIsStarted(record.text)) {
-            record.setValue("Conversation started: " + stations.first + " and " + stations.second);
-        } else if (intercomIsEnded(record.text)) {
-            record.setValue("Conversation ended: " + stations.first + " and " + stations.second);
-        }
+    if (stations.first.empty() || stations.second.empty() || record.displayTexts.lines.size() <= kIntercomValueText) {
+        return;
     }
-    CtrlSearchBasic::prepareResult(record);
+    std::string& shown = record.displayTexts.lines[kIntercomValueText];
+    if (intercomIsStarted(record.text)) {
+        shown = "Conversation started: " + stations.first + " and " + stations.second;
+    } else if (intercomIsEnded(record.text)) {
+        shown = "Conversation ended: " + stations.first + " and " + stations.second;
+    }
 }
 
 bool CtrlSearchIntercom::buildAndSendSearch()

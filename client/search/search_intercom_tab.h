@@ -1,8 +1,8 @@
 // The intercom tab of the search layout: the conversations between two stations of an intercom that a
 // recording server integrates (the Commend and Zenitel plug-ins). The search asks the chosen server's
 // management server (command 0x4003010C) for the conversations of the time range only; the tab keeps those
-// between the two chosen stations, in either order, and shows them as "Conversation started: A and B" or
-// "Conversation ended: A and B".
+// between the two chosen stations, in either order, and shows their value as "Conversation started: A and B"
+// or "Conversation ended: A and B".
 //
 //   CtrlSearchIntercom tab;
 //   tab.setServers(servers);         // server box -> intercom box -> station boxes
@@ -86,7 +86,7 @@ public:
     bool acceptsSignal(const Signal& signal) override;
     // The conversation's two stations are the chosen ones, in either order (see the .cpp).
     bool matchesFilter(const Signal& signal) override;
-    // The value text names both stations, then the base's texts.
+    // The base's texts, the shown value naming both stations.
     void prepareResult(Signal& record) override;
     bool buildAndSendSearch() override;
 

@@ -11,6 +11,7 @@
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -118,30 +119,43 @@ bool CtrlSearchBasic::hasUsableTime(const Signal& signal)
     return std::isfinite(signal.timestamp);
 }
 
+void CtrlSearchBasic::noteLimit()
+{
+    if (!limitLogged_.exchange(true)) {
+        vms_common::logger::Logger::instance().warningf("%s: more than %zu results, the oldest are not kept",
+                                                        name().c_str(), kMaxResults);
+    }
+}
+
+bool CtrlSearchBasic::olderThanAllKept(const Signal& signal) const
+{
+    const SearchResultList& list = results_.value;
+    return list.size() >= kMaxResults && signal.timestamp < list.oldest()->timestamp;
+}
+
 void CtrlSearchBasic::addSignal(const Signal& signal)
 {
-    kova::TWriteLocker writer(results_.rwLock);
-    if (!acceptsSignal(signal)) {
-        return;
-    }
-    if (!hasUsableTime(signal)) {
-        vms_common::logger::Logger::instance().debugf("%s: signal '%s' without a usable time dropped", name().c_str(),
-                                                      signal.text.c_str());
-        return;
-    }
-    SearchResultList& list = results_.value;
-    if (list.containsEqual(signal) || !matchesFilter(signal)) {
-        return;
-    }
-    const bool full = list.size() >= kMaxResults;
-    if (full && signal.timestamp < list.oldest()->timestamp) {
-        // Older than everything kept: it would be the one to go.
-        if (!limitLogged_) {
-            limitLogged_ = true;
-            vms_common::logger::Logger::instance().warningf("%s: more than %zu results, the oldest are not kept",
-                                                            name().c_str(), kMaxResults);
+    // The tests on the signal and the repeat test under the shared lock, so that the delivering threads
+    // check in parallel; the record is made and prepared (names, display texts: most of the work) under no
+    // lock of the results, and the write lock is held only to test for a repeat again and insert.
+    {
+        kova::TReadLocker reader(results_.rwLock);
+        if (!acceptsSignal(signal)) {
+            return;
         }
-        return;
+        if (!hasUsableTime(signal)) {
+            vms_common::logger::Logger::instance().debugf("%s: signal '%s' without a usable time dropped",
+                                                          name().c_str(), signal.text.c_str());
+            return;
+        }
+        if (results_.value.containsEqual(signal) || !matchesFilter(signal)) {
+            return;
+        }
+        if (olderThanAllKept(signal)) {
+            // It would be the one to go.
+            noteLimit();
+            return;
+        }
     }
     ResultPool::Pointer taken = pool_.acquire();
     // The deleter takes the pool's link along; the released pointer's own deleter is never called.
@@ -149,15 +163,23 @@ void CtrlSearchBasic::addSignal(const Signal& signal)
     SearchResult record(taken.release(), std::move(deleter), ryx::SharedBlockAllocator<Signal>(blocks_));
     *record = signal;
     prepareResult(*record);
+
+    kova::TWriteLocker writer(results_.rwLock);
+    SearchResultList& list = results_.value;
+    // Another thread may have added the same signal meanwhile; then the record goes back to the pool.
+    if (list.containsEqual(signal)) {
+        return;
+    }
+    if (olderThanAllKept(signal)) {
+        noteLimit();
+        return;
+    }
     list.insertSorted(std::move(record));
     if (list.size() > kMaxResults) {
         list.removeOldest();
-        if (!limitLogged_) {
-            limitLogged_ = true;
-            vms_common::logger::Logger::instance().warningf("%s: more than %zu results, the oldest are not kept",
-                                                            name().c_str(), kMaxResults);
-        }
+        noteLimit();
     }
+    peakResults_ = std::max(peakResults_, list.size());
 }
 
 void CtrlSearchBasic::prepareResult(Signal& record)
@@ -249,6 +271,12 @@ void CtrlSearchBasic::onViewShown()
 
 void CtrlSearchBasic::onViewHidden()
 {
+}
+
+size_t CtrlSearchBasic::peakResultCount()
+{
+    kova::TReadLocker reader(results_.rwLock);
+    return peakResults_;
 }
 
 void CtrlSearchBasic::collectMasterServers()

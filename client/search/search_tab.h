@@ -15,11 +15,13 @@
 //   kova::TReadLocker reader(tab->results()->rwLock);
 //   form.setResults(&tab->results()->value);
 //
-// Threads: addSignal (with acceptsSignal, matchesFilter and prepareResult) runs on the threads that deliver
-// the servers' messages, under the results' write lock; everything else on the UI thread. Readers take the
-// results' lock shared while they copy the pointers. Lock order: results, then the pool, then the server
-// list (shared), then a server's own lists. A result record goes back to the pool when the tab's list and
-// every copy (the results table's) have let it go; one that outlives its tab's pool is deleted.
+// Threads: addSignal runs on the threads that deliver the servers' messages, several at once; everything else
+// on the UI thread. acceptsSignal and matchesFilter run there under the results' shared lock (so they must
+// be safe to call from several threads: they read the signal and state the UI thread set before the search);
+// prepareResult runs under no lock of the results, taking the server list's shared lock; the insertion under
+// the write lock. Readers take the results' lock shared while they copy the pointers. A result record goes
+// back to the pool when the tab's list and every copy (the results table's) have let it go; one that
+// outlives its tab's pool is deleted.
 //
 // A tab keeps at most kMaxResults; beyond that the oldest goes and one line per search is logged.
 #pragma once
@@ -172,6 +174,8 @@ public:
     size_t createdRecordCount() { return pool_.createdCount(); }
     // Result records waiting in the pool.
     size_t freeRecordCount() { return pool_.freeCount(); }
+    // The most results the tab has held at once.
+    size_t peakResultCount();
 
 protected:
     // Calls the request sender; false without one.
@@ -180,6 +184,10 @@ protected:
     bool timeWithMilliseconds() const { return milliseconds_.load(); }
     // Whether the signal's time can be placed in time order (a finite day count).
     static bool hasUsableTime(const Signal& signal);
+    // The tab holds its most results and the signal is older than all of them. Under the results' lock.
+    bool olderThanAllKept(const Signal& signal) const;
+    // Logs once per search that results were let go.
+    void noteLimit();
 
 private:
     std::atomic<ServerList*> serverList_{nullptr};  // Not owned; set on the UI thread, read on delivering threads.
@@ -191,6 +199,7 @@ private:
     // The control blocks of the shared result pointers, reused as the records are.
     std::shared_ptr<ryx::SharedBlockCache> blocks_;
     SearchResults results_;
-    // Whether this search has logged that it passed kMaxResults. Guarded by results_.rwLock.
-    bool limitLogged_ = false;
+    // Whether this search has logged that it passed kMaxResults.
+    std::atomic<bool> limitLogged_{false};
+    size_t peakResults_ = 0;  // Guarded by results_.rwLock.
 };

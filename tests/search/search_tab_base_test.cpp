@@ -35,19 +35,6 @@ std::vector<std::string> tabBaseValues(CtrlSearchBasic& tab)
     return values;
 }
 
-// An events tab (it takes every signal) that notes how many results it held at most.
-class PeakCountingTab : public CtrlSearchEvents {
-public:
-    void prepareResult(Signal& record) override
-    {
-        CtrlSearchEvents::prepareResult(record);
-        // Under the results' write lock: the record goes in next.
-        const size_t held = results()->value.size() + 1;
-        peak = std::max(peak, held);
-    }
-    size_t peak = 0;  // Guarded by the results' lock.
-};
-
 class SearchTabBase : public ::testing::Test, public widgets_test::WithApp {};
 
 TEST_F(SearchTabBase, OrderAndRepeats)
@@ -204,7 +191,7 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
 {
     constexpr int kThreads = 4;
     constexpr int kPerThread = 10000;
-    PeakCountingTab tab;
+    CtrlSearchEvents tab;
     std::atomic<int> running{kThreads};
     std::atomic<bool> clearing{true};
     std::vector<std::thread> threads;
@@ -258,15 +245,12 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
         EXPECT_LE(finalList[i]->timestamp, finalList[i - 1]->timestamp);
     }
     // A pool that makes a record only when none is free never made more than were alive at once: at most
-    // the most the list held, the copies the UI thread held and the one record being prepared.
-    {
-        kova::TReadLocker reader(tab.results()->rwLock);
-        EXPECT_LE(tab.createdRecordCount(), tab.peak + maxHeldCopies + 1);
-    }
+    // the most the list held, the copies the UI thread held and one record being prepared on each thread.
+    EXPECT_LE(tab.createdRecordCount(), tab.peakResultCount() + maxHeldCopies + kThreads);
     finalList.clear();
 
     // Without clearing: the exact count. 4 x 9,000 distinct signals (the repeats dropped).
-    PeakCountingTab counted;
+    CtrlSearchEvents counted;
     threads.clear();
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {

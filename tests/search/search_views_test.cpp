@@ -577,11 +577,14 @@ TEST_F(SearchViewsIntercom, ConversationsBetweenTheChosenStationsOnly)
     choose(ui->cbStationList2, "34");
     tab.addSignal(serverSignal(started, 45002.0, 5, 0, "12, 34"));
     tab.addSignal(serverSignal("plugin.zenitelintercom.ConversationEnded", 45002.5, 5, 0, "034, 012"));
+    // A server sending the same conversation again: it is not listed twice.
+    tab.addSignal(serverSignal(started, 45002.0, 5, 0, "12, 34"));
     kova::TReadLocker reader(tab.results()->rwLock);
     ASSERT_EQ(tab.results()->value.size(), 2u);
-    EXPECT_EQ(tab.results()->value.at(0)->getValue(), "Conversation ended: 34 and 12");
     EXPECT_EQ(tab.results()->value.at(0)->displayText(4), "Conversation ended: 34 and 12");
-    EXPECT_EQ(tab.results()->value.at(1)->getValue(), "Conversation started: 12 and 34");
+    EXPECT_EQ(tab.results()->value.at(1)->displayText(4), "Conversation started: 12 and 34");
+    // The value as the server sent it stays with the record.
+    EXPECT_EQ(tab.results()->value.at(1)->getValue(), "12, 34");
 }
 
 // ---- the host form
