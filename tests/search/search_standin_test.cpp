@@ -22,8 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,6 +47,7 @@
 #include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include "ui_search_events_form.h"
 #include "ui_search_form.h"
 #include "ui_search_intercom_form.h"
 #include "ui_search_plavik_form.h"
@@ -67,8 +68,9 @@ using vms_common::network::TNVPacket;
 constexpr int kStandInStatusPost = 25;
 const double kStandInMinute = 1.0 / (24 * 60);
 
-// What the session posts to the UI thread: the search statuses (message 25) go there as the application's
-// dispatcher takes them; every post is counted.
+// What the session posts to the UI thread: the search statuses (message 25) are kept under the poster's lock
+// and handed to the search layout's handler by deliver() on the UI thread, as the application's dispatcher
+// takes its queue; every post is counted.
 class StandInPoster : public MessagePoster {
 public:
     StandInPoster() { setMessagePoster(this); }
@@ -76,21 +78,11 @@ public:
 
     bool postMessage(int code, uint64_t first, uint64_t second, bool) override
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++counts_[code];
-        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++counts_[code];
         if (code == kStandInStatusPost) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [this, first, second] {
-                    if (onStatus) {
-                        onStatus(first, static_cast<int32_t>(second));
-                    }
-                },
-                Qt::QueuedConnection);
+            statuses_.emplace_back(first, static_cast<int32_t>(second));
         }
-        changed_.notify_all();
         return true;
     }
     bool postObject(int, const std::shared_ptr<void>&, bool) override { return true; }
@@ -102,13 +94,28 @@ public:
         return found == counts_.end() ? 0 : found->second;
     }
 
+    // UI thread: the statuses posted since the last call, to onStatus in their order.
+    void deliver()
+    {
+        std::deque<std::pair<uint64_t, int32_t>> taken;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            taken.swap(statuses_);
+        }
+        for (const auto& [serverId, status] : taken) {
+            if (onStatus) {
+                onStatus(serverId, status);
+            }
+        }
+    }
+
     // UI thread: (server id, status).
     std::function<void(uint64_t, int32_t)> onStatus;
 
 private:
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
     std::map<int, int> counts_;  // Guarded by mutex_.
+    std::deque<std::pair<uint64_t, int32_t>> statuses_;  // Guarded by mutex_.
 };
 
 struct StandInRecorder {
@@ -293,12 +300,18 @@ protected:
 
     bool waitForShown(int count)
     {
-        return QTest::qWaitFor([&] { return shownResults >= count; }, 20000);
+        return QTest::qWaitFor(
+            [&] {
+                poster.deliver();
+                return shownResults >= count;
+            },
+            20000);
     }
     bool waitForStatus(uint64_t serverId, int32_t status)
     {
         return QTest::qWaitFor(
             [&] {
+                poster.deliver();
                 return std::find(statuses.begin(), statuses.end(), std::make_pair(serverId, status)) != statuses.end();
             },
             20000);
