@@ -9,26 +9,27 @@
 
 SearchResultList::Position SearchResultList::firstNotLater(double time) const
 {
-    // A block's last result is its oldest: the first block whose oldest is not later holds the place.
-    const auto block = std::partition_point(blocks_.begin(), blocks_.end(), [time](const std::vector<SearchResult>& b) {
-        return b.back()->timestamp > time;
-    });
-    if (block == blocks_.end()) {
+    // The first block whose oldest result is not later holds the place.
+    const auto oldest =
+        std::partition_point(oldestTimes_.begin(), oldestTimes_.end(), [time](double t) { return t > time; });
+    if (oldest == oldestTimes_.end()) {
         return {blocks_.size(), 0};
     }
-    const auto result = std::partition_point(block->begin(), block->end(),
-                                             [time](const SearchResult& r) { return r->timestamp > time; });
-    return {static_cast<size_t>(block - blocks_.begin()), static_cast<size_t>(result - block->begin())};
+    const size_t blockIndex = static_cast<size_t>(oldest - oldestTimes_.begin());
+    const Block& block = blocks_[blockIndex];
+    const auto entry =
+        std::partition_point(block.begin(), block.end(), [time](const Entry& e) { return e.time > time; });
+    return {blockIndex, static_cast<size_t>(entry - block.begin())};
 }
 
-std::vector<SearchResult> SearchResultList::takeBlock()
+SearchResultList::Block SearchResultList::takeBlock()
 {
     if (!spare_.empty()) {
-        std::vector<SearchResult> block = std::move(spare_.back());
+        Block block = std::move(spare_.back());
         spare_.pop_back();
         return block;
     }
-    std::vector<SearchResult> block;
+    Block block;
     // One more than a block holds: a full block takes the insertion before it splits.
     block.reserve(kBlockSize + 1);
     return block;
@@ -39,46 +40,76 @@ void SearchResultList::insertSorted(SearchResult record)
     if (!record) {
         return;
     }
-    const Position position = firstNotLater(record->timestamp);
-    size_t blockIndex = position.block;
+    insertAt(firstNotLater(record->timestamp), std::move(record));
+}
+
+bool SearchResultList::insertUnlessEqual(const vms_common::kova_core::TSignal& signal, SearchResult record)
+{
+    if (!record) {
+        return false;
+    }
+    const Position position = firstNotLater(signal.timestamp);
+    if (equalFrom(position, signal)) {
+        return false;
+    }
+    // The record's time is the signal's: the place is the same.
+    insertAt(position, std::move(record));
+    return true;
+}
+
+void SearchResultList::insertAt(Position position, SearchResult record)
+{
+    const double time = record->timestamp;
+    const size_t blockIndex = position.block;
     if (blockIndex == blocks_.size()) {
         // Older than every result: at the end of the last block, or of a new one.
         if (blocks_.empty() || blocks_.back().size() >= kBlockSize) {
             blocks_.push_back(takeBlock());
+            oldestTimes_.push_back(time);
         }
-        blocks_.back().push_back(std::move(record));
+        blocks_.back().push_back({time, std::move(record)});
+        oldestTimes_.back() = time;
         ++size_;
         return;
     }
-    std::vector<SearchResult>& block = blocks_[blockIndex];
-    block.insert(block.begin() + static_cast<std::ptrdiff_t>(position.index), std::move(record));
+    // Not after the block's oldest entry: that one stays the oldest.
+    Block& block = blocks_[blockIndex];
+    block.insert(block.begin() + static_cast<std::ptrdiff_t>(position.index), {time, std::move(record)});
     ++size_;
     if (block.size() > kBlockSize) {
-        std::vector<SearchResult> second = takeBlock();
+        Block second = takeBlock();
         const auto half = block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2);
         second.insert(second.end(), std::make_move_iterator(half), std::make_move_iterator(block.end()));
         block.erase(half, block.end());
+        const double firstOldest = block.back().time;
+        const double secondOldest = second.back().time;
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(blockIndex) + 1, std::move(second));
+        oldestTimes_[blockIndex] = firstOldest;
+        oldestTimes_.insert(oldestTimes_.begin() + static_cast<std::ptrdiff_t>(blockIndex) + 1, secondOldest);
     }
 }
 
 bool SearchResultList::containsEqual(const vms_common::kova_core::TSignal& signal) const
 {
+    return equalFrom(firstNotLater(signal.timestamp), signal);
+}
+
+bool SearchResultList::equalFrom(Position position, const vms_common::kova_core::TSignal& signal) const
+{
     const double time = signal.timestamp;
-    Position position = firstNotLater(time);
-    if (position.block == blocks_.size() || blocks_[position.block][position.index]->timestamp != time) {
+    if (position.block == blocks_.size() || blocks_[position.block][position.index].time != time) {
         return false;
     }
     const uint64_t serverId = signal.getServerId();
     const int32_t deviceId = signal.getDeviceId();
     const std::string value = signal.getValue();
     for (size_t b = position.block; b < blocks_.size(); ++b) {
-        const std::vector<SearchResult>& block = blocks_[b];
+        const Block& block = blocks_[b];
         for (size_t i = b == position.block ? position.index : 0; i < block.size(); ++i) {
-            const vms_common::kova_core::TSignal& held = *block[i];
-            if (held.timestamp != time) {
+            if (block[i].time != time) {
                 return false;
             }
+            const vms_common::kova_core::TSignal& held = *block[i].result;
             if (held.getServerId() == serverId && held.getDeviceId() == deviceId && held.text == signal.text &&
                 held.getValue() == value) {
                 return true;
@@ -91,7 +122,7 @@ bool SearchResultList::containsEqual(const vms_common::kova_core::TSignal& signa
 const SearchResult& SearchResultList::oldest() const
 {
     static const SearchResult none;
-    return blocks_.empty() ? none : blocks_.back().back();
+    return blocks_.empty() ? none : blocks_.back().back().result;
 }
 
 void SearchResultList::removeOldest()
@@ -99,37 +130,44 @@ void SearchResultList::removeOldest()
     if (blocks_.empty()) {
         return;
     }
-    blocks_.back().pop_back();
+    Block& last = blocks_.back();
+    last.pop_back();
     --size_;
-    if (blocks_.back().empty()) {
-        spare_.push_back(std::move(blocks_.back()));
+    if (last.empty()) {
+        spare_.push_back(std::move(last));
         blocks_.pop_back();
+        oldestTimes_.pop_back();
+    } else {
+        oldestTimes_.back() = last.back().time;
     }
 }
 
 void SearchResultList::clear()
 {
-    for (std::vector<SearchResult>& block : blocks_) {
+    for (Block& block : blocks_) {
         block.clear();
         spare_.push_back(std::move(block));
     }
     blocks_.clear();
+    oldestTimes_.clear();
     size_ = 0;
 }
 
 void SearchResultList::appendTo(std::vector<SearchResult>& out) const
 {
     out.reserve(out.size() + size_);
-    for (const std::vector<SearchResult>& block : blocks_) {
-        out.insert(out.end(), block.begin(), block.end());
+    for (const Block& block : blocks_) {
+        for (const Entry& entry : block) {
+            out.push_back(entry.result);
+        }
     }
 }
 
 SearchResult SearchResultList::at(size_t index) const
 {
-    for (const std::vector<SearchResult>& block : blocks_) {
+    for (const Block& block : blocks_) {
         if (index < block.size()) {
-            return block[index];
+            return block[index].result;
         }
         index -= block.size();
     }

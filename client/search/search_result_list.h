@@ -7,8 +7,9 @@
 //   list.appendTo(rows);                              // newest first
 //
 // The results lie in blocks of at most kBlockSize, each block and the blocks in that order, so an insertion
-// moves at most one block's pointers whatever the order in which results arrive (a single vector moves all
-// of them when results come oldest first); finding a place bisects the blocks, then the block. Blocks that
+// moves at most one block's entries whatever the order in which results arrive (a single vector moves all
+// of them when results come oldest first); finding a place bisects the blocks' oldest times, then the
+// block. Each entry holds its result's time beside the pointer, so a search reads no record. Blocks that
 // empty are kept for reuse, so a warm list allocates nothing.
 //
 // No lock of its own: the tab holds its results' lock around every use.
@@ -43,6 +44,9 @@ public:
     void insertSorted(SearchResult record);
     // A result of the same time with the same server id, device id, name (byte for byte) and value text.
     bool containsEqual(const vms_common::kova_core::TSignal& signal) const;
+    // insertSorted, unless a result equal to the signal is held (then false and the record is let go); one
+    // search of the list.
+    bool insertUnlessEqual(const vms_common::kova_core::TSignal& signal, SearchResult record);
     // The oldest result; null when empty.
     const SearchResult& oldest() const;
     // Lets the oldest result go.
@@ -59,23 +63,32 @@ public:
     template <typename Function>
     void forEach(Function&& function) const
     {
-        for (const std::vector<SearchResult>& block : blocks_) {
-            for (const SearchResult& result : block) {
-                function(result);
+        for (const Block& block : blocks_) {
+            for (const Entry& entry : block) {
+                function(entry.result);
             }
         }
     }
 
 private:
+    struct Entry {
+        double time = 0;
+        SearchResult result;
+    };
+    using Block = std::vector<Entry>;
     struct Position {
         size_t block = 0;
         size_t index = 0;
     };
     // The first result not later than the time; {blocks, 0} when every result is later.
     Position firstNotLater(double time) const;
-    std::vector<SearchResult> takeBlock();
+    // Whether a result from the position on, of the signal's time, equals it.
+    bool equalFrom(Position position, const vms_common::kova_core::TSignal& signal) const;
+    void insertAt(Position position, SearchResult record);
+    Block takeBlock();
 
-    std::vector<std::vector<SearchResult>> blocks_;  // none empty
-    std::vector<std::vector<SearchResult>> spare_;  // empty, capacity kept
+    std::vector<Block> blocks_;  // none empty
+    std::vector<double> oldestTimes_;  // the time of each block's last (oldest) entry
+    std::vector<Block> spare_;  // empty, capacity kept
     size_t size_ = 0;
 };

@@ -127,35 +127,22 @@ void CtrlSearchBasic::noteLimit()
     }
 }
 
-bool CtrlSearchBasic::olderThanAllKept(const Signal& signal) const
-{
-    const SearchResultList& list = results_.value;
-    return list.size() >= kMaxResults && signal.timestamp < list.oldest()->timestamp;
-}
-
 void CtrlSearchBasic::addSignal(const Signal& signal)
 {
-    // The tests on the signal and the repeat test under the shared lock, so that the delivering threads
-    // check in parallel; the record is made and prepared (names, display texts: most of the work) under no
-    // lock of the results, and the write lock is held only to test for a repeat again and insert.
-    {
-        kova::TReadLocker reader(results_.rwLock);
-        if (!acceptsSignal(signal)) {
-            return;
-        }
-        if (!hasUsableTime(signal)) {
-            vms_common::logger::Logger::instance().debugf("%s: signal '%s' without a usable time dropped",
-                                                          name().c_str(), signal.text.c_str());
-            return;
-        }
-        if (results_.value.containsEqual(signal) || !matchesFilter(signal)) {
-            return;
-        }
-        if (olderThanAllKept(signal)) {
-            // It would be the one to go.
-            noteLimit();
-            return;
-        }
+    // The tests on the signal alone, and the record with its names and display texts (most of the work),
+    // under no lock of the results, so that the delivering threads work in parallel; the write lock is held
+    // only for the repeat test and the insertion, one search of the list. A repeat costs a record that goes
+    // straight back to the pool.
+    if (!acceptsSignal(signal)) {
+        return;
+    }
+    if (!hasUsableTime(signal)) {
+        vms_common::logger::Logger::instance().debugf("%s: signal '%s' without a usable time dropped", name().c_str(),
+                                                      signal.text.c_str());
+        return;
+    }
+    if (!matchesFilter(signal)) {
+        return;
     }
     ResultPool::Pointer taken = pool_.acquire();
     // The deleter takes the pool's link along; the released pointer's own deleter is never called.
@@ -166,15 +153,14 @@ void CtrlSearchBasic::addSignal(const Signal& signal)
 
     kova::TWriteLocker writer(results_.rwLock);
     SearchResultList& list = results_.value;
-    // Another thread may have added the same signal meanwhile; then the record goes back to the pool.
-    if (list.containsEqual(signal)) {
-        return;
-    }
-    if (olderThanAllKept(signal)) {
+    if (list.size() >= kMaxResults && signal.timestamp < list.oldest()->timestamp) {
+        // Older than everything kept: it would be the one to go.
         noteLimit();
         return;
     }
-    list.insertSorted(std::move(record));
+    if (!list.insertUnlessEqual(signal, std::move(record))) {
+        return;
+    }
     if (list.size() > kMaxResults) {
         list.removeOldest();
         noteLimit();

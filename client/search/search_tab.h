@@ -16,10 +16,10 @@
 //   form.setResults(&tab->results()->value);
 //
 // Threads: addSignal runs on the threads that deliver the servers' messages, several at once; everything else
-// on the UI thread. acceptsSignal and matchesFilter run there under the results' shared lock (so they must
-// be safe to call from several threads: they read the signal and state the UI thread set before the search);
-// prepareResult runs under no lock of the results, taking the server list's shared lock; the insertion under
-// the write lock. Readers take the results' lock shared while they copy the pointers. A result record goes
+// on the UI thread. acceptsSignal, matchesFilter and prepareResult run there under no lock of the results, so
+// they must be safe to call from several threads (they read the signal, the state the UI thread set before
+// the search, and the server list under its shared lock); the repeat test and the insertion run under the
+// results' write lock. Readers take the results' lock shared while they copy the pointers. A result record goes
 // back to the pool when the tab's list and every copy (the results table's) have let it go; one that
 // outlives its tab's pool is deleted.
 //
@@ -184,8 +184,6 @@ protected:
     bool timeWithMilliseconds() const { return milliseconds_.load(); }
     // Whether the signal's time can be placed in time order (a finite day count).
     static bool hasUsableTime(const Signal& signal);
-    // The tab holds its most results and the signal is older than all of them. Under the results' lock.
-    bool olderThanAllKept(const Signal& signal) const;
     // Logs once per search that results were let go.
     void noteLimit();
 

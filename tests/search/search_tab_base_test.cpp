@@ -272,7 +272,8 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
     }
     kova::TReadLocker reader(counted.results()->rwLock);
     EXPECT_EQ(counted.results()->value.size(), static_cast<size_t>(kThreads * kPerThread * 9 / 10));
-    EXPECT_EQ(counted.createdRecordCount(), counted.results()->value.size());
+    // A repeat is dropped at insertion: its record, prepared meanwhile, goes straight back to the pool.
+    EXPECT_LE(counted.createdRecordCount(), counted.results()->value.size() + kThreads);
     std::vector<SearchResult> all;
     counted.results()->value.appendTo(all);
     for (size_t i = 1; i < all.size(); ++i) {
