@@ -222,9 +222,10 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
             tab.results()->value.appendTo(copies);
         }
         maxHeldCopies = std::max(maxHeldCopies, copies.size());
-        for (size_t i = 1; i < copies.size(); ++i) {
-            ASSERT_LE(copies[i]->timestamp, copies[i - 1]->timestamp);
-        }
+        // No ASSERT while the threads run: they use this frame until they are joined.
+        EXPECT_TRUE(std::is_sorted(copies.begin(), copies.end(), [](const SearchResult& a, const SearchResult& b) {
+            return a->timestamp > b->timestamp;
+        }));
         copies.clear();
         if (clearing && ++reads % 5 == 0) {
             tab.clearResults();
@@ -249,9 +250,10 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
     EXPECT_LE(tab.createdRecordCount(), tab.peakResultCount() + maxHeldCopies + kThreads);
     finalList.clear();
 
-    // Without clearing: the exact count. 4 x 9,000 distinct signals (the repeats dropped).
+    // The UI thread reads without clearing: the exact count. 4 x 9,000 distinct signals (the repeats dropped).
     CtrlSearchEvents counted;
     threads.clear();
+    running = kThreads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             std::mt19937 random(static_cast<unsigned>(t) + 99u);
@@ -265,7 +267,23 @@ TEST_F(SearchTabBase, ConcurrentAddSignal)
                 sent.push_back(serverSignal("Motion", time, static_cast<uint64_t>(t + 1), i, "v"));
                 counted.addSignal(sent.back());
             }
+            --running;
         });
+    }
+    size_t lastSize = 0;
+    while (running.load() > 0) {
+        std::vector<SearchResult> copies;
+        {
+            kova::TReadLocker reader(counted.results()->rwLock);
+            counted.results()->value.appendTo(copies);
+        }
+        // Results only come: a read never sees fewer than the one before. (No ASSERT here: the threads use
+        // this frame until they are joined.)
+        EXPECT_GE(copies.size(), lastSize);
+        lastSize = copies.size();
+        EXPECT_TRUE(std::is_sorted(copies.begin(), copies.end(), [](const SearchResult& a, const SearchResult& b) {
+            return a->timestamp > b->timestamp;
+        }));
     }
     for (std::thread& thread : threads) {
         thread.join();
