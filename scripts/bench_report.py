@@ -65,6 +65,7 @@ PROGRAMS = [
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
+    Program("search_results_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
@@ -138,6 +139,24 @@ GOALS = [
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
+    # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
+    # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'
+    # reader/writer lock (boost::shared_mutex: a mutex and condition variables) where the reference takes a
+    # plain mutex.
+    Pair("search_results_bench", "SearchResultsEventsTab/*", "SearchResultsMultisetReference/*", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
+         "SearchResultsSortOnceReference/order:0/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
+         "SearchResultsSortOnceReference/order:0/threads:4", 6.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
+         "SearchResultsSortOnceReference/order:1/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
+         "SearchResultsSortOnceReference/order:1/threads:4", 6.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
+         "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
+         "SearchResultsSortOnceReference/order:2/threads:4", 6.0),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
          note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
     # marshalling
