@@ -45,6 +45,12 @@ void umFuzzReadTree(const QAbstractItemModel& model, const QModelIndex& parent, 
 
 }  // namespace
 
+// Fontconfig keeps the caches of the first font lookup until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzWidgetsApplication();

@@ -47,10 +47,15 @@ DeviceGroupQueryService::Settings queryDefaults(DeviceGroupQueryService::Setting
 // The collection handler of one query: it carries the query's number, and what it receives reaches the
 // service only while that query is the current one. A later query subscribes a handler of its own, so a
 // late load of an earlier query can never answer it.
+//
+// The client's worker holds the handler (never the service) while it hands a result over: the service owns
+// that client, and its last owner going on the worker would end the worker from inside itself. The receiver
+// outlives every post: the service's destructor joins the worker before the receiver goes.
 class DeviceGroupQueryService::QueryHandler : public vms_common::rest_collection::IModelHandler {
 public:
-    QueryHandler(std::weak_ptr<DeviceGroupQueryService> service, uint64_t generation, std::string path)
-        : service_(std::move(service)), generation_(generation), path_(std::move(path))
+    QueryHandler(std::weak_ptr<DeviceGroupQueryService> service, QObject* receiver, uint64_t generation,
+                 std::string path)
+        : service_(std::move(service)), receiver_(receiver), generation_(generation), path_(std::move(path))
     {
     }
 
@@ -74,11 +79,11 @@ public:
     {
         forward([](DeviceGroupQueryService& s) { s.clear(); });
     }
+    // Any thread.
     void post(std::function<void()> function) override
     {
-        if (const auto service = service_.lock()) {
-            service->post(std::move(function));
-        }
+        std::lock_guard<std::mutex> handOver(queryHandOver);
+        postFunction(receiver_, std::move(function));
     }
     void requestFinished(int, const std::string&, uint64_t) override {}
     void onError(int, const vms_common::rest_collection::VexorError&, uint64_t) override
@@ -95,6 +100,7 @@ public:
     std::string path() const override { return path_; }
 
 private:
+    // UI thread: the functions the client posts run there.
     template <typename Step>
     void forward(Step step)
     {
@@ -105,8 +111,33 @@ private:
     }
 
     const std::weak_ptr<DeviceGroupQueryService> service_;
+    QObject* const receiver_;  // Not owned.
     const uint64_t generation_;
     const std::string path_;
+};
+
+// The handler of the removals' DELETEs, for the same reason not the service itself: their results are only
+// logged, at once on the worker.
+class DeviceGroupQueryService::RemovalHandler : public vms_common::rest_collection::IModelHandler {
+public:
+    void onLoad(const nlohmann::json&) override {}
+    void onCreated(const nlohmann::json&, bool) override {}
+    void onUpdated(const nlohmann::json&, bool) override {}
+    void onRemoved(const vms_common::rest_collection::VexorResource&) override {}
+    void clear() override {}
+    void post(std::function<void()> function) override { function(); }
+    void requestFinished(int, const std::string&, uint64_t) override {}
+    void onError(int, const vms_common::rest_collection::VexorError& error, uint64_t) override
+    {
+        vms_common::logger::Logger::instance().errorf("Device group removal failed: %s %d %s", error.type.c_str(),
+                                                      error.status,
+                                                      vms_common::marshalling::json::clipForLog(error.message).c_str());
+    }
+    void saveViewState() override {}
+    void onLoaded() override {}
+    void restoreViewState(const std::optional<std::string>&) override {}
+    std::string name() const override { return "devicegroupremoval"; }
+    std::string path() const override { return std::string(); }
 };
 
 DeviceGroupQueryService::DeviceGroupQueryService() : DeviceGroupQueryService(Settings())
@@ -115,7 +146,7 @@ DeviceGroupQueryService::DeviceGroupQueryService() : DeviceGroupQueryService(Set
 
 DeviceGroupQueryService::DeviceGroupQueryService(Settings settings)
     : settings_(queryDefaults(std::move(settings))), receiver_(std::make_unique<QueryReceiver>()), client(*this),
-      model_("devicegroup", {})
+      model_("devicegroup", {}), removals_(std::make_shared<RemovalHandler>())
 {
     deadline_.setSingleShot(true);
     QObject::connect(&deadline_, &QTimer::timeout, receiver_.get(), [this] {
@@ -160,7 +191,7 @@ void DeviceGroupQueryService::query(const Parameters& parameters, Answer answer)
     }
     answer_ = std::move(answer);
     active_ = true;
-    handler_ = std::make_shared<QueryHandler>(self, generation_, path);
+    handler_ = std::make_shared<QueryHandler>(self, receiver_.get(), generation_, path);
     // No lock is held here: a client still connected from the last query asks the handler for its path at
     // once, on this thread.
     client.subscribe(handler_);
@@ -191,7 +222,9 @@ void DeviceGroupQueryService::finish(DeviceGroupMembership answer)
 
 void DeviceGroupQueryService::removeDevice(uint64_t serverId, int deviceId)
 {
-    const auto self = shared_from_this();
+    // Not used as the handler (see RemovalHandler); asked for so that an unowned service refuses as the
+    // query does.
+    (void)shared_from_this();
     const std::string server = std::to_string(serverId);
     const vms_common::rest_collection::Endpoint rest = settings_.connectionInfo().rest;
     for (const um::VexorDeviceGroup& group : model_.collection().items) {
@@ -205,7 +238,7 @@ void DeviceGroupQueryService::removeDevice(uint64_t serverId, int deviceId)
                     "Device group removal refused: %s is not on the login's server",
                     vms_common::marshalling::json::clipForLog(group.href).c_str());
             } else {
-                client.remove(*href + "/devices/" + encodedPathPart(device.id), self, 0);
+                client.remove(*href + "/devices/" + encodedPathPart(device.id), removals_, 0);
             }
             break;
         }
@@ -280,12 +313,9 @@ void DeviceGroupQueryService::requestFinished(int, const std::string&, uint64_t)
 {
 }
 
-void DeviceGroupQueryService::onError(int, const vms_common::rest_collection::VexorError& error, uint64_t)
+void DeviceGroupQueryService::onError(int, const vms_common::rest_collection::VexorError&, uint64_t)
 {
-    // Only the removals report here; a query's errors come through its own handler.
-    vms_common::logger::Logger::instance().errorf("Device group removal failed: %s %d %s", error.type.c_str(),
-                                                  error.status,
-                                                  vms_common::marshalling::json::clipForLog(error.message).c_str());
+    // The query's results come through its own handler, the removals' through theirs.
 }
 
 void DeviceGroupQueryService::queryFailed()

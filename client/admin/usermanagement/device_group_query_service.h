@@ -90,7 +90,7 @@ public:
     void onRemoved(const vms_common::rest_collection::VexorResource& resource) override;
     void clear() override;
     void requestFinished(int status, const std::string& text, uint64_t requestId) override;
-    // The removals' failures, logged.
+    // No effect: a query's results reach it through the query's own handler.
     void onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t requestId) override;
     void saveViewState() override;
     // Ends a running query whose load arrived.
@@ -103,6 +103,7 @@ public:
     MarshallingTableModel<vms_common::user_management_client::VexorDeviceGroup>& model() { return model_; }
 
     class QueryHandler;
+    class RemovalHandler;
 
 private:
     void finish(DeviceGroupMembership answer);
@@ -124,6 +125,7 @@ private:
     bool loadMalformed_ = false;  // ... and was no collection
     Answer answer_;
     std::shared_ptr<QueryHandler> handler_;
+    std::shared_ptr<RemovalHandler> removals_;
     mutable std::mutex mutex;
     std::string queryPath;  // Guarded by mutex
 };
