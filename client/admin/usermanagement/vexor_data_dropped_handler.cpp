@@ -28,8 +28,9 @@ nlohmann::json dropRecordBody(T& record)
     return body;
 }
 
+// The bodies of the dropped records of one kind, one per record, in the collection's order.
 template <typename T>
-std::vector<nlohmann::json> dropBodies(const nlohmann::json& dropped)
+std::vector<nlohmann::json> postDroppedItems(const nlohmann::json& dropped)
 {
     auto collection = vms_common::marshalling::json::deserialize<um::VexorCollection<T>>(dropped);
     std::vector<nlohmann::json> bodies;
@@ -51,16 +52,16 @@ struct DropKind {
 };
 
 const DropKind kDropKinds[] = {
-    {"vexor/user", "users", &dropBodies<um::VexorUser>},
-    {"vexor/device", "devices", &dropBodies<um::DeviceGroupItem>},
-    {"vexor/devicegroup", "deviceGroups", &dropBodies<um::VexorDeviceGroup>},
-    {"vexor/server", "servers", &dropBodies<um::VexorServer>},
-    {"vexor/layout", "layouts", &dropBodies<um::VexorRoleItem>},
-    {"vexor/multilayout", "multilayouts", &dropBodies<um::VexorRoleItem>},
-    {"vexor/fixedlayout", "fixedlayouts", &dropBodies<um::VexorRoleItem>},
-    {"vexor/monitor", "monitors", &dropBodies<um::VexorRoleItem>},
-    {"vexor/viewermacro", "viewermacros", &dropBodies<um::VexorRoleItem>},
-    {"vexor/function", "functions", &dropBodies<um::VexorRoleItem>},
+    {"vexor/user", "users", &postDroppedItems<um::VexorUser>},
+    {"vexor/device", "devices", &postDroppedItems<um::DeviceGroupItem>},
+    {"vexor/devicegroup", "deviceGroups", &postDroppedItems<um::VexorDeviceGroup>},
+    {"vexor/server", "servers", &postDroppedItems<um::VexorServer>},
+    {"vexor/layout", "layouts", &postDroppedItems<um::VexorRoleItem>},
+    {"vexor/multilayout", "multilayouts", &postDroppedItems<um::VexorRoleItem>},
+    {"vexor/fixedlayout", "fixedlayouts", &postDroppedItems<um::VexorRoleItem>},
+    {"vexor/monitor", "monitors", &postDroppedItems<um::VexorRoleItem>},
+    {"vexor/viewermacro", "viewermacros", &postDroppedItems<um::VexorRoleItem>},
+    {"vexor/function", "functions", &postDroppedItems<um::VexorRoleItem>},
 };
 
 }  // namespace

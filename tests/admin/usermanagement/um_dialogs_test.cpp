@@ -59,6 +59,11 @@ struct UmNameCase {
     std::vector<UmNameStep> steps;
 };
 
+void PrintTo(const UmNameCase& name, std::ostream* out)
+{
+    *out << name.label;
+}
+
 class AddTreeNodeDialogChecks : public UmDialogs, public ::testing::WithParamInterface<UmNameCase> {};
 
 TEST_P(AddTreeNodeDialogChecks, OkFollowsTheLatestCheckOfTheText)
