@@ -93,6 +93,7 @@ PROGRAMS = [
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
+    Program("device_group_query_bench", repetitions=5, min_time=1.0),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -303,6 +304,11 @@ GOALS = [
     Counter("live_menu_bench", "ClipProgressChanges", "cpu_ratio", "<=", 1.5, on="cpu"),
     Pair("statistics_fill_bench", "BM_StatisticsPageFill", "BM_BareTableSameTexts", 12.0,
          note="sorting, about 100,000 numbers formatted and 10,000 dates converted"),
+    # The camera setup's group question: the notification channel opened over TLS, the filtered load handed
+    # to the UI thread, the channel closed, against one bare GET of the same path. Measured 0.98 to 1.02
+    # (libraries at -O1, load 21 to 46): libcurl's TLS set-up for each request dominates both.
+    Pair("device_group_query_bench", "BM_DeviceGroupQuery", "BM_BareCollectionGet", 1.5,
+         note="query to its answer (connect, load, disconnect) / Client::get of the same path"),
     Pair("vca_hook_bench", "BM_VcaHookFrame1080", "BM_CvShapesFrame1080", 1.25,
          note="the analytics panel's draw hook with its queued rectangle check / the same shapes by OpenCV"),
     Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
