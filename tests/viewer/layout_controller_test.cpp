@@ -258,10 +258,11 @@ public:
         area_.setParent(nullptr);
     }
 
-    int kind() const override { return kind_; }
+    int32_t kind() const override { return kind_; }
     bool isActive() const override { return active; }
     bool isSelected() const override { return selected; }
     bool isPrimary() const override { return primary_; }
+    bool isHidden() const override { return hidden; }
     void select() override
     {
         for (RecordingMonitor* monitor : all_) {
@@ -270,18 +271,35 @@ public:
     }
     std::string name() const override { return name_; }
     std::string tag() const override { return "tag-" + name_; }
-    void send(const vms_common::network::TNVPacket& packet) override
+    std::string identifier() const override { return "id-" + name_; }
+    std::string address() const override { return address_; }
+    int number() const override { return number_; }
+    bool send(vms_common::network::TNVPacket& packet) override
     {
         sent.push_back(vexor::test::golden::bytesOf(packet));
+        return true;
     }
     TLayout* layout() const override { return layout_; }
     void setLayout(TLayout* layout) override { layout_ = layout; }
+    TLayout* previousLayout() const override { return previous; }
+    void setOriginalLayout() override { original = layout_; }
     QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area_); }
     QScrollArea* layoutScrollArea() const override { return nullptr; }
     QWidget* window() const override { return const_cast<QWidget*>(&window_); }
+    TFullScreenLayout* fullScreenLayout() const override { return fullScreen; }
+    void layoutChanged() override { ++layoutChanges; }
+    void reportChanged() override { ++reports; }
 
     bool active = true;
     bool selected = false;
+    bool hidden = false;
+    std::string address_ = "10.0.0.9";
+    int number_ = 1;
+    TLayout* previous = nullptr;
+    TLayout* original = nullptr;
+    TFullScreenLayout* fullScreen = nullptr;  // Not owned.
+    int layoutChanges = 0;
+    int reports = 0;
     std::vector<std::vector<uint8_t>> sent;
 
 private:
@@ -414,7 +432,7 @@ TEST_F(LayoutShowTest, WithoutASelectedMonitorThePrimaryOneIsSelected)
     EXPECT_TRUE(controller.selectLayout("L4"));
     EXPECT_TRUE(m2.selected);
     EXPECT_EQ(m2.layout(), layout("L4"));
-    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=M2",
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=tag-M2",
                                                       "anna;SelectLayout;Operator;Live;LayoutName=L4",
                                                       "anna;ShowLayout;Operator;Live;name=L4&monitorId=M2"}));
 }
@@ -427,6 +445,91 @@ TEST_F(LayoutShowTest, DecodersRefuseLayoutsWithoutLivePanels)
     EXPECT_EQ(events, (std::vector<std::string>{"warning Layout is not compatible with the decoder",
                                                 "warning Vexor layouts are not supported on a Pelmar decoder"}));
     EXPECT_EQ(decoder.layout(), nullptr);
+    EXPECT_TRUE(auditLines().empty());
+}
+
+// The decoder's packet as the wire tables give it: the length word (the bytes after it), four reserved words,
+// the command item enclosing the one text field (its zero byte, padded to whole words); an item's descriptor
+// counts the words after it.
+std::vector<uint8_t> decoderPacketBytes(const std::string& text)
+{
+    const auto word = [](std::vector<uint8_t>& out, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    };
+    std::vector<uint8_t> field(text.begin(), text.end());
+    field.push_back(0);
+    while (field.size() % 4 != 0) {
+        field.push_back(0);
+    }
+    const auto fieldWords = static_cast<uint32_t>(1 + field.size() / 4);  // the id, then the text
+    const uint32_t commandWords = 1 + 1 + fieldWords;  // the command id, then the field with its descriptor
+    std::vector<uint8_t> bytes;
+    word(bytes, 16 + 4 + 4 * commandWords);  // length word
+    for (int i = 0; i < 4; ++i) {
+        word(bytes, 0);  // reserved
+    }
+    word(bytes, 0x20000000u | commandWords);  // command item: kind 2, enclosing the field
+    word(bytes, 0x200C0002);
+    word(bytes, 0x20000000u | fieldWords);  // the field: kind 2
+    word(bytes, 0x000C0001);
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    return bytes;
+}
+
+TEST_F(LayoutShowTest, ADecoderGetsTheLayoutsDecoderTextEveryTime)
+{
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    auto* recorder = new vms_common::kova_core_client::TKovaServer();
+    recorder->SetHost("10.1.2.3");
+    recorder->serverId = 12;
+    servers.AddServer(recorder);
+    controller.servers = &servers;
+    TLayout* l3 = layout("L3");
+    l3->loadPanelsFromIni(true);
+    auto* live = qobject_cast<TfoViewerPanelVideo*>(l3->getPanel(0));
+    ASSERT_NE(live, nullptr);
+    live->serverId = 12;
+    live->deviceId = 7;
+
+    controller.showLayout(l3, &decoder, true, true);
+    controller.showLayout(l3, &decoder, true, true);  // sent again: the decoder may have lost it
+
+    // One block of the decoder's keys for the live panel, then the unused slots up to 16.
+    std::string text = "jpeglayout.panel[0].active=1\n"
+                       "jpeglayout.panel[0].left=0\n"
+                       "jpeglayout.panel[0].top=0\n"
+                       "jpeglayout.panel[0].right=320\n"
+                       "jpeglayout.panel[0].bottom=240\n"
+                       "jpeglayout.panel[0].transfer=set\n"
+                       "jpeglayout.panel[0].device_id=7\n"
+                       "jpeglayout.panel[0].server_ip=\"10.1.2.3\"\n"
+                       "jpeglayout.panel[0].fittopanel=0\n";
+    for (int slot = 1; slot < 16; ++slot) {
+        const std::string prefix = "jpeglayout.panel[" + std::to_string(slot) + "].";
+        text += prefix + "active=0\n" + prefix + "server_ip=\"0.0.0.0\"\n";
+    }
+    ASSERT_EQ(decoder.sent.size(), 2u);
+    EXPECT_EQ(decoder.sent[0], decoderPacketBytes(text));
+    EXPECT_EQ(decoder.sent[1], decoder.sent[0]);
+    EXPECT_EQ(decoder.layout(), l3);
+    EXPECT_EQ(decoder.reports, 2);
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L3&monitorId=D1",
+                                                      "anna;ShowLayout;Operator;Live;name=L3&monitorId=D1"}));
+
+    // Cleared: the decoder is told to show nothing.
+    controller.clearAllMonitors();
+    ASSERT_EQ(decoder.sent.size(), 3u);
+    EXPECT_EQ(decoder.sent[2], decoderPacketBytes(""));
+    controller.servers = nullptr;
+}
+
+TEST_F(LayoutShowTest, APelmarDecoderIsRefusedEvenWithoutALayout)
+{
+    controller.showLayout(nullptr, &pelmar, false, true);
+    EXPECT_EQ(events, std::vector<std::string>{"warning Vexor layouts are not supported on a Pelmar decoder"});
+    EXPECT_TRUE(pelmar.sent.empty());
     EXPECT_TRUE(auditLines().empty());
 }
 
@@ -485,9 +588,10 @@ TEST_F(LayoutShowTest, AnotherClientsMonitorGetsTheLayoutEnciphered)
     vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
     ASSERT_TRUE(packet.setStream(vexor::test::golden::streamOf(remote.sent[0])));
     EXPECT_EQ(packet.commandId(), 0x400300F7u);
-    std::string tag;
-    ASSERT_TRUE(packet.hasString(vms_common::network::kNVTextFieldId, tag));
-    EXPECT_EQ(tag, "tag-R1");
+    // The other client finds its monitor by the name it gave it.
+    std::string name;
+    ASSERT_TRUE(packet.hasString(vms_common::network::kNVTextFieldId, name));
+    EXPECT_EQ(name, "R1");
     const vms_common::network::NVItem* field = packet.findItem(0x40110014);
     ASSERT_NE(field, nullptr);
     ASSERT_GE(field->size, 4);
@@ -879,8 +983,25 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
          [&] {
              vms_common::kova_core_client::TDeviceSettingsList list(true, false);
              desk->onDeviceListRequest(&list);
+             EXPECT_EQ(list.count(), 0);  // no server is known yet
+             // Every device of every server, whatever the merged list holds.
+             vms_common::kova_core_client::TKovaServerList servers(true);
+             for (uint64_t id : {12u, 13u}) {
+                 auto* session = new vms_common::kova_core_client::TKovaServer();
+                 session->serverId = id;
+                 for (int device = 1; device <= 2; ++device) {
+                     auto* record = new vms_common::kova_core_client::TDeviceSettings();
+                     record->serverId = id;
+                     record->id->setValue(device + static_cast<int>(id));
+                     session->devices->add(record);
+                 }
+                 servers.AddServer(session);
+             }
+             controller.servers = &servers;
+             desk->onDeviceListRequest(&list);
+             controller.servers = nullptr;
              EXPECT_EQ(list.count(), 4);
-             EXPECT_NE(list.find(13, 7), nullptr);
+             EXPECT_NE(list.find(13, 15), nullptr);
          }},
         {"button pressed", [](TLayout* l) { l->onButtonPressed("Desk.b1"); },
          [&] {
