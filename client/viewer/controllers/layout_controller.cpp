@@ -902,6 +902,13 @@ void TCtrlLayout::syncTimelines()
                 continue;
             }
             TCtrlPlayback* playback = getPlayback(timeline->playbackGroup);
+            // A new store or server list drops what the panel has cached: only a change is handed on.
+            if (timeline->timelineDataStore() != timelineContext) {
+                timeline->setTimelineDataStore(timelineContext);
+            }
+            if (servers != nullptr && timeline->serverListInUse() != servers) {
+                timeline->setServerList(servers);
+            }
             if (fullScreen) {
                 timeline->setDeviceList(fullScreen.get());
             } else if (playback != nullptr) {
