@@ -69,6 +69,8 @@ namespace status = vms_common::kova_core_client::status;
 
 constexpr uint64_t kFirstServer = 12;
 constexpr int32_t kPlaybackCamera = 5;
+// A second recorded camera, 25 pictures a second around the playback position.
+constexpr int32_t kDroppedCamera = 6;
 constexpr int kLiveCameras = 4;
 // The live clip: 40 pictures of 640 x 360, 25 a second; camera n starts n * 10 pictures into it.
 constexpr int kLiveFrames = 40;
@@ -274,8 +276,14 @@ protected:
                 {camera, "Live " + std::to_string(camera), "10.0.0." + std::to_string(camera), false});
         }
         link.state.cameras.push_back({kPlaybackCamera, "Recorded", "10.0.0.5", false});
+        link.state.cameras.push_back({kDroppedCamera, "Dropped", "10.0.0.6", false});
         link.answerStartupRequests();
         script.setFrames(kPlaybackCamera, RecordingScript::framesFrom(recorded, kRecordingStart, 600));
+        std::vector<RecordingScript::Coded> dense;
+        for (int i = 0; i < 250; ++i) {
+            dense.push_back(recorded[static_cast<size_t>(i % kRecordedFrames)]);
+        }
+        script.setFrames(kDroppedCamera, RecordingScript::framesFrom(dense, kPlaybackPosition - 1.0 / 86400, 0.04));
 
         std::unique_ptr<engine::TKovaServer> owned = vexor::test::makeLinkSession(server);
         session = owned.get();
@@ -594,6 +602,34 @@ TEST_F(FirstWindow_peer, TheFirstLayoutShowsLiveAndRecordedVideoAndTheTimelineUn
         EXPECT_EQ(mainwindow_test::colorAt(shown, QPoint(middle, y)), QColor(0x20, 0x20, 0x20)) << y;
     }
     EXPECT_EQ(mainwindow_test::colorAt(shown, QPoint(middle, 40)), QColor(0xc2, 0xcd, 0x23));
+}
+
+// A camera dropped on the playback panel while playback runs: the controller stops around the change and
+// plays on, now asking the server for the new camera's pictures.
+TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
+{
+    layouts.setLayoutsText(firstWindowLayouts());
+    ASSERT_TRUE(layouts.selectLayout("First"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
+    ASSERT_TRUE(video(5)->viewer());
+    reportCamerasNormal();
+    playbacks[0].setPlaybackDateTime(kova::TDateTime(kPlaybackPosition), std::string());
+    playbacks[0].startIfStopped();
+    ASSERT_TRUE(playbacks[0].playing());
+
+    layout()->onDeviceDropped("L-FIRST", 5, kFirstServer, kDroppedCamera);
+    EXPECT_EQ(video(5)->deviceId, kDroppedCamera);
+    ASSERT_TRUE(video(5)->viewer());
+    EXPECT_TRUE(playbacks[0].playing());
+    // The new camera's pictures are asked for and drawn while it plays.
+    VideoWidget* widget = video(5)->videoWidget();
+    const int painted = widget->framePaintCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.requestsOf(kDroppedCamera).size() >= 3; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > painted; }, 20000));
+    EXPECT_TRUE(playbacks[0].playing());
+    const std::vector<RecordingScript::Request> asked = script.requestsOf(kDroppedCamera);
+    EXPECT_GE(asked.front().time, kPlaybackPosition - 1.0 / 86400);
+    playbacks[0].stopIfPlaying();
 }
 
 }  // namespace
