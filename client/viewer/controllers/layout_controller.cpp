@@ -809,6 +809,21 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
     }
     if (onViewerSelected && video->viewer()) {
         onViewerSelected(video->viewer());
+        if (clientApi != nullptr) {
+            clientApi->selectedMonitorStateChanged();
+        }
+    }
+    if (remoteLayout) {
+        bool mirrored = layout == remoteLayout.get();
+        for (const auto& [monitor, back] : fullScreenReturns_) {
+            if (monitor != nullptr && layout == monitor->fullScreenLayout() &&
+                back.layoutBehind == remoteLayout.get()) {
+                mirrored = true;
+            }
+        }
+        if (mirrored) {
+            remoteLayout->relaySelectDevice(serverId, deviceId, video->id, layout->id);
+        }
     }
     syncTimelines();
 }
@@ -1610,6 +1625,17 @@ uint64_t remoteServerId(const std::string& text)
 
 }  // namespace
 
+std::string TCtrlLayout::restoreFolder() const
+{
+    std::string folder = settingsFolder.empty()
+                             ? vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory
+                             : settingsFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
 RemoteLayoutState readRemoteLayoutState(const kova::TIniFile& ini)
 {
     RemoteLayoutState state;
@@ -1652,7 +1678,7 @@ bool TCtrlLayout::restoreLayouts()
         if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive()) {
             continue;
         }
-        const std::string path = restoreLayoutPath(settingsFolder, monitor->tag());
+        const std::string path = restoreLayoutPath(restoreFolder(), monitor->tag());
         if (path.empty() || !kova::FileExists(path)) {
             continue;
         }
@@ -1672,14 +1698,16 @@ bool TCtrlLayout::restoreLayouts()
             continue;
         }
         for (TfoViewerPanel* panel : layout->panels) {
-            if (!panel->selected) {
+            if (!panel->storedSelected) {
                 continue;
             }
             if (selectionKept) {
+                panel->storedSelected = false;
                 panel->setSelected(false);
             } else {
                 selectionKept = true;
                 selectedOne = monitor;
+                panel->setSelected(true);
                 layout->selectedPanel = panel;
             }
         }
@@ -1706,9 +1734,9 @@ void TCtrlLayout::layoutStatus(std::string& out)
 {
     namespace engine = vms_common::kova_core_client;
     if (engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableVideoWall) && settings &&
-        settings->restoreVideoWallLayout && !settingsFolder.empty()) {
+        settings->restoreVideoWallLayout) {
         std::vector<ILayoutMonitor*> screens(monitors.begin(), monitors.end());
-        saveRestoreLayouts(screens, settingsFolder);
+        saveRestoreLayouts(screens, restoreFolder());
     }
     out = layoutStatusText ? layoutStatusText(clientId, clientName, clientAddress, monitors) : std::string();
 }

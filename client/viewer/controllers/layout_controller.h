@@ -141,6 +141,8 @@ public:
     void setLayoutIds(const std::string& text);
     // A new layout of the received ones (not part of the layouts text): settings, name, services and events.
     TLayout* createReceivedLayout(const std::string& name);
+    // The settings folder the restore files are kept below, ending in "/".
+    std::string restoreFolder() const;
 
     // ---- Showing layouts on monitors
     // The one way a monitor gets a layout (or none): a layout is on at most one screen of this client, the
@@ -413,7 +415,8 @@ public:
     std::string clientId;
     std::string clientName;
     std::string clientAddress;
-    // The folder the restore files go below ("<settings folder>restoreLayouts/"), ending in "/".
+    // The folder the restore files go below ("<settings folder>restoreLayouts/"); empty: the settings folder
+    // of the client's directories.
     std::string settingsFolder;
     // Restored layouts read from it.
     std::shared_ptr<kova::TIniFile> restoreIni;
