@@ -1,17 +1,22 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_html.h"
+#include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
@@ -1349,6 +1354,383 @@ TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
     EXPECT_FALSE(layout.serverNameQuery(12).empty());
     EXPECT_EQ(layout.serverNameQuery(13), "");
     EXPECT_EQ(layout.serverNameQuery(0), "");  // not the server that has not told its id
+}
+
+}  // namespace
+
+namespace {
+
+// What the application's dispatcher does with a layout's target action (object message 116): the layout
+// controller handles it on the UI thread, here at once.
+class TargetActionDispatch : public MessagePoster {
+public:
+    explicit TargetActionDispatch(TCtrlLayout& controller) : controller_(controller) { setMessagePoster(this); }
+    ~TargetActionDispatch() override { setMessagePoster(nullptr); }
+    TargetActionDispatch(const TargetActionDispatch&) = delete;
+    TargetActionDispatch& operator=(const TargetActionDispatch&) = delete;
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        if (code != 116) {
+            return false;
+        }
+        controller_.handleTargetAction(*std::static_pointer_cast<TLayout::TargetActionInfo>(object));
+        return true;
+    }
+
+private:
+    TCtrlLayout& controller_;
+};
+
+// Desk's panels: 1 live, 2 playback, 3 target, 4 timeline, 5 playback; each screen has a full-screen layout.
+class TargetActionTest : public PanelDeviceTest {
+protected:
+    TargetActionTest()
+    {
+        for (TFullScreenLayout* layout : {&deskFull, &sideFull}) {
+            layout->sectionName = "Full Screen";
+            layout->createPanels();
+        }
+        m1.fullScreen = &deskFull;
+        m2.fullScreen = &sideFull;
+        m1.window()->resize(800, 400);
+        m1.window()->show();
+        controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+        capture->clear();
+    }
+    ~TargetActionTest() override
+    {
+        controller.monitors.clear();
+        controller.clearLayouts();
+        m1.setLayout(nullptr);
+        m2.setLayout(nullptr);
+    }
+    TLayout::TargetActionInfo action(uint64_t serverId, int deviceId, int displayType, int panelId, int kind = 0)
+    {
+        TLayout::TargetActionInfo info;
+        info.panelType = kind;
+        info.serverId = serverId;
+        info.deviceId = deviceId;
+        info.streamDisplayType = displayType;
+        info.panelId = panelId;
+        info.layoutTag = layout("Desk")->tag;
+        return info;
+    }
+    TfoViewerPanelTarget* target()
+    {
+        return qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3));
+    }
+
+    TFullScreenLayout deskFull;
+    TFullScreenLayout sideFull;
+};
+
+TEST_F(TargetActionTest, AnActionWithoutACameraOnlyClearsTheTargetPanels)
+{
+    target()->setDeviceId(12, 9);
+    TLayout::TargetActionInfo info = action(0, 7, 1, 1);
+    controller.handleTargetAction(info);
+    EXPECT_EQ(target()->deviceId, 0);
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    EXPECT_TRUE(auditLines().empty());
+}
+
+TEST_F(TargetActionTest, AWatchingTargetPanelGetsTheCameraUnlessTheActionAsksForFullScreen)
+{
+    TLayout::TargetActionInfo info = action(12, 8, 1, 1);
+    controller.handleTargetAction(info);
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(target()->serverId, 12u);
+    EXPECT_EQ(target()->deviceId, 8);
+    EXPECT_TRUE(target()->selected);
+
+    // Kind 4 always goes full screen.
+    TLayout::TargetActionInfo always = action(12, 8, 1, 1, 4);
+    controller.handleTargetAction(always);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.getServerId(), 12u);
+    EXPECT_EQ(deskFull.getDeviceId(), 8);
+    EXPECT_EQ(deskFull.selectedPanel, deskFull.livePanel);
+    EXPECT_EQ(auditLines().back(), "anna;FullScreen;Operator;Live;MonitorId=M1,ServerId=12,DeviceId=8");
+    controller.toggleFullScreen(PanelDisplaySettings(), &m1);
+    ASSERT_EQ(m1.layout(), layout("Desk"));
+
+    // A target panel that watches other monitors only: full screen instead.
+    target()->setSourceEnabled(1, false);
+    TLayout::TargetActionInfo other = action(12, 9, 1, 1);
+    controller.handleTargetAction(other);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.getDeviceId(), 9);
+}
+
+TEST_F(TargetActionTest, TheSameCameraAgainReturnsAndAnotherCameraOnlyChangesTheFullScreenView)
+{
+    layout("Desk")->panels.findByNumber(1)->setSelected(true);
+    TLayout::TargetActionInfo first = action(12, 8, 1, 1, 4);
+    controller.handleTargetAction(first);
+    ASSERT_EQ(m1.layout(), &deskFull);
+
+    TLayout::TargetActionInfo other = action(13, 7, 1, 1, 4);
+    controller.handleTargetAction(other);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.getServerId(), 13u);
+    EXPECT_EQ(deskFull.getDeviceId(), 7);
+
+    // The camera shown full screen again: back to the layout behind, with its own audit line.
+    capture->clear();
+    TLayout::TargetActionInfo again = action(13, 7, 1, 1, 4);
+    controller.handleTargetAction(again);
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(deskFull.getDeviceId(), 0);
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=Desk&monitorId=M1",
+                                                      "anna;SelectLayout;Operator;Live;LayoutName=Desk"}));
+    EXPECT_TRUE(layout("Desk")->reloadOnShow);
+}
+
+TEST_F(TargetActionTest, ALayoutBehindThatWentEndsTheFullScreenOnly)
+{
+    TLayout::TargetActionInfo info = action(12, 8, 1, 1, 4);
+    controller.handleTargetAction(info);
+    ASSERT_EQ(m1.layout(), &deskFull);
+    // The layout behind is no longer one of the controller's.
+    TLayout* desk = layout("Desk");
+    controller.layouts.erase(controller.layouts.begin() + controller.layouts.IndexOf(desk));
+    capture->clear();
+    controller.toggleFullScreen(PanelDisplaySettings(), &m1);
+    EXPECT_EQ(deskFull.getDeviceId(), 0);
+    EXPECT_TRUE(deskFull.background->isHidden());
+    EXPECT_TRUE(auditLines().empty());
+    controller.layouts.Add(desk);
+}
+
+TEST_F(TargetActionTest, APlaybackActionKeepsPlaybackRunning)
+{
+    InlineReports reports;
+    auto clock = std::make_shared<vexor::test::playback::ManualClock>(45444.5);
+    auto sync = std::make_shared<vms_common::kova_core_client::TPlaybackSynchronizer>(nullptr, clock);
+    playbacks[0].setPlaybackSynchronizer(sync);
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 8);
+    sync->playingChanged(true);
+    ASSERT_TRUE(playbacks[0].playing());
+    TLayout::TargetActionInfo info = action(12, 8, 6, 2, 4);
+    controller.handleTargetAction(info);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.selectedPanel, deskFull.playbackPanel);
+    EXPECT_TRUE(playbacks[0].playing());
+}
+
+TEST_F(TargetActionTest, APanelNumberCountsTheVisibleVideoPanelsInReadingOrder)
+{
+    TargetActionDispatch dispatch(controller);
+    struct NumberCase {
+        int number;
+        int panel;  // its number in the layout
+    };
+    // Reading order: live (1), playback (2), target (3), playback (5); the timeline is no video panel.
+    for (const NumberCase c : {NumberCase{1, 1}, NumberCase{2, 2}, NumberCase{4, 5}, NumberCase{5, 1}}) {
+        SCOPED_TRACE(c.number);
+        controller.selectPanelByNumber(c.number);
+        ASSERT_NE(layout("Desk")->selectedPanel, nullptr);
+        EXPECT_EQ(layout("Desk")->selectedPanel->id, c.panel);
+    }
+    // The target panel watching this monitor gets the selected panel's camera.
+    EXPECT_EQ(target()->deviceId, 7);
+    controller.inputBlocked = 1;
+    controller.selectPanelByNumber(2);
+    EXPECT_EQ(layout("Desk")->selectedPanel->id, 1);
+    controller.inputBlocked = 0;
+}
+
+// The display-style controllers as far as the layout controller asks them.
+class FakeOsdStyles : public ryx::osd::StyleCtrl {
+public:
+    void loadText(const std::string& text) override { loaded = text; }
+    std::string text() const override { return "osd " + loaded; }
+    std::optional<vms_common::kova_core_client::osd::Style> findById(int32_t id) const override
+    {
+        for (const auto& style : styles) {
+            if (style.id == id) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<vms_common::kova_core_client::osd::Style> findByName(const std::string& name) const override
+    {
+        for (const auto& style : styles) {
+            if (kova::sameText(style.name, name)) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<vms_common::kova_core_client::osd::Style> styles;
+    std::string loaded;
+};
+
+class FakeMessageStyles : public OSMCtrl {
+public:
+    void loadText(const std::string& text) override { loaded = text; }
+    std::string text() const override { return "osm " + loaded; }
+    std::optional<OSMModel> findByName(const std::string& name) const override
+    {
+        for (const auto& style : styles) {
+            if (style.name == name) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<OSMModel> findByNameIgnoringCase(const std::string& name) const override
+    {
+        for (const auto& style : styles) {
+            if (kova::sameText(style.name, name)) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<OSMModel> styles;
+    std::string loaded;
+};
+
+class FakeMapPanels : public MapPanelCtrl {
+public:
+    void mapPanelShown(TfoViewerPanel*, bool shown) override { calls.push_back(shown ? "shown" : "hidden"); }
+    void panelDeselected(TfoViewerPanel*) override { calls.emplace_back("deselected"); }
+    void clearViews() override { calls.emplace_back("cleared"); }
+    void reloadMapItems() override { calls.emplace_back("reloaded"); }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList*) override { calls.emplace_back("devices"); }
+    bool setMapImage(TfoViewerPanel* panel, const std::string& name, const QByteArray& data) override
+    {
+        calls.push_back("image " + name + " on " + std::to_string(panel->getPanelType()) + " " +
+                        std::to_string(data.size()));
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+
+vms_common::kova_core_client::osd::Style osdStyle(int id, const std::string& name, int fontSize)
+{
+    vms_common::kova_core_client::osd::Style style;
+    style.id = id;
+    style.name = name;
+    style.fontSize = fontSize;
+    return style;
+}
+
+OSMModel messageStyle(const std::string& name)
+{
+    OSMModel style;
+    style.name = name;
+    return style;
+}
+
+class DisplayStylesTest : public PanelDeviceTest {
+protected:
+    DisplayStylesTest()
+    {
+        auto osd = std::make_unique<FakeOsdStyles>();
+        osd->styles = {osdStyle(1, "Default", 9), osdStyle(3, "Night", 20)};
+        osdStyles = osd.get();
+        controller.osdStyleCtrl = std::move(osd);
+        auto osm = std::make_unique<FakeMessageStyles>();
+        osm->styles = {messageStyle("Doors")};
+        messages = osm.get();
+        controller.osmCtrl = std::move(osm);
+    }
+    FakeOsdStyles* osdStyles = nullptr;  // Owned by the controller.
+    FakeMessageStyles* messages = nullptr;  // Owned by the controller.
+};
+
+TEST_F(DisplayStylesTest, NewStylesReachEveryPanelAsItsIdAndNameSay)
+{
+    video("Desk", 1)->osdStyleId = 0;
+    video("Desk", 2)->osdStyleId = 3;
+    video("Desk", 5)->osdStyleId = 7;  // gone: keeps what it has
+    video("Desk", 5)->setOsdStyle(osdStyle(7, "Old", 14));
+    video("Desk", 1)->osmId = "Doors";
+    video("Desk", 2)->osmId = "Gone";
+    video("Desk", 2)->setOsmConfig(messageStyle("Gone"));
+
+    controller.setOsdStyles("<osdstyles/>");
+    EXPECT_EQ(osdStyles->loaded, "<osdstyles/>");
+    EXPECT_EQ(video("Desk", 1)->getOsdStyle().fontSize, 9);
+    EXPECT_EQ(video("Desk", 2)->getOsdStyle().fontSize, 20);
+    EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 14);
+    ASSERT_TRUE(video("Desk", 1)->osmConfig.has_value());
+    EXPECT_EQ(video("Desk", 1)->osmConfig->name, "Doors");
+    EXPECT_FALSE(video("Desk", 2)->osmConfig.has_value());
+    EXPECT_EQ(controller.osdStylesText(), "osd <osdstyles/>");
+    controller.setOnScreenMessages("<osm/>");
+    EXPECT_EQ(controller.osmStylesText(), "osm <osm/>");
+}
+
+TEST_F(DisplayStylesTest, MacroActionsPutAStyleOnTheNamedPanelsOrTheLastLayoutsSelectedOne)
+{
+    controller.applyOnScreenMessage("DOORS", "D-1", 2);
+    EXPECT_TRUE(video("Desk", 2)->osmConfig.has_value());
+    EXPECT_FALSE(video("Desk", 1)->osmConfig.has_value());
+    controller.applyOnScreenMessage("doors", "S-1", 0);
+    EXPECT_TRUE(video("Side", 1)->osmConfig.has_value());
+    controller.applyOnScreenMessage("Nothing", "D-1", 0);
+    controller.applyOnScreenMessage("Doors", "X-9", 0);
+    EXPECT_FALSE(video("Desk", 1)->osmConfig.has_value());
+
+    controller.selectOsdStyle("night", "Desk", 5);
+    EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 20);
+    EXPECT_EQ(video("Desk", 5)->osdStyleId, 3);
+    EXPECT_NE(video("Desk", 1)->getOsdStyle().fontSize, 20);
+    controller.selectOsdStyle("Night", "Nowhere", 0);
+    controller.selectOsdStyle("Unknown", "Desk", 0);
+    EXPECT_NE(video("Desk", 2)->getOsdStyle().fontSize, 20);
+
+    // Without a layout: the last layout's selected video panel.
+    ASSERT_EQ(controller.lastLayout, layout("Side"));
+    layout("Side")->selectedPanel = layout("Side")->panels.findByNumber(1);
+    controller.selectOsdStyle("Night", "", 0);
+    EXPECT_EQ(video("Side", 1)->osdStyleId, 3);
+    layout("Side")->selectedPanel = nullptr;
+}
+
+TEST_F(DisplayStylesTest, AMapCameraIsSignalledOrShownThroughTheActiveLayoutsTargetAction)
+{
+    auto* device = devices.get(1);  // 12/8
+    device->CameraUid->setText("uid-8");
+    std::vector<std::string> signalled;
+    controller.onMapDeviceSignal = [&](uint64_t serverId, int32_t deviceId) {
+        signalled.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId));
+    };
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, true);
+    controller.showMapDeviceByUid("uid-8");
+    options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, false);
+    EXPECT_EQ(signalled, std::vector<std::string>{"12/8"});
+    EXPECT_EQ(qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3))->deviceId, 0);
+
+    // Without the signal: a live target action of the active layout, which its watching target panel takes.
+    TargetActionDispatch dispatch(controller);
+    controller.showMapDeviceByUid("uid-8");
+    EXPECT_EQ(qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3))->deviceId, 8);
+    EXPECT_EQ(signalled.size(), 1u);
+    controller.showMapDeviceByUid("uid-none");
+    EXPECT_EQ(signalled.size(), 1u);
+}
+
+TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
+{
+    auto maps = std::make_unique<FakeMapPanels>();
+    FakeMapPanels* recorded = maps.get();
+    controller.mapPanelCtrl = std::move(maps);
+    controller.setLayoutsText(layoutSection("Plan", "P-1", {11, 1, 11}) + layoutSection("Desk", "D-1", {1}));
+    for (TLayout* each : controller.layouts) {
+        each->loadPanelsFromIni(true);
+    }
+    recorded->calls.clear();
+    controller.setMapImage("floor", QByteArray("abc"));
+    EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
+    controller.setLayoutsText("");
+    EXPECT_EQ(recorded->calls.back(), "reloaded");
 }
 
 }  // namespace
