@@ -26,6 +26,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -475,6 +476,41 @@ TEST_F(ReceivedLayoutTest, TheServersIdsReachTheLayoutsTheirPanelsAndTheLayoutsT
     written.setText(text);
     EXPECT_EQ(written.readString("Desk", "id", ""), "server-7");
     EXPECT_EQ(written.getSections(), (std::vector<std::string>{"Desk", "Side"}));
+}
+
+// The eleven slots the remote layout has beyond an ordinary layout's, filled by the controller (the other
+// slots of the layout table are filled as for any layout).
+TEST_F(ReceivedLayoutTest, TheRemoteLayoutsElevenSlotsAreFilled)
+{
+    struct RemoteSlotRow {
+        const char* slot;
+        std::function<bool(const TestRemoteLayout&)> filled;
+    };
+    const std::vector<RemoteSlotRow> table = {
+        {"onPanelSelected", [](const TestRemoteLayout& l) { return bool(l.onPanelSelected); }},
+        {"onPanelDeselected", [](const TestRemoteLayout& l) { return bool(l.onPanelDeselected); }},
+        {"onLayoutReplaced", [](const TestRemoteLayout& l) { return bool(l.onLayoutReplaced); }},
+        {"onLayoutReceived", [](const TestRemoteLayout& l) { return bool(l.onLayoutReceived); }},
+        {"onDeviceDropped", [](const TestRemoteLayout& l) { return bool(l.onDeviceDropped); }},
+        {"onSequenceIndexChosen", [](const TestRemoteLayout& l) { return bool(l.onPanelAction); }},
+        {"onSequenceDropped", [](const TestRemoteLayout& l) { return bool(l.onPanelTextAction); }},
+        {"onTargetAction", [](const TestRemoteLayout& l) { return bool(l.onTargetAction); }},
+        {"onShowLayoutRequested", [](const TestRemoteLayout& l) { return bool(l.onShowLayoutRequested); }},
+        {"getPlaybackDateTime", [](const TestRemoteLayout& l) { return bool(l.getPlaybackDateTime); }},
+        {"onPlaybackDateTimeChosen", [](const TestRemoteLayout& l) { return bool(l.onPlaybackDateTimeChosen); }},
+    };
+    TestRemoteLayout unwired;
+    for (const RemoteSlotRow& row : table) {
+        EXPECT_FALSE(row.filled(unwired)) << row.slot;
+        EXPECT_TRUE(row.filled(*remoteLayout)) << row.slot;
+    }
+    // A layout whose panels the mirrored one replaces loses its camera sequences.
+    run.controller.showLayout(run.controller.layouts.findByName("Desk"), &run.m1, false, true);
+    run.controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    TLayout* desk = run.controller.layouts.findByName("Desk");
+    ASSERT_TRUE(run.controller.sequences.start(desk, desk->getPanel(0), run.controller.sequences.groups()[0]));
+    remoteLayout->onLayoutReplaced(desk);
+    EXPECT_TRUE(run.controller.sequences.running().empty());
 }
 
 }  // namespace layout_controller_restore_test

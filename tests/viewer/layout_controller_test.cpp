@@ -18,6 +18,7 @@
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/server_link/rights/operator_rights.h"
@@ -26,11 +27,13 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/network/nvpacket_golden.h"
 #include "tests/recorded_video/playback_sync_support.h"
 #include "tests/viewer/layout_controller_test_support.h"
 #include "tests/viewer/layouts_test_support.h"
+#include "tests/viewer/viewer_namespace_run.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -42,6 +45,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1731,6 +1735,193 @@ TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
     EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
     controller.setLayoutsText("");
     EXPECT_EQ(recorded->calls.back(), "reloaded");
+}
+
+}  // namespace
+
+namespace {
+
+// The address a decoder or another client is given for a server, on a machine with two network interfaces
+// of its own (a namespace of the test's own: 10.77.0.5/24 and 10.88.0.7/24).
+TEST(LayoutServerAddress_netns, AServerOnThisMachineIsGivenByItsAddressInTheHintsSubnet)
+{
+    layouts_test::WithApp app;
+    VEXOR_RUN_INSIDE_NAMESPACE();
+    const std::string ip = vexor::test::findProgram("ip");
+    ASSERT_FALSE(ip.empty());
+    for (const std::string& step :
+         {ip + " link add v0 type veth peer name v1", ip + " addr add 10.77.0.5/24 dev v0",
+          ip + " addr add 10.88.0.7/24 dev v1", ip + " link set v0 up", ip + " link set v1 up"}) {
+        ASSERT_EQ(std::system(step.c_str()), 0) << step;
+    }
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout controller(playbacks);
+    ASSERT_NE(controller.localAdapters, nullptr);
+    ASSERT_TRUE(controller.localAdapters->containsAddress("10.88.0.7"));
+    const std::string first = controller.localAdapters->firstAddress();
+    ASSERT_TRUE(first == "10.77.0.5" || first == "10.88.0.7") << first;
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    const auto add = [&servers](uint64_t id, const std::string& host) {
+        auto* session = new vms_common::kova_core_client::TKovaServer();
+        session->SetHost(host);
+        session->serverId = id;
+        servers.AddServer(session);
+    };
+    add(1, "127.0.0.1");
+    add(2, "localhost");
+    add(3, "10.88.0.7");
+    add(4, "10.99.0.1");
+    add(5, "recorder.invalid");
+    controller.setServer(&servers);
+
+    struct AddressCase {
+        uint64_t server;
+        std::string hint;
+        std::string expected;
+    };
+    const std::vector<AddressCase> cases = {
+        {1, "10.77.0.200", "10.77.0.5"},  // loopback: this machine's address the decoder can reach
+        {1, "10.88.0.31", "10.88.0.7"},
+        {2, "10.88.0.31", "10.88.0.7"},  // a name that resolves to loopback
+        {3, "10.77.0.9", "10.77.0.5"},  // one of this machine's addresses: the one in the hint's subnet
+        // No adapter in the hint's subnet: the first address, in the system's order of the interfaces.
+        {1, "192.168.1.1", controller.localAdapters->firstAddress()},
+        {4, "10.77.0.9", "10.99.0.1"},  // another machine: its own address
+        {5, "10.77.0.9", "recorder.invalid"},  // a name nobody resolves stays as it is
+        {9, "10.77.0.9", ""},  // no such server
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.server) + " for " + c.hint);
+        EXPECT_EQ(controller.serverAddress(c.server, c.hint), c.expected);
+    }
+    // The layouts ask it through their slot.
+    TLayout layout;
+    controller.assignLayoutEvents(&layout);
+    EXPECT_EQ(layout.serverAddressQuery(3, "10.88.0.1"), "10.88.0.7");
+}
+
+}  // namespace
+
+namespace {
+
+// The layout's slots, in the order of the controller's table, and whether the controller fills each: the two
+// of the layout editor (deleting a panel, a panel's new geometry) are filled in setup mode by its own wiring.
+struct LayoutSlotRow {
+    int row;
+    const char* slot;
+    std::function<bool(const TLayout&)> filled;
+    bool filledHere;
+};
+
+std::vector<LayoutSlotRow> layoutSlotTable()
+{
+    return {
+        {1, "getServerIdByAddress", [](const TLayout& l) { return bool(l.serverIdByAddressQuery); }, true},
+        {2, "onDeviceDropped", [](const TLayout& l) { return bool(l.onDeviceDropped); }, true},
+        {3, "onSequenceIndexChosen", [](const TLayout& l) { return bool(l.onPanelAction); }, true},
+        {4, "onSequenceDropped", [](const TLayout& l) { return bool(l.onPanelTextAction); }, true},
+        {5, "onPanelViewChanged", [](const TLayout& l) { return bool(l.onVideoPanelChanged); }, true},
+        {6, "onTargetAction", [](const TLayout& l) { return bool(l.onTargetAction); }, true},
+        {7, "onAudioToggled", [](const TLayout& l) { return bool(l.onAudioRequest); }, true},
+        {8, "getServerName", [](const TLayout& l) { return bool(l.serverNameQuery); }, true},
+        {9, "getDeviceName", [](const TLayout& l) { return bool(l.deviceNameQuery); }, true},
+        {10, "onDeviceChosen", [](const TLayout& l) { return bool(l.onDeviceListDeviceChosen); }, true},
+        {11, "getServerAddress", [](const TLayout& l) { return bool(l.serverAddressQuery); }, true},
+        {12, "onPanelSelected", [](const TLayout& l) { return bool(l.onPanelSelected); }, true},
+        {13, "onPanelDeselected", [](const TLayout& l) { return bool(l.onPanelDeselected); }, true},
+        {14, "fillDeviceList", [](const TLayout& l) { return bool(l.onDeviceListRequest); }, true},
+        {15, "onPlaybackDeviceHighlighted", [](const TLayout& l) { return bool(l.onTimelineDeviceSelected); }, true},
+        {16, "onLayoutChanged", [](const TLayout& l) { return bool(l.onPanelChanged); }, true},
+        {17, "onDeletePanel", [](const TLayout& l) { return bool(l.onDeletePanelRequest); }, false},
+        {18, "onPanelGeometryChanged", [](const TLayout& l) { return bool(l.onPanelGeometryChanged); }, false},
+        {19, "isSelectionAllowed", [](const TLayout& l) { return bool(l.designViewQuery); }, true},
+        {20, "onButtonPressed", [](const TLayout& l) { return bool(l.onButtonPressed); }, true},
+        {21, "onVideoPanelAdded", [](const TLayout& l) { return bool(l.onLivePanelAdded); }, true},
+        {22, "onVideoPanelRemoved", [](const TLayout& l) { return bool(l.onLivePanelRemoved); }, true},
+        {23, "onTargetPanelAdded", [](const TLayout& l) { return bool(l.onTargetPanelAdded); }, true},
+        {24, "onTargetPanelRemoved", [](const TLayout& l) { return bool(l.onTargetPanelRemoved); }, true},
+        {25, "onMapPanelShown", [](const TLayout& l) { return bool(l.onMapPanelShown); }, true},
+        {26, "onViewerAttached", [](const TLayout& l) { return bool(l.onViewerStarted); }, true},
+        {27, "onViewerReleased", [](const TLayout& l) { return bool(l.onViewerStopped); }, true},
+        {28, "onShowDeviceByUid", [](const TLayout& l) { return bool(l.onGeoMapDeviceClicked); }, true},
+        {29, "onPlaybackFormAdded", [](const TLayout& l) { return bool(l.onPlaybackControlsAttach); }, true},
+        {30, "onPlaybackFormRemoved", [](const TLayout& l) { return bool(l.onPlaybackControlsDetach); }, true},
+        {31, "onTimelinePanelAdded", [](const TLayout& l) { return bool(l.onTimelinePanelAdded); }, true},
+        {32, "onTimelinePanelRemoved", [](const TLayout& l) { return bool(l.onTimelinePanelRemoved); }, true},
+    };
+}
+
+TEST_F(LayoutEventsTest, EverySlotOfTheTableIsFilledAndTheOwnersCallbacksAreCopiedWhenWired)
+{
+    TLayout fresh;
+    const std::vector<LayoutSlotRow> table = layoutSlotTable();
+    ASSERT_EQ(table.size(), 32u);
+    for (const LayoutSlotRow& row : table) {
+        EXPECT_FALSE(row.filled(fresh)) << row.row << " " << row.slot;
+    }
+    std::vector<std::string> told;
+    controller.findButtonMacro = [&told](const std::string& key) {
+        told.push_back("find " + key);
+        return QStringLiteral("uid-1");
+    };
+    controller.editButtonMacro = [&told](const std::string& key, const QString& current) {
+        told.push_back("edit " + key + " " + current.toStdString());
+        return QStringLiteral("uid-2");
+    };
+    controller.onLivePanelText = [&told](const std::string& text) { told.push_back("text " + text); };
+    controller.onSaveLayouts = [&told] { told.emplace_back("save"); };
+    controller.assignLayoutEvents(&fresh);
+    for (const LayoutSlotRow& row : table) {
+        EXPECT_EQ(row.filled(fresh), row.filledHere) << row.row << " " << row.slot;
+    }
+    // Copies: what the owner installs later reaches only layouts wired later.
+    controller.findButtonMacro = nullptr;
+    controller.onSaveLayouts = nullptr;
+    EXPECT_EQ(fresh.buttonCaptionQuery("Desk.b1"), QStringLiteral("uid-1"));
+    EXPECT_EQ(fresh.buttonTextQuery("Desk.b1", QStringLiteral("old")), QStringLiteral("uid-2"));
+    fresh.onLiveKey("Desk.Panel1.2");
+    fresh.onCounterChanged();
+    EXPECT_EQ(told, (std::vector<std::string>{"find Desk.b1", "edit Desk.b1 old", "text Desk.Panel1.2", "save"}));
+    TLayout later;
+    controller.assignLayoutEvents(&later);
+    EXPECT_FALSE(later.buttonCaptionQuery);
+    EXPECT_FALSE(later.onCounterChanged);
+}
+
+TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout)
+{
+    controller.setDeviceGroupsText(
+        "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
+        "device.1.serverid=12\r\n[b]\r\nname=Yard\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n");
+    TLayout* desk = layout("Desk");
+    desk->onPanelTextAction("D-1", 1, QStringLiteral("Yard"));
+    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 9);
+    EXPECT_EQ(desk->selectedPanel, desk->panels.findByNumber(1));
+    // By index on the same panel: replaces its sequence.
+    desk->onPanelAction("D-1", 1, 0);
+    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    EXPECT_EQ(controller.sequences.running()[0].groupName, "Gate");
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    // A layout on no screen, an index outside the groups, a playback panel: nothing.
+    desk->onPanelAction("F-1", 1, 1);
+    desk->onPanelAction("D-1", 1, 2);
+    desk->onPanelAction("D-1", 2, 1);
+    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    EXPECT_EQ(controller.sequences.running()[0].groupName, "Gate");
+    // The macro action's name is matched ignoring case; an unknown name selects nothing.
+    desk->selectedPanel = nullptr;
+    controller.startSequenceOnPanelByName("unknown", "D-1", 1);
+    EXPECT_EQ(desk->selectedPanel, nullptr);
+    controller.startSequenceOnPanelByName("yard", "D-1", 1);
+    EXPECT_EQ(controller.sequences.running()[0].groupName, "Yard");
+    // The camera shown first goes through the device assignment, with its audit line.
+    EXPECT_EQ(auditLines().back(), "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=13,DeviceId=9");
+    // A camera chosen by hand ends the sequence.
+    desk->onDeviceDropped("D-1", 1, 12, 8);
+    EXPECT_TRUE(controller.sequences.running().empty());
+    desk->selectedPanel = nullptr;
 }
 
 }  // namespace
