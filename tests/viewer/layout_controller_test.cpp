@@ -4,6 +4,7 @@
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
@@ -37,6 +38,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -1922,6 +1924,159 @@ TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout
     desk->onDeviceDropped("D-1", 1, 12, 8);
     EXPECT_TRUE(controller.sequences.running().empty());
     desk->selectedPanel = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class ScopedClientOption {
+public:
+    ScopedClientOption(int option, bool on)
+        : option_(option), old_(vms_common::kova_core_client::ClientEnvironment::instance().options.getBool(option))
+    {
+        vms_common::kova_core_client::ClientEnvironment::instance().options.setBool(option, on);
+    }
+    ~ScopedClientOption()
+    {
+        vms_common::kova_core_client::ClientEnvironment::instance().options.setBool(option_, old_);
+    }
+    ScopedClientOption(const ScopedClientOption&) = delete;
+    ScopedClientOption& operator=(const ScopedClientOption&) = delete;
+
+private:
+    int option_;
+    bool old_;
+};
+
+TEST_F(LayoutServicesTest, APanelSelectionGoesWithItsLayoutUnlessTheOptionKeepsIt)
+{
+    controller.clearAllMonitors();
+    controller.showLayout(layout("Side"), &m1, false, true);
+    ASSERT_EQ(controller.lastLayout, layout("Side"));
+    TfoViewerPanel* sidePanel = layout("Side")->panels.findByNumber(1);
+    sidePanel->setSelected(true);
+    // Another layout on the other screen: the selection of the one before goes.
+    controller.showLayout(layout("Desk"), &m2, false, true);
+    EXPECT_EQ(m1.layout(), layout("Side"));
+    EXPECT_FALSE(sidePanel->selected);
+    EXPECT_EQ(controller.lastLayout, layout("Desk"));
+
+    ScopedClientOption keep(vms_common::kova_core_client::ClientOption::KeepPanelSelection, true);
+    TfoViewerPanel* kept = layout("Desk")->panels.findByNumber(1);
+    kept->setSelected(true);
+    controller.showLayout(layout("Full Screen"), &m1, false, true);
+    EXPECT_TRUE(kept->selected);
+    EXPECT_EQ(controller.lastLayout, layout("Desk"));
+}
+
+TEST_F(LayoutServicesTest, LayoutsAreShownByListIndexMonitorIdentifierMultiLayoutAndPreviousLayout)
+{
+    controller.clearAllMonitors();
+    capture->clear();
+    EXPECT_TRUE(controller.showListLayout(0, 1));  // Desk on M2, as a command
+    EXPECT_EQ(m2.layout(), layout("Desk"));
+    EXPECT_FALSE(controller.showListLayout(7, 1));
+    EXPECT_FALSE(controller.showExternalLayout(0, 0));
+
+    controller.showLayoutOnNamedMonitor("id-M1", layout("Side")->getTagText(), false);
+    EXPECT_EQ(m1.layout(), layout("Side"));
+    controller.showLayoutOnNamedMonitor("id-none", layout("Desk")->getTagText(), false);
+    controller.showLayoutOnNamedMonitor("id-M1", QStringLiteral("no such tag"), false);
+    EXPECT_EQ(m1.layout(), layout("Side"));
+
+    // A multi-layout: one layout per monitor in monitor order; names no layout has are left out.
+    controller.applyMultiLayout({"Desk", "Nowhere", "Side"});
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(m2.layout(), nullptr);  // it showed Desk, which went to M1
+    // The rows of a multi-layout configuration: monitor identifier and layout tag from their own columns.
+    controller.applyMultiLayoutRows(
+        {{"id-M2", layout("Side")->getTagText()}, {"", layout("Desk")->getTagText()}, {"id-M1", QString()}});
+    EXPECT_EQ(m2.layout(), layout("Side"));
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+
+    // The previous layout, while it still exists; else the screen is cleared.
+    m1.previous = layout("Side");
+    controller.showPreviousLayout();
+    EXPECT_EQ(m1.layout(), layout("Side"));
+    TLayout gone;
+    m1.previous = &gone;
+    controller.showPreviousLayout();
+    EXPECT_EQ(m1.layout(), nullptr);
+    m1.previous = nullptr;
+
+    controller.showLayout(layout("Desk"), &m1, false, true);
+    controller.setOriginalLayout();
+    EXPECT_EQ(m1.original, layout("Desk"));
+}
+
+TEST_F(LayoutServicesTest, InputReachesTheActiveLayoutsSelectedPanelOnlyWhileItIsShown)
+{
+    TLayout* desk = layout("Desk");
+    int deletes = 0;
+    desk->onDeletePanelRequest = [&deletes] { ++deletes; };
+    desk->panels.findByNumber(1)->setSelected(true);
+    desk->setSelectedPanel(desk->panels.findByNumber(1));
+    QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    // The screen's window is hidden: nothing.
+    m1.window()->hide();
+    EXPECT_FALSE(controller.forwardInputEvent(&remove));
+    m1.window()->show();
+    controller.inputBlocked = 1;
+    EXPECT_FALSE(controller.forwardInputEvent(&remove));
+    controller.inputBlocked = 0;
+    EXPECT_TRUE(controller.forwardInputEvent(&remove));
+    EXPECT_EQ(deletes, 1);
+    m1.window()->hide();
+    desk->onDeletePanelRequest = nullptr;
+}
+
+TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
+{
+    auto* live = video("Desk", 1);
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.onServerRemoved(12);
+    EXPECT_EQ(live->deviceCaption(), "");
+    controller.restartPanelByTag(live->getTagText().toStdString());
+    EXPECT_EQ(live->deviceId, 7);
+
+    // Viewer macros that are deleted leave the button panels that ran them.
+    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}));
+    TLayout* buttons = layout("Buttons");
+    buttons->loadPanelsFromIni(true);
+    auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    auto* second = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setMacroUid(QStringLiteral("macro-1"));
+    second->setMacroUid(QStringLiteral("macro-2"));
+    controller.layoutsChanged = false;
+    controller.removeButtonMacroReferences(QStringLiteral("macro-1"));
+    EXPECT_TRUE(first->macroUid.isEmpty());
+    EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
+    EXPECT_TRUE(controller.layoutsChanged);
+}
+
+TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)
+{
+    TLayout external;
+    external.sectionName = "Video Tags";
+    controller.addExternalLayout(&external);
+    controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    ASSERT_TRUE(
+        controller.sequences.start(layout("Desk"), layout("Desk")->getPanel(0), controller.sequences.groups()[0]));
+    controller.setEditMode(true);
+    EXPECT_TRUE(controller.editMode);
+    EXPECT_TRUE(layout("Desk")->editMode);
+    EXPECT_TRUE(external.editMode);
+    EXPECT_TRUE(controller.sequences.running().empty());
+    controller.setEditMode(false);
+    EXPECT_FALSE(external.editMode);
+    controller.externalLayouts.Clear();
+
+    controller.resetMonitors();
+    EXPECT_EQ(m1.layout(), nullptr);
+    EXPECT_EQ(m2.layout(), nullptr);
 }
 
 }  // namespace

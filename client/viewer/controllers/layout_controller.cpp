@@ -465,7 +465,9 @@ void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
 
 void TCtrlLayout::setLastLayout(TLayout* layout)
 {
-    if (applyingCommand || keepPanelSelection) {
+    namespace engine = vms_common::kova_core_client;
+    if (applyingCommand ||
+        engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::KeepPanelSelection)) {
         return;
     }
     if (lastLayout != nullptr && lastLayout != layout) {
@@ -2167,7 +2169,7 @@ void TCtrlLayout::selectPanelByNumber(int number)
     std::vector<TfoViewerPanel*> visible;
     for (TfoViewerPanel* panel : layout->panels) {
         const int type = panel->getPanelType();
-        if (panel->isVisible() && (type == 1 || type == 2 || type == 4 || type == 5 || type == 6 || type == 7)) {
+        if (panel->isVisible() && (type == 1 || type == 2 || type == 4 || type == 5 || type == 6 || type == 25)) {
             visible.push_back(panel);
         }
     }

@@ -155,6 +155,8 @@ public:
     void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
     // Takes a screen's layout away: its sequences stop, its selection goes, it becomes invisible.
     void detachMonitorLayout(ILayoutMonitorView* monitor);
+    // The layout whose panel selection is kept; the selection of the one before goes, unless a command
+    // applies the change or the client option "KeepPanelSelection" is on.
     void setLastLayout(TLayout* layout);
     // The named layout (exactly; of the layouts text, else of the external layouts) on the selected monitor,
     // or on the primary one when none is selected and active; false when there is no such monitor or layout.
@@ -451,8 +453,6 @@ public:
     TLayout* lastLayout = nullptr;  // Not owned.
     bool editMode = false;
     bool applyingCommand = false;
-    // The client option "KeepPanelSelection".
-    bool keepPanelSelection = false;
     // 1 blocks keyboard-driven layout selection.
     uint8_t inputBlocked = 0;
 
