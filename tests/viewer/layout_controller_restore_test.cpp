@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -109,7 +111,14 @@ struct RestoreRun {
 
 class LayoutRestoreTest : public ::testing::Test, public layouts_test::WithApp {
 protected:
-    LayoutRestoreTest() : keys(dir) {}
+    LayoutRestoreTest() : keys(dir)
+    {
+        // Restore files of an earlier test of this process (all below this process's own HOME) are not this
+        // test's.
+        std::array<TCtrlPlayback, 2> playbacks;
+        TCtrlLayout controller(playbacks);
+        QDir(QString::fromStdString(controller.restoreFolder() + "restoreLayouts")).removeRecursively();
+    }
 
     std::string restoreFile(TCtrlLayout& controller, const std::string& tag)
     {
