@@ -8,6 +8,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     controller->layoutsText(text);
     kova::TIniFile written(nullptr, false);
     written.setText(text);
-    fuzzCheck(written.getSections() == (std::vector<std::string>{"Desk", "Side"}));
+    std::vector<std::string> sections = written.getSections();
+    std::sort(sections.begin(), sections.end());
+    fuzzCheck(sections == (std::vector<std::string>{"Desk", "Side"}));
+    fuzzCheck(text.find("[Desk]") < text.find("[Side]"));
     return 0;
 }

@@ -25,6 +25,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -484,7 +485,11 @@ TEST_F(ReceivedLayoutTest, TheServersIdsReachTheLayoutsTheirPanelsAndTheLayoutsT
     kova::TIniFile written(nullptr, false);
     written.setText(text);
     EXPECT_EQ(written.readString("Desk", "id", ""), "server-7");
-    EXPECT_EQ(written.getSections(), (std::vector<std::string>{"Desk", "Side"}));
+    std::vector<std::string> sections = written.getSections();
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, (std::vector<std::string>{"Desk", "Side"}));
+    // The text takes the layouts by name.
+    EXPECT_LT(text.find("[Desk]"), text.find("[Side]"));
 }
 
 // The eleven slots the remote layout has beyond an ordinary layout's, filled by the controller (the other

@@ -124,6 +124,70 @@ const std::string kThreeLayouts = "[Entrance]\r\n"
                                   "Panel.1.zoom=1.00000000000000\r\n"
                                   "\r\n";
 
+// The same three layouts in the form the layouts text takes when it is written: sections by name, keys in
+// their case-insensitive order, every value as the layouts write it.
+const std::string kThreeLayoutsWritten = "[Entrance]\r\n"
+                                         "FixedResolution=0\r\n"
+                                         "GridSize=10\r\n"
+                                         "HasTargetMode=1\r\n"
+                                         "Height=1080\r\n"
+                                         "id=L-1\r\n"
+                                         "Panel.1.Height=300\r\n"
+                                         "Panel.1.Id=1\r\n"
+                                         "Panel.1.Left=0\r\n"
+                                         "Panel.1.Name=Panel1\r\n"
+                                         "Panel.1.tag=EBESExQVFhcYGRobHB0eHw==\r\n"
+                                         "Panel.1.Top=0\r\n"
+                                         "Panel.1.Type=19\r\n"
+                                         "Panel.1.Width=400\r\n"
+                                         "PanelCount=1\r\n"
+                                         "SnapToGrid=1\r\n"
+                                         "tag=AAECAwQFBgcICQoLDA0ODw==\r\n"
+                                         "Version=2\r\n"
+                                         "Width=1920\r\n"
+                                         "\r\n"
+                                         "[Garage]\r\n"
+                                         "FixedResolution=1\r\n"
+                                         "GridSize=20\r\n"
+                                         "HasTargetMode=0\r\n"
+                                         "Height=720\r\n"
+                                         "id=L-2\r\n"
+                                         "name=Garage\r\n"
+                                         "PanelCount=0\r\n"
+                                         "SnapToGrid=0\r\n"
+                                         "tag=ICEiIyQlJicoKSorLC0uLw==\r\n"
+                                         "Version=2\r\n"
+                                         "Width=1280\r\n"
+                                         "\r\n"
+                                         "[Lobby]\r\n"
+                                         "FixedResolution=1\r\n"
+                                         "GridSize=10\r\n"
+                                         "HasTargetMode=1\r\n"
+                                         "Height=1080\r\n"
+                                         "id=L-3\r\n"
+                                         "Panel.1.DeviceId=7\r\n"
+                                         "Panel.1.FitToWindow=0\r\n"
+                                         "Panel.1.Height=360\r\n"
+                                         "Panel.1.Id=1\r\n"
+                                         "Panel.1.Left=10\r\n"
+                                         "Panel.1.Name=Panel1\r\n"
+                                         "Panel.1.osdstyleid=0\r\n"
+                                         "Panel.1.osmid=\r\n"
+                                         "Panel.1.pan=0.00000000000000\r\n"
+                                         "Panel.1.ServerId=12\r\n"
+                                         "Panel.1.tag=QEFCQ0RFRkdISUpLTE1OTw==\r\n"
+                                         "Panel.1.tilt=0.00000000000000\r\n"
+                                         "Panel.1.Top=20\r\n"
+                                         "Panel.1.Type=1\r\n"
+                                         "Panel.1.Width=640\r\n"
+                                         "Panel.1.zoom=1.00000000000000\r\n"
+                                         "PanelCount=1\r\n"
+                                         "SnapToGrid=1\r\n"
+                                         "tag=MDEyMzQ1Njc4OTo7PD0+Pw==\r\n"
+                                         "Version=2\r\n"
+                                         "Width=1920\r\n"
+                                         "\r\n";
+
 // A controller whose layout making fails for the sections named in `failing`, as an unreadable section does.
 class FailingLayouts : public TCtrlLayout {
 public:
@@ -155,62 +219,38 @@ protected:
     FailingLayouts controller{playbacks};
 };
 
-// Every section, key and value of the text, as the ini reads them.
-std::map<std::string, std::map<std::string, std::string>> iniContent(const std::string& text)
-{
-    kova::TIniFile ini(nullptr, false);
-    ini.setText(text);
-    std::map<std::string, std::map<std::string, std::string>> content;
-    for (const std::string& section : ini.getSections()) {
-        for (const std::string& key : ini.getKeys(section)) {
-            std::string value;
-            ini.getValue(section, key, value);
-            content[section][key] = value;
-        }
-    }
-    return content;
-}
-
-TEST_F(LayoutControllerTest, ThreeLayoutsRoundTrip)
+TEST_F(LayoutControllerTest, ThreeLayoutsRoundTripByteForByte)
 {
     controller.setLayoutsText(kThreeLayouts);
     EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Garage", "Lobby"}));
     controller.layoutsChanged = true;
-
     std::string text;
     controller.layoutsText(text);
-
-    auto written = iniContent(text);
-    auto expected = iniContent(kThreeLayouts);
-    // The layout container does not read its own stored tag back yet (it keeps the one it made); the
-    // panels' tags and every other key come back as they were.
-    for (const char* section : {"Entrance", "Garage", "Lobby"}) {
-        EXPECT_EQ(written[section]["tag"].size(), 24u) << section;
-        written[section].erase("tag");
-        expected[section].erase("tag");
-    }
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(text, kThreeLayoutsWritten);
     EXPECT_FALSE(controller.layoutsChanged);
+
+    // Written text read again is written again the same, byte for byte, also for layouts never shown.
+    controller.setLayoutsText(kThreeLayoutsWritten);
+    std::string again;
+    controller.layoutsText(again);
+    EXPECT_EQ(again, kThreeLayoutsWritten);
 }
 
 TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSectionsStillLoad)
 {
     vexor::test::ScopedLogCapture capture;
-    controller.failing = {"Garage"};
-    controller.setLayoutsText(kThreeLayouts);
-    EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Lobby"}));
-    EXPECT_EQ(controller.keptSectionNames(), std::vector<std::string>{"Garage"});
+    controller.failing = {"Garage", "Entrance"};
+    controller.setLayoutsText(kThreeLayoutsWritten);
+    EXPECT_EQ(names(controller.layouts), std::vector<std::string>{"Lobby"});
+    std::vector<std::string> kept = controller.keptSectionNames();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"Entrance", "Garage"}));
     EXPECT_TRUE(capture->contains("loadLayouts failed with exception: unreadable layout Garage"));
 
+    // The kept sections come back exactly as they came, tags included, beside the layout that loaded.
     std::string text;
     controller.layoutsText(text);
-
-    // The kept section comes back exactly as it came, tag included, beside the layouts that loaded.
-    auto written = iniContent(text);
-    const auto expected = iniContent(kThreeLayouts);
-    EXPECT_EQ(written["Garage"], expected.at("Garage"));
-    EXPECT_EQ(written.size(), 3u);
-    EXPECT_EQ(written["Lobby"]["Panel.1.DeviceId"], "7");
+    EXPECT_EQ(text, kThreeLayoutsWritten);
 }
 
 TEST_F(LayoutControllerTest, AnEmptyTextGivesNoLayoutsAndCountsAsLoaded)

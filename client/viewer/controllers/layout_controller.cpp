@@ -188,7 +188,28 @@ void TCtrlLayout::layoutsText(std::string& out)
         }
     }
     layoutsChanged = false;
-    out = layoutsIni->getText();
+    // The ini keeps its sections in a hash map, whose order follows the history of its changes: the text
+    // takes them by name instead (as the layouts are sorted), so the same layouts always give the same text.
+    std::vector<std::string> names = layoutsIni->getSections();
+    if (names.empty()) {
+        out = layoutsIni->getText();
+        return;
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string lowerA = kova::lowerCase(a);
+        const std::string lowerB = kova::lowerCase(b);
+        return lowerA != lowerB ? lowerA < lowerB : a < b;
+    });
+    out.clear();
+    for (const std::string& name : names) {
+        kova::TIniFile one(nullptr, false);
+        for (const std::string& key : layoutsIni->getKeys(name)) {
+            std::string value;
+            layoutsIni->getValue(name, key, value);
+            one.writeString(name, key, value);
+        }
+        out += one.getText();
+    }
 }
 
 std::vector<std::string> TCtrlLayout::keptSectionNames() const
