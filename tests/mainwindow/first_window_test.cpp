@@ -334,12 +334,14 @@ protected:
         stopStreaming();
         layouts.monitors.clear();
         layouts.clearLayouts();
+        layoutController.reset();
         if (std::shared_ptr<engine::TPlaybackSynchronizer> sync =
                 clientEngine ? clientEngine->findPlaybackSynchronizer(0) : nullptr) {
             sync->dateTimeChanged = nullptr;
             sync->playingChanged = nullptr;
             sync->stopPlayback();
         }
+        playbackControllers.reset();
         service.reset();
         clientEngine.reset();
         requests.reset();
@@ -474,8 +476,13 @@ protected:
     std::unique_ptr<engine::RemoteServersRequestService> requests;
     std::unique_ptr<engine::ClientEngine> clientEngine;
     std::shared_ptr<engine::ClientMediaService> service;
-    std::array<TCtrlPlayback, 2> playbacks;
-    TCtrlLayout layouts{playbacks};
+    // Made and gone before the engine: the playback controller holds the engine's synchroniser, whose strand
+    // must not outlive the engine's threads.
+    std::unique_ptr<std::array<TCtrlPlayback, 2>> playbackControllers =
+        std::make_unique<std::array<TCtrlPlayback, 2>>();
+    std::array<TCtrlPlayback, 2>& playbacks = *playbackControllers;
+    std::unique_ptr<TCtrlLayout> layoutController = std::make_unique<TCtrlLayout>(playbacks);
+    TCtrlLayout& layouts = *layoutController;
     FirstWindowScreen screen;
     std::atomic<bool> streaming{false};
     std::thread pusher;
