@@ -1,5 +1,8 @@
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
+
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/panel_state_cache.h"
@@ -9,6 +12,7 @@
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
@@ -2117,6 +2121,48 @@ TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)
     controller.resetMonitors();
     EXPECT_EQ(m1.layout(), nullptr);
     EXPECT_EQ(m2.layout(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutServicesTest, ConfigurationRecordsNameTheDeviceAndTheGroupOfAMonitorsChoice)
+{
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    auto device = std::make_shared<vms_common::config::DeviceConfig>();
+    device->uid.value = "cam-x";
+    device->serverId.value = 13;
+    device->deviceId.value = 7;
+    registry.setConfigs(3, {device});
+    TLayout* desk = layout("Desk");
+    desk->selectedPanel = desk->panels.findByNumber(1);
+    controller.setDeviceByUid("-");
+    controller.setDeviceByUid("cam-unknown");
+    EXPECT_EQ(video("Desk", 1)->serverId, 0u);
+    controller.setDeviceByUid("cam-x");
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+
+    // Each device group becomes a record; a record's uid starts its group.
+    controller.setDeviceGroupsText(
+        "[b]\r\nid=g-2\r\nname=Yard\r\ninterval=9\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n"
+        "[a]\r\nid=g-1\r\nname=Gate\r\ncount=1\r\ndevice.0.deviceid=8\r\ndevice.0.serverid=12\r\n");
+    QBaseConfigCtrl* groups = registry.controller(5);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->configModel()->rowCount(), 2);
+    EXPECT_EQ(groups->data(QStringLiteral("g-2"), "Name", false).toString(), QStringLiteral("Yard"));
+    EXPECT_EQ(groups->data(QStringLiteral("g-2"), "DeviceSequenceInterval", false).toInt(), 9);
+    controller.startSequenceByGroupUid("");
+    EXPECT_TRUE(controller.sequences.running().empty());
+    controller.startSequenceByGroupUid("g-1");
+    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    EXPECT_EQ(controller.sequences.running()[0].groupName, "Gate");
+    EXPECT_EQ(video("Desk", 1)->deviceId, 8);
+    controller.stopSelectedPanelSequence();
+    desk->selectedPanel = nullptr;
+    registry.clear(3);
+    registry.clear(5);
 }
 
 }  // namespace

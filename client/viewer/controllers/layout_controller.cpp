@@ -1,5 +1,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
 #include "client/viewer/controllers/layout_actions.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
@@ -697,6 +699,13 @@ void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
 
 // ---- Camera sequences
 
+namespace {
+
+constexpr int kDeviceConfigKind = 3;
+constexpr int kDeviceGroupConfigKind = 5;
+
+}  // namespace
+
 TLayout* TCtrlLayout::activeLayout() const
 {
     ILayoutMonitorView* monitor = selectedMonitor();
@@ -706,6 +715,47 @@ TLayout* TCtrlLayout::activeLayout() const
 void TCtrlLayout::setDeviceGroupsText(const std::string& text)
 {
     sequences.setGroupsText(text);
+    // The configuration screens and the live menu see each group as a device-group record.
+    std::vector<QBaseConfigCtrl::Record> records;
+    for (const DeviceGroupRecord& group : sequences.groups()) {
+        auto record = std::make_shared<vms_common::config::DeviceGroupConfig>();
+        record->uid.value = group.id;
+        record->name.value = group.name;
+        record->deviceCount.value = static_cast<int32_t>(group.members.size());
+        record->deviceSequenceInterval.value = group.interval;
+        record->deviceSequence.value = true;
+        records.push_back(record);
+    }
+    ConfigCtrlRegistry::instance().setConfigs(kDeviceGroupConfigKind, records);
+}
+
+void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
+{
+    if (uid.empty()) {
+        return;
+    }
+    if (QBaseConfigCtrl* groups = ConfigCtrlRegistry::instance().controller(kDeviceGroupConfigKind)) {
+        startSequenceByName(groups->data(QString::fromStdString(uid), "Name", false).toString().toStdString());
+    }
+}
+
+void TCtrlLayout::setDeviceByUid(const std::string& uid)
+{
+    if (uid.empty() || uid == "-") {
+        return;
+    }
+    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kDeviceConfigKind);
+    TLayout* layout = activeLayout();
+    if (devices == nullptr || layout == nullptr || layout->selectedPanel == nullptr) {
+        return;
+    }
+    const QString key = QString::fromStdString(uid);
+    const QVariant server = devices->data(key, "ServerId", false);
+    const QVariant device = devices->data(key, "DeviceId", false);
+    if (!server.isValid() || !device.isValid()) {
+        return;
+    }
+    setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
 }
 
 void TCtrlLayout::startSequence(const DeviceGroupRecord& group)

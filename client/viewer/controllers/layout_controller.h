@@ -199,8 +199,11 @@ public:
 
     // ---- Camera sequences on the selected panel of the active layout (the selected monitor's)
     TLayout* activeLayout() const;
-    // The groups of the operator's device-group text, sorted by name.
+    // The groups of the operator's device-group text, sorted by name; each also becomes a device-group
+    // configuration record (its id the uid).
     void setDeviceGroupsText(const std::string& text);
+    // The group named by the device-group configuration record of that uid; nothing for an empty uid.
+    void startSequenceByGroupUid(const std::string& uid);
     // Nothing without an active layout whose selected panel is a live panel.
     void startSequence(const DeviceGroupRecord& group);
     // The first group of exactly that name; nothing when there is none.
@@ -236,6 +239,9 @@ public:
     void setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId, int32_t deviceId);
     // On the selected panel of the active layout; its camera sequence stops first.
     void setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId);
+    // The device of the device configuration record of that uid on the active layout's selected panel;
+    // nothing for an empty uid or "-".
+    void setDeviceByUid(const std::string& uid);
     // Every timeline panel of every monitor's layout gets the cameras of the playback panels that share its
     // playback controller (in a layout named "Full Screen": of that layout's own playback panels), each
     // once, and is moved to its controller's position.
