@@ -1,15 +1,13 @@
 // A layout's ini text as another client sends it to be shown here: any bytes reach showReceivedLayout on a
 // screen without a crash; at most one received layout is kept however often the same name comes (in any
-// case of letters), the screen shows it, and nothing from the text becomes a file.
+// case of letters), the screen shows it, and nothing from the text becomes a file. The screen has no window
+// area, so the panels stay unmade: making panels from any ini text is the layout ini target's.
 #include "client/viewer/controllers/layout_controller.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_widgets_application.h"
 
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
-
-#include <QGridLayout>
-#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -31,7 +29,6 @@ namespace {
 // A screen of this client with a layout area; it sends nothing.
 class ReceivedFuzzScreen : public ILayoutMonitorView {
 public:
-    ReceivedFuzzScreen() { area.setLayout(new QGridLayout); }
     int32_t kind() const override { return kLocalScreen; }
     bool isActive() const override { return true; }
     bool isSelected() const override { return true; }
@@ -48,14 +45,13 @@ public:
     void setLayout(TLayout* layout) override { shown = layout; }
     TLayout* previousLayout() const override { return nullptr; }
     void setOriginalLayout() override {}
-    QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area); }
+    QWidget* layoutContainer() const override { return nullptr; }
     QScrollArea* layoutScrollArea() const override { return nullptr; }
     QWidget* window() const override { return nullptr; }
     TFullScreenLayout* fullScreenLayout() const override { return nullptr; }
     void layoutChanged() override {}
     void reportChanged() override {}
 
-    QWidget area;
     TLayout* shown = nullptr;
 };
 
