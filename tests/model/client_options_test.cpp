@@ -61,7 +61,7 @@ void expectFirstStartFileMatchesGolden()
     EXPECT_EQ(written.size(), golden.size());
     const auto writtenSections = sectionsOf(written);
     const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 50u);
+    EXPECT_EQ(writtenSections.size(), 51u);
     EXPECT_EQ(writtenSections, goldenSections);
 }
 
@@ -141,9 +141,10 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
         VEXOR_CLIENT_OPTION(EnableEdgeRecordingView),
         VEXOR_CLIENT_OPTION(KeyFile),
         VEXOR_CLIENT_OPTION(EnterpriseLoginBrowser),
+        VEXOR_CLIENT_OPTION(WebMapHost),
     };
 #undef VEXOR_CLIENT_OPTION
-    ASSERT_EQ(expected.size(), 50u);
+    ASSERT_EQ(expected.size(), 51u);
     VexorClientOptions options;
     std::map<int, std::string> declared;
     for (const auto& [id, option] : options.boolOptions()) {

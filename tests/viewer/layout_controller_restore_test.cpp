@@ -7,6 +7,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/layouts/layout_restore.h"
+#include "client/viewer/panels/viewer_panel.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/environment/client_environment.h"
@@ -34,6 +35,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace layout_controller_restore_test {
@@ -525,6 +527,64 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsElevenSlotsAreFilled)
     ASSERT_TRUE(run.controller.sequences.start(desk, desk->getPanel(0), run.controller.sequences.groups()[0]));
     remoteLayout->onLayoutReplaced(desk);
     EXPECT_TRUE(run.controller.sequences.running().empty());
+}
+
+}  // namespace layout_controller_restore_test
+
+namespace layout_controller_restore_test {
+
+// The layout event forwarders, for every kind of layout controller and for local and remote layouts alike.
+class ForwardingController : public TCtrlLayout {
+public:
+    using TCtrlLayout::TCtrlLayout;
+    void handleTargetAction(TLayout::TargetActionInfo& info) override { actions.push_back(&info); }
+    std::vector<const TLayout::TargetActionInfo*> actions;
+};
+
+class RecordingMapPanels : public MapPanelCtrl {
+public:
+    void setMapPanelShown(TfoViewerPanel* panel, bool shown) override { reported.emplace_back(panel, shown); }
+    void panelDeselected(TfoViewerPanel*) override {}
+    void clearViews() override {}
+    void reloadMapItems() override {}
+    void setDeviceList(engine::TDeviceSettingsList*) override {}
+    bool setMapImage(TfoViewerPanel*, const std::string&, const QByteArray&) override { return false; }
+    std::vector<std::pair<TfoViewerPanel*, bool>> reported;
+};
+
+TEST_F(LayoutRestoreTest, EventForwardersReachTheControllersOwnOperations)
+{
+    std::array<TCtrlPlayback, 2> playbacks;
+    ForwardingController controller(playbacks);
+    auto maps = std::make_unique<RecordingMapPanels>();
+    RecordingMapPanels* recorded = maps.get();
+    controller.mapPanelCtrl = std::move(maps);
+    TLayout local;
+    controller.assignLayoutEvents(&local);
+    auto remote = std::make_unique<TestRemoteLayout>();
+    TestRemoteLayout* mirrored = remote.get();
+    controller.setRemoteLayout(std::move(remote));
+
+    // A target action of either layout reaches the subclass's operation with the same argument.
+    TLayout::TargetActionInfo fromLocal;
+    TLayout::TargetActionInfo fromRemote;
+    local.onTargetAction(fromLocal);
+    mirrored->onTargetAction(fromRemote);
+    EXPECT_EQ(controller.actions, (std::vector<const TLayout::TargetActionInfo*>{&fromLocal, &fromRemote}));
+
+    // The selection question reads the mode at the moment of the call.
+    EXPECT_FALSE(local.designViewQuery());
+    controller.layoutManagerMode = true;
+    EXPECT_TRUE(local.designViewQuery());
+    EXPECT_TRUE(mirrored->designViewQuery());
+    controller.layoutManagerMode = false;
+    EXPECT_FALSE(local.designViewQuery());
+
+    // A map panel hidden, then shown: both reach the map panel controller, hidden first.
+    TfoViewerPanel panel;
+    local.onMapPanelShown(&panel, false);
+    local.onMapPanelShown(&panel, true);
+    EXPECT_EQ(recorded->reported, (std::vector<std::pair<TfoViewerPanel*, bool>>{{&panel, false}, {&panel, true}}));
 }
 
 }  // namespace layout_controller_restore_test

@@ -1344,7 +1344,9 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
     controller.showLayout(layout("Desk"), &m1, true, true);
     controller.showLayout(layout("Side"), &m2, true, true);
-    controller.webMapHost = "http://127.0.0.1:9";
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    EXPECT_EQ(options.getString(vms_common::kova_core_client::ClientOption::WebMapHost), "https://www.google.com");
+    options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "http://127.0.0.1:9");
     auto* first = qobject_cast<TfoViewerPanelHTML*>(layout("Desk")->panels.findByNumber(2));
     auto* second = qobject_cast<TfoViewerPanelHTML*>(layout("Side")->panels.findByNumber(1));
     ASSERT_NE(first, nullptr);
@@ -1357,6 +1359,7 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     controller.showMapPlace(52.5, 13.4);
     EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
     EXPECT_EQ(second->url(), "");
+    options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "https://www.google.com");
 }
 
 }  // namespace
@@ -1646,7 +1649,7 @@ public:
 
 class FakeMapPanels : public MapPanelCtrl {
 public:
-    void mapPanelShown(TfoViewerPanel*, bool shown) override { calls.push_back(shown ? "shown" : "hidden"); }
+    void setMapPanelShown(TfoViewerPanel*, bool shown) override { calls.push_back(shown ? "shown" : "hidden"); }
     void panelDeselected(TfoViewerPanel*) override { calls.emplace_back("deselected"); }
     void clearViews() override { calls.emplace_back("cleared"); }
     void reloadMapItems() override { calls.emplace_back("reloaded"); }

@@ -1120,7 +1120,7 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     };
     layout->onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
         if (mapPanelCtrl != nullptr) {
-            mapPanelCtrl->mapPanelShown(panel, shown);
+            mapPanelCtrl->setMapPanelShown(panel, shown);
         }
     };
     layout->onViewerStarted = [this](const TLayout::DeviceViewerPtr& viewer) {
@@ -1571,7 +1571,10 @@ void TCtrlLayout::showMapPlace(double latitude, double longitude)
     constexpr int kHtmlPanelType = 10;
     int monitorIndex = -1;
     if (auto* html = qobject_cast<TfoViewerPanelHTML*>(findPanelOfType(kHtmlPanelType, monitorIndex))) {
-        html->setUrl(mapPlaceAddress(webMapHost, latitude, longitude));
+        namespace engine = vms_common::kova_core_client;
+        const std::string host =
+            engine::ClientEnvironment::instance().options.getString(engine::ClientOption::WebMapHost);
+        html->setUrl(mapPlaceAddress(host, latitude, longitude));
     }
 }
 

@@ -394,8 +394,9 @@ public:
     // placed layout gets the mouse event at the position; without a panel, the layout's own area gets a press
     // or release at (0, 0). Nothing for a target without a screen of this client.
     void layoutObjectAction(const std::string& target, const std::string& action);
-    // Opens the web map at the coordinates (webMapHost + "/maps/place/<lat>,<lon>", six decimals) in the
-    // first HTML panel of the screens in use; nothing when either is 0 or there is no such panel.
+    // Opens the web map at the coordinates (the client option "WebMapHost" + "/maps/place/<lat>,<lon>", six
+    // decimals) in the first HTML panel of the screens in use; nothing when either is 0 or there is no such
+    // panel.
     void showMapPlace(double latitude, double longitude);
 
     // ---- The owner's callbacks and services (each optional)
@@ -429,8 +430,6 @@ public:
     // Restored layouts read from it.
     std::shared_ptr<kova::TIniFile> restoreIni;
 
-    // The web map service's host (the client option "WebMapHost" when the owner sets it).
-    std::string webMapHost = "https://www.google.com";
     bool layoutManagerMode = false;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
     std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;

@@ -54,7 +54,7 @@ class MapPanelCtrl {
 public:
     virtual ~MapPanelCtrl() = default;
     // A map panel was shown or hidden with its layout.
-    virtual void mapPanelShown(TfoViewerPanel* panel, bool shown) = 0;
+    virtual void setMapPanelShown(TfoViewerPanel* panel, bool shown) = 0;
     // The panel is no longer the map panel being worked on.
     virtual void panelDeselected(TfoViewerPanel* panel) = 0;
     virtual void clearViews() = 0;

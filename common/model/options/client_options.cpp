@@ -98,6 +98,8 @@ const OptionRow clientOptionRows[] = {
     {49, OptionKind::text, "EnterpriseLoginBrowser", 0, "", 0, 0,
      "Program that opens the enterprise login pages in an application window. Default value: empty, the "
      "desktop's default browser"},
+    {50, OptionKind::text, "WebMapHost", 0, "https://www.google.com", 0, 0,
+     "Web map service that GPS positions are shown on. Default value: https://www.google.com"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

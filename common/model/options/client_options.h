@@ -1,4 +1,4 @@
-// The client's options: 50 options kept in "VexorClient.ini" in the settings folder of the active
+// The client's options: 51 options kept in "VexorClient.ini" in the settings folder of the active
 // directory set. The one instance lives in the client environment, which points it at its folder and
 // loads and rewrites the file at start-up; everyone else reads options by id:
 //
@@ -71,8 +71,11 @@ struct ClientOption {
         // "--app=..." argument); empty: the desktop's default browser through xdg-open. A browser path that
         // an identity provider names is never run.
         EnterpriseLoginBrowser = 49,
+        // The web map service the macro action "showgpscoordinates" opens a place of (host of the address
+        // "<host>/maps/place/<latitude>,<longitude>").
+        WebMapHost = 50,
     };
-    static constexpr int count = 50;
+    static constexpr int count = 51;
 };
 
 class VexorClientOptions : public kova_core::IniOptions {
