@@ -1356,6 +1356,12 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     controller.showMapPlace(52.5, 0.0);
     EXPECT_EQ(first->url(), "");
 
+    // A selected panel without a viewer has no position to show.
+    layout("Desk")->selectedPanel = layout("Desk")->panels.findByNumber(1);
+    controller.showGpsCoordinates();
+    EXPECT_EQ(first->url(), "");
+    layout("Desk")->selectedPanel = nullptr;
+
     controller.showMapPlace(52.5, 13.4);
     EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
     EXPECT_EQ(second->url(), "");

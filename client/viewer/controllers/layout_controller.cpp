@@ -21,8 +21,11 @@
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/media_output_task.h"
 #include "common/media_service/media_service.h"
 #include "common/media_service/stream_request_pass.h"
+#include "common/model/analytics/process/motion_data.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -1561,6 +1564,24 @@ void TCtrlLayout::layoutObjectAction(const std::string& targetText, const std::s
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(panel, &event);
     }
+}
+
+void TCtrlLayout::showGpsCoordinates()
+{
+    TLayout* layout = activeLayout();
+    auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
+    if (video == nullptr || !video->viewer() || !video->viewer()->engine()) {
+        return;
+    }
+    // The position that came with the last picture the viewer presented.
+    vms_common::kova_core::GPSData gps;
+    for (const auto& task : video->viewer()->engine()->tasks()) {
+        if (auto output = std::dynamic_pointer_cast<vms_common::kova_core_client::MediaOutputTask>(task)) {
+            output->getGpsData(gps);
+            break;
+        }
+    }
+    showMapPlace(gps.latitude(), gps.longitude());
 }
 
 void TCtrlLayout::showMapPlace(double latitude, double longitude)

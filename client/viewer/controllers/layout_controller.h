@@ -398,6 +398,9 @@ public:
     // decimals) in the first HTML panel of the screens in use; nothing when either is 0 or there is no such
     // panel.
     void showMapPlace(double latitude, double longitude);
+    // The macro action "showgpscoordinates": the position that came with the last picture of the active
+    // layout's selected video panel, on the web map; nothing without a viewer or a position.
+    void showGpsCoordinates();
 
     // ---- The owner's callbacks and services (each optional)
     // Copied into every layout when it is wired.
