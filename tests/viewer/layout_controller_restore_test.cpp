@@ -524,9 +524,9 @@ TEST_F(ReceivedLayoutTest, TheRemoteLayoutsElevenSlotsAreFilled)
     run.controller.showLayout(run.controller.layouts.findByName("Desk"), &run.m1, false, true);
     run.controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
     TLayout* desk = run.controller.layouts.findByName("Desk");
-    ASSERT_TRUE(run.controller.sequences.start(desk, desk->getPanel(0), run.controller.sequences.groups()[0]));
+    ASSERT_TRUE(run.controller.sequences.start(desk, desk->getPanel(0), run.controller.sequences.deviceSequences()[0]));
     remoteLayout->onLayoutReplaced(desk);
-    EXPECT_TRUE(run.controller.sequences.running().empty());
+    EXPECT_TRUE(run.controller.sequences.panelSequences().empty());
 }
 
 }  // namespace layout_controller_restore_test

@@ -522,9 +522,10 @@ TEST_F(LayoutShowTest, LeavingTheScreenStopsTheLayoutsSequences)
 {
     controller.showLayout(layout("L3"), &m1, true, true);
     controller.sequences.setGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
-    ASSERT_TRUE(controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.groups()[0]));
+    ASSERT_TRUE(
+        controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.deviceSequences()[0]));
     controller.showLayout(layout("L1"), &m1, true, true);
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 }
 
 }  // namespace
@@ -537,25 +538,25 @@ TEST_F(LayoutShowTest, SequencesStartOnTheSelectedLivePanelOfTheActiveLayout)
         "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
         "device.1.serverid=12\r\n");
     controller.startSequenceByName("Gate");  // no active layout yet
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 
     controller.showLayout(layout("L3"), &m1, true, true);
     controller.startSequenceByName("Gate");  // no panel selected
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 
     TfoViewerPanel* live = layout("L3")->getPanel(0);
     layout("L3")->selectedPanel = live;
     controller.startSequenceByName("gate");  // names are exact
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     controller.startSequenceByIndex(1);
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 
     controller.startSequenceByIndex(0);
-    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
     EXPECT_EQ(qobject_cast<TfoViewerPanelVideo*>(live)->deviceId, 7);
 
     controller.stopSelectedPanelSequence();
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     layout("L3")->selectedPanel = nullptr;
 }
 
@@ -1950,32 +1951,32 @@ TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout
         "device.1.serverid=12\r\n[b]\r\nname=Yard\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n");
     TLayout* desk = layout("Desk");
     desk->onPanelTextAction("D-1", 1, QStringLiteral("Yard"));
-    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
     EXPECT_EQ(video("Desk", 1)->serverId, 13u);
     EXPECT_EQ(video("Desk", 1)->deviceId, 9);
     EXPECT_EQ(desk->selectedPanel, desk->panels.findByNumber(1));
     // By index on the same panel: replaces its sequence.
     desk->onPanelAction("D-1", 1, 0);
-    ASSERT_EQ(controller.sequences.running().size(), 1u);
-    EXPECT_EQ(controller.sequences.running()[0].groupName, "Gate");
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
     EXPECT_EQ(video("Desk", 1)->deviceId, 7);
     // A layout on no screen, an index outside the groups, a playback panel: nothing.
     desk->onPanelAction("F-1", 1, 1);
     desk->onPanelAction("D-1", 1, 2);
     desk->onPanelAction("D-1", 2, 1);
-    ASSERT_EQ(controller.sequences.running().size(), 1u);
-    EXPECT_EQ(controller.sequences.running()[0].groupName, "Gate");
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
     // The macro action's name is matched ignoring case; an unknown name selects nothing.
     desk->selectedPanel = nullptr;
     controller.startSequenceOnPanelByName("unknown", "D-1", 1);
     EXPECT_EQ(desk->selectedPanel, nullptr);
     controller.startSequenceOnPanelByName("yard", "D-1", 1);
-    EXPECT_EQ(controller.sequences.running()[0].groupName, "Yard");
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Yard");
     // The camera shown first goes through the device assignment, with its audit line.
     EXPECT_EQ(auditLines().back(), "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=13,DeviceId=9");
     // A camera chosen by hand ends the sequence.
     desk->onDeviceDropped("D-1", 1, 12, 8);
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     desk->selectedPanel = nullptr;
 }
 
@@ -2116,13 +2117,13 @@ TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)
     external.sectionName = "Video Tags";
     controller.addExternalLayout(&external);
     controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
-    ASSERT_TRUE(
-        controller.sequences.start(layout("Desk"), layout("Desk")->getPanel(0), controller.sequences.groups()[0]));
+    ASSERT_TRUE(controller.sequences.start(layout("Desk"), layout("Desk")->getPanel(0),
+                                           controller.sequences.deviceSequences()[0]));
     controller.setEditMode(true);
     EXPECT_TRUE(controller.editMode);
     EXPECT_TRUE(layout("Desk")->editMode);
     EXPECT_TRUE(external.editMode);
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     controller.setEditMode(false);
     EXPECT_FALSE(external.editMode);
     controller.externalLayouts.Clear();
@@ -2163,10 +2164,10 @@ TEST_F(LayoutServicesTest, ConfigurationRecordsNameTheDeviceAndTheGroupOfAMonito
     EXPECT_EQ(groups->data(QStringLiteral("g-2"), "Name", false).toString(), QStringLiteral("Yard"));
     EXPECT_EQ(groups->data(QStringLiteral("g-2"), "DeviceSequenceInterval", false).toInt(), 9);
     controller.startSequenceByGroupUid("");
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     controller.startSequenceByGroupUid("g-1");
-    ASSERT_EQ(controller.sequences.running().size(), 1u);
-    EXPECT_EQ(controller.sequences.running()[0].groupName, "Gate");
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
     EXPECT_EQ(video("Desk", 1)->deviceId, 8);
     controller.stopSelectedPanelSequence();
     desk->selectedPanel = nullptr;

@@ -720,7 +720,7 @@ void TCtrlLayout::setDeviceGroupsText(const std::string& text)
     sequences.setGroupsText(text);
     // The configuration screens and the live menu see each group as a device-group record.
     std::vector<QBaseConfigCtrl::Record> records;
-    for (const DeviceGroupRecord& group : sequences.groups()) {
+    for (const DeviceGroupRecord& group : sequences.deviceSequences()) {
         auto record = std::make_shared<vms_common::config::DeviceGroupConfig>();
         record->uid.value = group.id;
         record->name.value = group.name;
@@ -774,14 +774,14 @@ void TCtrlLayout::startSequenceByName(const std::string& name)
 {
     const int index = sequences.groupIndexByName(name);
     if (index >= 0) {
-        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+        startSequence(sequences.deviceSequences()[static_cast<size_t>(index)]);
     }
 }
 
 void TCtrlLayout::startSequenceByIndex(int index)
 {
-    if (index >= 0 && static_cast<size_t>(index) < sequences.groups().size()) {
-        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < sequences.deviceSequences().size()) {
+        startSequence(sequences.deviceSequences()[static_cast<size_t>(index)]);
     }
 }
 
