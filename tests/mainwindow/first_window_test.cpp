@@ -69,8 +69,9 @@ namespace status = vms_common::kova_core_client::status;
 
 constexpr uint64_t kFirstServer = 12;
 constexpr int32_t kPlaybackCamera = 5;
-// A second recorded camera, 25 pictures a second around the playback position.
-constexpr int32_t kDroppedCamera = 6;
+// Two more recorded cameras, 25 pictures a second for ten seconds around the playback position.
+constexpr int32_t kPlayedCamera = 6;
+constexpr int32_t kDroppedCamera = 7;
 constexpr int kLiveCameras = 4;
 // The live clip: 40 pictures of 640 x 360, 25 a second; camera n starts n * 10 pictures into it.
 constexpr int kLiveFrames = 40;
@@ -276,13 +277,15 @@ protected:
                 {camera, "Live " + std::to_string(camera), "10.0.0." + std::to_string(camera), false});
         }
         link.state.cameras.push_back({kPlaybackCamera, "Recorded", "10.0.0.5", false});
-        link.state.cameras.push_back({kDroppedCamera, "Dropped", "10.0.0.6", false});
+        link.state.cameras.push_back({kPlayedCamera, "Played", "10.0.0.6", false});
+        link.state.cameras.push_back({kDroppedCamera, "Dropped", "10.0.0.7", false});
         link.answerStartupRequests();
         script.setFrames(kPlaybackCamera, RecordingScript::framesFrom(recorded, kRecordingStart, 600));
         std::vector<RecordingScript::Coded> dense;
         for (int i = 0; i < 250; ++i) {
             dense.push_back(recorded[static_cast<size_t>(i % kRecordedFrames)]);
         }
+        script.setFrames(kPlayedCamera, RecordingScript::framesFrom(dense, kPlaybackPosition - 1.0 / 86400, 0.04));
         script.setFrames(kDroppedCamera, RecordingScript::framesFrom(dense, kPlaybackPosition - 1.0 / 86400, 0.04));
 
         std::unique_ptr<engine::TKovaServer> owned = vexor::test::makeLinkSession(server);
@@ -619,10 +622,14 @@ TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
     ASSERT_TRUE(layouts.selectLayout("First"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.view));
     ASSERT_TRUE(video(5)->viewer());
+    // A camera with a recording of its own at the position (the first one's pictures lie ten minutes apart:
+    // it would play past the others' recordings at once).
+    layouts.setDeviceOnPanelNumber("L-FIRST", 5, kFirstServer, kPlayedCamera);
     reportCamerasNormal();
     playbacks[0].setPlaybackDateTime(kova::TDateTime(kPlaybackPosition), std::string());
     playbacks[0].startIfStopped();
     ASSERT_TRUE(playbacks[0].playing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.requestsOf(kPlayedCamera).size() >= 2; }, 20000));
 
     layout()->onDeviceDropped("L-FIRST", 5, kFirstServer, kDroppedCamera);
     EXPECT_EQ(video(5)->deviceId, kDroppedCamera);
@@ -631,8 +638,16 @@ TEST_F(FirstWindow_peer, ACameraDroppedOnThePlaybackPanelKeepsPlaying)
     // The new camera's pictures are asked for and drawn while it plays.
     VideoWidget* widget = video(5)->videoWidget();
     const int painted = widget->framePaintCount();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return script.requestsOf(kDroppedCamera).size() >= 3; }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > painted; }, 20000));
+    const auto describe = [this] {
+        std::string text;
+        for (const RecordingScript::Request& r : script.requests()) {
+            text += std::to_string(r.deviceId) + "/" + std::to_string(r.location) + "@" +
+                    std::to_string((r.time - kPlaybackPosition) * 86400) + (r.answered ? " " : "(held) ");
+        }
+        return text + (playbacks[0].playing() ? "playing" : "stopped");
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return script.requestsOf(kDroppedCamera).size() >= 3; }, 20000)) << describe();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->framePaintCount() > painted; }, 20000)) << describe();
     EXPECT_TRUE(playbacks[0].playing());
     const std::vector<RecordingScript::Request> asked = script.requestsOf(kDroppedCamera);
     EXPECT_GE(asked.front().time, kPlaybackPosition - 1.0 / 86400);
