@@ -185,4 +185,77 @@ TEST(VcaRuleSetList_parser, AnUnreadableListLeavesTheRuleSetsAsTheyWere)
     }
 }
 
+bool vcaAllInside(const VcaPoints& points)
+{
+    for (const VcaPoint& point : points) {
+        if (point.x < 0 || point.x > 10000 || point.y < 0 || point.y > 10000) {
+            return false;
+        }
+    }
+    return !points.empty();
+}
+
+TEST(VcaRuleSetList_parser_numbers, FullRuleSetsStayPutOverTenSaves)
+{
+    RuleSets camera;
+    PelmarVcaModel lines;
+    lines.name = "Lines";
+    lines.setLineCount(8, false);
+    lines.setIgnoreLineCount(2, false);
+    camera.add(lines);
+    PelmarVcaModel zones;
+    zones.ruleSetType = "zone";
+    zones.name = "Zones";
+    zones.setZoneCount(8, false);
+    zones.setIgnoreLineCount(2, false);
+    camera.add(zones);
+    PelmarVcaModel left;
+    left.ruleSetType = "leftobject";
+    left.name = "Left";
+    left.setLeftObjectZoneCount(8, false);
+    camera.add(left);
+    PelmarVcaModel counting;
+    counting.ruleSetType = "dorsk";
+    counting.name = "Counting";
+    for (int i = 0; i < 64; ++i) {
+        counting.addCounterShape(i % 2 == 0 ? "Line" : "Zone", true);
+    }
+    camera.add(counting);
+    camera.current = 1;
+
+    const VcaXmlConverter converter;
+    RuleSets list = camera;
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        RuleSets next;
+        next.add(PelmarVcaModel());
+        next.items[0].name = "Zones";
+        converter.parseRuleSets(converter.writeRuleSets(list), next);
+        list = next;
+    }
+    ASSERT_EQ(list.items.size(), 4u);
+    EXPECT_EQ(list.current, 1);
+    for (size_t i = 0; i < camera.items.size(); ++i) {
+        EXPECT_EQ(list.items[i], camera.items[i]) << camera.items[i].name;
+    }
+    size_t shapes = 0;
+    for (const PelmarVcaModel& rules : list.items) {
+        for (const auto& line : rules.lines) {
+            shapes += vcaAllInside(line.points) ? 1 : 0;
+        }
+        for (const auto& zone : rules.zones) {
+            shapes += vcaAllInside(zone.points) ? 1 : 0;
+        }
+        for (const auto& zone : rules.leftObjectZones) {
+            shapes += vcaAllInside(zone.points) ? 1 : 0;
+        }
+        for (const auto& line : rules.ignoreLines) {
+            shapes += vcaAllInside(line.points) ? 1 : 0;
+        }
+        for (const auto& counter : rules.counters) {
+            shapes += vcaAllInside(counter.points) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(shapes, 8u + 2u + 8u + 2u + 8u + 64u);
+}
+
 }  // namespace vca_xml_rule_set_list_test
