@@ -258,4 +258,38 @@ TEST(VcaRuleSetList_parser_numbers, FullRuleSetsStayPutOverTenSaves)
     EXPECT_EQ(shapes, 8u + 2u + 8u + 2u + 8u + 64u);
 }
 
+TEST(VcaRuleSetList_parser, DeepNestingAndAnAnswerAsLargeAsAPacket)
+{
+    const VcaXmlConverter converter;
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) {
+        deep += "<a>";
+    }
+    std::string escaped;
+    for (int i = 0; i < 100000; ++i) {
+        escaped += "&lt;a&gt;";
+    }
+    RuleSets nested;
+    converter.parseRuleSets("<rulesets><ruleset filename=\"d.xml\">" + deep, nested);
+    EXPECT_TRUE(nested.items.empty());  // does not parse: nothing is replaced
+    converter.parseRuleSets("<rulesets><ruleset filename=\"d.xml\">" + escaped + "</ruleset></rulesets>", nested);
+    ASSERT_EQ(nested.items.size(), 1u);
+    EXPECT_FALSE(nested.items[0].parsed);
+    EXPECT_EQ(nested.items[0].originalText.size(), 300000u);
+    PelmarVcaModel rules;
+    converter.parseRuleSet("<searchRequest target=\"zone\"><shapes>" + deep, rules);
+    EXPECT_EQ(rules.ruleSetType, "zone");
+
+    // A counting rule set whose name fills a packet of 64 MiB, the most a server connection carries.
+    const std::string head = "<rulesets><ruleset filename=\"big.xml\">&lt;settings&gt;&lt;name&gt;";
+    const std::string tail = "&lt;/name&gt;&lt;/settings&gt;</ruleset></rulesets>";
+    const size_t nameSize = (64u << 20) - head.size() - tail.size();
+    RuleSets big;
+    converter.parseRuleSets(head + std::string(nameSize, 'n') + tail, big);
+    ASSERT_EQ(big.items.size(), 1u);
+    EXPECT_TRUE(big.items[0].parsed);
+    EXPECT_EQ(big.items[0].name.size(), nameSize);
+    EXPECT_EQ(big.items[0].ruleSetType, "dorsk");
+}
+
 }  // namespace vca_xml_rule_set_list_test
