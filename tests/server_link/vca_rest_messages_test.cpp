@@ -95,12 +95,18 @@ protected:
         session = makeLinkSession(server);
         ASSERT_TRUE(loginLinkSession(*session));
         session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kObjectServerOk));
+        // State 24 follows the settings packet once the session holds the server id.
+        ASSERT_TRUE(posts.waitFor(24));
         ASSERT_EQ(session->ServerId(), 7u);
         kova::TWriteLocker writer(*servers.lock);
         servers.AddServer(session.get());
     }
-    void TearDown() override { session->Stop(); }
+    void TearDown() override
+    {
+        if (session) {
+            session->Stop();
+        }
+    }
 
     // Waits for `count` further answers and hands each, as the routing above the controllers does, to the
     // receiver; returns what receive said for each.
