@@ -213,6 +213,24 @@ TEST_F(LayoutTest, NumbersAndNamesUnnumberedPanelsAfterTheHighest)
     EXPECT_EQ(next->name, "Panel8");
 }
 
+// A stored section may give a panel the highest number there is: the next panel still gets a number of its
+// own above 0 instead of one past the end of the range.
+TEST_F(LayoutTest, ANumberAtTheTopOfTheRangeLeavesTheNextPanelTheLowestFreeNumber)
+{
+    auto ini = plainIni();
+    ini->setText("[L1]\r\nPanelCount=3\r\n"
+                 "Panel.1.Type=19\r\nPanel.1.Id=2147483647\r\nPanel.1.Width=200\r\nPanel.1.Height=150\r\n"
+                 "Panel.2.Type=19\r\nPanel.2.Id=1\r\nPanel.2.Width=200\r\nPanel.2.Height=150\r\n"
+                 "Panel.3.Type=19\r\nPanel.3.Width=200\r\nPanel.3.Height=150\r\n");
+    layout.loadFromIni(ini);
+    layout.loadPanelsFromIni(false);
+    ASSERT_EQ(layout.panels.Count(), 3);
+    EXPECT_EQ(layout.getPanel(0)->id, 2147483647);
+    EXPECT_EQ(layout.getPanel(2)->id, 2);
+    EXPECT_EQ(layout.getPanel(2)->name, "Panel2");
+    EXPECT_EQ(layout.panels.nextPanelNumber(), 3);
+}
+
 TEST_F(LayoutTest, AnEmptyRectangleIsRejectedAndLeavesTheListAlone)
 {
     add(kct::Clock);
