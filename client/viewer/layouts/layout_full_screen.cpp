@@ -274,5 +274,9 @@ void TFullScreenLayout::setLayoutVisible(bool visible)
         if (playbackStrip() != nullptr) {
             playbackStrip()->show();
         }
+        // Its views were sized while hidden: their buffers follow the strip's size now.
+        if (timelinePanel != nullptr) {
+            timelinePanel->resizeViewBuffers();
+        }
     }
 }
