@@ -379,7 +379,7 @@ TEST_F(LayoutJpegTest, ThreeLivePanelsGetThreeSlotsAndThirteenInactiveOnes)
     addCamera(kct::Live, QRect(10, 20, 300, 200), 5, 7, 1);
     addCamera(kct::Playback, QRect(320, 20, 300, 200), 5, 8, 0);  // no slot
     TfoViewerPanelVideo* cached = addCamera(kct::Live, QRect(640, 20, 300, 200), 5, 9, 0);
-    addCamera(kct::Flashback, QRect(10, 300, 320, 240), 6, 11, 2);  // made as a live panel
+    addCamera(kct::Vca, QRect(10, 300, 320, 240), 6, 11, 2);  // an analytics panel reports itself as live
     // The panel state holds another camera for the second live panel.
     PanelStateCache::instance().videoPanels[cached->tag].serverId = 6;
     PanelStateCache::instance().videoPanels[cached->tag].deviceId = 42;
