@@ -112,6 +112,25 @@ TEST_F(LayoutIniTest, VersionTwoSizesTheBackgroundLessTheTaskBar)
     EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1280, 982));
 }
 
+// Sizes at the ends of the int range (a text from outside) size the background within what a widget takes;
+// the layout keeps the values it read and saves them back as they came.
+TEST_F(LayoutIniTest, SizesAtTheEndsOfTheRangeKeepTheBackgroundWithinAWidgetsSize)
+{
+    for (const char* fixed : {"0", "1"}) {
+        auto ini = textIni(std::string("[Lobby]\r\nVersion=2\r\nWidth=2147483647\r\nHeight=-2147483648\r\n") +
+                           "FixedResolution=" + fixed + "\r\n");
+        layout.loadFromIni(ini);
+        EXPECT_EQ(layout.designSize(), QSize(QWIDGETSIZE_MAX, 0)) << fixed;
+        EXPECT_EQ(layout.background->geometry(), QRect(0, 0, QWIDGETSIZE_MAX, 0)) << fixed;
+        auto saved = textIni();
+        layout.saveToIni(saved);
+        EXPECT_EQ(saved->readString("Lobby", "Width", ""), "2147483647");
+        EXPECT_EQ(saved->readString("Lobby", "Height", ""), "-2147483648");
+    }
+    layout.loadFromIni(textIni("[Lobby]\r\nVersion=2\r\nWidth=-2147483648\r\nHeight=2147483647\r\n"));
+    EXPECT_EQ(layout.designSize(), QSize(0, QWIDGETSIZE_MAX));
+}
+
 struct TagCase {
     std::string section;
     std::string stored;
