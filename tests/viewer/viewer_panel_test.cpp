@@ -111,6 +111,23 @@ INSTANTIATE_TEST_SUITE_P(Refused, ViewerPanelStoredTagTest,
                                            StoredTag{"unpadded", "AAAAAAAAAAAAAAAAAAAAAA", true}),
                          [](const ::testing::TestParamInfo<StoredTag>& info) { return info.param.name; });
 
+// A layouts ini text may store numbers at the ends of the int range: the panel takes a rectangle whose
+// edges a widget can hold, and a negative size stays empty (the layout then refuses the panel).
+TEST_F(ViewerPanelTest, AStoredRectangleAtTheEndsOfTheRangeIsKeptWithinAWidgetsReach)
+{
+    kova::TIniFile ini(nullptr, false);
+    ini.setText("[L]\r\nPanel.1.Left=-2147483648\r\nPanel.1.Top=2147483647\r\nPanel.1.Width=2147483647\r\n"
+                "Panel.1.Height=2147483647\r\n"
+                "Panel.2.Left=10\r\nPanel.2.Top=20\r\nPanel.2.Width=-2147483648\r\nPanel.2.Height=30\r\n");
+    panel->loadFromIni(ini, "L", 1);
+    EXPECT_EQ(panel->unscaledGeometry, QRect(-QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(panel->unscaledGeometry.right(), -1);
+    EXPECT_EQ(panel->unscaledGeometry.bottom(), 2 * QWIDGETSIZE_MAX - 1);
+    panel->loadFromIni(ini, "L", 2);
+    EXPECT_EQ(panel->unscaledGeometry, QRect(10, 20, 0, 30));
+    EXPECT_TRUE(panel->unscaledGeometry.isEmpty());
+}
+
 TEST_F(ViewerPanelTest, SavingWhileScaledWritesTheUnscaledGeometry)
 {
     LayoutScaler scaler;

@@ -37,6 +37,15 @@ QPoint viewerPanelRounded(const QPointF& point)
     return {static_cast<int>(std::floor(point.x() + 0.5)), static_cast<int>(std::floor(point.y() + 0.5))};
 }
 
+// A stored rectangle comes from a layouts ini text: each number is kept within what a widget can take, so
+// that no edge computed from it (left + width - 1) leaves the int range. A negative size stays empty.
+QRect viewerPanelStoredRect(int left, int top, int width, int height)
+{
+    const auto coordinate = [](int value) { return std::clamp(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+    const auto extent = [](int value) { return std::clamp(value, 0, QWIDGETSIZE_MAX); };
+    return {coordinate(left), coordinate(top), extent(width), extent(height)};
+}
+
 TfoViewerPanel::Tag viewerPanelNewTag()
 {
     // A version-4 uuid from the system's random source; its entropy error leaves the panel unbuilt.
@@ -97,7 +106,7 @@ void TfoViewerPanel::loadTag(const kova::TIniFile& ini, const std::string& secti
 
 void TfoViewerPanel::loadGeometry(const kova::TIniFile& ini, const std::string& section, int index)
 {
-    unscaledGeometry = QRect(
+    unscaledGeometry = viewerPanelStoredRect(
         ini.readInteger(section, panelKey(index, "Left"), 0), ini.readInteger(section, panelKey(index, "Top"), 0),
         ini.readInteger(section, panelKey(index, "Width"), 0), ini.readInteger(section, panelKey(index, "Height"), 0));
     QWidget::setGeometry(unscaledGeometry);
