@@ -128,6 +128,22 @@ TEST_F(ViewerPanelTest, AStoredRectangleAtTheEndsOfTheRangeIsKeptWithinAWidgetsR
     EXPECT_TRUE(panel->unscaledGeometry.isEmpty());
 }
 
+TEST_F(ViewerPanelTest, ARectangleScaledFarUpStaysWithinAWidgetsReach)
+{
+    LayoutScaler scaler;
+    scaler.source = {0, 0, 1, 1};
+    scaler.target = {0, 0, 1280, 1280};
+    ASSERT_TRUE(scaler.calculate());
+    kova::TIniFile ini(nullptr, false);
+    ini.setText("[L]\r\nPanel.1.Left=-16777215\r\nPanel.1.Top=2\r\nPanel.1.Width=16777215\r\nPanel.1.Height=1\r\n");
+    panel->loadFromIni(ini, "L", 1);
+    panel->scaleGeometry(scaler);
+    EXPECT_EQ(panel->geometry().left(), -QWIDGETSIZE_MAX) << "the edge stops where a widget's reach ends";
+    EXPECT_EQ(panel->geometry().top(), 2560);
+    EXPECT_EQ(panel->geometry().height(), 1280);
+    EXPECT_EQ(panel->unscaledGeometry, QRect(-16777215, 2, 16777215, 1)) << "the design geometry is kept";
+}
+
 TEST_F(ViewerPanelTest, SavingWhileScaledWritesTheUnscaledGeometry)
 {
     LayoutScaler scaler;
