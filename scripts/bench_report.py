@@ -68,7 +68,7 @@ PROGRAMS = [
     Program("search_results_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
-    Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
+    Program("dewarp_bench"), Program("frame_correction_bench"), Program("display_render_bench", repetitions=1),
     # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
     Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32", "LiveChainMemory"]),
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
@@ -176,6 +176,9 @@ GOALS = [
     Pair("video_decode_bench", "BM_VexorDecodeToBgr24", "BM_FfmpegDecodeToBgr24", 1.10, on="manual",
          note="reference is ffmpeg's process (its start-up charged to 250 frames); CPU seconds of each side"),
     Pair("dewarp_bench", "BM_DewarpCachedMaps", "BM_CvRemapNearest", 1.5),
+    Pair("frame_correction_bench", "BM_FrameCorrectionLens", "BM_CvRemapLens", 1.5),
+    Pair("frame_correction_bench", "BM_FrameCorrectionPerspective", "BM_CvWarpPerspective", 1.5),
+    Pair("frame_correction_bench", "BM_FrameCorrectionBoth", "BM_CvRemapLensThenWarp", 1.5),
     Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0),
     Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
             note="render with everything on / sws_scale, thread CPU, measured inside the benchmark"),

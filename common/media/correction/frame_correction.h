@@ -7,7 +7,7 @@
 //   correction.apply(frame, frame);             // BGR24 (or RGB24), corrected in place
 //
 // Cost: the undistortion maps are built once per (coefficient, size) and the homography once per parameter
-// set and sizes; a frame then costs one remap (and one warp) and a row copy. The work bitmaps live as long as
+// set and sizes; a frame then costs one remap, one warp and a row copy. The work bitmaps live as long as
 // the object and only grow.
 //
 // Parameters come from servers: a coefficient that is NaN or above 0 leaves the frame alone, and a marked
