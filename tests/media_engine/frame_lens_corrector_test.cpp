@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 using vms_common::graphics::FrameCorrection;
 using vms_common::graphics::RyxBitmap;
@@ -111,6 +114,45 @@ TEST(FrameLensCorrector, CamerasNotShownForTenSecondsAreDropped)
     EXPECT_EQ(corrector.cameraCount(), 1u);
     EXPECT_EQ(corrector.correctionOf(1, 1), nullptr);
     ASSERT_NE(corrector.correctionOf(1, 2), nullptr);
+}
+
+// The live and the recorded display step share the corrector: cameras corrected from several threads at
+// once, some of them the same camera, each get the picture their own settings make.
+TEST(FrameLensCorrector, DisplayStepsOnSeveralThreadsShareIt)
+{
+    FrameLensCorrector corrector;
+    std::vector<RyxBitmap> expected(3);
+    for (int32_t device = 0; device < 3; ++device) {
+        lensCorrectorPicture(expected[static_cast<size_t>(device)]);
+        FrameCorrection direct;
+        direct.parameters.distortion = -0.00005f;
+        direct.parameters.perspectiveEnabled = true;
+        direct.parameters.corners = {0.1f, 0.1f, 0.9f, 0.1f, 0.9f, 0.9f, 0.1f, 0.9f};
+        direct.parameters.zoom = 1.0f + 0.25f * static_cast<float>(device);
+        direct.parameters.frameWidth = 4;
+        direct.parameters.frameHeight = 3;
+        direct.apply(expected[static_cast<size_t>(device)], expected[static_cast<size_t>(device)]);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 12; ++i) {
+                const int32_t device = (t + i) % 3;
+                RyxBitmap picture;
+                lensCorrectorPicture(picture);
+                corrector.correct(picture, lensCorrectorSettings(1, device, 1.0f + 0.25f * static_cast<float>(device)));
+                if (!lensCorrectorSamePixels(picture, expected[static_cast<size_t>(device)])) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(corrector.cameraCount(), 3u);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 using vms_common::graphics::BGR24;
 using vms_common::graphics::RyxBitmap;
@@ -161,6 +164,40 @@ TEST(OsmRenderer, BoxesOutsideThePictureAreClipped)
     EXPECT_EQ(drawn.pixel(300, 50), 0x2040C0u);
     EXPECT_EQ(drawn.pixel(300, 60), 0x3C3C3Cu) << "below the box the picture is as it was";
     EXPECT_EQ(drawn.pixel(250, 20), 0x2E2E2Eu) << "left of the box the picture is as it was";
+}
+
+// Display steps on several threads share the renderer and its kept texts.
+TEST(OsmRenderer, DisplayStepsOnSeveralThreadsShareIt)
+{
+    const OSMModel config = osmRendererConfig();
+    std::vector<std::string> messages;
+    std::vector<RyxBitmap> expected(5);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        messages.push_back("<osm><osm><index>0</index><text>Zone " + std::to_string(i) + "</text></osm></osm>");
+        osmRendererFrame(expected[i]);
+        drawOsmBoxes(expected[i], config.boxes, messages[i], {});
+    }
+    OsmRenderer renderer;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (size_t i = 0; i < 20; ++i) {
+                const size_t which = (static_cast<size_t>(t) + i) % messages.size();
+                RyxBitmap picture;
+                osmRendererFrame(picture);
+                renderer.draw(picture, config, messages[which], {});
+                if (!osmRendererSame(picture, expected[which])) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(renderer.parseCount(), messages.size());
 }
 
 }  // namespace
