@@ -16,26 +16,28 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 using vms_common::kova_core_client::TKovaServer;
 
-// Whether the address is one whole entry of the ","-separated list: "10.0.0.1" is not in "10.0.0.12".
-bool statusAddressListHolds(std::string_view list, std::string_view address)
+// The entries of a ","-separated address list that are addresses of a target; empty entries never are.
+void statusTargetAddressesOf(std::string_view list, const std::unordered_set<std::string_view>& known,
+                             std::vector<std::string_view>& found)
 {
-    if (address.empty()) {
-        return false;
-    }
+    found.clear();
     size_t start = 0;
     for (;;) {
         const size_t end = list.find(',', start);
         const std::string_view entry = list.substr(start, end == std::string_view::npos ? end : end - start);
-        if (entry == address) {
-            return true;
+        if (!entry.empty() && known.count(entry) != 0) {
+            found.push_back(entry);
         }
         if (end == std::string_view::npos) {
-            return false;
+            return;
         }
         start = end + 1;
     }
@@ -54,19 +56,34 @@ bool applyLayoutStatusDocument(const std::string& text, std::vector<LayoutStatus
     if (!clients) {
         return false;
     }
+    // Most clients of a status drive none of these monitors: a client is passed over unless one of its
+    // addresses is a target's, and a monitor entry looks only at the targets of its name.
+    std::unordered_set<std::string_view> addresses;
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    for (size_t index = 0; index < targets.size(); ++index) {
+        addresses.insert(targets[index].address);
+        byName[targets[index].name].push_back(index);
+    }
     bool changed = false;
     std::string layoutId;
+    std::vector<std::string_view> found;
     for (pugi::xml_node client = clients.child("kova"); client; client = client.next_sibling("kova")) {
         if (std::strcmp(client.child_value("kovaid"), "0") == 0) {
             continue;
         }
-        const std::string_view addresses = client.child_value("addresses");
+        statusTargetAddressesOf(client.child_value("addresses"), addresses, found);
+        if (found.empty()) {
+            continue;
+        }
         const pugi::xml_node monitors = client.child("monitors");
         for (pugi::xml_node monitor = monitors.child("monitor"); monitor; monitor = monitor.next_sibling("monitor")) {
-            const std::string_view name = monitor.child_value("name");
-            for (size_t index = 0; index < targets.size(); ++index) {
+            const auto named = byName.find(monitor.child_value("name"));
+            if (named == byName.end()) {
+                continue;
+            }
+            for (const size_t index : named->second) {
                 LayoutStatusTarget& target = targets[index];
-                if (target.name != name || !statusAddressListHolds(addresses, target.address)) {
+                if (std::find(found.begin(), found.end(), std::string_view(target.address)) == found.end()) {
                     continue;
                 }
                 layoutId = monitor.child("layout").child_value("layoutid");
