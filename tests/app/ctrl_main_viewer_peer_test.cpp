@@ -3,9 +3,13 @@
 // search requests, each checked as the stand-in received it.
 #include "client/app/ctrl_main_viewer.h"
 
+#include "client/app/app_events.h"
+#include "client/app/kova_event_filter.h"
 #include "client/app/person_list_holder.h"
+#include "client/app/qt_message_poster.h"
 #include "client/viewer/controllers/live_controls_controller.h"
 #include "client/viewer/dome_tours.h"
+#include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/analytics/persons/person.h"
@@ -21,21 +25,26 @@
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
+using live_test::LiveTestMonitor;
 using vexor::test::NvRecordingServer;
 using vexor::test::RecordingServerLink;
 using vms_common::kova_core_client::TKovaServer;
@@ -92,6 +101,12 @@ std::vector<std::string> liveStatusTexts(const NvRecordingServer& server)
     }
     return texts;
 }
+
+// Runs its function when it goes, however the test leaves its scope.
+struct LiveOnExit {
+    std::function<void()> run;
+    ~LiveOnExit() { run(); }
+};
 
 class LiveModeOnServers_peer : public live_test::LiveModeFixture {
 protected:
@@ -512,6 +527,88 @@ TEST_F(LiveModeOnServers_peer, TheViewerMacrosTabLoadsTheChosenServersMacros)
         }
     }
     EXPECT_EQ(order, (std::vector<uint32_t>{0x400300C9, 0x400300D8, 0x400300F3, 0x400300DA}));
+}
+
+// Servers deliver other clients' statuses on their own threads while the UI thread applies what was posted
+// and sends its own reports: the program's poster and event filter carry every status across.
+TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesAndReports)
+{
+    LiveTestMonitor wall{"Wall", ILayoutMonitorView::kRemoteClient, "10.0.0.1"};
+    monitors.list.push_back(&wall);
+    const LiveOnExit dropWall{[this] { monitors.list.pop_back(); }};
+    constexpr int kThreads = 4;
+    constexpr int kPostsEach = 150;
+    for (int i = 0; i < kThreads; ++i) {
+        auto* layout = new TLayout;
+        layout->id = "L-" + std::to_string(i);
+        layout->sectionName = "Layout " + layout->id;
+        viewer->ctrlLayout->layouts.Add(layout);
+    }
+    QtMessagePoster poster;
+    KovaEventFilter filter;
+    int applied = 0;
+    filter.onObjectEvent = [&](ObjectPostEvent& event) {
+        if (event.code() == TCtrlMainViewer::kPostFunction) {
+            (*static_cast<const std::function<void()>*>(event.object().get()))();
+            ++applied;
+        }
+        return true;
+    };
+    qApp->installEventFilter(&filter);
+    setMessagePoster(&poster);
+    const LiveOnExit restore{[&] {
+        setMessagePoster(&posts);
+        qApp->removeEventFilter(&filter);
+    }};
+
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) {
+                std::this_thread::yield();
+            }
+            const std::string text = "<layoutstatus><kovas><kova><addresses>10.0.0.7,10.0.0.1</addresses><kovaid>" +
+                                     std::to_string(t + 1) + "</kovaid><monitors><monitor><name>Wall</name><layout>" +
+                                     "<layoutid>L-" + std::to_string(t) +
+                                     "</layoutid></layout></monitor></monitors></kova></kovas></layoutstatus>";
+            for (int i = 0; i < kPostsEach; ++i) {
+                viewer->layoutStatusReceived(text);
+            }
+        });
+    }
+    go = true;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    int round = 0;
+    while (applied < kThreads * kPostsEach && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        at(0.6 * ++round);
+        report("R" + std::to_string(round), round % 7 == 0);
+        viewer->sendLayoutReport();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    // The last posts may still wait in the queue once the senders are done.
+    while (applied < kThreads * kPostsEach && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(applied, kThreads * kPostsEach);
+    ASSERT_NE(wall.layout(), nullptr);
+    EXPECT_EQ(wall.layout()->id.rfind("L-", 0), 0u);
+    EXPECT_GE(log.count("Monitors.notifyModel 3"), 1u);
+
+    // The reports went on meanwhile: a last forced one reaches both servers after everything before it.
+    const size_t beforeA = serverA.received(TCtrlMainViewer::kLayoutStatusCommand).size();
+    const size_t beforeB = serverB.received(TCtrlMainViewer::kLayoutStatusCommand).size();
+    EXPECT_GE(beforeA, 1u);
+    at(0.6 * ++round);
+    report("Last", true);
+    viewer->sendLayoutReport();
+    ASSERT_TRUE(reports(serverA, beforeA + 1));
+    ASSERT_TRUE(reports(serverB, beforeB + 1));
+    EXPECT_EQ(liveStatusTexts(serverA).back(), "Last");
+    EXPECT_EQ(liveStatusTexts(serverB).back(), "Last");
 }
 
 }  // namespace
