@@ -259,6 +259,9 @@ public:
     void setMultiLayoutsText(const std::string& text);
     void setMultiLayoutUser(const std::string& text);
     void setMonitorsSource(const std::string& text);
+    // The layouts take the monitors controller's list again (the monitors made at start, those of a user's
+    // monitors text, those gone at a logout).
+    void monitorListChanged();
     void setVideoWallText(const std::string& text);
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);

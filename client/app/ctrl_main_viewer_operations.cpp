@@ -158,6 +158,8 @@ void TCtrlMainViewer::enterSetupMode()
 
 void TCtrlMainViewer::enterLiveMode()
 {
+    // The monitors may have been made after init (the first login) or changed while in setup mode.
+    monitorListChanged();
     ctrlLayout->resetMonitors();
     ctrlLayout->setLastLayout(nullptr);
     // The first rule that applies chooses what the monitors show: an administrator chooses himself; the
@@ -303,6 +305,7 @@ void TCtrlMainViewer::logout()
     }
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->clearMonitors();
+        monitorListChanged();
     }
     if (viewerMacrosConfigCtrl) {
         viewerMacrosConfigCtrl->clearListModel();
@@ -751,7 +754,13 @@ void TCtrlMainViewer::setMonitorsSource(const std::string& text)
 {
     if (monitorsCtrl != nullptr) {
         monitorsCtrl->setMonitorsSource(text);
+        monitorListChanged();
     }
+}
+
+void TCtrlMainViewer::monitorListChanged()
+{
+    ctrlLayout->monitors = monitorList();
 }
 
 void TCtrlMainViewer::setVideoWallText(const std::string& text)

@@ -86,7 +86,7 @@ void TCtrlMainViewer::initializeCtrlLayout()
 {
     TCtrlLayout& layouts = *ctrlLayout;
     layouts.timelineContext = &timelineCache;
-    layouts.monitors = monitorList();
+    monitorListChanged();
     if (ctrlServers != nullptr) {
         layouts.setServer(ctrlServers->serverList());
     }
@@ -429,6 +429,7 @@ void TCtrlMainViewer::initializeMonitorsCtrl()
             multiLayoutCtrl->showMultiLayoutByName(name);
         }
     };
+    monitorsCtrl->monitorListChanged = [this]() { monitorListChanged(); };
 }
 
 void TCtrlMainViewer::initializeVideoWallCtrl()

@@ -107,6 +107,9 @@ public:
     std::function<void()> decoderClosed;
     std::function<void(const QString& item)> menuItemChosen;
     std::function<void(const QString& name)> multiLayoutChosen;
+    // Raised right after monitors were made or deleted: the layouts keep their own list of the monitors,
+    // which would otherwise point at monitors that are gone.
+    std::function<void()> monitorListChanged;
 };
 
 class VideoWallCtrl {

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -612,6 +613,45 @@ TEST_F(LiveModeOrder, LayoutIndexWrapsAndANegativeOneIsIgnored)
     EXPECT_EQ(local.layout()->sectionName, "L3");
     viewer->selectLayoutByIndex(4);
     EXPECT_EQ(local.layout()->sectionName, "L5");
+}
+
+// The monitor windows are made after init (at the first login), a user's monitors come and go with the
+// user: the layouts always work on the monitors that exist.
+TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
+{
+    monitors.list.clear();
+    makeAndInit();
+    EXPECT_TRUE(viewer->ctrlLayout->monitors.empty());
+    ASSERT_TRUE(monitors.monitorListChanged);
+
+    // The screens' windows appear; the first live mode shows the first layout on them.
+    monitors.list = {&local};
+    monitors.monitorListChanged();
+    EXPECT_EQ(viewer->ctrlLayout->monitors, monitors.list);
+    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
+    auto second = std::make_unique<LiveTestMonitor>("Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9");
+    monitors.list.push_back(second.get());
+    local.selected = true;
+    viewer->enterLiveMode();
+    EXPECT_EQ(viewer->ctrlLayout->monitors, monitors.list) << "live mode reads the monitors again";
+    ASSERT_NE(local.layout(), nullptr);
+    EXPECT_EQ(local.layout()->sectionName, "L1");
+
+    // A user's monitors text brings another client's monitor; the logout deletes it.
+    auto users = std::make_unique<LiveTestMonitor>("Users", ILayoutMonitorView::kRemoteClient, "10.0.0.1");
+    monitors.list.push_back(users.get());
+    viewer->setMonitorsSource("[Monitors]");
+    EXPECT_EQ(viewer->ctrlLayout->monitors.size(), 3u);
+    monitors.goneOnClear = {users.get(), second.get()};
+    viewer->logout();
+    users.reset();
+    second.reset();
+    EXPECT_EQ(viewer->ctrlLayout->monitors, std::vector<ILayoutMonitorView*>{&local});
+    // What runs after the logout touches only the monitors that are left.
+    viewer->reportCurrentLayout(true);
+    viewer->selectLayoutByIndex(1);
+    EXPECT_EQ(local.layout()->sectionName, "L2");
 }
 
 TEST_F(LiveModeOrder, MonitorLayoutChangesOfOtherClientsAndInSetupModeChangeNothing)

@@ -175,7 +175,13 @@ public:
     }
     void requestLayouts(ILayoutMonitorView* monitor) override { rec.record("requestLayouts " + monitor->name()); }
     void monitorChanged(uint64_t monitor) override { rec.record("monitorChanged " + std::to_string(monitor)); }
-    void clearMonitors() override { rec.record("clearMonitors"); }
+    void clearMonitors() override
+    {
+        rec.record("clearMonitors");
+        for (ILayoutMonitorView* gone : goneOnClear) {
+            list.erase(std::remove(list.begin(), list.end(), gone), list.end());
+        }
+    }
     void stop() override { rec.record("stop"); }
     kova::StringList monitorNames(int kind) override
     {
@@ -187,6 +193,8 @@ public:
 
     LiveRecorder rec;
     std::vector<ILayoutMonitorView*> list;  // Not owned.
+    // The monitors a logout deletes (the user's monitors).
+    std::vector<ILayoutMonitorView*> goneOnClear;
     std::map<ILayoutMonitorView*, std::string> remoteTexts;
 };
 
