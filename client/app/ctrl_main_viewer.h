@@ -358,10 +358,13 @@ private:
     void refillIoDeviceNames();
     void checkLiveControlsDevices();
     void mergeMacroControllers(const VexorClientControllers& controllers);
+    // Drops the servers no longer in the list from those that took the report, before another server could
+    // be made at a gone one's address.
+    void forgetRemovedServers();
     // The wiring steps whose controller is missing, named once by init.
     void logSkippedSteps() const;
 
-    // The servers that took the report being sent, by server id (0 for one without an id yet).
+    // The servers that took the report being sent; only compared, never used (one may be gone).
     std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
     // Released first in the destructor: functions posted earlier find it expired and do nothing.
     std::shared_ptr<char> alive_;

@@ -145,6 +145,16 @@ void TCtrlMainViewer::reportCurrentLayout(bool force)
     reportedTo_.clear();
 }
 
+void TCtrlMainViewer::forgetRemovedServers()
+{
+    const std::vector<TKovaServer*> servers = serverObjects();
+    reportedTo_.erase(std::remove_if(reportedTo_.begin(), reportedTo_.end(),
+                                     [&](TKovaServer* taken) {
+                                         return std::find(servers.begin(), servers.end(), taken) == servers.end();
+                                     }),
+                      reportedTo_.end());
+}
+
 void TCtrlMainViewer::sendLayoutReport()
 {
     if (layoutChangedAt.value() == 0.0) {

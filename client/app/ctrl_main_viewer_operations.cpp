@@ -110,6 +110,7 @@ void TCtrlMainViewer::refreshDecoderDevices()
 
 void TCtrlMainViewer::serverRemoved(uint64_t serverId)
 {
+    forgetRemovedServers();
     ctrlLayout->onServerRemoved(serverId);
     if (currentServer != nullptr && currentServer->ServerId() == serverId) {
         if (ctrlLayoutMatch) {

@@ -268,6 +268,26 @@ TEST_F(LiveModeOnServers_peer, ALastServerThatIsDownIsRetriedAloneUntilItTakesTh
     EXPECT_EQ(liveStatusTexts(serverB), (std::vector<std::string>{"L1", "L2"}));
 }
 
+TEST_F(LiveModeOnServers_peer, AServerMadeAgainAfterARemovalTakesThePendingReport)
+{
+    sessionB->Disconnect(1);
+    at(0.0);
+    report("L1", false);
+    viewer->sendLayoutReport();
+    ASSERT_TRUE(reports(serverA, 1));
+    // The first server is removed; a server made afterwards may lie where it lay (here: the same object).
+    servers.servers = {sessionB.get()};
+    viewer->serverRemoved(11);
+    servers.servers = {sessionA.get(), sessionB.get()};
+    ASSERT_TRUE(liveLogin(*sessionB));
+    at(0.6);
+    viewer->sendLayoutReport();
+    ASSERT_TRUE(reports(serverA, 2)) << "the new server has not taken the text";
+    ASSERT_TRUE(reports(serverB, 1));
+    EXPECT_EQ(liveStatusTexts(serverA), (std::vector<std::string>{"L1", "L1"}));
+    EXPECT_EQ(viewer->layoutChangedAt.value(), 0.0);
+}
+
 TEST_F(LiveModeOnServers_peer, LogoutSendsAForcedReport)
 {
     statusText = "Bye";
