@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -618,17 +619,21 @@ TEST_F(LiveModeOnServers_peer, StatusesPostedFromServerThreadsWhileTheUiAppliesA
     EXPECT_EQ(wall.layout()->id.rfind("L-", 0), 0u);
     EXPECT_GE(log.count("Monitors.notifyModel 3"), 1u);
 
-    // The reports went on meanwhile: a last forced one reaches both servers after everything before it.
-    const size_t beforeA = serverA.received(TCtrlMainViewer::kLayoutStatusCommand).size();
-    const size_t beforeB = serverB.received(TCtrlMainViewer::kLayoutStatusCommand).size();
-    EXPECT_GE(beforeA, 1u);
+    // The reports went on meanwhile, one a round to each server. A last paced one goes behind the paced ones
+    // before it; forced ones go at once, ahead of them.
     at(0.6 * ++round);
-    report("Last", true);
+    report("Last", false);
     viewer->sendLayoutReport();
-    ASSERT_TRUE(reports(serverA, beforeA + 1));
-    ASSERT_TRUE(reports(serverB, beforeB + 1));
-    EXPECT_EQ(liveStatusTexts(serverA).back(), "Last");
-    EXPECT_EQ(liveStatusTexts(serverB).back(), "Last");
+    for (const NvRecordingServer* server : {&serverA, &serverB}) {
+        size_t count = 0;
+        while (liveStatusTexts(*server).empty() || liveStatusTexts(*server).back() != "Last") {
+            count = std::max(count, liveStatusTexts(*server).size()) + 1;
+            ASSERT_TRUE(reports(*server, count)) << "the last report did not arrive";
+        }
+        const std::vector<std::string> texts = liveStatusTexts(*server);
+        EXPECT_EQ(texts.size(), static_cast<size_t>(round));
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "R1"), texts.end());
+    }
 }
 
 }  // namespace
