@@ -27,7 +27,8 @@ bool QtMessagePoster::postMessage(int code, uint64_t value1, uint64_t value2, bo
     if (!application) {
         return false;
     }
-    QCoreApplication::postEvent(application, posterHandedOver(new KovaEvent(code, value1, value2)), Qt::NormalEventPriority);
+    QCoreApplication::postEvent(application, posterHandedOver(new KovaEvent(code, value1, value2)),
+                                Qt::NormalEventPriority);
     return true;
 }
 
@@ -37,6 +38,7 @@ bool QtMessagePoster::postObject(int code, const std::shared_ptr<void>& object, 
     if (!application) {
         return false;
     }
-    QCoreApplication::postEvent(application, posterHandedOver(new ObjectPostEvent(code, object)), Qt::NormalEventPriority);
+    QCoreApplication::postEvent(application, posterHandedOver(new ObjectPostEvent(code, object)),
+                                Qt::NormalEventPriority);
     return true;
 }
