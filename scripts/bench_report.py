@@ -83,7 +83,8 @@ PROGRAMS = [
     Program("link_services_bench", repetitions=3), Program("translator_bench"), Program("large_site_bench", 1),
     Program("sort_filter_bench", repetitions=3), Program("timeline_thumbnail_cache_bench"),
     Program("column_data_bench"), Program("ip_edit_bench", repetitions=3), Program("video_widget_bench"),
-    Program("hand_over_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
+    Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
+    Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
@@ -299,6 +300,8 @@ GOALS = [
     Pair("hand_over_bench", "BM_HandOverPosterAndFilter", "BM_BarePostEventToCustomEvent", 1.5),
     Pair("hand_over_bench", "BM_PaintEvents/1", "BM_PaintEvents/0", 1.25, note="the filter on every event"),
     Pair("hand_over_bench", "BM_PaintEvents/2", "BM_PaintEvents/0", 1.25, note="the filter watching activity"),
+    Pair("layout_status_bench", "BM_LayoutStatusApply", "BM_LayoutStatusPugixmlParse", 1.5,
+         note="the parse and the matching of 50 clients x 4 monitors against 20 remote monitors"),
     # backup
     Pair("backup_bench", "BM_SystemBackup", "BM_BareTransferAndArchiver", 1.5, on="wall",
          note="7zz is a child process: wall time (load-sensitive)"),
