@@ -9,15 +9,19 @@
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/views/calendar/calendar_model.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -46,6 +50,45 @@ inline QApplication& setupTestApp()
     static QApplication* application = new QApplication(argc, argv);
     return *application;
 }
+
+// Answers the next question box with the button once the nested loop runs; records its text.
+class AnswerNextBox {
+public:
+    explicit AnswerNextBox(QMessageBox::StandardButton answer) : state_(std::make_shared<State>())
+    {
+        state_->answer = answer;
+        watch(state_);
+    }
+    int asked() const { return state_->asked; }
+    const QString& text() const { return state_->text; }
+    QMessageBox::Icon icon() const { return state_->icon; }
+
+private:
+    struct State {
+        QMessageBox::StandardButton answer = QMessageBox::NoButton;
+        int asked = 0;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+    static void watch(const std::shared_ptr<State>& state)
+    {
+        QTimer::singleShot(0, [state] {
+            auto* box = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+            if (state.use_count() == 1) {
+                return;  // its question is over
+            }
+            if (box == nullptr) {
+                watch(state);  // not open yet: look again once the loop has run
+                return;
+            }
+            ++state->asked;
+            state->text = box->messageBox()->text();
+            state->icon = box->messageBox()->icon();
+            box->messageBox()->button(state->answer)->click();
+        });
+    }
+    std::shared_ptr<State> state_;
+};
 
 class Journal {
 public:

@@ -6,8 +6,11 @@
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
 #include "tests/server_link/standin_session_support.h"
@@ -421,6 +424,123 @@ TEST_F(SetupMainAdmin_peer, TheServersStatusRequestGoesEveryTenthTickInSetupOnly
     EXPECT_EQ(statusRequests(true, "Servers"), 2) << "counts 10 and 20";
     EXPECT_EQ(statusRequests(false, "Servers"), 0);
     EXPECT_EQ(statusRequests(true, "Devices"), 0);
+}
+
+vms_common::kova_core::TSignal setupSignal(const char* name, const char* value, uint64_t serverId, bool handled = false)
+{
+    vms_common::kova_core::TSignal signal(name);
+    signal.setValue(value);
+    signal.setServerId(serverId);
+    signal.handled = handled;
+    return signal;
+}
+
+// One entry per event and server; a handled signal takes its event out; the bar shows the newest.
+TEST(SetupSystemEvents, TheListKeepsOneEntryPerEventAndServer)
+{
+    setupTestApp();
+    TCtrlMainAdmin admin({}, {});
+    MonitorBarView bar;
+    admin.monitorBar = &bar;
+    admin.signalReceived(setupSignal("Storage", "NoRecording", 1));
+    admin.signalReceived(setupSignal("Storage", "NoRecording", 1));
+    ASSERT_EQ(admin.unhandledEvents().size(), 1u);
+    admin.signalReceived(setupSignal("Storage", "NoRecording", 2));
+    admin.signalReceived(setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", 1));
+    admin.signalReceived(setupSignal("Storage", "Storage path does not exist!", 2));
+    // Ignored: another value of "Storage", another name.
+    admin.signalReceived(setupSignal("Storage", "Full", 1));
+    admin.signalReceived(setupSignal("Motion", "NoRecording", 1));
+    ASSERT_EQ(admin.unhandledEvents().size(), 4u);
+    EXPECT_EQ(bar.alarm()->getValue(), "Storage path does not exist!");
+
+    // Handled, for an event not in the list: nothing changes.
+    const vms_common::kova_core_client::SignalViewer* shown = bar.alarm();
+    admin.signalReceived(setupSignal("Storage", "NoRecording", 3, true));
+    EXPECT_EQ(admin.unhandledEvents().size(), 4u);
+    EXPECT_EQ(bar.alarm(), shown);
+
+    admin.signalReceived(setupSignal("Storage", "Storage path does not exist!", 2, true));
+    ASSERT_EQ(admin.unhandledEvents().size(), 3u);
+    EXPECT_EQ(bar.alarm()->text, "VexorNotClosedGracefully") << "the new newest";
+    admin.signalReceived(setupSignal("Storage", "NoRecording", 1, true));
+    ASSERT_EQ(admin.unhandledEvents().size(), 2u);
+    EXPECT_EQ(admin.unhandledEvents()[0]->getServerId(), 2u) << "the order of the rest kept";
+    admin.signalReceived(setupSignal("Storage", "NoRecording", 2, true));
+    admin.signalReceived(setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", 1, true));
+    EXPECT_TRUE(admin.unhandledEvents().empty());
+    EXPECT_EQ(bar.alarm(), nullptr);
+}
+
+// The question names the server; No sends nothing, Yes sends the event back handled.
+TEST_F(SetupMainAdmin_peer, ASystemEventIsClosedOnItsServerOnlyWhenTheOperatorSaysYes)
+{
+    start();
+    vms_common::kova_core_client::TKovaServerList list(false);
+    {
+        kova::TWriteLocker writer(*list.lock);
+        list.AddServer(first.session.get());
+        list.AddServer(second.session.get());
+    }
+    admin.serverListChanged(&list);
+    const uint64_t id = first.session->ServerId();
+    ASSERT_EQ(id, 4242u);
+    const std::string name = first.session->GetDescription();
+    EXPECT_EQ(name, "Recorder One");
+    admin.nowUtc = [] { return 1000.0 + 5.5 / 24.0; };
+    struct Case {
+        vms_common::kova_core::TSignal signal;
+        std::string text;
+        QMessageBox::Icon icon;
+    };
+    std::vector<Case> cases = {
+        {setupSignal("VexorNotClosedGracefully", "2026-12-19 10:00", id),
+         "Vexor was not closed gracefully \n\nServer name: \t" + name +
+             " \nDate and time: \t2026-12-19 10:00 \n\nDo you wish to close this event? ",
+         QMessageBox::Warning},
+        {setupSignal("Storage", "NoRecording", id),
+         "Server has not recorded \n\nServer name: \t" + name +
+             " \nNo recording: \t5 hours \n\nDo you wish to close this event? ",
+         QMessageBox::Warning},
+        {setupSignal("Storage", "Storage path does not exist!", id),
+         "Storage path does not exist!\n\nThe server is unable to record any data and requires immediate "
+         "maintenance!\n\nServer name: " +
+             name + "\n\nDo you wish to close this event?",
+         QMessageBox::Critical},
+    };
+    cases[1].signal.markTriggered(1000.0);
+    commandsToFence(first);
+    commandsToFence(second);
+    for (Case& c : cases) {
+        admin.signalReceived(c.signal);
+        ASSERT_FALSE(admin.unhandledEvents().empty());
+        vms_common::kova_core_client::SignalViewer* event = admin.unhandledEvents().back().get();
+        {
+            setup_test::AnswerNextBox answer(QMessageBox::No);
+            admin.showSystemEvent(event);
+            EXPECT_EQ(answer.asked(), 1);
+            EXPECT_EQ(answer.text().toStdString(), c.text);
+            EXPECT_EQ(answer.icon(), c.icon);
+        }
+        EXPECT_TRUE(commandsToFence(first).empty()) << "No sends nothing";
+        {
+            setup_test::AnswerNextBox answer(QMessageBox::Yes);
+            admin.showSystemEvent(event);
+            EXPECT_EQ(answer.asked(), 1);
+        }
+        EXPECT_EQ(commandsToFence(first), std::vector<uint32_t>({0x40110065}));
+        EXPECT_TRUE(commandsToFence(second).empty()) << "only the event's server";
+        // The list changes only when the handled signal comes back.
+        EXPECT_EQ(admin.unhandledEvents().back().get(), event);
+        vms_common::kova_core::TSignal closed;
+        closed.readFrom(first.server.received(0x40110065).back().packet());
+        EXPECT_TRUE(closed.handled);
+        EXPECT_EQ(closed.text, c.signal.text);
+        EXPECT_EQ(closed.getValue(), c.signal.getValue());
+        admin.signalReceived(closed);
+    }
+    EXPECT_TRUE(admin.unhandledEvents().empty()) << "each closing came back and took its event out";
+    admin.serverListChanged(nullptr);
 }
 
 // A QDesktopServices handler stands for the browser.

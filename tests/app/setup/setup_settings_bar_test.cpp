@@ -49,42 +49,6 @@ using vms_common::network::TNVPacket;
 constexpr uint32_t kBarFence = 0x40119998;
 constexpr uint32_t kHttp = vms_common::network::kCmdHttpRequest;
 
-// Answers the next question box with the button once the nested loop runs; records its text.
-class BarAnswer {
-public:
-    explicit BarAnswer(QMessageBox::StandardButton answer) : state_(std::make_shared<State>())
-    {
-        state_->answer = answer;
-        watch(state_);
-    }
-    int asked() const { return state_->asked; }
-    const QString& text() const { return state_->text; }
-
-private:
-    struct State {
-        QMessageBox::StandardButton answer = QMessageBox::NoButton;
-        int asked = 0;
-        QString text;
-    };
-    static void watch(const std::shared_ptr<State>& state)
-    {
-        QTimer::singleShot(0, [state] {
-            auto* box = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
-            if (state.use_count() == 1) {
-                return;  // its question is over
-            }
-            if (box == nullptr) {
-                watch(state);  // not open yet: look again once the loop has run
-                return;
-            }
-            ++state->asked;
-            state->text = box->messageBox()->text();
-            box->messageBox()->button(state->answer)->click();
-        });
-    }
-    std::shared_ptr<State> state_;
-};
-
 class SettingsBar_peer : public ::testing::Test {
 protected:
     SettingsBar_peer()
@@ -342,7 +306,7 @@ TEST_F(SettingsBar_peer, TheSaveQuestionSavesRevertsOrStays)
     start();
     // Unmodified: Yes without a box.
     {
-        BarAnswer answer(QMessageBox::No);
+        setup_test::AnswerNextBox answer(QMessageBox::No);
         EXPECT_EQ(bar.askSave(), QMessageBox::Yes);
         QApplication::processEvents();
         EXPECT_EQ(answer.asked(), 0);
@@ -355,7 +319,7 @@ TEST_F(SettingsBar_peer, TheSaveQuestionSavesRevertsOrStays)
     for (const Case& c : {Case{QMessageBox::Yes, 0x401100CC, false}, Case{QMessageBox::No, 0x401100CD, false},
                           Case{QMessageBox::Cancel, 0, true}}) {
         changeEverything();
-        BarAnswer answer(c.answer);
+        setup_test::AnswerNextBox answer(c.answer);
         EXPECT_EQ(bar.askSave(), c.answer);
         EXPECT_EQ(answer.asked(), 1);
         EXPECT_EQ(answer.text(), "Settings have changed, save these settings?");
