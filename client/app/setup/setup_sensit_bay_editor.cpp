@@ -21,7 +21,8 @@ void SensitBayEditor::setDeviceSettingsList(TDeviceSettingsList* devices)
         return;
     }
     // One copy under one hold of the lock: the model and the delegate cannot see two states of the list.
-    TDeviceSettingsList snapshot(true, false);
+    // The snapshot has a lock of its own, uncontended, so that both read it as they read any shared list.
+    TDeviceSettingsList snapshot(true, true);
     devices->lockShared();
     try {
         snapshot.copyFrom(*devices);
