@@ -9,6 +9,7 @@
 #include "common/macros/signals/macro_signal.h"
 #include "common/macros/signals/signal_viewer.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/app/setup/setup_fakes.h"
@@ -541,6 +542,60 @@ TEST_F(SetupMainAdmin_peer, ASystemEventIsClosedOnItsServerOnlyWhenTheOperatorSa
     }
     EXPECT_TRUE(admin.unhandledEvents().empty()) << "each closing came back and took its event out";
     admin.serverListChanged(nullptr);
+}
+
+// Reports that name their server reach the pages only for the current server.
+TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
+{
+    start();
+    admin.selectServer(first.session.get());
+    selectTab("Devices");
+    journal.clear();
+    EXPECT_EQ(admin.intercomsChanged(second.session.get()), 1);
+    EXPECT_TRUE(journal.calls.empty());
+    EXPECT_EQ(admin.intercomsChanged(first.session.get()), 1);
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.setIntercoms(set)", "devices.refresh"}));
+
+    // As a session reads them from the server: the path in segments.
+    auto notification = std::make_shared<vms_common::network::HttpRequestPayload>();
+    notification->setPathSegments({"devices", "5", "privacymask"});
+    auto other = std::make_shared<vms_common::network::HttpRequestPayload>();
+    other->setPathSegments({"profiles", "1"});
+    journal.clear();
+    admin.serverNotification(second.session.get(), notification);
+    admin.serverNotification(first.session.get(), other);
+    EXPECT_TRUE(journal.calls.empty());
+    admin.serverNotification(first.session.get(), notification);
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"devices.serverNotification"}));
+    selectTab("Profiles");
+    journal.clear();
+    admin.serverNotification(first.session.get(), notification);
+    EXPECT_TRUE(journal.calls.empty()) << "only on the devices tab";
+
+    // Statistics come from any server, shown only on their tab.
+    admin.statisticsReceived(second.session.get());
+    EXPECT_FALSE(journal.contains("statistics.showStatistics"));
+    selectTab("Statistics");
+    admin.statisticsReceived(second.session.get());
+    EXPECT_TRUE(journal.contains("statistics.showStatistics"));
+
+    // Without a current server the current-only reports do nothing.
+    admin.clearServer();
+    journal.clear();
+    EXPECT_EQ(admin.pumpsChanged(), 0);
+    EXPECT_EQ(admin.pumpDevicesChanged(), 0);
+    EXPECT_EQ(admin.processSettingsRequested(5), 0);
+    admin.posStateChanged(3);
+    admin.activeProfileChanged(2);
+    admin.serverDeviceStateChanged();
+    admin.calendarChanged();
+    EXPECT_TRUE(journal.calls.empty());
+    admin.selectServer(first.session.get());
+    journal.clear();
+    EXPECT_EQ(admin.pumpsChanged(), 1);
+    admin.activeProfileChanged(2);
+    EXPECT_EQ(journal.calls, std::vector<std::string>({"pos.reloadPumps(set)", "blink.setActiveProfile(2)",
+                                                       "profiles.setActiveProfile(2)"}));
 }
 
 // A QDesktopServices handler stands for the browser.
