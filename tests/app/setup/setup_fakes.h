@@ -13,6 +13,7 @@
 #include "common/model/analytics/profiles/profile_list.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 
@@ -89,6 +90,22 @@ private:
     }
     std::shared_ptr<State> state_;
 };
+
+// The counted text of a packet (field 0x40110014: a little-endian byte count, then the bytes); empty
+// without one.
+inline std::string countedText(const vms_common::network::TNVPacket& packet)
+{
+    const vms_common::network::NVItem* item = packet.findItem(0x40110014);
+    if (item == nullptr || item->size < 4) {
+        return std::string();
+    }
+    const uint32_t count = static_cast<uint32_t>(item->data[0]) | static_cast<uint32_t>(item->data[1]) << 8 |
+                           static_cast<uint32_t>(item->data[2]) << 16 | static_cast<uint32_t>(item->data[3]) << 24;
+    if (count > static_cast<uint32_t>(item->size) - 4) {
+        return std::string();
+    }
+    return std::string(reinterpret_cast<const char*>(item->data) + 4, count);
+}
 
 class Journal {
 public:

@@ -8,12 +8,16 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/model/server/kova_settings.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "tests/app/setup/setup_fakes.h"
 #include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/server_link/standin_session_support.h"
 
 #include <gtest/gtest.h>
@@ -596,6 +600,53 @@ TEST_F(SetupMainAdmin_peer, ServerReportsReachThePagesOnlyForTheCurrentServer)
     admin.activeProfileChanged(2);
     EXPECT_EQ(journal.calls, std::vector<std::string>({"pos.reloadPumps(set)", "blink.setActiveProfile(2)",
                                                        "profiles.setActiveProfile(2)"}));
+}
+
+// The home preset and the server settings travel enciphered with the site key set; without it nothing goes.
+TEST_F(SetupMainAdmin_peer, EncipheredTextsGoOnlyWithTheSiteKey)
+{
+    start();
+    admin.selectServer(first.session.get());
+    commandsToFence(first);
+    ASSERT_TRUE(static_cast<bool>(pages.pos->homePreset));
+    ASSERT_TRUE(static_cast<bool>(servers.settingsSaved));
+    {
+        vms_common::kova_core::TKovaSettings settings;
+        settings.setIniText("[Extra]\r\nkey=value\r\n");
+        pages.pos->homePreset(5, 2, 30);
+        servers.settingsSaved(&settings);
+        EXPECT_TRUE(commandsToFence(first).empty()) << "no site key: nothing sent";
+    }
+    vexor::test::TempDir folder;
+    vexor::test::ScopedTestKeyFile keys(folder);
+    vms_common::kova_core::TKovaSettings settings;
+    settings.setIniText("[Extra]\r\nkey=value\r\n");
+    pages.pos->homePreset(5, 2, 30);
+    servers.settingsSaved(&settings);
+    EXPECT_EQ(commandsToFence(first), std::vector<uint32_t>({0x401100CA, 0x401100CC, 0x401100DC}));
+    const vms_common::network::TNVPacket preset = first.server.received(0x401100CA).back().packet();
+    int32_t device = 0;
+    int32_t flag = 0;
+    preset.getValue(0x110003, device);
+    preset.getValue(0x40110005, flag);
+    EXPECT_EQ(device, 5);
+    EXPECT_EQ(flag, 1);
+    const std::string presetText = setup_test::countedText(preset);
+    EXPECT_EQ(presetText.find("HomePreset"), std::string::npos) << "not in the clear";
+    EXPECT_EQ(crypto::decrypt(presetText, crypto::KeySet::site),
+              "name=HomePresetTimeout;value=30\nname=HomePreset;value=2\n");
+    const std::string settingsText = setup_test::countedText(first.server.received(0x401100DC).back().packet());
+    EXPECT_EQ(settingsText.find("key=value"), std::string::npos) << "not in the clear";
+    EXPECT_NE(crypto::decrypt(settingsText, crypto::KeySet::site).find("[Extra]\r\nkey=value"), std::string::npos);
+
+    // A time-out without a preset: the operator is told, nothing is sent.
+    {
+        setup_test::AnswerNextBox answer(QMessageBox::Ok);
+        pages.pos->homePreset(5, 0, 30);
+        EXPECT_EQ(answer.asked(), 1);
+        EXPECT_EQ(answer.text(), "No Preset Selected");
+    }
+    EXPECT_TRUE(commandsToFence(first).empty());
 }
 
 // A QDesktopServices handler stands for the browser.

@@ -253,11 +253,12 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
         EXPECT_EQ(channels, "0") << "the reported channel count as %d";
     }
     // The calendar travels enciphered.
-    const TNVPacket calendarPacket = recording.server.received(0x401100DB).front().packet();
-    const vms_common::network::NVItem* text = calendarPacket.findItem(0x40110014);
-    ASSERT_NE(text, nullptr);
-    const std::string stored(reinterpret_cast<const char*>(text->data), static_cast<size_t>(text->size));
+    const std::string stored = setup_test::countedText(recording.server.received(0x401100DB).front().packet());
+    ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.find("[Monday]"), std::string::npos);
+    EXPECT_NE(crypto::decrypt(stored, crypto::KeySet::site).find("[Monday]"), std::string::npos);
+    EXPECT_EQ(setup_test::countedText(recording.server.received(0x401100FE).front().packet()), "pos settings");
+    EXPECT_EQ(setup_test::countedText(recording.server.received(0x401100FD).front().packet()), "pump settings");
 
     // The user server: layouts, OSD styles, on-screen messages, multi-layouts, video wall, monitors.
     EXPECT_EQ(sinceFence(userStandIn),
