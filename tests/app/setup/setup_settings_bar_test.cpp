@@ -47,7 +47,7 @@ using vexor::test::TempDir;
 using vms_common::network::TNVPacket;
 
 constexpr uint32_t kBarFence = 0x40119998;
-constexpr uint32_t kHttp = vms_common::network::kCmdHttpRequest;
+constexpr uint32_t kBarHttp = vms_common::network::kCmdHttpRequest;
 
 class SettingsBar_peer : public ::testing::Test {
 protected:
@@ -146,7 +146,7 @@ protected:
             if (packet.channel != NvRecordingServer::Channel::Command) {
                 continue;
             }
-            if (!ownRequests && packet.command == kHttp) {
+            if (!ownRequests && packet.command == kBarHttp) {
                 continue;
             }
             if (packet.command == kBarFence) {
@@ -161,7 +161,7 @@ protected:
     std::vector<std::string> httpResources() const
     {
         std::vector<std::string> out;
-        for (const NvRecordingServer::ReceivedPacket& received : userStandIn.received(kHttp)) {
+        for (const NvRecordingServer::ReceivedPacket& received : userStandIn.received(kBarHttp)) {
             vms_common::network::HttpRequestPayload request;
             const TNVPacket packet = received.packet();
             if (!request.readFrom(packet)) {
@@ -262,7 +262,7 @@ TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
 
     // The user server: layouts, OSD styles, on-screen messages, multi-layouts, video wall, monitors.
     EXPECT_EQ(sinceFence(userStandIn),
-              std::vector<uint32_t>({0x401100FA, kHttp, kHttp, 0x40110100, 0x4011011E, 0x40110114}));
+              std::vector<uint32_t>({0x401100FA, kBarHttp, kBarHttp, 0x40110100, 0x4011011E, 0x40110114}));
     EXPECT_EQ(httpResources(), std::vector<std::string>({"POST usermanagement/osdstyles", "POST usermanagement/osm"}));
 }
 
@@ -284,7 +284,7 @@ TEST_F(SettingsBar_peer, RevertTakesEveryChangedPageBackInItsOrder)
         sinceFence(recording.server, false),
         std::vector<uint32_t>({0x400300C9, 0x400300D5, 0x400300C9, 0x400300F5, 0x400300F3, 0x400300F4, 0x401100CD}));
     // OSD styles and on-screen messages asked again, then the viewer macros.
-    EXPECT_EQ(sinceFence(userStandIn), std::vector<uint32_t>({kHttp, kHttp, 0x40110172}));
+    EXPECT_EQ(sinceFence(userStandIn), std::vector<uint32_t>({kBarHttp, kBarHttp, 0x40110172}));
     EXPECT_EQ(httpResources(), std::vector<std::string>({"GET usermanagement/osdstyles", "GET usermanagement/osm"}));
 }
 
