@@ -144,6 +144,7 @@ public:
     virtual void setIntercoms(vms_common::kova_core::IntercomSettingsList* intercoms) = 0;
     virtual void refresh() = 0;
     virtual void setServerState(vms_common::kova_core_client::TKovaServer* server) = 0;
+    // Called with the current server's device list locked exclusively: the page must not lock it again.
     virtual void processesChanged(int deviceId) = 0;
     virtual int processSettingsAnswer(int deviceId) = 0;
     virtual void serverNotification(const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) = 0;
