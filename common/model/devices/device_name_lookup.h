@@ -1,10 +1,12 @@
-// One device of a recording server as the name look-ups see it: its ids and the texts screens show for it.
-// The live and setup controllers keep lists of them, rebuilt from the servers' device lists:
+// One camera or I/O device of a connected recording server as the name lists of the setup and live pages
+// hold it: the device's and the server's id and the texts those pages show and search. The lists that hold
+// them are kova::TSharedSafeTypedList<TDeviceNameLookup*> that own their items; the controllers refill them
+// under the list's write lock.
 //
-//   kova::TSharedSafeTypedList<TDeviceNameLookup*> names(true);      // owns its records
-//   { kova::TWriteLocker writer(*names.lock); names.Add(new TDeviceNameLookup{5, 7, "Gate"}); }
+//   auto* names = new kova::TSharedSafeTypedList<TDeviceNameLookup*>(true);
+//   { kova::TWriteLocker writer(*names->lock); names->Clear(); names->Add(new TDeviceNameLookup{7, 3, "Gate"}); }
 //
-// A plain record.
+// A plain value: no lock of its own.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +17,14 @@ namespace vms_common::kova_core_types {
 struct TDeviceNameLookup {
     // The device's "id" setting (a 32-bit value).
     int64_t deviceId = 0;
+    // The recording server that owns the device.
     uint64_t serverId = 0;
-    // The display name, the "LocationName", the "CameraAddress" and two further texts.
-    std::string displayName;
-    std::string locationName;
+    // The display name ("CameraName", or the address when that is empty).
+    std::string name;
+    std::string location;
     std::string address;
-    std::string fourthText;
-    std::string fifthText;
+    std::string streamUri;
+    std::string type;
 };
 
 }  // namespace vms_common::kova_core_types
