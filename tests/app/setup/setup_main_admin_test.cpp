@@ -20,6 +20,7 @@
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/server_link/standin_session_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -247,7 +248,9 @@ protected:
         std::vector<uint32_t> out;
         size_t seen = 0;
         for (const NvRecordingServer::ReceivedPacket& packet : standIn.server.received()) {
-            if (packet.channel != NvRecordingServer::Channel::Command) {
+            // REST requests carried over the link (0x401C0001) go out when the pages learn of a server, on
+            // their own schedule; they are not the setup's commands.
+            if (packet.channel != NvRecordingServer::Channel::Command || packet.command == 0x401C0001) {
                 continue;
             }
             if (packet.command == kSetupFence) {
@@ -534,7 +537,7 @@ TEST_F(SetupMainAdmin_peer, ASystemEventIsClosedOnItsServerOnlyWhenTheOperatorSa
             EXPECT_EQ(answer.asked(), 1);
         }
         EXPECT_EQ(commandsToFence(first), std::vector<uint32_t>({0x40110065}));
-        EXPECT_TRUE(commandsToFence(second).empty()) << "only the event's server";
+        EXPECT_THAT(commandsToFence(second), ::testing::IsEmpty()) << "only the event's server";
         // The list changes only when the handled signal comes back.
         EXPECT_EQ(admin.unhandledEvents().back().get(), event);
         vms_common::kova_core::TSignal closed;
