@@ -16,6 +16,12 @@ void UpdateHandler::setCallback(Callback callback)
     callback_ = std::move(callback);
 }
 
+void UpdateHandler::setPause(std::chrono::milliseconds pause)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pause_ = pause;
+}
+
 std::string UpdateHandler::path() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -66,7 +72,7 @@ void UpdateHandler::run()
         lock.unlock();
         vms_common::logger::guardedCall("Edge recording update", [&] { callback(path); });
         lock.lock();
-        wake_.wait_for(lock, kPause, [this] { return !running_.load(); });
+        wake_.wait_for(lock, pause_, [this] { return !running_.load(); });
     }
 }
 

@@ -43,6 +43,8 @@ public:
     void stop();
 
     bool isRunning() const { return running_.load(); }
+    // The pause after each request (kPause); tests lengthen it to show that stop cuts it short.
+    void setPause(std::chrono::milliseconds pause);
     std::string path() const;
 
 private:
@@ -52,6 +54,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     Callback callback_;  // Guarded by mutex_.
+    std::chrono::milliseconds pause_ = kPause;  // Guarded by mutex_.
     std::string path_;  // Guarded by mutex_.
     std::thread thread_;
 };

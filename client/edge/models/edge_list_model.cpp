@@ -43,8 +43,12 @@ ListModel::ListModel(const QString&, QObject* parent) : QAbstractListModel(paren
     kova::edge_recordings_scheme::registerEdgeRecordingsMetaTypes();
 }
 
-int ListModel::rowCount(const QModelIndex&) const
+int ListModel::rowCount(const QModelIndex& parent) const
 {
+    // A flat list: rows have no children (item views and Qt's model checks rely on it).
+    if (parent.isValid()) {
+        return 0;
+    }
     return static_cast<int>(rows_.size());
 }
 
@@ -79,8 +83,11 @@ bool ListModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return false;
 }
 
-Qt::ItemFlags ListModel::flags(const QModelIndex&) const
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
 {
+    if (!index.isValid()) {
+        return Qt::ItemIsDropEnabled;  // the root, as Qt's views and model checks expect of a list
+    }
     return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled |
            Qt::ItemIsEnabled;
 }

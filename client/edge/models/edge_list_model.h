@@ -40,7 +40,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // SelectedRole only: the selection of the first row with the index's recording id.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    // Selectable, editable, drag and drop enabled, enabled (47) for every index.
+    // Selectable, editable, drag and drop enabled, enabled (47) for every row; drop enabled for the root.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Removes every row (announced as the removal of rows 0 to count - 1).

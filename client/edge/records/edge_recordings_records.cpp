@@ -2,6 +2,8 @@
 
 #include "common/marshalling/json/marshalling_json.h"
 
+#include <QString>
+
 #include <cstdint>
 
 namespace kova::edge_recordings_scheme {
@@ -39,6 +41,15 @@ void Recording::accept(IVisitor& visitor)
     visitor.endObject("recording");
 }
 
+bool Recording::operator==(const Recording& o) const
+{
+    return address == o.address && content == o.content && description == o.description && deviceid == o.deviceid &&
+           end == o.end && id == o.id && location == o.location && name == o.name && progress == o.progress &&
+           recordingToken == o.recordingToken && serverid == o.serverid && sourceid == o.sourceid && start == o.start &&
+           syncstate == o.syncstate && eventtime == o.eventtime && imageData == o.imageData && selected == o.selected &&
+           identifier == o.identifier && typeName == o.typeName && href == o.href;
+}
+
 void EdgeRecordings::accept(IVisitor& visitor)
 {
     visitor.beginObject("EdgeRecordings");
@@ -74,6 +85,11 @@ void registerEdgeRecordingsMetaTypes()
     static const bool registered = [] {
         qRegisterMetaType<Recording>("kova::edge_recordings_scheme::Recording");
         qRegisterMetaType<EdgeRecordings>("kova::edge_recordings_scheme::EdgeRecordings");
+        // Views that show a model's display role as text (and Qt's model checks) read a recording as its
+        // name; the tiles read the whole record.
+        QMetaType::registerEqualsComparator<Recording>();
+        QMetaType::registerConverter<Recording, QString>(
+            [](const Recording& recording) { return QString::fromStdString(recording.name); });
         return true;
     }();
     (void)registered;

@@ -29,6 +29,10 @@ class Recording {
 public:
     void accept(vms_common::marshalling::IVisitor& visitor);
 
+    // Every member, the ones outside the JSON form too.
+    bool operator==(const Recording& other) const;
+    bool operator!=(const Recording& other) const { return !(*this == other); }
+
     // Rows of the list model must name a recording of a camera of a server.
     bool isValid() const { return id != -1 && deviceid != -1 && serverid != 0; }
 
