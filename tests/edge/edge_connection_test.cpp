@@ -50,18 +50,20 @@ protected:
     {
         return QTest::qWaitFor([&] { return owner.hasLine(severity, text); }, kConnectionWaitMs);
     }
-    // Every task queued before it has run to its end, and what they posted to the UI thread has run.
+    // Every task queued before it has run to its end, and what they posted to the UI thread has run: the
+    // sentinel's own status tells its line from those of the requests before it.
     void drainWorker()
     {
         const int sentinel = ++sentinels;
         const std::string path = "edge/sentinel/" + std::to_string(sentinel);
+        ASSERT_TRUE(edge().script("DELETE", "/" + path, 299, ""));
         connection->remove(path, nullptr, 99);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto lines = owner.linesCopy();
                 return std::count_if(lines.begin(), lines.end(), [](const EdgeTestOwner::Line& l) {
-                           return l.text.rfind("Status: ", 0) == 0;
-                       }) >= sentinel + statusLinesBefore;
+                           return l.text == "Status: 299";
+                       }) == sentinel;
             },
             kConnectionWaitMs));
         QCoreApplication::processEvents();
@@ -71,7 +73,6 @@ protected:
     EdgeTestOwner owner;
     std::unique_ptr<ConnectionHandler> connection;
     std::shared_ptr<EdgeRecordingHandler> handler;
-    int statusLinesBefore = 0;
     int sentinels = 0;
 };
 
@@ -305,7 +306,6 @@ TEST_F(EdgeConnection_peer, AHandlerGoneBeforeTheReplyGetsNothingButTheRequestIs
     std::weak_ptr<EdgeRecordingHandler> weak = handler;
     handler.reset();
     ASSERT_TRUE(weak.expired());
-    statusLinesBefore = 1;  // the DELETE's own line comes before the sentinel's
     drainWorker();
 
     EXPECT_EQ(edge().requests("POST", "/edge/sync/recordings/7/5/3").size(), 1u);
