@@ -61,9 +61,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 const auto lines = owner.linesCopy();
-                return std::count_if(lines.begin(), lines.end(), [](const EdgeTestOwner::Line& l) {
-                           return l.text == "Status: 299";
-                       }) == sentinel;
+                return std::count_if(lines.begin(), lines.end(),
+                                     [](const EdgeTestOwner::Line& l) { return l.text == "Status: 299"; }) == sentinel;
             },
             kConnectionWaitMs));
         QCoreApplication::processEvents();

@@ -66,9 +66,12 @@ protected:
     }
     bool waitForLog(const std::string& entry, size_t from = 0)
     {
-        return QTest::qWaitFor([&] { return std::find(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())),
-                                                      log.end(), entry) != log.end(); },
-                               kServiceWaitMs);
+        return QTest::qWaitFor(
+            [&] {
+                return std::find(log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end(),
+                                 entry) != log.end();
+            },
+            kServiceWaitMs);
     }
     size_t requests(const std::string& method, const std::string& prefix)
     {
@@ -85,8 +88,7 @@ protected:
             [&] {
                 const auto lines = owner.linesCopy();
                 return std::count_if(lines.begin(), lines.end(),
-                                     [](const EdgeTestOwner::Line& l) { return l.text == "Status: 299"; }) ==
-                       sentinels;
+                                     [](const EdgeTestOwner::Line& l) { return l.text == "Status: 299"; }) == sentinels;
             },
             kServiceWaitMs));
         QCoreApplication::processEvents();
@@ -201,8 +203,8 @@ TEST_F(EdgeModelService_peer, ALoadWithAWaitingRowResumesTheSyncAndPolls)
     chooseCamera();
     service->loadRecordings();
     ASSERT_TRUE(waitForLog("sync 00"));  // SyncStarted: the sync checker followed the waiting row
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("GET", "/edge/sync/recordings/update/7/5") >= 2; },
-                                kServiceWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return requests("GET", "/edge/sync/recordings/update/7/5") >= 2; }, kServiceWaitMs));
     EXPECT_EQ(service->listModel.rowCount(), 2);
     EXPECT_TRUE(connection->isPolling());
     EXPECT_TRUE(service->listModel.updatesEnabled);
@@ -212,10 +214,9 @@ TEST_F(EdgeModelService_peer, ASearchRunsToItsEndAndThePollsArePaced)
 {
     nlohmann::json camera = {{"server", 7}, {"device", 5}};
     camera["recordings"] = nlohmann::json::array({edge_test::edgeRecording(1, "IDLE")});
-    camera["search_results"] = nlohmann::json::array(
-        {edge_test::edgeRecording(11, "IDLE", "2024-01-15 09:10:00"),
-         edge_test::edgeRecording(12, "IDLE", "2024-01-15 09:20:00"),
-         edge_test::edgeRecording(13, "IDLE", "2024-01-15 09:30:00")});
+    camera["search_results"] = nlohmann::json::array({edge_test::edgeRecording(11, "IDLE", "2024-01-15 09:10:00"),
+                                                      edge_test::edgeRecording(12, "IDLE", "2024-01-15 09:20:00"),
+                                                      edge_test::edgeRecording(13, "IDLE", "2024-01-15 09:30:00")});
     ASSERT_TRUE(tls.standin->setCamera(camera.dump()));
     chooseCamera();
     service->loadRecordings();
@@ -242,11 +243,10 @@ TEST_F(EdgeModelService_peer, ASearchRunsToItsEndAndThePollsArePaced)
 TEST_F(EdgeModelService_peer, AStoppedSearchStaysIdleWhilePollsStillSaySearching)
 {
     nlohmann::json camera = {{"server", 7}, {"device", 5}};
-    camera["search_results"] = nlohmann::json::array({edge_test::edgeRecording(11, "IDLE"),
-                                                      edge_test::edgeRecording(12, "IDLE"),
-                                                      edge_test::edgeRecording(13, "IDLE"),
-                                                      edge_test::edgeRecording(14, "IDLE"),
-                                                      edge_test::edgeRecording(15, "IDLE")});
+    camera["search_results"] =
+        nlohmann::json::array({edge_test::edgeRecording(11, "IDLE"), edge_test::edgeRecording(12, "IDLE"),
+                               edge_test::edgeRecording(13, "IDLE"), edge_test::edgeRecording(14, "IDLE"),
+                               edge_test::edgeRecording(15, "IDLE")});
     ASSERT_TRUE(tls.standin->setCamera(camera.dump()));
     // The stop is answered, but the camera goes on reporting a search.
     ASSERT_TRUE(tls.standin->script("DELETE", "/edge/recordings/7/5", 200, ""));
@@ -312,8 +312,7 @@ TEST_F(EdgeModelService_peer, ASyncOfTheSelectedRowsFollowsTheProgressToCompleti
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto& rows = service->listModel.recordings();
-            return std::all_of(rows.begin(), rows.end(),
-                               [](const Recording& r) { return r.syncstate == "COMPLETED"; });
+            return std::all_of(rows.begin(), rows.end(), [](const Recording& r) { return r.syncstate == "COMPLETED"; });
         },
         kServiceWaitMs));
     EXPECT_EQ(service->selectedCount(), 0);  // completed rows lose their selection
@@ -336,8 +335,8 @@ TEST_F(EdgeModelService_peer, UnsubscribingStopsThePollerAndEmptiesTheRows)
     // A poll's reply is no longer taken: nothing subscribed under the name.
     service->startUpdates();
     const size_t polls = requests("GET", "/edge/sync/recordings/update/7/5");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return requests("GET", "/edge/sync/recordings/update/7/5") > polls; },
-                                kServiceWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return requests("GET", "/edge/sync/recordings/update/7/5") > polls; }, kServiceWaitMs));
     service->stopUpdates();
     drain();
     EXPECT_EQ(service->listModel.rowCount(), 0);

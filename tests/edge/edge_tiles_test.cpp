@@ -125,7 +125,8 @@ TEST_P(EdgeRecordingDelegateTiles, TheBorderTellsSelectedHoveredAndPlainTiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.selected) + std::to_string(c.hovered));
-        const QImage tile = paint(tileRecording("IDLE", c.selected), c.hovered ? QStyle::State_MouseOver : QStyle::State_None);
+        const QImage tile =
+            paint(tileRecording("IDLE", c.selected), c.hovered ? QStyle::State_MouseOver : QStyle::State_None);
         EXPECT_TRUE(tileColourNear(at(tile, 130, 0), c.border)) << at(tile, 130, 0).name().toStdString();
         EXPECT_TRUE(tileColourNear(at(tile, 0, 135), c.border)) << at(tile, 0, 135).name().toStdString();
         EXPECT_TRUE(tileColourNear(at(tile, 130, 1), {37, 37, 37}));
@@ -227,13 +228,10 @@ TEST_P(EdgeRecordingDelegateTiles, TheStateLineAndTheButtonLabelTakeTheirColours
         bool abort;
     };
     const Case cases[] = {
-        {"SYNCING", {204, 204, 0}, false, true},
-        {"COMPLETED", {204, 204, 0}, false, false},
+        {"SYNCING", {204, 204, 0}, false, true},   {"COMPLETED", {204, 204, 0}, false, false},
         {"IDLE", {166, 166, 166}, true, false},  // rgba(255,255,255,153) over the inner field
-        {"PENDING", {166, 166, 166}, false, true},
-        {"FAILED", {211, 47, 47}, true, false},
-        {"ABORTED", {211, 47, 47}, true, false},
-        {"INCORRECT", {211, 47, 47}, false, false},
+        {"PENDING", {166, 166, 166}, false, true}, {"FAILED", {211, 47, 47}, true, false},
+        {"ABORTED", {211, 47, 47}, true, false},   {"INCORRECT", {211, 47, 47}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -280,9 +278,8 @@ TEST_F(EdgeRecordingDelegateEditor, TheEditorOffersSyncOrAbortByState)
         const char* state;
         const char* button;  // "" for none
     };
-    const Case cases[] = {{"IDLE", "Sync"},     {"ABORTED", "Sync"},      {"FAILED", "Sync"},
-                          {"SYNCING", "Abort"}, {"PENDING", "Abort"},     {"COMPLETED", ""},
-                          {"INCORRECT", ""},    {"something else", ""}};
+    const Case cases[] = {{"IDLE", "Sync"},     {"ABORTED", "Sync"}, {"FAILED", "Sync"}, {"SYNCING", "Abort"},
+                          {"PENDING", "Abort"}, {"COMPLETED", ""},   {"INCORRECT", ""},  {"something else", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         QWidget* editor = editorFor(tileRecording(c.state));
