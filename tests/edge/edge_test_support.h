@@ -207,3 +207,19 @@ inline nlohmann::json edgeRecording(int id, const std::string& syncstate,
 }
 
 }  // namespace edge_test
+
+namespace edge_test {
+
+// Whether this run is the one inside the test's own network namespace.
+bool insideTestNamespace();
+// Runs the current test again in a new user and network namespace with the loopback up (fixed ports such as
+// 443 are free there); the inner run decides the test.
+void runCurrentTestInNamespace();
+
+}  // namespace edge_test
+
+#define EDGE_RUN_INSIDE_NAMESPACE()                                                                                    \
+    if (!::edge_test::insideTestNamespace()) {                                                                         \
+        ::edge_test::runCurrentTestInNamespace();                                                                      \
+        return;                                                                                                        \
+    }
