@@ -29,6 +29,10 @@
 #include <memory>
 #include <string>
 
+namespace vms_common::http::client {
+class IClient;
+}
+
 namespace edge_recording {
 
 class ConnectionHandler {
@@ -36,7 +40,11 @@ public:
     using IModelHandler = vms_common::rest_collection::IModelHandler;
 
     // handler: the owner's endpoint, thread hand-over and log reports; not owned, outlives this object.
+    // Requests go through a libcurl client of the handler's own.
     explicit ConnectionHandler(vms_common::rest_collection::IConnectionHandler& handler);
+    // The same over another HTTP client (the fuzz targets answer from their input); not null.
+    ConnectionHandler(vms_common::rest_collection::IConnectionHandler& handler,
+                      std::unique_ptr<vms_common::http::client::IClient> client);
     ~ConnectionHandler();
     ConnectionHandler(const ConnectionHandler&) = delete;
     ConnectionHandler& operator=(const ConnectionHandler&) = delete;
