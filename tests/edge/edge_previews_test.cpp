@@ -20,6 +20,7 @@
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/test_support.h"
+#include "tests/edge/edge_nv_support.h"
 #include "tests/peers/peer_process.h"
 #include "tests/server_link/client_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
@@ -32,46 +33,11 @@ using edge_recording::PreviewCacheEntry;
 using edge_recording::PreviewImageCache;
 using edge_recording::PreviewImageRequester;
 using edge_recording::QueuedPreviewImage;
+using edge_test::PreviewServer;
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 using vms_common::network::NVKind;
 using vms_common::network::TNVPacket;
-using Channel = NvRecordingServer::Channel;
-
-// One stand-in with its session, logged in, its settings (server id) and devices received.
-struct PreviewServer {
-    explicit PreviewServer(const std::string& uniqueId)
-    {
-        link.state.uniqueId = uniqueId;
-        link.state.managementAddress = "127.0.0.1";
-        link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
-        link.answerStartupRequests();
-        session = makeLinkSession(server);
-    }
-    bool start(PostRecorder& posts, size_t index)
-    {
-        if (!loginLinkSession(*session)) {
-            return false;
-        }
-        session->SendStartupRequest(TKovaServer::StartupServerSettings);
-        session->SendStartupRequest(TKovaServer::StartupDeviceList);
-        return posts.waitFor(3, index + 1);
-    }
-    // The device image reply 0x40010028 of device 5 at the size.
-    void pushImage(int32_t width, int32_t height, const std::string& bytes)
-    {
-        TNVPacket packet(0x40010028);
-        RecordingServerLink::addInt(packet, 0x40010029, 0);
-        packet.addField(0x00090001, bytes.data(), static_cast<int32_t>(bytes.size()), NVKind::Field);
-        RecordingServerLink::addInt(packet, 0x00110003, 5);
-        RecordingServerLink::addInt(packet, 0x401100F2, width);
-        RecordingServerLink::addInt(packet, 0x401100F3, height);
-        server.push(Channel::Command, NvRecordingServer::packetBytes(packet));
-    }
-    NvRecordingServer server{linkServerOptions()};
-    RecordingServerLink link{server};
-    std::unique_ptr<TKovaServer> session;
-};
 
 // A 200 x 150 JPEG made by ffmpeg (its test pattern); "" when ffmpeg is missing or failed.
 std::string previewFfmpegJpeg(const std::string& ffmpeg, const std::string& folder)

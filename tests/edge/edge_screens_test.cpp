@@ -48,19 +48,7 @@ using vms_common::kova_core::TKovaServerInfoList;
 
 constexpr int kScreensWaitMs = 20000;
 
-// The grid with its REST endpoint on the stand-in's port (the program's grid uses the login's host on 443).
-class EdgeGridOnStandin : public EdgeRecordingListViewWidget {
-public:
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override
-    {
-        vms_common::rest_collection::ConnectionInfo info;
-        info.rest.scheme = "https";
-        info.rest.host = "127.0.0.1";
-        info.rest.port = port;
-        return info;
-    }
-    uint16_t port = 0;
-};
+using EdgeGridOnStandin = edge_test::EdgeGridOnStandin;
 
 class EdgeRecordingListViewWidget_peer : public ::testing::Test, public widgets_test::WithApp {
 protected:

@@ -3,6 +3,7 @@
 // throw-away authority, and recordings as the service writes them.
 #pragma once
 
+#include "client/edge/screens/edge_recording_list_view_widget.h"
 #include "client/widgets/base/function_event.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "tests/common/scoped_env.h"
@@ -182,6 +183,20 @@ public:
     bool certificatesMade = false;
     std::unique_ptr<vexor::test::ScopedEnv> trust;
     std::unique_ptr<vexor::test::EdgeStandin> standin;
+};
+
+// The grid with its REST endpoint on the stand-in's port (the program's grid uses the login's host on 443).
+class EdgeGridOnStandin : public edge_recording::EdgeRecordingListViewWidget {
+public:
+    vms_common::rest_collection::ConnectionInfo connectionInfo() override
+    {
+        vms_common::rest_collection::ConnectionInfo info;
+        info.rest.scheme = "https";
+        info.rest.host = "127.0.0.1";
+        info.rest.port = port;
+        return info;
+    }
+    uint16_t port = 0;
 };
 
 // A recording as the service writes it.
