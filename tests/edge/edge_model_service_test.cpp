@@ -194,6 +194,21 @@ TEST_F(EdgeModelService_peer, TheStateMachineTable)
     EXPECT_FALSE(connection->isPolling());
 }
 
+// A service whose owner has not set its callbacks yet skips them (an empty function would throw).
+TEST_F(EdgeModelService_peer, AnswersBeforeTheCallbacksAreSetDoNotFail)
+{
+    service->searchStateCallback = nullptr;
+    service->syncStateCallback = nullptr;
+    service->refreshCallback = nullptr;
+    chooseCamera();
+    service->requestFinished(1, "started", 2);
+    service->requestFinished(1, "stopped", 2);
+    service->requestFinished(1, "started", 1);
+    service->onError(1, vms_common::rest_collection::VexorError(), 0);
+    EXPECT_EQ(service->recordingsState(), edge_recording::Idle);
+    service->stopUpdates();
+}
+
 TEST_F(EdgeModelService_peer, ALoadWithAWaitingRowResumesTheSyncAndPolls)
 {
     nlohmann::json camera = {{"server", 7}, {"device", 5}};

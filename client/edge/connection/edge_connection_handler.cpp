@@ -122,7 +122,7 @@ bool edgeStateText(const nlohmann::json& value, const char* member, std::string&
 class ConnectionHandler::Impl {
 public:
     Impl(IConnectionHandler& handler, std::unique_ptr<vms_common::http::client::IClient> client)
-        : connectionHandler_(handler), curlClient_(std::move(client)), originId_(kova::createUuid()),
+        : connectionHandler_(handler), curlClient(std::move(client)), originId_(kova::createUuid()),
           worker_(std::make_unique<vms_common::core::AsioWorker>("EdgeRecordings"))
     {
         poller_.setCallback([this](const std::string& path) { requestUpdate(path); });
@@ -160,7 +160,7 @@ public:
                     request.setContentType("application/json");
                 }
                 Response response;
-                curlClient_->execute(request, response);
+                curlClient->execute(request, response);
                 if (edgeIsSuccess(response.status)) {
                     activeRequest_.store(requestId);
                     reportFinished(weak, "started", requestId);
@@ -180,7 +180,7 @@ public:
             vms_common::logger::guardedCall("Edge recording request", [&] {
                 Request request = makeRequest(endpoint, Request::Delete, path, false);
                 Response response;
-                curlClient_->execute(request, response);
+                curlClient->execute(request, response);
                 logToOwner(kEdgeInformation, "Status: " + std::to_string(response.status));
                 if (edgeIsSuccess(response.status)) {
                     reportFinished(weak, "stopped", requestId);
@@ -198,7 +198,7 @@ public:
         Request request = makeRequest(endpoint, Request::Get, path, true);
         request.addHeader("vexor-originid", originId_);
         Response response;
-        curlClient_->execute(request, response);
+        curlClient->execute(request, response);
         if (!edgeIsSuccess(response.status)) {
             return false;  // the next poll tries again
         }
@@ -288,7 +288,7 @@ private:
         request.addHeader("vexor-originid", originId_);
         logToOwner(kEdgeInformation, request.url);
         Response response;
-        curlClient_->execute(request, response);
+        curlClient->execute(request, response);
         const EdgeParsed parsed = edgeParse(edgeBodyText(response));
         if (edgeIsSuccess(response.status)) {
             const std::shared_ptr<IModelHandler> handler = weak.lock();
@@ -412,7 +412,7 @@ private:
 
     IConnectionHandler& connectionHandler_;
     // Each synchronous call is a transfer of its own: the worker and the poller send at the same time.
-    std::unique_ptr<vms_common::http::client::IClient> curlClient_;
+    std::unique_ptr<vms_common::http::client::IClient> curlClient;
     std::mutex subscribersMutex_;
     std::map<std::string, std::weak_ptr<IModelHandler>> subscribers_;  // Guarded by subscribersMutex_.
     const std::string originId_;

@@ -50,15 +50,15 @@ void ModelService::init(QListView* listView, CustomCheckableButton* searchButton
     listView->setItemDelegate(&delegate);
     listView->setModel(&proxyModel);
     const auto report = [this](RecordingsState state) { onRecordingsState(state); };
-    if (statusCheckers_.count(kSyncRequest) == 0) {
+    if (statusCheckers.count(kSyncRequest) == 0) {
         auto sync = std::make_shared<SyncStatusChecker>();
         sync->setCallback(report);
-        statusCheckers_.emplace(static_cast<uint32_t>(kSyncRequest), sync);
+        statusCheckers.emplace(static_cast<uint32_t>(kSyncRequest), sync);
     }
-    if (statusCheckers_.count(kSearchRequest) == 0) {
+    if (statusCheckers.count(kSearchRequest) == 0) {
         auto search = std::make_shared<SearchStatusChecker>();
         search->setCallback(report);
-        statusCheckers_.emplace(static_cast<uint32_t>(kSearchRequest), search);
+        statusCheckers.emplace(static_cast<uint32_t>(kSearchRequest), search);
     }
 }
 
@@ -176,7 +176,7 @@ void ModelService::stopUpdates()
 
 void ModelService::stopAndClearCheckers()
 {
-    for (auto& [key, checker] : statusCheckers_) {
+    for (auto& [key, checker] : statusCheckers) {
         checker->stopped();
         checker->clearStopped();
     }
@@ -263,8 +263,8 @@ void ModelService::requestFinished(int, const std::string& text, uint64_t reques
         onRecordingsState(Idle);
         return;
     }
-    const auto found = statusCheckers_.find(static_cast<uint32_t>(requestId));
-    if (found == statusCheckers_.end()) {
+    const auto found = statusCheckers.find(static_cast<uint32_t>(requestId));
+    if (found == statusCheckers.end()) {
         return;
     }
     if (text == "started") {
@@ -290,8 +290,8 @@ void ModelService::onError(int kind, const VexorError& error, uint64_t requestId
         onRecordingsState(Idle);
         return;
     }
-    const auto found = statusCheckers_.find(static_cast<uint32_t>(requestId));
-    if (found != statusCheckers_.end()) {
+    const auto found = statusCheckers.find(static_cast<uint32_t>(requestId));
+    if (found != statusCheckers.end()) {
         found->second->stopped();
     }
 }
@@ -337,14 +337,14 @@ void ModelService::resumeRunningSync()
 {
     for (const Recording& row : listModel.recordings()) {
         if (isSyncInProgress(row.syncstate)) {
-            const auto sync = statusCheckers_.find(static_cast<uint32_t>(kSyncRequest));
-            if (sync != statusCheckers_.end()) {
+            const auto sync = statusCheckers.find(static_cast<uint32_t>(kSyncRequest));
+            if (sync != statusCheckers.end()) {
                 sync->second->started();
             }
             break;
         }
     }
-    for (auto& [key, checker] : statusCheckers_) {
+    for (auto& [key, checker] : statusCheckers) {
         checker->clearStopped();
     }
 }

@@ -131,7 +131,7 @@ private:
     QObject* const eventReceiver_;  // Not owned.
     int32_t deviceId_ = -1;
     uint64_t serverId_ = 0;
-    std::map<uint32_t, std::shared_ptr<StatusChecker>> statusCheckers_;
+    std::map<uint32_t, std::shared_ptr<StatusChecker>> statusCheckers;
     std::atomic<RecordingsState> recordingsState_{Idle};
     // Held by requestFinished and onError; nothing they call takes it again.
     std::mutex mutex_;

@@ -78,15 +78,20 @@ QFont tileFont(const QFont& base, qreal pointSize)
     return font;
 }
 
-// Decoded pictures of the rows, by their bytes: a tile repaints often (hover, scroll, every poll), its
-// picture changes rarely.
+// The rows' pictures decoded and scaled to the picture area, by their bytes: a tile repaints often (hover,
+// scroll, every poll) and its picture changes rarely, so neither the decoding nor the scaling is repeated.
 class TilePictures {
 public:
-    QPixmap picture(const QByteArray& bytes)
+    QPixmap picture(const QByteArray& bytes, qreal ratio)
     {
-        const uint key = qHash(bytes);
+        // The rows hand their bytes over shared (QByteArray), so the same picture comes with the same data:
+        // its address is the key, and an entry keeps its data alive, so no other picture can take the
+        // address meanwhile.
+        const QSize size = QSize(kTilePictureWidth, kTilePictureHeight) * ratio;
+        const quintptr key = reinterpret_cast<quintptr>(bytes.constData());
         const auto found = pictures_.constFind(key);
-        if (found != pictures_.constEnd() && found->bytes == bytes) {
+        if (found != pictures_.constEnd() && found->size == size && found->bytes.constData() == bytes.constData() &&
+            found->bytes.size() == bytes.size()) {
             return found->pixmap;
         }
         if (pictures_.size() >= kTilePicturesKept) {
@@ -94,7 +99,12 @@ public:
         }
         Entry entry;
         entry.bytes = bytes;
-        entry.pixmap.loadFromData(bytes);
+        entry.size = size;
+        QPixmap decoded;
+        if (decoded.loadFromData(bytes)) {
+            entry.pixmap = decoded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            entry.pixmap.setDevicePixelRatio(ratio);
+        }
         pictures_.insert(key, entry);
         return entry.pixmap;
     }
@@ -103,20 +113,56 @@ private:
     static constexpr int kTilePicturesKept = 256;
     struct Entry {
         QByteArray bytes;
+        QSize size;
         QPixmap pixmap;
     };
-    QHash<uint, Entry> pictures_;
+    QHash<quintptr, Entry> pictures_;
 };
 
-TilePictures& tilePictures()
+// The tile's rounded border and inner field, drawn once per border colour and pixel ratio: the smoothed
+// corners are the dearest part of a tile to paint.
+QPixmap tileBackground(QHash<QPair<QRgb, int>, QPixmap>& backgrounds, const QColor& border, qreal ratio)
 {
-    static TilePictures pictures;
-    return pictures;
+    const QPair<QRgb, int> key(border.rgba(), qRound(ratio * 100));
+    const auto found = backgrounds.constFind(key);
+    if (found != backgrounds.constEnd()) {
+        return *found;
+    }
+    QPixmap background(QSize(EdgeRecordingDelegate::kTileWidth, EdgeRecordingDelegate::kTileHeight) * ratio);
+    background.setDevicePixelRatio(ratio);
+    background.fill(Qt::transparent);
+    QPainter painter(&background);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(border);
+    painter.drawRoundedRect(QRect(0, 0, EdgeRecordingDelegate::kTileWidth, EdgeRecordingDelegate::kTileHeight), 4, 4);
+    painter.setBrush(kTileInner);
+    painter.drawRoundedRect(QRect(1, 1, EdgeRecordingDelegate::kTileWidth - 2, EdgeRecordingDelegate::kTileHeight - 2),
+                            4, 4);
+    painter.end();
+    backgrounds.insert(key, background);
+    return background;
 }
 
 }  // namespace
 
-EdgeRecordingDelegate::EdgeRecordingDelegate(QObject* parent) : QStyledItemDelegate(parent)
+// What the delegate keeps between paints; pixmaps, so released with the delegate, before the application.
+struct EdgeRecordingDelegate::TileCache {
+    TilePictures pictures;
+    QHash<QPair<QRgb, int>, QPixmap> backgrounds;
+};
+
+namespace {
+
+qreal tileRatio(const QPainter* painter)
+{
+    return painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+}
+
+}  // namespace
+
+EdgeRecordingDelegate::EdgeRecordingDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), cache_(std::make_unique<TileCache>())
 {
     kova::edge_recordings_scheme::registerEdgeRecordingsMetaTypes();
     stateTexts.insert("PENDING", tr("Waiting"));
@@ -132,17 +178,30 @@ EdgeRecordingDelegate::EdgeRecordingDelegate(QObject* parent) : QStyledItemDeleg
     };
 }
 
+EdgeRecordingDelegate::~EdgeRecordingDelegate() = default;
+
 QString EdgeRecordingDelegate::stateText(const std::string& syncstate) const
 {
     const auto found = stateTexts.constFind(syncstate);
     return found != stateTexts.constEnd() ? *found : tr("Unknown");
 }
 
-const QImage& EdgeRecordingDelegate::greyedPreview() const
+const QPixmap& EdgeRecordingDelegate::greyedPreview(qreal ratio) const
 {
-    if (greyedKey_ != previewPixmap.cacheKey()) {
-        greyedPreview_ = previewPixmap.toImage().convertToFormat(QImage::Format_Grayscale16);
+    if (greyedKey_ != previewPixmap.cacheKey() || greyedRatio_ != ratio) {
+        // Grey, scaled into the picture area, dimmed: as drawn each time, made once per picture.
+        const QSize size = QSize(kTilePictureWidth, kTilePictureHeight) * ratio;
+        QImage greyed = previewPixmap.toImage()
+                            .convertToFormat(QImage::Format_Grayscale16)
+                            .scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                            .convertToFormat(QImage::Format_RGB32);
+        QPainter dim(&greyed);
+        dim.fillRect(greyed.rect(), kTileDimmed);
+        dim.end();
+        greyedPreview_ = QPixmap::fromImage(greyed);
+        greyedPreview_.setDevicePixelRatio(ratio);
         greyedKey_ = previewPixmap.cacheKey();
+        greyedRatio_ = ratio;
     }
     return greyedPreview_;
 }
@@ -170,10 +229,18 @@ void EdgeRecordingDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     } else if (option.state & QStyle::State_MouseOver) {
         border = kTileHovered;
     }
-    painter->setBrush(border);
-    painter->drawRoundedRect(QRect(x, y, kTileWidth, kTileHeight), 4, 4);
-    painter->setBrush(kTileInner);
-    painter->drawRoundedRect(QRect(x + 1, y + 1, kTileWidth - 2, kTileHeight - 2), 4, 4);
+    const qreal ratio = tileRatio(painter);
+    // Only the rows with the rounded corners are blended from the drawn background; between them the border
+    // and the field are plain fills.
+    const QPixmap background = tileBackground(cache_->backgrounds, border, ratio);
+    constexpr int kCornerRows = 5;
+    painter->drawPixmap(QRectF(x, y, kTileWidth, kCornerRows), background,
+                        QRectF(0, 0, kTileWidth * ratio, kCornerRows * ratio));
+    painter->drawPixmap(QRectF(x, y + kTileHeight - kCornerRows, kTileWidth, kCornerRows), background,
+                        QRectF(0, (kTileHeight - kCornerRows) * ratio, kTileWidth * ratio, kCornerRows * ratio));
+    painter->fillRect(QRect(x, y + kCornerRows, 1, kTileHeight - 2 * kCornerRows), border);
+    painter->fillRect(QRect(x + kTileWidth - 1, y + kCornerRows, 1, kTileHeight - 2 * kCornerRows), border);
+    painter->fillRect(QRect(x + 1, y + kCornerRows, kTileWidth - 2, kTileHeight - 2 * kCornerRows), kTileInner);
 
     // 2. The selection box.
     const bool selectable = tileShowsSelectionBox(state);
@@ -207,14 +274,13 @@ void EdgeRecordingDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         if (previewPixmap.isNull()) {
             return;
         }
-        painter->drawImage(area, greyedPreview());
-        painter->fillRect(area, kTileDimmed);
+        painter->drawPixmap(area.topLeft(), greyedPreview(ratio));
     };
     if (state == "COMPLETED") {
         if (!record.imageData.isEmpty()) {
-            const QPixmap picture = tilePictures().picture(record.imageData);
+            const QPixmap picture = cache_->pictures.picture(record.imageData, ratio);
             if (!picture.isNull()) {
-                painter->drawPixmap(area, picture);
+                painter->drawPixmap(area.topLeft(), picture);
             }
         } else {
             if (imageRequester.requestFunction) {

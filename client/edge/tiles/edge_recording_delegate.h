@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace edge_recording {
@@ -46,6 +47,7 @@ public:
     static constexpr int kTileHeight = 271;
 
     explicit EdgeRecordingDelegate(QObject* parent = nullptr);
+    ~EdgeRecordingDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // 260 x 271 for every index.
@@ -69,11 +71,15 @@ signals:
     void requestImage(uint64_t serverId, int devId, std::string eventtime, int recordingId);
 
 private:
-    // The grey form of previewPixmap, made again when the picture changes (cache key).
-    const QImage& greyedPreview() const;
+    // previewPixmap greyed, scaled into the picture area and dimmed at the pixel ratio; made again when the
+    // picture (its cache key) or the ratio changes.
+    const QPixmap& greyedPreview(qreal ratio) const;
 
-    mutable QImage greyedPreview_;
+    struct TileCache;
+    const std::unique_ptr<TileCache> cache_;
+    mutable QPixmap greyedPreview_;
     mutable qint64 greyedKey_ = 0;
+    mutable qreal greyedRatio_ = 0;
 };
 
 }  // namespace edge_recording

@@ -28,15 +28,15 @@ bool DeviceImageRequest::answeredBy(uint64_t server, const kova_core::TDatabaseI
 
 DeviceImageRequests::DeviceImageRequests(TKovaServerList* servers)
     : servers_(servers), clock_([] { return kova::TDateTime::nowUtc(); }),
-      expiryTimer_(std::make_unique<kova::TRyxTimer>())
+      expiryTimer(std::make_unique<kova::TRyxTimer>())
 {
-    expiryTimer_->setInterval(1000);
-    expiryTimer_->setHandler([this] { expire(); });
+    expiryTimer->setInterval(1000);
+    expiryTimer->setHandler([this] { expire(); });
 }
 
 DeviceImageRequests::~DeviceImageRequests()
 {
-    expiryTimer_.reset();
+    expiryTimer.reset();
 }
 
 void DeviceImageRequests::setClock(Clock clock)
@@ -71,8 +71,8 @@ bool DeviceImageRequests::request(DeviceImageRequest request)
     // Under the lock, so that an expiry step that finds the list empty cannot stop the timer after this
     // send found it running.
     std::lock_guard<std::mutex> guard(lock_);
-    if (!expiryTimer_->isEnabled()) {
-        expiryTimer_->setEnabled(true);
+    if (!expiryTimer->isEnabled()) {
+        expiryTimer->setEnabled(true);
     }
     return true;
 }
@@ -115,7 +115,7 @@ void DeviceImageRequests::expire()
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (pending_.empty()) {
-        expiryTimer_->setEnabled(false);
+        expiryTimer->setEnabled(false);
         return;
     }
     const double limit = clock_().value() - kLifetimeDays;
@@ -134,7 +134,7 @@ std::vector<DeviceImageRequest> DeviceImageRequests::pending() const
 
 bool DeviceImageRequests::timerRunning() const
 {
-    return expiryTimer_->isEnabled();
+    return expiryTimer->isEnabled();
 }
 
 }  // namespace vms_common::kova_core_client

@@ -86,7 +86,7 @@ private:
     std::vector<DeviceImageRequest> pending_;  // Guarded by lock_.
     TKovaServerList* const servers_;  // Not owned.
     Clock clock_;  // Guarded by lock_.
-    std::unique_ptr<kova::TRyxTimer> expiryTimer_;
+    std::unique_ptr<kova::TRyxTimer> expiryTimer;
 };
 
 }  // namespace vms_common::kova_core_client
