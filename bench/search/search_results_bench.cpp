@@ -52,6 +52,8 @@ const std::vector<SignalViewer>& resultsBenchSignals(int order)
         signal.setServerId(static_cast<uint64_t>(1 + i % 3));
         signal.setDeviceId(i % 50);
         signal.setValue("zone " + std::to_string(i % 8));
+        // As a signal read from a server's answer holds them: its state among its parameters.
+        signal.writeState();
         input.push_back(std::move(signal));
     }
     return input;

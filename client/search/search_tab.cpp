@@ -148,7 +148,9 @@ void CtrlSearchBasic::addSignal(const Signal& signal)
     // The deleter takes the pool's link along; the released pointer's own deleter is never called.
     ryx::DefaultPoolDeleter<Signal> deleter = std::move(taken.get_deleter());
     SearchResult record(taken.release(), std::move(deleter), ryx::SharedBlockAllocator<Signal>(blocks_));
-    *record = signal;
+    // The signal's own part only: prepareResult writes the display part over the texts the pooled record
+    // kept, so a warm pool takes results in without allocating.
+    static_cast<vms_common::kova_core::TSignal&>(*record) = signal;
     prepareResult(*record);
 
     kova::TWriteLocker writer(results_.rwLock);

@@ -115,8 +115,10 @@ class CtrlSearchBasic : public ICtrlSearchTab {
 public:
     static constexpr size_t kMaxResults = 100000;
 
+    // A returned result is not cleared: the next one taken is written over whole (addSignal), reusing the
+    // parameter map's nodes and the texts' buffers.
     using ResultPool = ryx::Pool<Signal, ryx::DefaultInitPolicy<Signal>, ryx::DefaultPoolDeleter<Signal>,
-                                 vms_common::kova_core_client::SignalViewerResetPolicy, ryx::MutexLockPolicy>;
+                                 ryx::NoOpResetPolicy<Signal>, ryx::MutexLockPolicy>;
 
     CtrlSearchBasic();
     ~CtrlSearchBasic() override;

@@ -38,6 +38,8 @@ SignalViewer serverSignal(const std::string& name, double time, uint64_t serverI
     result.setServerId(serverId);
     result.setDeviceId(deviceId);
     result.setValue(value);
+    // As a signal read from a server's answer holds them: its state among its parameters.
+    result.writeState();
     return result;
 }
 
