@@ -383,7 +383,7 @@ GOALS = [
     Pair("tree_model_walk_bench", "BM_TreeModelLoad/50", "BM_StandardItemModelLoad/50", 2.5),
     Pair("timeline_preprocessed_bench", "BM_PreprocessedCacheOnePaint", "BM_PlainPrefixArraysOnePaint", 4.0),
     # edge: the recordings grid. A tile paints its texts, shapes and kept picture; the reference only decodes
-    # (1.94 to 2.41 measured in the Release tree at load 20 to 28, set with the report).
+    # (1.94 to 2.41 measured in the Release tree at load 19 to 28, set with the report).
     Pair("edge_grid_bench", "EdgeGridPaint50SyncedTiles", "EdgeGridTurboJpegDecode50Reference", 3.5,
          note="50 synchronised tiles painted (pictures kept decoded) / their 50 JPEGs decoded by TurboJPEG"),
     # Reading the parsed members and updating each row by its id adds little to the parse (1.06 to 1.46).
