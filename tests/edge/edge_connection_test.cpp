@@ -380,7 +380,7 @@ TEST_F(EdgeConnection_peer, PollsArePacedFromTheEndOfEachReply)
         ASSERT_GT(polls[i - 1].replied, 0.0);
         const double gap = polls[i].time - polls[i - 1].replied;
         EXPECT_GE(gap, 0.5) << i;
-        EXPECT_LT(gap, 2.0) << i;
+        EXPECT_LT(gap, edge_test::kEdgePollGapLimit) << i;
     }
     // The first poll took 400 ms at the stand-in: the next one still waited its 500 ms after the reply.
     EXPECT_GE(polls[1].time - polls[0].time, 0.9);

@@ -251,7 +251,7 @@ TEST_F(EdgeModelService_peer, ASearchRunsToItsEndAndThePollsArePaced)
     for (size_t i = 1; i < polls.size(); ++i) {
         const double gap = polls[i].time - polls[i - 1].replied;
         EXPECT_GE(gap, 0.5) << i;
-        EXPECT_LT(gap, 2.0) << i;
+        EXPECT_LT(gap, edge_test::kEdgePollGapLimit) << i;
     }
 }
 

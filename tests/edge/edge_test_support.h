@@ -31,6 +31,20 @@ public:
     void customEvent(QEvent* event) override { FunctionEvent::dispatch(event); }
 };
 
+// The longest gap from a poll's reply to the next poll: the 500 ms pause plus the client's own handling of the
+// reply and its next TLS transfer, which the thread sanitizer makes many times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr double kEdgePollGapLimit = 6.0;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr double kEdgePollGapLimit = 6.0;
+#else
+constexpr double kEdgePollGapLimit = 2.0;
+#endif
+#else
+constexpr double kEdgePollGapLimit = 2.0;
+#endif
+
 inline bool onUiThread()
 {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -188,6 +202,7 @@ public:
 // The grid with its REST endpoint on the stand-in's port (the program's grid uses the login's host on 443).
 class EdgeGridOnStandin : public edge_recording::EdgeRecordingListViewWidget {
 public:
+    ~EdgeGridOnStandin() override { closeConnection(); }
     vms_common::rest_collection::ConnectionInfo connectionInfo() override
     {
         vms_common::rest_collection::ConnectionInfo info;

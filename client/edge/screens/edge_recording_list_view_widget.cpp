@@ -75,13 +75,18 @@ EdgeRecordingListViewWidget::EdgeRecordingListViewWidget(QWidget* parent)
 
 EdgeRecordingListViewWidget::~EdgeRecordingListViewWidget()
 {
+    closeConnection();
+    modelService_.reset();
+    delete ui;
+}
+
+void EdgeRecordingListViewWidget::closeConnection()
+{
     // The grid lets go of the service's models and delegate before they go.
     ui->edgeRecordingsList->setModel(nullptr);
     ui->edgeRecordingsList->setItemDelegate(nullptr);
-    // The poller and the worker end first: a request under way holds the service, which must go here.
+    // The poller and the worker end first: a request under way holds the service, which must go after.
     connectionHandler_.reset();
-    modelService_.reset();
-    delete ui;
 }
 
 void EdgeRecordingListViewWidget::setServer(uint64_t serverId)

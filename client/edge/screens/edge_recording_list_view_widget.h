@@ -81,6 +81,9 @@ public slots:
     void onImageRequest(uint64_t serverId, int deviceId, std::string eventdatetime, int recordingId);
 
 protected:
+    // Ends the poller and the worker. A subclass that answers the owner's calls itself calls this first in
+    // its destructor: those threads call the owner until they end, and must not meet a half-destroyed one.
+    void closeConnection();
     void customEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
