@@ -236,6 +236,7 @@ TEST_F(EdgeModelService_peer, ASearchRunsToItsEndAndThePollsArePaced)
     chooseCamera();
     service->loadRecordings();
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->listModel.rowCount() == 1; }, kServiceWaitMs));
+    drain();  // the load's own reports have run before the next step
     log.clear();
     ASSERT_TRUE(service->startSearch("2024-01-15 09:00:00", "2024-01-15 10:00:00"));
     ASSERT_TRUE(waitForLog("search 10"));  // "completed"
@@ -289,6 +290,7 @@ TEST_F(EdgeModelService_peer, NoSyncIsSentDuringASearchButAbortsAlwaysAre)
     chooseCamera();
     service->loadRecordings();
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->listModel.rowCount() == 1; }, kServiceWaitMs));
+    drain();  // the load's own reports have run before the next step
     service->requestFinished(1, "started", 2);  // SearchStarted
     service->syncRecording(1);
     service->abortRecording(1);
@@ -318,6 +320,7 @@ TEST_F(EdgeModelService_peer, ASyncOfTheSelectedRowsFollowsTheProgressToCompleti
     chooseCamera();
     service->loadRecordings();
     ASSERT_TRUE(QTest::qWaitFor([&] { return service->listModel.rowCount() == 2; }, kServiceWaitMs));
+    drain();  // the load's own reports have run before the next step
     EXPECT_FALSE(service->syncSelected());  // nothing selected: false, polling stopped
     for (int row = 0; row < 2; ++row) {
         service->listModel.setData(service->listModel.index(row), true, edge_recording::ListModel::SelectedRole);
