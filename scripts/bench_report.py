@@ -95,6 +95,7 @@ PROGRAMS = [
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
     Program("device_group_query_bench", repetitions=5, min_time=1.0),
+    Program("edge_grid_bench", repetitions=5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
 ]
@@ -391,6 +392,13 @@ GOALS = [
             note="the search on a small tree, for scale"),
     Pair("tree_model_walk_bench", "BM_TreeModelLoad/50", "BM_StandardItemModelLoad/50", 2.5),
     Pair("timeline_preprocessed_bench", "BM_PreprocessedCacheOnePaint", "BM_PlainPrefixArraysOnePaint", 4.0),
+    # edge: the recordings grid. A tile paints its texts, shapes and kept picture; the reference only decodes
+    # (1.94 to 2.41 measured in the Release tree at load 19 to 28, set with the report).
+    Pair("edge_grid_bench", "EdgeGridPaint50SyncedTiles", "EdgeGridTurboJpegDecode50Reference", 3.5,
+         note="50 synchronised tiles painted (pictures kept decoded) / their 50 JPEGs decoded by TurboJPEG"),
+    # Reading the parsed members and updating each row by its id adds little to the parse (1.06 to 1.46).
+    Pair("edge_grid_bench", "EdgeGridPoll1000IntoModel", "EdgeGridJsonParseReference", 2.2,
+         note="a poll answer of 1,000 recordings parsed and updated into the list model / json::parse of it"),
     # devices
     # Measured 2.9-3.0 at load 17-19 on 15 cores (nine repetitions); nearly all of it is the kernel's
     # wake-ups of the four threads a frame passes (keyboard thread, session sender, stand-in, waiter)

@@ -69,6 +69,8 @@ LAYERS = [
     ("client/export", 17),
     # The search layout's forms and tabs: over the viewer's panels and the views' results model.
     ("client/search", 17),
+    # Edge recording: the recordings screen over the generic views, the device controller and the server link.
+    ("client/edge", 17),
     # The main controller builds the viewer, the administration pages and the monitor windows.
     ("client/app", 18),
     ("client", 19),

@@ -38,6 +38,21 @@ struct HasTypeMember<T, std::void_t<decltype(std::declval<const T&>().type)>> : 
 };
 }  // namespace details
 
+// The id, href and type texts of a record that keeps them in members of other names or kinds (a JSON "id"
+// that is a number, texts outside the record's JSON form). A specialisation beside the record sets kCustom
+// and gives the three as static functions of the record:
+//
+//   template <>
+//   struct RecordTexts<Recording> {
+//       static constexpr bool kCustom = true;
+//       static std::string id(const Recording& r) { return r.identifier; }
+//       ...href, type
+//   };
+template <typename T>
+struct RecordTexts {
+    static constexpr bool kCustom = false;
+};
+
 template <typename T>
 class ObjectWrapper final : public IObject {
 public:
@@ -47,7 +62,9 @@ public:
 
     std::optional<std::string> id() const override
     {
-        if constexpr (details::HasIdMember<T>::value) {
+        if constexpr (RecordTexts<T>::kCustom) {
+            return RecordTexts<T>::id(*record);
+        } else if constexpr (details::HasIdMember<T>::value) {
             return std::string(record->id);
         } else {
             return std::string();
@@ -55,7 +72,9 @@ public:
     }
     std::optional<std::string> href() const override
     {
-        if constexpr (details::HasHrefMember<T>::value) {
+        if constexpr (RecordTexts<T>::kCustom) {
+            return RecordTexts<T>::href(*record);
+        } else if constexpr (details::HasHrefMember<T>::value) {
             return std::string(record->href);
         } else {
             return std::string();
@@ -63,7 +82,9 @@ public:
     }
     std::optional<std::string> type() const override
     {
-        if constexpr (details::HasTypeMember<T>::value) {
+        if constexpr (RecordTexts<T>::kCustom) {
+            return RecordTexts<T>::type(*record);
+        } else if constexpr (details::HasTypeMember<T>::value) {
             return std::string(record->type);
         } else {
             return std::string();

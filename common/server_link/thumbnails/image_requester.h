@@ -21,52 +21,31 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/server_link/thumbnails/device_image_requests.h"
 #include "common/system/datetime/date_time.h"
 
-namespace kova {
-class TRyxTimer;
-}
 namespace vms_common::kova_core {
 class TDatabaseImage;
 }
 
 namespace vms_common::kova_core_client {
 
-class TKovaServerList;
-
 class ImageRequester {
 public:
-    struct Request {
-        std::string uid;
-        uint64_t serverId = 0;
-        int32_t deviceId = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        kova::TDateTime requestTime;
-
-        // The same request: every field but the time.
-        bool sameAs(const Request& other) const
-        {
-            return uid == other.uid && serverId == other.serverId && deviceId == other.deviceId &&
-                   width == other.width && height == other.height;
-        }
-    };
+    using Request = DeviceImageRequest;
 
     // The cell of a row under a column header (the views' column lookup).
     using ColumnReader = std::function<QVariant(const QModelIndex& row, const QString& header)>;
-    // Stores a device's thumbnail in its configuration record, by uid; called with the lock held.
+    // Stores a device's thumbnail in its configuration record, by uid; called on the UI thread, with no
+    // lock of the requester held.
     using ThumbnailStore = std::function<void(const std::string& uid, const QByteArray& jpeg)>;
-    using Clock = std::function<kova::TDateTime()>;
+    using Clock = DeviceImageRequests::Clock;
 
     // Not owned; null sends nothing. The timer is built, not started.
     explicit ImageRequester(TKovaServerList* servers);
-    // Stops the timer (waiting for an expiry step in progress) before the list goes.
-    ~ImageRequester();
     ImageRequester(const ImageRequester&) = delete;
     ImageRequester& operator=(const ImageRequester&) = delete;
 
@@ -90,16 +69,9 @@ public:
     static QVariant cellByHeader(const QModelIndex& row, const QString& header);
 
 private:
-    void send(const Request& request);
-    kova::TDateTime now() const;
-
-    mutable std::mutex lock_;
-    std::vector<Request> pending_;  // Guarded by lock_.
-    TKovaServerList* const servers_;  // Not owned.
     ColumnReader columnReader_ = cellByHeader;
     ThumbnailStore thumbnailStore_;
-    Clock clock_;  // Guarded by lock_ once the timer runs.
-    std::unique_ptr<kova::TRyxTimer> timer_;
+    DeviceImageRequests requests_;
 };
 
 }  // namespace vms_common::kova_core_client

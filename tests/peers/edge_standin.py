@@ -1,0 +1,241 @@
+#!/usr/bin/python3
+"""Stand-in of the edge-recording service of a recording server, for the edge-recording tests.
+
+Listens on 127.0.0.1 (port 0 unless given) and prints "CONTROL <n>" and "PORT <n>" once it accepts
+connections. With --cert and --key it speaks HTTPS (TLS 1.2 or later) with that certificate and serves the
+control routes on a second, plain port (CONTROL); without them both are the same port. With --user and
+--password every edge route asks for Basic authentication with those credentials (401 otherwise).
+
+Cameras are kept per server and device. A camera holds its recordings, its search results (revealed one per
+poll while a search runs) and the steps of its syncs (one step per poll: progress values, 100 completes).
+
+Edge routes:
+  GET    /edge/recordings/<s>/<d>                  {"recordings", "request_state", "sync_state"}
+  POST   /edge/recordings/<s>/<d>                  starts a search (the body {"start","end"} is kept)
+  DELETE /edge/recordings/<s>/<d>                  stops it
+  POST   /edge/sync/recordings/<s>/<d>/<id>        starts the sync of a recording (PENDING)
+  DELETE /edge/sync/recordings/<s>/<d>/<id>        aborts it (ABORTED)
+  GET    /edge/sync/recordings/update/<s>/<d>      one poll: a step of the search and of every sync
+Control routes:
+  POST /_camera    {"server", "device", "recordings", "search_results", "sync_steps", "request_state",
+                    "sync_state"}: a camera's state (missing members: no recordings, no results, steps
+                    [0, 50, 100], "completed", "idle")
+  POST /_script    {"method", "path", "status", "body", "delay", "times"}: the next `times` requests of that
+                   method and path (default 1; -1 every one) get this reply, after delay milliseconds
+  GET  /_requests  the edge requests so far: method, path as sent (with query), headers in order, body (base64),
+                   "time" (arrival) and "replied" (when the reply was handed over), on the stand-in's
+                   monotonic clock in seconds
+"""
+import argparse
+import asyncio
+import base64
+import copy
+import json
+import re
+import ssl
+import time
+
+from aiohttp import web
+
+cameras = {}
+scripts = []
+received = []
+args = None
+
+RECORDINGS = re.compile(r"^/edge/recordings/(\d+)/(-?\d+)$")
+SYNC = re.compile(r"^/edge/sync/recordings/(\d+)/(-?\d+)/(-?\d+)$")
+UPDATE = re.compile(r"^/edge/sync/recordings/update/(\d+)/(-?\d+)$")
+
+
+def camera(server, device):
+    key = (int(server), int(device))
+    if key not in cameras:
+        cameras[key] = new_camera({})
+    return cameras[key]
+
+
+def new_camera(spec):
+    return {
+        "recordings": copy.deepcopy(spec.get("recordings", [])),
+        "search_results": copy.deepcopy(spec.get("search_results", [])),
+        "sync_steps": list(spec.get("sync_steps", [0, 50, 100])),
+        "request_state": spec.get("request_state", "completed"),
+        "sync_state": spec.get("sync_state", "idle"),
+        "searching": False,
+        "pending_results": [],
+        "syncs": {},  # recording id -> index of the next step
+        "search_body": None,
+    }
+
+
+def answer(cam):
+    return {"recordings": cam["recordings"], "request_state": cam["request_state"],
+            "sync_state": cam["sync_state"]}
+
+
+def find(cam, recording_id):
+    for recording in cam["recordings"]:
+        if recording.get("id") == recording_id:
+            return recording
+    return None
+
+
+def poll(cam):
+    if cam["searching"]:
+        if cam["pending_results"]:
+            cam["recordings"].append(cam["pending_results"].pop(0))
+        if not cam["pending_results"]:
+            cam["searching"] = False
+            cam["request_state"] = "completed"
+        else:
+            cam["request_state"] = "searching"
+    for recording_id in list(cam["syncs"]):
+        step = cam["syncs"][recording_id]
+        recording = find(cam, recording_id)
+        if recording is None or step >= len(cam["sync_steps"]):
+            del cam["syncs"][recording_id]
+            continue
+        progress = cam["sync_steps"][step]
+        recording["progress"] = progress
+        recording["syncstate"] = "COMPLETED" if progress >= 100 else "SYNCING"
+        cam["syncs"][recording_id] = step + 1
+        if progress >= 100:
+            del cam["syncs"][recording_id]
+    cam["sync_state"] = "syncing" if cam["syncs"] else "idle"
+
+
+def scripted(method, path):
+    for entry in scripts:
+        if entry.get("method", "GET") == method and entry["path"] == path and entry.get("times", 1) != 0:
+            if entry.get("times", 1) > 0:
+                entry["times"] = entry.get("times", 1) - 1
+            return entry
+    return None
+
+
+def authorised(request):
+    if not args.user:
+        return True
+    expected = "Basic " + base64.b64encode((args.user + ":" + args.password).encode("utf-8")).decode("ascii")
+    return request.headers.get("Authorization", "") == expected
+
+
+def edge_reply(request, body):
+    path = request.path
+    method = request.method
+    match = RECORDINGS.match(path)
+    if match:
+        cam = camera(*match.groups())
+        if method == "GET":
+            return web.json_response(answer(cam))
+        if method == "POST":
+            cam["search_body"] = body.decode("utf-8", "replace")
+            cam["searching"] = True
+            cam["request_state"] = "searching"
+            cam["pending_results"] = copy.deepcopy(cam["search_results"])
+            return web.Response(text="")
+        if method == "DELETE":
+            cam["searching"] = False
+            cam["pending_results"] = []
+            cam["request_state"] = "completed"
+            return web.Response(text="")
+    match = UPDATE.match(path)
+    if match and method == "GET":
+        cam = camera(*match.groups())
+        poll(cam)
+        return web.json_response(answer(cam))
+    match = SYNC.match(path)
+    if match:
+        server, device, recording_id = match.groups()
+        cam = camera(server, device)
+        recording = find(cam, int(recording_id))
+        if recording is None:
+            return web.json_response({"type": "edge", "status": 404, "statusMsg": "Not Found",
+                                      "message": "no recording " + recording_id}, status=404)
+        if method == "POST":
+            recording["syncstate"] = "PENDING"
+            recording["progress"] = 0
+            cam["syncs"][int(recording_id)] = 0
+            cam["sync_state"] = "syncing"
+            return web.Response(text="")
+        if method == "DELETE":
+            recording["syncstate"] = "ABORTED"
+            cam["syncs"].pop(int(recording_id), None)
+            cam["sync_state"] = "syncing" if cam["syncs"] else "idle"
+            return web.Response(text="")
+    return web.json_response({"type": "edge", "status": 404, "statusMsg": "Not Found", "message": path},
+                             status=404)
+
+
+async def handle(request):
+    body = await request.read()
+    path = request.path
+    if path == "/_camera":
+        spec = json.loads(body)
+        cameras[(int(spec["server"]), int(spec["device"]))] = new_camera(spec)
+        return web.Response(text="ok")
+    if path == "/_script":
+        scripts.append(json.loads(body))
+        return web.Response(text="ok")
+    if path == "/_requests":
+        return web.json_response(received)
+    entry = {
+        "time": time.monotonic(),
+        "method": request.method,
+        "path": request.raw_path,
+        "headers": [[k.decode("latin-1"), v.decode("latin-1")] for k, v in request.raw_headers],
+        "body": base64.b64encode(body).decode("ascii"),
+        "replied": None,
+    }
+    received.append(entry)
+    script = scripted(request.method, path)
+    if script is not None:
+        if script.get("delay", 0) > 0:
+            await asyncio.sleep(script["delay"] / 1000.0)
+        reply = web.Response(status=script.get("status", 200), body=script.get("body", "").encode("utf-8"),
+                             content_type="application/json")
+    elif not authorised(request):
+        reply = web.Response(status=401, headers={"WWW-Authenticate": 'Basic realm="edge"'}, text="who are you")
+    else:
+        reply = edge_reply(request, body)
+    entry["replied"] = time.monotonic()
+    return reply
+
+
+async def main():
+    global args
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--cert", default="")
+    parser.add_argument("--key", default="")
+    parser.add_argument("--user", default="")
+    parser.add_argument("--password", default="")
+    args = parser.parse_args()
+
+    app = web.Application(client_max_size=64 * 1024 * 1024)
+    app.router.add_route("*", "/{tail:.*}", handle)
+    runner = web.AppRunner(app, access_log=None)
+    await runner.setup()
+    context = None
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.minimum_version = ssl.TLSVersion.TLSv1_2
+        context.load_cert_chain(args.cert, args.key)
+    site = web.TCPSite(runner, "127.0.0.1", args.port, ssl_context=context)
+    await site.start()
+    port = site._server.sockets[0].getsockname()[1]
+    control = port
+    if context is not None:
+        plain = web.TCPSite(runner, "127.0.0.1", 0)
+        await plain.start()
+        control = plain._server.sockets[0].getsockname()[1]
+    print("CONTROL %d" % control, flush=True)
+    print("PORT %d" % port, flush=True)
+    await asyncio.Event().wait()
+
+
+if __name__ == "__main__":
+    try:
+        asyncio.run(main())
+    except KeyboardInterrupt:
+        pass
