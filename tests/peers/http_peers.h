@@ -38,6 +38,7 @@ public:
         uint16_t port = 0;  // 0: any free port
         std::vector<std::string> environment;
         std::string seed;  // a seed file of the collections mode (see seed)
+        uint16_t extraPort = 0;  // also serve everything on this port (the service's websocket port)
     };
     struct Recorded {
         std::string method;
@@ -63,7 +64,7 @@ public:
 
     // ---- Collections mode (http_standin.py tells the routes)
     // Replaces every collection: {"collections": {"<path>": {"type": "<name>", "items": [...]}},
-    // "resets": {"<user id>": "<text>"}}. The notification websocket is on the same port ("wss://").
+    // "resets": {"<user id>": "<base64 answer>"}}. The notification websocket is on the same port ("wss://").
     bool seed(const std::string& seedJson);
     // The next times (-1: every) requests of that method and exact path answer with status and body.
     bool fail(const std::string& method, const std::string& path, int status, const std::string& body, int times = 1);

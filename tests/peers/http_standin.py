@@ -27,11 +27,15 @@ Routes:
                                 --keyfile; the answer names the authenticated principal as foreignKey and
                                 the decrypted user name as username. Without --keytab the scripted reply.
 
+With --extra-port every route is also served on that port (a REST endpoint and a websocket endpoint of
+one service on two ports), over TLS when the main port is.
+
 Collections mode (a seed given with --seed FILE or POST /_seed) plays the REST collections of the
 user-management service and its notification websocket:
   POST /_seed                   {"collections": {"<path>": {"type": "<name>", "items": [...]}},
-                                 "resets": {"<user id>": "<text>"}}: replaces every collection; an item
-                                without "type" or "href" gets the collection's name and "<path>/<id>"
+                                 "resets": {"<user id>": "<base64>"}, "nextIds": ["<id>", ...]}: replaces
+                                every collection; an item without "type" or "href" gets the collection's
+                                name and "<path>/<id>"; created items take the next ids first
   POST /_fail                   {"method", "path", "status", "body", "times"}: the next times (default 1,
                                 -1 always) requests of that method and exact path answer so, unrecorded
                                 in the collections
@@ -39,8 +43,8 @@ user-management service and its notification websocket:
   GET  <path>                   {"href", "count", "items"}
   GET  <path>/<id>              the item; 404 with an error record when there is none
   GET  <path>/<id>/password/reset
-                                {"password": base64 of the seeded reset text}; 404 without one
-  POST <path>                   a new item (id "n1", "n2"...) from the object sent, 201 with it; a
+                                {"password": the seeded base64 text}; 404 without one
+  POST <path>                   a new item (id "n1", "n2"... after nextIds) from the object sent, 201 with it; a
                                 "password" member is kept apart, never in the item
   PATCH <path>/<id>             the members sent replace the item's, 200 with the item
   PATCH <path>/<id>/password[/reset]
@@ -78,9 +82,10 @@ received = []
 args = None
 
 collections = {}  # path -> {"type": name, "items": [item, ...]}
-resets = {}  # user id -> the text the reset GET answers (base64 of it)
+resets = {}  # user id -> the base64 text the reset GET answers (cipher text is bytes, not JSON text)
 passwords = {}  # user id -> the last password set
 failures = []  # {"method", "path", "status", "body", "times"}
+next_ids = []  # ids the next created items take
 sockets = {}  # websocket -> set of subscribed names
 created = [0]
 
@@ -126,6 +131,7 @@ def seed(entry):
             items.append(item)
         collections[path] = {"type": name, "items": items}
     resets.update(entry.get("resets", {}))
+    next_ids[:] = entry.get("nextIds", [])
 
 
 def error_reply(status, name, message):
@@ -191,7 +197,7 @@ async def collection_reply(request, body):
                 return error_reply(400, name, "the body is no object")
             created[0] += 1
             item = {k: v for k, v in sent.items() if k != "password"}
-            item["id"] = "n%d" % created[0]
+            item["id"] = next_ids.pop(0) if next_ids else "n%d" % created[0]
             item["type"] = name
             item["href"] = cpath + "/" + item["id"]
             if "password" in sent:
@@ -224,7 +230,7 @@ async def collection_reply(request, body):
     if len(segments) == 3 and segments[2] == "reset" and method == "GET":
         if item["id"] not in resets:
             return error_reply(404, name, "no reset password")
-        return web.json_response({field: base64.b64encode(resets[item["id"]].encode("utf-8")).decode("ascii")})
+        return web.json_response({field: resets[item["id"]]})
     if field == "password" and method == "PATCH" and (len(segments) == 2 or segments[2:] == ["reset"]):
         sent = json.loads(body or b"null")
         if not isinstance(sent, dict) or not isinstance(sent.get(field), str):
@@ -373,6 +379,7 @@ async def main():
     parser.add_argument("--cert", default="")
     parser.add_argument("--key", default="")
     parser.add_argument("--seed", default="")
+    parser.add_argument("--extra-port", type=int, default=0, help="also serve every route on this port")
     args = parser.parse_args()
     if args.seed:
         with open(args.seed, encoding="utf-8") as f:
@@ -394,6 +401,8 @@ async def main():
     await site.start()
     if args.unix:
         await web.UnixSite(runner, args.unix).start()
+    if args.extra_port:
+        await web.TCPSite(runner, "127.0.0.1", args.extra_port, ssl_context=context).start()
     port = site._server.sockets[0].getsockname()[1]
     control = port
     if context is not None:
