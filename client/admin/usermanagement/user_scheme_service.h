@@ -28,6 +28,7 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -144,7 +145,8 @@ private:
     // The view's current position (proxy row and column) that saveViewState remembered; row -1: none.
     int rememberedRow = -1;
     int rememberedColumn = 0;
-    QAbstractItemView* view = nullptr;  // Not owned.
+    // Not owned; the page may take its list down before the client releases the service.
+    QPointer<QAbstractItemView> view;
     QAbstractButton* addButton = nullptr;  // Not owned.
     QAbstractButton* removeButton = nullptr;  // Not owned.
     QAbstractButton* copyButton = nullptr;  // Not owned.
