@@ -132,8 +132,8 @@ UserService::~UserService()
     for (const QMetaObject::Connection& connection : widgetConnections) {
         QObject::disconnect(connection);
     }
-    if (master.view != nullptr && master.view->model() == &proxy_) {
-        master.view->setModel(nullptr);
+    if (boundView != nullptr && boundView->model() == &proxy_) {
+        boundView->setModel(nullptr);
     }
 }
 
@@ -152,6 +152,7 @@ void UserService::init(const UserMaster& masterWidgets, const UserDetail& detail
     const std::weak_ptr<IModelHandler> weak = weak_from_this();
     // Every connection runs only while the service lives; the destructor also takes them away.
     if (master.view != nullptr) {
+        boundView = master.view;
         master.view->setModel(&proxy_);
         master.view->setModelColumn(model_.columnIndex("username"));
         widgetConnections.push_back(QObject::connect(master.view->selectionModel(),

@@ -26,7 +26,9 @@
 #include "client/views/rest/rest_user_proxy_model.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 
+#include <QListView>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -39,7 +41,6 @@
 
 class PasswordHistoryService;
 class QAbstractButton;
-class QListView;
 class QLineEdit;
 class QMenu;
 class QObject;
@@ -177,6 +178,9 @@ private:
     UserProxyModel proxy_;
     UserMaster master;
     UserDetail detail;
+    // The list the model was given to, watched: the page may take it down before the client releases the
+    // service.
+    QPointer<QListView> boundView;
     uint64_t requestCounter = 0;
     std::map<uint64_t, ValidatorWidget*> pending;  // the widget each request marks okay when it succeeds
     std::vector<QMetaObject::Connection> connections;  // of the current selection, or of the own password
