@@ -74,7 +74,7 @@ PROGRAMS = [
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
     Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
     Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
-    Program("person_list_bench"), Program("privacy_mask_frame_bench"),
+    Program("person_list_bench"), Program("privacy_mask_frame_bench"), Program("vca_rule_sets_bench"),
     Program("settings_encryption_bench", repetitions=3), Program("http_server_bench", repetitions=3),
     Program("nvconnection_bench", repetitions=3), Program("nvpacket_bench"),
     Program("server_session_bench", repetitions=3), Program("export_compress_bench", repetitions=3),
@@ -94,6 +94,8 @@ PROGRAMS = [
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
     Program("device_group_query_bench", repetitions=5, min_time=1.0),
+    # A cold switch is the first layout a process shows: each side in a process of its own.
+    Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -223,6 +225,9 @@ GOALS = [
     Pair("person_list_bench", "PersonListLoadFromList", "SplitLinesIntoStringVectors", 2.0),
     Pair("privacy_mask_frame_bench", "BM_CreateBlurProcessData8x20", "BM_ReferenceDecodeOne1080pH264Frame", 0.05,
          note="budget: 5 % of decoding the frame"),
+    Pair("vca_rule_sets_bench", "BM_VcaRuleSetListWriteAndRead", "BM_PugixmlLoadAndSaveSameTexts", 2.5,
+         note="the models built and read, numbers formatted, on top of pugixml's parse and save; "
+              "measured 1.71-2.00 at load 22-24"),
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption"),
     # network
@@ -338,6 +343,13 @@ GOALS = [
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
+    # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
+    # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
+    # set with the report).
+    Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
+         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets"),
+    Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
+            note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
     Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
     # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
