@@ -107,6 +107,12 @@ TEST_F(UserSchemeService_peer, ReadersFindTheirSchemeAndItsColours)
         schemes->model().data(schemes->model().index(1, 0), views::rest::kRecordRole).value<void*>());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->exportpath, "%userprofile%/x/");
+
+    // Another client recolours the alarm events: the reader shows the new colour once its notification came.
+    ASSERT_EQ(otherClient("PATCH", std::string(kSchemes) + "/a10", {{"alarm", "#FF0000"}}), 200);
+    const int alarm = static_cast<int>(alarmColumn - columns.begin());
+    EXPECT_TRUE(waitFor([&] { return reader.displayData(reader.getUserSchemeIndex("a10"), alarm) == "#FF0000"; }));
+    EXPECT_GE(reader.rowCount(), 2);
 }
 
 TEST_F(UserSchemeService_peer, AddedSchemeIsReselectedByItsExactIdAndCopiedWithoutIdentity)
