@@ -57,6 +57,10 @@ UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<
         currentField_.setOkay(true);
     }
 
+    // The rules a new password misses are listed one a line: the error label grows with them (the form's
+    // one-line height would cut every line in half), and the fixed-size layout with it.
+    form_->passwordErr->setMaximumHeight(QWIDGETSIZE_MAX);
+
     passwordField_ = ValidatorPassword(
         form_->password, form_->passwordErr, form_->passwordOkay, true, (options & kCheckHistory) != 0, true,
         [this](const std::string& text) { return differsFromCurrent(text); }, 1);

@@ -278,6 +278,7 @@ TEST_F(UserPasswordDialog, RuleErrorScreenInTheClientStyle)
     ASSERT_EQ(pwdLabelType(dialog->form().passwordErr), "error");
     const QImage shot = adminScreenshot(*dialog, QStringLiteral("user_password_rule_error"));
     const QLabel& error = *dialog->form().passwordErr;
+    EXPECT_GE(error.height(), error.sizeHint().height()) << "every missed rule on a whole line of its own";
     const QRect inside = error.rect().adjusted(3, 3, -3, -3);
     const int background = adminCountPixels(shot, *dialog, error, inside, QColor(0xf1, 0xdf, 0xdf), 6);
     const int text = adminCountPixels(shot, *dialog, error, inside, QColor(0xa3, 0x41, 0x3e), 30);

@@ -6,6 +6,7 @@
 #include "client/admin/usermanagement/user_service.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/base/text/text_conversions.h"
+#include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
 #include "tests/common/recording_log_sink.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -157,6 +159,24 @@ TEST_F(UserService_peer, ForeignUserIsBoldInItsColourAndKeepsNameAndPassword)
     ASSERT_EQ(list->model()->rowCount(), 1) << "the search matches the id too";
     search->setText(QString());
     EXPECT_EQ(list->model()->rowCount(), 4);
+}
+
+// The list as the program draws it: the foreign user's name in its colour, the others in the list's own.
+TEST_F(UserService_peer, ListScreenInTheClientStyle)
+{
+    page.setStyleSheet(adminStyleSheet());
+    ASSERT_FALSE(page.styleSheet().isEmpty());
+    page.resize(320, 240);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // The list alone: the rest of the test's form is not laid out.
+    const QImage shot = adminScreenshot(*list, QStringLiteral("user_list_foreign_user"));
+    const QColor foreign(194, 205, 35);
+    const QRect bob = list->visualRect(rowOf("Bob"));
+    const QRect alice = list->visualRect(rowOf("Alice"));
+    ASSERT_FALSE(bob.isEmpty());
+    EXPECT_GT(adminCountPixels(shot, *list, *list->viewport(), bob, foreign, 30), 10) << "Bob's name in its colour";
+    EXPECT_EQ(adminCountPixels(shot, *list, *list->viewport(), alice, foreign, 30), 0) << "Alice is no foreign user";
 }
 
 TEST_F(UserService_peer, AddPostsTheFiveMembersAndSelectsOnlyItsOwnNewUser)
