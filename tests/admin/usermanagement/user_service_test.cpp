@@ -326,13 +326,18 @@ TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDis
         return std::count_if(lines.begin(), lines.end(), [](const auto& line) { return line.kind == "error"; });
     };
     ASSERT_TRUE(waitFor([&] { return errors() >= 1; }));
-    QTest::qWait(200);
+    // A later refused edit logs its own error: any second entry of the 404 would have come before it.
+    ASSERT_TRUE(standin->fail("PATCH", std::string(kUsers) + "/u-alice", 409,
+                              R"({"type":"user","status":409,"statusMsg":"Conflict","message":"in use"})", 1));
+    editLine(nameField, QStringLiteral("Alice M"));
+    ASSERT_TRUE(waitFor([&] { return log->contains("in use"); }));
     vms_common::logger::Logger::instance().removeSink(log);
-    EXPECT_EQ(errors(), 1) << "one entry for the 404";
+    EXPECT_EQ(errors(), 2) << "one entry for the 404, one for the refused edit";
     EXPECT_TRUE(log->contains("status: standin 404"));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(okEnabled);
-    EXPECT_TRUE(requestsOf("PATCH", kUsers).empty()) << "an empty password is never set";
+    EXPECT_TRUE(requestsOf("PATCH", std::string(kUsers) + "/u-alice/password").empty())
+        << "an empty password is never set";
 }
 
 TEST(UserService_parser, ResetAnswerBecomesAPasswordOnlyWhenItDecrypts)
