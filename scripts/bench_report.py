@@ -94,7 +94,7 @@ PROGRAMS = [
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
-    Program("device_group_query_bench", repetitions=5, min_time=1.0),
+    Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
     Program("edge_grid_bench", repetitions=5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
@@ -384,6 +384,14 @@ GOALS = [
     # of the record (6.5 to 10.3 measured in the Release tree under load 10 to 21).
     Pair("rest_table_model_bench", "BM_RestServiceLoadSorted", "BM_RestJsonParseAlone", 12.0,
          note="10,000 foreign users loaded, announced and sorted, over parsing the body alone"),
+    # The users page's service against a QStandardItemModel of the same texts under a sorting proxy (set with
+    # the report: 0.65 and 134 measured at -O1 libraries under load 31 to 41). An update deserializes the
+    # item, looks its row up by id (a walk of every row), replaces the record and echoes the load; the
+    # reference sets one cell.
+    Pair("user_updates_bench", "BM_UserServiceLoad10000", "BM_StandardUsersLoad10000", 1.5,
+         note="10,000 users loaded and sorted by user name"),
+    Pair("user_updates_bench", "BM_UserServiceOneFieldUpdates", "BM_StandardUsersOneFieldUpdates", 200.0,
+         note="1,000 one-field updates among 10,000 users"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_StandardItemModelWalk/50", 14.0,
          note="the id index's look-ups"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_DepthFirstSearchPerItem/50", 0.05,

@@ -1,6 +1,6 @@
 #include "client/admin/system_tab_view.h"
 
-#include "client/admin/enterprise_requester.h"
+#include "client/admin/usermanagement/enterprise_provider_requester.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/http/login/enterprise_host.h"
 #include "common/system/logger/logger.h"
@@ -14,8 +14,6 @@
 
 #include <exception>
 
-EnterpriseRequester::~EnterpriseRequester() = default;
-
 SystemTabView::SystemTabView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui::SystemTabView>()), answerTimer_(new QTimer(this))
 {
@@ -23,6 +21,7 @@ SystemTabView::SystemTabView(QWidget* parent)
     form_->EnterpriseHost->setProperty("type", tr("masterview"));
     form_->EnterpriseHost->hide();
     form_->tabWidget->setCurrentIndex(1);
+    requesterFactory = [] { return std::make_shared<EnterpriseRequester>(); };
     answerTimer_->setSingleShot(true);
     connect(answerTimer_, &QTimer::timeout, this, [this] {
         ++question_;  // a late answer no longer counts
@@ -87,7 +86,7 @@ void SystemTabView::askForOidc()
         return;
     }
     try {
-        std::shared_ptr<EnterpriseRequester> requester = requesterFactory();
+        std::shared_ptr<IEnterpriseRequester> requester = requesterFactory();
         if (!requester) {
             return;
         }

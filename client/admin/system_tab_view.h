@@ -4,8 +4,8 @@
 // computer. The frame is shown only while the user server offers OpenID Connect login, asked afresh at
 // every show without blocking: hidden until the answer, and hidden when none comes within the time-out.
 //
-//   SystemTabView page;
-//   page.requesterFactory = [] { return std::make_shared<UserServerEnterpriseRequester>(); };
+//   SystemTabView page;            // asks the logged-in user server (EnterpriseRequester) by default
+//   page.requesterFactory = [] { return std::make_shared<EnterpriseRequester>(); };
 //   restore.init(page.systemRestoreLayout());
 //
 // UI thread only.
@@ -20,7 +20,7 @@
 
 class QLayout;
 class QTimer;
-class EnterpriseRequester;
+class IEnterpriseRequester;
 
 namespace Ui {
 class SystemTabView;
@@ -42,8 +42,9 @@ public:
 
     Ui::SystemTabView& form() const { return *form_; }
 
-    // Makes one requester per show; empty: the frame stays hidden (logged once).
-    std::function<std::shared_ptr<EnterpriseRequester>()> requesterFactory;
+    // Makes one requester per show (by default an EnterpriseRequester over the current login's user
+    // server); empty: the frame stays hidden (logged once).
+    std::function<std::shared_ptr<IEnterpriseRequester>()> requesterFactory;
     // The all-users folder below which the enterprise host file lies; empty: the machine's.
     std::string enterpriseRoot;
     // How long a show waits for the answer; 5 s.

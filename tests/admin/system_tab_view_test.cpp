@@ -1,11 +1,11 @@
 // The System page with a recording fake of the enterprise requester: the enterprise host frame follows the
 // answer of each show, late and orphaned answers do nothing, Save and Remove work on the host file below a
 // test root, and a screenshot of both tabs filled with the client settings pages.
-#include "client/admin/enterprise_requester.h"
 #include "client/admin/system_tab_dual_login_view.h"
 #include "client/admin/system_tab_live_control_view.h"
 #include "client/admin/system_tab_video_decoder_view.h"
 #include "client/admin/system_tab_view.h"
+#include "client/admin/usermanagement/enterprise_provider_requester.h"
 #include "common/http/login/enterprise_host.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/options/client_options.h"
@@ -39,7 +39,7 @@
 namespace {
 
 // Keeps every question; the test answers them when it wants, from any thread.
-class RecordingEnterpriseRequester : public EnterpriseRequester {
+class RecordingEnterpriseRequester : public IEnterpriseRequester {
 public:
     struct Questions {
         std::mutex mutex;

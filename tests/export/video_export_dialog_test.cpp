@@ -5,7 +5,7 @@
 #include "client/export/video/video_export_dialog.h"
 
 #include "client/export/video/export_names.h"
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 
 #include "ui_video_export_dialog.h"
 
@@ -56,7 +56,7 @@ constexpr double kVideoExportSecond = 1.0 / 86400.0;
 constexpr uint64_t kVideoExportGigabyte = 1073741824ull;
 
 // The schemes a user server holds, as the scheme service reads them: id, type, href, name, exportpath.
-class FakeUserSchemes : public UserSchemeService {
+class FakeUserSchemes : public IUserSchemeService {
 public:
     void subscribe() override { calls.push_back("subscribe"); }
     void unsubscribe() override { calls.push_back("unsubscribe"); }

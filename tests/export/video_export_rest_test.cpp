@@ -9,7 +9,7 @@
 // service belongs to the user-management screens.
 #include "client/export/video/video_export_dialog.h"
 
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 
 #include "ui_video_export_dialog.h"
 
@@ -72,7 +72,7 @@ std::string restSchemesBody(const std::string& nightFolder)
 
 // Registers the schemes collection with the dialog's REST client while the dialog subscribes it, keeps what
 // the loads brought and records the calls and the threads the loads were applied on.
-class RestRecordingSchemes : public UserSchemeService,
+class RestRecordingSchemes : public IUserSchemeService,
                              public rest::IModelHandler,
                              public std::enable_shared_from_this<RestRecordingSchemes> {
 public:

@@ -220,6 +220,39 @@ TEST(RestCollectionClient, SubscribeBeforeConnectOnlyRegisters)
     EXPECT_EQ(users.use_count(), 1);
 }
 
+// A handler that asks its client to disconnect when it goes (the user-management services do), held last by
+// the client: the client releases it while it is still whole.
+class RestDisconnectingModel : public RestTestModel {
+public:
+    RestDisconnectingModel(RestOwnerThread& thread, RestClient*& client, int& released)
+        : RestTestModel(thread, "users", "/usermanagement/v1/users"), client_(client), released_(released)
+    {
+    }
+    ~RestDisconnectingModel() override
+    {
+        client_->disconnect();
+        ++released_;
+    }
+
+private:
+    RestClient*& client_;
+    int& released_;
+};
+
+TEST(RestCollectionClient, AHandlerReleasedLastByTheClientMayStillCallIt)
+{
+    RestOwnerThread thread;
+    RestTestOwner owner(thread);
+    RestClient* client = nullptr;
+    int released = 0;
+    {
+        RestClient owned(owner);
+        client = &owned;
+        owned.subscribe(std::make_shared<RestDisconnectingModel>(thread, client, released));
+    }
+    EXPECT_EQ(released, 1);
+}
+
 TEST(RestCollectionClient, SameNameReplacesTheEarlierHandler)
 {
     RestOwnerThread thread;

@@ -114,6 +114,12 @@ HttpStandin::HttpStandin(const Options& options)
     if (options.port != 0) {
         arguments.insert(arguments.end(), {"--port", std::to_string(options.port)});
     }
+    if (options.extraPort != 0) {
+        arguments.insert(arguments.end(), {"--extra-port", std::to_string(options.extraPort)});
+    }
+    if (!options.seed.empty()) {
+        arguments.insert(arguments.end(), {"--seed", options.seed});
+    }
     process_ = std::make_unique<PeerProcess>("/usr/bin/python3", arguments, options.environment);
     const std::string control = process_->waitForLine("CONTROL ", 20s);
     const std::string line = control.empty() ? std::string() : process_->waitForLine("PORT ", 20s);
@@ -172,6 +178,39 @@ std::vector<HttpStandin::Recorded> HttpStandin::requests()
         result.push_back(std::move(recorded));
     }
     return result;
+}
+
+bool HttpStandin::seed(const std::string& seedJson)
+{
+    int status = 0;
+    std::string reply;
+    return plainHttpExchange(controlPort_, "POST", "/_seed", seedJson, status, reply) && status == 200;
+}
+
+bool HttpStandin::fail(const std::string& method, const std::string& path, int status, const std::string& body,
+                       int times)
+{
+    const nlohmann::json entry = {
+        {"method", method}, {"path", path}, {"status", status}, {"body", body}, {"times", times}};
+    int replyStatus = 0;
+    std::string reply;
+    return plainHttpExchange(controlPort_, "POST", "/_fail", entry.dump(), replyStatus, reply) && replyStatus == 200;
+}
+
+std::string HttpStandin::state()
+{
+    int status = 0;
+    std::string reply;
+    if (!plainHttpExchange(controlPort_, "GET", "/_state", "", status, reply) || status != 200) {
+        return "null";
+    }
+    return reply;
+}
+
+bool HttpStandin::otherClient(const std::string& method, const std::string& path, const std::string& body, int& status,
+                              std::string& replyBody)
+{
+    return plainHttpExchange(controlPort_, method, path, body, status, replyBody);
 }
 
 // ---- TLS ---------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The HTTP peers of the client's tests, each a real program run on 127.0.0.1 for one test:
 // - HttpStandin: our aiohttp stand-in of the authentication service and of plain routes
-//   (tests/peers/http_standin.py), optionally on a local socket and with Negotiate through GSS-API;
+//   (tests/peers/http_standin.py), optionally on a local socket and with Negotiate through GSS-API; seeded,
+//   it also plays the user-management service's REST collections and their notification websocket;
 // - LighttpdPeer: lighttpd with a Digest-protected folder and plain files;
 // - OpenSslServer: "openssl s_server -www" with a certificate from makeTestCertificates;
 // - KerberosRealm: an MIT Kerberos KDC with a test realm, a service key for HTTP/localhost and a user
@@ -36,6 +37,8 @@ public:
         std::string key;
         uint16_t port = 0;  // 0: any free port
         std::vector<std::string> environment;
+        std::string seed;  // a seed file of the collections mode (see seed)
+        uint16_t extraPort = 0;  // also serve everything on this port (the service's websocket port)
     };
     struct Recorded {
         std::string method;
@@ -58,6 +61,18 @@ public:
     bool script(const std::string& path, int status, const std::string& body, const std::string& headers = "{}",
                 int delayMs = 0);
     std::vector<Recorded> requests();
+
+    // ---- Collections mode (http_standin.py tells the routes)
+    // Replaces every collection: {"collections": {"<path>": {"type": "<name>", "items": [...]}},
+    // "resets": {"<user id>": "<base64 answer>"}}. The notification websocket is on the same port ("wss://").
+    bool seed(const std::string& seedJson);
+    // The next times (-1: every) requests of that method and exact path answer with status and body.
+    bool fail(const std::string& method, const std::string& path, int status, const std::string& body, int times = 1);
+    // {"collections": ..., "passwords": {"<user id>": "<last password set>"}}; null when it did not answer.
+    std::string state();
+    // A request of another client (no origin id, no credentials) over the plain control port.
+    bool otherClient(const std::string& method, const std::string& path, const std::string& body, int& status,
+                     std::string& replyBody);
 
 private:
     std::unique_ptr<PeerProcess> process_;

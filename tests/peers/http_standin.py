@@ -26,6 +26,36 @@ Routes:
                                 HTTP/localhost of the keytab); the body is decrypted with the site set of
                                 --keyfile; the answer names the authenticated principal as foreignKey and
                                 the decrypted user name as username. Without --keytab the scripted reply.
+
+With --extra-port every route is also served on that port (a REST endpoint and a websocket endpoint of
+one service on two ports), over TLS when the main port is.
+
+Collections mode (a seed given with --seed FILE or POST /_seed) plays the REST collections of the
+user-management service and its notification websocket:
+  POST /_seed                   {"collections": {"<path>": {"type": "<name>", "items": [...]}},
+                                 "resets": {"<user id>": "<base64>"}, "nextIds": ["<id>", ...]}: replaces
+                                every collection; an item without "type" or "href" gets the collection's
+                                name and "<path>/<id>"; created items take the next ids first
+  POST /_fail                   {"method", "path", "status", "body", "times"}: the next times (default 1,
+                                -1 always) requests of that method and exact path answer so, unrecorded
+                                in the collections
+  GET  /_state                  {"collections": ..., "passwords": {"<user id>": "<last password set>"}}
+  GET  <path>                   {"href", "count", "items"}
+  GET  <path>/<id>              the item; 404 with an error record when there is none
+  GET  <path>/<id>/password/reset
+                                {"password": the seeded base64 text}; 404 without one
+  POST <path>                   a new item (id "n1", "n2"... after nextIds) from the object sent, 201 with it; a
+                                "password" member is kept apart, never in the item
+  PATCH <path>/<id>             the members sent replace the item's, 200 with the item
+  PATCH <path>/<id>/password[/reset]
+                                {"password": text}: kept as the user's password, 200 with the item
+  POST <path>/<id>/<list>       the object sent appended to the item's list, 201 with the item
+  DELETE <path>/<id>            204
+  upgrade to a websocket        the notification channel: {"action": "subscribe"|"unsubscribe",
+                                "topics": [...]}; each change above is pushed as {"method", "originId"
+                                (the request's vexor-originid), "resource": {"id", "type", "href"}} to
+                                every socket subscribed to the collection's name
+Errors are {"type", "status", "statusMsg", "message"}. Websocket texts are recorded as method "WS".
 """
 import argparse
 import asyncio
@@ -50,6 +80,14 @@ sys.path.insert(0, os.path.join(HERE, "..", "data", "foundation"))
 scripted = {}
 received = []
 args = None
+
+collections = {}  # path -> {"type": name, "items": [item, ...]}
+resets = {}  # user id -> the base64 text the reset GET answers (cipher text is bytes, not JSON text)
+passwords = {}  # user id -> the last password set
+failures = []  # {"method", "path", "status", "body", "times"}
+next_ids = []  # ids the next created items take
+sockets = {}  # websocket -> set of subscribed names
+created = [0]
 
 
 def record(request, body):
@@ -79,6 +117,162 @@ async def scripted_reply(path, default_status=404):
                         headers=entry.get("headers", {}))
 
 
+def seed(entry):
+    collections.clear()
+    resets.clear()
+    passwords.clear()
+    for path, collection in entry.get("collections", {}).items():
+        name = collection.get("type", "")
+        items = []
+        for item in collection.get("items", []):
+            item = dict(item)
+            item.setdefault("type", name)
+            item.setdefault("href", path + "/" + str(item.get("id", "")))
+            items.append(item)
+        collections[path] = {"type": name, "items": items}
+    resets.update(entry.get("resets", {}))
+    next_ids[:] = entry.get("nextIds", [])
+
+
+def error_reply(status, name, message):
+    return web.json_response({"type": name, "status": status, "statusMsg": "standin %d" % status,
+                              "message": message}, status=status)
+
+
+def take_failure(method, path):
+    for entry in failures:
+        if entry.get("method") == method and entry.get("path") == path and entry.get("times", 1) != 0:
+            if entry.get("times", 1) > 0:
+                entry["times"] = entry.get("times", 1) - 1
+            reply = entry.get("body", "")
+            text = reply if isinstance(reply, str) else json.dumps(reply)
+            return web.Response(status=entry.get("status", 500), body=text.encode("utf-8"),
+                                content_type="application/json")
+    return None
+
+
+def collection_of(path):
+    """The longest collection path that path lies in, and the segments after it."""
+    best = None
+    for candidate in collections:
+        if path == candidate or path.startswith(candidate + "/"):
+            if best is None or len(candidate) > len(best):
+                best = candidate
+    if best is None:
+        return None, None
+    rest = path[len(best):].strip("/")
+    return best, (rest.split("/") if rest else [])
+
+
+async def notify(method, origin, resource):
+    text = json.dumps({"method": method, "originId": origin, "resource": resource})
+    for socket, topics in list(sockets.items()):
+        if resource["type"] in topics and not socket.closed:
+            try:
+                await socket.send_str(text)
+            except (ConnectionResetError, RuntimeError):
+                pass
+
+
+def resource_of(collection, item):
+    return {"id": str(item.get("id", "")), "type": collection["type"], "href": item.get("href", "")}
+
+
+async def collection_reply(request, body):
+    """The answer of the collections mode; None when the path is not in a collection."""
+    cpath, segments = collection_of(request.path)
+    if cpath is None:
+        return None
+    collection = collections[cpath]
+    name = collection["type"]
+    origin = request.headers.get("vexor-originid", "")
+    method = request.method
+    if not segments:
+        if method == "GET":
+            return web.json_response({"href": cpath, "count": len(collection["items"]),
+                                      "items": collection["items"]})
+        if method == "POST":
+            sent = json.loads(body or b"null")
+            if not isinstance(sent, dict):
+                return error_reply(400, name, "the body is no object")
+            created[0] += 1
+            item = {k: v for k, v in sent.items() if k != "password"}
+            item["id"] = next_ids.pop(0) if next_ids else "n%d" % created[0]
+            item["type"] = name
+            item["href"] = cpath + "/" + item["id"]
+            if "password" in sent:
+                passwords[item["id"]] = sent["password"]
+            collection["items"].append(item)
+            await notify("create", origin, resource_of(collection, item))
+            return web.json_response(item, status=201)
+        return error_reply(405, name, "not allowed")
+    item = next((i for i in collection["items"] if str(i.get("id")) == segments[0]), None)
+    if item is None:
+        return error_reply(404, name, "no item " + segments[0])
+    if len(segments) == 1:
+        if method == "GET":
+            return web.json_response(item)
+        if method == "PATCH":
+            sent = json.loads(body or b"null")
+            if not isinstance(sent, dict):
+                return error_reply(400, name, "the body is no object")
+            for key, value in sent.items():
+                if key not in ("id", "type", "href"):
+                    item[key] = value
+            await notify("update", origin, resource_of(collection, item))
+            return web.json_response(item)
+        if method == "DELETE":
+            collection["items"].remove(item)
+            await notify("delete", origin, resource_of(collection, item))
+            return web.Response(status=204)
+        return error_reply(405, name, "not allowed")
+    field = segments[1]
+    if len(segments) == 3 and segments[2] == "reset" and method == "GET":
+        if item["id"] not in resets:
+            return error_reply(404, name, "no reset password")
+        return web.json_response({field: resets[item["id"]]})
+    if field == "password" and method == "PATCH" and (len(segments) == 2 or segments[2:] == ["reset"]):
+        sent = json.loads(body or b"null")
+        if not isinstance(sent, dict) or not isinstance(sent.get(field), str):
+            return error_reply(400, name, "no password")
+        passwords[item["id"]] = sent[field]
+        item["firstLogin"] = False
+        await notify("update", origin, resource_of(collection, item))
+        return web.json_response(item)
+    if len(segments) == 2 and method == "POST":
+        sent = json.loads(body or b"null")
+        item.setdefault(field, []).append(sent)
+        await notify("update", origin, resource_of(collection, item))
+        return web.json_response(item, status=201)
+    return error_reply(404, name, "no route")
+
+
+async def notifications(request):
+    socket = web.WebSocketResponse()
+    await socket.prepare(request)
+    sockets[socket] = set()
+    try:
+        async for message in socket:
+            if message.type != aiohttp.WSMsgType.TEXT:
+                continue
+            received.append({"time": time.monotonic(), "method": "WS", "path": request.path, "headers": [],
+                             "body": base64.b64encode(message.data.encode("utf-8")).decode("ascii")})
+            try:
+                command = json.loads(message.data)
+            except ValueError:
+                continue
+            if not isinstance(command, dict):
+                continue
+            topics = [t for t in command.get("topics", []) if isinstance(t, str)]
+            if command.get("action") == "subscribe":
+                sockets[socket].update(topics)
+            elif command.get("action") == "unsubscribe":
+                sockets[socket].difference_update(topics)
+    finally:
+        sockets.pop(socket, None)
+    return socket
+
+
 async def handle(request):
     body = await request.read()
     path = request.path
@@ -88,7 +282,24 @@ async def handle(request):
         return web.Response(text="ok")
     if path == "/_requests":
         return web.json_response(received)
+    if path == "/_seed":
+        seed(json.loads(body))
+        return web.Response(text="ok")
+    if path == "/_fail":
+        failures.append(json.loads(body))
+        return web.Response(text="ok")
+    if path == "/_state":
+        return web.json_response({"collections": collections, "passwords": passwords})
     record(request, body)
+    failure = take_failure(request.method, path)
+    if failure is not None:
+        return failure
+    if collections and path not in scripted:
+        if request.headers.get("Upgrade", "").lower() == "websocket":
+            return await notifications(request)
+        reply = await collection_reply(request, body)
+        if reply is not None:
+            return reply
 
     if path.startswith("/delay/"):
         await asyncio.sleep(int(path[len("/delay/"):]) / 1000.0)
@@ -167,7 +378,12 @@ async def main():
     parser.add_argument("--keyfile", default="")
     parser.add_argument("--cert", default="")
     parser.add_argument("--key", default="")
+    parser.add_argument("--seed", default="")
+    parser.add_argument("--extra-port", type=int, default=0, help="also serve every route on this port")
     args = parser.parse_args()
+    if args.seed:
+        with open(args.seed, encoding="utf-8") as f:
+            seed(json.load(f))
     if args.keytab:
         os.environ["KRB5_KTNAME"] = args.keytab
 
@@ -185,6 +401,8 @@ async def main():
     await site.start()
     if args.unix:
         await web.UnixSite(runner, args.unix).start()
+    if args.extra_port:
+        await web.TCPSite(runner, "127.0.0.1", args.extra_port, ssl_context=context).start()
     port = site._server.sockets[0].getsockname()[1]
     control = port
     if context is not None:

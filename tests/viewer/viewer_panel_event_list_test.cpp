@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "client/viewer/panels/panel_state_cache.h"
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "common/base/events/event_types.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/signals/signal_viewer.h"
@@ -43,7 +43,7 @@ std::shared_ptr<SignalViewer> event(const std::string& name, int number)
     return signal;
 }
 
-class Schemes : public UserSchemeService {
+class Schemes : public IUserSchemeService {
 public:
     void subscribe() override { ++subscriptions; }
     void unsubscribe() override { --subscriptions; }

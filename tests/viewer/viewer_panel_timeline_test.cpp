@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "client/viewer/panels/panel_state_cache.h"
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/timeline/playback_image_loader.h"
 #include "tests/common/test_support.h"
@@ -694,7 +694,7 @@ TEST_F(TimelinePanelTest, RepaintOnlyOnTheTickAfterARequest)
 
 // ---- Event colours and the user schemes
 
-class RecordingSchemes : public UserSchemeService {
+class RecordingSchemes : public IUserSchemeService {
 public:
     void subscribe() override { calls.push_back("subscribe"); }
     void unsubscribe() override { calls.push_back("unsubscribe"); }

@@ -7,9 +7,9 @@
 // for plain connections without the proxy (10000 and 10001), so each test runs itself again in a network
 // namespace of its own. The scheme service is a small recording one over the panel's client: the real
 // service belongs to the user-management screens.
-#include "client/viewer/panels/user_scheme_service.h"
 #include "client/viewer/panels/viewer_panel_event_list.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 
 #include <QApplication>
 #include <QTest>
@@ -107,13 +107,13 @@ std::string schemesBody(const std::string& nightAlarm, const std::string& nightM
 
 // Registers the schemes collection with the panel's REST client while the panel subscribes it, holds what
 // the loads brought and records the calls and the thread each load ran on.
-class RecordingSchemes : public UserSchemeService,
+class RecordingSchemes : public IUserSchemeService,
                          public rest::IModelHandler,
                          public std::enable_shared_from_this<RecordingSchemes> {
 public:
     RecordingSchemes(rest::Client& client, QObject* receiver) : client_(client), receiver_(receiver) {}
 
-    // UserSchemeService
+    // IUserSchemeService
     void subscribe() override
     {
         calls.push_back("subscribe");

@@ -1,7 +1,7 @@
 #include "client/export/video/video_export_dialog.h"
 
 #include "client/export/video/export_names.h"
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
@@ -815,7 +815,7 @@ void TfoVideoExportDlg::changeEvent(QEvent* event)
 
 // ---- REST
 
-void TfoVideoExportDlg::setUserSchemeService(std::shared_ptr<UserSchemeService> service)
+void TfoVideoExportDlg::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
     if (userSchemeService_ && isVisible()) {
         userSchemeService_->unsubscribe();

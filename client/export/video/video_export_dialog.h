@@ -40,7 +40,7 @@ class QItemSelection;
 class QMenu;
 class QShowEvent;
 class Ui_foVideoExportDlg;
-class UserSchemeService;
+class IUserSchemeService;
 
 namespace kova {
 class TDateTime;
@@ -176,7 +176,7 @@ public:
     // The dialog's own client of the user-management service (for the scheme service built on it).
     vms_common::rest_collection::Client& restClient() { return *restClient_; }
     // The user-scheme collection over restClient(); subscribed while the dialog is shown. May be null.
-    void setUserSchemeService(std::shared_ptr<UserSchemeService> service);
+    void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The loaded handler of the scheme collection: the export folder of the user's scheme (its first
     // "%userprofile%/" becoming the home folder), or the documents folder, becomes the base path.
     void applyUserSchemeExportPath();
@@ -278,7 +278,7 @@ private:
     std::string baseExportPath_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
-    std::shared_ptr<UserSchemeService> userSchemeService_;
+    std::shared_ptr<IUserSchemeService> userSchemeService_;
     ryx::mvc::Model<OSMModel> osmStyles_;
     const QRegularExpression passwordExpression_;
 };

@@ -4,7 +4,7 @@
 #include "ui_viewer_panel_event_list.h"
 
 #include "client/viewer/panels/panel_state_cache.h"
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/views/search/event_text_translation.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -354,7 +354,7 @@ int TfoViewerPanelEventList::columnWidth(int column) const
     return form->lvEventList->columnWidth(column);
 }
 
-void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<UserSchemeService> service)
+void TfoViewerPanelEventList::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
     if (userSchemes_ && isVisible()) {
         userSchemes_->unsubscribe();

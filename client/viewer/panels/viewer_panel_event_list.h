@@ -36,7 +36,7 @@
 class QAction;
 class QMouseEvent;
 class QTableWidgetItem;
-class UserSchemeService;
+class IUserSchemeService;
 class Ui_foViewerPanelEventList;
 
 namespace vms_common::kova_core_client {
@@ -110,7 +110,7 @@ public:
     // Writes the settings into the panel state cache under the panel's tag.
     void saveState();
     // Not owned; null: every event takes the default colour.
-    void setUserSchemeService(std::shared_ptr<UserSchemeService> service);
+    void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
     vms_common::rest_collection::Client& restClient() { return *restClient_; }
     QTimer& autoSelectTimer() { return autoSelectTimer_; }
@@ -178,6 +178,6 @@ private:
     QTimer autoSelectTimer_;
     ryx::Translator translator_;
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
-    std::shared_ptr<UserSchemeService> userSchemes_;
+    std::shared_ptr<IUserSchemeService> userSchemes_;
     TfoEventFilter enabledEventsDialog_;
 };

@@ -3,7 +3,7 @@
 #include "ui_viewer_panel_timeline.h"
 
 #include "client/viewer/panels/panel_state_cache.h"
-#include "client/viewer/panels/user_scheme_service.h"
+#include "client/views/rest/rest_user_scheme_interface.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/controls/custom_date_time_edit.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -315,7 +315,7 @@ void TfoViewerPanelTimeline::setCameraLoading(uint64_t serverId, int deviceId, b
     cameraListView_.setLoading(anyLoading);
 }
 
-void TfoViewerPanelTimeline::setUserSchemeService(std::shared_ptr<UserSchemeService> service)
+void TfoViewerPanelTimeline::setUserSchemeService(std::shared_ptr<IUserSchemeService> service)
 {
     if (userSchemes_ && isVisible()) {
         userSchemes_->unsubscribe();

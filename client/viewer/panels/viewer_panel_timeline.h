@@ -49,7 +49,7 @@
 #include <utility>
 #include <vector>
 
-class UserSchemeService;
+class IUserSchemeService;
 class Ui_foViewerPanelTimeline;
 
 namespace vms_common::kova_core_client {
@@ -118,7 +118,7 @@ public:
     // The detail view repaints on the next timer tick.
     void requestRepaint() { needsRepaint = true; }
     // Not owned; null: schemes never replace the default colours.
-    void setUserSchemeService(std::shared_ptr<UserSchemeService> service);
+    void setUserSchemeService(std::shared_ptr<IUserSchemeService> service);
     // The panel's own REST client: the user-scheme service follows its collection over it while subscribed.
     vms_common::rest_collection::Client& restClient() { return *restClient_; }
 
@@ -258,7 +258,7 @@ private:
     vms_common::kova_core_client::TimelineCacheClient* dataStore = nullptr;  // Not owned.
     vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
     std::unique_ptr<vms_common::rest_collection::Client> restClient_;
-    std::shared_ptr<UserSchemeService> userSchemes_;
+    std::shared_ptr<IUserSchemeService> userSchemes_;
     EventColours eventColours_;
     QTimer repaintTimer_;
     QTimer exportDelay_;

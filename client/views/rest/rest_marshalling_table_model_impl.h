@@ -591,9 +591,17 @@ template <typename T>
 int MarshallingTableModel<T>::rowOfId(const std::string& id) const
 {
     for (size_t row = 0; row < collection_.items.size(); ++row) {
-        vms_common::marshalling::ObjectWrapper<T> wrapper(const_cast<T&>(collection_.items[row]));
-        if (wrapper.id().value_or(std::string()) == id) {
-            return static_cast<int>(row);
+        // Records with an id member are compared in place: each update of a notification looks its row up,
+        // and a copy of every row's id made that cost most of an update on a large list.
+        if constexpr (vms_common::marshalling::details::HasIdMember<T>::value) {
+            if (collection_.items[row].id == id) {
+                return static_cast<int>(row);
+            }
+        } else {
+            vms_common::marshalling::ObjectWrapper<T> wrapper(const_cast<T&>(collection_.items[row]));
+            if (wrapper.id().value_or(std::string()) == id) {
+                return static_cast<int>(row);
+            }
         }
     }
     return -1;

@@ -92,6 +92,17 @@ Client::Impl::~Impl()
     // connection (its reports find no worker any more), then the HTTP client.
 }
 
+void Client::Impl::releaseHandlers()
+{
+    std::map<std::string, std::shared_ptr<IModelHandler>> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released.swap(handlers_);
+    }
+    // Destroyed here, outside the lock: a handler's destructor may call into the client.
+    released.clear();
+}
+
 void Client::Impl::queue(const char* what, std::function<void()> step)
 {
     std::lock_guard<std::mutex> lock(poolMutex_);
@@ -325,7 +336,12 @@ Client::Client(IConnectionHandler& handler) : impl_(std::make_unique<Impl>(handl
 {
 }
 
-Client::~Client() = default;
+Client::~Client()
+{
+    // The handlers go first, with the client whole: the user-management services, for one, ask it to
+    // disconnect when they are released, which must not meet a client half taken down.
+    impl_->releaseHandlers();
+}
 
 void Client::connect(const std::string& notificationPath)
 {

@@ -2,8 +2,15 @@
 
 namespace vms_common::network {
 
+FederatedAuthenticator::FederatedAuthenticator(bool loginAs, std::string host, uint16_t port, std::string userId,
+                                               std::string username, int connectionType)
+    : loginAs_(loginAs), host_(std::move(host)), port_(port), userId_(std::move(userId)),
+      username_(std::move(username)), connectionType_(connectionType)
+{
+}
+
 FederatedAuthenticator::FederatedAuthenticator(std::string userId, std::string username)
-    : userId_(std::move(userId)), username_(std::move(username))
+    : FederatedAuthenticator(false, std::string(), 0, std::move(userId), std::move(username), 0)
 {
 }
 

@@ -11,6 +11,7 @@
 
 #include "common/network/payload/payload_login_records.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,16 +28,31 @@ public:
     virtual bool unixSocketAuthorization() const { return false; }
 };
 
-// For a server marked as federated: the user is already known, no request is made.
+// For a server entry marked "LoginAs" (and other federated servers): the user is already known, no request
+// is made; the server accepts or refuses the authorization that follows.
 class FederatedAuthenticator : public IServerAuthenticator {
 public:
+    // The server entry's login: its LoginAs flag, login host and port, the user it presents.
+    FederatedAuthenticator(bool loginAs, std::string host, uint16_t port, std::string userId, std::string username,
+                           int connectionType);
+    // Not LoginAs, no host, port 0, connection type 0.
     FederatedAuthenticator(std::string userId, std::string username);
 
-    // Always an accepted login with the user id and name given at construction; the host is ignored.
+    // Always an accepted login with the user id and name given at construction, an empty foreign key and
+    // nothing else; the host is ignored.
     std::optional<AuthenticationResponse> authenticate(const std::string& host) override;
     int connectionType() const override { return connectionType_; }
 
+    bool loginAs() const { return loginAs_; }
+    const std::string& host() const { return host_; }
+    uint16_t port() const { return port_; }
+    const std::string& userId() const { return userId_; }
+    const std::string& username() const { return username_; }
+
 private:
+    bool loginAs_ = false;
+    std::string host_;
+    uint16_t port_ = 0;
     std::string userId_;
     std::string username_;
     int connectionType_ = 0;

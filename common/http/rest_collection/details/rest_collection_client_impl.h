@@ -36,6 +36,9 @@ public:
 
     // Owner's thread.
     void connect(const std::string& path);
+    // Drops every registered handler while the client still works (a handler released last here may ask
+    // the client to disconnect from its destructor).
+    void releaseHandlers();
     void disconnect();
     void setReconnectWait(std::chrono::milliseconds wait) { reconnectWaitMs_ = wait.count(); }
     void subscribe(const std::shared_ptr<IModelHandler>& handler);

@@ -1,7 +1,8 @@
-// What the timeline and event list panels read of the user schemes of the user-management service: the
-// colour texts of one scheme per event kind. The service follows the schemes collection over the panel's
-// own REST client while subscribed, and the client reports a (re)loaded collection to the panel's connection
-// handler as an error text containing "load model".
+// What the timeline and event list panels and the export dialogs read of the user schemes of the
+// user-management service: the colour texts of one scheme per event kind and its export folder. The real
+// service is UserSchemeService of the user-management screens (client/admin/usermanagement/); it follows
+// the schemes collection over the reader's own REST client while subscribed, and the client reports a
+// (re)loaded collection to the reader's connection handler as an error text containing "load model".
 //
 //   int row = schemes.getUserSchemeIndex(userSchemeId);        // rowCount() when no scheme has the id
 //   int column = indexOf(schemes.columnNames(), "alarm");      // -1 when the scheme has no such field
@@ -15,9 +16,9 @@
 #include <string>
 #include <vector>
 
-class UserSchemeService {
+class IUserSchemeService {
 public:
-    virtual ~UserSchemeService() = default;
+    virtual ~IUserSchemeService() = default;
 
     // Registers the schemes collection with the REST client / removes it again.
     virtual void subscribe() = 0;

@@ -1,0 +1,60 @@
+#include "client/admin/usermanagement/um_service_support.h"
+
+#include "client/admin/usermanagement/record_href.h"
+#include "client/widgets/session/connection_settings.h"
+#include "common/system/logger/logger.h"
+
+#include "common/http/rest_collection/rest_collection_json_pair.h"
+#include "common/marshalling/json/marshalling_json.h"
+#include "common/system/logger/log_entry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <mutex>
+
+void umEcho(const std::string& text)
+{
+    // One write per line, so lines of services on several threads do not interleave.
+    static std::mutex mutex;
+    const std::string line = text + "\n";
+    std::lock_guard<std::mutex> lock(mutex);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void umLogError(const vms_common::rest_collection::VexorError& error)
+{
+    Error entry(0);
+    entry.cmd(error.type)
+        .add("status", error.statusMsg)
+        .add("msg", error.message)
+        .add("data", vms_common::marshalling::json::clipForLog(error.body));
+}
+
+nlohmann::json umFieldBody(const std::string& field, const QVariant& value)
+{
+    namespace rest = vms_common::rest_collection;
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        return rest::jsonPair<bool>(field, value.toBool());
+    case QMetaType::Int:
+        return rest::jsonPair<int>(field, value.toInt());
+    case QMetaType::Double:
+        return rest::jsonPair<double>(field, value.toDouble());
+    case QMetaType::QString:
+        return rest::jsonPair<std::string>(field, value.toString().toStdString());
+    default:
+        return nlohmann::json();
+    }
+}
+
+std::optional<std::string> umRecordPath(const std::string& href)
+{
+    std::optional<std::string> path = recordRequestPath(href, currentConnectionSettings().rest);
+    if (!path) {
+        vms_common::logger::Logger::instance().errorf("User management: %s is not on the login's server",
+                                                      vms_common::marshalling::json::clipForLog(href).c_str());
+    }
+    return path;
+}

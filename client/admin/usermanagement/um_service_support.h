@@ -1,0 +1,34 @@
+// What the user-management collection services share: the echo of request results on standard output (the
+// server's texts and fixed texts only: never a secret), the log entry of a failed request, and the
+// one-member body of a detail field's edit.
+//
+//   umEcho("users loaded");
+//   umLogError(error);                                   // ERROR cmd: <type>, status, msg, data (clipped)
+//   nlohmann::json body = umFieldBody("email", value);   // null for a value of no JSON kind
+//
+// Any thread.
+#pragma once
+
+#include "common/http/rest_collection/rest_collection_records.h"
+
+#include <QVariant>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+
+// Writes the text and a line break to standard output and flushes.
+void umEcho(const std::string& text);
+
+// One ERROR entry: the command is the error's type, then "status" (its status text), "msg" and "data" (the
+// unparsed reply body, clipped for the log).
+void umLogError(const vms_common::rest_collection::VexorError& error);
+
+// {field: value} with the value as a JSON boolean (bool), integer (int), floating-point number (double) or
+// UTF-8 text (QString); null for any other kind of value.
+nlohmann::json umFieldBody(const std::string& field, const QVariant& value);
+
+// The request path of a record's href (sent by the server): only ever on the login's own REST endpoint
+// (recordRequestPath); nothing, with the refusal logged, otherwise.
+std::optional<std::string> umRecordPath(const std::string& href);

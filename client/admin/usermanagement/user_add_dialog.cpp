@@ -1,0 +1,89 @@
+#include "client/admin/usermanagement/user_add_dialog.h"
+
+#include "client/widgets/base/function_event.h"
+#include "client/widgets/base/screen_centring.h"
+#include "client/widgets/dialogs/drag_event_filter.h"
+#include "common/system/crypto/crypto_wipe.h"
+#include "common/system/passwords/password_rules.h"
+
+#include "ui_user_add_dialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+
+UserAddDlg::UserAddDlg(const UniqueCheck& isUnique) : QDialog(nullptr), form_(new Ui_UserAddDlg), isUnique_(isUnique)
+{
+    form_->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::FramelessWindowHint);
+    new DragEventFilter(form_->laTitleBar, this);
+    // Plain mode: an accepted name is not kept as the field's stored value, so every change is checked.
+    nameField_ = ValidatorUserName(
+        form_->username, form_->usernameErr, form_->usernameOkay, true,
+        [this](const std::string& value) { return isUnique_ && isUnique_(value, "username", false); }, 0);
+    nameField_.onTextChanged([this](const QVariant&) { nameEdited(); });
+    generate();
+    connect(form_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(form_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(form_->pbCopy, &QPushButton::clicked, this, [this] { copy(); });
+    connect(form_->pbGenerate, &QPushButton::clicked, this, [this] { generate(); });
+}
+
+UserAddDlg::~UserAddDlg()
+{
+    delete form_;
+}
+
+std::string UserAddDlg::userName() const
+{
+    return form_->username->text().toStdString();
+}
+
+std::string UserAddDlg::password() const
+{
+    return form_->laGeneratedPassword->text().toStdString();
+}
+
+QPushButton* UserAddDlg::okButton() const
+{
+    return form_->buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void UserAddDlg::nameEdited()
+{
+    // Accepted only without any message: not empty, free, and no forbidden character.
+    const bool accepted = nameField_.errorText().message.isEmpty();
+    // Widgets change outside the validation that is running.
+    postFunction(this, [this, accepted] {
+        nameField_.setOkay(accepted);
+        okButton()->setEnabled(accepted);
+    });
+}
+
+void UserAddDlg::generate()
+{
+    std::string password = kova::generatePassword();
+    form_->laGeneratedPassword->setText(QString::fromStdString(password));
+    crypto::wipe(password);
+}
+
+void UserAddDlg::copy()
+{
+    QApplication::clipboard()->setText(form_->laGeneratedPassword->text());
+}
+
+void UserAddDlg::showEvent(QShowEvent* event)
+{
+    centerOnActiveScreen(this);
+    QDialog::showEvent(event);
+    form_->username->setFocus(Qt::OtherFocusReason);
+    okButton()->setEnabled(false);
+}
+
+void UserAddDlg::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        QDialog::customEvent(event);
+    }
+}

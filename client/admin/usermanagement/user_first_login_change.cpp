@@ -1,0 +1,50 @@
+#include "client/admin/usermanagement/user_first_login_change.h"
+
+#include "client/admin/usermanagement/password_history_service.h"
+#include "client/admin/usermanagement/user_password_dialog.h"
+#include "client/admin/usermanagement/user_service.h"
+#include "client/widgets/base/function_event.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The request id of the first-login change: the login controller's answer counts on it.
+constexpr uint64_t kFirstLoginRequestId = 1;
+
+}  // namespace
+
+FirstLoginPasswordChange::FirstLoginPasswordChange(vms_common::rest_collection::Client& client)
+    : passwordHistory_(std::make_shared<PasswordHistoryService>(client, this)),
+      users_(std::make_shared<UserService>(client, passwordHistory_, this))
+{
+}
+
+FirstLoginPasswordChange::~FirstLoginPasswordChange()
+{
+    // Functions still queued hold the services only weakly.
+    QCoreApplication::removePostedEvents(this);
+}
+
+std::optional<std::string> FirstLoginPasswordChange::askNewPassword(const std::string& userName,
+                                                                    const std::vector<std::string>& oldPasswords,
+                                                                    int options)
+{
+    UserPasswordDlg dialog(userName, oldPasswords, options);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.newPassword();
+}
+
+void FirstLoginPasswordChange::sendNewPassword(const std::string& userId, const std::string& newPassword)
+{
+    users_->setPassword(userId, newPassword, "password", kFirstLoginRequestId, false, std::string());
+}
+
+void FirstLoginPasswordChange::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        QObject::customEvent(event);
+    }
+}

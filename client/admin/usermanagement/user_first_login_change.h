@@ -1,0 +1,50 @@
+// The change of an initial password at a user's first login, for the login controller: the change-password
+// dialog in its first-login form (options 20) and a user service over the controller's REST collection
+// client, which sends the new password as a PATCH of "/usermanagement/v1/users/<id>/password" (request id
+// 1). The request takes the credentials the controller gives its client when it runs:
+//
+//   auto change = std::make_shared<FirstLoginPasswordChange>(login.restClient());
+//   login.setInitialPasswordChange(change);
+//
+// The outcome of the request is the service's (echoed and logged), not the controller's. UI thread only; the
+// client must outlive this object.
+#pragma once
+
+#include "client/login/records/initial_password_change.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class PasswordHistoryService;
+class UserService;
+
+namespace vms_common::rest_collection {
+class Client;
+}
+
+class FirstLoginPasswordChange : public QObject, public IInitialPasswordChange {
+public:
+    // client: not owned, outlives this object (the login controller's).
+    explicit FirstLoginPasswordChange(vms_common::rest_collection::Client& client);
+    ~FirstLoginPasswordChange() override;
+    FirstLoginPasswordChange(const FirstLoginPasswordChange&) = delete;
+    FirstLoginPasswordChange& operator=(const FirstLoginPasswordChange&) = delete;
+
+    std::optional<std::string> askNewPassword(const std::string& userName, const std::vector<std::string>& oldPasswords,
+                                              int options) override;
+    void sendNewPassword(const std::string& userId, const std::string& newPassword) override;
+
+    UserService& users() { return *users_; }
+
+protected:
+    // Runs the functions the service and the client post.
+    void customEvent(QEvent* event) override;
+
+private:
+    std::shared_ptr<PasswordHistoryService> passwordHistory_;
+    std::shared_ptr<UserService> users_;
+};

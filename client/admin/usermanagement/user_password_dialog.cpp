@@ -1,0 +1,164 @@
+#include "client/admin/usermanagement/user_password_dialog.h"
+
+#include "client/widgets/base/function_event.h"
+#include "client/widgets/base/screen_centring.h"
+#include "client/widgets/base/widget_style.h"
+#include "client/widgets/dialogs/drag_event_filter.h"
+#include "common/http/login/http_current_login.h"
+#include "common/system/crypto/crypto_compare.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/crypto/crypto_wipe.h"
+
+#include "ui_user_password_dialog.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace {
+
+// The current login's password, deciphered; the caller wipes it.
+std::string userPasswordCurrent()
+{
+    CurrentLogin::Record record = CurrentLogin::instance().get();
+    return crypto::decrypt(record.credential);
+}
+
+}  // namespace
+
+UserPasswordDlg::UserPasswordDlg(const std::string& userName, const std::vector<std::string>& history, int options)
+    : QDialog(nullptr), form_(new Ui_UserPasswordDlg), mustDiffer_((options & kMustDiffer) != 0)
+{
+    form_->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    new DragEventFilter(form_->laTitleBar, this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    form_->laError->setVisible((options & kRelogin) != 0);
+    form_->laError->setProperty("type", QStringLiteral("error"));
+    refreshStyle(form_->laError);
+    form_->frameFirstLogin->setVisible((options & kFirstLogin) != 0);
+    refreshStyle(form_->laFirstLogin);
+
+    // A changed new password needs its confirmation again.
+    connect(form_->password, &QLineEdit::textChanged, this, [this] {
+        confirmField_.clear();
+        confirmAccepted_ = false;
+        okButton()->setEnabled(false);
+    });
+
+    currentField_ = ValidatorLineEdit(
+        form_->currentPassword, form_->currentPasswordErr, form_->currentPasswordOkay, true,
+        [this](const std::string& text) { return isCurrentPassword(text); }, 0);
+    currentField_.onTextChanged([this](const QVariant&) { fieldValidated(currentField_, currentAccepted_); });
+    if ((options & kShowCurrent) == 0) {
+        // The fixed-size layout gives the dialog the height of the rows that are left.
+        form_->frameCurrentPassword->hide();
+        currentAccepted_ = true;
+        currentField_.setOkay(true);
+    }
+
+    // The rules a new password misses are listed one a line: the error label grows with them (the form's
+    // one-line height would cut every line in half), and the fixed-size layout with it.
+    form_->passwordErr->setMaximumHeight(QWIDGETSIZE_MAX);
+
+    passwordField_ = ValidatorPassword(
+        form_->password, form_->passwordErr, form_->passwordOkay, true, (options & kCheckHistory) != 0, true,
+        [this](const std::string& text) { return differsFromCurrent(text); }, 1);
+    passwordField_.setUser(userName, history);
+    passwordField_.onTextChanged([this](const QVariant&) { fieldValidated(passwordField_, passwordAccepted_); });
+
+    confirmField_ = ValidatorLineEdit(
+        form_->passwordConfirm, form_->passwordConfirmErr, form_->passwordConfirmOkay, true,
+        [this](const std::string& text) { return matchesNewPassword(text); }, 0);
+    confirmField_.onTextChanged([this](const QVariant&) { fieldValidated(confirmField_, confirmAccepted_); });
+
+    connect(form_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(form_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+UserPasswordDlg::~UserPasswordDlg()
+{
+    delete form_;
+}
+
+std::string UserPasswordDlg::newPassword() const
+{
+    return form_->password->text().toStdString();
+}
+
+QPushButton* UserPasswordDlg::okButton() const
+{
+    return form_->buttonBox->button(QDialogButtonBox::Ok);
+}
+
+bool UserPasswordDlg::isCurrentPassword(const std::string& text)
+{
+    std::string current = userPasswordCurrent();
+    const bool same = crypto::equalInConstantTime(current, text);
+    crypto::wipe(current);
+    if (!same) {
+        postFunction(this, [this] {
+            currentField_.showError(QCoreApplication::translate("QObject", "Incorrect current password").toStdString());
+        });
+    }
+    return same;
+}
+
+bool UserPasswordDlg::differsFromCurrent(const std::string& text) const
+{
+    if (!mustDiffer_) {
+        return true;
+    }
+    std::string current = userPasswordCurrent();
+    const bool same = crypto::equalInConstantTime(current, text);
+    crypto::wipe(current);
+    return !same;
+}
+
+bool UserPasswordDlg::matchesNewPassword(const std::string& text)
+{
+    std::string typed = form_->password->text().toStdString();
+    const bool same = typed == text;
+    crypto::wipe(typed);
+    if (!same) {
+        postFunction(this, [this] {
+            confirmField_.showError(QCoreApplication::translate("QObject", "Passwords don\u2019t match").toStdString());
+        });
+    }
+    return same;
+}
+
+void UserPasswordDlg::fieldValidated(ValidatorWidget& field, bool& flag)
+{
+    // The whole verdict: no message at all (required text, the check, and the new password's rules).
+    flag = field.errorText().message.isEmpty();
+    const bool accepted = flag;
+    postFunction(this, [this, &field, accepted] {
+        field.setOkay(accepted);
+        updateOk();
+    });
+}
+
+void UserPasswordDlg::updateOk()
+{
+    okButton()->setEnabled(currentAccepted_ && passwordAccepted_ && confirmAccepted_);
+}
+
+void UserPasswordDlg::showEvent(QShowEvent* event)
+{
+    centerOnActiveScreen(this);
+    QDialog::showEvent(event);
+    if (form_->frameCurrentPassword->isHidden()) {
+        form_->password->setFocus(Qt::OtherFocusReason);
+    } else {
+        form_->currentPassword->setFocus(Qt::OtherFocusReason);
+    }
+    okButton()->setEnabled(false);
+}
+
+void UserPasswordDlg::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        QDialog::customEvent(event);
+    }
+}
