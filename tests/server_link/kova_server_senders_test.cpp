@@ -257,6 +257,9 @@ TEST_F(Senders_peer, HttpRequestsAndSignals)
     received.readFrom(last(0x40110065).packet());
     EXPECT_EQ(received.text, "UserLoggedIn");
     EXPECT_EQ(received.getValue(), "op");
+    // Sent back as closed: the flag travels as the parameter "handled".
+    EXPECT_TRUE(signal.handled);
+    EXPECT_TRUE(received.handled);
 }
 
 TEST_F(Senders_peer, FieldlessCommandsAndPacketsOfTheCaller)

@@ -3,10 +3,15 @@
 #include "client/views/generic/client_combobox_view.h"
 #include "client/views/generic/client_list_view.h"
 #include "client/views/generic/client_master_view.h"
+#include "client/widgets/controls/custom_color_button.h"
+#include "client/widgets/fields/validator_kinds.h"
+#include "client/widgets/fields/validator_password.h"
 #include "tests/views/views_test_support.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +19,9 @@
 #include <QStyledItemDelegate>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -112,6 +120,64 @@ TEST(RestFormCrossCheck, MasterViewDefaultsAndTheListFormsOverrides)
     ClientComboboxView combo;
     EXPECT_FALSE(combo.hasCurrentItem());
     EXPECT_EQ(combo.searchFrame(), nullptr);
+}
+
+// The validated form fields' defaults: only the line-edit kinds report text changes, a field made
+// without widgets holds nothing, the check and combo boxes enable their own widget, and a push button
+// takes no value.
+TEST(RestFormCrossCheck, ValidatedFieldDefaults)
+{
+    views_test::app();
+    using Make = std::function<std::unique_ptr<ValidatorWidget>()>;
+    const std::pair<const char*, Make> noTextSignal[] = {
+        {"ValidatorLabel", [] { return std::make_unique<ValidatorLabel>(); }},
+        {"ValidatorSpinBox", [] { return std::make_unique<ValidatorSpinBox>(); }},
+        {"ValidatorCheckBox", [] { return std::make_unique<ValidatorCheckBox>(); }},
+        {"ValidatorComboBox", [] { return std::make_unique<ValidatorComboBox>(); }},
+        {"ValidatorPushButton", [] { return std::make_unique<ValidatorPushButton>(); }},
+        {"ValidatorComboBoxData", [] { return std::make_unique<ValidatorComboBoxData>(); }},
+        {"ValidatorDateTimeEdit", [] { return std::make_unique<ValidatorDateTimeEdit>(); }},
+        {"ValidatorFileSelector", [] { return std::make_unique<ValidatorFileSelector>(); }},
+        {"ValidatorCustomColorButton", [] { return std::make_unique<ValidatorCustomColorButton>(); }},
+    };
+    for (const auto& [name, make] : noTextSignal) {
+        const std::unique_ptr<ValidatorWidget> field = make();
+        EXPECT_FALSE(static_cast<bool>(field->onTextChanged([](const QVariant&) {}))) << name;
+        EXPECT_EQ(field->errorLabel(), nullptr) << name;
+        EXPECT_EQ(field->statusLabel(), nullptr) << name;
+        EXPECT_FALSE(field->isRequired()) << name;
+        EXPECT_EQ(field->mode(), 1) << name;
+        EXPECT_FALSE(field->referenceValue().isValid()) << name;
+        EXPECT_EQ(field->errorTimer(), nullptr) << name;
+        EXPECT_FALSE(static_cast<bool>(field->stateCallback)) << name;
+    }
+    QLineEdit line;
+    ValidatorLineEdit lineField(&line, nullptr, nullptr, false, nullptr, 1);
+    EXPECT_TRUE(static_cast<bool>(lineField.onTextChanged([](const QVariant&) {}))) << "the line edit reports them";
+    QLineEdit userLine;
+    ValidatorUserName userField(&userLine, nullptr, nullptr, false, nullptr, 1);
+    EXPECT_TRUE(static_cast<bool>(userField.onTextChanged([](const QVariant&) {})));
+
+    QCheckBox check;
+    ValidatorCheckBox checkField(&check, nullptr, nullptr);
+    QComboBox combo;
+    ValidatorComboBox comboField(&combo, nullptr, nullptr);
+    checkField.setEnabled(false);
+    comboField.setEnabled(false);
+    EXPECT_FALSE(check.isEnabled());
+    EXPECT_FALSE(combo.isEnabled());
+    comboField.setEnabled(true);
+    EXPECT_TRUE(combo.isEnabled());
+
+    QPushButton push;
+    push.setCheckable(true);
+    push.setText("Go");
+    ValidatorPushButton pushField(&push, nullptr, nullptr);
+    pushField.setValue(true);
+    pushField.setValue(QString("Stop"));
+    EXPECT_FALSE(push.isChecked());
+    EXPECT_EQ(push.text(), "Go");
+    EXPECT_FALSE(pushField.value().isValid());
 }
 
 }  // namespace

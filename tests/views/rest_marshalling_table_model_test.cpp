@@ -4,16 +4,23 @@
 // header renames, uniqueness, the drag document's bytes; and the collection envelope.
 #include "client/views/rest/rest_marshalling_table_model.h"
 #include "common/marshalling/json/marshalling_json.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "tests/common/scoped_env.h"
 #include "tests/views/views_test_support.h"
 
+#include <QColor>
+#include <QCoreApplication>
+#include <QFont>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,7 +78,7 @@ TYPED_TEST(MarshallingTableModelTyped, RowOperationsKeepRecordsAndAddedValuesTog
 {
     MarshallingTableModel<TypeParam> model("kind", {});
     views_test::ModelWatch watch(&model);
-    const auto defaults = mtmCells(TypeParam());
+    const auto defaults = mtmCells(views::rest::newTableRecord<TypeParam>());
     const int columns = model.columnCount();
 
     ASSERT_TRUE(model.insertRows(0, 4));
@@ -231,6 +238,227 @@ TEST(MarshallingTableModel, InsertedRowsHoldTheRecordDefaults)
     ASSERT_TRUE(timeouts.insertRows(0, 1));
     EXPECT_EQ(mtmCell(timeouts, 0, "href"), "/failover/v1/timeouts/691ff20d3b6d4f61b4906e5f028c669e");
     EXPECT_EQ(mtmCell(timeouts, 0, "keepalive"), "30");
+}
+
+// The cells of a new row, type by type, as the record's table gives them.
+template <typename T>
+void mtmExpectNewRow(const char* kind, const std::vector<std::pair<const char*, const char*>>& cells)
+{
+    MarshallingTableModel<T> model(kind, {});
+    ASSERT_TRUE(model.insertRows(0, 1));
+    for (const auto& [key, shown] : cells) {
+        ASSERT_GE(model.columnIndex(key), 0) << kind << " " << key;
+        EXPECT_EQ(mtmCell(model, 0, key).toStdString(), shown) << kind << " " << key;
+    }
+}
+
+TEST(MarshallingTableModel, NewRowsOfEveryKindHoldTheirTablesValues)
+{
+    views_test::app();
+    mtmExpectNewRow<fo::FailoverOptions>("options", {{"id", "10ca085735ee418d952fe4b2572e3a43"},
+                                                     {"type", "option"},
+                                                     {"href", "/failover/v1/options/10ca085735ee418d952fe4b2572e3a43"},
+                                                     {"backupDirectory", "C:/backup"},
+                                                     {"storePath", "D:/store"},
+                                                     {"serverCommunicationAddress", ""},
+                                                     {"serverCommunicationPort", "51410"},
+                                                     {"clientCommunicationPort", "51410"},
+                                                     {"federationPort", "51410"},
+                                                     {"federationClusterName", ""},
+                                                     {"dailyBackup", "false"},
+                                                     {"dailyBackupTime", "1899-12-30 00:00:00"}});
+    mtmExpectNewRow<fo::FailoverTimeouts>("timeouts", {{"id", "691ff20d3b6d4f61b4906e5f028c669e"},
+                                                       {"type", "timeout"},
+                                                       {"connected", "5"},
+                                                       {"started", "5"},
+                                                       {"keepalive", "30"},
+                                                       {"normalShutdown", "15"},
+                                                       {"abnormalShutdown", "5"}});
+    mtmExpectNewRow<fo::MonitoredServer>("monitoredserver", {{"clusterName", "vexor"},
+                                                             {"port", "51410"},
+                                                             {"statusCode", "0"},
+                                                             {"isMaster", "false"},
+                                                             {"autoTakeover", "false"},
+                                                             {"autoRestore", "false"},
+                                                             {"host", ""}});
+    mtmExpectNewRow<fo::Backup>("backup", {{"type", "backup"}, {"id", ""}, {"filename", ""}});
+    mtmExpectNewRow<fo::Status>(
+        "state", {{"type", "state"}, {"serverId", "0"}, {"active", "false"}, {"manualTakeover", "false"}});
+    mtmExpectNewRow<fo::Logger>("logger", {{"logger", ""}});
+    mtmExpectNewRow<um::VexorUser>("user", {{"firstLogin", "true"}, {"isAdmin", "false"}, {"username", ""}});
+    mtmExpectNewRow<um::VexorDeviceGroup>("devicegroup", {{"interval", "1"}, {"sequence", "false"}, {"name", ""}});
+    mtmExpectNewRow<um::PasswordHistory>("passwordhistory", {{"count", "2"}, {"enabled", "false"}, {"id", ""}});
+    mtmExpectNewRow<um::ForeignUser>("foreignuser", {{"id", ""}, {"username", ""}, {"name", ""}, {"email", ""}});
+    mtmExpectNewRow<um::VexorRoleItem>("layout", {{"id", ""}, {"name", ""}});
+    mtmExpectNewRow<um::IdentityProvider>(
+        "provider", {{"clientSecret", ""},
+                     {"id", ""},
+                     {"tokenUri", "http://localhost:8080/auth/realms/vexor/protocol/openid-connect/token"},
+                     {"queryUri", "http://localhost:8080/auth/admin/realms/vexor/users"},
+                     {"clientId", "vexor-app-client-credentials"}});
+}
+
+// A new identity provider points at the host the installation names; a text that is no host (it would move
+// the address's user, port or path) gives the local machine instead. Rows read from a server keep theirs.
+TEST(MarshallingTableModel, NewIdentityProvidersPointAtTheInstallationsHost)
+{
+    views_test::app();
+    using vms_common::kova_core_client::ClientEnvironment;
+    using vms_common::kova_core_client::ClientOption;
+    auto& options = ClientEnvironment::instance().options;
+    const std::string kept = options.getString(ClientOption::IdentityProviderHost);
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"idp.example.com", "http://idp.example.com:8080"},
+        {"10.1.2.3", "http://10.1.2.3:8080"},
+        {"::1", "http://[::1]:8080"},
+        {"", "http://localhost:8080"},
+        {"evil.example/x", "http://localhost:8080"},
+        {"user@evil.example", "http://localhost:8080"},
+        {"evil.example:99", "http://localhost:8080"},
+        {"a b", "http://localhost:8080"},
+        {"x?y", "http://localhost:8080"},
+    };
+    for (const auto& [host, base] : cases) {
+        options.setString(ClientOption::IdentityProviderHost, host);
+        MarshallingTableModel<um::IdentityProvider> providers("provider", {});
+        ASSERT_TRUE(providers.insertRows(0, 1));
+        EXPECT_EQ(mtmCell(providers, 0, "tokenUri").toStdString(),
+                  std::string(base) + "/auth/realms/vexor/protocol/openid-connect/token")
+            << host;
+        EXPECT_EQ(mtmCell(providers, 0, "queryUri").toStdString(), std::string(base) + "/auth/admin/realms/vexor/users")
+            << host;
+    }
+    options.setString(ClientOption::IdentityProviderHost, kept);
+
+    um::VexorCollection<um::IdentityProvider> loaded;
+    loaded.items.resize(1);
+    loaded.items[0].tokenUri = "https://idp/token";
+    MarshallingTableModel<um::IdentityProvider> fromServer("provider", {});
+    fromServer.loadCollection(std::move(loaded));
+    EXPECT_EQ(mtmCell(fromServer, 0, "tokenUri"), "https://idp/token");
+    EXPECT_EQ(mtmCell(fromServer, 0, "clientId"), "");
+}
+
+// A cell shows the text of the value a TableCellVisitor reads from the field, whatever the field's kind:
+// the largest unsigned 64-bit number, a negative number, truth values and text beyond ASCII.
+TEST(MarshallingTableModel, CellsShowTheTextOfTheFieldsValue)
+{
+    views_test::app();
+    MarshallingTableModel<fo::Status> states("state", {});
+    ASSERT_TRUE(states.insertRows(0, 1));
+    auto& state = const_cast<fo::Status&>(states.collection().items[0]);
+    state.serverId = std::numeric_limits<uint64_t>::max();
+    state.host = "h\xC3\xB6st";
+    state.active = true;
+    MarshallingTableModel<fo::MonitoredServer> servers("monitoredserver", {});
+    ASSERT_TRUE(servers.insertRows(0, 1));
+    const_cast<fo::MonitoredServer&>(servers.collection().items[0]).statusCode = -17;
+    for (const QAbstractItemModel* model :
+         {static_cast<const QAbstractItemModel*>(&states), static_cast<const QAbstractItemModel*>(&servers)}) {
+        const auto cells =
+            model == &states ? mtmCells(states.collection().items[0]) : mtmCells(servers.collection().items[0]);
+        ASSERT_EQ(static_cast<size_t>(model->columnCount()), cells.size());
+        for (size_t column = 0; column < cells.size(); ++column) {
+            EXPECT_EQ(model->index(0, static_cast<int>(column)).data(), QVariant(cells[column].second.toString()))
+                << cells[column].first;
+        }
+    }
+    EXPECT_EQ(mtmCell(states, 0, "serverId"), "-1") << "kept in a signed 64-bit value, as the visitor keeps it";
+    EXPECT_EQ(mtmCell(states, 0, "host"), QString::fromUtf8("h\xC3\xB6st"));
+    EXPECT_EQ(mtmCell(states, 0, "active"), "true");
+    EXPECT_EQ(mtmCell(servers, 0, "statusCode"), "-17");
+    EXPECT_FALSE(states.isUnique("-1", "serverId", true));
+    EXPECT_FALSE(states.isUnique("H\xC3\xB6ST", "host", false));
+}
+
+// The role functions answer for every record column of a row and for no added column; a flags function
+// answers for every valid cell as it is, and is never asked about the view's empty area.
+TEST(MarshallingTableModel, RoleAndFlagsFunctionsAnswerForRecordColumns)
+{
+    views_test::app();
+    MarshallingTableModel<um::VexorUser> users("user", {});
+    ASSERT_TRUE(users.insertRows(0, 2));
+    ASSERT_TRUE(users.setData(users.index(1, users.columnIndex("isAdmin")), true));
+    ASSERT_TRUE(users.insertColumns(users.columnCount(), 1));
+    users.setForegroundFunction(
+        [](const um::VexorUser& user) { return QVariant(QColor(user.isAdmin ? Qt::red : Qt::black)); });
+    users.setBackgroundFunction([](const um::VexorUser&) { return QVariant(QColor(Qt::white)); });
+    users.setFontFunction([](const um::VexorUser& user) {
+        QFont font;
+        font.setBold(user.isAdmin);
+        return QVariant(font);
+    });
+    EXPECT_TRUE(static_cast<bool>(users.foregroundFunction()));
+    const int added = users.columnCount() - 1;
+    for (int column = 0; column < added; ++column) {
+        EXPECT_EQ(users.data(users.index(0, column), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+        EXPECT_EQ(users.data(users.index(1, column), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        EXPECT_EQ(users.data(users.index(1, column), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+        EXPECT_TRUE(users.data(users.index(1, column), Qt::FontRole).value<QFont>().bold());
+        EXPECT_FALSE(users.data(users.index(0, column), Qt::FontRole).value<QFont>().bold());
+    }
+    for (const int role : {Qt::ForegroundRole, Qt::BackgroundRole, Qt::FontRole}) {
+        EXPECT_FALSE(users.data(users.index(1, added), role).isValid()) << role;
+    }
+    MarshallingTableModel<um::VexorUser> plain("user", {});
+    ASSERT_TRUE(plain.insertRows(0, 1));
+    EXPECT_FALSE(plain.data(plain.index(0, 0), Qt::ForegroundRole).isValid()) << "no function, no answer";
+
+    int asked = 0;
+    MarshallingTableModel<um::ForeignUser> foreign("foreignuser", [&asked](const QModelIndex& index) {
+        ++asked;
+        return index.column() == 1 ? Qt::ItemFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable) : Qt::NoItemFlags;
+    });
+    ASSERT_TRUE(foreign.insertRows(0, 1));
+    foreign.setEditableColumns({0});
+    EXPECT_EQ(static_cast<int>(foreign.flags(QModelIndex())), 8);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(foreign.flags(foreign.index(0, 1)), Qt::ItemFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+    EXPECT_EQ(foreign.flags(foreign.index(0, 0)), Qt::NoItemFlags) << "the function decides alone";
+    EXPECT_EQ(asked, 2);
+}
+
+// A translator of the tests' own: German for one text of the role rights' function list (a text of no
+// built-in table row, so it is looked up as stored).
+class MtmFunctionCatalogue : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        contexts.insert(context);
+        if (QByteArray(context) == "UserGroupFunctions" && QByteArray(source) == "Zz export") {
+            return QString::fromUtf8("Exportieren");
+        }
+        return QString();
+    }
+    mutable std::set<std::string> contexts;
+};
+
+TEST(MarshallingTableModel, CellsAreTranslatedInTheModelsContext)
+{
+    views_test::app();
+    MtmFunctionCatalogue catalogue;
+    QCoreApplication::installTranslator(&catalogue);
+    MarshallingTableModel<um::VexorRoleItem> functions("function", {});
+    ASSERT_TRUE(functions.insertRows(0, 2));
+    ASSERT_TRUE(functions.setData(functions.index(0, 1), QString("Zz export")));
+    ASSERT_TRUE(functions.setData(functions.index(1, 1), QString("Zz live")));
+    const QVariant shown = functions.data(functions.index(0, 1));
+    const QVariant edited = functions.data(functions.index(0, 1), Qt::EditRole);
+    const QString untranslated = functions.data(functions.index(1, 1)).toString();
+    MarshallingTableModel<um::VexorUser> users("user", {});
+    ASSERT_TRUE(users.insertRows(0, 1));
+    const QVariant firstLogin = users.data(users.index(0, users.columnIndex("firstLogin")));
+    QCoreApplication::removeTranslator(&catalogue);
+
+    EXPECT_EQ(shown.toString(), QString::fromUtf8("Exportieren"));
+    EXPECT_EQ(static_cast<int>(edited.userType()), static_cast<int>(QMetaType::QString));
+    EXPECT_EQ(edited.toString(), QString::fromUtf8("Exportieren")) << "the edit role shows the same text";
+    EXPECT_EQ(untranslated, "Zz live") << "no catalogue entry: the text as stored";
+    EXPECT_EQ(static_cast<int>(firstLogin.userType()), static_cast<int>(QMetaType::QString));
+    EXPECT_EQ(firstLogin.toString(), "true");
+    EXPECT_EQ(catalogue.contexts.count("UserGroupFunctions"), 1u) << ::testing::PrintToString(catalogue.contexts);
+    EXPECT_EQ(catalogue.contexts.count("user"), 1u);
 }
 
 // Which edits a field takes: the value's kind must be the field's, and a number within its range. A
@@ -467,7 +695,7 @@ TEST(MarshallingTableModel, JsonDragDocumentBytes)
     EXPECT_EQ(mime->formats(), (QStringList{"application/json", "vexor/user"}));
     const QByteArray bytes = mime->data("application/json");
     EXPECT_EQ(bytes.toStdString(),
-              "{\"count\":1,\"items\":[{\"email\":\"\",\"firstLogin\":false,\"foreignKey\":\"\",\"href\":\"\","
+              "{\"count\":1,\"items\":[{\"email\":\"\",\"firstLogin\":true,\"foreignKey\":\"\",\"href\":\"\","
               "\"id\":\"u1\",\"isAdmin\":true,\"name\":\"J\xC3\xB6rg \\\"J\\\" M\xC3\xBCller\",\"type\":\"\","
               "\"username\":\"j\xC3\xB6rg\"}],\"type\":\"user\"}");
     EXPECT_EQ(bytes.indexOf("secret-pw"), -1);
@@ -632,8 +860,8 @@ TEST(UserManagementRecords_parser, NumbersOutsideTheirRangeAreRefused)
                   c.expected)
             << c.body;
     }
-    for (const Case& c : {Case{R"({"interval":1})", 1}, Case{R"({"interval":3600})", 3600},
-                          Case{R"({"interval":0})", 0}, Case{R"({"interval":3601})", 0}}) {
+    for (const Case& c : {Case{R"({"interval":2})", 2}, Case{R"({"interval":3600})", 3600},
+                          Case{R"({"interval":0})", 1}, Case{R"({"interval":3601})", 1}}) {
         EXPECT_EQ(
             vms_common::marshalling::json::deserialize<um::VexorDeviceGroup>(nlohmann::json::parse(c.body)).interval,
             c.expected)

@@ -410,6 +410,48 @@ TEST_F(ModelService_peer, NotificationsKeepTheRowsInStep)
     EXPECT_EQ(groups->shown(), (std::vector<std::string>{"zero"}));
 }
 
+// Foreign users are found by their "id" like role items: an update and a removal reach the row of that
+// id, never a row with an empty one, and a create made by this client hints at its id.
+TEST_F(ModelService_peer, ForeignUserNotificationsFindTheRowOfTheirId)
+{
+    ASSERT_TRUE(rest->script("/usermanagement/v1/foreignusers", 200,
+                             msCollection("foreignuser", {{"", "nobody"}, {"f1", "anna"}, {"f2", "bob"}}, 3)));
+    ASSERT_TRUE(rest->script("/usermanagement/v1/foreignusers/f1", 200,
+                             R"({"id":"f1","username":"anna.b","name":"Anna B","email":"a@idp.example"})"));
+    ASSERT_TRUE(rest->script("/usermanagement/v1/foreignusers/f3", 200, R"({"id":"f3","username":"carl"})"));
+    auto users = std::make_shared<MsRecordingService<um::ForeignUser>>(client.get(), &receiver, "foreignuser",
+                                                                       "username", notes);
+    users->subscribe();
+    testing::internal::CaptureStdout();
+    client->connect("/relay");
+    const bool loaded = waitForLine("foreignuser: requestFinished 1 load model 'foreignuser' 0");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded);
+    const std::string own = rest->requests().at(0).header("vexor-originid");
+    MsNotificationSender server;
+    ASSERT_TRUE(server.open(notifications->url("/relay")));
+
+    notes.lines.clear();
+    server.send("create", own, "foreignuser", "f3");
+    ASSERT_TRUE(waitForLine("foreignuser: restoreViewState f3")) << ::testing::PrintToString(notes.lines);
+    EXPECT_EQ(users->shown(), (std::vector<std::string>{"anna", "bob", "carl", "nobody"}));
+
+    notes.lines.clear();
+    server.send("update", "someone", "foreignuser", "f1");
+    ASSERT_TRUE(waitForLine("foreignuser: restoreViewState")) << ::testing::PrintToString(notes.lines);
+    const int f1 = users->model().rowOfId("f1");
+    ASSERT_GE(f1, 0);
+    EXPECT_EQ(users->model().collection().items[static_cast<size_t>(f1)].email, "a@idp.example");
+    EXPECT_EQ(users->model().collection().items[static_cast<size_t>(users->model().rowOfId(""))].username, "nobody");
+    EXPECT_EQ(notes.of("foreignuser: changed ").size(), 3u) << "username, name and email";
+
+    notes.lines.clear();
+    server.send("delete", "someone", "foreignuser", "f2");
+    ASSERT_TRUE(waitForLine("foreignuser: restoreViewState"));
+    EXPECT_EQ(users->shown(), (std::vector<std::string>{"anna.b", "carl", "nobody"}));
+    EXPECT_EQ(notes.offThread, 0);
+}
+
 TEST_F(ModelService_peer, BodyThatIsNoJsonIsLoggedAndTheRowsStay)
 {
     ASSERT_TRUE(

@@ -37,6 +37,19 @@ class QMimeData;
 
 namespace views::rest {
 
+// The record a new row starts from: most records start from their own defaults. A new identity provider
+// points at the installation's own provider (token and user-query addresses on port 8080 of the host that
+// the client option "IdentityProviderHost" names, its client id), which an administrator then adjusts.
+template <typename T>
+T newTableRecord()
+{
+    return T();
+}
+
+template <>
+vms_common::user_management_client::IdentityProvider
+newTableRecord<vms_common::user_management_client::IdentityProvider>();
+
 // The data role whose value is the address of the row's record (a void pointer), on every column.
 constexpr int kRecordRole = Qt::UserRole + 13;
 
@@ -120,9 +133,16 @@ public:
     const std::vector<std::string>& columnNames() const { return columnNames_; }
     const std::vector<std::string>& extraColumnNames() const { return extraColumnNames_; }
     const std::vector<std::vector<QVariant>>& extraValues() const { return extraValues_; }
+    const FlagsFunction& flagsFunction() const { return flagsFunction_; }
+    // Without a flags function, these columns are editable.
+    const std::vector<int32_t>& editableColumns() const { return editableColumns_; }
     void setEditableColumns(std::vector<int32_t> columns) { editableColumns_ = std::move(columns); }
+    // Answer the foreground, background and font roles of a row's record columns, when set.
+    const RecordFunction& foregroundFunction() const { return foregroundFunction_; }
     void setForegroundFunction(RecordFunction function) { foregroundFunction_ = std::move(function); }
+    const RecordFunction& backgroundFunction() const { return backgroundFunction_; }
     void setBackgroundFunction(RecordFunction function) { backgroundFunction_ = std::move(function); }
+    const RecordFunction& fontFunction() const { return fontFunction_; }
     void setFontFunction(RecordFunction function) { fontFunction_ = std::move(function); }
 
 private:
@@ -130,6 +150,8 @@ private:
     static std::vector<std::pair<std::string, QVariant>> cellsOf(const T& record);
     // The value of the plain field named key; invalid when the record has none.
     static QVariant cellOf(const T& record, const std::string& key);
+    // The UTF-8 text of that value's QVariant::toString; false when the record has no such field.
+    static bool cellTextOf(const T& record, const std::string& key, std::string& text);
     std::vector<QVariant> newExtraRow() const;
     QMimeData* jsonMimeData(const QModelIndexList& indexes) const;
     QMimeData* textMimeData(const QModelIndexList& indexes) const;

@@ -5,12 +5,14 @@
 #include "client/views/rest/rest_marshalling_table_model.h"
 #include "common/base/text/text_conversions.h"
 #include "common/marshalling/json/marshalling_json.h"
+#include "common/marshalling/visitors/marshalling_number_visitor_impl.h"
 #include "common/marshalling/visitors/marshalling_wrappers.h"
 
 #include <QMimeData>
 
 #include <algorithm>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 namespace views::rest::details {
@@ -32,6 +34,87 @@ inline void eraseCredentials(nlohmann::json& value)
         }
     }
 }
+
+// The first plain field named key, as TableCellVisitor converts it (value), or as the UTF-8 text of that
+// value's QVariant::toString (text, with asText: bool "true" or "false", integers in decimal). Every cell
+// read still presents the whole record, but only the asked field is converted: a display read of a record
+// with many text fields would otherwise build a QString for each of them, and a text cell would go from
+// UTF-8 to QString and back before its translation.
+class FirstCellVisitor final : public vms_common::marshalling::NumberVisitor<FirstCellVisitor> {
+public:
+    FirstCellVisitor(const std::string& key, bool asText) : key_(key), asText_(asText) {}
+
+    void visitString(const std::string& name, std::string& text,
+                     const vms_common::marshalling::Attributes<std::string>&) override
+    {
+        if (!wanted(name)) {
+            return;
+        }
+        if (asText_) {
+            this->text = text;
+        } else {
+            value = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+        }
+    }
+    void visitBool(const std::string& name, bool& flag, const vms_common::marshalling::Attributes<bool>&) override
+    {
+        if (!wanted(name)) {
+            return;
+        }
+        if (asText_) {
+            text = flag ? "true" : "false";
+        } else {
+            value = flag;
+        }
+    }
+    template <typename Number>
+    void visitNumber(const std::string& name, Number& number, const vms_common::marshalling::Attributes<Number>&)
+    {
+        if (!wanted(name)) {
+            return;
+        }
+        if constexpr (std::is_floating_point_v<Number>) {
+            value = number;
+            if (asText_) {
+                text = value.toString().toStdString();
+            }
+        } else if constexpr (sizeof(Number) == 8) {
+            // Unsigned 64-bit values keep their bits in a signed 64-bit value, as TableCellVisitor keeps them.
+            set(static_cast<qlonglong>(number));
+        } else if constexpr (std::is_same_v<Number, uint32_t>) {
+            set(static_cast<unsigned int>(number));
+        } else {
+            set(static_cast<int>(number));
+        }
+    }
+
+    bool found() const { return found_; }
+    QVariant value;
+    std::string text;
+
+private:
+    bool wanted(const std::string& name)
+    {
+        if (found_ || name != key_) {
+            return false;
+        }
+        found_ = true;
+        return true;
+    }
+    template <typename Integer>
+    void set(Integer number)
+    {
+        if (asText_) {
+            text = std::to_string(number);
+        } else {
+            value = number;
+        }
+    }
+
+    const std::string& key_;  // Not owned: outlives the visit.
+    const bool asText_;
+    bool found_ = false;
+};
 
 // The JSON value an edit offers to the record: Int and Bool keep their kind, everything else is text.
 inline nlohmann::json editedValue(const QVariant& value)
@@ -73,12 +156,20 @@ std::vector<std::pair<std::string, QVariant>> MarshallingTableModel<T>::cellsOf(
 template <typename T>
 QVariant MarshallingTableModel<T>::cellOf(const T& record, const std::string& key)
 {
-    for (auto& cell : cellsOf(record)) {
-        if (cell.first == key) {
-            return std::move(cell.second);
-        }
-    }
-    return QVariant();
+    views::rest::details::FirstCellVisitor cell(key, false);
+    vms_common::marshalling::ObjectWrapper<T> wrapper(const_cast<T&>(record));
+    cell.visit(wrapper);
+    return std::move(cell.value);
+}
+
+template <typename T>
+bool MarshallingTableModel<T>::cellTextOf(const T& record, const std::string& key, std::string& text)
+{
+    views::rest::details::FirstCellVisitor cell(key, true);
+    vms_common::marshalling::ObjectWrapper<T> wrapper(const_cast<T&>(record));
+    cell.visit(wrapper);
+    text = std::move(cell.text);
+    return cell.found();
 }
 
 template <typename T>
@@ -137,12 +228,11 @@ QVariant MarshallingTableModel<T>::data(const QModelIndex& index, int role) cons
     case Qt::DisplayRole:
     case Qt::EditRole: {
         if (ordinary) {
-            const QVariant cell = cellOf(record, columnNames_[static_cast<size_t>(column)]);
-            if (!cell.isValid()) {
+            std::string cell;
+            if (!cellTextOf(record, columnNames_[static_cast<size_t>(column)], cell)) {
                 return QVariant();
             }
-            const std::string text = translator_.translate(name_, cell.toString().toStdString());
-            return QString::fromStdString(text);
+            return QString::fromStdString(translator_.translate(name_, cell));
         }
         const size_t extra = static_cast<size_t>(column) - columnNames_.size();
         if (extra < extraColumnNames_.size() && static_cast<size_t>(row) < extraValues_.size() &&
@@ -346,7 +436,8 @@ bool MarshallingTableModel<T>::insertRows(int row, int count, const QModelIndex&
     }
     beginInsertRows(parent, row, row + count - 1);
     const auto at = static_cast<std::ptrdiff_t>(row);
-    collection_.items.insert(collection_.items.begin() + at, static_cast<size_t>(count), T());
+    collection_.items.insert(collection_.items.begin() + at, static_cast<size_t>(count),
+                             views::rest::newTableRecord<T>());
     extraValues_.insert(extraValues_.begin() + at, static_cast<size_t>(count), newExtraRow());
     endInsertRows();
     return true;
@@ -411,12 +502,11 @@ void MarshallingTableModel<T>::announceLoadedRows()
 template <typename T>
 bool MarshallingTableModel<T>::isUnique(const std::string& value, const std::string& field, bool caseSensitive) const
 {
+    std::string text;
     for (const T& record : collection_.items) {
-        const QVariant cell = cellOf(record, field);
-        if (!cell.isValid()) {
+        if (!cellTextOf(record, field, text)) {
             continue;
         }
-        const std::string text = cell.toString().toStdString();
         const bool equal = caseSensitive ? text == value : kova::sameText(text.c_str(), value.c_str());
         if (equal) {
             return false;

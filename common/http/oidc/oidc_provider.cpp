@@ -14,23 +14,19 @@ constexpr uint32_t kOidcContexts = 0x12;
 void Configuration::accept(marshalling::IVisitor& visitor)
 {
     const marshalling::Attributes<std::string> attributes(kOidcContexts, 0);
-    visitor.beginObject("Configuration");
     visitor.visitString("authorization_endpoint", authorizationEndpoint, attributes);
     visitor.visitString("token_endpoint", tokenEndpoint, attributes);
     visitor.visitString("end_session_endpoint", endSessionEndpoint, attributes);
     visitor.visitString("userinfo_endpoint", userinfoEndpoint, attributes);
-    visitor.endObject("Configuration");
 }
 
 void Provider::accept(marshalling::IVisitor& visitor)
 {
     const marshalling::Attributes<std::string> attributes(kOidcContexts, 0);
-    visitor.beginObject("Provider");
     visitor.visitString("pathToBrowser", pathToBrowser, attributes);
     visitor.visitString("authorityUri", authorityUri, attributes);
     visitor.visitString("clientId", clientId, attributes);
     marshalling::visitNested(visitor, "configuration", configuration, attributes);
-    visitor.endObject("Provider");
 }
 
 }  // namespace vms_common::oidc

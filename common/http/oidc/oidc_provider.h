@@ -1,6 +1,7 @@
 // The settings of an OpenID Connect identity provider as the identity-provider records carry them: the
 // provider's endpoints (Configuration, filled by discovery) and the provider itself (Provider). Both
-// present their members to a marshalling visitor; the redirect URI is local and never marshalled.
+// present their members to a marshalling visitor, without a type name (no beginObject/endObject); the
+// redirect URI is local and never marshalled.
 #pragma once
 
 #include "common/marshalling/visitors/marshalling_visitor.h"

@@ -46,7 +46,8 @@ public:
     std::string name;
     std::string email;
     bool isAdmin = false;
-    bool firstLogin = false;
+    // A new user changes the password at the first login.
+    bool firstLogin = true;
     std::vector<std::string> oldPasswords;
 };
 
@@ -119,7 +120,8 @@ public:
     std::string href;
     std::string name;
     bool sequence = false;
-    int32_t interval = 0;
+    // A new group starts within its range.
+    int32_t interval = 1;
     std::vector<DeviceGroupItem> devices;
 };
 
@@ -157,7 +159,7 @@ public:
     std::string href;
     std::string type;
     bool enabled = false;
-    int32_t count = 0;  // 1 and up
+    int32_t count = 2;  // 1 and up
 };
 
 // Which kinds of identity provider are switched on.
@@ -165,7 +167,7 @@ class EnabledProvider {
 public:
     void accept(marshalling::IVisitor& visitor);
 
-    bool vexor = false;
+    bool vexor = true;  // the service's own login, until another kind is switched on
     bool keycloak = false;
     bool oidc = false;
 };

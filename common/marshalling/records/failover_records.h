@@ -108,7 +108,7 @@ public:
     void setIdentity(const std::string& id, const std::string& type, const std::string& href);
 
     std::string id;
-    std::string type;
+    std::string type = "backup";
     std::string href;
     std::string timestamp;
     std::string filename;

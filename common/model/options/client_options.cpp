@@ -109,6 +109,11 @@ const OptionRow clientOptionRows[] = {
     {53, OptionKind::real, "GeoMapCenterLongitude", 0, nullptr, 0, 0,
      "Longitude in degrees at which a geographic map starts before it is fitted to its cameras", -0.001545, -180.0,
      180.0},
+    {54, OptionKind::text, "IdentityProviderHost", 0, "localhost", 0, 0,
+     "Host of the installation's identity provider that a new identity provider of the user management starts "
+     "with. Default value: localhost"},
+    {55, OptionKind::text, "WebMapHost", 0, "https://www.google.com", 0, 0,
+     "Web map service that GPS positions are shown on. Default value: https://www.google.com"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

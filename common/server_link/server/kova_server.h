@@ -362,6 +362,7 @@ public:
     void SendHttpRequest(const network::HttpRequestPayload& request);
     // Nothing for an empty path.
     void SendHttpGet(const std::string& path);
+    // Marks the signal handled (closed), then sends it as 0x40110065.
     void SendSignal(kova_core::TSignal& signal);
     void RequestLiveStreams(const std::vector<StreamEntry>& entries);
     void RequestPlaybackStreams(const std::vector<StreamEntry>& entries);

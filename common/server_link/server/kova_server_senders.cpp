@@ -108,6 +108,8 @@ void TKovaServer::SendHttpGet(const std::string& path)
 
 void TKovaServer::SendSignal(kova_core::TSignal& signal)
 {
+    // What the client sends back is an event it has closed; the server echoes the closing to every client.
+    signal.handled = true;
     network::NVPacketHandle packet = packetFactory.create();
     signal.writeTo(*packet, kova_core::kCmdSignalToServer);
     sendPooled(std::move(packet));

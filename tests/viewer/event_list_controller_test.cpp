@@ -1,0 +1,661 @@
+// The live event list on a layout's real event panels (the event list, event live and event playback panels,
+// shown; once more under Xvfb and at device-pixel ratio 2): queued events, repeats, both caps, closings,
+// the filter, selections moving playback and the event panels, the three questions about server system
+// events (answered Yes, the closed event reaches the recording-server stand-in), the audit lines, the picture
+// of a selected row, and the event-history chains.
+#include "client/viewer/controllers/event_list_controller.h"
+
+#include "ui_viewer_panel_event_list.h"
+
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_event_history.h"
+#include "client/viewer/panels/viewer_panel_event_list.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/pictures/database_image_viewer.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/server_link/client_test_support.h"
+#include "tests/viewer/layouts_test_support.h"
+#include "tests/viewer/viewer_panels_test_support.h"
+#include "tests/widgets/widgets_test_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace layouts_test;
+using vms_common::kova_core_client::SignalViewer;
+
+namespace event_list_controller_test {
+
+constexpr double kEventListDay = 46000.0;  // a day in 2025, as a day count
+
+SignalViewer signalOf(const std::string& name, double time, uint64_t server = 7, int device = 3,
+                      const std::string& value = "open")
+{
+    SignalViewer signal(name);
+    signal.timestamp = time;
+    signal.setServerId(server);
+    signal.setDeviceId(device);
+    signal.setValue(value);
+    signal.serverName = "Server A";
+    signal.deviceName = "Gate";
+    return signal;
+}
+
+// A minute after the day began, n seconds later.
+double at(int n)
+{
+    return kEventListDay + (60.0 + n) / 86400.0;
+}
+
+// The layout's background lives in this widget for the test and is given back before the layout goes.
+class EventListHost : public QWidget {
+public:
+    explicit EventListHost(TLayout& layout) : layout_(layout)
+    {
+        setLayout(new QGridLayout);
+        QWidget::layout()->setContentsMargins(0, 0, 0, 0);
+        layout_.setContainer(this);
+    }
+    ~EventListHost() override
+    {
+        layout_.setContainer(nullptr);
+        layout_.background->setParent(nullptr);
+    }
+
+private:
+    TLayout& layout_;
+};
+
+class EventListControllerTest : public ::testing::Test, public WithApp {
+protected:
+    EventListControllerTest()
+    {
+        layout.sectionName = "Events";
+        layout.setFixedResolution(true);
+        layout.setResolution(QSize(1000, 700));
+        list = add<TfoViewerPanelEventList>(3, QRect(0, 0, 1000, 300));
+        live = add<TfoViewerPanelEventLive>(5, QRect(0, 300, 500, 300));
+        playback = add<TfoViewerPanelEventPlayback>(6, QRect(500, 300, 500, 300));
+        host.setStyleSheet(panels_test::styleSheetText());
+        host.resize(1000, 700);
+        host.show();
+        layout.setLayoutVisible(true);
+        events.userName = "u";
+        events.userSettings = std::make_unique<vms_common::kova_core_client::OperatorRights>(
+            "[EventListControl]\r\nEnabled=1\r\n", "", 0);
+        events.findServer = [this](unsigned long long id) { return id == 7 ? server.get() : nullptr; };
+        events.showEventTime = [this](const kova::TDateTime& time, const std::string& imageId) {
+            shownTimes.emplace_back(time.value(), imageId);
+        };
+        events.eventDeviceSelected = [this](unsigned long long serverId, int deviceId) {
+            selectedDevices.emplace_back(serverId, deviceId);
+        };
+        events.eventPanelsChanged = [this] { ++panelChanges; };
+        server->SetDescription("Recorder One");
+        server->serverId = 7;
+    }
+    ~EventListControllerTest() override
+    {
+        events.setLayout(nullptr);
+        layout.setLayoutVisible(false);
+    }
+
+    template <typename Panel>
+    Panel* add(int code, QRect geometry)
+    {
+        TfoViewerPanel* panel = layout.createPanel(static_cast<TLayout::DisplayType>(code));
+        panel->setGeometry(geometry);
+        EXPECT_TRUE(layout.addPanel(panel));
+        auto* typed = dynamic_cast<Panel*>(panel);
+        EXPECT_NE(typed, nullptr) << code;
+        return typed;
+    }
+    QTableWidget& table() { return *list->form->lvEventList; }
+    // The value column of every row, top first.
+    std::vector<std::string> rows()
+    {
+        std::vector<std::string> texts;
+        for (int row = 0; row < table().rowCount(); ++row) {
+            texts.push_back(list->signalAt(row)->getValue());
+        }
+        return texts;
+    }
+    void drain()
+    {
+        if (events.isDrained()) {
+            events.onTimer();  // the auto-select step comes first
+        }
+        events.onTimer();
+    }
+
+    TLayout layout;
+    EventListHost host{layout};
+    vexor::test::ScopedLogCapture log;
+    std::unique_ptr<vms_common::kova_core_client::TKovaServer> server =
+        std::make_unique<vms_common::kova_core_client::TKovaServer>();
+    TCtrlEventList events;
+    TfoViewerPanelEventList* list = nullptr;
+    TfoViewerPanelEventLive* live = nullptr;
+    TfoViewerPanelEventPlayback* playback = nullptr;
+    std::vector<std::pair<double, std::string>> shownTimes;
+    std::vector<std::pair<unsigned long long, int>> selectedDevices;
+    int panelChanges = 0;
+};
+
+TEST_F(EventListControllerTest, AttachingFindsTheEventPanelsAndEnablesTheList)
+{
+    ASSERT_NE(list, nullptr);
+    events.setLayout(&layout);
+    EXPECT_EQ(events.eventListPanel(), list);
+    EXPECT_EQ(events.eventLivePanel(), live);
+    EXPECT_EQ(events.eventPlaybackPanel(), playback);
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(list->form->laPanelDisabled->isVisible());
+    EXPECT_TRUE(list->form->paSettings->isVisible()) << "the operator holds \"EventListControl\"";
+    EXPECT_FALSE(events.isDrained());
+    // Hiding the layout detaches the panels.
+    layout.setLayoutVisible(false);
+    EXPECT_EQ(events.eventListPanel(), nullptr);
+    EXPECT_EQ(events.layout(), &layout);
+    EXPECT_EQ(panelChanges, 1) << "the event playback panel went";
+}
+
+TEST_F(EventListControllerTest, WithoutTheRightTheSettingsStayHidden)
+{
+    events.userSettings = std::make_unique<vms_common::kova_core_client::OperatorRights>("", "", 0);
+    events.setLayout(&layout);
+    EXPECT_FALSE(list->form->paSettings->isVisible());
+    EXPECT_FALSE(list->form->paFilterSettings->isVisible());
+}
+
+TEST_F(EventListControllerTest, ARepeatBeforeTheTickShowsOnceAndAfterTheDrainAgain)
+{
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Motion", at(1)));
+    events.addEvent(signalOf("Motion", at(1)));
+    EXPECT_EQ(events.pendingEvents().size(), 1u);
+    drain();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"open"}));
+    events.addEvent(signalOf("Motion", at(1)));
+    drain();
+    EXPECT_EQ(table().rowCount(), 2) << "the queue was drained: the same event is new again";
+    // Another value, server or device is another event.
+    events.addEvent(signalOf("Motion", at(1), 7, 3, "closed"));
+    events.addEvent(signalOf("Motion", at(1), 8, 3));
+    events.addEvent(signalOf("Motion", at(1), 7, 4));
+    EXPECT_EQ(events.pendingEvents().size(), 3u);
+}
+
+TEST_F(EventListControllerTest, TheTimerAlternatesBetweenDrainingAndAutoSelecting)
+{
+    events.setLayout(&layout);
+    list->setAutoSelectEvent(true);
+    events.addEvent(signalOf("Motion", at(1), 7, 3, "first"));
+    events.onTimer();
+    EXPECT_EQ(table().rowCount(), 1);
+    EXPECT_TRUE(table().selectedItems().isEmpty());
+    events.onTimer();
+    ASSERT_FALSE(table().selectedItems().isEmpty());
+    EXPECT_EQ(table().selectedItems().first()->row(), 0);
+    EXPECT_EQ(selectedDevices, (std::vector<std::pair<unsigned long long, int>>{{7, 3}}));
+}
+
+TEST_F(EventListControllerTest, The1001stPendingAndShownEventsDropTheOldest)
+{
+    for (int n = 0; n < 1001; ++n) {
+        events.addEvent(signalOf("Motion", at(n), 7, 3, std::to_string(n)));
+    }
+    ASSERT_EQ(events.pendingEvents().size(), 1000u);
+    EXPECT_EQ(events.pendingEvents().front()->getValue(), "1") << "event 0 went";
+    events.setLayout(&layout);  // attaching shows what waited
+    EXPECT_EQ(events.shownEvents().size(), 1000u);
+    EXPECT_EQ(table().rowCount(), 1000);
+    EXPECT_EQ(rows().front(), "1000");
+    events.addEvent(signalOf("Motion", at(2000), 7, 3, "newest"));
+    drain();
+    EXPECT_EQ(events.shownEvents().size(), 1000u);
+    EXPECT_EQ(table().rowCount(), 1000);
+    EXPECT_EQ(rows().front(), "newest");
+    EXPECT_EQ(rows().back(), "2") << "event 1, the oldest shown, went";
+    EXPECT_EQ(TCtrlEventList::shownEvent(events.shownEvents().back())->getValue(), "2");
+}
+
+TEST_F(EventListControllerTest, ShownEventsStandInTimeOrderNewestFirst)
+{
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Motion", at(5), 7, 3, "five"));
+    events.addEvent(signalOf("Motion", at(1), 7, 3, "one"));
+    events.addEvent(signalOf("Motion", at(9), 7, 3, "nine"));
+    events.addEvent(signalOf("Motion", at(5), 7, 3, "five again"));
+    drain();
+    std::vector<std::string> order;
+    for (const auto& entry : events.shownEvents()) {
+        order.push_back(entry->getValue());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"nine", "five again", "five", "one"}));
+}
+
+TEST_F(EventListControllerTest, AClosedSignalWithOrgTimestampClosesOnePendingAndOneShownEvent)
+{
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Storage", at(1), 7, 3, "NoRecording"));
+    drain();
+    events.addEvent(signalOf("Storage", at(1), 7, 3, "NoRecording"));
+    drain();
+    events.addEvent(signalOf("Storage", at(1), 7, 3, "NoRecording"));
+    ASSERT_EQ(events.shownEvents().size(), 2u);
+    ASSERT_EQ(events.pendingEvents().size(), 1u);
+
+    SignalViewer closing = signalOf("Storage", at(50), 7, 3, "NoRecording");
+    closing.handled = true;
+    events.addEvent(closing);
+    EXPECT_FALSE(events.pendingEvents()[0]->handled) << "no \"orgtimestamp\": nothing changes";
+
+    closing.setDouble("orgtimestamp", at(2));
+    events.addEvent(closing);
+    EXPECT_FALSE(events.pendingEvents()[0]->handled) << "another time";
+
+    closing.setDouble("orgtimestamp", at(1));
+    events.addEvent(closing);
+    EXPECT_TRUE(events.pendingEvents()[0]->handled);
+    EXPECT_TRUE(events.shownEvents()[0]->handled);
+    EXPECT_FALSE(events.shownEvents()[1]->handled) << "only the first equal shown event";
+    EXPECT_EQ(events.pendingEvents().size(), 1u) << "a closing is no event of its own";
+}
+
+TEST_F(EventListControllerTest, TheFilterFoldsAsciiCaseAndFindsSubstrings)
+{
+    events.setLayout(&layout);
+    struct Case {
+        const char* field;
+        std::string filter;
+        std::function<void(SignalViewer&)> dress;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"server", "ab", [](SignalViewer& s) { s.serverName = "XABY"; }, true},
+        {"server", "ab", [](SignalViewer& s) { s.serverName = "XAY"; }, false},
+        {"server", "\xc3\xa4", [](SignalViewer& s) { s.serverName = "\xc3\x84"; }, false},  // ä, Ä: ASCII only
+        {"device", "GATE", [](SignalViewer& s) { s.deviceName = "main gate 2"; }, true},
+        {"value", "door", [](SignalViewer& s) { s.setValue("DOOR open"); }, true},
+        {"value", "door", [](SignalViewer& s) { s.parameters.erase("value"); }, false},
+        {"event type", "otio", [](SignalViewer&) {}, true},
+        {"event type", "alarm", [](SignalViewer&) {}, false},
+    };
+    for (const Case& c : cases) {
+        list->form->edFilterServer->clear();
+        list->form->edFilterDevice->clear();
+        list->form->edFilterValue->clear();
+        list->form->edFilterEventType->clear();
+        const std::string field = c.field;
+        if (field == "server") {
+            list->setFilterServerText(c.filter);
+        } else if (field == "device") {
+            list->setFilterDeviceText(c.filter);
+        } else if (field == "value") {
+            list->setFilterValueText(c.filter);
+        } else {
+            list->setFilterEventTypeText(c.filter);
+        }
+        list->setFilterChecked(true);
+        list->on_cxFilterEnabled_clicked();  // as the operator's click reports it
+        SignalViewer event = signalOf("Motion", at(1));
+        c.dress(event);
+        EXPECT_EQ(events.filterAccepts(event), c.accepted) << c.field << " " << c.filter;
+    }
+    // Off, only the enabled events count.
+    list->setFilterChecked(false);
+    list->on_cxFilterEnabled_clicked();
+    SignalViewer other = signalOf("Motion", at(1));
+    other.serverName = "XAY";
+    EXPECT_TRUE(events.filterAccepts(other));
+    EXPECT_FALSE(events.filterAccepts(signalOf("NoSuchEvent", at(1))));
+    // Without a list panel the enabled events do not apply.
+    events.setLayout(nullptr);
+    EXPECT_TRUE(events.filterAccepts(signalOf("NoSuchEvent", at(1))));
+}
+
+TEST_F(EventListControllerTest, AFilterChangeRebuildsTheRows)
+{
+    events.setLayout(&layout);
+    SignalViewer first = signalOf("Motion", at(1), 7, 3, "one");
+    first.serverName = "North";
+    SignalViewer second = signalOf("Motion", at(2), 7, 3, "two");
+    second.serverName = "South";
+    events.addEvent(first);
+    events.addEvent(second);
+    drain();
+    ASSERT_EQ(rows(), (std::vector<std::string>{"two", "one"}));
+    list->setFilterChecked(true);
+    list->setFilterServerText("nor");
+    list->on_edFilterServer_textEdited(QStringLiteral("nor"));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"one"}));
+    list->on_btClearFilter_clicked();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"two", "one"}));
+}
+
+TEST_F(EventListControllerTest, ASelectionMovesPlaybackAndTheEventPanels)
+{
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Motion", at(1), 7, 3, "imageId=42,other=1"));
+    SignalViewer io = signalOf("Motion", at(2), 7, 3, "other=1");
+    io.setDeviceType("IO");
+    events.addEvent(io);
+    events.addEvent(signalOf("Motion", at(3), 99, 3, "no server"));
+    drain();
+    ASSERT_EQ(table().rowCount(), 3);
+    table().selectRow(2);
+    EXPECT_EQ(shownTimes, (std::vector<std::pair<double, std::string>>{{at(1), "42"}}));
+    EXPECT_EQ(selectedDevices, (std::vector<std::pair<unsigned long long, int>>{{7, 3}}));
+    EXPECT_EQ(playback->deviceId, 3);
+    EXPECT_EQ(live->serverId, 7u);
+    EXPECT_EQ(playback->currentEvent.get(), list->signalAt(2).get());
+    EXPECT_EQ(panelChanges, 1);
+    table().selectRow(1);
+    EXPECT_EQ(shownTimes.back(), (std::pair<double, std::string>{at(2), ""}));
+    EXPECT_EQ(selectedDevices.back(), (std::pair<unsigned long long, int>{7, -1})) << "an I/O event";
+    EXPECT_EQ(playback->deviceId, -1);
+    table().selectRow(0);
+    EXPECT_EQ(shownTimes.size(), 2u) << "no server of that id: nothing happens";
+}
+
+TEST_F(EventListControllerTest, ClearingTheListAndChangingTheEnabledEventsAreAudited)
+{
+    events.setLayout(&layout);
+    events.addEvent(signalOf("Motion", at(1)));
+    drain();
+    list->form->btClearEvents->click();
+    EXPECT_TRUE(events.shownEvents().empty());
+    EXPECT_EQ(table().rowCount(), 0);
+    EXPECT_TRUE(log->contains("user", "u;ClearEventList;Operator;Live"));
+    list->enabledEvents = kova::StringList(std::vector<std::string>{"Storage"});
+    list->onEnabledEventsChanged();
+    EXPECT_TRUE(log->contains("user", "u;EnabledEventsChanged;Operator;Live"));
+    EXPECT_FALSE(events.filterAccepts(signalOf("Motion", at(2))));
+    EXPECT_TRUE(events.filterAccepts(signalOf("Storage", at(2))));
+}
+
+TEST_F(EventListControllerTest, DetachingWithoutALayoutStillEmptiesFilterAndHistoryPanels)
+{
+    TfoViewerPanelEventHistory history;
+    events.addEventHistoryPanel(&history, "tag");
+    events.setLayout(nullptr);
+    EXPECT_TRUE(events.historyPanels().empty());
+    EXPECT_TRUE(events.filterAccepts(signalOf("AnyName", at(1))));
+}
+
+TEST_F(EventListControllerTest, TheSelectedRowIsDrawnHighlighted)
+{
+    ASSERT_FALSE(panels_test::styleSheetText().isEmpty());
+    events.setLayout(&layout);
+    for (int n = 0; n < 5; ++n) {
+        events.addEvent(signalOf("Motion", at(n), 7, 3, "value " + std::to_string(n)));
+    }
+    drain();
+    table().selectRow(1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    // The selected row: the style sheet's highlight colour in its text and in its top and bottom lines.
+    const QRect selected = table().visualItemRect(table().item(1, 4));
+    const QRect other = table().visualItemRect(table().item(3, 4));
+    const QPoint selectedAt = table().viewport()->mapTo(&host, selected.topLeft());
+    const QPoint otherAt = table().viewport()->mapTo(&host, other.topLeft());
+    const QColor highlight(0xc2, 0xcd, 0x23);
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+               std::abs(a.blue() - b.blue()) < 24;
+    };
+    // Pixels of the colour inside the cell (its text), and whether its top line has it.
+    const auto highlighted = [&](const QImage& picture, QPoint at, QSize size) {
+        int text = 0;
+        for (int y = at.y() + 3; y < at.y() + size.height() - 3; ++y) {
+            for (int x = at.x(); x < at.x() + size.width(); ++x) {
+                text += near(pixelAt(picture, x, y), highlight) ? 1 : 0;
+            }
+        }
+        const bool line = near(pixelAt(picture, at.x() + size.width() - 4, at.y()), highlight);
+        return std::make_pair(text, line);
+    };
+    QImage picture;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            picture = host.grab().toImage();
+            return highlighted(picture, selectedAt, selected.size()).first > 10;
+        },
+        20000));
+    saveScreenshot(picture, "event_list_selected_row");
+    EXPECT_TRUE(highlighted(picture, selectedAt, selected.size()).second) << "the row's top line";
+    EXPECT_EQ(highlighted(picture, otherAt, other.size()), std::make_pair(0, false));
+}
+
+// ---- The questions about server system events
+
+class EventListQuestions_peer : public EventListControllerTest {
+protected:
+    void SetUp() override
+    {
+        standinSession = vexor::test::makeLinkSession(standin);
+        ASSERT_TRUE(vexor::test::loginLinkSession(*standinSession));
+        standinSession->SetDescription("Recorder One");
+        events.findServer = [this](unsigned long long id) { return id == 7 ? standinSession.get() : nullptr; };
+        events.nowUtc = [] { return at(0) + 5.5 / 24.0; };
+        events.setLayout(&layout);
+    }
+    void TearDown() override { standinSession->Stop(); }
+
+    // Answers the next message box with the button and keeps its text and icon.
+    void answer(QMessageBox::StandardButton button)
+    {
+        auto* timer = new QTimer(&host);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, [this, timer, button] {
+            auto* box = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            texts.push_back(box->messageBox()->text().toStdString());
+            icons.push_back(box->messageBox()->icon());
+            frameless = box->windowFlags().testFlag(Qt::FramelessWindowHint);
+            box->messageBox()->button(button)->click();
+        });
+        timer->start();
+    }
+
+    vexor::test::NvRecordingServer standin{vexor::test::linkServerOptions()};
+    std::unique_ptr<vms_common::kova_core_client::TKovaServer> standinSession;
+    std::vector<std::string> texts;
+    std::vector<QMessageBox::Icon> icons;
+    bool frameless = false;
+};
+
+TEST_F(EventListQuestions_peer, TheThreeQuestionsAndYesSendsTheEventBackClosed)
+{
+    events.addEvent(signalOf("VexorNotClosedGracefully", at(1), 7, 0, "2025-12-10 08:15:00"));
+    events.addEvent(signalOf("Storage", at(0), 7, 0, "NoRecording"));
+    events.addEvent(signalOf("Storage", at(3), 7, 0, "Storage path does not exist!"));
+    drain();
+    ASSERT_EQ(table().rowCount(), 3);
+    // Rows in arrival order, the last arrived on top.
+    answer(QMessageBox::No);
+    table().selectRow(2);
+    answer(QMessageBox::No);
+    table().selectRow(1);
+    answer(QMessageBox::Yes);
+    table().selectRow(0);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Vexor was not closed gracefully \n\nServer name: \tRecorder One \nDate and time: \t"
+                        "2025-12-10 08:15:00 \n\nDo you wish to close this event? ");
+    EXPECT_EQ(texts[1], "Server has not recorded \n\nServer name: \tRecorder One \nNo recording: \t5 hours \n\n"
+                        "Do you wish to close this event? ");
+    EXPECT_EQ(texts[2], "Storage path does not exist!\n\nThe server is unable to record any data and requires "
+                        "immediate maintenance!\n\nServer name: Recorder One\n\nDo you wish to close this event?");
+    EXPECT_EQ(icons,
+              (std::vector<QMessageBox::Icon>{QMessageBox::Warning, QMessageBox::Warning, QMessageBox::Critical}));
+    EXPECT_TRUE(frameless);
+    EXPECT_TRUE(shownTimes.empty()) << "a question is no selection";
+
+    // Only the Yes went to the server, closed.
+    const auto sent = vexor::test::receivedAfterWait(standin, vms_common::kova_core::kCmdSignalToServer);
+    ASSERT_EQ(sent.size(), 1u);
+    vms_common::kova_core::TSignal received;
+    received.readFrom(sent[0].packet());
+    EXPECT_EQ(received.text, "Storage");
+    EXPECT_EQ(received.getValue(), "Storage path does not exist!");
+    EXPECT_TRUE(received.handled);
+    EXPECT_DOUBLE_EQ(received.timestamp, at(3));
+
+    // The server's echo closes it here: selecting it then is an ordinary selection.
+    SignalViewer echo = signalOf("Storage", at(9), 7, 0, "Storage path does not exist!");
+    echo.handled = true;
+    echo.setDouble("orgtimestamp", at(3));
+    events.addEvent(echo);
+    events.onEventSelected(0);
+    EXPECT_EQ(texts.size(), 3u);
+    EXPECT_EQ(shownTimes.size(), 1u);
+}
+
+// ---- Event history
+
+class EventHistoryTest : public EventListControllerTest {
+protected:
+    EventHistoryTest()
+    {
+        viewer->serverId = 7;
+        viewer->setDeviceId(3);
+        viewer->setLastImageCallback(
+            [this](vms_common::kova_core::TDatabaseImage* image, bool&, bool&, vms_common::math::RectFloat*) {
+                const QByteArray jpeg = widgets_test::encodeImage(widgets_test::solidImage(32, 24, current), "JPEG");
+                image->setJpegData(jpeg.constData(), jpeg.size());
+            });
+    }
+
+    TfoViewerPanelEventHistory* history(int id, int link, QRect geometry)
+    {
+        auto* panel = add<TfoViewerPanelEventHistory>(18, geometry);
+        panel->settings.historyId = id;
+        panel->settings.linkId = link;
+        panel->settings.serverIds = {7};
+        panel->settings.deviceIds = {3};
+        panel->settings.enabledEvents = kova::StringList(std::vector<std::string>{"Motion"});
+        return panel;
+    }
+    void attach()
+    {
+        events.setLayout(&layout);
+        events.addEventHistoryPanels(layout);
+        events.restoreEventHistoryImages();
+    }
+    // Shows a new event on the event panels; the one shown before is archived with the camera's current
+    // picture.
+    void select(int n, QColor picture)
+    {
+        current = picture;
+        events.addEvent(signalOf("Motion", at(n), 7, 3, "event " + std::to_string(n)));
+        drain();
+        // Without a media service the panels hold the viewer the test gives them.
+        playback->deviceViewer = viewer;
+        table().selectRow(0);
+        playback->deviceViewer = viewer;
+    }
+    static QColor colourOf(const TfoViewerPanelEventHistory* panel)
+    {
+        if (!panel->image() || panel->image()->pixmap().isNull()) {
+            return QColor();
+        }
+        return panel->image()->pixmap().toImage().pixelColor(4, 4);
+    }
+    static bool isColour(QColor shown, QColor expected)
+    {
+        return shown.isValid() && std::abs(shown.red() - expected.red()) < 40 &&
+               std::abs(shown.green() - expected.green()) < 40 && std::abs(shown.blue() - expected.blue()) < 40;
+    }
+
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> viewer =
+        std::make_shared<vms_common::kova_core_client::TDeviceViewer>(2);
+    QColor current;
+};
+
+TEST_F(EventHistoryTest, ThreeArchivedEventsShiftDownTheChain)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    auto* b = history(2, 1, QRect(200, 600, 200, 100));
+    auto* c = history(3, 2, QRect(400, 600, 200, 100));
+    attach();
+    ASSERT_EQ(events.historyImages().size(), 3u);
+    select(1, Qt::black);  // nothing shown before: nothing archived
+    EXPECT_FALSE(colourOf(a).isValid());
+    select(2, Qt::red);
+    select(3, Qt::green);
+    select(4, Qt::blue);
+    EXPECT_TRUE(isColour(colourOf(a), Qt::blue)) << colourOf(a).name().toStdString();
+    EXPECT_TRUE(isColour(colourOf(b), Qt::green)) << colourOf(b).name().toStdString();
+    EXPECT_TRUE(isColour(colourOf(c), Qt::red)) << colourOf(c).name().toStdString();
+    // Selecting an event of the same time again archives nothing new.
+    current = Qt::white;
+    table().selectRow(0);
+    EXPECT_TRUE(isColour(colourOf(a), Qt::blue));
+}
+
+TEST_F(EventHistoryTest, TwoPanelsLinkedToEachOtherNeverReceive)
+{
+    auto* x = history(1, 2, QRect(0, 600, 200, 100));
+    auto* y = history(2, 1, QRect(200, 600, 200, 100));
+    attach();
+    select(1, Qt::red);
+    select(2, Qt::green);
+    select(3, Qt::blue);
+    EXPECT_FALSE(colourOf(x).isValid());
+    EXPECT_FALSE(colourOf(y).isValid());
+}
+
+TEST_F(EventHistoryTest, ACameraNoHeadAcceptsChangesNoPicture)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    a->settings.deviceIds = {4};
+    attach();
+    select(1, Qt::red);
+    select(2, Qt::green);
+    EXPECT_FALSE(colourOf(a).isValid());
+}
+
+TEST_F(EventHistoryTest, EnteringSetupModeEmptiesThePictures)
+{
+    auto* a = history(1, 0, QRect(0, 600, 200, 100));
+    attach();
+    select(1, Qt::red);
+    select(2, Qt::green);
+    ASSERT_TRUE(isColour(colourOf(a), Qt::green));
+    // A layout switch keeps the pictures.
+    events.clearEventHistoryPanels();
+    events.addEventHistoryPanels(layout);
+    events.restoreEventHistoryImages();
+    EXPECT_TRUE(isColour(colourOf(a), Qt::green));
+    events.dropEventHistoryImages(false);
+    EXPECT_TRUE(isColour(colourOf(a), Qt::green));
+    events.dropEventHistoryImages(true);
+    EXPECT_EQ(a->image(), nullptr);
+    EXPECT_TRUE(events.historyImages().empty());
+    events.restoreEventHistoryImages();
+    EXPECT_FALSE(colourOf(a).isValid()) << "back in live mode the panel is empty";
+}
+
+}  // namespace event_list_controller_test
