@@ -59,12 +59,11 @@ public:
 
     // Not owned; handed on to the view.
     void setDeviceNames(kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>* names);
-    // The layout is set up, handed to onLayoutCreated and made to start and stop the view with its showing.
-    void init();
+    // The layout is set up, handed to onLayoutCreated (the owner adds it to the live controller's external
+    // layouts) and made to start and stop the view with its showing.
+    void init() override;
 
     TLayout& layout() { return layout_; }
-    // Given the layout in init; the owner adds it to the live controller's external layouts.
-    std::function<void(TLayout*)> onLayoutCreated;
 
 private:
     TLayout layout_;
@@ -102,10 +101,10 @@ public:
     void setEdgeRecordingPreviewImageRequester(std::weak_ptr<edge_recording::PreviewImageRequester> requester);
     // The layout is set up and handed to onLayoutCreated; showing it activates the screen, hiding it makes
     // it idle (no edge stream, empty queues).
-    void init();
+    void init() override;
     // Playback controller 0 moves to the chosen recording (stopped, audio off) and the action goes to the live
     // layout controller as object message 116.
-    void handleTargetAction(TLayout::TargetActionInfo& info);
+    void handleTargetAction(TLayout::TargetActionInfo& info) override;
     // Message 67: the oldest handed-over picture is filed under the chosen camera.
     void showQueuedImage();
 
@@ -129,7 +128,6 @@ public:
     uint64_t streamHandle() const { return streamHandle_; }
     int osdStyleId() const { return osdStyleId_; }
 
-    std::function<void(TLayout*)> onLayoutCreated;
     // The device thumbnail requester of the camera rows; set by the owner.
     std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnailRequester;
 

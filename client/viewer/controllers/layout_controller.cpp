@@ -127,6 +127,7 @@ void TCtrlLayout::clearLayouts()
     }
     clearAllMonitors();
     lastLayout = nullptr;
+    layoutModel.clear();
     layouts.Clear();
     receivedLayouts.Clear();
 }
@@ -151,6 +152,9 @@ void TCtrlLayout::loadLayouts()
         }
     }
     layouts.sortByName();
+    layoutModel.loadFromIni(layoutsIni);
+    layoutModel.sortByName();
+    layoutModel.notifyViews();
     layoutsLoaded = true;
 }
 
@@ -1099,6 +1103,14 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         highlightPlaybackDevice(serverId, deviceId);
     };
     layout->onPanelChanged = [this] { setModified(); };
+    // The layout editor's rows: the Delete key asks before the selected panel goes; a panel moved or
+    // resized on screen writes its place into the layout manager and its record.
+    layout->onDeletePanelRequest = [this] {
+        vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { deletePanel(); });
+    };
+    layout->onPanelGeometryChanged = [this] {
+        vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { panelGeometryChanged(); });
+    };
     layout->designViewQuery = [this] { return layoutManagerMode; };
     layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
     layout->onLivePanelAdded = [this](TfoViewerPanelVideo* panel) {
@@ -1260,6 +1272,9 @@ void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
         onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
     }
+    if (layoutManagerMode && panel != nullptr) {
+        loadPanelIntoManager(panel);
+    }
 }
 
 void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
@@ -1269,6 +1284,11 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     }
     if (onViewerSelected) {
         onViewerSelected(TLayout::DeviceViewerPtr());
+    }
+    if (layoutManagerMode && layoutManager) {
+        layoutManager->setPanelType(0);
+        layoutManager->clearPanelFields();
+        layoutManager->setPanelControlsEnabled(false);
     }
 }
 
@@ -1652,6 +1672,9 @@ void TCtrlLayout::setEditMode(bool on)
     if (remoteLayout) {
         remoteLayout->unbind();
     }
+    if (layoutManager) {
+        layoutManager->clearAll();
+    }
     // The timer runs on: a sequence started again after the switch steps at once.
     sequences.clear(false);
     ensureLayoutsLoaded();
@@ -1659,6 +1682,11 @@ void TCtrlLayout::setEditMode(bool on)
 
 void TCtrlLayout::resetMonitors()
 {
+    layoutModel.selectedIndex = -1;
+    layoutModel.notifyViews();
+    if (layoutManager) {
+        layoutManager->clearAll();
+    }
     if (mapPanelCtrl) {
         mapPanelCtrl->clearViews();
     }
