@@ -107,6 +107,7 @@ protected:
             return answer;
         };
         controller.clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
+        controller.timelinePanelEnabled = true;
         controller.init();
         controller.setLayoutsText(editLayouts());
         controller.setEditMode(true);
@@ -556,6 +557,10 @@ TEST_F(LayoutEditingTest, LayoutSettingsReachTheLayoutAndItsRecord)
     EXPECT_EQ(record->resolutionIndex, 2);
     EXPECT_FALSE(record->fixedResolution);
     EXPECT_EQ(manager->resolutionMaximum, 2);
+    EXPECT_EQ(newLayout->resolutionMaximum, 2);
+    // What init gave the manager: the panel kinds of the client options; hidden until edit mode opens it.
+    EXPECT_EQ(manager->offered, (std::vector<std::pair<bool, bool>>{{false, true}}));
+    EXPECT_FALSE(manager->widget()->isVisible());
 
     controller.clearAllMonitors();
     controller.layoutsChanged = false;

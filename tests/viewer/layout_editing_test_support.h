@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace editing_test {
@@ -55,6 +56,7 @@ public:
     }
 
     QWidget* widget() override { return &window; }
+    void offerPanelKinds(bool audio, bool timeline) override { offered.emplace_back(audio, timeline); }
     int screenIndex() const override { return screen_; }
     void setScreenIndex(int index) override { screen_ = index; }
 
@@ -133,6 +135,7 @@ public:
     void setCounterSettings(const CounterConfigInfo& value) override { counter = value; }
 
     EditManagerWindow window;
+    std::vector<std::pair<bool, bool>> offered;
     std::string layoutName;
     int resolutionIndex = 0;
     int resolutionMaximum = -1;

@@ -41,6 +41,8 @@ public:
 
     // The frameless window itself; the controller places it and makes it a child of a monitor's window.
     virtual QWidget* widget() = 0;
+    // Whether the panel type list offers the two audio panel kinds and the timeline panel kind (fills the list).
+    virtual void offerPanelKinds(bool audioPanels, bool timelinePanel) = 0;
     // The monitor (and screen) whose window holds the manager.
     virtual int screenIndex() const = 0;
     virtual void setScreenIndex(int index) = 0;

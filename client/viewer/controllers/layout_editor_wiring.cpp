@@ -89,6 +89,7 @@ Panel* wiringCurrent(TLayout* layout)
 void TCtrlLayout::init()
 {
     if (layoutManager) {
+        layoutManager->offerPanelKinds(audioPanelsEnabled, timelinePanelEnabled);
         moveLayoutManagerToMonitor(0);
         layoutManager->widget()->hide();
     }
