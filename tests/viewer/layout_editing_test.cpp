@@ -10,6 +10,8 @@
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_event_history.h"
+#include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/strings/string_list.h"
@@ -710,4 +712,62 @@ TEST_F(LayoutEditingTest, ALayoutFromDevicesAndRevertingTheEdits)
     EXPECT_EQ(m1.layout(), layout("Lobby"));
     EXPECT_EQ(layout("Lobby")->getPanelNames().count(), 6);
     EXPECT_EQ(controller.layouts.size(), before);
+}
+
+// The panel kinds' settings from the manager reach the current panel of that kind only: a video panel's
+// camera and fit mode, an HTML panel's source (one source clears the other) and reload settings, an
+// event-history panel's settings through its dialog with the other history panels as link targets.
+TEST_F(LayoutEditingTest, PanelSettingsReachTheCurrentPanelOfTheirKind)
+{
+    auto* live = qobject_cast<TfoViewerPanelVideo*>(panel(1));
+    select(live);
+    manager->serverId = 13;
+    manager->deviceId = 4;
+    manager->onDeviceChanged();
+    manager->videoFit = 2;
+    manager->onVideoFitChanged();
+    EXPECT_EQ(live->serverId, 13u);
+    EXPECT_EQ(live->deviceId, 4);
+    EXPECT_EQ(live->fitToWindow, 2);
+    // An HTML setting on a video panel changes nothing.
+    manager->url = "http://127.0.0.1/";
+    manager->onHtmlUrlChanged();
+
+    auto* html = qobject_cast<TfoViewerPanelHTML*>(controller.createPanel(10));
+    ASSERT_NE(html, nullptr);
+    manager->onHtmlUrlChanged();
+    EXPECT_EQ(html->url(), "http://127.0.0.1/");
+    manager->folder = "/srv/pages";
+    manager->onHtmlFolderChanged();
+    EXPECT_EQ(html->url(), "");
+    EXPECT_EQ(html->folder(), "/srv/pages");
+    manager->onHtmlUrlChanged();
+    EXPECT_EQ(html->folder(), "");
+    manager->reload = 0;
+    manager->onReloadTimeoutChanged();
+    EXPECT_EQ(html->reloadInterval(), 0);
+    manager->reload = 30;
+    manager->onReloadTimeoutChanged();
+    EXPECT_EQ(html->reloadInterval(), 30);
+    manager->reloadActive = true;
+    manager->onReloadActiveChanged();
+    EXPECT_TRUE(html->reloadActive);
+    EXPECT_EQ(live->serverId, 13u);
+
+    auto* first = qobject_cast<TfoViewerPanelEventHistory*>(controller.createPanel(18));
+    auto* second = qobject_cast<TfoViewerPanelEventHistory*>(controller.createPanel(18));
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    controller.lastLayout = layout("Lobby");
+    select(first);
+    history->edited.enabledEvents.add("Motion");
+    history->accept = false;
+    controller.layoutsChanged = false;
+    manager->onEventHistorySettings();
+    EXPECT_EQ(history->targets, std::vector<std::string>{std::to_string(second->id)});
+    EXPECT_EQ(first->settings.enabledEvents.count(), 0);
+    EXPECT_FALSE(controller.layoutsChanged);
+    history->accept = true;
+    manager->onEventHistorySettings();
+    EXPECT_EQ(first->settings.enabledEvents.join(","), "Motion");
+    EXPECT_TRUE(controller.layoutsChanged);
 }
