@@ -7,6 +7,7 @@
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_style_ctrls.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_button.h"
@@ -15,6 +16,7 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/strings/string_list.h"
+#include "common/model/environment/client_environment.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layout_controller_test_support.h"
 #include "tests/viewer/layout_editing_test_support.h"
@@ -83,6 +85,27 @@ std::string editLayouts()
            editSection("Source", 1280, 720, {{1, 10, 20, 300, 200}, {2, 320, 20, 300, 200}, {20, 10, 240, 150, 100}});
 }
 
+// Keeps the map item editor's requests the controller binds at init.
+class EditMapPanels : public MapPanelCtrl {
+public:
+    void setMapPanelShown(TfoViewerPanel*, bool) override {}
+    void panelDeselected(TfoViewerPanel*) override {}
+    void clearViews() override {}
+    void reloadMapItems() override {}
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList*) override {}
+    bool setMapImage(TfoViewerPanel*, const std::string&, const QByteArray&) override { return false; }
+    void setMacroRequests(std::function<QString(const std::string&, const QString&)> macro,
+                          std::function<void(const QString&)> removed) override
+    {
+        ++bindings;
+        macroRequest = std::move(macro);
+        macroRemoved = std::move(removed);
+    }
+    std::function<QString(const std::string&, const QString&)> macroRequest;
+    std::function<void(const QString&)> macroRemoved;
+    int bindings = 0;
+};
+
 class LayoutEditingTest : public ::testing::Test, protected layouts_test::WithApp {
 protected:
     LayoutEditingTest()
@@ -110,6 +133,9 @@ protected:
         };
         controller.clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
         controller.timelinePanelEnabled = true;
+        auto mapForm = std::make_unique<EditMapPanels>();
+        maps = mapForm.get();
+        controller.mapPanelCtrl = std::move(mapForm);
         controller.init();
         controller.setLayoutsText(editLayouts());
         controller.setEditMode(true);
@@ -170,6 +196,7 @@ protected:
     EditFakeNewLayout* newLayout = nullptr;
     EditFakeNameDialog* names = nullptr;
     EditFakeHistorySettings* history = nullptr;
+    EditMapPanels* maps = nullptr;
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answer = false;
@@ -593,6 +620,92 @@ TEST_F(LayoutEditingTest, TheManagerFollowsThePanelSelection)
     EXPECT_EQ(manager->panelType, 0);
 }
 
+// A panel moved or resized on screen (here by the keyboard, as a drag does through the same hook) writes its
+// new place into the layout manager and into its record, and marks the layouts changed.
+TEST_F(LayoutEditingTest, APanelMovedOnScreenReachesTheManagerAndItsRecord)
+{
+    TfoViewerPanel* chosen = panel(1);
+    select(chosen);
+    layout("Lobby")->registerPanelConfig(chosen);
+    controller.panelSelected(chosen);
+    controller.layoutsChanged = false;
+    const QRect before = chosen->geometry();
+    for (const Qt::KeyboardModifier modifier : {Qt::ControlModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(static_cast<int>(modifier));
+        const QRect was = chosen->geometry();
+        QTest::keyClick(chosen, Qt::Key_Right, modifier);
+        QTest::keyClick(chosen, Qt::Key_Down, modifier);
+        EXPECT_NE(chosen->geometry(), was);
+        EXPECT_EQ(manager->position, chosen->pos());
+        EXPECT_EQ(manager->size, chosen->size());
+        QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(2);
+        EXPECT_EQ(records->data(chosen->getTagText(), "Left", false).toInt(), chosen->x());
+        EXPECT_EQ(records->data(chosen->getTagText(), "Top", false).toInt(), chosen->y());
+        EXPECT_EQ(records->data(chosen->getTagText(), "Width", false).toInt(), chosen->width());
+        EXPECT_EQ(records->data(chosen->getTagText(), "Height", false).toInt(), chosen->height());
+    }
+    EXPECT_NE(chosen->geometry(), before);
+    EXPECT_TRUE(controller.layoutsChanged);
+}
+
+// The map item editor's macro request, bound once at init: only in setup mode is the owner asked, for the macro
+// "<layout>.<item key>"; otherwise the item keeps its uid. A macro its item let go reaches the owner.
+TEST_F(LayoutEditingTest, TheMapItemMacroRequestAsksTheOwnerOnlyInSetupMode)
+{
+    ASSERT_EQ(maps->bindings, 1);
+    ASSERT_TRUE(maps->macroRequest);
+    std::vector<std::string> asked;
+    controller.editMapItemMacro = [&asked](const std::string& key, const QString& current) {
+        asked.push_back(key + " " + current.toStdString());
+        return QStringLiteral("{new}");
+    };
+    auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
+    struct Case {
+        bool setupMode;
+        bool panelSelected;
+        const char* itemKey;
+        const char* expectedUid;
+        const char* expectedAsk;  // Empty: the owner is not asked.
+    };
+    const std::vector<Case> cases = {
+        {false, true, "Door", "{old}", ""},
+        {true, true, "Door", "{new}", "Lobby.Door {old}"},
+        {true, false, "Door", "{new}", "Lobby.Door {old}"},
+        {true, false, "", "{old}", ""},
+        {true, true, "", "{new}", "Lobby. {old}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.itemKey) + (c.setupMode ? " setup" : " live") +
+                     (c.panelSelected ? " selected" : ""));
+        environment.setupMode = c.setupMode;
+        if (c.panelSelected) {
+            select(panel(1));
+        } else {
+            layout("Lobby")->selectedPanel = nullptr;
+        }
+        asked.clear();
+        EXPECT_EQ(maps->macroRequest(c.itemKey, QStringLiteral("{old}")).toStdString(), c.expectedUid);
+        EXPECT_EQ(asked, std::string(c.expectedAsk).empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.expectedAsk});
+    }
+    // Without a layout on the selected monitor, or without the owner's callback, the uid stays.
+    m1.selected = false;
+    m2.selected = true;
+    asked.clear();
+    EXPECT_EQ(maps->macroRequest("Door", QStringLiteral("{old}")), QStringLiteral("{old}"));
+    EXPECT_TRUE(asked.empty());
+    m2.selected = false;
+    m1.selected = true;
+    controller.editMapItemMacro = nullptr;
+    EXPECT_EQ(maps->macroRequest("Door", QStringLiteral("{old}")), QStringLiteral("{old}"));
+    environment.setupMode = false;
+
+    std::vector<std::string> removed;
+    controller.onButtonMacroRemoved = [&removed](const QString& uid) { removed.push_back(uid.toStdString()); };
+    maps->macroRemoved(QStringLiteral("{gone}"));
+    EXPECT_EQ(removed, std::vector<std::string>{"{gone}"});
+}
+
 // After clearViewCallbacks, late signals of the manager and the dialog reach nothing.
 TEST_F(LayoutEditingTest, ClearedCallbacksReachNothing)
 {
@@ -646,7 +759,7 @@ TEST_F(LayoutEditingTest, DISABLED_TheManagerSitsOverTheSelectedScreenAndFollows
     QTest::qWait(0);
     QCoreApplication::processEvents();
     const QImage shot = screens[0]->grabWindow(0).toImage();
-    layouts_test::saveScreenshot(shot, "layout_editor_with_manager" + panels_test::screenshotVariant());
+    layouts_test::saveScreenshot(shot, "layout_editor_with_manager_" + QGuiApplication::platformName().toStdString());
     const QPoint origin = chosen->mapToGlobal(QPoint(0, 0)) - area.topLeft();
     const QColor accent("#c2cd23");
     for (const QPoint& edge : {QPoint(100, 0), QPoint(0, 75), QPoint(199, 75), QPoint(100, 149)}) {

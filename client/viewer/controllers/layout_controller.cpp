@@ -1332,6 +1332,18 @@ void TCtrlLayout::pressButton(const std::string& macroName)
     executeMacro(macroName);
 }
 
+QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& currentUid)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || (layout->selectedPanel == nullptr && itemKey.empty())) {
+        return currentUid;
+    }
+    if (!vms_common::kova_core_client::ClientEnvironment::instance().setupMode || !editMapItemMacro) {
+        return currentUid;
+    }
+    return editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
+}
+
 // ---- Services for other controllers
 
 TCtrlPlayback* TCtrlLayout::currentPlayback()

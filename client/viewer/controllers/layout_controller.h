@@ -359,6 +359,9 @@ public:
     void highlightPlaybackDevice(uint64_t serverId, int32_t deviceId);
     // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
     void pressButton(const std::string& macroName);
+    // The map item editor's macro request: in setup mode the owner (editMapItemMacro) is asked for the macro
+    // "<layout>.<item key>"; otherwise, or without a layout on the selected monitor, the current uid stays.
+    QString mapItemMacro(const std::string& itemKey, const QString& currentUid);
 
     // ---- Services for other controllers
     // Ignored for null; the merged device list of the servers becomes deviceList.
@@ -484,6 +487,7 @@ public:
     // Copied into every layout when it is wired.
     std::function<QString(const std::string& key)> findButtonMacro;
     std::function<QString(const std::string& key, const QString& current)> editButtonMacro;
+    std::function<QString(const std::string& key, const QString& current)> editMapItemMacro;
     std::function<void(const std::string& text)> onLivePanelText;
     std::function<void()> onSaveLayouts;
     std::function<void(uint64_t serverId, int32_t deviceId)> onMapDeviceSignal;

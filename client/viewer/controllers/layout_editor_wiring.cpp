@@ -98,6 +98,20 @@ void TCtrlLayout::init()
     if (remoteLayout) {
         remoteLayout->mediaService = mediaService;
     }
+    if (mapPanelCtrl) {
+        mapPanelCtrl->setMacroRequests(
+            [this](const std::string& itemKey, const QString& currentUid) {
+                QString uid = currentUid;
+                vms_common::logger::guardedCall("TCtrlLayout map item macro",
+                                                [&] { uid = mapItemMacro(itemKey, currentUid); });
+                return uid;
+            },
+            [this](const QString& macroUid) {
+                if (onButtonMacroRemoved) {
+                    onButtonMacroRemoved(macroUid);
+                }
+            });
+    }
 }
 
 void TCtrlLayout::setViewCallbacks()

@@ -10,7 +10,9 @@
 #include "common/model/osm/osm_model.h"
 
 #include <QByteArray>
+#include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -94,4 +96,10 @@ public:
     virtual void editPanel(TfoViewerPanel*) {}
     // The panel left its layout.
     virtual void forgetPanel(TfoViewerPanel*) {}
+    // The map item editor's requests, bound once by the layout controller: the macro uid for a map item (item
+    // key, the item's current uid), and a macro uid its item no longer uses.
+    virtual void setMacroRequests(std::function<QString(const std::string& itemKey, const QString& currentUid)>,
+                                  std::function<void(const QString& macroUid)>)
+    {
+    }
 };
