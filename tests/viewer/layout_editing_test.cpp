@@ -106,6 +106,40 @@ public:
     int bindings = 0;
 };
 
+// On-screen-message styles whose editor reports what the test sets.
+class EditMessageStyles : public OSMCtrl {
+public:
+    void loadText(const std::string&) override {}
+    std::string text() const override { return {}; }
+    std::optional<OSMModel> findByName(const std::string& name) const override
+    {
+        for (const OSMModel& style : styles) {
+            if (style.name == name) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<OSMModel> findByNameIgnoringCase(const std::string& name) const override { return findByName(name); }
+    std::optional<OSMModel> findById(const std::string& id) const override
+    {
+        for (const OSMModel& style : styles) {
+            if (style.id == id) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    EditOutcome edit(const std::string& name) override
+    {
+        editedOn.push_back(name);
+        return outcome;
+    }
+    std::vector<OSMModel> styles;
+    EditOutcome outcome;
+    std::vector<std::string> editedOn;
+};
+
 class LayoutEditingTest : public ::testing::Test, protected layouts_test::WithApp {
 protected:
     LayoutEditingTest()
@@ -136,6 +170,9 @@ protected:
         auto mapForm = std::make_unique<EditMapPanels>();
         maps = mapForm.get();
         controller.mapPanelCtrl = std::move(mapForm);
+        auto messageStyles = std::make_unique<EditMessageStyles>();
+        osm = messageStyles.get();
+        controller.osmCtrl = std::move(messageStyles);
         controller.init();
         controller.setLayoutsText(editLayouts());
         controller.setEditMode(true);
@@ -197,6 +234,7 @@ protected:
     EditFakeNameDialog* names = nullptr;
     EditFakeHistorySettings* history = nullptr;
     EditMapPanels* maps = nullptr;
+    EditMessageStyles* osm = nullptr;
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answer = false;
@@ -704,6 +742,62 @@ TEST_F(LayoutEditingTest, TheMapItemMacroRequestAsksTheOwnerOnlyInSetupMode)
     controller.onButtonMacroRemoved = [&removed](const QString& uid) { removed.push_back(uid.toStdString()); };
     maps->macroRemoved(QStringLiteral("{gone}"));
     EXPECT_EQ(removed, std::vector<std::string>{"{gone}"});
+}
+
+// The manager's on-screen-message choice goes to the selected video panel (none when the name is unknown); after
+// the style editor, the last layout's panels using the changed style show it anew, and a style chosen there
+// goes to the selected panel.
+TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
+{
+    OSMModel doors;
+    doors.name = "Doors";
+    doors.id = "osm-doors";
+    OSMModel night;
+    night.name = "Night";
+    night.id = "osm-night";
+    osm->styles = {doors, night};
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(panel(1));
+    ASSERT_NE(video, nullptr);
+    select(video);
+    controller.layoutsChanged = false;
+
+    manager->osm = "Night";
+    manager->onOsmChanged();
+    ASSERT_TRUE(video->osmConfig.has_value());
+    EXPECT_EQ(video->osmConfig->name, "Night");
+    EXPECT_EQ(video->osmId, "osm-night");
+    EXPECT_TRUE(controller.layoutsChanged);
+    // The panel holds the style's id: the styles shown again (as when the server sends them) keep it.
+    controller.refreshDisplayStyles();
+    ASSERT_TRUE(video->osmConfig.has_value());
+    EXPECT_EQ(video->osmConfig->name, "Night");
+    manager->osm = "Gone";
+    manager->onOsmChanged();
+    EXPECT_FALSE(video->osmConfig.has_value());
+    EXPECT_EQ(video->osmId, "");
+
+    // The editor changed "Doors", which the panel uses; nothing chosen: the panel shows it anew, unmarked.
+    video->setOsmConfig(doors);
+    video->osmConfig->boxes.clear();
+    osm->styles[0].enabled = false;
+    controller.layoutsChanged = false;
+    manager->osm = "Night";
+    osm->outcome = {"Doors", false};
+    manager->onEditOsm();
+    EXPECT_EQ(osm->editedOn, std::vector<std::string>{"Night"});
+    ASSERT_TRUE(video->osmConfig.has_value());
+    EXPECT_EQ(video->osmConfig->name, "Doors");
+    EXPECT_FALSE(video->osmConfig->enabled);
+    EXPECT_FALSE(controller.layoutsChanged);
+    // A change of a style the panel does not use leaves it; a style chosen in the editor goes to the panel.
+    osm->styles[0].enabled = true;
+    osm->outcome = {"Night", false};
+    manager->onEditOsm();
+    EXPECT_FALSE(video->osmConfig->enabled);
+    osm->outcome = {"", true};
+    manager->onEditOsm();
+    EXPECT_EQ(video->osmConfig->name, "Night");
+    EXPECT_TRUE(controller.layoutsChanged);
 }
 
 // After clearViewCallbacks, late signals of the manager and the dialog reach nothing.

@@ -2143,7 +2143,7 @@ void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t 
     panel->streamDisplayType = displayType;
     panel->viewerId = playbackIndex;
     panel->setDeviceId(serverId, deviceId);
-    panel->setOsmConfig(osmCtrl ? osmCtrl->findByName(osmId) : std::nullopt);
+    panel->setOsmConfig(findOsmStyle(osmId));
     const TLayout::DeviceViewerPtr& viewer = panel->viewer();
     if (viewer && onViewerSelected) {
         const int kind = viewer->displayType();
@@ -2230,7 +2230,7 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
             }
         }
         if (osmCtrl) {
-            display.osmStyle = osmCtrl->findByName(info.osmId);
+            display.osmStyle = findOsmStyle(info.osmId);
         }
         display.panelId = info.panelId;
         const int64_t speed = playback != nullptr ? playback->speed() : 0;
@@ -2369,9 +2369,18 @@ void TCtrlLayout::refreshDisplayStyles()
                     video->setOsdStyle(*style);
                 }
             }
-            video->setOsmConfig(osmCtrl ? osmCtrl->findByName(video->osmId) : std::nullopt);
+            video->setOsmConfig(findOsmStyle(video->osmId));
         }
     }
+}
+
+std::optional<OSMModel> TCtrlLayout::findOsmStyle(const std::string& nameOrId) const
+{
+    if (!osmCtrl || nameOrId.empty()) {
+        return std::nullopt;
+    }
+    std::optional<OSMModel> style = osmCtrl->findByName(nameOrId);
+    return style ? style : osmCtrl->findById(nameOrId);
 }
 
 void TCtrlLayout::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)

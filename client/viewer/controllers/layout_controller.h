@@ -455,6 +455,9 @@ public:
     // Every video panel of every screen in use takes its OSD style (style 1 without an id; a style that is
     // gone changes nothing) and its on-screen-message style (none when the name is gone).
     void refreshDisplayStyles();
+    // The on-screen-message style a panel's key names: layouts, macros and the editor name styles, while a
+    // panel that took a style holds the style's id; the name is tried first, then the id. None without osmCtrl.
+    std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
     // The macro action: the style named ignoring case on the numbered video panel (all for 0) of the layout
     // with that id (of the layouts text, else the received ones), or for neither on the last layout's
     // selected panel.

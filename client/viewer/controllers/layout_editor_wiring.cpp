@@ -726,8 +726,7 @@ void TCtrlLayout::applyManagerOnScreenMessage()
     if (video == nullptr || !layoutManager) {
         return;
     }
-    video->osmId = layoutManager->getOsm();
-    video->setOsmConfig(osmCtrl ? osmCtrl->findByName(video->osmId) : std::nullopt);
+    video->setOsmConfig(osmCtrl ? osmCtrl->findByName(layoutManager->getOsm()) : std::nullopt);
     setModified();
 }
 
@@ -736,8 +735,22 @@ void TCtrlLayout::onScreenMessagesEdited()
     if (!osmCtrl || !layoutManager) {
         return;
     }
-    if (osmCtrl->edit(layoutManager->getOsm())) {
-        refreshDisplayStyles();
+    const OSMCtrl::EditOutcome outcome = osmCtrl->edit(layoutManager->getOsm());
+    // The panels of the layout last shown that use the changed style show it as it now is.
+    if (lastLayout != nullptr && !outcome.changedName.empty()) {
+        const std::optional<OSMModel> style = osmCtrl->findByName(outcome.changedName);
+        for (TfoViewerPanel* panel : lastLayout->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            const bool uses = video != nullptr && (video->osmConfig ? video->osmConfig->name == outcome.changedName
+                                                                    : video->osmId == outcome.changedName);
+            if (uses) {
+                video->setOsmConfig(style);
+            }
+        }
+    }
+    if (outcome.chosen) {
+        applyManagerOnScreenMessage();
+        setModified();
     }
 }
 

@@ -66,11 +66,21 @@ public:
     // Ignoring ASCII case.
     virtual std::optional<OSMModel> findByNameIgnoringCase(const std::string& name) const = 0;
 
+    // By the style's id: a panel that took a style keeps the style's id, not its name.
+    virtual std::optional<OSMModel> findById(const std::string&) const { return std::nullopt; }
+
     // The layout editor's uses; the defaults serve a controller without them.
     // The first style; none without styles.
     virtual std::optional<OSMModel> first() const { return std::nullopt; }
-    // Runs the editor on the style of that name; true when the styles changed.
-    virtual bool edit(const std::string&) { return false; }
+    // What the style editor reported when it closed (its list then selects the style it was opened on).
+    struct EditOutcome {
+        // The name of a style the operator changed; empty for none.
+        std::string changedName;
+        // The operator chose a style for the panel.
+        bool chosen = false;
+    };
+    // Runs the editor on the style of that name.
+    virtual EditOutcome edit(const std::string&) { return {}; }
 };
 
 // The map images and map items of the map panels.
