@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -798,6 +799,86 @@ TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
     manager->onEditOsm();
     EXPECT_EQ(video->osmConfig->name, "Night");
     EXPECT_TRUE(controller.layoutsChanged);
+}
+
+// The button panel's rows: type, caption and sub-caption, font with colour, colour alone, and its macro (the owner
+// asked for "<layout chosen in the manager>.<panel name>"); each marks the layouts changed. The setup-menus box
+// reaches the owner. With the clock selected instead, the button rows change nothing.
+TEST_F(LayoutEditingTest, TheButtonRowsReachTheSelectedButton)
+{
+    auto* button = qobject_cast<TfoViewerPanelButton*>(panel(5));
+    ASSERT_NE(button, nullptr);
+    select(button);
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> reached;
+    };
+    const QColor red(0xc0, 0x10, 0x10);
+    const std::vector<Row> rows = {
+        {"type",
+         [&] {
+             manager->buttonType = 2;
+             manager->onButtonTypeChanged();
+         },
+         [&] { return button->buttonType == 2; }},
+        {"caption",
+         [&] {
+             manager->caption = "Gate";
+             manager->subCaption = QStringLiteral("North");
+             manager->onButtonCaptionChanged();
+         },
+         [&] { return button->caption == "Gate" && button->subCaption == QStringLiteral("North"); }},
+        {"font",
+         [&] {
+             manager->font = QFont(QStringLiteral("DejaVu Sans"), 17);
+             manager->colour = red;
+             manager->onButtonFontChanged();
+         },
+         [&] { return button->font.pointSize() == 17 && button->fontColor == red; }},
+        {"colour",
+         [&] {
+             manager->colour = QColor(0x10, 0xc0, 0x10);
+             manager->onButtonColourChanged();
+         },
+         [&] { return button->fontColor == QColor(0x10, 0xc0, 0x10); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller.layoutsChanged = false;
+        row.act();
+        EXPECT_TRUE(row.reached());
+        EXPECT_TRUE(controller.layoutsChanged);
+    }
+
+    std::vector<std::string> asked;
+    controller.editButtonMacro = [&asked](const std::string& key, const QString& current) {
+        asked.push_back(key + " " + current.toStdString());
+        return QStringLiteral("{gate}");
+    };
+    manager->layoutName = "Lobby";
+    manager->onEditMacro();
+    EXPECT_EQ(asked, std::vector<std::string>{"Lobby.Panel5 "});
+    EXPECT_EQ(button->macroUid, QStringLiteral("{gate}"));
+
+    std::vector<bool> tabs;
+    controller.onSetupTabsVisible = [&tabs](bool visible) { tabs.push_back(visible); };
+    manager->setupMenus = true;
+    manager->onSetupMenusToggled();
+    manager->setupMenus = false;
+    manager->onSetupMenusToggled();
+    EXPECT_EQ(tabs, (std::vector<bool>{true, false}));
+
+    // Another kind selected: the button keeps what it has, nothing is marked.
+    select(panel(6));
+    controller.layoutsChanged = false;
+    manager->buttonType = 0;
+    manager->onButtonTypeChanged();
+    manager->caption = "Other";
+    manager->onButtonCaptionChanged();
+    EXPECT_EQ(button->buttonType, 2);
+    EXPECT_EQ(button->caption, "Gate");
+    EXPECT_FALSE(controller.layoutsChanged);
 }
 
 // After clearViewCallbacks, late signals of the manager and the dialog reach nothing.
