@@ -141,6 +141,34 @@ public:
     std::vector<std::string> editedOn;
 };
 
+// OSD styles whose editor reports what the test sets.
+class EditOsdStyles : public ryx::osd::StyleCtrl {
+public:
+    void loadText(const std::string&) override {}
+    std::string text() const override { return {}; }
+    std::optional<vms_common::kova_core_client::osd::Style> findById(int32_t id) const override
+    {
+        for (const auto& style : styles) {
+            if (style.id == id) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<vms_common::kova_core_client::osd::Style> findByName(const std::string&) const override
+    {
+        return std::nullopt;
+    }
+    EditOutcome edit(int32_t id) override
+    {
+        editedOn.push_back(id);
+        return outcome;
+    }
+    std::vector<vms_common::kova_core_client::osd::Style> styles;
+    EditOutcome outcome;
+    std::vector<int32_t> editedOn;
+};
+
 class LayoutEditingTest : public ::testing::Test, protected layouts_test::WithApp {
 protected:
     LayoutEditingTest()
@@ -174,6 +202,9 @@ protected:
         auto messageStyles = std::make_unique<EditMessageStyles>();
         osm = messageStyles.get();
         controller.osmCtrl = std::move(messageStyles);
+        auto osdForm = std::make_unique<EditOsdStyles>();
+        osd = osdForm.get();
+        controller.osdStyleCtrl = std::move(osdForm);
         controller.init();
         controller.setLayoutsText(editLayouts());
         controller.setEditMode(true);
@@ -236,6 +267,7 @@ protected:
     EditFakeHistorySettings* history = nullptr;
     EditMapPanels* maps = nullptr;
     EditMessageStyles* osm = nullptr;
+    EditOsdStyles* osd = nullptr;
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     bool answer = false;
@@ -879,6 +911,82 @@ TEST_F(LayoutEditingTest, TheButtonRowsReachTheSelectedButton)
     EXPECT_EQ(button->buttonType, 2);
     EXPECT_EQ(button->caption, "Gate");
     EXPECT_FALSE(controller.layoutsChanged);
+}
+
+// The OSD style rows: the manager's choice goes to the selected video panel (an unknown id changes nothing); the
+// style editor opens on the manager's choice, a style it changed goes to every video panel of the last layout,
+// and a style chosen there goes to the selected panel.
+TEST_F(LayoutEditingTest, OsdStylesFromTheManagerAndItsEditor)
+{
+    vms_common::kova_core_client::osd::Style plain;
+    plain.id = 1;
+    plain.name = "Default";
+    vms_common::kova_core_client::osd::Style night;
+    night.id = 3;
+    night.name = "Night";
+    night.fontSize = 20;
+    osd->styles = {plain, night};
+    auto* video = qobject_cast<TfoViewerPanelVideo*>(panel(1));
+    ASSERT_NE(video, nullptr);
+    select(video);
+    controller.layoutsChanged = false;
+
+    manager->osdStyle = 3;
+    manager->onOsdStyleChanged();
+    EXPECT_EQ(video->osdStyleId, 3);
+    EXPECT_EQ(video->getOsdStyle().name, "Night");
+    EXPECT_TRUE(controller.layoutsChanged);
+    controller.layoutsChanged = false;
+    manager->osdStyle = 9;
+    manager->onOsdStyleChanged();
+    EXPECT_EQ(video->osdStyleId, 3);
+    EXPECT_FALSE(controller.layoutsChanged);
+
+    // The editor changed style 1: the last layout's video panels show it; nothing chosen.
+    manager->osdStyle = 3;
+    osd->styles[0].fontSize = 31;
+    osd->outcome = {1, false};
+    manager->onEditOsdStyles();
+    EXPECT_EQ(osd->editedOn, std::vector<int32_t>{3});
+    EXPECT_EQ(video->getOsdStyle().fontSize, 31);
+    EXPECT_FALSE(controller.layoutsChanged);
+    // Chosen in the editor: the manager's style goes to the selected panel.
+    osd->outcome = {0, true};
+    manager->onEditOsdStyles();
+    EXPECT_EQ(video->getOsdStyle().name, "Night");
+    EXPECT_EQ(video->osdStyleId, 3);
+    EXPECT_TRUE(controller.layoutsChanged);
+}
+
+// The new-layout dialog: the chosen resolution's record is shown (a slider position without one shows nothing
+// new); a monitor chosen by name shows its screen's size at that size's place in the list; the dialog's
+// full-resolution box is the manager's.
+TEST_F(LayoutEditingTest, TheNewLayoutDialogsResolutionRows)
+{
+    newLayout->resolution = 2;
+    newLayout->onResolutionChanged();
+    EXPECT_EQ(newLayout->shownResolution, QSize(1920, 1080));
+    newLayout->resolution = 7;
+    newLayout->onResolutionChanged();
+    EXPECT_EQ(newLayout->shownResolution, QSize(1920, 1080));
+
+    newLayout->monitor = "M2";
+    newLayout->resolution = 2;
+    newLayout->onMonitorActivated();
+    const QSize screen = m2.window()->screen()->geometry().size();
+    EXPECT_EQ(newLayout->shownResolution, screen);
+    if (screen == QSize(800, 600)) {
+        EXPECT_EQ(newLayout->resolution, 0);
+    }
+    newLayout->monitor = "Nowhere";
+    newLayout->shownResolution = QSize();
+    newLayout->onMonitorActivated();
+    EXPECT_EQ(newLayout->shownResolution, QSize());
+
+    ASSERT_TRUE(layout("Lobby")->fixedResolution);
+    manager->fullResolution = false;
+    newLayout->onFullResolutionChanged();
+    EXPECT_FALSE(layout("Lobby")->fixedResolution);
 }
 
 // After clearViewCallbacks, late signals of the manager and the dialog reach nothing.
