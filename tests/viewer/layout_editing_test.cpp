@@ -11,6 +11,8 @@
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_counter.h"
+#include "client/viewer/panels/viewer_panel_dewarping.h"
 #include "client/viewer/panels/viewer_panel_event_history.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -987,6 +989,44 @@ TEST_F(LayoutEditingTest, TheNewLayoutDialogsResolutionRows)
     manager->fullResolution = false;
     newLayout->onFullResolutionChanged();
     EXPECT_FALSE(layout("Lobby")->fixedResolution);
+}
+
+// The dewarping panel's type and visualization, and the counter panel's settings, reach the current panel of
+// that kind only.
+TEST_F(LayoutEditingTest, DewarpingAndCounterSettingsReachTheirPanels)
+{
+    auto* dewarp = qobject_cast<TfoViewerPanelDewarping*>(controller.createPanel(25));
+    ASSERT_NE(dewarp, nullptr);
+    select(dewarp);
+    controller.layoutsChanged = false;
+    manager->dewarpType = "Panorama";
+    manager->onDewarpTypeChanged();
+    manager->visualization = true;
+    manager->onDewarpVisualizationChanged();
+    EXPECT_EQ(dewarp->dewarpType, "Panorama");
+    EXPECT_TRUE(dewarp->dewarpVisualization);
+    EXPECT_TRUE(controller.layoutsChanged);
+
+    CounterConfigInfo info;
+    info.incrementEventName = "Door open";
+    info.refreshRate = 5;
+    info.continuous = true;
+    // The dewarping panel is current: counter settings change nothing.
+    manager->onCounterSettingsChanged(info);
+    auto* counter = qobject_cast<TfoViewerPanelCounter*>(controller.createPanel(29));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->getConfigInfo().incrementEventName, "");
+    select(counter);
+    controller.layoutsChanged = false;
+    manager->onCounterSettingsChanged(info);
+    EXPECT_EQ(counter->getConfigInfo().incrementEventName, "Door open");
+    EXPECT_EQ(counter->getConfigInfo().refreshRate, 5);
+    EXPECT_TRUE(counter->getConfigInfo().continuous);
+    EXPECT_TRUE(controller.layoutsChanged);
+    // The counter is current now: dewarping settings leave the dewarping panel as it was.
+    manager->dewarpType = "Fisheye";
+    manager->onDewarpTypeChanged();
+    EXPECT_EQ(dewarp->dewarpType, "Panorama");
 }
 
 // After clearViewCallbacks, late signals of the manager and the dialog reach nothing.
