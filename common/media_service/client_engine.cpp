@@ -9,6 +9,7 @@
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_task.h"
 #include "common/media_engine/engine_texts.h"
+#include "common/media_engine/frame_lens_corrector.h"
 #include "common/media_engine/media_output_task.h"
 #include "common/media_engine/svg_task.h"
 #include "common/model/environment/client_environment.h"
@@ -38,7 +39,7 @@ constexpr int32_t engineOverlayType = 17;
 
 ClientEngine::ClientEngine(uint64_t threadCount)
     : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine")),
-      audioOutput_(std::make_unique<QtAudioOutput>())
+      audioOutput_(std::make_unique<QtAudioOutput>()), lensCorrector_(std::make_shared<FrameLensCorrector>())
 {
     auto unlimitedStrand = [this] {
         return std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
@@ -239,6 +240,7 @@ std::shared_ptr<DisplayTask> ClientEngine::createDisplayTask(uint64_t limit)
     auto task =
         std::make_shared<DisplayTask>(std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit),
                                       &icons, std::make_unique<ryx::Translator>());
+    task->corrector = lensCorrector_;
     if (environment_ != nullptr) {
         task->highlightColor = kova::strToIntDef(environment_->options.getString(ClientOption::HighlightColor), 0);
         task->deviceLatencyInterval = environment_->options.getInt(ClientOption::DeviceLatencyInterval);

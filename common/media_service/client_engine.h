@@ -42,6 +42,7 @@ class DeviceViewerEngine;
 class DisplayTask;
 class EdgeRecordingImageSynchronizer;
 class ExportStoreTask;
+class FrameLensCorrector;
 class IAudioOutput;
 class MediaOutputTask;
 class QtAudioOutput;
@@ -133,6 +134,9 @@ private:
     std::shared_ptr<SvgTask> svgTask_;
     std::shared_ptr<TExportSynchronizer> exportSynchronizer_;
     std::shared_ptr<EdgeRecordingImageSynchronizer> edgeRecordingImageSynchronizer_;
+    // The one lens and perspective corrector of every display step, so that a camera keeps its maps when
+    // its picture moves between the live and the recorded chain.
+    std::shared_ptr<FrameLensCorrector> lensCorrector_;
     ClientEnvironment* environment_ = nullptr;  // Not owned.
     bool audioEnabled_ = false;
     std::string operatorName_;
