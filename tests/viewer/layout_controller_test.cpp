@@ -332,6 +332,7 @@ protected:
     ~LayoutShowTest() override
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
     TLayout* layout(const std::string& name) { return controller.layouts.findByName(name); }
@@ -654,6 +655,7 @@ protected:
     ~PanelDeviceTest() override
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
     TfoViewerPanelVideo* video(const std::string& name, int number)
@@ -1460,6 +1462,7 @@ protected:
     ~TargetActionTest() override
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         m1.setLayout(nullptr);
         m2.setLayout(nullptr);

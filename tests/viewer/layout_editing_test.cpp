@@ -222,13 +222,7 @@ protected:
         // As the owner does at shutdown: the manager's window leaves the monitor window it was shown in.
         controller.clearViewCallbacks();
         controller.monitors.clear();
-        // The monitors let go of their layouts before the layouts go, so that they do not reach them after.
-        for (ControllerTestMonitor* monitor : {&m1, &m2}) {
-            if (monitor->layout() != nullptr) {
-                monitor->layout()->setContainer(nullptr);
-                monitor->setLayout(nullptr);
-            }
-        }
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         for (const int kind : {1, 2}) {
             ConfigCtrlRegistry::instance().clear(kind);
