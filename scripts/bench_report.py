@@ -98,6 +98,7 @@ PROGRAMS = [
     Program("edge_grid_bench", repetitions=5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
+    Program("edge_preview_bench", repetitions=1),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -330,6 +331,11 @@ GOALS = [
     Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
     Counter("panel_snapping_bench", "NeighbourSnappingMoves", "cpu_ratio", "<=", 5.0, on="cpu"),
     Counter("playback_position_bench", "playbackBenchRun", "cpu_ratio", "<=", 1.5, on="cpu"),
+    # An edge-recording preview: the 1920 x 1080 JPEG decoded at 1/8 as the edge-image step decodes it for
+    # 200 x 150, then scaled into 200 x 112 RGB; djpeg does the same decode into a PPM. Measured 0.74 to 0.99
+    # (Release, load 13 to 24).
+    Pair("edge_preview_bench", "BM_EdgePreviewDecodeAndScale", "BM_DjpegScaleEighth", 1.3, on="manual",
+         note="reference is djpeg -scale 1/8 as a child (its start-up on an 8 x 8 JPEG taken off); CPU seconds"),
     # One paint of the camera bars (W 1920, 20 rows, a day of 10,000 motion segments a row) pays for the pixel
     # table, the cached day lookups per column and the back buffer; the bare loop fills the same picture's
     # rectangles only. Measured 1.49 to 1.52 (Release, load 11 to 15).

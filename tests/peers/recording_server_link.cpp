@@ -130,6 +130,7 @@ std::vector<uint8_t> RecordingServerLink::serverSettingsReply(const State& state
         value = linkReplace(value, "{uniqueId}", state.uniqueId);
         value = linkReplace(value, "{description}", state.description);
         value = linkReplace(value, "{management}", state.managementAddress);
+        value = linkReplace(value, "{videoTagStartOffset}", state.videoTagStartOffset);
         addText(packet, id, value);
     }
     addByte(packet, 0x400102C8, 1);

@@ -52,6 +52,8 @@ public:
         std::string uniqueId = "4242";
         std::string description = "Recorder One";
         std::string managementAddress = "10.1.1.1";
+        // Seconds, "VideoTagStartOffset".
+        std::string videoTagStartOffset = "5";
         std::vector<Camera> cameras;
         std::vector<IoModule> ioModules;
         std::vector<int32_t> intercoms;

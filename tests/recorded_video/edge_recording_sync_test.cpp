@@ -10,6 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/jpeg_codec.h"
+#include "common/media/decoders/video_decoder_set.h"
+#include "common/media/frames/video_data_stream.h"
 #include "common/recorded_video/export/edge_recording_image_synchronizer.h"
 #include "common/recorded_video/playback/device_synchronization.h"
 #include "tests/common/recording_log_sink.h"
@@ -248,6 +252,75 @@ TEST_F(EdgeSyncTest, RequestsQueuedDuringDeliveries)
     for (int i = 0; i < edgeThreadRequests; ++i) {
         EXPECT_EQ(delivered[static_cast<size_t>(i)].requested, edgeAt((i * 7) % 39 + 0.4)) << i;
     }
+}
+
+// A JPEG of the size, grey with a white left half, as a camera's edge storage would hold it.
+std::string edgeJpeg(int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3, 0x40);
+    for (int y = 0; y < height; ++y) {
+        std::fill_n(pixels.begin() + static_cast<ptrdiff_t>(y) * width * 3, width / 2 * 3, 0xFF);
+    }
+    vms_common::graphics::RyxBitmap bitmap(pixels.data(), width, height, width * 3, vms_common::graphics::BGR24);
+    vms_common::graphics::TVideoDataStream jpeg;
+    vms_common::graphics::JpegEncoder encoder;
+    if (encoder.encode(jpeg, bitmap, 80) != 1) {
+        return {};
+    }
+    return std::string(static_cast<const char*>(jpeg.memory()), static_cast<size_t>(jpeg.size()));
+}
+
+// JPEG pictures are decoded only as large as the screen's image size needs: a 1920 x 1080 picture at 1/8
+// for 200 x 150, 1/4 for 400 x 300 and whole without a size; other codecs are never reduced.
+TEST_F(EdgeSyncTest, JpegPicturesAreDecodedJustLargeEnoughForTheImageSize)
+{
+    struct Case {
+        int width;
+        int height;
+        int decodedWidth;
+        int divisor;
+    };
+    vms_common::graphics::VideoDecoderSet decoders("", 0);
+    cam = std::make_unique<ScriptedCamera>(2, 5, scriptedFrames(edgeAt(0), 5, 1.0));
+    cam->framePayload = edgeJpeg(1920, 1080);
+    ASSERT_FALSE(cam->framePayload.empty());
+    cam->factory.setDecoders(&decoders);
+    sync.addEdgeDevice(2, 5, 9, 0, cam->factory, 8, requests);
+    std::vector<std::pair<int, int>> decoded;
+    sync.setEdgeImageReady([&](void* item, const kova::TDateTime&) {
+        auto* picture = static_cast<TProcessItemViewer*>(item);
+        decoded.emplace_back(picture->hasBitmap() ? picture->bitmap()->width() : 0, picture->scaleDivisor());
+    });
+    for (const Case& c :
+         {Case{200, 150, 240, 8}, Case{400, 300, 480, 4}, Case{0, 0, 1920, 1}, Case{200, 150, 240, 8}}) {
+        decoded.clear();
+        sync.setImageSize(c.width, c.height);
+        sync.queueEdgeImage(nullptr, 1, edgeAt(2));
+        pump();
+        ASSERT_EQ(decoded.size(), 1u) << c.width;
+        EXPECT_EQ(decoded[0].first, c.decodedWidth) << c.width;
+        EXPECT_EQ(decoded[0].second, c.divisor) << c.width;
+    }
+    sync.removeEdgeDevice();
+}
+
+// Clearing drops the waiting requests: the picture of the one on its way is not handed out, and the next
+// request starts afresh.
+TEST_F(EdgeSyncTest, ClearedRequestsAreNotAnswered)
+{
+    addCamera(0);
+    sync.queueEdgeImage(nullptr, 1, edgeAt(3));
+    sync.queueEdgeImage(nullptr, 2, edgeAt(4));
+    sync.queueEdgeImage(nullptr, 3, edgeAt(5));
+    sync.clearEdgeImages();
+    EXPECT_EQ(sync.queuedCount(), 0u);
+    pump();
+    EXPECT_TRUE(delivered.empty());
+    sync.queueEdgeImage(nullptr, 4, edgeAt(7));
+    pump();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].requested, edgeAt(7));
+    EXPECT_EQ(delivered[0].frameTime, edgeAt(7));
 }
 
 }  // namespace

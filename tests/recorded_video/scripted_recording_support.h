@@ -169,7 +169,7 @@ public:
         vms_common::graphics::TVideoDataStream& stream = *item->frameStream();
         stream.setFrameType(frame.type);
         stream.setTimestamp(frame.type == 6 ? frame.intraTime : frame.time);
-        const std::string payload(100, static_cast<char>(index));
+        const std::string payload = framePayload.empty() ? std::string(100, static_cast<char>(index)) : framePayload;
         stream.write(payload.data(), static_cast<int>(payload.size()));
         item->setFrameTime(kova::TDateTime(frame.time));
         if (index > 0) {
@@ -184,6 +184,9 @@ public:
     const uint64_t serverId;
     const int32_t deviceId;
     std::vector<ScriptedFrame> frames;
+    // The bytes of every frame when set (a real JPEG, say, for a factory with decoders); else 100 bytes of
+    // the frame's index.
+    std::string framePayload;
     vms_common::kova_core::TDeviceSettings device;
     vms_common::kova_core::TProcessSettings settings;
     engine::TProcessFactoryViewer factory;

@@ -97,6 +97,7 @@ struct RestoreRun {
     ~RestoreRun()
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
     void showBoth()
@@ -338,7 +339,12 @@ protected:
         remoteLayout->remote = &otherClient;
         run.controller.setRemoteLayout(std::move(remote));
     }
-    ~ReceivedLayoutTest() override { run.controller.clearLayouts(); }
+    ~ReceivedLayoutTest() override
+    {
+        // The other client's monitor is none of the controller's: it lets go of the layout it was given itself.
+        controller_test::releaseMonitorLayouts(others);
+        run.controller.clearLayouts();
+    }
 
     RestoreRun run;
     TFullScreenLayout fullScreen;

@@ -332,6 +332,7 @@ protected:
     ~LayoutShowTest() override
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
     TLayout* layout(const std::string& name) { return controller.layouts.findByName(name); }
@@ -654,6 +655,7 @@ protected:
     ~PanelDeviceTest() override
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
     }
     TfoViewerPanelVideo* video(const std::string& name, int number)
@@ -1460,6 +1462,7 @@ protected:
     ~TargetActionTest() override
     {
         controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
         controller.clearLayouts();
         m1.setLayout(nullptr);
         m2.setLayout(nullptr);
@@ -1888,8 +1891,8 @@ std::vector<LayoutSlotRow> layoutSlotTable()
         {14, "fillDeviceList", [](const TLayout& l) { return bool(l.onDeviceListRequest); }, true},
         {15, "onPlaybackDeviceHighlighted", [](const TLayout& l) { return bool(l.onTimelineDeviceSelected); }, true},
         {16, "onLayoutChanged", [](const TLayout& l) { return bool(l.onPanelChanged); }, true},
-        {17, "onDeletePanel", [](const TLayout& l) { return bool(l.onDeletePanelRequest); }, false},
-        {18, "onPanelGeometryChanged", [](const TLayout& l) { return bool(l.onPanelGeometryChanged); }, false},
+        {17, "onDeletePanel", [](const TLayout& l) { return bool(l.onDeletePanelRequest); }, true},
+        {18, "onPanelGeometryChanged", [](const TLayout& l) { return bool(l.onPanelGeometryChanged); }, true},
         {19, "isSelectionAllowed", [](const TLayout& l) { return bool(l.designViewQuery); }, true},
         {20, "onButtonPressed", [](const TLayout& l) { return bool(l.onButtonPressed); }, true},
         {21, "onVideoPanelAdded", [](const TLayout& l) { return bool(l.onLivePanelAdded); }, true},

@@ -90,4 +90,16 @@ private:
     QWidget area_;
 };
 
+// Before the controller deletes its layouts with the monitors already off its list: each monitor takes its layout
+// out of its window and forgets it, so that its own teardown does not reach a deleted layout.
+inline void releaseMonitorLayouts(const std::vector<ControllerTestMonitor*>& monitors)
+{
+    for (ControllerTestMonitor* monitor : monitors) {
+        if (monitor->layout() != nullptr) {
+            monitor->layout()->setContainer(nullptr);
+            monitor->setLayout(nullptr);
+        }
+    }
+}
+
 }  // namespace controller_test

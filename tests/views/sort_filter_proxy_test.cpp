@@ -143,6 +143,29 @@ TEST_F(SortFilterProxy, IncludedTextsReadTheEditRoleWithoutCase)
     EXPECT_TRUE(shownNames(proxy).isEmpty());  // Yard's edit text is xABCy
 }
 
+// A key column (a server id) is matched whole: "1" keeps the row of id 1, not of 12; "0" keeps none.
+TEST(SortFilterProxyExact, ExactTextsMatchTheWholeCell)
+{
+    views_test::WithApp app;
+    RowsModel keys({{"One", "one", "1", 0, ""}, {"Twelve", "twelve", "12", 0, ""}, {"Ten", "ten", "10", 0, ""}});
+    ClientSortFilterProxyModel exact;
+    exact.setSourceModel(&keys);
+    exact.setExactTextFilter(kId, "1");
+    EXPECT_EQ(shownNames(exact), QStringList{"One"});
+    exact.setExactTextFilter(kId, "0");
+    EXPECT_TRUE(shownNames(exact).isEmpty());
+    exact.setExactTextFilter(kName, "TWELVE");  // ignoring case, together with the id's
+    exact.setExactTextFilter(kId, "12");
+    EXPECT_EQ(shownNames(exact), QStringList{"Twelve"});
+    exact.setExactTextFilter(kId, QString());  // removed
+    exact.setExactTextFilter(kName, QString());
+    EXPECT_EQ(shownNames(exact).size(), 3);
+    exact.setExactTextFilter(kId, "10");
+    exact.clearFilters();
+    exact.invalidateFilter();
+    EXPECT_EQ(shownNames(exact).size(), 3);
+}
+
 TEST_F(SortFilterProxy, ExcludedTextsReadTheDisplayRole)
 {
     proxy.setTextFilter(kName, "abc", true);  // no display text holds abc

@@ -127,6 +127,7 @@ void TCtrlLayout::clearLayouts()
     }
     clearAllMonitors();
     lastLayout = nullptr;
+    layoutModel.clear();
     layouts.Clear();
     receivedLayouts.Clear();
 }
@@ -151,6 +152,9 @@ void TCtrlLayout::loadLayouts()
         }
     }
     layouts.sortByName();
+    layoutModel.loadFromIni(layoutsIni);
+    layoutModel.sortByName();
+    layoutModel.notifyViews();
     layoutsLoaded = true;
 }
 
@@ -1099,6 +1103,14 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
         highlightPlaybackDevice(serverId, deviceId);
     };
     layout->onPanelChanged = [this] { setModified(); };
+    // The layout editor's rows: the Delete key asks before the selected panel goes; a panel moved or
+    // resized on screen writes its place into the layout manager and its record.
+    layout->onDeletePanelRequest = [this] {
+        vms_common::logger::guardedCall("TCtrlLayout delete panel", [this] { deletePanel(); });
+    };
+    layout->onPanelGeometryChanged = [this] {
+        vms_common::logger::guardedCall("TCtrlLayout panel geometry", [this] { panelGeometryChanged(); });
+    };
     layout->designViewQuery = [this] { return layoutManagerMode; };
     layout->onButtonPressed = [this](const std::string& macroName) { pressButton(macroName); };
     layout->onLivePanelAdded = [this](TfoViewerPanelVideo* panel) {
@@ -1260,6 +1272,9 @@ void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
         onViewerSelected(video != nullptr ? video->viewer() : TLayout::DeviceViewerPtr());
     }
+    if (layoutManagerMode && panel != nullptr) {
+        loadPanelIntoManager(panel);
+    }
 }
 
 void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
@@ -1269,6 +1284,11 @@ void TCtrlLayout::panelDeselected(TfoViewerPanel* panel)
     }
     if (onViewerSelected) {
         onViewerSelected(TLayout::DeviceViewerPtr());
+    }
+    if (layoutManagerMode && layoutManager) {
+        layoutManager->setPanelType(0);
+        layoutManager->clearPanelFields();
+        layoutManager->setPanelControlsEnabled(false);
     }
 }
 
@@ -1310,6 +1330,18 @@ void TCtrlLayout::pressButton(const std::string& macroName)
                                                  kova::auditField(userName).c_str(),
                                                  kova::auditField(macroName).c_str());
     executeMacro(macroName);
+}
+
+QString TCtrlLayout::mapItemMacro(const std::string& itemKey, const QString& currentUid)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || (layout->selectedPanel == nullptr && itemKey.empty())) {
+        return currentUid;
+    }
+    if (!vms_common::kova_core_client::ClientEnvironment::instance().setupMode || !editMapItemMacro) {
+        return currentUid;
+    }
+    return editMapItemMacro(layout->sectionName + "." + itemKey, currentUid);
 }
 
 // ---- Services for other controllers
@@ -1652,6 +1684,9 @@ void TCtrlLayout::setEditMode(bool on)
     if (remoteLayout) {
         remoteLayout->unbind();
     }
+    if (layoutManager) {
+        layoutManager->clearAll();
+    }
     // The timer runs on: a sequence started again after the switch steps at once.
     sequences.clear(false);
     ensureLayoutsLoaded();
@@ -1659,6 +1694,11 @@ void TCtrlLayout::setEditMode(bool on)
 
 void TCtrlLayout::resetMonitors()
 {
+    layoutModel.selectedIndex = -1;
+    layoutModel.notifyViews();
+    if (layoutManager) {
+        layoutManager->clearAll();
+    }
     if (mapPanelCtrl) {
         mapPanelCtrl->clearViews();
     }
@@ -2103,7 +2143,7 @@ void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t 
     panel->streamDisplayType = displayType;
     panel->viewerId = playbackIndex;
     panel->setDeviceId(serverId, deviceId);
-    panel->setOsmConfig(osmCtrl ? osmCtrl->findByName(osmId) : std::nullopt);
+    panel->setOsmConfig(findOsmStyle(osmId));
     const TLayout::DeviceViewerPtr& viewer = panel->viewer();
     if (viewer && onViewerSelected) {
         const int kind = viewer->displayType();
@@ -2190,7 +2230,7 @@ void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
             }
         }
         if (osmCtrl) {
-            display.osmStyle = osmCtrl->findByName(info.osmId);
+            display.osmStyle = findOsmStyle(info.osmId);
         }
         display.panelId = info.panelId;
         const int64_t speed = playback != nullptr ? playback->speed() : 0;
@@ -2329,9 +2369,18 @@ void TCtrlLayout::refreshDisplayStyles()
                     video->setOsdStyle(*style);
                 }
             }
-            video->setOsmConfig(osmCtrl ? osmCtrl->findByName(video->osmId) : std::nullopt);
+            video->setOsmConfig(findOsmStyle(video->osmId));
         }
     }
+}
+
+std::optional<OSMModel> TCtrlLayout::findOsmStyle(const std::string& nameOrId) const
+{
+    if (!osmCtrl || nameOrId.empty()) {
+        return std::nullopt;
+    }
+    std::optional<OSMModel> style = osmCtrl->findByName(nameOrId);
+    return style ? style : osmCtrl->findById(nameOrId);
 }
 
 void TCtrlLayout::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)

@@ -15,11 +15,13 @@
 #pragma once
 
 #include "client/viewer/controllers/camera_sequences.h"
+#include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/layout_style_ctrls.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/panels/panel_display_settings.h"
 
 #include <QString>
@@ -40,6 +42,9 @@ class TIniFile;
 namespace vms_common::network {
 class TNetworkAdapterList;
 }
+namespace vms_common::config {
+class ILayoutConfigSet;
+}
 
 namespace vms_common::kova_core_client {
 class ICounterStatus;
@@ -57,6 +62,7 @@ class QEvent;
 class TfoLiveControls;
 class TfoViewerPanel;
 class TfoViewerPanelTarget;
+class TfoViewerPanelButton;
 class TfoViewerPanelVideo;
 
 // The client command API, as far as the layout controller tells it something.
@@ -118,9 +124,81 @@ public:
     std::vector<std::string> keptSectionNames() const;
     // Every layout (of the layouts text and the external ones) follows; camera sequences are forgotten (the
     // timer runs on), the remote layout is unbound; the layouts are read when they never were.
+    // The second step of construction, once the owner has set the monitors, the callbacks and the forms: the
+    // layout manager placed and hidden, the forms' callbacks installed (setViewCallbacks), the resolutions
+    // offered. Subclasses of the built-in layouts replace it.
+    virtual void init();
     virtual void setEditMode(bool on);
     // No layout selected, the map views cleared, the remote layout unbound and every monitor cleared.
     void resetMonitors();
+
+    // ---- Setup mode: editing layouts (the layout manager and its dialogs)
+    // The new-layout dialog runs; the layout is made from its choices, shown on its monitor and added.
+    void createNewLayout();
+    // One video panel per device, shown on the selected monitor; neither marked changed nor audited.
+    void createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices);
+    // Renames the layout chosen in the layout manager through the name dialog.
+    void editLayout();
+    void renameLayout(const std::string& oldName, const std::string& newName);
+    // Unless silent, asks first (naming the macros and multi-layouts that use it); then the layout, its
+    // records and its panels' references go.
+    void deleteLayout(TLayout* layout, bool silent);
+    void deleteCurrentLayout(bool silent);
+    // The selected panel of the active layout, after asking.
+    void deletePanel();
+    // A panel of the active layout, without asking.
+    void removePanel(TfoViewerPanel* panel);
+    // The selected panel becomes one of the type chosen in the layout manager, in the same place.
+    void changePanelType();
+    // A panel of a kind a layout holds only once already exists (7 and 8 count as 9): the operator is told.
+    bool panelTypeExists(int type);
+    // The selected panel was moved or resized on screen / its place was typed into the layout manager.
+    void panelGeometryChanged();
+    void panelGeometryEdited();
+    void layoutChoiceChanged();
+    // Drops unsaved edits: the layouts are read again from the layouts ini.
+    void revertLayouts(bool keepSelection);
+    void setLayoutEditingEnabled(bool on);
+    void setLayoutManagerMode(bool on);
+
+    // ---- Setup mode: the layout editor's wiring
+    // Installs the handlers of the layout manager and the new-layout dialog; once, from init.
+    void setViewCallbacks();
+    // Empties the callbacks late signals could still reach at shutdown, and takes the manager's window back
+    // from the monitor window it was shown in (before the monitors' windows go).
+    void clearViewCallbacks();
+    void loadPanelIntoManager(TfoViewerPanel* panel);
+    // A new panel of that type on the active layout, selected; null without an active layout.
+    TfoViewerPanel* createPanel(int type);
+    // A panel of the selected panel's kind when the layout may hold several, else a live panel.
+    void addPanel();
+    void applyNewPanelDefaults(TLayout* layout, TfoViewerPanel* panel, int type);
+    void applyManagerButtonStyle(TfoViewerPanelButton* button);
+    // The manager over the selected monitor's screen (its right edge at the screen's centre, a tenth of the
+    // screen's height below its top), or hidden.
+    void showLayoutManager(bool show);
+    // The manager becomes a frameless window of the monitor's window at that index (a monitor in use).
+    void moveLayoutManagerToMonitor(int index);
+    // No layout of the layouts text or the external ones has the name, ignoring case.
+    bool checkLayoutName(const std::string& name);
+    // checkLayoutName, and "Layout name is empty" for an empty name.
+    bool validateLayoutName(const std::string& name, std::string& error);
+    // The accept button of the open name dialog (the new-layout dialog first).
+    void setNameDialogAccept(bool on);
+    // The client's resolutions into the layout model and the sliders' maxima.
+    void setResolutionList(const std::vector<Resolution>& resolutions);
+    void showMonitorResolution();
+    void applyChosenResolution();
+    void prepareNewLayout();
+    // Template 31 copies the layout of exactly that name (none: the layout stays empty); other numbers are the
+    // layout's own arrangements. Returns the layout given.
+    TLayout* applyLayoutTemplate(TLayout* layout, int templateNumber, const std::string& name);
+    // The chosen on-screen-message style on the current video panel / the editor of on-screen messages.
+    void applyManagerOnScreenMessage();
+    void onScreenMessagesEdited();
+    // The configuration records of that kind (1 layouts, 2 panels, 10 map images, 11 map items) rebuilt from
+    // the layouts ini through readLayoutConfigSet; nothing without it.
+    void publishLayoutConfigs(int kind);
     // A copy of the operator's settings and rights for the controller and its remote layout.
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
     // Offers the input event to the active layout (its current panel; Delete deletes it): false without an
@@ -285,6 +363,9 @@ public:
     void highlightPlaybackDevice(uint64_t serverId, int32_t deviceId);
     // "PressButton" audit line and the macro; nothing (not even the line) without executeMacro.
     void pressButton(const std::string& macroName);
+    // The map item editor's macro request: in setup mode the owner (editMapItemMacro) is asked for the macro
+    // "<layout>.<item key>"; otherwise, or without a layout on the selected monitor, the current uid stays.
+    QString mapItemMacro(const std::string& itemKey, const QString& currentUid);
 
     // ---- Services for other controllers
     // Ignored for null; the merged device list of the servers becomes deviceList.
@@ -378,6 +459,9 @@ public:
     // Every video panel of every screen in use takes its OSD style (style 1 without an id; a style that is
     // gone changes nothing) and its on-screen-message style (none when the name is gone).
     void refreshDisplayStyles();
+    // The on-screen-message style a panel's key names: layouts, macros and the editor name styles, while a
+    // panel that took a style holds the style's id; the name is tried first, then the id. None without osmCtrl.
+    std::optional<OSMModel> findOsmStyle(const std::string& nameOrId) const;
     // The macro action: the style named ignoring case on the numbered video panel (all for 0) of the layout
     // with that id (of the layouts text, else the received ones), or for neither on the last layout's
     // selected panel.
@@ -410,6 +494,7 @@ public:
     // Copied into every layout when it is wired.
     std::function<QString(const std::string& key)> findButtonMacro;
     std::function<QString(const std::string& key, const QString& current)> editButtonMacro;
+    std::function<QString(const std::string& key, const QString& current)> editMapItemMacro;
     std::function<void(const std::string& text)> onLivePanelText;
     std::function<void()> onSaveLayouts;
     std::function<void(uint64_t serverId, int32_t deviceId)> onMapDeviceSignal;
@@ -479,6 +564,33 @@ public:
     std::function<void(const std::string& name)> onLayoutShown;
     // A modal warning to the operator (a frameless box with an Ok button).
     std::function<void(const QString& text)> showWarning;
+
+    // ---- The layout editor's forms, set by the owner before init (each may be null: its steps are skipped).
+    std::unique_ptr<TfoLayoutManager> layoutManager;
+    std::unique_ptr<TfoNewLayout> newLayoutDialog;
+    std::unique_ptr<TfoAddItem> nameDialog;
+    std::unique_ptr<TfoEventHistorySettings> eventHistorySettings;
+    // The layouts' records the forms show, with the offered resolutions.
+    LayoutModel layoutModel;
+    // Given the layout of the built-in screens (the edge-recording ones) in their init.
+    std::function<void(TLayout*)> onLayoutCreated;
+    // Whether a multi-layout holds the layout; the macros that use it (both asked before a delete).
+    std::function<bool(const std::string& name)> isLayoutInMultiLayout;
+    std::function<kova::StringList(const std::string& name)> macrosUsingLayout;
+    std::function<void(const QString& macroUid)> onButtonMacroRemoved;
+    std::function<void(const std::string& oldName, const std::string& newName)> onLayoutRenamed;
+    std::function<void(const std::string& name)> onLayoutDeleted;
+    std::function<void(bool visible)> onSetupTabsVisible;
+    std::function<void(const std::string& name)> onLayoutNameAccepted;
+    // Reads a layouts ini text into configuration records (the maps' reader); null: records are not rebuilt.
+    std::function<std::unique_ptr<vms_common::config::ILayoutConfigSet>(const std::string& text)> readLayoutConfigSet;
+    // A modal question with Yes and No (a frameless box); true for Yes. Unset: the client's message box.
+    std::function<bool(const QString& text)> askQuestion;
+    // The client options "EnableAudioPanel" and "EnableTimelinePanel", and the client's resolution list; read
+    // by init.
+    bool audioPanelsEnabled = false;
+    bool timelinePanelEnabled = false;
+    std::vector<Resolution> clientResolutions;
 
     // Owner-supplied store every timeline panel gets; not owned, may be null.
     vms_common::kova_core_client::TimelineCacheClient* timelineContext = nullptr;

@@ -84,6 +84,19 @@ void ClientSortFilterProxyModel::setTextFilter(int column, const QString& text, 
     invalidateFilter();
 }
 
+void ClientSortFilterProxyModel::setExactTextFilter(int column, const QString& text)
+{
+    if (column < 0) {
+        return;
+    }
+    if (text.isEmpty()) {
+        exactTexts_.remove(column);
+    } else {
+        exactTexts_.insert(column, text);
+    }
+    invalidateFilter();
+}
+
 void ClientSortFilterProxyModel::storeTextFilter(int column, const QString& text, bool exclude)
 {
     if (column < 0 || text.isEmpty()) {
@@ -151,6 +164,7 @@ void ClientSortFilterProxyModel::resetFilters()
 void ClientSortFilterProxyModel::clearFilters()
 {
     includedTexts_.clear();
+    exactTexts_.clear();
     excludedTexts_.clear();
     searchColumns_.clear();
     exclusionSearchColumns_.clear();
@@ -189,6 +203,12 @@ bool ClientSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelInd
     for (auto it = includedTexts_.cbegin(); it != includedTexts_.cend(); ++it) {
         const QString cell = proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::EditRole);
         if (cell.indexOf(it.value(), 0, Qt::CaseInsensitive) < 0) {
+            return false;
+        }
+    }
+    for (auto it = exactTexts_.cbegin(); it != exactTexts_.cend(); ++it) {
+        const QString cell = proxyCellText(source, sourceRow, it.key(), sourceParent, Qt::EditRole);
+        if (cell.compare(it.value(), Qt::CaseInsensitive) != 0) {
             return false;
         }
     }

@@ -10,7 +10,8 @@
 //   proxy.setSortColumns({"Name", "Id"});
 //
 // The filters, in the order they are tested:
-//   1. included texts: the cell (edit role) of every listed column holds its text, ignoring case;
+//   1. included texts: the cell (edit role) of every listed column holds its text, ignoring case; exact
+//      texts: the cell (edit role) is the text, ignoring case (a key such as a server id);
 //   2. excluded texts: no listed cell (display role) holds its text, ignoring case;
 //   3. search columns: with a non-empty filter expression, some listed cell (display role) matches it;
 //   4. exclusion search columns: with a non-empty expression, some listed cell does not match it;
@@ -46,6 +47,10 @@ public:
     // The same without filtering again; the caller filters later.
     void storeTextFilter(int column, const QString& text, bool exclude);
     void removeTextFilter(int column, bool exclude);
+    // A negative column is ignored. Otherwise the column's exact text is replaced (an empty text removes
+    // it) and the rows are filtered again: only rows whose cell is the whole text stay, so "4" does not
+    // keep "42".
+    void setExactTextFilter(int column, const QString& text);
     // Marks the column as an exclusion search column (exclude) or a search column; no filtering.
     void setBoolFilter(int column, bool exclude);
     // Removes the column from the search columns only; no filtering.
@@ -84,6 +89,7 @@ private:
     }
 
     QMap<int, QString> includedTexts_;
+    QMap<int, QString> exactTexts_;
     QMap<int, QString> excludedTexts_;
     QMap<int, bool> searchColumns_;
     QMap<int, bool> exclusionSearchColumns_;

@@ -1,5 +1,6 @@
 #include "common/recorded_video/export/edge_recording_image_synchronizer.h"
 
+#include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
@@ -64,6 +65,19 @@ void EdgeRecordingImageSynchronizer::setEdgeImageReady(ImageReady callback)
     edgeImageReady_ = std::move(callback);
 }
 
+void EdgeRecordingImageSynchronizer::clearEdgeImages()
+{
+    std::lock_guard<std::mutex> queueLock(queueLock_);
+    queue_.clear();
+}
+
+void EdgeRecordingImageSynchronizer::setImageSize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> queueLock(queueLock_);
+    imageWidth_ = width;
+    imageHeight_ = height;
+}
+
 size_t EdgeRecordingImageSynchronizer::queuedCount()
 {
     std::lock_guard<std::mutex> queueLock(queueLock_);
@@ -91,6 +105,17 @@ void EdgeRecordingImageSynchronizer::requestFront()
     entry_->requestImageAt(requestCounter_, std::string(), queue_.front().dateTime, edgeSyncRequestKind);
 }
 
+int32_t EdgeRecordingImageSynchronizer::jpegScale(TProcessItemViewer& picture) const
+{
+    graphics::TVideoDataStream* frame = picture.frameStream();
+    graphics::VideoDecoderSet* decoders = picture.decoders();
+    if (imageWidth_ <= 0 || imageHeight_ <= 0 || frame->frameType() != 0 || decoders == nullptr) {
+        return 1;
+    }
+    const graphics::JpegImageInfo header = decoders->imageInfo(frame);
+    return header.valid ? header.scaleFor(imageWidth_, imageHeight_) : 1;
+}
+
 void EdgeRecordingImageSynchronizer::process(const std::shared_ptr<ViewerItem>& item)
 {
     TProcessItemViewer& picture = *item->resource;
@@ -112,7 +137,8 @@ void EdgeRecordingImageSynchronizer::process(const std::shared_ptr<ViewerItem>& 
         }
         // Edge images are never shown by the viewer.
         item->result = -1;
-        const bool ready = walkToSingleImage(*entry_, picture, requestCounter_, "handleSingleImage");
+        const bool ready =
+            walkToSingleImage(*entry_, picture, requestCounter_, "handleSingleImage", jpegScale(picture));
         if (!ready || !edgeImageReady_ || queue_.empty()) {
             return;
         }

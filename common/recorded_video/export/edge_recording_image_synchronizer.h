@@ -6,7 +6,9 @@
 //
 //   sync.addEdgeDevice(viewer, 8, requests);                 // by the engine when the chain is built
 //   sync.setEdgeImageReady([](void* item, const kova::TDateTime& requested) { ... });
+//   sync.setImageSize(200, 150);                             // JPEG pictures decoded just large enough
 //   sync.queueEdgeImage(context, number, when);              // UI thread, as often as needed
+//   sync.clearEdgeImages();                                  // the screen starts afresh
 //
 // Locks: the queue lock is always taken before the entry lock. The callback runs on the step's strand
 // after both are released, so it may queue the next request itself; callbacks come in queue order.
@@ -57,18 +59,27 @@ public:
     // Appends the request; the first of an empty queue is sent at once, the others wait their turn.
     void queueEdgeImage(void* context, int32_t number, const kova::TDateTime& dateTime);
     void setEdgeImageReady(ImageReady callback);
+    // Drops every waiting request; a picture still on its way for the one being answered calls nothing.
+    void clearEdgeImages();
+    // The size the screen shows its pictures at: JPEG pictures are decoded at the smallest reduction (1/8,
+    // 1/4 or whole) that still covers it. 0 x 0, the default, decodes them whole.
+    void setImageSize(int32_t width, int32_t height);
     // Requests waiting, the one being answered included.
     size_t queuedCount();
 
 private:
     // Under both locks: resets the entry and asks for the front request's picture.
     void requestFront();
+    // Under the queue lock: the JPEG divisor for the image size.
+    int32_t jpegScale(TProcessItemViewer& picture) const;
 
     // Taken before entryLock_.
     std::mutex queueLock_;
     // Guarded by queueLock_.
     std::deque<EdgeImageRequest> queue_;
     ImageReady edgeImageReady_;
+    int32_t imageWidth_ = 0;
+    int32_t imageHeight_ = 0;
 
     std::mutex entryLock_;
     // Guarded by entryLock_.

@@ -42,10 +42,12 @@ void logWalk(const char* format, const char* logName, const kova::TDateTime& tim
 }  // namespace
 
 bool walkToSingleImage(DeviceSynchronization& entry, TProcessItemViewer& picture, int64_t& requestCounter,
-                       const char* logName)
+                       const char* logName, int32_t jpegScale)
 {
     const graphics::TVideoDataStream& frame = *picture.frameStream();
     const bool predictive = frame.frameType() != 0;
+    // Predicted pictures are decoded whole: the decoder keeps them as references.
+    const int32_t scale = predictive ? 1 : jpegScale;
     kova::TDateTime wanted;
     bool ready = false;
     if (frame.isKeyFrame()) {
@@ -54,7 +56,8 @@ bool walkToSingleImage(DeviceSynchronization& entry, TProcessItemViewer& picture
             logWalk("%s intra frame received request next predicted frame %s", logName, wanted);
         } else {
             storeReceivedTimes(entry, picture);
-            picture.decode(1, nullptr);
+            picture.setScaleDivisor(scale);
+            picture.decode(scale, nullptr);
             logWalk("%s requested (intra) frame received %s", logName, picture.frameTime());
             ready = true;
         }
@@ -77,7 +80,7 @@ bool walkToSingleImage(DeviceSynchronization& entry, TProcessItemViewer& picture
     }
     if (!predictive || entry.keyFrameSeen) {
         // Decoded once: a second call returns the first result.
-        picture.decode(1, nullptr);
+        picture.decode(scale, nullptr);
     }
     return ready;
 }

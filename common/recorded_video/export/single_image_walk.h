@@ -16,8 +16,9 @@ class TProcessItemViewer;
 
 // One picture through the walk (the entry's target date-time is the wanted one); asks for the next frame
 // when the walk must move on. True when the picture is the wanted one: it is then decoded and its times are
-// in the entry. logName is the first %s of the five debug lines.
+// in the entry. logName is the first %s of the five debug lines. jpegScale is the divisor a JPEG picture is
+// decoded at (1, 4 or 8); pictures of other codecs are always decoded whole.
 bool walkToSingleImage(DeviceSynchronization& entry, TProcessItemViewer& picture, int64_t& requestCounter,
-                       const char* logName);
+                       const char* logName, int32_t jpegScale = 1);
 
 }  // namespace vms_common::kova_core_client

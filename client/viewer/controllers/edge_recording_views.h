@@ -1,0 +1,133 @@
+// What the edge-recording layout controllers need of the edge-recording screens: the list of transfer
+// requests, the recordings screen with its server picker, camera list and recordings grid, the requester of
+// a camera's current picture, the cache of the recordings' preview pictures and the edge servers page. The
+// edge-recording screens implement them; the controllers only drive them.
+//
+//   view.setCurrentCameraCallback([&](const QString& uid) { chooseDevice(uid); });
+//   view.init();                                   // once, after the callbacks are in place
+//   cache.queueImage(time, image);                 // any thread: the hand-over to the UI thread
+//   cache.takeQueuedImage(serverId, deviceId);     // UI thread, once per posted message 67
+//
+// UI thread only, except PreviewImageCache::queueImage.
+#pragma once
+
+#include "common/system/datetime/date_time.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ClientMasterView;
+class GenericView;
+class QByteArray;
+class QModelIndex;
+class QSize;
+class QWidget;
+
+namespace kova {
+template <typename T>
+class TSharedSafeTypedList;
+}
+namespace vms_common::kova_core_types {
+struct TDeviceNameLookup;
+}
+
+// The list of edge-recording transfer requests.
+class EdgeRequestView {
+public:
+    virtual ~EdgeRequestView() = default;
+    // The screen the layout shows as its only content; owned by the view.
+    virtual QWidget* widget() = 0;
+    // Connects the request model, its table and action buttons (the layout was shown).
+    virtual void init() = 0;
+    // Stops the refresh timer and detaches the model (the layout was hidden).
+    virtual void deactivate() = 0;
+    // The names of servers and devices; not owned, may be null.
+    virtual void
+    setDeviceNameLookup(kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>* names) = 0;
+};
+
+// The edge servers page of the setup (a REST resource view with a read-only switch).
+class EdgeServersView {
+public:
+    virtual ~EdgeServersView() = default;
+    virtual QWidget* widget() = 0;
+    // Connects the collection model and the edit views.
+    virtual void init() = 0;
+    virtual void disconnectModel() = 0;
+    // Read-only lists; add and remove buttons disabled.
+    virtual void setReadOnly(bool readOnly) = 0;
+};
+
+namespace edge_recording {
+
+// The recordings screen: the server picker, the camera list (filtered by the column "ServerId"), the
+// recordings grid with its previews.
+class EdgeRecordingView {
+public:
+    using ServerChosen = std::function<void(int index)>;
+    using CurrentCamera = std::function<void(const QString& uid)>;
+    using RecordingChosen =
+        std::function<void(uint64_t serverId, int deviceId, int recordingId, const std::string& startDateTime)>;
+    using PreviewWanted =
+        std::function<void(uint64_t serverId, int deviceId, const std::string& dateTime, int recordingId)>;
+    using CameraImageWanted = std::function<void(const QModelIndex& index, const QSize& size)>;
+
+    virtual ~EdgeRecordingView() = default;
+    virtual QWidget* widget() = 0;
+    // Completes the camera list; once, after the callbacks are installed.
+    virtual void init() = 0;
+    // The server picker: its choice callback, and the picker as a view of the server summaries.
+    virtual void setServerChosenCallback(ServerChosen callback) = 0;
+    virtual GenericView* serverPicker() = 0;
+    // The camera list, over the device configuration model; owned by the view.
+    virtual ClientMasterView* cameraList() = 0;
+    // The recordings grid.
+    virtual void setServerId(uint64_t serverId) = 0;
+    virtual void setDeviceId(int deviceId) = 0;
+    // The chosen camera's current picture, the placeholder of tiles without a picture of their own.
+    virtual void setCameraPreview(const QPixmap& pixmap) = 0;
+    // The picture of the recording at that time.
+    virtual void setRecordingPreview(const kova::TDateTime& time, const QPixmap& pixmap) = 0;
+    // Clears the camera list's selection and current uid, then hides the screen.
+    virtual void clearAndHide() = 0;
+    virtual void setCurrentCameraCallback(CurrentCamera callback) = 0;
+    virtual void setItemDoubleClickedCallback(RecordingChosen callback) = 0;
+    virtual void setPreviewRequestCallback(PreviewWanted callback) = 0;
+    virtual void setCameraImageRequestCallback(CameraImageWanted callback) = 0;
+};
+
+// A camera's current picture from its recording server, for the chosen camera.
+class PreviewImageRequester {
+public:
+    virtual ~PreviewImageRequester() = default;
+    // The picture comes later through the image callback; an equal request under way is not sent again.
+    virtual void requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size) = 0;
+    // The JPEG bytes of a matching reply, on the UI thread.
+    virtual void setImageCallback(std::function<void(const QByteArray& jpeg)> callback) = 0;
+};
+
+// The recordings' preview pictures by (server, device, time): asked for once, kept when they arrive. Pictures
+// come from the media engine's threads through queueImage; the UI thread files them with takeQueuedImage.
+class PreviewImageCache {
+public:
+    using Fetch = std::function<void(const kova::TDateTime& time, int, int)>;
+    using Ready = std::function<void(const kova::TDateTime& time, const QPixmap& pixmap)>;
+
+    virtual ~PreviewImageCache() = default;
+    // A picture not asked for yet is fetched; a loaded one is ready at once.
+    virtual void request(uint64_t serverId, int deviceId, const kova::TDateTime& time) = 0;
+    // Any thread, under the cache's own lock.
+    virtual void queueImage(const kova::TDateTime& time, const QImage& image) = 0;
+    // The oldest queued picture, filed under the camera; nothing when none is queued.
+    virtual void takeQueuedImage(uint64_t serverId, int deviceId) = 0;
+    virtual void clearQueue() = 0;
+    virtual void setRequestCallback(Fetch callback) = 0;
+    virtual void setReadyCallback(Ready callback) = 0;
+};
+
+}  // namespace edge_recording

@@ -1,0 +1,556 @@
+// TCtrlLayout in setup mode: the edits of layouts and panels that the layout manager and its dialogs ask for,
+// applied to the layouts, their configuration records (kinds 1 layout and 2 panel) and the layout model,
+// with the operator's audit lines.
+#include "client/viewer/controllers/layout_controller.h"
+
+#include "client/config/controllers/base_config_ctrl.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
+#include "client/viewer/controllers/layout_editor_forms.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/viewer_panel.h"
+#include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_map.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/base/strings/string_list.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/system/logger/logger.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEditLayoutKind = 1;
+constexpr int kEditPanelKind = 2;
+constexpr int kEditMapImageKind = 10;
+constexpr int kEditMapItemKind = 11;
+// Without a fixed resolution the layout's container is this much less high than its resolution.
+constexpr int kEditBarHeight = 42;
+
+QString editTr(const char* text)
+{
+    return QCoreApplication::translate("CtrlLayout", text);
+}
+
+// Codes 3 to 9 and 28 (event list, target, event panels, the three controls, timeline) occur at most once.
+bool editSingleKind(int type)
+{
+    return (type >= 3 && type <= 9) || type == 28;
+}
+
+// The live-and-playback controls (9) also stand for the live (7) and the playback (8) controls.
+bool editKindsConflict(int existing, int wanted)
+{
+    return existing == wanted || (wanted == 9 && (existing == 7 || existing == 8)) ||
+           (existing == 9 && (wanted == 7 || wanted == 8));
+}
+
+// The position first, then the size, limited to a length: x + w at most the length, x not below 0, w not
+// below 1.
+void editLimitToLayout(int& position, int& size, int length)
+{
+    if (position + size > length) {
+        position = length - size;
+    }
+    position = std::max(position, 0);
+    if (position + size > length) {
+        size = length - position;
+    }
+    size = std::max(size, 1);
+}
+
+QBaseConfigCtrl* editConfigCtrl(int kind)
+{
+    return ConfigCtrlRegistry::instance().controller(kind);
+}
+
+// The layout's height as its configuration record keeps it: 42 less without a fixed resolution.
+int editRecordHeight(const TLayout& layout)
+{
+    return layout.fixedResolution ? layout.height : layout.height - kEditBarHeight;
+}
+
+LayoutInfo editLayoutInfo(const TLayout& layout, int resolutionIndex)
+{
+    LayoutInfo info;
+    info.name = layout.sectionName;
+    info.id = layout.id;
+    info.width = layout.width;
+    info.height = layout.height;
+    info.gridSize = layout.gridSize;
+    info.resolutionIndex = resolutionIndex;
+    info.snapToGrid = layout.snapToGrid;
+    info.hasTargetMode = layout.hasTargetMode;
+    info.fixedResolution = layout.fixedResolution;
+    return info;
+}
+
+}  // namespace
+
+bool TCtrlLayout::panelTypeExists(int type)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr) {
+        return false;
+    }
+    for (TfoViewerPanel* panel : layout->panels) {
+        if (panel == nullptr || panel->selected || panel == layout->selectedPanel) {
+            continue;
+        }
+        if (editKindsConflict(panel->getPanelType(), type)) {
+            if (showWarning) {
+                showWarning(editTr("A panel of this type already exists. \nIt is not possible to have two panels of "
+                                   "this type."));
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Layouts
+
+void TCtrlLayout::createNewLayout()
+{
+    if (!newLayoutDialog) {
+        return;
+    }
+    showMonitorResolution();
+    if (!newLayoutDialog->execute()) {
+        return;
+    }
+    if (TLayout* current = activeLayout()) {
+        current->deselectAll();
+    }
+    prepareNewLayout();
+    const std::string name = newLayoutDialog->layoutName();
+    TLayout* layout = createLayout(name);
+    if (layout == nullptr) {
+        return;
+    }
+    layout->panelsLoaded = true;
+    layout->fixedResolution = newLayoutDialog->isFullResolution();
+    const int resolutionIndex = newLayoutDialog->resolutionIndex();
+    const Resolution* resolution = layoutModel.getResolution(resolutionIndex);
+    if (resolution != nullptr) {
+        layout->setResolution(QSize(resolution->width, resolution->height));
+    } else {
+        layout->setFixedResolution(layout->fixedResolution);
+    }
+    vms_common::logger::Logger::instance().userf("%s;CreatedLayout;Operator;Setup;LayoutName=%s",
+                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
+    if (newLayoutDialog->isGenerateLayout()) {
+        const bool live = newLayoutDialog->isLive();
+        layout->addGridWithBar(newLayoutDialog->columnCount(), newLayoutDialog->rowCount(), live,
+                               newLayoutDialog->includeControls(), !live, newLayoutDialog->videoFit());
+    } else if (newLayoutDialog->isFromTemplate()) {
+        applyLayoutTemplate(layout, newLayoutDialog->templateId(), newLayoutDialog->templateName());
+    }
+    const std::string tag = newLayoutDialog->monitorTag();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && !tag.empty() && monitor->tag() == tag) {
+            showLayout(layout, monitor, false, true);
+            break;
+        }
+    }
+    layouts.Add(layout);
+    layoutModel.addLayout(editLayoutInfo(*layout, resolution != nullptr ? resolutionIndex : -1));
+    if (QBaseConfigCtrl* records = editConfigCtrl(kEditLayoutKind)) {
+        auto record = std::make_shared<vms_common::config::LayoutConfig>();
+        record->uid.value = layout->getTagText().toStdString();
+        record->name.value = name;
+        record->fixedResolution.value = layout->fixedResolution;
+        if (resolution != nullptr) {
+            record->width.value = layout->width;
+            record->height.value = editRecordHeight(*layout);
+            record->resolutionIndex.value = resolutionIndex;
+        }
+        records->add(record);
+    }
+    setModified();
+}
+
+void TCtrlLayout::createLayoutFromDevices(vms_common::kova_core_client::TDeviceSettingsList* devices)
+{
+    ILayoutMonitorView* monitor = selectedMonitor();
+    if (devices == nullptr || devices->count() == 0 || monitor == nullptr) {
+        return;
+    }
+    const bool player = vms_common::kova_core_client::ClientEnvironment::instance().clientMode == 0;
+    auto layout = std::make_unique<TLayout>();
+    layout->userSettings = settings;
+    layout->hasTargetMode = true;
+    layout->mediaService = mediaService;
+    layout->counterStatus = sharedService;
+    layout->version = 2;
+    if (QWidget* window = monitor->window()) {
+        layout->width = window->width();
+        layout->height = window->height();
+    }
+    assignLayoutEvents(layout.get());
+    layout->generateGrid(devices->count(), !player, false, false);
+    const std::optional<OSMModel> firstMessage = osmCtrl ? osmCtrl->first() : std::nullopt;
+    int next = 0;
+    for (TfoViewerPanel* panel : layout->panels) {
+        auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+        if (video == nullptr || next >= devices->count()) {
+            continue;
+        }
+        const vms_common::kova_core_client::TDeviceSettings* device = devices->get(next++);
+        if (!player && firstMessage) {
+            video->osmId = firstMessage->name;
+            video->setOsmConfig(firstMessage);
+        }
+        video->setDeviceId(device->serverId, device->id->getValue());
+    }
+    if (QBaseConfigCtrl* records = editConfigCtrl(kEditLayoutKind)) {
+        auto record = std::make_shared<vms_common::config::LayoutConfig>();
+        record->uid.value = layout->getTagText().toStdString();
+        record->name.value = layout->sectionName;
+        record->width.value = layout->width;
+        record->height.value = layout->height;
+        records->add(record);
+    }
+    TLayout* made = layout.release();
+    showLayout(made, monitor, false, true);
+    layouts.Add(made);
+    LayoutInfo info;
+    info.name = made->sectionName;
+    layoutModel.addLayout(info);
+}
+
+void TCtrlLayout::editLayout()
+{
+    if (!layoutManager || !nameDialog) {
+        return;
+    }
+    const std::string oldName = layoutManager->getSelectedLayoutName();
+    TLayout* layout = layouts.findByName(oldName);
+    if (layout == nullptr) {
+        return;
+    }
+    nameDialog->onCheckName = [this](const std::string& name, std::string& message) {
+        return validateLayoutName(name, message);
+    };
+    nameDialog->setLabel(editTr("Edit layout").toStdString());
+    nameDialog->setName(oldName);
+    if (!nameDialog->execute()) {
+        return;
+    }
+    const std::string newName = nameDialog->name();
+    if (newName.empty() || newName == oldName) {
+        return;
+    }
+    renameLayout(oldName, newName);
+    if (QBaseConfigCtrl* records = editConfigCtrl(kEditLayoutKind)) {
+        records->setData(layout->getTagText(), "Name", QString::fromStdString(newName), false, false);
+    }
+    vms_common::logger::Logger::instance().userf(
+        "%s;ChangedLayoutName;Operator;Setup;OldLayoutName=%s;NewLayoutName=%s", kova::auditField(userName).c_str(),
+        kova::auditField(oldName).c_str(), kova::auditField(newName).c_str());
+    setModified();
+}
+
+void TCtrlLayout::renameLayout(const std::string& oldName, const std::string& newName)
+{
+    TLayout* layout = layouts.findByName(oldName);
+    if (layout == nullptr) {
+        return;
+    }
+    layout->sectionName = newName;
+    if (ILayoutMonitorView* monitor = selectedMonitor()) {
+        setMonitorLayout(layout, monitor, true);
+    }
+    if (onLayoutRenamed) {
+        onLayoutRenamed(oldName, newName);
+    }
+    if (LayoutInfo* record = layoutModel.findByName(oldName)) {
+        record->name = newName;
+    }
+    layoutModel.sortByName();
+    layoutModel.selectedIndex = layoutModel.indexOfName(newName);
+    layoutModel.notifyViews();
+}
+
+void TCtrlLayout::deleteLayout(TLayout* layout, bool silent)
+{
+    if (layout == nullptr || layouts.IndexOf(layout) < 0) {
+        return;
+    }
+    const std::string name = layout->sectionName;
+    QString question;
+    const kova::StringList macros = macrosUsingLayout ? macrosUsingLayout(name) : kova::StringList();
+    if (macros.count() > 0) {
+        question = editTr("This layout is in use by the following %1:")
+                       .arg(macros.count() == 1 ? QStringLiteral("macro") : QStringLiteral("macros"));
+        question += QStringLiteral(" \n");
+        question += QStringLiteral("'") + QString::fromStdString(macros.join(", ")) + QStringLiteral("'");
+    }
+    if (isLayoutInMultiLayout && isLayoutInMultiLayout(name)) {
+        question += editTr("Layout is assigned to a multiLayout!");
+        question += QStringLiteral(" \n");
+    }
+    question += editTr("Are you sure you want to delete this layout?");
+    if (!silent) {
+        const bool yes = askQuestion
+                             ? askQuestion(question)
+                             : QCustomMessageBox::question(QString(), question, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+        if (!yes) {
+            return;
+        }
+    }
+    if (QBaseConfigCtrl* records = editConfigCtrl(kEditLayoutKind)) {
+        records->remove(layout->getTagText(), false, true);
+    }
+    for (TfoViewerPanel* panel : layout->panels) {
+        if (auto* button = qobject_cast<TfoViewerPanelButton*>(panel)) {
+            if (onButtonMacroRemoved) {
+                onButtonMacroRemoved(button->macroUid);
+            }
+        }
+        if (mapPanelCtrl) {
+            mapPanelCtrl->forgetPanel(panel);
+        }
+    }
+    resetMonitors();
+    if (onLayoutDeleted) {
+        onLayoutDeleted(name);
+    }
+    vms_common::logger::Logger::instance().userf("%s;DeletedLayout;Operator;Setup;LayoutName=%s",
+                                                 kova::auditField(userName).c_str(), kova::auditField(name).c_str());
+    layoutModel.removeLayout(name);
+    if (lastLayout == layout) {
+        lastLayout = nullptr;
+    }
+    layouts.Remove(layout);
+    if (const LayoutInfo* selected = layoutModel.getSelectedLayout()) {
+        selectLayout(selected->name);
+    }
+    setModified();
+}
+
+void TCtrlLayout::deleteCurrentLayout(bool silent)
+{
+    deleteLayout(activeLayout(), silent);
+}
+
+void TCtrlLayout::layoutChoiceChanged()
+{
+    if (!layoutManager) {
+        return;
+    }
+    const std::string name = layoutManager->getSelectedLayoutName();
+    const int index = layoutModel.indexOfName(name);
+    if (index == layoutModel.selectedIndex) {
+        return;
+    }
+    layoutModel.selectedIndex = index;
+    layoutModel.notifyViews();
+    selectLayout(name);
+    layoutManager->setPanelType(0);
+    layoutManager->clearPanelFields();
+    layoutManager->setPanelControlsEnabled(false);
+}
+
+void TCtrlLayout::revertLayouts(bool keepSelection)
+{
+    TLayout* current = activeLayout();
+    const std::string name = current != nullptr ? current->sectionName : std::string();
+    loadLayouts();
+    for (const int kind : {kEditLayoutKind, kEditPanelKind, kEditMapImageKind, kEditMapItemKind}) {
+        publishLayoutConfigs(kind);
+    }
+    if (layoutManager) {
+        layoutManager->clearAll();
+        layoutManager->setLayoutControlsEnabled(false);
+        layoutManager->setPanelControlsEnabled(false);
+    }
+    if (mapPanelCtrl) {
+        mapPanelCtrl->clearViews();
+    }
+    if (!keepSelection && !name.empty()) {
+        layoutModel.selectedIndex = layoutModel.indexOfName(name);
+        layoutModel.notifyViews();
+        selectLayout(name);
+        if (layoutManager) {
+            layoutManager->setPanelType(0);
+            layoutManager->clearPanelFields();
+            layoutManager->setPanelControlsEnabled(false);
+        }
+    }
+    layoutsChanged = false;
+}
+
+void TCtrlLayout::setLayoutEditingEnabled(bool on)
+{
+    if (!on) {
+        resetMonitors();
+        if (layoutManager) {
+            layoutManager->clearAll();
+            layoutManager->setLayoutControlsEnabled(false);
+            layoutManager->setPanelControlsEnabled(false);
+        }
+        if (mapPanelCtrl) {
+            mapPanelCtrl->clearViews();
+        }
+    }
+    if (layoutManager) {
+        layoutManager->widget()->setEnabled(on);
+    }
+}
+
+void TCtrlLayout::setLayoutManagerMode(bool on)
+{
+    layoutManagerMode = on;
+    if (on) {
+        if (mapPanelCtrl) {
+            mapPanelCtrl->startEditing();
+        }
+    } else {
+        resetMonitors();
+    }
+    showLayoutManager(on);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Panels
+
+void TCtrlLayout::deletePanel()
+{
+    TLayout* layout = activeLayout();
+    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    if (panel == nullptr) {
+        return;
+    }
+    const QString question = editTr("Are you sure you want to delete this panel?");
+    const bool yes = askQuestion ? askQuestion(question)
+                                 : QCustomMessageBox::question(QString(), question,
+                                                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) {
+        return;
+    }
+    PanelStateCache::instance().videoPanels.erase(panel->tag);
+    PanelStateCache::instance().buttons.erase(panel->tag);
+    removePanel(panel);
+}
+
+void TCtrlLayout::removePanel(TfoViewerPanel* panel)
+{
+    TLayout* layout = activeLayout();
+    if (layout == nullptr || panel == nullptr || layout->panels.IndexOf(panel) < 0) {
+        return;
+    }
+    panel->hide();
+    if (mapPanelCtrl) {
+        mapPanelCtrl->forgetPanel(panel);
+    }
+    const QString uid = panel->getTagText();
+    if (auto* button = qobject_cast<TfoViewerPanelButton*>(panel)) {
+        if (onButtonMacroRemoved) {
+            onButtonMacroRemoved(button->macroUid);
+        }
+    }
+    layout->selectedPanel = nullptr;
+    layout->releasePanel(panel);
+    // The list owns the panel: it goes with its slot.
+    layout->panels.Remove(panel);
+    setLastLayout(layout);
+    if (layoutManager) {
+        layoutManager->setPanelType(0);
+        layoutManager->clearPanelFields();
+        layoutManager->setPanelControlsEnabled(false);
+    }
+    if (QBaseConfigCtrl* records = editConfigCtrl(kEditPanelKind)) {
+        records->remove(uid, false, true);
+    }
+    setModified();
+}
+
+void TCtrlLayout::changePanelType()
+{
+    TLayout* layout = activeLayout();
+    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    if (panel == nullptr || !layoutManager) {
+        return;
+    }
+    const int type = layoutManager->getPanelType();
+    if (type == panel->getPanelType()) {
+        return;
+    }
+    if (editSingleKind(type) && panelTypeExists(type)) {
+        layoutManager->setPanelType(panel->getPanelType());
+        return;
+    }
+    const int number = panel->id;
+    const QRect place = panel->geometry();
+    const std::string name = panel->name;
+    removePanel(panel);
+    TfoViewerPanel* made = createPanel(type);
+    if (made == nullptr) {
+        return;
+    }
+    made->id = number;
+    made->positioning.move(QPoint(0, 0), Qt::Key_Return);
+    made->positioning.resize(place.size(), Qt::Key_Return);
+    made->positioning.move(place.topLeft(), Qt::Key_Return);
+    made->setName(name);
+    layout->registerPanelConfig(made);
+    loadPanelIntoManager(made);
+}
+
+void TCtrlLayout::panelGeometryChanged()
+{
+    TLayout* layout = activeLayout();
+    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    if (panel == nullptr) {
+        return;
+    }
+    if (layoutManager) {
+        layoutManager->setPosition(panel->pos());
+        layoutManager->setSize(panel->size());
+    }
+    if (QBaseConfigCtrl* records = editConfigCtrl(kEditPanelKind)) {
+        const QString uid = panel->getTagText();
+        records->setData(uid, "Top", panel->y(), false, false);
+        records->setData(uid, "Left", panel->x(), false, false);
+        records->setData(uid, "Width", panel->width(), false, false);
+        records->setData(uid, "Height", panel->height(), false, false);
+    }
+    setModified();
+}
+
+void TCtrlLayout::panelGeometryEdited()
+{
+    TLayout* layout = activeLayout();
+    TfoViewerPanel* panel = layout != nullptr ? layout->selectedPanel : nullptr;
+    if (panel == nullptr || !layoutManager) {
+        return;
+    }
+    const QPoint position = layoutManager->getPosition();
+    const QSize size = layoutManager->getSize();
+    const int layoutHeight = layout->fixedResolution ? layout->height : layout->height - kEditBarHeight;
+    int x = position.x();
+    int width = size.width();
+    editLimitToLayout(x, width, layout->width);
+    int y = position.y();
+    int height = size.height();
+    editLimitToLayout(y, height, layoutHeight);
+    // The handler limits a size by the panel's position and a position by its size: from the corner the new
+    // size fits whatever the old place was, and the limited place then fits the new size.
+    panel->positioning.move(QPoint(0, 0), Qt::Key_Return);
+    panel->positioning.resize(QSize(width, height), Qt::Key_Return);
+    panel->positioning.move(QPoint(x, y), Qt::Key_Return);
+    panelGeometryChanged();
+}
