@@ -19,6 +19,7 @@
 #include "tests/viewer/live_controls_test_support.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidgetItem>
@@ -424,6 +425,41 @@ TEST_F(LiveControlsControllerTest, StripsFollowTheRightsInTheirOrder)
     live.setSettings(liveControlsRights({"PTZStorePresetControl"}, false));
     EXPECT_FALSE(store->testAttribute(Qt::WA_ForceDisabled));
     EXPECT_FALSE(strip.findChild<QPushButton*>("btWipe")->isEnabled());
+}
+
+// Every strip, not only the one that was added last, takes the camera's presets, the rights and the preset
+// shown; the strips belong to their panels, so a controller that goes leaves them alive.
+TEST_F(LiveControlsControllerTest, EveryStripFollowsTheCameraAndTheRightsAndOutlivesTheController)
+{
+    auto other = std::make_unique<TCtrlLiveControls>(folder.file("other.ini"));
+    other->init();
+    auto* second = new TfoLiveControls;
+    QPointer<TfoLiveControls> alive(second);
+    second->show();
+    other->addLiveControls(&strip);
+    other->addLiveControls(second);
+    other->setSettings(liveControlsRights({"PTZControl", "PTZTraceControl"}));
+    other->setActiveViewer(ptzViewer(dome, 7, 5));
+    for (TfoLiveControls* each : {&strip, second}) {
+        EXPECT_EQ(each->findChild<QComboBox*>("cbPresets")->count(), 3);
+        EXPECT_TRUE(each->findChild<QPushButton*>("btTraceRecord")->isEnabled());
+        EXPECT_FALSE(each->findChild<QPushButton*>("btEditTour")->isEnabled());
+    }
+    other->showPresetNumber(3);
+    EXPECT_EQ(strip.findChild<QComboBox*>("cbPresets")->currentIndex(), 2);
+    EXPECT_EQ(second->findChild<QComboBox*>("cbPresets")->currentIndex(), 2);
+    other->setSettings(liveControlsRights({"PTZControl", "PTZToursControl"}));
+    EXPECT_FALSE(second->findChild<QPushButton*>("btTraceRecord")->isEnabled());
+    EXPECT_TRUE(second->findChild<QPushButton*>("btEditTour")->isEnabled());
+    other->setActiveViewer(nullptr);
+    EXPECT_EQ(second->findChild<QComboBox*>("cbPresets")->count(), 0);
+    EXPECT_FALSE(second->findChild<QPushButton*>("btWipe")->isEnabled());
+
+    other->removeLiveControls(&strip);
+    other->stop();
+    other.reset();
+    ASSERT_FALSE(alive.isNull()) << "the controller deleted a strip it does not own";
+    delete second;
 }
 
 TEST_F(LiveControlsControllerTest, ADroppedCameraReleasesItsDomeAndEmptiesThePresetBoxes)

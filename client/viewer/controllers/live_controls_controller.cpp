@@ -120,21 +120,19 @@ bool TCtrlLiveControls::hasRight(const char* name) const
     return liveControlsRight(settings.get(), name);
 }
 
-void TCtrlLiveControls::pushRights(TfoLiveControls* form) const
+void TCtrlLiveControls::pushRights(TFormLiveControlsList& strips) const
 {
-    form->setAdministrator(isAdministrator());
-    form->setPtzEnabled(hasRight("PTZControl"));
-    form->setStorePresetEnabled(hasRight("PTZStorePresetControl"));
-    form->setEditTourEnabled(hasRight("PTZToursControl"));
-    form->setTraceRecordEnabled(hasRight("PTZTraceControl"));
+    strips.setPresetMemoryAllowed(isAdministrator());
+    strips.setPtzControlEnabled(hasRight("PTZControl"));
+    strips.setStorePresetEnabled(hasRight("PTZStorePresetControl"));
+    strips.setTourEditEnabled(hasRight("PTZToursControl"));
+    strips.setTraceRecordEnabled(hasRight("PTZTraceControl"));
 }
 
 void TCtrlLiveControls::setSettings(const OperatorRights& rights)
 {
     settings = std::make_unique<OperatorRights>(rights);
-    for (TfoLiveControls* form : forms) {
-        pushRights(form);
-    }
+    pushRights(forms);
     applyKeyboardRight();
 }
 
@@ -158,15 +156,13 @@ void TCtrlLiveControls::withControlledDome(Call&& call)
 
 void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
 {
-    if (!form || std::find(forms.begin(), forms.end(), form) != forms.end()) {
+    if (!form || forms.IndexOf(form) >= 0) {
         return;
     }
     using vms_common::dome::TDomeBase;
     form->onPanTiltZoom = [this](int pan, int tilt, int zoom) { panTiltZoom(pan, tilt, static_cast<TZoom>(zoom)); };
     form->on3DPtz = [this](bool on) {
-        for (TfoLiveControls* each : forms) {
-            each->set3DPtzChecked(on);
-        }
+        forms.set3DPtzChecked(on);
         if (on3DPtzChanged) {
             on3DPtzChanged(on);
         }
@@ -213,9 +209,7 @@ void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
     };
     form->onPresetExecute = [this](int index) {
         stopPresetTimer();
-        for (TfoLiveControls* each : forms) {
-            each->selectPresetIndex(index);
-        }
+        forms.setCurrentPreset(index);
         selectPreset(index + 1);
     };
     form->onPresetMemory = [this](int index) {
@@ -233,9 +227,7 @@ void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
     form->onPresetChanged = [this](int index) {
         stopPresetTimer();
         pendingPresetIndex = index;
-        for (TfoLiveControls* each : forms) {
-            each->selectPresetIndex(index);
-        }
+        forms.setCurrentPreset(index);
         presetTimer->start();
     };
     form->onWipePressed = [this] {
@@ -266,14 +258,15 @@ void TCtrlLiveControls::addLiveControls(TfoLiveControls* form)
     form->onTraceRecordStop = [this](int trace) {
         withControlledDome([trace](TDomeBase& d) { d.stopTraceRecording(trace); });
     };
-    forms.push_back(form);
-    pushRights(form);
+    forms.Add(form);
+    TFormLiveControlsList added(false);
+    added.Add(form);
+    pushRights(added);
 }
 
 void TCtrlLiveControls::removeLiveControls(TfoLiveControls* form)
 {
-    const auto found = std::find(forms.begin(), forms.end(), form);
-    if (!form || found == forms.end()) {
+    if (!form || forms.IndexOf(form) < 0) {
         return;
     }
     form->onPanTiltZoom = nullptr;
@@ -305,7 +298,7 @@ void TCtrlLiveControls::removeLiveControls(TfoLiveControls* form)
     form->onTraceStop = nullptr;
     form->onTraceRecordStart = nullptr;
     form->onTraceRecordStop = nullptr;
-    forms.erase(found);
+    forms.Remove(form);
 }
 
 void TCtrlLiveControls::addLiveVideoPanel(TfoViewerPanelVideo* panel)
@@ -381,11 +374,9 @@ void TCtrlLiveControls::setActiveViewer(const std::shared_ptr<vms_common::kova_c
         }
         const vms_common::kova_core::TDeviceSettings& device = *viewer->settings;
         *presetNames = device.getDomePresetList();
-        for (TfoLiveControls* form : forms) {
-            form->setDomeControlsEnabled(true);
-            form->setPresets(*presetNames);
-            pushRights(form);
-        }
+        forms.setPtzWidgetsEnabled(true);
+        forms.setPresetNames(*presetNames);
+        pushRights(forms);
         homePreset = device.HomePreset ? device.HomePreset->getValue() : 0;
         serverId = viewer->serverId;
         deviceId = device.id ? device.id->getValue() : 0;
@@ -396,10 +387,8 @@ void TCtrlLiveControls::setActiveViewer(const std::shared_ptr<vms_common::kova_c
     releaseDome();
     dome.reset();
     presetNames->lines.clear();
-    for (TfoLiveControls* form : forms) {
-        form->setPresets(*presetNames);
-        form->setDomeControlsEnabled(false);
-    }
+    forms.setPresetNames(*presetNames);
+    forms.setPtzWidgetsEnabled(false);
     homePreset = 0;
     serverId = 0;
     deviceId = 0;
@@ -409,9 +398,7 @@ void TCtrlLiveControls::setActiveViewer(const std::shared_ptr<vms_common::kova_c
 void TCtrlLiveControls::dropCamera()
 {
     presetNames->lines.clear();
-    for (TfoLiveControls* form : forms) {
-        form->setPresets(*presetNames);
-    }
+    forms.setPresetNames(*presetNames);
     // A dome moving under the joystick gets its stop before it is let go.
     releaseDome();
     dome.reset();
@@ -440,9 +427,7 @@ void TCtrlLiveControls::stopPresetTimer()
 void TCtrlLiveControls::pendingPresetTimeout()
 {
     presetTimer->stop();
-    for (TfoLiveControls* form : forms) {
-        form->selectPresetIndex(pendingPresetIndex);
-    }
+    forms.setCurrentPreset(pendingPresetIndex);
     selectPreset(pendingPresetIndex + 1);
 }
 
@@ -556,7 +541,5 @@ void TCtrlLiveControls::ptzSettingsChanged()
 
 void TCtrlLiveControls::showPresetNumber(int n)
 {
-    for (TfoLiveControls* form : forms) {
-        form->selectPresetIndex(n - 1);
-    }
+    forms.setCurrentPreset(n - 1);
 }

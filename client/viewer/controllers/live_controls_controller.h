@@ -24,6 +24,7 @@
 #pragma once
 
 #include "client/viewer/dome_tours.h"
+#include "client/viewer/layouts/layout_live_controls_list.h"
 
 #include <cstdint>
 #include <functional>
@@ -153,7 +154,7 @@ public:
     // The rights, false without settings.
     bool isAdministrator() const;
     bool hasRight(const char* name) const;
-    const std::vector<TfoLiveControls*>& liveControls() const { return forms; }
+    const TFormLiveControlsList& liveControls() const { return forms; }
     QCustomTimer* pendingPresetTimer() const { return presetTimer.get(); }
     TfoEditDomeTour* editor() const { return tourEditor.get(); }
     vms_common::kova_core_client::TKeyboardThread& keyboard() const { return *keyboardThread; }
@@ -161,8 +162,9 @@ public:
     // ---- State, in the order of its description (public for the owner's settings pages and the tests)
     std::vector<DomeTour> tours;
     std::unique_ptr<TfoEditDomeTour> tourEditor;
-    // Not owned: the strips belong to their panels.
-    std::vector<TfoLiveControls*> forms;
+    // Not owned: the strips belong to their panels. Presets, the 3D button and the rights reach every strip
+    // through the list's operations.
+    TFormLiveControlsList forms{false};
     std::shared_ptr<vms_common::dome::TDomeBase> dome;
     bool modified = false;
     bool keyboardConnected = false;
@@ -202,7 +204,9 @@ public:
     std::function<uint32_t()> tickClock;
 
 private:
-    void pushRights(TfoLiveControls* form) const;
+    // The operator's rights into the strips, in the order the list's operations must run (the administrator
+    // flag before "PTZStorePresetControl", which has the last word on the store button).
+    void pushRights(TFormLiveControlsList& strips) const;
     void stopPresetTimer();
     void pendingPresetTimeout();
     // The throttle's test: whether a command (pan, tilt) may go now; remembers the tick when it may.
