@@ -103,6 +103,42 @@ TEST(DecoderFramePool, ReservedBuffersAreHandedOutFirstAndTakeNoPageFaults)
     EXPECT_EQ(pool.idleCount(), 4);
 }
 
+// Claims are covered by the idle buffers first: a viewer made where another one of the same stream went takes
+// that one's buffers, and only what idle buffers do not cover for all claims is made.
+TEST(DecoderFramePool, ClaimsAreCoveredByIdleBuffersBeforeAnyIsMade)
+{
+    DecoderFramePool pool;
+    std::vector<AVBufferRef*> out;
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(pool.acquire(kPoolTestPicture));
+    }
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    out.clear();
+    ASSERT_EQ(pool.idleCount(), 4);
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 4), 0);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 4);
+    // A second stream's claims: the four idle ones are the first stream's.
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 4), 4);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 8);
+    EXPECT_EQ(pool.madeCount(), 8u);
+    for (int i = 0; i < 3; ++i) {
+        out.push_back(pool.acquire(kPoolTestPicture, true));
+    }
+    out.push_back(pool.acquire(kPoolTestPicture));
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 5);
+    pool.unreserve(kPoolTestPicture, 4);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 1);
+    pool.unreserve(kPoolTestPicture, 4);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 0);
+    EXPECT_EQ(pool.madeCount(), 8u);
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    EXPECT_EQ(pool.idleCount(), 8);
+}
+
 TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
 {
     auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);

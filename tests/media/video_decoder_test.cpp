@@ -209,8 +209,9 @@ TEST_P(VideoDecoderSetCodecs_parser, APreparedStreamTakesNoNewPictureMemory)
         EXPECT_EQ(run.pictures, 12);
         EXPECT_TRUE(run.yuv == reference.substr(0, run.yuv.size()));
     }
-    // Every picture is back once the decoders and the last picture let go.
+    // Every picture is back once the decoders and the last picture let go, and no claim is left.
     EXPECT_EQ(pool.outCount(), out);
+    EXPECT_EQ(pool.claimCount(FFmpegDecoder::pictureBytes(frameKindOf(c.firstType), width, height)), 0);
 }
 
 // Software pictures are decoded into the process's frame pool: a picture held is a buffer out of it, and a
@@ -242,6 +243,37 @@ TEST(VideoDecoderSet_parser, PicturesComeFromTheFramePoolAndTheNextDecoderReuses
     const m::DecodeRun again = m::decodeAll(next, frames, 3);
     EXPECT_TRUE(again.yuv == reference);
     EXPECT_EQ(pool.madeCount(), made);
+}
+
+// Claims end with the pictures that use them: readied for 1280x720, a 352x288 stream gives them up at its
+// first picture; a decoder that goes before its stream came gives them up as it goes.
+TEST(VideoDecoderSet_parser, ClaimsOfAStreamOfAnotherSizeOrOfADecoderThatWentAreGivenUp)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string file =
+        m::ffmpegFile(ffmpeg, "pool352.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=352x288:rate=25", "-frames:v", "20", "-c:v", "libx264", "-g",
+                       "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    const m::Frames frames = m::splitH264(vexor::test::readFile(file));
+    ASSERT_EQ(frames.size(), 20u);
+    DecoderFramePool& pool = DecoderFramePool::instance();
+    const size_t readied = FFmpegDecoder::pictureBytes(5, 1280, 720);
+    const int claimsBefore = pool.claimCount(readied);
+    {
+        VideoDecoderSet set("", 0);
+        EXPECT_EQ(set.prepare(5, 1280, 720, 4), 4);
+        EXPECT_EQ(pool.claimCount(readied), claimsBefore + 4);
+        RyxBitmap picture;
+        picture.setFormat(YUV420P);
+        ASSERT_EQ(set.decode(frames[0].get(), frames[0]->frameType(), picture, 0, 1, false, false, 0, nullptr), 0);
+        EXPECT_EQ(pool.claimCount(readied), claimsBefore);
+    }
+    {
+        VideoDecoderSet set("", 0);
+        EXPECT_EQ(set.prepare(5, 1280, 720, 3), 3);
+        EXPECT_EQ(pool.claimCount(readied), claimsBefore + 3);
+    }
+    EXPECT_EQ(pool.claimCount(readied), claimsBefore);
 }
 
 TEST(FFmpegDecoder, PictureBytesOnlyForKindsAndSizesItCanTell)

@@ -1,5 +1,6 @@
 #include "common/media/decoders/decoder_frame_pool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -122,8 +123,10 @@ struct DecoderFramePool::State {
     const Clock clock;
     mutable std::mutex mutex;
     // Guarded by mutex: the idle blocks by size (owned; the most recently returned last), their count and
-    // bytes, the blocks out, the blocks made, whether the pool is gone, and the time of the last purge.
+    // bytes, the claims by size, the blocks out, the blocks made, whether the pool is gone, and the time of
+    // the last purge.
     std::unordered_map<size_t, std::vector<Block*>> idle;
+    std::unordered_map<size_t, int> claims;
     int idleBlocks = 0;
     size_t idleBytes = 0;
     int out = 0;
@@ -166,7 +169,7 @@ size_t DecoderFramePool::bufferSize(size_t bytes)
     return (bytes + kFramePoolPage - 1) / kFramePoolPage * kFramePoolPage;
 }
 
-AVBufferRef* DecoderFramePool::acquire(size_t bytes)
+AVBufferRef* DecoderFramePool::acquire(size_t bytes, bool claimed)
 {
     if (bytes == 0) {
         return nullptr;
@@ -176,6 +179,12 @@ AVBufferRef* DecoderFramePool::acquire(size_t bytes)
     std::vector<State::Block*> expired;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
+        if (claimed) {
+            auto claim = state_->claims.find(size);
+            if (claim != state_->claims.end() && --claim->second <= 0) {
+                state_->claims.erase(claim);
+            }
+        }
         auto found = state_->idle.find(size);
         if (found != state_->idle.end()) {
             block = found->second.back();
@@ -219,8 +228,21 @@ int DecoderFramePool::reserve(size_t bytes, int count)
         return 0;
     }
     const size_t size = bufferSize(bytes);
+    int missing = 0;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (state_->closed) {
+            return 0;
+        }
+        int& claims = state_->claims[size];
+        claims += count;
+        auto idle = state_->idle.find(size);
+        const int covered = idle != state_->idle.end() ? static_cast<int>(idle->second.size()) : 0;
+        // Made now only what the idle buffers and the buffers made for earlier claims do not cover.
+        missing = std::min(count, claims - covered);
+    }
     std::vector<State::Block*> made;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < missing; ++i) {
         State::Block* block = State::makeBlock(size);
         if (block == nullptr) {
             break;
@@ -245,10 +267,35 @@ int DecoderFramePool::reserve(size_t bytes, int count)
         block->lastUse = now;
         idle.push_back(block);
     }
+    if (idle.empty()) {
+        state_->idle.erase(size);
+    }
     state_->idleBytes += size * made.size();
     state_->idleBlocks += static_cast<int>(made.size());
     state_->made += made.size();
     return static_cast<int>(made.size());
+}
+
+void DecoderFramePool::unreserve(size_t bytes, int count)
+{
+    if (bytes == 0 || count <= 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto claim = state_->claims.find(bufferSize(bytes));
+    if (claim != state_->claims.end()) {
+        claim->second -= count;
+        if (claim->second <= 0) {
+            state_->claims.erase(claim);
+        }
+    }
+}
+
+int DecoderFramePool::claimCount(size_t bytes) const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    auto claim = state_->claims.find(bufferSize(bytes));
+    return claim != state_->claims.end() ? claim->second : 0;
 }
 
 void DecoderFramePool::purge()

@@ -5,9 +5,14 @@
 // frames queued. Here buffers are shared by size:
 //
 //   DecoderFramePool& pool = DecoderFramePool::instance();
-//   pool.reserve(bytes, 4);                      // before the first frame: 4 buffers made, pages touched
-//   AVBufferRef* picture = pool.acquire(bytes);  // a reused buffer of that size, else a new one
+//   pool.reserve(bytes, 4);                      // before the first frame: 4 buffers ready, pages touched
+//   AVBufferRef* picture = pool.acquire(bytes, true);  // one of them (claimed), else a reused or new one
 //   av_buffer_unref(&picture);                   // back to the pool, from any thread
+//
+// Reservations are claims on idle buffers of a size: a viewer made where another of the same stream went
+// (a layout switched back and forth) is served by the buffers that one gave back, and only the claims no
+// idle buffer covers make new ones. Each claim ends when its holder acquires with it, or gives it up
+// (unreserve: a decoder that goes, or whose stream has another size after all).
 //
 // A buffer comes from the pool as a reference-counted libavutil buffer, so it lives as long as the last
 // reference to it (a decoded picture may outlive its decoder) and goes back to the pool when that is let go.
@@ -48,10 +53,16 @@ public:
 
     // A buffer of at least bytes (its size is bytes rounded up to whole pages): the most recently returned
     // idle buffer of that size, else a new one of zeroed memory. Null for 0 bytes or when memory is refused.
-    AVBufferRef* acquire(size_t bytes);
-    // Makes count more idle buffers of that size and touches every page of them, so that the pictures
-    // decoded into them later pay no page fault. Returns how many were made (fewer when memory is refused).
+    // claimed: the caller holds a claim of reserve on that size, which this ends.
+    AVBufferRef* acquire(size_t bytes, bool claimed = false);
+    // Claims count buffers of that size for a stream about to start, and makes (with every page touched,
+    // so that the pictures decoded into them pay no page fault) as many as the idle buffers do not already
+    // cover for all claims. Returns how many were made (fewer when memory is refused).
     int reserve(size_t bytes, int count);
+    // Gives up count claims on that size (their holder went, or never needs that size).
+    void unreserve(size_t bytes, int count);
+    // Claims on buffers of the size that no acquire has ended yet.
+    int claimCount(size_t bytes) const;
     // Frees the idle buffers unused for longer than kIdleLifetime.
     void purge();
 

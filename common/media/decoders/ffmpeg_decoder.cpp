@@ -196,7 +196,20 @@ struct FFmpegDecoder::Callbacks {
         if (!ffmpegFrameLayout(context, frame->width, frame->height, layout)) {
             return avcodec_default_get_buffer2(context, frame, flags);
         }
-        AVBufferRef* buffer = DecoderFramePool::instance().acquire(layout.bytes);
+        auto* self = static_cast<FFmpegDecoder*>(context->opaque);
+        DecoderFramePool& pool = DecoderFramePool::instance();
+        bool claimed = false;
+        if (self->claims_ > 0) {
+            claimed = DecoderFramePool::bufferSize(layout.bytes) == DecoderFramePool::bufferSize(self->claimBytes_);
+            if (claimed) {
+                --self->claims_;
+            } else {
+                // The stream has another size than the one readied: those pictures are not needed.
+                pool.unreserve(self->claimBytes_, self->claims_);
+                self->claims_ = 0;
+            }
+        }
+        AVBufferRef* buffer = pool.acquire(layout.bytes, claimed);
         if (buffer == nullptr) {
             return AVERROR(ENOMEM);
         }
@@ -238,6 +251,9 @@ FFmpegDecoder::FFmpegDecoder(int kind, const std::string& hardwareType, int deco
 
 FFmpegDecoder::~FFmpegDecoder()
 {
+    if (claims_ > 0) {
+        DecoderFramePool::instance().unreserve(claimBytes_, claims_);
+    }
     closeContext();
     sws_freeContext(scaler_);
     av_frame_free(&frame_);
@@ -478,7 +494,18 @@ int FFmpegDecoder::reservePictures(int width, int height, int count)
         return 0;
     }
     const size_t bytes = pictureBytes(kind_, width, height);
-    return bytes > 0 ? DecoderFramePool::instance().reserve(bytes, count) : 0;
+    if (bytes == 0 || count <= 0) {
+        return 0;
+    }
+    DecoderFramePool& pool = DecoderFramePool::instance();
+    if (claims_ > 0 && DecoderFramePool::bufferSize(bytes) != DecoderFramePool::bufferSize(claimBytes_)) {
+        pool.unreserve(claimBytes_, claims_);
+        claims_ = 0;
+    }
+    pool.reserve(bytes, count);
+    claimBytes_ = bytes;
+    claims_ += count;
+    return count;
 }
 
 void FFmpegDecoder::reset()

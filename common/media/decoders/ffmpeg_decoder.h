@@ -57,8 +57,10 @@ public:
     // into; 0 for kinds whose coded size is not known beforehand (MxPEG) and sizes beyond the limits.
     static size_t pictureBytes(int kind, int width, int height);
     // Readies count pictures of a width x height stream in the process's frame pool, pages touched
-    // (DecoderFramePool::reserve), so that the first pictures of the stream touch no fresh memory. Nothing
-    // for hardware decoding or a decoder that did not open. Returns how many were made.
+    // (DecoderFramePool::reserve: claims that idle buffers of the size cover first), so that the first
+    // pictures of the stream touch no fresh memory; the decoder's next count pictures of that size end the
+    // claims, and a picture of another size or the decoder's end gives them up. Nothing for hardware
+    // decoding or a decoder that did not open. Returns how many pictures were claimed.
     int reservePictures(int width, int height, int count);
 
     int kind() const { return kind_; }
@@ -86,6 +88,9 @@ private:
     const char* errorText(int error);
 
     SwsContext* scaler_ = nullptr;
+    // Claims on the frame pool's buffers of claimBytes_ that reservePictures made and the next pictures end.
+    size_t claimBytes_ = 0;
+    int claims_ = 0;
     AVFrame* frame_ = nullptr;
     bool useHardware_ = false;
     AVFrame* transferFrame_ = nullptr;
