@@ -169,8 +169,14 @@ GOALS = [
     Counter("live_chain_bench", "LiveChainTiles/40", "dropped", "==", 0),
     Counter("live_chain_bench", "LiveChainTiles/48", "dropped", "==", 0,
             note="48 full-HD 25 fps tiles on 8 cores"),
+    Counter("live_chain_bench", "LiveChainTiles/48", "latency_ms_median", "<=", 10,
+            note="packet in to bitmap at the output, every tile's frames of the measured seconds"),
+    Counter("live_chain_bench", "LiveChainTiles/48", "latency_ms_p99", "<=", 40),
     Counter("live_chain_bench", "LiveChainTilesCold/32", "dropped_after_first_second", "==", 0,
             note="first work of a fresh process"),
+    Counter("live_chain_bench", "LiveChainTilesCold/32", "page_faults_per_frame_after_first_second", "<=", 4,
+            on="count", note="viewers readied where they are made: fresh memory after the first second (a warm "
+                             "wall: about 1)"),
     Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0),
     Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0),
     Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0),
@@ -602,14 +608,30 @@ def compare(rows, other_path):
 
 
 def tile_summary(results):
+    """The largest wall without a dropped frame, with its cores and latencies, and every wall's figures."""
     tiles = results.get("live_chain_bench", {})
-    reached, cores_used, cores = 0, None, None
-    for name, reps in tiles.items():
-        if name.startswith("LiveChainTiles/") and reps:
-            n = int(name.split("/")[1])
-            if counter_value(reps, "dropped") == 0 and n > reached:
-                reached, cores_used, cores = n, counter_value(reps, "cores_used"), counter_value(reps, "cores")
-    return reached, cores_used, cores
+    reached, cores_used, cores, latency = 0, None, None, (None, None)
+    walls = []
+    def wall_key(name):
+        base, _, argument = name.partition("/")
+        return base, int(argument) if argument.isdigit() else 0
+
+    for name, reps in sorted(tiles.items(), key=lambda item: wall_key(item[0])):
+        if not name.startswith("LiveChainTiles") or not reps:
+            continue
+        n = int(name.split("/")[1])
+        figures = {k: counter_value(reps, k) for k in ("dropped", "dropped_after_first_second", "cores_used",
+                                                        "cores", "latency_ms_median", "latency_ms_p99",
+                                                        "runqueue_wait_share", "load")}
+        walls.append((name, figures))
+        if name.startswith("LiveChainTiles/") and figures["dropped"] == 0 and n > reached:
+            reached, cores_used, cores = n, figures["cores_used"], figures["cores"]
+            latency = (figures["latency_ms_median"], figures["latency_ms_p99"])
+    return reached, cores_used, cores, latency, walls
+
+
+def fmt_figure(value, digits=1):
+    return "-" if value is None else f"{value:.{digits}f}"
 
 
 def main():
@@ -650,7 +672,7 @@ def main():
         unregistered += never_run(args.build, built_into)
     if args.compare:
         compare(rows, args.compare)
-    reached, cores_used, cores = tile_summary(results)
+    reached, cores_used, cores, latency, walls = tile_summary(results)
 
     lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {os.cpu_count()} cores; at the start: {uptime}",
              f"load during the run {min(loads):.1f}-{max(loads):.1f}; {time.time() - started:.0f} s",
@@ -685,8 +707,15 @@ def main():
     lines.append("")
     if "live_chain_bench" in results:
         lines.append(f"live wall: {reached} full-HD 25 fps tiles without a dropped frame, "
-                     f"{'-' if cores_used is None else f'{cores_used:.1f}'} of "
-                     f"{'-' if cores is None else f'{cores:.0f}'} cores used")
+                     f"{fmt_figure(cores_used)} of {fmt_figure(cores, 0)} cores used, latency median "
+                     f"{fmt_figure(latency[0])} ms, p99 {fmt_figure(latency[1])} ms")
+        for name, f in walls:
+            lines.append(f"  {name}: dropped {fmt_figure(f['dropped'], 0)} (after the first second "
+                         f"{fmt_figure(f['dropped_after_first_second'], 0)}), {fmt_figure(f['cores_used'])} of "
+                         f"{fmt_figure(f['cores'], 0)} cores used, waiting for a core "
+                         f"{fmt_figure(None if f['runqueue_wait_share'] is None else 100 * f['runqueue_wait_share'], 0)}"
+                         f"% of the time, latency median {fmt_figure(f['latency_ms_median'])} ms, p99 "
+                         f"{fmt_figure(f['latency_ms_p99'])} ms, load {fmt_figure(f['load'])}")
     failed = [r for r in rows if r["holds"] is False]
     lines.append(f"goals: {sum(1 for r in rows if r['holds'])} hold, {len(failed)} do not, "
                  f"{sum(1 for r in rows if r['holds'] is None)} not measured")
@@ -701,7 +730,8 @@ def main():
     out = args.out or os.path.join(args.build, "bench-report.json")
     with open(out, "w") as f:
         json.dump({"uptime": uptime, "loads": loads, "instructions": use_instructions, "why_not": why_not,
-                   "tiles_reached": reached, "tile_cores_used": cores_used, "rows": rows, "notes": notes,
+                   "tiles_reached": reached, "tile_cores_used": cores_used, "tile_latency_ms": latency,
+                   "walls": dict(walls), "rows": rows, "notes": notes,
                    "unregistered": unregistered}, f, indent=1)
     with open(os.path.splitext(out)[0] + ".txt", "w") as f:
         f.write(text + "\n")
