@@ -65,6 +65,7 @@ PROGRAMS = [
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
+    Program("search_results_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
@@ -73,7 +74,7 @@ PROGRAMS = [
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
     Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
     Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
-    Program("person_list_bench"), Program("privacy_mask_frame_bench"),
+    Program("person_list_bench"), Program("privacy_mask_frame_bench"), Program("vca_rule_sets_bench"),
     Program("settings_encryption_bench", repetitions=3), Program("http_server_bench", repetitions=3),
     Program("nvconnection_bench", repetitions=3), Program("nvpacket_bench"),
     Program("server_session_bench", repetitions=3), Program("export_compress_bench", repetitions=3),
@@ -92,6 +93,9 @@ PROGRAMS = [
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
+    Program("device_group_query_bench", repetitions=5, min_time=1.0),
+    # A cold switch is the first layout a process shows: each side in a process of its own.
+    Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -138,6 +142,24 @@ GOALS = [
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
+    # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
+    # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'
+    # reader/writer lock (boost::shared_mutex: a mutex and condition variables) where the reference takes a
+    # plain mutex.
+    Pair("search_results_bench", "SearchResultsEventsTab/*", "SearchResultsMultisetReference/*", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
+         "SearchResultsSortOnceReference/order:0/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
+         "SearchResultsSortOnceReference/order:0/threads:4", 6.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
+         "SearchResultsSortOnceReference/order:1/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
+         "SearchResultsSortOnceReference/order:1/threads:4", 6.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
+         "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
+         "SearchResultsSortOnceReference/order:2/threads:4", 6.0),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
          note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
     # marshalling
@@ -209,6 +231,9 @@ GOALS = [
     Pair("person_list_bench", "PersonListLoadFromList", "SplitLinesIntoStringVectors", 2.0),
     Pair("privacy_mask_frame_bench", "BM_CreateBlurProcessData8x20", "BM_ReferenceDecodeOne1080pH264Frame", 0.05,
          note="budget: 5 % of decoding the frame"),
+    Pair("vca_rule_sets_bench", "BM_VcaRuleSetListWriteAndRead", "BM_PugixmlLoadAndSaveSameTexts", 2.5,
+         note="the models built and read, numbers formatted, on top of pugixml's parse and save; "
+              "measured 1.71-2.00 at load 22-24"),
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption"),
     # network
@@ -290,6 +315,11 @@ GOALS = [
     Counter("live_menu_bench", "ClipProgressChanges", "cpu_ratio", "<=", 1.5, on="cpu"),
     Pair("statistics_fill_bench", "BM_StatisticsPageFill", "BM_BareTableSameTexts", 12.0,
          note="sorting, about 100,000 numbers formatted and 10,000 dates converted"),
+    # The camera setup's group question: the notification channel opened over TLS, the filtered load handed
+    # to the UI thread, the channel closed, against one bare GET of the same path. Measured 0.98 to 1.02
+    # (libraries at -O1, load 21 to 46): libcurl's TLS set-up for each request dominates both.
+    Pair("device_group_query_bench", "BM_DeviceGroupQuery", "BM_BareCollectionGet", 1.5,
+         note="query to its answer (connect, load, disconnect) / Client::get of the same path"),
     Pair("vca_hook_bench", "BM_VcaHookFrame1080", "BM_CvShapesFrame1080", 1.25,
          note="the analytics panel's draw hook with its queued rectangle check / the same shapes by OpenCV"),
     Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
@@ -319,6 +349,13 @@ GOALS = [
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
+    # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
+    # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
+    # set with the report).
+    Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
+         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets"),
+    Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
+            note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
     Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
     # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14

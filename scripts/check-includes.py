@@ -67,6 +67,8 @@ LAYERS = [
     ("client/mainwindow", 17),
     # The export's dialogs: over the views, the widgets and the viewer's scheme interface.
     ("client/export", 17),
+    # The search layout's forms and tabs: over the viewer's panels and the views' results model.
+    ("client/search", 17),
     # The main controller builds the viewer, the administration pages and the monitor windows.
     ("client/app", 18),
     ("client", 19),

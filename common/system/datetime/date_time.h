@@ -164,6 +164,9 @@ public:
     // By the user's locale patterns: 0 short date + time, 1 the same with milliseconds, 2 short date,
     // 3 time, 4 time with milliseconds; "" for other kinds.
     std::string toString(int kind) const;
+    // toString(kind) written over out, whose buffer is reused (a list row's time, written again for every
+    // row its record shows).
+    void toStringInto(std::string& out, int kind) const;
 
     // Clock and time zones.
     // The current local time / UTC, millisecond resolution. Throws std::runtime_error when the clock's
@@ -264,6 +267,9 @@ namespace details {
 // toString's formatting with an explicit pattern and designators.
 std::string formatWithLocalePattern(const TDateTime& value, const std::string& pattern, const std::string& am,
                                     const std::string& pm);
+// The same written over out.
+void formatWithLocalePatternInto(std::string& out, const TDateTime& value, const std::string& pattern,
+                                 const std::string& am, const std::string& pm);
 }  // namespace details
 
 }  // namespace kova
