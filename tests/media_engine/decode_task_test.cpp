@@ -437,11 +437,15 @@ TEST(EngineTexts, ExactWording)
 namespace {
 
 struct HeldPictureCase {
-    const char* name;
+    std::string name;
     int32_t displayType;
     const char* file;
     std::vector<std::string> arguments;
     m::Frames (*split)(const std::string&);
+    // The ffmpeg filter that gives the decoder's pictures (empty: ffmpeg's decode as it is).
+    std::string referenceFilter;
+    // The picture refers to the decoder's frame (false: converted into the picture's own memory).
+    bool held = true;
 };
 
 void PrintTo(const HeldPictureCase& c, std::ostream* out)
@@ -472,7 +476,7 @@ TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictur
     const HeldPictureCase& c = GetParam();
     const std::string file = m::ffmpegFile(ffmpeg, c.file, c.arguments);
     ASSERT_FALSE(file.empty());
-    const std::string reference = m::ffmpegRawYuv(ffmpeg, file);
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, file, c.referenceFilter);
     const m::Frames frames = c.split(vexor::test::readFile(file));
     ASSERT_EQ(frames.size(), 30u);
     const size_t pictureBytes = reference.size() / frames.size();
@@ -482,7 +486,7 @@ TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictur
     size_t compared = 0;
     auto compareOldest = [&] {
         const auto& [index, item] = waiting.front();
-        EXPECT_TRUE(item->resource->bitmap()->holdsPlanes()) << index;
+        EXPECT_EQ(item->resource->bitmap()->holdsPlanes(), c.held) << index;
         EXPECT_TRUE(m::tightYuv(*item->resource->bitmap()) == reference.substr(index * pictureBytes, pictureBytes))
             << "picture " << index << " changed while later frames were decoded";
         ++compared;
@@ -505,27 +509,46 @@ TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictur
     EXPECT_EQ(compared, frames.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodecsAndViews, DecodeTaskHeldPictures_parser,
-    ::testing::Values(
-        HeldPictureCase{"LiveH264", 1, "held320.h264",
-                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
-                        m::splitH264},
-        HeldPictureCase{"PlaybackH264", 2, "held320.h264",
-                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
-                        m::splitH264},
-        HeldPictureCase{"ExportH264", 13, "held320.h264",
-                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
-                        m::splitH264},
-        HeldPictureCase{"LiveHevc", 1, "held320.hevc",
-                        heldPictureClip("libx265",
-                                        {"-preset", "ultrafast", "-x265-params", "bframes=0:keyint=10:log-level=error",
-                                         "-pix_fmt", "yuv420p"},
-                                        "hevc"),
-                        m::splitHevc},
-        HeldPictureCase{"PlaybackMpeg4", 2, "held320.m4v",
-                        heldPictureClip("mpeg4", {"-g", "10", "-bf", "0", "-q:v", "4"}, "m4v"), m::splitMpeg4},
-        HeldPictureCase{"ExportMpeg2", 13, "held720.m2v",
-                        heldPictureClip("mpeg2video", {"-g", "10", "-bf", "0", "-q:v", "4"}, "mpeg2video", "1280x720"),
-                        m::splitMpeg2}),
-    [](const ::testing::TestParamInfo<HeldPictureCase>& info) { return std::string(info.param.name); });
+// Every codec's test stream in every view that decodes: live (1), playback (2) and export (13).
+std::vector<HeldPictureCase> heldPictureCases()
+{
+    struct Clip {
+        const char* codec;
+        const char* file;
+        std::vector<std::string> arguments;
+        m::Frames (*split)(const std::string&);
+        const char* referenceFilter;
+        bool held;
+    };
+    const std::vector<Clip> clips = {
+        {"H264", "held320.h264", heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
+         m::splitH264, "", true},
+        {"Hevc", "held320.hevc",
+         heldPictureClip(
+             "libx265",
+             {"-preset", "ultrafast", "-x265-params", "bframes=0:keyint=10:log-level=error", "-pix_fmt", "yuv420p"},
+             "hevc"),
+         m::splitHevc, "", true},
+        {"Mpeg4", "held320.m4v", heldPictureClip("mpeg4", {"-g", "10", "-bf", "0", "-q:v", "4"}, "m4v"), m::splitMpeg4,
+         "", true},
+        {"Mpeg2", "held720.m2v",
+         heldPictureClip("mpeg2video", {"-g", "10", "-bf", "0", "-q:v", "4"}, "mpeg2video", "1280x720"), m::splitMpeg2,
+         "", true},
+        // 4CIF pixels are 12:11: the decoder widens the pictures to 768, as nearest-neighbour scaling does, into
+        // the picture's own memory.
+        {"H263", "held4cif.h263", heldPictureClip("h263", {"-g", "10", "-q:v", "4"}, "h263", "704x576"), m::splitH263,
+         "scale=768:576:flags=neighbor", false},
+    };
+    const std::pair<const char*, int32_t> views[] = {{"Live", 1}, {"Playback", 2}, {"Export", 13}};
+    std::vector<HeldPictureCase> cases;
+    for (const Clip& clip : clips) {
+        for (const auto& [view, displayType] : views) {
+            cases.push_back(HeldPictureCase{std::string(view) + clip.codec, displayType, clip.file, clip.arguments,
+                                            clip.split, clip.referenceFilter, clip.held});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodecsAndViews, DecodeTaskHeldPictures_parser, ::testing::ValuesIn(heldPictureCases()),
+                         [](const ::testing::TestParamInfo<HeldPictureCase>& info) { return info.param.name; });
