@@ -669,7 +669,7 @@ def tile_summary(results):
         n = int(name.split("/")[1])
         figures = {k: counter_value(reps, k) for k in ("dropped", "dropped_after_first_second", "cores_used",
                                                         "cores", "latency_ms_median", "latency_ms_p99",
-                                                        "runqueue_wait_share", "load")}
+                                                        "runqueue_wait_share", "load", "cpu_ms_per_frame")}
         walls.append((name, figures))
         if name.startswith("LiveChainTiles/") and figures["dropped"] == 0 and n > reached:
             reached, cores_used, cores = n, figures["cores_used"], figures["cores"]
@@ -762,7 +762,16 @@ def main():
                          f"{fmt_figure(f['cores'], 0)} cores used, waiting for a core "
                          f"{fmt_figure(None if f['runqueue_wait_share'] is None else 100 * f['runqueue_wait_share'], 0)}"
                          f"% of the time, latency median {fmt_figure(f['latency_ms_median'])} ms, p99 "
-                         f"{fmt_figure(f['latency_ms_p99'])} ms, load {fmt_figure(f['load'])}")
+                         f"{fmt_figure(f['latency_ms_p99'])} ms, load {fmt_figure(f['load'])}, CPU per shown frame "
+                         f"{fmt_figure(f['cpu_ms_per_frame'], 2)} ms")
+        # The answer to "how many fit" that holds under load: the CPU a shown frame costs, at 25 frames a
+        # second per tile, against 8 whole cores (the busiest wall's figure: its queues are the longest).
+        costs = [(name, f["cpu_ms_per_frame"]) for name, f in walls
+                 if name.startswith("LiveChainTiles/") and f["cpu_ms_per_frame"]]
+        if costs:
+            name, cost = costs[-1]
+            lines.append(f"  by CPU time: {cost:.2f} ms per shown frame ({name}), so {8000 / (cost * 25):.0f} "
+                         f"full-HD 25 fps tiles fit on 8 cores")
     failed = [r for r in rows if r["holds"] is False]
     lines.append(f"goals: {sum(1 for r in rows if r['holds'])} hold, {len(failed)} do not, "
                  f"{sum(1 for r in rows if r['holds'] is None)} not measured or not judged")
