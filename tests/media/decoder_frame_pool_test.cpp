@@ -25,6 +25,20 @@ using vms_common::graphics::DecoderFramePool;
 
 constexpr size_t kPoolTestPicture = 1920 * 1088 * 3 / 2;
 
+// The address and thread sanitizers keep shadow memory of the process's own, first touched (and faulted)
+// when a buffer is first written, however ready the buffer's own pages are.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPoolTestShadowMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPoolTestShadowMemory = true;
+#else
+constexpr bool kPoolTestShadowMemory = false;
+#endif
+#else
+constexpr bool kPoolTestShadowMemory = false;
+#endif
+
 // Minor page faults of the calling thread so far.
 long framePoolThreadFaults()
 {
@@ -89,7 +103,10 @@ TEST(DecoderFramePool, ReservedBuffersAreHandedOutFirstAndTakeNoPageFaults)
         out.push_back(pool.acquire(kPoolTestPicture));
         ASSERT_NE(out.back(), nullptr);
         // The pages were backed when the buffer was reserved: writing a whole picture faults (almost) none.
-        EXPECT_LT(framePoolFaultsWriting(out.back()), pages / 20);
+        // (Under a sanitizer the writes also touch its shadow of the buffer, which faults.)
+        if (!kPoolTestShadowMemory) {
+            EXPECT_LT(framePoolFaultsWriting(out.back()), pages / 20);
+        }
     }
     EXPECT_EQ(pool.madeCount(), 3u);
     // Beyond the reserve a buffer is new, and its pages fault as they are first written.

@@ -17,6 +17,7 @@
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/decoder_frame_pool.h"
+#include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
@@ -366,12 +367,16 @@ TEST(DecodeTask_parser, APreparedViewerDecodesItsFirstFramesIntoReadiedMemory)
     auto decode = std::make_shared<DecodeTask>(strand);
     DeviceViewerEngine engine("", 0, 1);
     auto& framePool = vms_common::graphics::DecoderFramePool::instance();
-    const uint64_t madeBefore = framePool.madeCount();
+    // Idle buffers of the size that earlier work gave back cover claims before any is made, so the claims
+    // tell what was readied, whatever ran before in this process.
+    const size_t pictureBytes = vms_common::graphics::FFmpegDecoder::pictureBytes(5, 320, 240);
+    const int claimsBefore = framePool.claimCount(pictureBytes);
     EXPECT_FALSE(decode->prepare(engine, DecodePlan{5, 0, 240}));
     EXPECT_FALSE(DecodeTask(nullptr).prepare(engine, DecodePlan{5, 320, 240}));
     ASSERT_TRUE(decode->prepare(engine, DecodePlan{5, 320, 240}));
     decodeTestDrainStrand(*strand);
-    EXPECT_EQ(framePool.madeCount(), madeBefore + DecodePlan::defaultPictures);
+    EXPECT_EQ(framePool.claimCount(pictureBytes), claimsBefore + DecodePlan::defaultPictures);
+    EXPECT_GE(framePool.idleCount(), DecodePlan::defaultPictures);
     const uint64_t readied = framePool.madeCount();
     std::shared_ptr<ViewerItem> shown;
     for (size_t i = 0; i < 12; ++i) {
@@ -384,6 +389,7 @@ TEST(DecodeTask_parser, APreparedViewerDecodesItsFirstFramesIntoReadiedMemory)
         shown = std::move(item);
     }
     EXPECT_EQ(framePool.madeCount(), readied) << "the first frames took fresh picture memory";
+    EXPECT_EQ(framePool.claimCount(pictureBytes), claimsBefore) << "the first frames did not use the claims";
 }
 
 // A viewer deleted while its preparation still waits on the strand waits for it, and the preparation then
