@@ -210,6 +210,7 @@ TEST(DecoderFramePool, BuffersTakenAndReturnedOnManyThreads)
     int produced = 0;
     constexpr int kRounds = 400;
     constexpr int kProducers = 3;
+    constexpr size_t kQueued = 8;
     std::vector<std::thread> threads;
     for (int t = 0; t < kProducers; ++t) {
         threads.emplace_back([&, t] {
@@ -219,10 +220,13 @@ TEST(DecoderFramePool, BuffersTakenAndReturnedOnManyThreads)
                 if (buffer != nullptr) {
                     buffer->data[0] = static_cast<uint8_t>(i);
                 }
-                std::lock_guard<std::mutex> lock(mutex);
+                // At most kQueued wait to go back, as a chain's steps hold a few pictures at a time: the
+                // buffers go round however the threads are scheduled.
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return handed.size() < kQueued; });
                 handed.push_back(buffer);
                 ++produced;
-                changed.notify_one();
+                changed.notify_all();
             }
         });
     }
@@ -234,6 +238,7 @@ TEST(DecoderFramePool, BuffersTakenAndReturnedOnManyThreads)
                 changed.wait(lock, [&] { return !handed.empty(); });
                 buffer = handed.front();
                 handed.pop_front();
+                changed.notify_all();
             }
             av_buffer_unref(&buffer);
         }
@@ -243,9 +248,10 @@ TEST(DecoderFramePool, BuffersTakenAndReturnedOnManyThreads)
     }
     EXPECT_EQ(pool.outCount(), 0);
     EXPECT_EQ(static_cast<uint64_t>(pool.idleCount()), pool.madeCount());
-    // Buffers went round instead of being made for every request.
+    // Buffers went round instead of being made for every request: of each of the 3 sizes, no more than can
+    // be out at once (the queue's, one in each producer's hands and one in the releasing thread's).
     EXPECT_EQ(produced, kProducers * kRounds);
-    EXPECT_LT(pool.madeCount(), static_cast<uint64_t>(kProducers * kRounds));
+    EXPECT_LE(pool.madeCount(), 3 * (kQueued + kProducers + 1));
 }
 
 }  // namespace
