@@ -765,9 +765,10 @@ def main():
                          f"{fmt_figure(f['latency_ms_p99'])} ms, load {fmt_figure(f['load'])}, CPU per shown frame "
                          f"{fmt_figure(f['cpu_ms_per_frame'], 2)} ms")
         # The answer to "how many fit" that holds under load: the CPU a shown frame costs, at 25 frames a
-        # second per tile, against 8 whole cores (the busiest wall's figure: its queues are the longest).
+        # second per tile, against 8 whole cores, from the largest wall that kept up (a wall that drops
+        # frames also pays for the ones it took in and could not show, and for its threads' contention).
         costs = [(name, f["cpu_ms_per_frame"]) for name, f in walls
-                 if name.startswith("LiveChainTiles/") and f["cpu_ms_per_frame"]]
+                 if name.startswith("LiveChainTiles/") and f["cpu_ms_per_frame"] and f["dropped"] == 0]
         if costs:
             name, cost = costs[-1]
             lines.append(f"  by CPU time: {cost:.2f} ms per shown frame ({name}), so {8000 / (cost * 25):.0f} "
