@@ -201,7 +201,7 @@ GOALS = [
     Counter("live_chain_bench", "LiveChainTilesCold/32", "dropped_after_first_second", "==", 0, busy=0.25,
             note="first work of a fresh process"),
     Counter("live_chain_bench", "LiveChainTilesCold/32", "page_faults_per_frame_after_first_second", "<=", 4,
-            on="count", note="viewers readied where they are made: fresh memory after the first second (a warm "
+            on="count", busy=0.25, note="viewers readied where they are made: fresh memory after the first second (a warm "
                              "wall: about 1)"),
     Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0),
     Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0),

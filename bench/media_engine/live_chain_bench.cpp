@@ -647,10 +647,12 @@ void chainBenchTiles(benchmark::State& state, bool cold)
     // alone (frames fed after the first second; a readied chain touches next to nothing fresh there).
     state.counters["page_faults_per_frame"] =
         shownTotal > 0 ? static_cast<double>(faults) / static_cast<double>(shownTotal) : 0;
-    state.counters["page_faults_per_frame_after_first_second"] =
-        shownAfterFirstSecond > 0
-            ? static_cast<double>(faultsAfterFirstSecond) / static_cast<double>(shownAfterFirstSecond)
-            : 0;
+    // Not counted when nothing fed after the first second was shown: there is no frame to divide by, and a 0
+    // would read as a goal met.
+    if (shownAfterFirstSecond > 0) {
+        state.counters["page_faults_per_frame_after_first_second"] =
+            static_cast<double>(faultsAfterFirstSecond) / static_cast<double>(shownAfterFirstSecond);
+    }
 }
 
 void LiveChainTiles(benchmark::State& state)
