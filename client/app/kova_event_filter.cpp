@@ -3,6 +3,7 @@
 #include "client/app/app_events.h"
 #include "client/events/activity_events.h"
 #include "common/system/logger/logger_exception.h"
+#include "common/system/threads/sanitizer_hand_over.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -69,6 +70,9 @@ void KovaEventFilter::trackDialog(QObject* object, QEvent::Type type)
 
 bool KovaEventFilter::eventFilter(QObject* object, QEvent* event)
 {
+    // A posted event may come from another thread (QtMessagePoster announced the hand-over); nothing at all
+    // outside a thread-sanitizer build.
+    vms_common::threads::handOverAcquired(event);
     const int type = event->type();
     if ((isActivityEventType(type) || !openDialogs_.empty() || type == QEvent::Show || type == QEvent::Hide) &&
         activityWatched()) {

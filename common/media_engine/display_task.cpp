@@ -152,6 +152,8 @@ void DisplayTask::correctLens(TProcessItemViewer& viewer)
         return;
     }
     LensCorrectionSettings settings;
+    settings.serverId = viewer.serverId();
+    settings.deviceId = viewer.deviceId();
     settings.distortionCoefficient = device->DistortionCoefficient->getValue();
     settings.perspectiveEnabled = device->PerspectiveCorrectionEnabled->getValue();
     if (!(settings.distortionCoefficient < 0) && !settings.perspectiveEnabled) {

@@ -14,6 +14,9 @@ namespace vms_common::kova_core_client {
 
 // The camera's "DistortionCoefficient" and "PerspectiveCorrection…" settings.
 struct LensCorrectionSettings {
+    // The camera the picture is of: a corrector keeps its maps per camera.
+    uint64_t serverId = 0;
+    int32_t deviceId = 0;
     float distortionCoefficient = 0;
     bool perspectiveEnabled = false;
     float cornerX[4] = {};

@@ -9,7 +9,9 @@
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_task.h"
 #include "common/media_engine/engine_texts.h"
+#include "common/media_engine/frame_lens_corrector.h"
 #include "common/media_engine/media_output_task.h"
+#include "common/media_engine/osm_renderer.h"
 #include "common/media_engine/svg_task.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -38,7 +40,8 @@ constexpr int32_t engineOverlayType = 17;
 
 ClientEngine::ClientEngine(uint64_t threadCount)
     : threadPool_(std::make_unique<core::AsioThreadPool>(threadCount, "Engine")),
-      audioOutput_(std::make_unique<QtAudioOutput>())
+      audioOutput_(std::make_unique<QtAudioOutput>()), lensCorrector_(std::make_shared<FrameLensCorrector>()),
+      osmRenderer_(std::make_shared<OsmRenderer>())
 {
     auto unlimitedStrand = [this] {
         return std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(),
@@ -239,6 +242,8 @@ std::shared_ptr<DisplayTask> ClientEngine::createDisplayTask(uint64_t limit)
     auto task =
         std::make_shared<DisplayTask>(std::make_shared<core::StrandExecutionContext>(threadPool_->ioContext(), limit),
                                       &icons, std::make_unique<ryx::Translator>());
+    task->corrector = lensCorrector_;
+    task->osmRenderer = osmRenderer_;
     if (environment_ != nullptr) {
         task->highlightColor = kova::strToIntDef(environment_->options.getString(ClientOption::HighlightColor), 0);
         task->deviceLatencyInterval = environment_->options.getInt(ClientOption::DeviceLatencyInterval);

@@ -42,8 +42,10 @@ class DeviceViewerEngine;
 class DisplayTask;
 class EdgeRecordingImageSynchronizer;
 class ExportStoreTask;
+class FrameLensCorrector;
 class IAudioOutput;
 class MediaOutputTask;
+class OsmRenderer;
 class QtAudioOutput;
 class SvgTask;
 class SynchronizerClock;
@@ -133,6 +135,11 @@ private:
     std::shared_ptr<SvgTask> svgTask_;
     std::shared_ptr<TExportSynchronizer> exportSynchronizer_;
     std::shared_ptr<EdgeRecordingImageSynchronizer> edgeRecordingImageSynchronizer_;
+    // The one lens and perspective corrector of every display step, so that a camera keeps its maps when
+    // its picture moves between the live and the recorded chain.
+    std::shared_ptr<FrameLensCorrector> lensCorrector_;
+    // The one on-screen-message renderer of every display step, with the message texts it has parsed.
+    std::shared_ptr<OsmRenderer> osmRenderer_;
     ClientEnvironment* environment_ = nullptr;  // Not owned.
     bool audioEnabled_ = false;
     std::string operatorName_;

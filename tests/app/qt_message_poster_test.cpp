@@ -1,6 +1,7 @@
 #include "client/app/qt_message_poster.h"
 
 #include "client/app/app_events.h"
+#include "common/system/threads/sanitizer_hand_over.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -32,6 +33,7 @@ class PostedEventRecorder : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        vms_common::threads::handOverAcquired(event);
         const bool ui = QThread::currentThread() == QCoreApplication::instance()->thread();
         if (auto* message = dynamic_cast<KovaEvent*>(event)) {
             received.push_back({event->type(), message->code(), message->value1(), message->value2(), nullptr, ui});

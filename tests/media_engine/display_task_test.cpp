@@ -360,11 +360,13 @@ TEST_F(DisplayTaskTest, LensCorrectionRunsOnlyWhenTheCameraAsksForIt)
     task.process(frame(640, 360));
     EXPECT_EQ(corrector->calls, 0) << "coefficient 0, perspective off";
 
+    engine.setServerId(77);
     engine.updateDeviceSettings(
         [](vms_common::kova_core::TDeviceSettings& device) { device.DistortionCoefficient->setValue(-0.00005f); });
     std::shared_ptr<ViewerItem> barrel = frame(640, 360);
     task.process(barrel);
     ASSERT_EQ(corrector->calls, 1);
+    EXPECT_EQ(corrector->settings.serverId, 77u) << "the corrector keeps its maps per camera";
     EXPECT_FLOAT_EQ(corrector->settings.distortionCoefficient, -0.00005f);
     EXPECT_FALSE(corrector->settings.perspectiveEnabled);
     EXPECT_EQ(corrector->pictureSize, std::make_pair(640, 360));

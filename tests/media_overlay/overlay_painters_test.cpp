@@ -128,7 +128,23 @@ TEST(OpenCVPainter, RectangleStopsShortOfTheLastColumnAndRow)
     degenerate.setPenColor(0xFFFFFF);
     degenerate.drawRect(19, 5, 10, 10, false);  // clamped to 0 columns
     degenerate.drawRect(5, 5, 0, 3, true);
+    degenerate.drawRect(-30, 2, 10, 10, true);  // wholly left of the bitmap
     EXPECT_TRUE(changedPixels(untouched, 0).empty());
+}
+
+// A rectangle starting left of or above the bitmap is cut at its edge and still ends where it ends.
+TEST(OpenCVPainter, RectangleStartingOutsideIsCutAtTheEdge)
+{
+    RyxBitmap bitmap;
+    fillPicture(bitmap, 40, 30, 0);
+    OpenCVPainter painter(bitmap);
+    painter.setFillColor(0xFFFFFF);
+    painter.setFillTransparency(0);
+    painter.drawRect(-6, -4, 10, 10, true);
+    EXPECT_EQ(bytesAt(bitmap, 0, 0)[0], 255);
+    EXPECT_EQ(bytesAt(bitmap, 3, 5)[0], 255);
+    EXPECT_EQ(bytesAt(bitmap, 4, 2)[0], 0) << "right of the rectangle's end";
+    EXPECT_EQ(bytesAt(bitmap, 2, 6)[0], 0) << "below the rectangle's end";
 }
 
 TEST(OpenCVPainter, TransparentRectangleFillBlends)

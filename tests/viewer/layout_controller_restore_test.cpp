@@ -312,6 +312,9 @@ public:
                           layoutId);
     }
     void relayState(bool flag) override { relayed.push_back(std::string("state ") + (flag ? "1" : "0")); }
+    void setRemoteKovaMonitor(ILayoutMonitorView* monitor) override { remote = monitor; }
+    bool isBusy() const override { return false; }
+    QWidget* overlayWidget() const override { return nullptr; }
     void sendRemoteAction(const std::string& action, const std::string& value) override
     {
         relayed.push_back(action + " " + value);

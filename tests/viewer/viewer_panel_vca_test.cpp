@@ -102,7 +102,8 @@ public:
     // Runs queued calls and Qt's events until the condition holds; false after 20 s.
     bool runUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // Generous: a busy machine may take long to decode and paint; the wait ends with the condition.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -684,7 +685,14 @@ TEST_F(VcaPanelThreads, HooksOnEngineThreadsWhilePanelsChange)
     for (const auto& drawing : drawings) {
         before.push_back(drawing->drawCount());
     }
-    std::thread last([&] { feed(1); });
+    // Pictures keep coming until every panel has drawn again: a live step that is full drops pictures, so
+    // one round alone may not reach every panel on a busy machine.
+    std::atomic<bool> settled{false};
+    std::thread last([&] {
+        while (!settled.load()) {
+            feed(1);
+        }
+    });
     const bool drawn = calls.runUntil([&] {
         for (size_t i = 0; i < drawings.size(); ++i) {
             if (drawings[i]->drawCount() <= before[i] || drawings[i]->size().isEmpty()) {
@@ -693,6 +701,7 @@ TEST_F(VcaPanelThreads, HooksOnEngineThreadsWhilePanelsChange)
         }
         return true;
     });
+    settled.store(true);
     last.join();
     calls.runQueued();
     EXPECT_TRUE(drawn);

@@ -2640,6 +2640,20 @@ void forEachTimeline(const std::vector<ILayoutMonitorView*>& monitors, Each each
 
 }  // namespace
 
+void TCtrlLayout::setRegionDrawing(bool on)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->layout() == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : monitor->layout()->panels) {
+            if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+                video->areaSelectMode = on;
+            }
+        }
+    }
+}
+
 void TCtrlLayout::refreshTimelineRanges()
 {
     forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.refreshRecordingRanges(); });

@@ -66,6 +66,10 @@ public:
     // The device shown on the selected monitor changed (in video-wall mode the API sends the monitor's
     // layout state to its listeners).
     virtual void selectedMonitorStateChanged() = 0;
+    // A monitor of this client shows another layout.
+    virtual void monitorLayoutChanged(ILayoutMonitorView* monitor) = 0;
+    // The two playback controllers the API's commands drive; not owned.
+    virtual void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) = 0;
 };
 
 // What another client's command API asks this client's remote layout to mirror.
@@ -444,6 +448,12 @@ public:
     std::function<void(TfoLiveControls*)> onLiveControlsAdded;
     std::function<void(TfoLiveControls*)> onLiveControlsRemoved;
     std::function<void(const std::string& macroName)> executeMacro;
+    // The owner's sends to the user server, handed on to the map panels and the layout editor: a map
+    // image's name asked for (0x40110111), a layout name to check (0x40110118), a map image stored with its
+    // bytes (0x4011010F). Each may be empty.
+    std::function<void(const std::string& text)> sendUserServerText1;
+    std::function<void(const std::string& text)> sendUserServerText2;
+    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;
 
     // The logged-in operator's settings and rights; null: no right.
     std::shared_ptr<const vms_common::kova_core_client::OperatorRights> settings;

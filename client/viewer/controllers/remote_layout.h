@@ -18,6 +18,7 @@
 #include <string>
 
 class ILayoutMonitorView;
+class QWidget;
 
 namespace kova {
 class TDateTime;
@@ -56,6 +57,12 @@ public:
     virtual void relaySequence(const std::string& groupName, int panelNumber, const std::string& layoutId) = 0;
     // The owner's flag after it moved its own window.
     virtual void relayState(bool flag) = 0;
+    // Mirrors that monitor of the other client from now on (null: none).
+    virtual void setRemoteKovaMonitor(ILayoutMonitorView* monitor) = 0;
+    // While true a new monitor cannot be chosen (a change of the mirrored monitor is under way).
+    virtual bool isBusy() const = 0;
+    // The controls shown over the mirrored layout; null when there are none.
+    virtual QWidget* overlayWidget() const = 0;
 
     // ---- Slots the layout controller fills (each optional)
     // A layout's panels are being replaced by the mirrored one: its camera sequences stop.

@@ -129,11 +129,12 @@ void OpenCVPainter::drawRect(int32_t x, int32_t y, int32_t w, int32_t h, bool fi
         return;
     }
     // The area stops one column and one row short of the bitmap's last (a 100 x 50 outline on a 100 x 50
-    // bitmap ends at column 98 and row 48).
+    // bitmap ends at column 98 and row 48). A rectangle starting left of or above the bitmap is cut there,
+    // so that it still ends where it ends.
     const int64_t cx = std::clamp<int64_t>(x, 0, width_ - 1);
-    const int64_t cw = std::min<int64_t>(w, width_ - cx - 1);
+    const int64_t cw = std::min<int64_t>(int64_t(x) + w, width_ - 1) - cx;
     const int64_t cy = std::clamp<int64_t>(y, 0, height_ - 1);
-    const int64_t ch = std::min<int64_t>(h, height_ - cy - 1);
+    const int64_t ch = std::min<int64_t>(int64_t(y) + h, height_ - 1) - cy;
     if (cw <= 0 || ch <= 0) {
         return;
     }

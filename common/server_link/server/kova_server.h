@@ -359,6 +359,10 @@ public:
     // Indexes 0 to 7 (StartupRequest); a larger index is logged and ignored.
     void SendStartupRequest(unsigned index);
     void SendCommand(uint32_t command);
+    // The POS requests 0x400300F5, 0x400300F3 and 0x400300F4, without items.
+    void requestCommandF5() { SendCommand(0x400300F5); }
+    void requestCommandF3() { SendCommand(0x400300F3); }
+    void requestCommandF4() { SendCommand(0x400300F4); }
     void SendHttpRequest(const network::HttpRequestPayload& request);
     // Nothing for an empty path.
     void SendHttpGet(const std::string& path);

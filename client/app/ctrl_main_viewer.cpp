@@ -1,0 +1,239 @@
+// TCtrlMainViewer: construction, teardown, init and the helpers every part of it uses.
+#include "client/app/ctrl_main_viewer.h"
+
+#include "client/app/ctrl_main.h"
+#include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "common/base/files/file_paths.h"
+#include "common/macros/catalogues/macro_catalogues.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/environment/client_environment.h"
+#include "common/recorded_video/playback/playback_remote.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/logger/logger.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+
+template <typename Made, typename Maker, typename... Args>
+std::unique_ptr<Made> viewerMake(const Maker& maker, Args&&... args)
+{
+    return maker ? maker(std::forward<Args>(args)...) : std::unique_ptr<Made>();
+}
+
+}  // namespace
+
+std::string liveTimelineCacheFolder(const std::string& option)
+{
+    return kova::IncludeTrailingPathDelimiter(option) + "TimelineCacheClient/";
+}
+
+TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* storageExport,
+                                 vms_common::kova_core_client::IServerRequestService& requests, LiveModeParts parts)
+    // 1. the two playback controllers (in place), 2. the viewer macros configuration, 5. the multi-layout
+    // and decoder controllers, 6. the timeline cache over its folder.
+    : requestService(requests), viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
+      multiLayoutCtrl(viewerMake<MultiLayoutCtrl>(parts.multiLayout)),
+      decoderMainCtrl(viewerMake<PelmarDecoderMainCtrl>(parts.decoderMain)),
+      timelineCache(liveTimelineCacheFolder(
+                        ClientEnvironment::instance().options.getString(ClientOption::TimelineCacheStorePath)),
+                    requests),
+      alive_(std::make_shared<char>(0))
+{
+    // 7. the flags, callbacks and report fields start empty (member initialisers); 8. the placeholder.
+    placeholderDeviceNames = std::make_unique<DeviceNameList>(true);
+    // 9. the layout controller, the event list, export, the person list and the sister layouts.
+    ctrlLayout = std::make_unique<TCtrlLayout>(playbacks);
+    ctrlEventList = std::make_unique<TCtrlEventList>();
+    ctrlExport = viewerMake<TCtrlExport>(parts.exportCtrl, storageExport);
+    personList = std::make_unique<PersonListHolder>();
+    ctrlLayoutDatabase = viewerMake<TCtrlLayoutDatabase>(parts.layoutDatabase, playbacks);
+    ctrlLayoutMatch = viewerMake<TCtrlLayoutMatch>(parts.layoutMatch, playbacks);
+    ctrlLayoutKovaSearch = viewerMake<TCtrlLayoutKovaSearch>(parts.layoutKovaSearch, playbacks);
+    // 10. the two name lists.
+    deviceNames = std::make_unique<DeviceNameList>(true);
+    ioDeviceNames = std::make_unique<DeviceNameList>(true);
+    // 12. the macros' bundle holds the placeholder until the first server list.
+    VexorClientControllers placeholder;
+    placeholder.deviceNames = placeholderDeviceNames.get();
+    mergeMacroControllers(placeholder);
+    // 13. the signal catalogue; 14. the live controls over their ini; 15. the system events.
+    signalList = std::make_unique<vms_common::kova_core::TSignalList>();
+    ctrlLiveControls = std::make_unique<TCtrlLiveControls>(ClientEnvironment::instance().directories.settingsDirectory +
+                                                           "livecontrols.ini");
+    ctrlSystemWarnings = viewerMake<CtrlSystemWarnings>(parts.systemWarnings);
+    // 16. a camera's timeline data starts or stops loading: the layouts' and the search's timelines show it.
+    timelineCache.setBusyCallback([this](uint64_t serverId, int32_t deviceId, bool busy) {
+        ctrlLayout->updateTimelineDevice(serverId, deviceId, busy);
+        if (ctrlLayoutKovaSearch) {
+            ctrlLayoutKovaSearch->refreshTimelinePanels(serverId, deviceId, busy);
+        }
+    });
+    // 17. the person list to the database layout and export.
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->setPersonList(personList->persons.get());
+    }
+    if (ctrlExport) {
+        ctrlExport->setPersonList(personList.get());
+    }
+}
+
+TCtrlMainViewer::~TCtrlMainViewer()
+{
+    // Posted functions that still wait find the viewer gone.
+    alive_.reset();
+    timelineCache.setBusyCallback(nullptr);
+    ctrlSystemWarnings.reset();
+    placeholderDeviceNames.reset();
+    ctrlLayoutKovaSearch.reset();
+    deviceNames.reset();
+    ioDeviceNames.reset();
+    ctrlLayoutMatch.reset();
+    ctrlLayoutDatabase.reset();
+    personList.reset();
+    ctrlEventList.reset();
+    ctrlLayout.reset();
+    ctrlLiveControls.reset();
+    ctrlExport.reset();
+    signalList.reset();
+    // The members built in place follow in reverse order of declaration: the settings, the callbacks, the
+    // playback remote, the timeline cache, the decoder and multi-layout controllers, the macros
+    // configuration, the requesters, the playback controllers (1 first), the media service, the engine.
+}
+
+void TCtrlMainViewer::init()
+{
+    logSkippedSteps();
+    initializeCtrlLayout();
+    initializeMultiLayoutCtrl();
+    initializeCtrlLayoutDatabase();
+    initializeCtrlLayoutMatch();
+    initializeCtrlLayoutKovaSearch();
+    initializePersonList();
+    initializeMonitorsCtrl();
+    initializeViewerMacrosConfigCtrl();
+    initializeCtrlLiveControls();
+    initializeCtrlEventList();
+    initializeCtrlPlayback();
+    initializeCtrlExport();
+    initializeCtrlEdgeRequest();
+    initializeCtrlVideoTagLayout();
+    initializeCtrlEdgeRecord();
+    initializeVideoWallCtrl();
+    initializeSystemWarnings();
+    if (decoderMainCtrl) {
+        decoderMainCtrl->init();
+    }
+    if (clientApi != nullptr) {
+        clientApi->setPlaybacks(&playbacks);
+    }
+    if (ctrlMain != nullptr) {
+        clientId = ctrlMain->clientSettings().clientId();
+    }
+}
+
+void TCtrlMainViewer::logSkippedSteps() const
+{
+    std::string skipped;
+    const auto note = [&](bool present, const char* step, const char* controller) {
+        if (!present) {
+            skipped += (skipped.empty() ? "" : ", ") + std::string(step) + " (" + controller + ")";
+        }
+    };
+    note(multiLayoutCtrl != nullptr, "initializeMultiLayoutCtrl", "MultiLayoutCtrl");
+    note(ctrlLayoutDatabase != nullptr, "initializeCtrlLayoutDatabase", "TCtrlLayoutDatabase");
+    note(ctrlLayoutMatch != nullptr, "initializeCtrlLayoutMatch", "TCtrlLayoutMatch");
+    note(ctrlLayoutKovaSearch != nullptr, "initializeCtrlLayoutKovaSearch", "TCtrlLayoutKovaSearch");
+    note(monitorsCtrl != nullptr, "initializeMonitorsCtrl", "MonitorsCtrl");
+    note(viewerMacrosConfigCtrl != nullptr, "initializeViewerMacrosConfigCtrl", "ViewerMacrosConfigCtrl");
+    note(ctrlExport != nullptr, "initializeCtrlExport", "TCtrlExport");
+    note(false, "initializeCtrlEdgeRequest", "CtrlEdgeRequest");
+    note(false, "initializeCtrlVideoTagLayout", "CtrlVideoTagLayout");
+    note(false, "initializeCtrlEdgeRecord", "CtrlEdgeRecording");
+    note(videoWallCtrl != nullptr, "initializeVideoWallCtrl", "VideoWallCtrl");
+    note(ctrlSystemWarnings != nullptr, "initializeSystemWarnings", "CtrlSystemWarnings");
+    note(decoderMainCtrl != nullptr, "decoder init", "PelmarDecoderMainCtrl");
+    note(ctrlServers != nullptr, "server lookups", "CtrlServers");
+    if (!skipped.empty()) {
+        vms_common::logger::Logger::instance().infof("Live mode without some controllers; skipped: %s",
+                                                     skipped.c_str());
+    }
+}
+
+kova::TDateTime TCtrlMainViewer::now() const
+{
+    return nowUtc ? nowUtc() : kova::TDateTime::nowUtc();
+}
+
+std::vector<ILayoutMonitorView*> TCtrlMainViewer::monitorList() const
+{
+    return monitorsCtrl != nullptr ? monitorsCtrl->monitors() : std::vector<ILayoutMonitorView*>();
+}
+
+ILayoutMonitorView* TCtrlMainViewer::primaryMonitor() const
+{
+    for (ILayoutMonitorView* monitor : monitorList()) {
+        if (monitor->isPrimary()) {
+            return monitor;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* TCtrlMainViewer::primaryWindow() const
+{
+    ILayoutMonitorView* primary = primaryMonitor();
+    return primary != nullptr ? primary->window() : nullptr;
+}
+
+std::vector<vms_common::kova_core_client::TKovaServer*> TCtrlMainViewer::serverObjects() const
+{
+    return ctrlServers != nullptr ? ctrlServers->getServerList()
+                                  : std::vector<vms_common::kova_core_client::TKovaServer*>();
+}
+
+void TCtrlMainViewer::refillDeviceNames(DeviceNameList& names)
+{
+    if (ctrlServers == nullptr) {
+        return;
+    }
+    kova::TWriteLocker writer(*names.lock);
+    ctrlServers->fillDeviceNames(names);
+}
+
+void TCtrlMainViewer::refillIoDeviceNames()
+{
+    if (ctrlServers == nullptr) {
+        return;
+    }
+    kova::TWriteLocker writer(*ioDeviceNames->lock);
+    ctrlServers->fillIoDeviceNames(*ioDeviceNames);
+}
+
+void TCtrlMainViewer::checkLiveControlsDevices()
+{
+    TCtrlLiveControls::DeviceList devices;
+    {
+        kova::TReadLocker reader(*deviceNames->lock);
+        devices.reserve(deviceNames->size());
+        for (const vms_common::kova_core_types::TDeviceNameLookup* name : *deviceNames) {
+            devices.emplace_back(static_cast<int32_t>(name->deviceId), name->serverId);
+        }
+    }
+    ctrlLiveControls->checkDeviceList(devices);
+}
+
+void TCtrlMainViewer::mergeMacroControllers(const VexorClientControllers& controllers)
+{
+    if (viewerMacrosConfigCtrl) {
+        viewerMacrosConfigCtrl->controllers().merge(controllers);
+    }
+}

@@ -1,0 +1,399 @@
+// TCtrlMainViewer: the root controller of the live (operator) mode. It owns the controllers of everything an
+// operator works with outside the setup: the layout controller with its sister layouts (person database,
+// match, search), the two playback controllers, the event list, the PTZ live controls, export, the
+// multi-layout and decoder controllers, the system events, the viewer macros configuration and the timeline
+// cache; it wires them to each other and to the main controller, and reports to every recording server which
+// layout each monitor shows.
+//
+//   TCtrlMainViewer viewer(&storageExport, requestService, parts);   // parts: makers of the other controllers
+//   viewer.ctrlServers = &servers;                                   // the main controller's duties ...
+//   viewer.monitorsCtrl = &monitors;
+//   viewer.saveUserLayouts = [&](const std::string& text) { userServer.sendText(0x401100FA, text); };
+//   viewer.init();                                                   // 17 wiring steps, in order
+//   ...
+//   viewer.stopLive();                                               // before it goes
+//
+// The controllers of other parts of the client are reached through their narrow interfaces
+// (live_mode_interfaces.h): each comes from its maker in LiveModeParts or, for the main controller's own,
+// is set by the main controller. Without one, the wiring steps that need it are skipped (listed once in the
+// log by init) and the operations that need it do nothing.
+//
+// Not a QObject. Everything runs on the UI thread except layoutStatusReceived, which only copies the text
+// and posts it to the UI thread (object code 112).
+#pragma once
+
+#include "client/app/live_mode_interfaces.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "common/server_link/timeline/timeline_cache_client.h"
+#include "common/system/datetime/date_time.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PersonListHolder;
+class TRyxMemoryStream;
+class TCtrlEventList;
+class TCtrlLiveControls;
+class TCtrlMain;
+
+namespace edge_recording {
+class PreviewImageRequester;
+}
+namespace vms_common::kova_core {
+class TSignalList;
+struct TimelineKey;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_client {
+class ClientEngine;
+class ICounterStatus;
+class IMediaService;
+class ImageRequester;
+class IServerRequestService;
+class IStorageExport;
+class OperatorRights;
+class PlaybackRemote;
+class SignalViewer;
+class TDeviceSettingsList;
+class TKovaServer;
+class TKovaServerList;
+}  // namespace vms_common::kova_core_client
+
+// The makers of the live mode's controllers that other parts of the client provide. An empty maker leaves
+// its controller out.
+struct LiveModeParts {
+    using Playbacks = std::array<TCtrlPlayback, 2>;
+
+    std::function<std::unique_ptr<ViewerMacrosConfigCtrl>()> viewerMacrosConfig;
+    std::function<std::unique_ptr<MultiLayoutCtrl>()> multiLayout;
+    std::function<std::unique_ptr<PelmarDecoderMainCtrl>()> decoderMain;
+    std::function<std::unique_ptr<TCtrlExport>(vms_common::kova_core_client::IStorageExport* storageExport)> exportCtrl;
+    std::function<std::unique_ptr<TCtrlLayoutDatabase>(Playbacks& playbacks)> layoutDatabase;
+    std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks)> layoutMatch;
+    std::function<std::unique_ptr<TCtrlLayoutKovaSearch>(Playbacks& playbacks)> layoutKovaSearch;
+    std::function<std::unique_ptr<CtrlSystemWarnings>()> systemWarnings;
+};
+
+class TCtrlMainViewer {
+public:
+    using Playbacks = std::array<TCtrlPlayback, 2>;
+
+    // The layout status report to the servers and its fields.
+    static constexpr uint32_t kLayoutStatusCommand = 0x4003010A;
+    // At most one report per half second unless forced (0.5 s as a day count).
+    static constexpr double kLayoutReportPacing = 5.787037037037037e-6;
+    // Object code of a function posted to the UI thread.
+    static constexpr int kPostFunction = 112;
+    // The device settings sent after a PTZ change, and the notice that follows them.
+    static constexpr uint32_t kDeviceSettingsCommand = 0x401100CA;
+    static constexpr uint32_t kSettingsSavedCommand = 0x401100CC;
+    static constexpr uint32_t kDeviceIdField = 0x00110003;
+    // The overlay widgets sit this far below the top while the top bar shows.
+    static constexpr int kOverlayBarOffset = 42;
+    // The largest layout text of another client's monitor that is read.
+    static constexpr size_t kMaxRemoteLayoutBytes = 1024 * 1024;
+
+    // storageExport: the export client, not owned, may be null; requestService outlives the viewer. Builds
+    // the controllers in their order (see the .cpp); nothing is wired yet.
+    TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* storageExport,
+                    vms_common::kova_core_client::IServerRequestService& requestService, LiveModeParts parts = {});
+    // Deletes every owned controller once, in a fixed order, also when init never ran.
+    ~TCtrlMainViewer();
+    TCtrlMainViewer(const TCtrlMainViewer&) = delete;
+    TCtrlMainViewer& operator=(const TCtrlMainViewer&) = delete;
+
+    // Runs once, after the main controller set the references, the engine, the media service, the
+    // requesters, the counter-status handler and the callbacks: the seventeen wiring steps, the decoder
+    // controller's init, the playback pair to the client API, the client identifier copied.
+    void init();
+
+    // ---- Wiring steps of init, in their order
+    void initializeCtrlLayout();
+    void initializeMultiLayoutCtrl();
+    void initializeCtrlLayoutDatabase();
+    void initializeCtrlLayoutMatch();
+    void initializeCtrlLayoutKovaSearch();
+    void initializePersonList();
+    void initializeMonitorsCtrl();
+    void initializeViewerMacrosConfigCtrl();
+    void initializeCtrlLiveControls();
+    void initializeCtrlEventList();
+    void initializeCtrlPlayback();
+    void initializeCtrlExport();
+    void initializeCtrlEdgeRequest();
+    void initializeCtrlVideoTagLayout();
+    void initializeCtrlEdgeRecord();
+    void initializeVideoWallCtrl();
+    void initializeSystemWarnings();
+
+    // ---- Operations the wiring binds
+    // The chosen server of the database and match layouts; an index outside the server objects keeps the
+    // current server.
+    void selectServerByIndex(int index);
+    // Null: none chosen. Otherwise the match layout's device names are refilled, the server is asked for its
+    // person list (start-up request 7) and its match list, and the person image limit is taken.
+    void selectServer(vms_common::kova_core_client::TKovaServer* server);
+    // Each does nothing while no server is chosen.
+    void requestMatchList();
+    void requestReferenceImage(int personId);
+    void requestPersonSearch(kova::StringList* first, kova::StringList* second, int value, bool flag);
+    // 0x401100EA: the person id, the JPEG bytes (re-encoded at quality 75 when the image is to be turned or
+    // de-interlaced), 0 and the angle.
+    void sendPersonImage(vms_common::kova_core::TDatabaseImage* image);
+    void sendPersonCommand(int personId);
+    // To the server of the match's server id; nothing for an unknown one.
+    void sendMatchCommand(vms_common::kova_core::TKovaMatch* match);
+    void sendPacketToCurrentServer(vms_common::network::TNVPacket* packet);
+    // Server id 0: to every server, true. Otherwise the server of the id (none: false): 0x400300F6 and
+    // 0x4003010C go to the server that answers its searches, 0x400300E5 and 0x40030123 to the server
+    // itself (true after sending); any other command is not sent (false).
+    bool sendSearchRequest(uint64_t serverId, vms_common::network::TNVPacket* packet);
+    // Null when the id is not in the server list.
+    vms_common::kova_core_client::TKovaServer* findServer(uint64_t serverId);
+    // The engine's SVG overlay step takes the text for the device and time: 0, or -1 without an engine.
+    int renderSvgOverlay(uint64_t serverId, int32_t deviceId, const kova::TDateTime& time, const std::string& text);
+    void refreshVideoWall();
+    // Nothing in setup mode: the decoder control moves to the primary monitor's window and shows the decoder
+    // named as the monitor.
+    void showDecoderForMonitor(ILayoutMonitorView* monitor);
+    void hideDecoder();
+    // Only for exactly "System Events": the system events dialog.
+    void menuItemChosen(const QString& item);
+    void showLayoutOnMonitorByName(ILayoutMonitorView* monitor, const std::string& layoutName);
+    // False without a remote layout or while it is busy; otherwise it mirrors the monitor, which is asked
+    // for its layouts.
+    bool setRemoteMonitor(ILayoutMonitorView* monitor);
+    // The video wall's monitor at the primary monitor's window, the primary monitor itself without a window;
+    // null without a primary monitor.
+    ILayoutMonitorView* monitorAtPrimaryPosition();
+    // The live controls' presets, home preset and tours into the device's settings, whose text goes to its
+    // server encrypted with the site key set (0x401100CA, then 0x401100CC). Nothing for an unknown server
+    // or device, an empty settings text or without a site key ("no site key" is logged).
+    void storePtzSettings(uint64_t serverId, int deviceId);
+    void addBookmark();
+    void exportImage();
+    // The 3D PTZ mode of the live controls: every video panel's rectangle mode.
+    void setVideoPanelsMode(bool areaSelection);
+    // Stops playback 0 when it plays; an event with a clip makes the event playback panel's viewer the
+    // export's selection.
+    void stopPlaybackAndExportEvent();
+
+    // ---- Sequences driven by the main controller and the dispatcher
+    void setServerList(vms_common::kova_core_client::TKovaServerList* list);
+    void userApplied();
+    void refreshDecoderDevices();
+    void serverRemoved(uint64_t serverId);
+    void setSetupMode(bool setup);
+    void enterSetupMode();
+    void enterLiveMode();
+    void selectDeviceViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer);
+    void monitorLayoutChanged(ILayoutMonitorView* monitor, bool byCommand);
+    void collectEventHistoryPanels();
+    void findEventListPanel();
+    // Code 51: a monitor of another client reported its layout ("-": none; otherwise the first section of
+    // its ini names one of the layouts).
+    void remoteMonitorLayoutReceived(ILayoutMonitorView* monitor);
+    void resetLiveViews();
+    void stopLiveViews();
+    void logout();
+    void stopLive();
+    void setSettings(const vms_common::kova_core_client::OperatorRights& settings);
+
+    // ---- Forwarding operations (dispatcher codes and the main controller)
+    void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged);
+    void searchServerListChanged();
+    void selectDeviceByNumber(int number);
+    void selectPanelByNumber(int number);
+    void selectLayoutByIndex(int index);
+    void addExportSize(uint64_t serverId);
+    void setExportSize(uint64_t serverId);
+    void updateExportRange(uint64_t serverId);
+    void exportProgress(int taskKind, int code, int value);
+    void exportPdf();
+    void searchTimerEvent(uint64_t serverId, int* value);
+    void personListReceived(const vms_common::kova_core::TPersonList& persons);
+    void matchReceived(uint64_t serverId);
+    void plateMatchReceived(uint64_t serverId);
+    void selectPreset(int number);
+    void refreshIoDeviceNames();
+    void showPlaybackRange();
+    void refreshTimelines();
+    void setLiveControlsFlag(bool connected);
+    void showSystemEventView();
+    void remoteMonitorChanged(uint64_t monitor);
+    void playbackSpeed(int speed);
+    void playbackSpeedStep(int step);
+    void stepForward(int frames);
+    void stepBackward(int frames);
+    void startPlayback();
+    void stopPlayback();
+    void setOverlaysAtTop(bool atTop);
+    void setPlaybackPosition(const kova::TDateTime& time);
+    void closeSystemWarnings();
+    void userLayoutsReceived(const std::string& text);
+    void deviceSequencesReceived(const std::string& text);
+    void confirmServerRemoval(uint64_t serverId);
+    void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId);
+    void countMacrosUsingProfile(const std::string& profile, int* count);
+    void profileDeleted(const std::string& profile);
+    void calendarSignalChanged(int id, const std::string& name);
+    void searchTabEvent(void* event);
+    void showExportDialog();
+    bool exportClipsBusy();
+    void osdStylesReceived(const std::string& text);
+    void osmConfigReceived(const std::string& text);
+    void setOperatorName(const std::string& name);
+    // Object 116: true.
+    bool targetActionReceived(TLayout::TargetActionInfo& info);
+    void refreshPanelByName(const QString& tagText);
+    // Object 102: the timeline cache keeps the data, then the timeline panels are drawn again.
+    void timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data);
+    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image);
+    void searchDevicesReply(vms_common::kova_core_client::TKovaServer* server,
+                            vms_common::network::HttpRequestPayload& reply);
+    void signalReceived(const vms_common::kova_core_client::SignalViewer& signal);
+    void setExportOperator(const std::string& name);
+    void setMultiLayoutsText(const std::string& text);
+    void setMultiLayoutUser(const std::string& text);
+    void setMonitorsSource(const std::string& text);
+    // The layouts take the monitors controller's list again (the monitors made at start, those of a user's
+    // monitors text, those gone at a logout).
+    void monitorListChanged();
+    void setVideoWallText(const std::string& text);
+    // Every 200 ms, followed by sendLayoutReport.
+    void timerTick(const kova::TDateTime& now);
+    // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
+    void setupTabChanged(const std::string& tab);
+    void setCounterStatusHandler(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& handler);
+    kova::StringList monitorNames();
+
+    // ---- Layout status exchange and operator events
+    // The layout controller's status text becomes the pending report.
+    void reportCurrentLayout(bool force);
+    // A pending report goes to the servers that have not taken it yet, at most every half second; a forced
+    // one goes to all at once. Done when every server took it.
+    void sendLayoutReport();
+    // Any thread: only copies the text and posts it to the UI thread, where applyLayoutStatus runs.
+    void layoutStatusReceived(const std::string& text);
+    // The "layoutstatus" document of the servers: remote monitors of the clients it lists show the layouts
+    // named; a monitor matches when its address is one of the client's addresses, its name equals the
+    // monitor's name and it is another client's monitor. Any change notifies the monitors model (code 3).
+    void applyLayoutStatus(const std::string& text);
+    void raiseOperatorEvent(uint64_t serverId, int32_t deviceId, const std::string& value);
+
+    // ---- Members, in order of their description (public for the main controller's wiring and the tests)
+    std::shared_ptr<vms_common::kova_core_client::ClientEngine> clientEngine;
+    // Locked for every use; expired: the operation does nothing.
+    std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
+    vms_common::kova_core_client::IServerRequestService& requestService;  // Not owned.
+    Playbacks playbacks;
+    std::weak_ptr<vms_common::kova_core_client::ImageRequester> imageRequester;
+    std::weak_ptr<edge_recording::PreviewImageRequester> previewImageRequester;
+    std::unique_ptr<TCtrlLayout> ctrlLayout;
+    std::unique_ptr<TCtrlEventList> ctrlEventList;
+    std::unique_ptr<TCtrlLiveControls> ctrlLiveControls;
+    CtrlServers* ctrlServers = nullptr;  // Not owned.
+    MonitorsCtrl* monitorsCtrl = nullptr;  // Not owned.
+    VideoWallCtrl* videoWallCtrl = nullptr;  // Not owned.
+    std::unique_ptr<ViewerMacrosConfigCtrl> viewerMacrosConfigCtrl;
+    std::unique_ptr<TCtrlExport> ctrlExport;
+    std::unique_ptr<TCtrlLayoutDatabase> ctrlLayoutDatabase;
+    std::unique_ptr<TCtrlLayoutMatch> ctrlLayoutMatch;
+    std::unique_ptr<TCtrlLayoutKovaSearch> ctrlLayoutKovaSearch;
+    std::unique_ptr<vms_common::kova_core::TSignalList> signalList;
+    std::unique_ptr<PersonListHolder> personList;
+    std::unique_ptr<DeviceNameList> deviceNames;
+    std::unique_ptr<DeviceNameList> ioDeviceNames;
+    vms_common::kova_core_client::TKovaServerList* serverList = nullptr;  // Not owned.
+    // Stands in the macros' bundle until the first server list brings deviceNames.
+    std::unique_ptr<DeviceNameList> placeholderDeviceNames;
+    vms_common::kova_core_client::TKovaServer* currentServer = nullptr;  // Not owned.
+    std::unique_ptr<CtrlSystemWarnings> ctrlSystemWarnings;
+    TCtrlMain* ctrlMain = nullptr;  // Not owned.
+    std::unique_ptr<MultiLayoutCtrl> multiLayoutCtrl;
+    std::unique_ptr<PelmarDecoderMainCtrl> decoderMainCtrl;
+    vms_common::kova_core_client::TimelineCacheClient timelineCache;
+    std::shared_ptr<vms_common::kova_core_client::PlaybackRemote> playbackRemote;
+    bool initialConnectionDone = false;
+    bool setupMode = false;
+
+    // Set by the main controller; a raise of an empty one does nothing.
+    std::function<void(bool shown)> layoutManagerToggled;
+    std::function<void(const std::string& title, const std::string& name)> monitorRemoved;
+    std::function<void(const std::string& text)> sendUserServerText1;  // 0x40110111
+    std::function<void(const std::string& text)> sendUserServerText2;  // 0x40110118
+    std::function<void(const std::string& text)> sendUserServerText3;  // 0x4011015B
+    std::function<void(const std::string& text, const void* data, int size)> sendUserServerData;  // 0x4011010F
+    std::function<void(vms_common::kova_core_client::SignalViewer* signal)> raiseSignal;
+    std::function<void(const std::string& text)> saveUserLayouts;  // 0x401100FA
+
+    // The main controller's identifier, copied at the end of init (kept as set without a main controller).
+    uint64_t clientId = 0;
+    // The client's name in the layout status; the main controller's settings give it when there is one.
+    std::string clientName;
+    std::string layoutStatusText;
+    kova::TDateTime lastLayoutReport;
+    // Zero: nothing pending.
+    kova::TDateTime layoutChangedAt;
+    bool layoutReportForced = false;
+    VexorClientApi* clientApi = nullptr;  // Not owned.
+    std::function<void(vms_common::kova_core::TAction* action)> executeAction;
+    // The settings last applied; null until then.
+    std::shared_ptr<const vms_common::kova_core_client::OperatorRights> userSettings;
+
+    // The UTC clock of the layout reports and the operator events (TDateTime::nowUtc unless replaced).
+    std::function<kova::TDateTime()> nowUtc;
+
+private:
+    kova::TDateTime now() const;
+    // The monitors of the monitors controller; empty without one.
+    std::vector<ILayoutMonitorView*> monitorList() const;
+    ILayoutMonitorView* primaryMonitor() const;
+    QWidget* primaryWindow() const;
+    std::vector<vms_common::kova_core_client::TKovaServer*> serverObjects() const;
+    void refillDeviceNames(DeviceNameList& names);
+    void refillIoDeviceNames();
+    void checkLiveControlsDevices();
+    void mergeMacroControllers(const VexorClientControllers& controllers);
+    // Drops the servers no longer in the list from those that took the report, before another server could
+    // be made at a gone one's address.
+    void forgetRemovedServers();
+    // The wiring steps whose controller is missing, named once by init.
+    void logSkippedSteps() const;
+
+    // The servers that took the report being sent; only compared, never used (one may be gone).
+    std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
+    // Released first in the destructor: functions posted earlier find it expired and do nothing.
+    std::shared_ptr<char> alive_;
+};
+
+// What the layout status and the remote monitors read from other clients' texts (outside input).
+
+// One monitor of another client as a layout status can name it.
+struct LayoutStatusTarget {
+    std::string address;
+    std::string name;
+    // The id of the layout the monitor shows; shows false: none.
+    bool shows = false;
+    std::string layoutId;
+};
+
+// Parses the "layoutstatus" document (pugixml's default options) and calls change(target index, layout id)
+// for every monitor entry that names a target whose layout differs: the client's "kovaid" is not "0", the
+// target's address is one whole entry of the client's ","-separated "addresses", its name equals the entry's
+// "name" exactly. The target is updated before the next entry is read (shows true, the id) unless change
+// returns false (no such layout: shows false). Malformed text or a document without "layoutstatus" or
+// "kovas" changes nothing. Returns whether change was called.
+bool applyLayoutStatusDocument(const std::string& text, std::vector<LayoutStatusTarget>& targets,
+                               const std::function<bool(size_t target, const std::string& layoutId)>& change);
+
+// The layout a monitor of another client reports: none for "-", a text over the size limit or an ini without
+// sections; otherwise the name of its first section (in text order) that holds a key.
+bool remoteLayoutName(const std::string& text, std::string& name);
+
+// The timeline cache's folder for the option "TimelineCacheStorePath": the option with a trailing delimiter
+// (an empty option stays empty: the cache lies below the working folder), then "TimelineCacheClient/".
+std::string liveTimelineCacheFolder(const std::string& option);

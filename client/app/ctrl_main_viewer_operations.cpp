@@ -1,0 +1,805 @@
+// TCtrlMainViewer: the sequences the main controller and the dispatcher run, and the operations that hand a
+// request on to one controller.
+#include "client/app/ctrl_main_viewer.h"
+
+#include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/layouts/layout.h"
+#include "common/base/ini/ini_file.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/environment/client_environment.h"
+#include "common/recorded_video/playback/playback_synchronizer.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/timeline/timeline_cache_client.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::TKovaServer;
+
+// The commands that load the viewer macros' data from a server.
+constexpr uint32_t kOperationsMacroDataCommand = 0x400300F3;
+
+bool operationsLiveDisplayType(int32_t displayType)
+{
+    return displayType == 1 || displayType == 5 || displayType == 21;
+}
+
+bool operationsShownLocally(const ILayoutMonitorView* monitor)
+{
+    return monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->isActive() && monitor->layout() != nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Sequences
+
+void TCtrlMainViewer::setServerList(vms_common::kova_core_client::TKovaServerList* list)
+{
+    serverList = list;
+    reportedTo_.clear();
+    ctrlLayout->setServer(list);
+    VexorClientControllers withServers;
+    withServers.serverList = list;
+    mergeMacroControllers(withServers);
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->setServer(list);
+    }
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->setServer(list);
+    }
+    refillDeviceNames(*deviceNames);
+    refillIoDeviceNames();
+    checkLiveControlsDevices();
+    VexorClientControllers withNames;
+    withNames.deviceNames = deviceNames.get();
+    withNames.ioDeviceNames = ioDeviceNames.get();
+    mergeMacroControllers(withNames);
+}
+
+void TCtrlMainViewer::userApplied()
+{
+    const std::vector<TKovaServer*> servers = serverObjects();
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->setOwner(servers);
+    }
+    if (ctrlLayoutMatch) {
+        ctrlLayoutMatch->setOwner(servers);
+    }
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->setOwner(servers);
+    }
+    ctrlLiveControls->resumeKeyboard();
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->refreshTabs();
+    }
+    // The live controls' keyboard settings are read once per login: a later user application keeps what the
+    // operator changed since.
+    if (!initialConnectionDone) {
+        ctrlEventList->setLayout(nullptr);
+        ctrlLiveControls->load();
+        initialConnectionDone = true;
+    }
+    refreshDecoderDevices();
+}
+
+void TCtrlMainViewer::refreshDecoderDevices()
+{
+    if (!decoderMainCtrl) {
+        return;
+    }
+    decoderMainCtrl->setMonitors(monitorsCtrl);
+    DeviceNameList names(true);
+    refillDeviceNames(names);
+    decoderMainCtrl->setDeviceNames(names);
+}
+
+void TCtrlMainViewer::serverRemoved(uint64_t serverId)
+{
+    forgetRemovedServers();
+    ctrlLayout->onServerRemoved(serverId);
+    if (currentServer != nullptr && currentServer->ServerId() == serverId) {
+        if (ctrlLayoutMatch) {
+            ctrlLayoutMatch->clearResults();
+        }
+        currentServer = nullptr;
+    }
+    if (clientEngine) {
+        if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
+            sync->clearDeviceSyncs();
+        }
+    }
+}
+
+void TCtrlMainViewer::setSetupMode(bool setup)
+{
+    setupMode = setup;
+    if (videoWallCtrl != nullptr) {
+        videoWallCtrl->setSetupMode(setup);
+    }
+    if (monitorsCtrl != nullptr) {
+        monitorsCtrl->setSetupMode(setup);
+    }
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->reloadLayouts(setup);
+    }
+    if (ctrlLayoutMatch) {
+        ctrlLayoutMatch->reloadLayouts(setup);
+    }
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->reloadLayouts(setup);
+    }
+    if (multiLayoutCtrl) {
+        multiLayoutCtrl->setSetupMode(setup);
+    }
+    reportCurrentLayout(false);
+}
+
+void TCtrlMainViewer::enterSetupMode()
+{
+    ctrlEventList->setLayout(nullptr);
+    ctrlEventList->dropEventHistoryImages(true);
+    hideDecoder();
+    stopLiveViews();
+}
+
+void TCtrlMainViewer::enterLiveMode()
+{
+    // The monitors may have been made after init (the first login) or changed while in setup mode.
+    monitorListChanged();
+    ctrlLayout->resetMonitors();
+    ctrlLayout->setLastLayout(nullptr);
+    // The first rule that applies chooses what the monitors show: an administrator chooses himself; the
+    // video wall shows what each monitor showed last; the current multi-layout; the first layout.
+    const bool administrator = userSettings && userSettings->givenFlag != 0;
+    if (!administrator) {
+        const bool restoreWall = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) &&
+                                 userSettings && userSettings->restoreVideoWallLayout;
+        if (!(restoreWall && ctrlLayout->restoreLayouts()) &&
+            !(multiLayoutCtrl && multiLayoutCtrl->showCurrentMultiLayout())) {
+            ctrlLayout->ensureLayoutsLoaded();
+            if (TLayout* first = ctrlLayout->layouts.at(0)) {
+                ctrlLayout->selectLayout(first->sectionName);
+            }
+        }
+    }
+    refreshDecoderDevices();
+}
+
+void TCtrlMainViewer::selectDeviceViewer(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer)
+{
+    if (!viewer) {
+        ctrlLiveControls->setActiveViewer(nullptr);
+    } else if (operationsLiveDisplayType(viewer->displayType())) {
+        ctrlLiveControls->setActiveViewer(viewer);
+    }
+    if (ctrlExport) {
+        ctrlExport->setViewerSelection(viewer);
+    }
+    if (const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock()) {
+        media->selectAudioViewer(viewer);
+    }
+    reportCurrentLayout(false);
+}
+
+void TCtrlMainViewer::monitorLayoutChanged(ILayoutMonitorView* monitor, bool)
+{
+    if (setupMode || (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kRemoteClient)) {
+        return;
+    }
+    for (TCtrlPlayback& playback : playbacks) {
+        playback.refreshIfStopped();
+    }
+    if (monitor != nullptr && monitor->layout() != nullptr && viewerMacrosConfigCtrl) {
+        TLayout* layout = monitor->layout();
+        layout->setClickRegions(viewerMacrosConfigCtrl->regionClickMacros(layout->sectionName));
+    }
+    if (monitorsCtrl != nullptr) {
+        monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
+    }
+    reportCurrentLayout(false);
+    if (monitor != nullptr && clientApi != nullptr) {
+        clientApi->monitorLayoutChanged(monitor);
+    }
+    findEventListPanel();
+}
+
+void TCtrlMainViewer::collectEventHistoryPanels()
+{
+    ctrlEventList->clearEventHistoryPanels();
+    for (ILayoutMonitorView* monitor : monitorList()) {
+        if (operationsShownLocally(monitor)) {
+            ctrlEventList->addEventHistoryPanels(*monitor->layout());
+        }
+    }
+    ctrlEventList->restoreEventHistoryImages();
+}
+
+void TCtrlMainViewer::findEventListPanel()
+{
+    collectEventHistoryPanels();
+    TLayout* withList = nullptr;
+    for (ILayoutMonitorView* monitor : monitorList()) {
+        if (operationsShownLocally(monitor) && monitor->layout()->panels.findByType(3) != nullptr) {
+            withList = monitor->layout();
+            break;
+        }
+    }
+    if (withList != ctrlEventList->layout()) {
+        ctrlEventList->setLayout(withList);
+    }
+}
+
+void TCtrlMainViewer::remoteMonitorLayoutReceived(ILayoutMonitorView* monitor)
+{
+    const std::vector<ILayoutMonitorView*> monitors = monitorList();
+    if (monitor == nullptr || std::find(monitors.begin(), monitors.end(), monitor) == monitors.end()) {
+        return;
+    }
+    const std::string text = monitorsCtrl->remoteLayoutText(monitor);
+    std::string name;
+    monitor->setLayout(remoteLayoutName(text, name) ? ctrlLayout->layouts.findByName(name) : nullptr);
+    monitorsCtrl->notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
+    refreshVideoWall();
+}
+
+void TCtrlMainViewer::resetLiveViews()
+{
+    hideDecoder();
+    if (clientEngine) {
+        if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
+            sync->stopPlayback();
+        }
+    }
+    ctrlEventList->clearEventListPanel();
+}
+
+void TCtrlMainViewer::stopLiveViews()
+{
+    if (clientEngine) {
+        if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
+            sync->stopPlayback();
+        }
+    }
+    ctrlLiveControls->setActiveViewer(nullptr);
+}
+
+void TCtrlMainViewer::logout()
+{
+    stopLiveViews();
+    if (ctrlSystemWarnings) {
+        ctrlSystemWarnings->close();
+    }
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->clearResults();
+    }
+    if (ctrlLayoutMatch) {
+        ctrlLayoutMatch->clearResults();
+    }
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->clearResults();
+    }
+    personList->clear();
+    currentServer = nullptr;
+    ctrlEventList->setLayout(nullptr);
+    ctrlEventList->clearEventList();
+    ctrlEventList->clearPendingEvents();
+    ctrlEventList->clearEventHistoryPanels();
+    ctrlLayout->sequences.clear(true);
+    ctrlLayout->resetMonitors();
+    if (ctrlExport) {
+        ctrlExport->setOperatorName("");
+    }
+    if (monitorsCtrl != nullptr) {
+        monitorsCtrl->clearMonitors();
+        monitorListChanged();
+    }
+    if (viewerMacrosConfigCtrl) {
+        viewerMacrosConfigCtrl->clearListModel();
+    }
+    initialConnectionDone = false;
+    reportCurrentLayout(true);
+    sendLayoutReport();
+}
+
+void TCtrlMainViewer::stopLive()
+{
+    if (decoderMainCtrl) {
+        decoderMainCtrl->stop();
+    }
+    if (clientEngine) {
+        if (auto sync = clientEngine->findPlaybackSynchronizer(0)) {
+            sync->stopPlayback();
+        }
+    }
+    ctrlLayout->sequences.clear(true);
+    ctrlEventList->clearEventList();
+    ctrlLiveControls->stop();
+    if (ctrlExport) {
+        ctrlExport->stop();
+    }
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->stop();
+    }
+    if (ctrlLayoutMatch) {
+        ctrlLayoutMatch->stop();
+    }
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->stop();
+    }
+    if (ctrlSystemWarnings) {
+        ctrlSystemWarnings->clearCallbacks();
+    }
+    if (monitorsCtrl != nullptr) {
+        monitorsCtrl->stop();
+    }
+}
+
+void TCtrlMainViewer::setSettings(const vms_common::kova_core_client::OperatorRights& settings)
+{
+    userSettings = std::make_shared<const vms_common::kova_core_client::OperatorRights>(settings);
+    ctrlLayout->setSettings(userSettings);
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->setSettings(userSettings);
+    }
+    ctrlLiveControls->setSettings(settings);
+    for (TCtrlPlayback& playback : playbacks) {
+        playback.setSettings(settings);
+    }
+    ctrlEventList->userSettings = std::make_unique<vms_common::kova_core_client::OperatorRights>(settings);
+    if (ctrlExport) {
+        ctrlExport->setSettings(settings);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Forwarding operations
+
+void TCtrlMainViewer::deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged)
+{
+    ctrlLayout->setDeviceList(merged);
+    refillDeviceNames(*deviceNames);
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->devicesChanged();
+    }
+}
+
+void TCtrlMainViewer::searchServerListChanged()
+{
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->setServer(serverList);
+    }
+}
+
+void TCtrlMainViewer::selectDeviceByNumber(int number)
+{
+    ctrlLayout->cameraByNumber(number);
+}
+
+void TCtrlMainViewer::selectPanelByNumber(int number)
+{
+    ctrlLayout->selectPanelByNumber(number);
+}
+
+void TCtrlMainViewer::selectLayoutByIndex(int index)
+{
+    ctrlLayout->showLayoutByIndex(index);
+}
+
+void TCtrlMainViewer::addExportSize(uint64_t serverId)
+{
+    if (ctrlExport) {
+        ctrlExport->addExportSize(serverId);
+    }
+}
+
+void TCtrlMainViewer::setExportSize(uint64_t serverId)
+{
+    if (ctrlExport) {
+        ctrlExport->setExportSize(serverId);
+    }
+}
+
+void TCtrlMainViewer::updateExportRange(uint64_t serverId)
+{
+    if (ctrlExport) {
+        ctrlExport->updateExportRange(serverId);
+    }
+}
+
+void TCtrlMainViewer::exportProgress(int taskKind, int code, int value)
+{
+    if (ctrlExport) {
+        ctrlExport->exportProgress(taskKind, code, value);
+    }
+}
+
+void TCtrlMainViewer::exportPdf()
+{
+    if (ctrlExport) {
+        ctrlExport->exportPdf();
+        ctrlExport->exportPdfImages();
+    }
+}
+
+void TCtrlMainViewer::searchTimerEvent(uint64_t serverId, int* value)
+{
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->timerEvent(serverId, value);
+    }
+}
+
+void TCtrlMainViewer::personListReceived(const vms_common::kova_core::TPersonList& persons)
+{
+    personList->assignFrom(persons);
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->reloadPersons();
+    }
+    if (ctrlLayoutMatch) {
+        ctrlLayoutMatch->reloadPersons();
+    }
+}
+
+void TCtrlMainViewer::matchReceived(uint64_t serverId)
+{
+    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
+        ctrlLayoutMatch->matchReceived(serverId);
+    }
+}
+
+void TCtrlMainViewer::plateMatchReceived(uint64_t serverId)
+{
+    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
+        ctrlLayoutMatch->plateMatchReceived(serverId);
+    }
+}
+
+void TCtrlMainViewer::selectPreset(int number)
+{
+    ctrlLiveControls->showPresetNumber(number);
+}
+
+void TCtrlMainViewer::refreshIoDeviceNames()
+{
+    refillIoDeviceNames();
+    VexorClientControllers withNames;
+    withNames.ioDeviceNames = ioDeviceNames.get();
+    mergeMacroControllers(withNames);
+}
+
+void TCtrlMainViewer::showPlaybackRange()
+{
+    const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock();
+    if (!media) {
+        return;
+    }
+    if (const vms_common::kova_core_client::DateTimeRange range = media->getDateTimeRange()) {
+        playbacks[0].setRecordingsRange(range->first, range->second);
+    }
+}
+
+void TCtrlMainViewer::refreshTimelines()
+{
+    ctrlLayout->refreshTimelineRanges();
+}
+
+void TCtrlMainViewer::setLiveControlsFlag(bool connected)
+{
+    ctrlLiveControls->setKeyboardConnected(connected);
+}
+
+void TCtrlMainViewer::showSystemEventView()
+{
+    if (ctrlSystemWarnings) {
+        ctrlSystemWarnings->showSystemEventView();
+    }
+}
+
+void TCtrlMainViewer::remoteMonitorChanged(uint64_t monitor)
+{
+    if (monitorsCtrl != nullptr) {
+        monitorsCtrl->monitorChanged(monitor);
+    }
+    refreshVideoWall();
+}
+
+void TCtrlMainViewer::playbackSpeed(int speed)
+{
+    ctrlLayout->playbackJog(speed);
+}
+
+void TCtrlMainViewer::playbackSpeedStep(int step)
+{
+    ctrlLayout->playbackStep(step);
+}
+
+void TCtrlMainViewer::stepForward(int frames)
+{
+    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+        playback->setPlaybackSpeed(frames);
+    }
+}
+
+void TCtrlMainViewer::stepBackward(int frames)
+{
+    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+        playback->setPlaybackSpeed(-frames);
+    }
+}
+
+void TCtrlMainViewer::startPlayback()
+{
+    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+        playback->startIfStopped();
+    }
+}
+
+void TCtrlMainViewer::stopPlayback()
+{
+    if (TCtrlPlayback* playback = ctrlLayout->currentPlayback()) {
+        playback->stopIfPlaying();
+    }
+}
+
+void TCtrlMainViewer::setOverlaysAtTop(bool atTop)
+{
+    const int offset = atTop ? 0 : kOverlayBarOffset;
+    if (videoWallCtrl != nullptr) {
+        videoWallCtrl->placeOverlay(offset);
+    }
+    TLayoutRemote* remote = ctrlLayout->remoteLayout.get();
+    if (remote == nullptr || !remote->bound || remote->boundMonitor == nullptr) {
+        return;
+    }
+    QWidget* overlay = remote->overlayWidget();
+    QWidget* window = remote->boundMonitor->window();
+    if (overlay != nullptr && window != nullptr) {
+        overlay->move((window->width() - overlay->width()) / 2, offset);
+    }
+}
+
+void TCtrlMainViewer::setPlaybackPosition(const kova::TDateTime& time)
+{
+    playbacks[0].setPlaybackDateTime(time, "");
+}
+
+void TCtrlMainViewer::closeSystemWarnings()
+{
+    if (ctrlSystemWarnings) {
+        ctrlSystemWarnings->close();
+    }
+}
+
+void TCtrlMainViewer::userLayoutsReceived(const std::string& text)
+{
+    ctrlEventList->setLayout(nullptr);
+    ctrlLayout->setLayoutsText(text);
+}
+
+void TCtrlMainViewer::deviceSequencesReceived(const std::string& text)
+{
+    ctrlLayout->setDeviceGroupsText(text);
+}
+
+void TCtrlMainViewer::confirmServerRemoval(uint64_t serverId)
+{
+    if (ctrlExport) {
+        ctrlExport->confirmServerRemoval(serverId);
+    }
+}
+
+void TCtrlMainViewer::confirmDeviceRemoval(uint64_t serverId, int32_t deviceId)
+{
+    if (ctrlExport) {
+        ctrlExport->confirmDeviceRemoval(serverId, deviceId);
+    }
+}
+
+void TCtrlMainViewer::countMacrosUsingProfile(const std::string& profile, int* count)
+{
+    if (viewerMacrosConfigCtrl) {
+        viewerMacrosConfigCtrl->countProfileMacros(profile, count);
+    }
+}
+
+void TCtrlMainViewer::profileDeleted(const std::string& profile)
+{
+    if (viewerMacrosConfigCtrl) {
+        viewerMacrosConfigCtrl->removeProfileFromMacros(profile);
+        viewerMacrosConfigCtrl->save();
+    }
+}
+
+void TCtrlMainViewer::calendarSignalChanged(int id, const std::string& name)
+{
+    if (viewerMacrosConfigCtrl) {
+        viewerMacrosConfigCtrl->renameCalendarSignal(id, name);
+    }
+}
+
+void TCtrlMainViewer::searchTabEvent(void* event)
+{
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->tabEvent(event);
+    }
+}
+
+void TCtrlMainViewer::showExportDialog()
+{
+    if (ctrlExport) {
+        ctrlExport->showDialog();
+    }
+}
+
+bool TCtrlMainViewer::exportClipsBusy()
+{
+    return ctrlExport && ctrlExport->confirmClipsRunning();
+}
+
+void TCtrlMainViewer::osdStylesReceived(const std::string& text)
+{
+    ctrlLayout->setOsdStyles(text);
+    VexorClientControllers withStyles;
+    withStyles.osdStyles = ctrlLayout->osdStyleCtrl.get();
+    mergeMacroControllers(withStyles);
+}
+
+void TCtrlMainViewer::osmConfigReceived(const std::string& text)
+{
+    ctrlLayout->setOnScreenMessages(text);
+    VexorClientControllers withMessages;
+    withMessages.onScreenMessages = ctrlLayout->osmCtrl.get();
+    mergeMacroControllers(withMessages);
+}
+
+void TCtrlMainViewer::setOperatorName(const std::string& name)
+{
+    ctrlLayout->userName = name;
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->setOperatorName(name);
+    }
+    if (ctrlExport) {
+        ctrlExport->setOperatorName(name);
+    }
+    // The audit lines of the live controls and the event list name the operator too.
+    ctrlLiveControls->userName = name;
+    ctrlEventList->userName = name;
+}
+
+bool TCtrlMainViewer::targetActionReceived(TLayout::TargetActionInfo& info)
+{
+    ctrlLayout->handleTargetAction(info);
+    return true;
+}
+
+void TCtrlMainViewer::refreshPanelByName(const QString& tagText)
+{
+    ctrlLayout->restartPanelByTag(tagText.toStdString());
+}
+
+void TCtrlMainViewer::timelineDataReceived(const vms_common::kova_core::TimelineKey& key, const TRyxMemoryStream& data)
+{
+    timelineCache.onReply(key, data);
+    ctrlLayout->updateTimelines();
+    if (ctrlLayoutKovaSearch) {
+        ctrlLayoutKovaSearch->redrawTimelinePanels();
+    }
+}
+
+void TCtrlMainViewer::personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image)
+{
+    if (ctrlLayoutDatabase && ctrlLayoutDatabase->isActive()) {
+        ctrlLayoutDatabase->personResultReceived(image);
+    }
+    if (ctrlLayoutMatch && ctrlLayoutMatch->isActive()) {
+        ctrlLayoutMatch->personResultReceived(image);
+    }
+}
+
+void TCtrlMainViewer::searchDevicesReply(TKovaServer* server, vms_common::network::HttpRequestPayload& reply)
+{
+    if (!ctrlLayoutKovaSearch || !ctrlLayoutKovaSearch->isViewVisible() || server == nullptr) {
+        return;
+    }
+    const std::vector<std::string>& segments = reply.pathSegments();
+    CtrlSearchVca* vca = ctrlLayoutKovaSearch->vcaTab();
+    if (!segments.empty() && segments.front() == "devices" && vca != nullptr) {
+        vca->takeDevicesReply(server->ServerId(), reply);
+    }
+}
+
+void TCtrlMainViewer::signalReceived(const vms_common::kova_core_client::SignalViewer& signal)
+{
+    if (ctrlSystemWarnings) {
+        ctrlSystemWarnings->addSignal(signal);
+    }
+    ctrlEventList->addEvent(signal);
+}
+
+void TCtrlMainViewer::setExportOperator(const std::string& name)
+{
+    if (ctrlExport) {
+        ctrlExport->setOperatorName(name);
+    }
+}
+
+void TCtrlMainViewer::setMultiLayoutsText(const std::string& text)
+{
+    if (multiLayoutCtrl) {
+        multiLayoutCtrl->loadFromText(text);
+    }
+}
+
+void TCtrlMainViewer::setMultiLayoutUser(const std::string& text)
+{
+    if (multiLayoutCtrl) {
+        multiLayoutCtrl->setUser(text);
+    }
+}
+
+void TCtrlMainViewer::setMonitorsSource(const std::string& text)
+{
+    if (monitorsCtrl != nullptr) {
+        monitorsCtrl->setMonitorsSource(text);
+        monitorListChanged();
+    }
+}
+
+void TCtrlMainViewer::monitorListChanged()
+{
+    ctrlLayout->monitors = monitorList();
+}
+
+void TCtrlMainViewer::setVideoWallText(const std::string& text)
+{
+    if (videoWallCtrl != nullptr) {
+        videoWallCtrl->loadSettingsText(text);
+    }
+}
+
+void TCtrlMainViewer::timerTick(const kova::TDateTime&)
+{
+    if (ctrlExport && ctrlExport->isExporting()) {
+        ctrlExport->stepExport();
+    }
+    ctrlEventList->onTimer();
+}
+
+void TCtrlMainViewer::setupTabChanged(const std::string& tab)
+{
+    if (tab != "Viewer Macros" || currentServer == nullptr) {
+        return;
+    }
+    if (viewerMacrosConfigCtrl) {
+        viewerMacrosConfigCtrl->setServer(currentServer, currentServer->ServerId());
+    }
+    currentServer->SendStartupRequest(TKovaServer::StartupDeviceList);
+    currentServer->SendStartupRequest(TKovaServer::StartupMacroList);
+    currentServer->SendCommand(kOperationsMacroDataCommand);
+    currentServer->SendStartupRequest(TKovaServer::StartupActiveProfile);
+}
+
+void TCtrlMainViewer::setCounterStatusHandler(
+    const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& handler)
+{
+    ctrlLayout->setSharedService(handler);
+}
+
+kova::StringList TCtrlMainViewer::monitorNames()
+{
+    return monitorsCtrl != nullptr ? monitorsCtrl->monitorNames(1) : kova::StringList();
+}

@@ -1,0 +1,700 @@
+// TCtrlMainViewer: the wiring steps of init and the operations they bind (the layout controller, the
+// sister layouts, the person list, monitors, video wall, decoders, live controls, event list, playback,
+// export, system events and viewer macros).
+#include "client/app/ctrl_main_viewer.h"
+
+#include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/media_engine/svg_task.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/analytics/persons/person_list.h"
+#include "common/model/analytics/process/plavik_data.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/utils/network_adapter_list.h"
+#include "common/recorded_video/playback/playback_remote.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/logger/logger.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::NVKind;
+using vms_common::network::TNVPacket;
+
+constexpr uint32_t kWiringPersonImageCommand = 0x401100EA;
+constexpr uint32_t kWiringPersonCommand = 0x401100EB;
+constexpr uint32_t kWiringMatchCommand = 0x401100ED;
+constexpr uint32_t kWiringPersonIdField = 0x40010258;
+constexpr uint32_t kWiringMatchIdField = 0x4001028F;
+constexpr uint32_t kWiringJpegField = 0x00090001;
+constexpr uint32_t kWiringImageIndexField = 0x40010038;
+constexpr uint32_t kWiringAngleField = 0x40010037;
+// The searches a management server answers, and those the recording server answers itself.
+constexpr uint32_t kWiringResolvedSearches[] = {0x400300F6, 0x4003010C};
+constexpr uint32_t kWiringOwnSearches[] = {0x400300E5, 0x40030123};
+// The quality of a person image turned or de-interlaced before it is sent.
+constexpr int32_t kWiringPersonImageQuality = 75;
+
+void wiringAddInt(TNVPacket& packet, uint32_t id, int32_t value)
+{
+    packet.addField(id, &value, 4, NVKind::Field);
+}
+
+// Holds a device list's exclusive lock for its lifetime.
+class WiringDeviceListWriter {
+public:
+    explicit WiringDeviceListWriter(vms_common::kova_core_client::TDeviceSettingsList& list) : list_(list)
+    {
+        list_.lock();
+    }
+    ~WiringDeviceListWriter() { list_.unlock(); }
+    WiringDeviceListWriter(const WiringDeviceListWriter&) = delete;
+    WiringDeviceListWriter& operator=(const WiringDeviceListWriter&) = delete;
+
+private:
+    vms_common::kova_core_client::TDeviceSettingsList& list_;
+};
+
+bool wiringHolds(const uint32_t (&commands)[2], uint32_t command)
+{
+    return commands[0] == command || commands[1] == command;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// The layout controller
+
+void TCtrlMainViewer::initializeCtrlLayout()
+{
+    TCtrlLayout& layouts = *ctrlLayout;
+    layouts.timelineContext = &timelineCache;
+    monitorListChanged();
+    if (ctrlServers != nullptr) {
+        layouts.setServer(ctrlServers->serverList());
+    }
+
+    layouts.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+        monitorLayoutChanged(monitor, byCommand);
+    };
+    layouts.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+        selectDeviceViewer(viewer);
+    };
+    TCtrlLiveControls* live = ctrlLiveControls.get();
+    layouts.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
+    layouts.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
+    layouts.onLiveVideoPanelAdded = [live](TfoViewerPanelVideo* panel) { live->addLiveVideoPanel(panel); };
+    layouts.onLiveVideoPanelRemoved = [live](TfoViewerPanelVideo* panel) { live->removeLiveVideoPanel(panel); };
+    layouts.onTargetPanelAdded = [live](TfoViewerPanelTarget* panel) { live->addTargetPanel(panel); };
+    layouts.onTargetPanelRemoved = [live](TfoViewerPanelTarget* panel) { live->removeTargetPanel(panel); };
+    layouts.editButtonMacro = [this](const std::string& key, const QString& current) {
+        return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->updateButtonMacro(key, current) : QString();
+    };
+    layouts.findButtonMacro = [this](const std::string& key) {
+        return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOf(key) : QString();
+    };
+
+    // Copies of what is set now: a callback the main controller sets later does not reach the layouts.
+    if (sendUserServerText1) {
+        layouts.sendUserServerText1 = sendUserServerText1;
+    }
+    if (sendUserServerText2) {
+        layouts.sendUserServerText2 = sendUserServerText2;
+    }
+    if (sendUserServerData) {
+        layouts.sendUserServerData = sendUserServerData;
+    }
+
+    // A change to the layouts stores the whole layouts text with the user server.
+    const auto save = [this]() {
+        if (saveUserLayouts) {
+            std::string text;
+            ctrlLayout->layoutsText(text);
+            saveUserLayouts(text);
+        }
+    };
+    layouts.onLayoutsChanged = [save](bool) { save(); };
+    layouts.onSaveLayouts = save;
+
+    const uint64_t id = ctrlMain != nullptr ? ctrlMain->clientSettings().clientId() : clientId;
+    layouts.clientId = std::to_string(id);
+    layouts.clientName = ctrlMain != nullptr ? ctrlMain->clientSettings().name() : clientName;
+    layouts.clientAddress = layouts.localAdapters ? layouts.localAdapters->addressText() : std::string();
+    layouts.clientApi = clientApi;
+    layouts.mediaService = mediaService;
+
+    // The remote commands of the playback go to the layout that mirrors another client's monitor (none:
+    // every command does nothing).
+    playbackRemote = std::make_shared<vms_common::kova_core_client::PlaybackRemote>(layouts.remoteLayout.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The sister layout controllers and the person list
+
+void TCtrlMainViewer::initializeMultiLayoutCtrl()
+{
+    if (!multiLayoutCtrl) {
+        return;
+    }
+    multiLayoutCtrl->setLayoutList(&ctrlLayout->layouts);
+    multiLayoutCtrl->multiLayoutDeleted = [this](const std::string& name) {
+        if (viewerMacrosConfigCtrl) {
+            viewerMacrosConfigCtrl->removeMultiLayoutFromMacros(name);
+        }
+    };
+    multiLayoutCtrl->multiLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
+        if (viewerMacrosConfigCtrl) {
+            viewerMacrosConfigCtrl->renameMultiLayoutInMacros(oldName, newName);
+        }
+    };
+    multiLayoutCtrl->multiLayoutShown = [this](const std::vector<std::string>& layoutNames) {
+        ctrlLayout->applyMultiLayout(layoutNames);
+    };
+    multiLayoutCtrl->init();
+}
+
+void TCtrlMainViewer::initializeCtrlLayoutDatabase()
+{
+    if (!ctrlLayoutDatabase) {
+        return;
+    }
+    TCtrlLayoutDatabase& database = *ctrlLayoutDatabase;
+    database.setMonitors(monitorsCtrl);
+    database.layoutsReset = [this]() { resetLiveViews(); };
+    database.layoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    database.referenceImageRequested = [this](int personId) { requestReferenceImage(personId); };
+    database.personImageSaved = [this](vms_common::kova_core::TDatabaseImage* image) { sendPersonImage(image); };
+    database.personCommand = [this](int personId) { sendPersonCommand(personId); };
+    database.serverIndexChosen = [this](int index) { selectServerByIndex(index); };
+    database.personSearchRequested = [this](kova::StringList* first, kova::StringList* second, int value, bool flag) {
+        requestPersonSearch(first, second, value, flag);
+    };
+    database.setPersonList(personList->persons.get());
+    if (ctrlServers != nullptr) {
+        database.setServer(ctrlServers->serverList());
+    }
+    database.setOwner(serverObjects());
+    database.mediaService = mediaService;
+    database.init();
+}
+
+void TCtrlMainViewer::initializeCtrlLayoutMatch()
+{
+    if (!ctrlLayoutMatch) {
+        return;
+    }
+    TCtrlLayoutMatch& match = *ctrlLayoutMatch;
+    match.setMonitors(monitorsCtrl);
+    match.setOwner(serverObjects());
+    match.layoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    match.matchListRequested = [this]() { requestMatchList(); };
+    match.setMatchCommandHandler([this](vms_common::kova_core::TKovaMatch* found) { sendMatchCommand(found); });
+    match.referenceImageRequested = [this](int personId) { requestReferenceImage(personId); };
+    match.serverIndexChosen = [this](int index) { selectServerByIndex(index); };
+    match.layoutsReset = [this]() { resetLiveViews(); };
+    match.setPersonList(personList->persons.get());
+    match.mediaService = mediaService;
+    match.init();
+}
+
+void TCtrlMainViewer::initializeCtrlLayoutKovaSearch()
+{
+    if (!ctrlLayoutKovaSearch) {
+        return;
+    }
+    TCtrlLayoutKovaSearch& search = *ctrlLayoutKovaSearch;
+    search.timelineContext = &timelineCache;
+    search.setMonitors(monitorsCtrl);
+    if (ctrlServers != nullptr) {
+        search.setServer(ctrlServers->serverList());
+    }
+    search.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+        monitorLayoutChanged(monitor, byCommand);
+    };
+    search.onViewerSelected = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+        selectDeviceViewer(viewer);
+    };
+    TCtrlLiveControls* live = ctrlLiveControls.get();
+    search.onLiveControlsAdded = [live](TfoLiveControls* form) { live->addLiveControls(form); };
+    search.onLiveControlsRemoved = [live](TfoLiveControls* form) { live->removeLiveControls(form); };
+    search.svgOverlayRequested = [this](uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
+                                        const std::string& text) {
+        return renderSvgOverlay(serverId, deviceId, time, text);
+    };
+    search.layoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    search.searchRequestReady = [this](uint64_t serverId, TNVPacket* packet) {
+        return sendSearchRequest(serverId, packet);
+    };
+    search.layoutsReset = [this]() { resetLiveViews(); };
+    search.setOwner(serverObjects());
+    search.mediaService = mediaService;
+    search.init();
+}
+
+void TCtrlMainViewer::initializePersonList()
+{
+    personList->sendPacket = [this](TNVPacket* packet) { sendPacketToCurrentServer(packet); };
+}
+
+void TCtrlMainViewer::selectServerByIndex(int index)
+{
+    if (ctrlLayoutDatabase) {
+        ctrlLayoutDatabase->setServerIndex(index);
+    }
+    if (ctrlLayoutMatch) {
+        ctrlLayoutMatch->setServerIndex(index);
+    }
+    const std::vector<TKovaServer*> servers = serverObjects();
+    if (index >= 0 && static_cast<size_t>(index) < servers.size()) {
+        selectServer(servers[static_cast<size_t>(index)]);
+    }
+}
+
+void TCtrlMainViewer::selectServer(TKovaServer* server)
+{
+    currentServer = server;
+    if (server == nullptr) {
+        return;
+    }
+    if (ctrlLayoutMatch) {
+        refillDeviceNames(ctrlLayoutMatch->deviceNames());
+    }
+    server->SendStartupRequest(TKovaServer::StartupPersonList);
+    requestMatchList();
+}
+
+void TCtrlMainViewer::requestMatchList()
+{
+    if (currentServer != nullptr) {
+        currentServer->RequestMatchList();
+    }
+}
+
+void TCtrlMainViewer::requestReferenceImage(int personId)
+{
+    if (currentServer != nullptr) {
+        currentServer->RequestRefImage(personId);
+    }
+}
+
+void TCtrlMainViewer::requestPersonSearch(kova::StringList* first, kova::StringList* second, int value, bool flag)
+{
+    if (currentServer == nullptr || first == nullptr || second == nullptr) {
+        return;
+    }
+    currentServer->SendListTexts(*first, *second, value, flag);
+}
+
+void TCtrlMainViewer::sendPersonCommand(int personId)
+{
+    if (currentServer == nullptr) {
+        return;
+    }
+    TNVPacket packet(kWiringPersonCommand);
+    wiringAddInt(packet, kWiringPersonIdField, personId);
+    packet.finish();
+    currentServer->SendPacket(&packet);
+}
+
+void TCtrlMainViewer::sendMatchCommand(vms_common::kova_core::TKovaMatch* match)
+{
+    if (match == nullptr) {
+        return;
+    }
+    TKovaServer* server = findServer(match->serverId());
+    if (server == nullptr) {
+        return;
+    }
+    TNVPacket packet(kWiringMatchCommand);
+    wiringAddInt(packet, kWiringMatchIdField, match->id());
+    packet.finish();
+    server->SendPacket(&packet);
+}
+
+void TCtrlMainViewer::sendPersonImage(vms_common::kova_core::TDatabaseImage* image)
+{
+    if (currentServer == nullptr || image == nullptr) {
+        return;
+    }
+    const TRyxMemoryStream* jpeg = &image->jpegData();
+    // A picture to be turned or de-interlaced goes as the server would show it: decoded with its angle and
+    // both flags and encoded again (empty when it does not decode).
+    std::unique_ptr<vms_common::kova_core::TDatabaseImage> reencoded;
+    if (image->halfHeight || image->interlaced) {
+        reencoded = std::make_unique<vms_common::kova_core::TDatabaseImage>(*image);
+        reencoded->halfHeight = image->halfHeight;
+        reencoded->interlaced = image->interlaced;
+        reencoded->rotation = image->rotation;
+        reencoded->makeScaledJpeg(0, 0, kWiringPersonImageQuality, 0);
+        jpeg = &reencoded->outputJpeg();
+    }
+    TNVPacket packet(kWiringPersonImageCommand);
+    wiringAddInt(packet, kWiringPersonIdField, image->secondNumber);
+    packet.addField(kWiringJpegField, jpeg->memory(), static_cast<int32_t>(jpeg->size()), NVKind::Field);
+    wiringAddInt(packet, kWiringImageIndexField, 0);
+    wiringAddInt(packet, kWiringAngleField, image->rotation);
+    packet.finish();
+    currentServer->SendPacket(&packet);
+}
+
+void TCtrlMainViewer::sendPacketToCurrentServer(TNVPacket* packet)
+{
+    if (currentServer != nullptr && packet != nullptr) {
+        currentServer->SendPacket(packet);
+    }
+}
+
+bool TCtrlMainViewer::sendSearchRequest(uint64_t serverId, TNVPacket* packet)
+{
+    if (packet == nullptr || ctrlServers == nullptr) {
+        return false;
+    }
+    if (serverId == 0) {
+        for (TKovaServer* server : serverObjects()) {
+            server->SendPacket(packet);
+        }
+        return true;
+    }
+    TKovaServer* server = findServer(serverId);
+    if (server == nullptr) {
+        return false;
+    }
+    const uint32_t command = packet->commandId();
+    if (wiringHolds(kWiringResolvedSearches, command)) {
+        TKovaServer* resolved = ctrlServers->resolveServer(server);
+        if (resolved == nullptr) {
+            return false;
+        }
+        resolved->SendPacket(packet);
+        return true;
+    }
+    if (wiringHolds(kWiringOwnSearches, command)) {
+        server->SendPacket(packet);
+        return true;
+    }
+    return false;
+}
+
+TKovaServer* TCtrlMainViewer::findServer(uint64_t serverId)
+{
+    vms_common::kova_core_client::TKovaServerList* list = ctrlServers != nullptr ? ctrlServers->serverList() : nullptr;
+    // An id of 0 would name a server that has not told its id yet: no server is looked up by it.
+    if (list == nullptr || serverId == 0) {
+        return nullptr;
+    }
+    return list->FindById(serverId);
+}
+
+int TCtrlMainViewer::renderSvgOverlay(uint64_t serverId, int32_t deviceId, const kova::TDateTime& time,
+                                      const std::string& text)
+{
+    if (!clientEngine || !clientEngine->svgTask()) {
+        return -1;
+    }
+    clientEngine->svgTask()->setSvg(serverId, deviceId, time, text);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Monitors, video wall and decoders
+
+void TCtrlMainViewer::initializeMonitorsCtrl()
+{
+    if (monitorsCtrl == nullptr) {
+        return;
+    }
+    monitorsCtrl->videoWallChanged = [this]() { refreshVideoWall(); };
+    monitorsCtrl->monitorChosen = [this](ILayoutMonitorView* monitor) { showDecoderForMonitor(monitor); };
+    monitorsCtrl->decoderClosed = [this]() { hideDecoder(); };
+    monitorsCtrl->menuItemChosen = [this](const QString& item) { menuItemChosen(item); };
+    monitorsCtrl->multiLayoutChosen = [this](const QString& name) {
+        if (multiLayoutCtrl) {
+            multiLayoutCtrl->showMultiLayoutByName(name);
+        }
+    };
+    monitorsCtrl->monitorListChanged = [this]() { monitorListChanged(); };
+}
+
+void TCtrlMainViewer::initializeVideoWallCtrl()
+{
+    if (videoWallCtrl == nullptr) {
+        return;
+    }
+    videoWallCtrl->setPrimaryBar(monitorsCtrl != nullptr ? monitorsCtrl->primaryMonitorBar() : nullptr);
+    videoWallCtrl->setLayoutList(&ctrlLayout->layouts);
+    videoWallCtrl->setMonitors(monitorsCtrl);
+    videoWallCtrl->layoutChosenForMonitor = [this](ILayoutMonitorView* monitor, const std::string& name) {
+        showLayoutOnMonitorByName(monitor, name);
+    };
+    videoWallCtrl->remoteMonitorChosen = [this](ILayoutMonitorView* monitor) { return setRemoteMonitor(monitor); };
+    videoWallCtrl->monitorChosen = [this](ILayoutMonitorView* monitor) { showDecoderForMonitor(monitor); };
+    videoWallCtrl->monitorAtPrimary = [this]() { return monitorAtPrimaryPosition(); };
+    videoWallCtrl->init();
+}
+
+void TCtrlMainViewer::refreshVideoWall()
+{
+    if (videoWallCtrl != nullptr) {
+        videoWallCtrl->updateVideoWallButton();
+    }
+}
+
+void TCtrlMainViewer::showDecoderForMonitor(ILayoutMonitorView* monitor)
+{
+    if (setupMode || !decoderMainCtrl || monitor == nullptr) {
+        return;
+    }
+    decoderMainCtrl->showInMonitorWindow(primaryWindow());
+    decoderMainCtrl->selectDecoderByName(monitor->name());
+}
+
+void TCtrlMainViewer::hideDecoder()
+{
+    if (decoderMainCtrl) {
+        decoderMainCtrl->showInMonitorWindow(nullptr);
+    }
+}
+
+void TCtrlMainViewer::menuItemChosen(const QString& item)
+{
+    if (item == QLatin1String("System Events")) {
+        showSystemEventView();
+    }
+}
+
+void TCtrlMainViewer::showLayoutOnMonitorByName(ILayoutMonitorView* monitor, const std::string& layoutName)
+{
+    if (monitor != nullptr) {
+        ctrlLayout->showNamedLayoutOn(monitor, layoutName);
+    }
+}
+
+bool TCtrlMainViewer::setRemoteMonitor(ILayoutMonitorView* monitor)
+{
+    TLayoutRemote* remote = ctrlLayout->remoteLayout.get();
+    if (remote == nullptr || remote->isBusy()) {
+        return false;
+    }
+    remote->setRemoteKovaMonitor(monitor);
+    if (monitor != nullptr && monitorsCtrl != nullptr) {
+        monitorsCtrl->requestLayouts(monitor);
+    }
+    return true;
+}
+
+ILayoutMonitorView* TCtrlMainViewer::monitorAtPrimaryPosition()
+{
+    ILayoutMonitorView* primary = primaryMonitor();
+    if (primary == nullptr) {
+        return nullptr;
+    }
+    QWidget* window = primary->window();
+    if (window == nullptr || videoWallCtrl == nullptr) {
+        return primary;
+    }
+    return videoWallCtrl->monitorAt(window->mapToGlobal(QPoint(0, 0)));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Viewer macros
+
+void TCtrlMainViewer::initializeViewerMacrosConfigCtrl()
+{
+    if (!viewerMacrosConfigCtrl) {
+        return;
+    }
+    VexorClientControllers parts;
+    parts.multiLayouts = multiLayoutCtrl.get();
+    parts.layouts = &ctrlLayout->layouts;
+    parts.foreignLayouts = &ctrlLayout->externalLayouts;
+    parts.monitors = monitorsCtrl;
+    parts.deviceSequences = &ctrlLayout->sequences;
+    mergeMacroControllers(parts);
+    viewerMacrosConfigCtrl->sendMacrosText = [this](const std::string& text) {
+        if (sendUserServerText3) {
+            sendUserServerText3(text);
+        }
+    };
+    viewerMacrosConfigCtrl->init();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Live controls, event list, playback, export, system events
+
+void TCtrlMainViewer::initializeCtrlLiveControls()
+{
+    ctrlLiveControls->onDevicePtzSettingsChanged = [this](uint64_t serverId, int32_t deviceId) {
+        storePtzSettings(serverId, deviceId);
+    };
+    ctrlLiveControls->onBookmark = [this]() { addBookmark(); };
+    ctrlLiveControls->on3DPtzChanged = [this](bool on) { setVideoPanelsMode(on); };
+    ctrlLiveControls->init();
+}
+
+void TCtrlMainViewer::storePtzSettings(uint64_t serverId, int deviceId)
+{
+    TKovaServer* server = findServer(serverId);
+    if (server == nullptr) {
+        return;
+    }
+    std::string text;
+    {
+        // Written under the write lock: the list's readers on other threads never see a half-written device.
+        WiringDeviceListWriter writer(*server->devices);
+        vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId);
+        if (device == nullptr) {
+            return;
+        }
+        if (ctrlLiveControls->presetNames) {
+            device->setDomePresetList(*ctrlLiveControls->presetNames);
+        }
+        device->HomePreset->setValue(ctrlLiveControls->homePreset);
+        device->DomeTours->setText(ctrlLiveControls->toursText());
+        text = device->toText("", true);
+    }
+    if (text.empty()) {
+        return;
+    }
+    const std::optional<std::string> sealed = crypto::encrypt(text, crypto::KeySet::site);
+    if (!sealed) {
+        vms_common::logger::Logger::instance().errorf("PTZ settings of device %d not sent: no site key", deviceId);
+        return;
+    }
+    TNVPacket settings(kDeviceSettingsCommand);
+    wiringAddInt(settings, kDeviceIdField, deviceId);
+    vms_common::network::NVPacketTextWriter(settings).write(*sealed);
+    settings.finish();
+    server->SendPacket(&settings);
+    TNVPacket saved(kSettingsSavedCommand);
+    saved.finish();
+    server->SendPacket(&saved);
+}
+
+void TCtrlMainViewer::addBookmark()
+{
+    if (ctrlExport) {
+        ctrlExport->addBookmark();
+    }
+}
+
+void TCtrlMainViewer::exportImage()
+{
+    if (ctrlExport) {
+        ctrlExport->exportImage();
+    }
+}
+
+void TCtrlMainViewer::setVideoPanelsMode(bool areaSelection)
+{
+    ctrlLayout->setRegionDrawing(areaSelection);
+}
+
+void TCtrlMainViewer::initializeCtrlEventList()
+{
+    TCtrlEventList& events = *ctrlEventList;
+    events.findServer = [this](unsigned long long serverId) { return findServer(serverId); };
+    events.showEventTime = [this](const kova::TDateTime& time, const std::string& imageId) {
+        playbacks[0].setPlaybackDateTimeWithoutNotify(time, imageId);
+    };
+    events.eventTimeInMilliseconds =
+        ClientEnvironment::instance().options.getBool(ClientOption::EventTimeInMilliSeconds);
+    events.eventDeviceSelected = [this](unsigned long long, int) { stopPlaybackAndExportEvent(); };
+}
+
+void TCtrlMainViewer::stopPlaybackAndExportEvent()
+{
+    playbacks[0].stopIfPlaying();
+    TfoViewerPanelEventPlayback* panel = ctrlEventList->eventPlaybackPanel();
+    if (ctrlExport && panel != nullptr && panel->viewer()) {
+        ctrlExport->setViewerSelection(panel->viewer());
+    }
+}
+
+void TCtrlMainViewer::initializeCtrlPlayback()
+{
+    for (size_t index = 0; index < playbacks.size(); ++index) {
+        TCtrlPlayback& playback = playbacks[index];
+        playback.onPositionChanged = [this]() { ctrlEventList->setAutoSelectEvent(false); };
+        playback.onExportVideo = [this](ExportVideoData* data) {
+            uint64_t serverId = 0;
+            int32_t deviceId = 0;
+            ctrlLayout->selectedPlaybackDevice(serverId, deviceId);
+            if (ctrlExport) {
+                ctrlExport->exportVideo(data, serverId, deviceId, false, "");
+            }
+        };
+        playback.onExportImage = [this]() { exportImage(); };
+        playback.onBookmark = [this]() { addBookmark(); };
+        playback.onExportVideoTag = [this](ExportVideoData* data) {
+            if (ctrlExport) {
+                ctrlExport->tagVideo(data);
+            }
+        };
+        playback.onAudioChanged = [this](bool on) {
+            if (const std::shared_ptr<vms_common::kova_core_client::IMediaService> media = mediaService.lock()) {
+                media->setPlaybackAudio(on);
+            }
+        };
+        if (clientEngine) {
+            playback.setPlaybackSynchronizer(clientEngine->getPlaybackSynchronizer(static_cast<int32_t>(index)));
+        }
+        if (index == 0) {
+            playback.setRemote(playbackRemote);
+        }
+        playback.activate();
+    }
+}
+
+void TCtrlMainViewer::initializeCtrlExport()
+{
+    if (!ctrlExport) {
+        return;
+    }
+    if (clientEngine) {
+        ctrlExport->setExportSynchronizer(clientEngine->exportSynchronizer());
+        ctrlExport->setExportStoreTask(clientEngine->exportStoreTask());
+    }
+    ctrlExport->setPlaybacks(&playbacks);
+    ctrlExport->setLayoutController(ctrlLayout.get());
+    ctrlExport->init();
+}
+
+void TCtrlMainViewer::initializeCtrlEdgeRequest()
+{
+}
+
+void TCtrlMainViewer::initializeCtrlVideoTagLayout()
+{
+}
+
+void TCtrlMainViewer::initializeCtrlEdgeRecord()
+{
+}
+
+void TCtrlMainViewer::initializeSystemWarnings()
+{
+    if (!ctrlSystemWarnings) {
+        return;
+    }
+    ctrlSystemWarnings->setServerList(ctrlServers != nullptr ? ctrlServers->serverList() : nullptr);
+    ctrlSystemWarnings->setExecuteAction(executeAction);
+    ctrlSystemWarnings->init();
+    ctrlSystemWarnings->setParentWindow(primaryWindow());
+}

@@ -1,0 +1,348 @@
+// What the live mode needs of the controllers that other parts of the client provide: the server
+// administration's server list, the monitors and the video wall, the multi-layout and decoder controllers,
+// export, the search and person database layouts, the viewer macros configuration and the system events. Each interface holds only the operations and callbacks the live mode uses; the
+// controllers implement them. The live-mode root controller runs without any of them: a step or an
+// operation that needs a missing one does nothing.
+//
+// UI thread only, as the controllers behind them.
+#pragma once
+
+#include "client/app/vexor_client_controllers.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "common/base/strings/string_list.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ILayoutMonitorView;
+class MonitorBarView;
+class PersonListHolder;
+class QPoint;
+class QWidget;
+class TLayout;
+struct ExportVideoData;
+
+namespace kova {
+class TDateTime;
+}
+namespace vms_common::kova_core {
+class TAction;
+class TDatabaseImage;
+class TKovaMatch;
+class TPersonList;
+class TSignal;
+}  // namespace vms_common::kova_core
+
+namespace vms_common::kova_core_client {
+class ExportStoreTask;
+class OperatorRights;
+class TDeviceViewer;
+class TExportSynchronizer;
+class TKovaServer;
+class TKovaServerList;
+}  // namespace vms_common::kova_core_client
+
+namespace vms_common::network {
+class HttpRequestPayload;
+class TNVPacket;
+}  // namespace vms_common::network
+
+// ---- Server administration
+
+// The controller of the recording servers of the logged-in user.
+class CtrlServers {
+public:
+    virtual ~CtrlServers() = default;
+    // The user's server list; null while there is none.
+    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
+    // The server objects, in list order.
+    virtual std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() = 0;
+    // Refill the list with the name records of the devices (or I/O devices) of every server. The caller
+    // holds the list's write lock.
+    virtual void fillDeviceNames(DeviceNameList& names) = 0;
+    virtual void fillIoDeviceNames(DeviceNameList& names) = 0;
+    // The server that answers searches meant for the server (its management server); null when none.
+    virtual vms_common::kova_core_client::TKovaServer*
+    resolveServer(vms_common::kova_core_client::TKovaServer* server) = 0;
+};
+
+// ---- Monitors, video wall, multi-layouts, decoders
+
+// The monitors of this client (its screens, the decoders and the monitors of other clients it drives).
+class MonitorsCtrl {
+public:
+    // What the monitors model tells its views.
+    static constexpr int kMonitorLayoutChanged = 1;
+    static constexpr int kRemoteLayoutsChanged = 3;
+
+    virtual ~MonitorsCtrl() = default;
+    // In list order; the monitors outlive the live mode.
+    virtual std::vector<ILayoutMonitorView*> monitors() const = 0;
+    virtual void notifyModel(int code) = 0;
+    virtual void setSetupMode(bool setup) = 0;
+    // The layout ini text another client last reported for its monitor, copied under the monitor's mutex.
+    virtual std::string remoteLayoutText(ILayoutMonitorView* monitor) = 0;
+    // Asks another client's monitor for the layouts it offers.
+    virtual void requestLayouts(ILayoutMonitorView* monitor) = 0;
+    // A remote monitor changed (the monitor as the value the dispatcher carries).
+    virtual void monitorChanged(uint64_t monitor) = 0;
+    virtual void clearMonitors() = 0;
+    virtual void stop() = 0;
+    // The names of the monitors of that kind.
+    virtual kova::StringList monitorNames(int kind) = 0;
+    // The user's monitors text (user-server item 5).
+    virtual void setMonitorsSource(const std::string& text) = 0;
+    // The top bar of the primary monitor's window; null when there is none.
+    virtual MonitorBarView* primaryMonitorBar() = 0;
+
+    // Set by the live mode; each may be empty.
+    std::function<void()> videoWallChanged;
+    std::function<void(ILayoutMonitorView* monitor)> monitorChosen;
+    std::function<void()> decoderClosed;
+    std::function<void(const QString& item)> menuItemChosen;
+    std::function<void(const QString& name)> multiLayoutChosen;
+    // Raised right after monitors were made or deleted: the layouts keep their own list of the monitors,
+    // which would otherwise point at monitors that are gone.
+    std::function<void()> monitorListChanged;
+};
+
+class VideoWallCtrl {
+public:
+    virtual ~VideoWallCtrl() = default;
+    // Not owned, each may be null.
+    virtual void setPrimaryBar(MonitorBarView* bar) = 0;
+    virtual void setLayoutList(LayoutList* layouts) = 0;
+    virtual void setMonitors(MonitorsCtrl* monitors) = 0;
+    virtual void init() = 0;
+    // The primary bar offers the video wall while at least one monitor belongs to it.
+    virtual void updateVideoWallButton() = 0;
+    virtual void setSetupMode(bool setup) = 0;
+    virtual void loadSettingsText(const std::string& text) = 0;
+    // The overlay widget at its base position moved down by the offset (0 or 42 pixels).
+    virtual void placeOverlay(int yOffset) = 0;
+    // The video wall view's monitor at that position of the screen; null when none.
+    virtual ILayoutMonitorView* monitorAt(const QPoint& globalPosition) = 0;
+    // The main controller's: the monitor leaves the video wall.
+    virtual void deleteMonitorFromVideowall(const std::string& title, const std::string& name) = 0;
+
+    std::function<void(ILayoutMonitorView* monitor, const std::string& layoutName)> layoutChosenForMonitor;
+    std::function<bool(ILayoutMonitorView* monitor)> remoteMonitorChosen;
+    std::function<void(ILayoutMonitorView* monitor)> monitorChosen;
+    std::function<ILayoutMonitorView*()> monitorAtPrimary;
+};
+
+class MultiLayoutCtrl {
+public:
+    virtual ~MultiLayoutCtrl() = default;
+    // Not owned.
+    virtual void setLayoutList(LayoutList* layouts) = 0;
+    virtual void init() = 0;
+    // The multi-layout of that name, when there is one, is shown.
+    virtual void showMultiLayoutByName(const QString& name) = 0;
+    // True when it showed the current multi-layout.
+    virtual bool showCurrentMultiLayout() = 0;
+    virtual void renameLayout(const std::string& oldName, const std::string& newName) = 0;
+    virtual bool isLayoutUsed(const std::string& name) = 0;
+    virtual void setSetupMode(bool setup) = 0;
+    virtual void loadFromText(const std::string& text) = 0;
+    virtual void setUser(const std::string& text) = 0;
+
+    std::function<void(const std::string& name)> multiLayoutDeleted;
+    std::function<void(const std::string& oldName, const std::string& newName)> multiLayoutRenamed;
+    // The names of the layouts of the multi-layout's views, one per monitor in monitor order.
+    std::function<void(const std::vector<std::string>& layoutNames)> multiLayoutShown;
+};
+
+// The control of the hardware decoders.
+class PelmarDecoderMainCtrl {
+public:
+    virtual ~PelmarDecoderMainCtrl() = default;
+    virtual void init() = 0;
+    virtual void stop() = 0;
+    // Null hides the control.
+    virtual void showInMonitorWindow(QWidget* window) = 0;
+    // No decoder of that name: no change.
+    virtual void selectDecoderByName(const std::string& name) = 0;
+    virtual void setMonitors(MonitorsCtrl* monitors) = 0;
+    // Copies what it needs; the list may go after the call.
+    virtual void setDeviceNames(const DeviceNameList& names) = 0;
+};
+
+// ---- Export
+
+class TCtrlExport {
+public:
+    virtual ~TCtrlExport() = default;
+    // Not owned; each outlives the export controller.
+    virtual void setPersonList(PersonListHolder* persons) = 0;
+    virtual void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync) = 0;
+    virtual void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task) = 0;
+    virtual void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) = 0;
+    virtual void setLayoutController(TCtrlLayout* layouts) = 0;
+    virtual void init() = 0;
+    virtual void stop() = 0;
+    virtual void setSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
+    virtual void setOperatorName(const std::string& name) = 0;
+    // Ignored while an export runs.
+    virtual void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) = 0;
+    virtual void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool videoTag,
+                             const std::string& text) = 0;
+    virtual void exportImage() = 0;
+    virtual void addBookmark() = 0;
+    virtual void tagVideo(ExportVideoData* data) = 0;
+    virtual void addExportSize(uint64_t serverId) = 0;
+    virtual void setExportSize(uint64_t serverId) = 0;
+    virtual void updateExportRange(uint64_t serverId) = 0;
+    virtual void exportProgress(int taskKind, int code, int value) = 0;
+    virtual void exportPdf() = 0;
+    virtual void exportPdfImages() = 0;
+    virtual void confirmServerRemoval(uint64_t serverId) = 0;
+    virtual void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) = 0;
+    virtual void showDialog() = 0;
+    // True while clip exports run.
+    virtual bool confirmClipsRunning() = 0;
+    virtual bool isExporting() const = 0;
+    // The next step of a running export.
+    virtual void stepExport() = 0;
+};
+
+// ---- Search and person database layouts (layout controllers of their own)
+
+class TCtrlLayoutDatabase : public TCtrlLayout {
+public:
+    using TCtrlLayout::TCtrlLayout;
+    virtual void setMonitors(MonitorsCtrl* monitors) = 0;
+    // Not owned.
+    virtual void setPersonList(vms_common::kova_core::TPersonList* persons) = 0;
+    virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
+    virtual void init() = 0;
+    // Shows its views only in live mode.
+    virtual void reloadLayouts(bool setup) = 0;
+    virtual void setServerIndex(int index) = 0;
+    // The person list was replaced: the views show it again.
+    virtual void reloadPersons() = 0;
+    virtual bool isActive() const = 0;
+    virtual void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) = 0;
+    virtual void clearResults() = 0;
+    virtual void stop() = 0;
+
+    std::function<void()> layoutsReset;
+    std::function<void(TLayout* layout)> layoutCreated;
+    std::function<void(int personId)> referenceImageRequested;
+    std::function<void(vms_common::kova_core::TDatabaseImage* image)> personImageSaved;
+    std::function<void(int personId)> personCommand;
+    std::function<void(int index)> serverIndexChosen;
+    std::function<void(kova::StringList* first, kova::StringList* second, int value, bool flag)> personSearchRequested;
+};
+
+class TCtrlLayoutMatch : public TCtrlLayout {
+public:
+    using TCtrlLayout::TCtrlLayout;
+    virtual void setMonitors(MonitorsCtrl* monitors) = 0;
+    virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
+    virtual void setPersonList(vms_common::kova_core::TPersonList* persons) = 0;
+    virtual void setMatchCommandHandler(std::function<void(vms_common::kova_core::TKovaMatch* match)> handler) = 0;
+    virtual void init() = 0;
+    virtual void reloadLayouts(bool setup) = 0;
+    virtual void setServerIndex(int index) = 0;
+    // Its list of device names, refilled by the owner under the list's write lock.
+    virtual DeviceNameList& deviceNames() = 0;
+    virtual void reloadPersons() = 0;
+    virtual bool isActive() const = 0;
+    virtual void matchReceived(uint64_t serverId) = 0;
+    virtual void plateMatchReceived(uint64_t serverId) = 0;
+    virtual void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) = 0;
+    virtual void clearResults() = 0;
+    virtual void stop() = 0;
+
+    std::function<void(TLayout* layout)> layoutCreated;
+    std::function<void()> matchListRequested;
+    std::function<void(int personId)> referenceImageRequested;
+    std::function<void(int index)> serverIndexChosen;
+    std::function<void()> layoutsReset;
+};
+
+// The VCA tab of the search layout.
+class CtrlSearchVca {
+public:
+    virtual ~CtrlSearchVca() = default;
+    virtual void takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload& reply) = 0;
+};
+
+class TCtrlLayoutKovaSearch : public TCtrlLayout {
+public:
+    using TCtrlLayout::TCtrlLayout;
+    virtual void setMonitors(MonitorsCtrl* monitors) = 0;
+    virtual void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) = 0;
+    virtual void init() = 0;
+    virtual void reloadLayouts(bool setup) = 0;
+    virtual void refreshTabs() = 0;
+    virtual void devicesChanged() = 0;
+    virtual void timerEvent(uint64_t serverId, int* value) = 0;
+    virtual void tabEvent(void* event) = 0;
+    virtual void setOperatorName(const std::string& name) = 0;
+    virtual void refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy) = 0;
+    virtual void redrawTimelinePanels() = 0;
+    virtual bool isViewVisible() const = 0;
+    // Null when the search has no VCA tab.
+    virtual CtrlSearchVca* vcaTab() = 0;
+    virtual void clearResults() = 0;
+    virtual void stop() = 0;
+
+    std::function<int(uint64_t serverId, int32_t deviceId, const kova::TDateTime& time, const std::string& text)>
+        svgOverlayRequested;
+    std::function<void(TLayout* layout)> layoutCreated;
+    std::function<bool(uint64_t serverId, vms_common::network::TNVPacket* packet)> searchRequestReady;
+    std::function<void()> layoutsReset;
+};
+
+// ---- Viewer macros, signals, system events
+
+class ViewerMacrosConfigCtrl {
+public:
+    virtual ~ViewerMacrosConfigCtrl() = default;
+    // The record handed to the client macro actions; the live mode merges what it knows into it.
+    virtual VexorClientControllers& controllers() = 0;
+    virtual void init() = 0;
+    virtual void renameLayoutInMacros(const std::string& oldName, const std::string& newName) = 0;
+    virtual void removeLayoutFromMacros(const std::string& name) = 0;
+    virtual kova::StringList macrosUsingLayout(const std::string& name) = 0;
+    virtual QString updateButtonMacro(const std::string& key, const QString& text) = 0;
+    virtual QString createButtonMacro(const std::string& key, const QString& text) = 0;
+    virtual void deleteMacro(const QString& name) = 0;
+    virtual QString macroNameOf(const std::string& key) = 0;
+    virtual void removeMultiLayoutFromMacros(const std::string& name) = 0;
+    virtual void renameMultiLayoutInMacros(const std::string& oldName, const std::string& newName) = 0;
+    // The names of the macros whose "RegionClick" actions name the layout.
+    virtual kova::StringList regionClickMacros(const std::string& layoutName) = 0;
+    virtual void clearListModel() = 0;
+    virtual void countProfileMacros(const std::string& profile, int* count) = 0;
+    virtual void removeProfileFromMacros(const std::string& profile) = 0;
+    virtual void save() = 0;
+    virtual void renameCalendarSignal(int id, const std::string& name) = 0;
+    virtual void setServer(vms_common::kova_core_client::TKovaServer* server, uint64_t serverId) = 0;
+
+    std::function<void(const std::string& text)> sendMacrosText;
+    std::function<void(const QString& macroUid)> macroRenamed;
+};
+
+// The unhandled system events of the recording servers and their dialog.
+class CtrlSystemWarnings {
+public:
+    virtual ~CtrlSystemWarnings() = default;
+    // Not owned.
+    virtual void setServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
+    virtual void setExecuteAction(std::function<void(vms_common::kova_core::TAction*)> execute) = 0;
+    virtual void init() = 0;
+    virtual void setParentWindow(QWidget* window) = 0;
+    virtual void addSignal(const vms_common::kova_core::TSignal& signal) = 0;
+    virtual void showSystemEventView() = 0;
+    virtual void close() = 0;
+    virtual void clearCallbacks() = 0;
+};

@@ -1,0 +1,16 @@
+// What the settings bar does with the layout controller on the "Layouts" tab and at save and revert:
+// the setup editing of layouts entered and left, the layout manager enabled, the unsaved edits dropped.
+//
+//   setupLayoutsEditing(layouts, true);             // "Layouts" shown
+//   setupLayoutsEnabled(layouts, viewerManagement);  // false also drops the selection
+//   setupLayoutsRevert(layouts, false);             // back to the layouts last loaded or saved
+//
+// UI thread only.
+#pragma once
+
+class TCtrlLayout;
+
+void setupLayoutsEditing(TCtrlLayout& layouts, bool on);
+void setupLayoutsEnabled(TCtrlLayout& layouts, bool on);
+// keepSelection: the layout shown stays selected.
+void setupLayoutsRevert(TCtrlLayout& layouts, bool keepSelection);

@@ -1,0 +1,267 @@
+// TCtrlMainAdmin: the root controller of the setup mode, in which an administrator configures the
+// installation. It owns the setup pages, wires their callbacks to each other and to the recording server
+// that is current in the setup menu, tells that server while this client is in setup mode, and routes the
+// server events of the dispatcher to the page of the tab that is shown. The live-mode controller's twin:
+// the main controller builds both, the live one first.
+//
+//   TCtrlMainAdmin admin(mediaService, thumbnails, factories);   // the pages, in a fixed order
+//   admin.servers = &servers; admin.setupMenu = &menu; admin.userGroups = &userGroups;
+//   admin.monitorBar = primaryBar;
+//   admin.setMultiLayoutSource(&multiLayouts); admin.setLayoutSource(&layouts); admin.setLiveControls(&live);
+//   admin.isDeviceExporting = ...;            // the seven callbacks into the main controller
+//   admin.init();
+//   admin.selectServer(server);               // the setup menu's server changed
+//   admin.enterSetupMode();                   // the operator switched to setup mode
+//
+// A page whose factory is empty is not built; every step that needs it is skipped and the first skip is
+// logged. UI thread only; the device, profile and name lists it reads belong to server objects and the
+// servers controller and are read under their locks.
+#pragma once
+
+#include "client/app/setup/setup_macro_ctrl.h"
+#include "client/app/setup/setup_page_ctrls.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CtrlMenuSetup;
+class MonitorBarView;
+class TCtrlLayout;
+class TCtrlLiveControls;
+struct SettingsBarPages;
+
+namespace vms_common::kova_core {
+class TSignal;
+}
+namespace vms_common::kova_core_client {
+class IMediaService;
+class ImageRequester;
+class SignalViewer;
+}  // namespace vms_common::kova_core_client
+
+// Builders of the setup pages, called in the construction order of the setup-mode controller. An empty
+// one leaves its page out.
+struct SetupPageFactories {
+    using Media = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
+    using Thumbnails = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
+
+    std::function<std::shared_ptr<ISetupFailoverCtrl>()> failover;
+    std::function<std::unique_ptr<IEdgeServersPage>()> edgeServers;
+    std::function<std::shared_ptr<IUserSchemesCtrl>()> userSchemes;
+    std::function<std::unique_ptr<ICitilogCtrl>()> citilog;
+    std::function<std::unique_ptr<IBlinkItemExecuteCtrl>()> blink;
+    std::function<std::unique_ptr<IServerMacrosConfigCtrl>()> serverMacros;
+    std::function<std::unique_ptr<ISetupDevicesCtrl>(Media, const Thumbnails&)> devices;
+    std::function<std::unique_ptr<ICtrlStatistics>()> statistics;
+    std::function<std::unique_ptr<ICtrlSystemTab>()> systemTab;
+    std::function<std::unique_ptr<ISetupPosCtrl>(Media)> pos;
+    std::function<std::unique_ptr<ISetupProfilesAdminCtrl>(Media, const Thumbnails&)> profiles;
+    std::function<std::unique_ptr<ITfoDeviceGroup>()> deviceGroups;
+    std::function<std::unique_ptr<ICtrlPlugins>(IMacroCtrl&)> plugins;
+};
+
+// The setup pages in the order the main controller's directory of controllers takes them (the dispatcher
+// reaches them there). None owned.
+struct SetupControllers {
+    ISetupDevicesCtrl* devices = nullptr;
+    ISetupProfilesAdminCtrl* profiles = nullptr;
+    IBlinkItemExecuteCtrl* blink = nullptr;
+    ICtrlStatistics* statistics = nullptr;
+    IServerMacrosConfigCtrl* serverMacros = nullptr;
+    ISetupPosCtrl* pos = nullptr;
+    ITfoUserGroup* userGroups = nullptr;
+    ITfoDeviceGroup* deviceGroups = nullptr;
+    ICtrlPlugins* plugins = nullptr;
+    ICtrlSystemTab* systemTab = nullptr;
+    std::shared_ptr<ISetupFailoverCtrl> failover;
+    IEdgeServersPage* edgeServers = nullptr;
+    std::shared_ptr<IUserSchemesCtrl> userSchemes;
+    ICitilogCtrl* citilog = nullptr;
+};
+
+class TCtrlMainAdmin : public IMacroCtrl {
+public:
+    // The setup tabs the controller compares the menu's current tab with.
+    static constexpr const char* kServers = "Servers";
+    // The setup notice: one boolean, false while this client is in setup on the server.
+    static constexpr uint32_t kSetupNotice = 0x401100D9;
+    // Through which a device's web page is reached on its recording server.
+    static constexpr int kProxyPort = 51412;
+
+    // Builds the pages in their fixed order; a page that fails to build takes the ones built before it
+    // with it (in reverse order) and the failure propagates.
+    TCtrlMainAdmin(std::weak_ptr<vms_common::kova_core_client::IMediaService> media,
+                   const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails,
+                   SetupPageFactories factories = SetupPageFactories());
+    // Deletes the pages in their fixed order, then the rest.
+    ~TCtrlMainAdmin() override;
+    TCtrlMainAdmin(const TCtrlMainAdmin&) = delete;
+    TCtrlMainAdmin& operator=(const TCtrlMainAdmin&) = delete;
+
+    // ---- IMacroCtrl
+    void editServerMacro(int kind, const std::string& name) override;
+    void editViewerMacro(int kind, const std::string& name) override;
+
+    // ---- Set by the main controller after construction, then init()
+    void setMultiLayoutSource(IMultiLayoutCtrl* multiLayouts);
+    void setLayoutSource(TCtrlLayout* layouts);
+    void setLiveControls(TCtrlLiveControls* liveControls);
+    void init();
+    void fillControllers(SetupControllers& controllers);
+    void setSystemTabOf(SettingsBarPages& pages);
+    // Entries 2 to 7 and 11 to 18 of the settings bar's record.
+    void fillSettingsBarPages(SettingsBarPages& pages);
+    bool isAutoLogoutEnabled();
+    void stop() {}
+
+    // ---- Current server and setup notice
+    void enterSetupMode();
+    void leaveSetupMode();
+    void setServerNotice(bool value);
+    void selectServer(vms_common::kova_core_client::TKovaServer* server);
+    void clearServer();
+    void refreshTab();
+    void clearTab();
+    void clearPages();
+    void timerTick(unsigned count);
+    void serverListChanged(vms_common::kova_core_client::TKovaServerList* list);
+    void loadDeviceLists();
+    void publishDeviceConfigs();
+    bool loadIoDevices();
+    void setRestoreSystemText(const std::string& text);
+    void stopPreviews();
+
+    // ---- Shared by the pages
+    bool sendToServer(vms_common::network::TNVPacket* packet);
+    bool isCurrentDeviceExporting(int deviceId);
+    void deviceChanged(int deviceId);
+    void activateProfile(int position);
+    void requestProcessSettings(int profileId, int deviceId);
+    void openDeviceWebPage(const std::string& host, int port, int type);
+    void homePresetChanged(int deviceId, int homePreset, int homePresetTimeout);
+    void requestPosProcess(int deviceId, int preset, int type, int subType);
+    void serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings);
+
+    // ---- Server events (the dispatcher and the main controller's object events)
+    int deviceListChanged();
+    int profileListChanged();
+    int macroListChanged();
+    void macroChanged(int macroId);
+    void calendarChanged();
+    void activeProfileChanged(int profileId);
+    void statisticsReceived(vms_common::kova_core_client::TKovaServer* server);
+    void deviceProcessesChanged(int deviceId);
+    int processSettingsRequested(int deviceId);
+    void serverDeviceStateChanged();
+    void devicesChanged();
+    int pumpsChanged();
+    int pumpDevicesChanged();
+    void posStateChanged(int state);
+    void profilesTabChanged();
+    void serverStatusTextChanged();
+    int intercomsChanged(vms_common::kova_core_client::TKovaServer* server);
+    void serverNotification(vms_common::kova_core_client::TKovaServer* server,
+                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification);
+    void devicePreviewEvent(void* viewer, int64_t first, int64_t second);
+    void profileProcessSettingsReceived(vms_common::kova_core_client::TKovaServer* server,
+                                        const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings);
+
+    // ---- Unhandled system events
+    void signalReceived(const vms_common::kova_core::TSignal& signal);
+    void showSystemEvent(vms_common::kova_core_client::SignalViewer* event);
+
+    // ---- State
+    vms_common::kova_core_client::TKovaServer* currentServer() const { return currentServer_; }
+    bool isSetupActive() const { return setupActive_; }
+    const std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>>& unhandledEvents() const
+    {
+        return unhandledEvents_;
+    }
+    DeviceNameList& cameraNames() const { return *cameraNames_; }
+    DeviceNameList& ioDeviceNames() const { return *ioNames_; }
+    ICtrlSystemTab* systemTab() const { return systemTab_.get(); }
+    ISetupDevicesCtrl* devicesPage() const { return devices_.get(); }
+    ISetupProfilesAdminCtrl* profilesPage() const { return profiles_.get(); }
+    ISetupPosCtrl* posPage() const { return pos_.get(); }
+    IServerMacrosConfigCtrl* serverMacrosPage() const { return serverMacros_.get(); }
+    IBlinkItemExecuteCtrl* blinkPage() const { return blink_.get(); }
+    ICtrlStatistics* statisticsPage() const { return statistics_.get(); }
+    ICtrlPlugins* pluginsPage() const { return plugins_.get(); }
+    ITfoDeviceGroup* deviceGroupsPage() const { return deviceGroups_.get(); }
+
+    // Not owned; set by the main controller before init.
+    ICtrlServers* servers = nullptr;
+    CtrlMenuSetup* setupMenu = nullptr;
+    ITfoUserGroup* userGroups = nullptr;
+    // The main monitor window's bar; null: system events are kept but not shown.
+    MonitorBarView* monitorBar = nullptr;
+
+    // ---- Into the main controller (each may be empty: its call sites do nothing then)
+    // Whether an export of that device runs and goes on (the export controller may ask to abort it).
+    std::function<bool(uint64_t serverId, int deviceId)> isDeviceExporting;
+    std::function<void(int kind, std::string name)> requestViewerMacro;
+    // Command 0x4011012F over the user-server link.
+    std::function<void()> notifyUserServer;
+    // The settings bar's save.
+    std::function<void()> saveSettings;
+    std::function<void(const std::string& profile, int& count)> countViewerMacrosWithProfile;
+    std::function<void(const std::string& profile)> removeProfileFromViewerMacros;
+    std::function<void(uint64_t serverId, int deviceId, const std::string& text, bool flag)> deviceChangedForMacros;
+
+    // The current UTC time as a day count (TDateTime::nowUtc unless replaced).
+    std::function<double()> nowUtc;
+
+private:
+    std::string currentTab() const;
+    bool isMacroTab() const;
+    void liveControlsChanged();
+    // The initialisation steps of init.
+    void initializeCtrlServers();
+    void initializeSetupDevicesCtrl();
+    void initializeProfilesCtrl();
+    void initializeBlinkItemExecuteCtrl();
+    void initializeCtrlStatistics();
+    void initializeSetupPosCtrl();
+    void initializeCtrlSystemTab();
+    void initializeMainMonitorBar();
+    void sendServerCommand();
+    void forwardDeviceChange(uint64_t serverId, int deviceId, const std::string& text, bool flag);
+    std::string pickServer(const std::string& text);
+    void countMacrosWithProfile(const std::string& profile, int& serverCount, int& viewerCount);
+    void removeProfileFromMacros(const std::string& profile, int serverCount, int viewerCount);
+    void sendDeviceSettingsText(int deviceId, const std::string& text);
+    void keyboardSettingsChanged(int type, bool active, int port, bool customButtons);
+    void systemSettingsChanged();
+    ViewerCallback previewViewer();
+    std::function<void()> previewClosed();
+    vms_common::kova_core_client::TKovaServerList* serverList() const;
+
+    std::weak_ptr<vms_common::kova_core_client::IMediaService> media_;  // 1
+    vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // 2, not owned
+    std::vector<std::unique_ptr<vms_common::kova_core_client::SignalViewer>> unhandledEvents_;  // 3, newest last
+    std::unique_ptr<IBlinkItemExecuteCtrl> blink_;  // 4
+    std::unique_ptr<IServerMacrosConfigCtrl> serverMacros_;  // 5
+    TCtrlLiveControls* liveControls_ = nullptr;  // 7, not owned
+    std::unique_ptr<DeviceNameList> cameraNames_;  // 8
+    std::unique_ptr<DeviceNameList> ioNames_;  // 9
+    std::unique_ptr<ISetupDevicesCtrl> devices_;  // 10
+    std::unique_ptr<ICtrlStatistics> statistics_;  // 11
+    std::shared_ptr<ISetupFailoverCtrl> failover_;  // 12
+    std::unique_ptr<ICtrlSystemTab> systemTab_;  // 13
+    std::unique_ptr<ISetupPosCtrl> pos_;  // 14
+    std::unique_ptr<ISetupProfilesAdminCtrl> profiles_;  // 15
+    std::unique_ptr<ITfoDeviceGroup> deviceGroups_;  // 17
+    std::unique_ptr<ICtrlPlugins> plugins_;  // 18
+    std::unique_ptr<IEdgeServersPage> edgeServers_;  // 20
+    std::shared_ptr<IUserSchemesCtrl> userSchemes_;  // 21
+    std::unique_ptr<ICitilogCtrl> citilog_;  // 22
+    bool setupActive_ = false;  // 23
+    // The list the servers controller last rebuilt. Not owned.
+    vms_common::kova_core_client::TKovaServerList* serverList_ = nullptr;
+};
+
+// The address of a device's web page through its recording server's proxy, by the device type code.
+std::string deviceWebPageUrl(const std::string& serverHost, int port, int type);

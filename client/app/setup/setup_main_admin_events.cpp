@@ -1,0 +1,379 @@
+// The setup-mode controller's reactions to server events, and the system events not yet closed by an
+// operator (shown on the main monitor bar, closed through a question).
+#include "client/app/setup/setup_main_admin.h"
+
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/analytics/settings/process_settings.h"
+#include "common/model/calendar/profile_calendar.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/intercom/intercom_settings.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/datetime/date_time.h"
+
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cmath>
+
+using vms_common::kova_core_client::SignalViewer;
+using vms_common::kova_core_client::TKovaServer;
+
+namespace {
+
+enum class SetupEventKind { None, NotClosed, NoRecording, NoStoragePath };
+
+SetupEventKind setupEventKind(const vms_common::kova_core::TSignal& signal)
+{
+    if (signal.text == "VexorNotClosedGracefully") {
+        return SetupEventKind::NotClosed;
+    }
+    if (signal.text == "Storage") {
+        const std::string value = signal.getValue();
+        if (value == "NoRecording") {
+            return SetupEventKind::NoRecording;
+        }
+        if (value == "Storage path does not exist!") {
+            return SetupEventKind::NoStoragePath;
+        }
+    }
+    return SetupEventKind::None;
+}
+
+bool setupSameEvent(const vms_common::kova_core::TSignal& a, const vms_common::kova_core::TSignal& b)
+{
+    return a.text == b.text && a.getValue() == b.getValue() && a.getServerIdText() == b.getServerIdText();
+}
+
+std::string setupTr(const char* text)
+{
+    return QObject::tr(text).toStdString();
+}
+
+}  // namespace
+
+// ---- Server events
+
+int TCtrlMainAdmin::deviceListChanged()
+{
+    loadDeviceLists();
+    return 1;
+}
+
+int TCtrlMainAdmin::profileListChanged()
+{
+    if (!currentServer_ || !currentServer_->profiles) {
+        return 1;
+    }
+    const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->profiles;
+    {
+        kova::TReadLocker reader(*profiles->lock);
+        if (profiles_) {
+            profiles_->setProfileList(profiles);
+        }
+        if (blink_) {
+            blink_->setProfileList(profiles);
+        }
+        if (serverMacros_) {
+            serverMacros_->setProfileList(profiles);
+        }
+    }
+    if (blink_) {
+        blink_->refreshCalendar();
+    }
+    if (profiles_) {
+        profiles_->setDeviceList(currentServer_->devices.get());
+    }
+    return 1;
+}
+
+int TCtrlMainAdmin::macroListChanged()
+{
+    if (!currentServer_ || !serverMacros_) {
+        return 1;
+    }
+    TKovaServer* holder = servers ? servers->macroServerOf(currentServer_) : nullptr;
+    if (!holder) {
+        serverMacros_->setMacroList(nullptr, 0, nullptr);
+        return 1;
+    }
+    kova::TReadLocker reader(*holder->macros->lock);
+    if (isMacroTab()) {
+        serverMacros_->setMacroList(holder, holder->ServerId(), holder->macros.get());
+    }
+    return 1;
+}
+
+void TCtrlMainAdmin::macroChanged(int macroId)
+{
+    if (currentServer_ && serverMacros_ && isMacroTab()) {
+        serverMacros_->updateMacro(macroId);
+    }
+}
+
+void TCtrlMainAdmin::calendarChanged()
+{
+    if (currentServer_ && blink_) {
+        blink_->setCalendarText(currentServer_->calendar->getCalendarIniText());
+    }
+}
+
+void TCtrlMainAdmin::activeProfileChanged(int profileId)
+{
+    if (!currentServer_) {
+        return;
+    }
+    if (blink_) {
+        blink_->setActiveProfile(profileId);
+    }
+    if (profiles_) {
+        profiles_->setActiveProfile(profileId);
+    }
+}
+
+void TCtrlMainAdmin::statisticsReceived(TKovaServer* server)
+{
+    if (server && statistics_ && currentTab() == "Statistics") {
+        statistics_->showStatistics(*server);
+    }
+}
+
+void TCtrlMainAdmin::deviceProcessesChanged(int deviceId)
+{
+    if (!currentServer_) {
+        return;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
+    bool found = false;
+    devices.lock();
+    try {
+        found = devices.findById(deviceId) != nullptr;
+        if (found && devices_) {
+            devices_->processesChanged(deviceId);
+        }
+    } catch (...) {
+        devices.unlock();
+        throw;
+    }
+    devices.unlock();
+    // The views read the list under its lock: told only once it is released.
+    if (found) {
+        devices.notifyViews();
+    }
+}
+
+int TCtrlMainAdmin::processSettingsRequested(int deviceId)
+{
+    if (!currentServer_) {
+        return 0;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList& devices = *currentServer_->devices;
+    devices.lockShared();
+    if (pos_ && pos_->processRequestEnabled()) {
+        requestPosProcess(deviceId, pos_->selectedPreset(), 180, 145);
+    }
+    devices.unlockShared();
+    return devices_ ? devices_->processSettingsAnswer(deviceId) : 0;
+}
+
+void TCtrlMainAdmin::serverDeviceStateChanged()
+{
+    if (currentServer_ && devices_) {
+        devices_->setServerState(currentServer_);
+    }
+}
+
+void TCtrlMainAdmin::devicesChanged()
+{
+    if (devices_) {
+        devices_->refresh();
+    }
+}
+
+int TCtrlMainAdmin::pumpsChanged()
+{
+    if (!currentServer_) {
+        return 0;
+    }
+    if (pos_) {
+        pos_->reloadPumps(currentServer_);
+    }
+    return 1;
+}
+
+int TCtrlMainAdmin::pumpDevicesChanged()
+{
+    if (!currentServer_) {
+        return 0;
+    }
+    if (pos_) {
+        pos_->reloadPumpDevices(currentServer_);
+    }
+    return 1;
+}
+
+void TCtrlMainAdmin::posStateChanged(int state)
+{
+    if (currentServer_ && pos_) {
+        pos_->setPosState(state);
+    }
+}
+
+void TCtrlMainAdmin::profilesTabChanged()
+{
+    if (profiles_ && currentTab() == "Profiles") {
+        profiles_->reloadView();
+    }
+}
+
+void TCtrlMainAdmin::serverStatusTextChanged()
+{
+    if (currentServer_ && servers && currentTab() == kServers) {
+        servers->setStatusText(currentServer_->GetSystemStatusText());
+    }
+}
+
+int TCtrlMainAdmin::intercomsChanged(TKovaServer* server)
+{
+    if (server == currentServer_ && currentServer_ && devices_) {
+        {
+            kova::TReadLocker reader(*currentServer_->intercoms->lock);
+            devices_->setIntercoms(currentServer_->intercoms.get());
+        }
+        devices_->refresh();
+    }
+    return 1;
+}
+
+void TCtrlMainAdmin::serverNotification(TKovaServer* server,
+                                        const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification)
+{
+    // The session applied what it handles itself (privacy masks) when the notification came in.
+    if (!notification || !devices_ || server != currentServer_ || currentTab() != "Devices") {
+        return;
+    }
+    const std::vector<std::string>& path = notification->pathSegments();
+    if (!path.empty() && path.front() == "devices") {
+        devices_->serverNotification(notification);
+    }
+}
+
+void TCtrlMainAdmin::devicePreviewEvent(void* viewer, int64_t first, int64_t second)
+{
+    if (devices_) {
+        devices_->devicePreviewEvent(viewer, first, second);
+    }
+}
+
+void TCtrlMainAdmin::profileProcessSettingsReceived(
+    TKovaServer* server, const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings)
+{
+    if (!settings || !profiles_ || server != currentServer_ || currentTab() != "Profiles") {
+        return;
+    }
+    const int selected = profiles_->selectedProfile();
+    if (selected >= 0 && static_cast<uint32_t>(selected) == settings->processId()) {
+        profiles_->takeProcessSettings(settings);
+        profiles_->reloadView();
+    }
+}
+
+// ---- Unhandled system events
+
+void TCtrlMainAdmin::signalReceived(const vms_common::kova_core::TSignal& signal)
+{
+    if (setupEventKind(signal) == SetupEventKind::None) {
+        return;
+    }
+    if (signal.handled) {
+        const size_t before = unhandledEvents_.size();
+        unhandledEvents_.erase(
+            std::remove_if(unhandledEvents_.begin(), unhandledEvents_.end(),
+                           [&](const std::unique_ptr<SignalViewer>& entry) { return setupSameEvent(*entry, signal); }),
+            unhandledEvents_.end());
+        if (unhandledEvents_.size() != before && monitorBar) {
+            monitorBar->setAlarm(unhandledEvents_.empty() ? nullptr : unhandledEvents_.back().get());
+        }
+        return;
+    }
+    for (const std::unique_ptr<SignalViewer>& entry : unhandledEvents_) {
+        if (setupSameEvent(*entry, signal)) {
+            return;
+        }
+    }
+    auto entry = std::make_unique<SignalViewer>();
+    static_cast<vms_common::kova_core::TSignal&>(*entry) = signal;
+    unhandledEvents_.push_back(std::move(entry));
+    if (monitorBar) {
+        monitorBar->setAlarm(unhandledEvents_.back().get());
+    }
+}
+
+void TCtrlMainAdmin::showSystemEvent(SignalViewer* event)
+{
+    if (event == nullptr) {
+        return;
+    }
+    const SetupEventKind kind = setupEventKind(*event);
+    if (kind == SetupEventKind::None) {
+        return;
+    }
+    vms_common::kova_core_client::TKovaServerList* list = serverList();
+    std::string serverName;
+    if (list) {
+        kova::TReadLocker reader(*list->lock);
+        if (TKovaServer* server = list->FindById(event->getServerId())) {
+            serverName = server->GetDescription();
+        }
+    }
+    std::string text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    switch (kind) {
+    case SetupEventKind::NotClosed:
+        text = setupTr("Vexor was not closed gracefully") + " \n\n" + setupTr("Server name") + ": \t" + serverName +
+               " \n" + setupTr("Date and time") + ": \t" + event->getValue() + " \n\n" +
+               setupTr("Do you wish to close this event?") + " ";
+        break;
+    case SetupEventKind::NoRecording: {
+        // Whole hours since the signal was raised: its value names no time.
+        const double now = nowUtc ? nowUtc() : kova::TDateTime::nowUtc().value();
+        const long long hours = static_cast<long long>(std::floor(std::fabs(now - event->timestamp) * 24.0));
+        text = setupTr("Server has not recorded") + " \n\n" + setupTr("Server name") + ": \t" + serverName + " \n" +
+               setupTr("No recording") + ": \t" + std::to_string(hours) + " " + setupTr("hours") + " \n\n" +
+               setupTr("Do you wish to close this event?") + " ";
+        break;
+    }
+    case SetupEventKind::NoStoragePath:
+        icon = QMessageBox::Critical;
+        text = setupTr("Storage path does not exist!") + "\n\n" +
+               setupTr("The server is unable to record any data and requires immediate maintenance!") + "\n\n" +
+               setupTr("Server name") + ": " + serverName + "\n\n" + setupTr("Do you wish to close this event?");
+        break;
+    case SetupEventKind::None:
+        return;
+    }
+    // Kept as a copy: the entry may go while the question is open (a handled signal from another client).
+    const SignalViewer question(*event);
+    QCustomMessageBox box(icon, QString(), QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, nullptr,
+                          Qt::FramelessWindowHint);
+    // The server's description is outside text: shown as it is, never as rich text.
+    box.messageBox()->setTextFormat(Qt::PlainText);
+    if (box.exec() != QMessageBox::Yes) {
+        return;
+    }
+    list = serverList();
+    if (!list) {
+        return;
+    }
+    kova::TReadLocker reader(*list->lock);
+    if (TKovaServer* server = list->FindById(question.getServerId())) {
+        vms_common::kova_core::TSignal handled(question);
+        server->SendSignal(handled);
+    }
+}

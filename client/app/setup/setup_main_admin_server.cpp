@@ -1,0 +1,559 @@
+// The setup-mode controller and its current server: the setup notice, the pages told of the server, the
+// lists rebuilt from it, the requests repeated when a tab is opened, and what the pages send to it.
+#include "client/app/setup/setup_main_admin.h"
+
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/config/layout_records.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "client/views/generic/config_ctrl.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/functions/peer_text_cipher.h"
+#include "common/model/iodevices/adam_io_settings.h"
+#include "common/model/server/kova_settings.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/logger/logger.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <cstdio>
+
+using vms_common::kova_core_client::TDeviceSettingsList;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+using vms_common::network::TNVPacket;
+
+namespace {
+
+void setupServerAddInt(TNVPacket& packet, uint32_t id, int32_t value)
+{
+    packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
+}
+
+void setupServerAddBool(TNVPacket& packet, uint32_t id, bool value)
+{
+    const uint8_t byte = value ? 1 : 0;
+    packet.addField(id, &byte, 1, vms_common::network::NVKind::Field);
+}
+
+// Holds a device list's shared lock for a scope (a list built without a lock does nothing).
+class SetupSharedListLock {
+public:
+    explicit SetupSharedListLock(TDeviceSettingsList& list) : list_(list) { list_.lockShared(); }
+    ~SetupSharedListLock() { list_.unlockShared(); }
+    SetupSharedListLock(const SetupSharedListLock&) = delete;
+    SetupSharedListLock& operator=(const SetupSharedListLock&) = delete;
+
+private:
+    TDeviceSettingsList& list_;
+};
+
+std::shared_ptr<vms_common::config::DeviceConfig>
+setupDeviceConfig(const vms_common::kova_core::TDeviceSettings& device)
+{
+    auto record = std::make_shared<vms_common::config::DeviceConfig>();
+    kova::TReadLocker reader(*device.lock);
+    record->name.value = device.getDisplayName();
+    record->deviceId.value = device.id ? device.id->getInteger() : 0;
+    record->serverId.value = device.serverId;
+    record->uid.value = device.CameraUid ? device.CameraUid->getText() : std::string();
+    record->ipAddress.value = device.CameraAddress ? device.CameraAddress->getText() : std::string();
+    record->locationName.value = device.LocationName ? device.LocationName->getText() : std::string();
+    record->driver.value = device.CameraType ? device.CameraType->getText() : std::string();
+    return record;
+}
+
+}  // namespace
+
+std::string deviceWebPageUrl(const std::string& serverHost, int port, int type)
+{
+    const char* format = "http://%s:%d/";
+    switch (type) {
+    case 1:
+    case 24:
+        format = "http://%s:%d/cgi-bin/videoconfiguration.cgi";
+        break;
+    case 2:
+        format = "http://%s:%d";
+        break;
+    case 4:
+        format = "http://%s:%d/operator/basic.shtml";
+        break;
+    case 5:
+        format = "http://%s:%d/Settings.html";
+        break;
+    case 6:
+        format = "http://%s:%d/admin/index.html";
+        break;
+    case 38:
+        format = "http://%s:%d/home/l4/admin_top2.html";
+        break;
+    default:
+        break;
+    }
+    const int size = std::snprintf(nullptr, 0, format, serverHost.c_str(), port);
+    std::string url(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0) {
+        std::snprintf(url.data(), url.size() + 1, format, serverHost.c_str(), port);
+    }
+    return url;
+}
+
+// ---- The setup notice and the current server
+
+void TCtrlMainAdmin::setServerNotice(bool value)
+{
+    if (!currentServer_) {
+        return;
+    }
+    TNVPacket notice(kSetupNotice);
+    setupServerAddBool(notice, 0x40110002, value);
+    currentServer_->SendPacket(&notice);
+}
+
+void TCtrlMainAdmin::enterSetupMode()
+{
+    setServerNotice(false);
+    setupActive_ = true;
+}
+
+void TCtrlMainAdmin::leaveSetupMode()
+{
+    setServerNotice(true);
+    setupActive_ = false;
+}
+
+void TCtrlMainAdmin::selectServer(TKovaServer* server)
+{
+    stopPreviews();
+    setServerNotice(true);
+    currentServer_ = server;
+    if (!server) {
+        clearPages();
+        return;
+    }
+    clearTab();
+    loadDeviceLists();
+    publishDeviceConfigs();
+    if (serverMacros_) {
+        serverMacros_->setServerId(server->ServerId());
+    }
+    if (pos_) {
+        pos_->setServerId(server->ServerId());
+    }
+    if (devices_) {
+        devices_->setServer(server);
+    }
+    if (blink_) {
+        blink_->setServer(server);
+    }
+    if (profiles_) {
+        profiles_->setServer(server);
+    }
+    if (statistics_) {
+        statistics_->statisticsPage().setTableVisible(server->IsLoggedIn());
+    }
+    if (serverMacros_) {
+        serverMacros_->setServer(server);
+    }
+    if (setupActive_) {
+        setServerNotice(false);
+    }
+}
+
+void TCtrlMainAdmin::clearServer()
+{
+    stopPreviews();
+    setServerNotice(true);
+    currentServer_ = nullptr;
+    clearPages();
+}
+
+void TCtrlMainAdmin::stopPreviews()
+{
+    if (!currentServer_) {
+        return;
+    }
+    for (TfoViewerPanelVideo* panel :
+         {profiles_ ? profiles_->previewPanel() : nullptr, pos_ ? pos_->previewPanel() : nullptr}) {
+        if (panel && panel->viewer()) {
+            panel->clearDevice();
+        }
+    }
+    if (devices_) {
+        devices_->stopPreviews();
+    }
+}
+
+void TCtrlMainAdmin::clearPages()
+{
+    if (devices_) {
+        devices_->clearServerData();
+    }
+    if (profiles_) {
+        profiles_->setServer(nullptr);
+        profiles_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        profiles_->setDeviceList(nullptr);
+        profiles_->clearProcessSettings();
+    }
+    if (blink_) {
+        blink_->setServer(nullptr);
+        blink_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+    }
+    if (serverMacros_) {
+        serverMacros_->setServer(nullptr);
+        serverMacros_->setServerId(0);
+        serverMacros_->setMacroList(nullptr, 0, nullptr);
+    }
+    if (pos_) {
+        pos_->setServerId(0);
+        pos_->setPosState(0);
+        pos_->setDeviceList(nullptr);
+        pos_->reloadPumps(nullptr);
+        pos_->reloadPumpDevices(nullptr);
+    }
+}
+
+void TCtrlMainAdmin::clearTab()
+{
+    const std::string tab = currentTab();
+    if (tab == "Profiles" && profiles_) {
+        profiles_->setServer(nullptr);
+        profiles_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+        profiles_->setDeviceList(nullptr);
+        profiles_->clearProcessSettings();
+    } else if (tab == "Calendar" && blink_) {
+        blink_->setServer(nullptr);
+        blink_->setProfileList(std::make_shared<vms_common::kova_core::TProfileList>(true));
+    } else if (tab == "Server Macros" && serverMacros_) {
+        serverMacros_->setServer(nullptr);
+        serverMacros_->setServerId(0);
+        serverMacros_->setMacroList(nullptr, 0, nullptr);
+    } else if (tab == "POS" && pos_) {
+        pos_->setServerId(0);
+        pos_->setPosState(0);
+        pos_->setDeviceList(nullptr);
+        pos_->reloadPumps(nullptr);
+        pos_->reloadPumpDevices(nullptr);
+    }
+}
+
+void TCtrlMainAdmin::refreshTab()
+{
+    // The session has no list-reload flags of its own: a logged-in server has its lists.
+    if (!currentServer_ || !currentServer_->IsLoggedIn()) {
+        clearTab();
+        return;
+    }
+    TKovaServer& server = *currentServer_;
+    const std::string tab = currentTab();
+    if (tab == "Profiles") {
+        server.SendStartupRequest(TKovaServer::StartupProfileList);
+        server.SendStartupRequest(TKovaServer::StartupMacroList);
+    } else if (tab == "Calendar") {
+        server.SendStartupRequest(TKovaServer::StartupProfileList);
+        server.SendStartupRequest(TKovaServer::StartupCalendar);
+    } else if (tab == "Server Macros" || tab == "Plugins") {
+        if (serverMacros_) {
+            serverMacros_->setServerId(server.ServerId());
+        }
+        if (servers) {
+            servers->refreshServerGroup(&server);
+        }
+    } else if (tab == "Statistics") {
+        server.SendCommand(0x401100E3);
+    } else if (tab == "POS") {
+        server.requestCommandF5();
+        server.requestCommandF3();
+        server.requestCommandF4();
+    } else if (tab == kServers) {
+        server.SendStartupRequest(TKovaServer::StartupMacroList);
+    }
+    server.SendStartupRequest(TKovaServer::StartupActiveProfile);
+}
+
+void TCtrlMainAdmin::timerTick(unsigned count)
+{
+    if (count % 10 == 0 && currentServer_ && setupActive_ && currentTab() == kServers) {
+        currentServer_->SendCommand(0x40110131);
+    }
+}
+
+void TCtrlMainAdmin::serverListChanged(TKovaServerList* list)
+{
+    serverList_ = list;
+    if (serverMacros_) {
+        serverMacros_->setServerList(list);
+    }
+    if (systemTab_) {
+        systemTab_->setRestoreServerList(list);
+    }
+    if (devices_) {
+        devices_->setCameraServerList(list);
+        devices_->setIntercomDevices(list ? list->GetAllDeviceSettings() : nullptr);
+        devices_->refresh();
+    }
+}
+
+void TCtrlMainAdmin::loadDeviceLists()
+{
+    if (!currentServer_) {
+        return;
+    }
+    TDeviceSettingsList* devices = currentServer_->devices.get();
+    if (profiles_) {
+        profiles_->setDeviceList(devices);
+    }
+    {
+        const SetupSharedListLock shared(*devices);
+        if (pos_) {
+            pos_->setDeviceList(devices);
+        }
+        if (plugins_) {
+            plugins_->setDeviceList(devices);
+        }
+    }
+    if (devices_) {
+        devices_->setCameraDevices(devices);
+        TKovaServerList* list = serverList();
+        devices_->setIntercomDevices(currentTab() == "Devices" && list ? list->GetAllDeviceSettings() : nullptr);
+        devices_->refresh();
+    }
+    {
+        kova::TWriteLocker writer(*cameraNames_->lock);
+        cameraNames_->Clear();
+        if (servers) {
+            servers->fillCameraNames(*cameraNames_);
+        }
+    }
+    if (serverMacros_) {
+        serverMacros_->setCameraNames(cameraNames_.get());
+    }
+    if (deviceGroups_) {
+        deviceGroups_->setCameraNames(cameraNames_.get());
+    }
+}
+
+void TCtrlMainAdmin::publishDeviceConfigs()
+{
+    IConfigCtrl* controller = configCtrlOfKind(3);
+    if (!controller) {
+        setupPageMissing("device configuration controller");
+        return;
+    }
+    std::vector<IConfigCtrl::Record> records;
+    if (TKovaServerList* list = serverList()) {
+        // Every server's own list in server order is the merged list of all servers: read in place, no copy
+        // of the device settings is made.
+        kova::TReadLocker reader(*list->lock);
+        for (TKovaServer* server : *list) {
+            TDeviceSettingsList& devices = *server->devices;
+            const SetupSharedListLock shared(devices);
+            records.reserve(records.size() + static_cast<size_t>(devices.count()));
+            for (int32_t i = 0; i < devices.count(); ++i) {
+                if (const vms_common::kova_core::TDeviceSettings* device = devices.get(i)) {
+                    records.push_back(setupDeviceConfig(*device));
+                }
+            }
+        }
+    }
+    controller->setConfigs(records);
+}
+
+bool TCtrlMainAdmin::loadIoDevices()
+{
+    if (!currentServer_) {
+        return true;
+    }
+    {
+        kova::TWriteLocker writer(*ioNames_->lock);
+        ioNames_->Clear();
+        if (servers) {
+            servers->fillIoDeviceNames(*ioNames_);
+        }
+    }
+    if (serverMacros_) {
+        serverMacros_->setIoDeviceNames(ioNames_.get());
+    }
+    if (devices_) {
+        {
+            kova::TReadLocker reader(*currentServer_->ioDevices->lock);
+            devices_->setIoDevices(currentServer_->ioDevices.get());
+        }
+        devices_->refresh();
+    }
+    return true;
+}
+
+void TCtrlMainAdmin::setRestoreSystemText(const std::string& text)
+{
+    if (systemTab_) {
+        systemTab_->setRestoreSystemText(text);
+    } else {
+        setupPageMissing("System");
+    }
+}
+
+// ---- What the pages send
+
+bool TCtrlMainAdmin::sendToServer(TNVPacket* packet)
+{
+    if (!currentServer_) {
+        return false;
+    }
+    currentServer_->SendPacket(packet);
+    return true;
+}
+
+bool TCtrlMainAdmin::isCurrentDeviceExporting(int deviceId)
+{
+    if (!currentServer_ || !isDeviceExporting) {
+        return false;
+    }
+    return isDeviceExporting(currentServer_->ServerId(), deviceId);
+}
+
+void TCtrlMainAdmin::sendServerCommand()
+{
+    TNVPacket command(0x401100EF);
+    sendToServer(&command);
+}
+
+void TCtrlMainAdmin::serverSettingsSaved(vms_common::kova_core::TKovaSettings* settings)
+{
+    if (settings) {
+        // Enciphered with the site key set; without one nothing is sent ("no site key" is logged).
+        const std::string text = settings->getIniText();
+        if (!text.empty()) {
+            TNVPacket packet(0x401100DC);
+            vms_common::network::NVPacketTextWriter(packet).write(text);
+            sendToServer(&packet);
+        }
+    }
+    if (systemTab_) {
+        systemTab_->setRestoreServerList(serverList());
+    }
+}
+
+void TCtrlMainAdmin::openDeviceWebPage(const std::string& host, int port, int type)
+{
+    if (!currentServer_) {
+        return;
+    }
+    currentServer_->SendCommand(0x400300EB);
+    currentServer_->RequestProxyConnection(host, port);
+    QDesktopServices::openUrl(
+        QUrl(QString::fromStdString(deviceWebPageUrl(currentServer_->Host(), kProxyPort, type)), QUrl::StrictMode));
+}
+
+void TCtrlMainAdmin::deviceChanged(int deviceId)
+{
+    if (!currentServer_) {
+        return;
+    }
+    bool known = false;
+    {
+        const SetupSharedListLock shared(*currentServer_->devices);
+        known = currentServer_->devices->findById(deviceId) != nullptr;
+    }
+    if (!known) {
+        stopPreviews();
+        return;
+    }
+    currentServer_->SendCommand(0x400300EB);
+    const std::string tab = currentTab();
+    TfoViewerPanelVideo* preview = nullptr;
+    if (tab == "Profiles" && profiles_) {
+        preview = profiles_->previewPanel();
+    } else if (tab == "POS" && pos_) {
+        preview = pos_->previewPanel();
+        if (TfoViewerPanelVideo* other = profiles_ ? profiles_->previewPanel() : nullptr) {
+            other->clearDevice();
+        }
+    }
+    const bool shown = preview && preview->viewer() && preview->viewer()->deviceId() == deviceId;
+    if (!shown) {
+        stopPreviews();
+    }
+    if ((tab == "Devices" || tab == "POS" || tab == "Statistics") && profiles_) {
+        profiles_->selectDevice(deviceId);
+    }
+}
+
+void TCtrlMainAdmin::activateProfile(int position)
+{
+    if (!currentServer_) {
+        return;
+    }
+    int32_t profileId = 0;
+    if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = currentServer_->profiles) {
+        kova::TReadLocker reader(*profiles->lock);
+        profileId = profiles->profileIdAt(position);
+    }
+    TNVPacket packet(0x401100DA);
+    setupServerAddInt(packet, 0x40010009, profileId);
+    sendToServer(&packet);
+}
+
+void TCtrlMainAdmin::requestProcessSettings(int profileId, int deviceId)
+{
+    vms_common::logger::Logger::instance().debugf("%s Requesting process settings for profile %d, device %d",
+                                                  "requestDeviceProfileSettings", profileId, deviceId);
+    TNVPacket packet(0x400300D6);
+    setupServerAddInt(packet, 0x40010009, profileId);
+    setupServerAddInt(packet, 0x110003, deviceId);
+    sendToServer(&packet);
+}
+
+void TCtrlMainAdmin::homePresetChanged(int deviceId, int homePreset, int homePresetTimeout)
+{
+    if (homePreset <= 0 && homePresetTimeout > 0) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), QObject::tr("No Preset Selected"), QMessageBox::Ok,
+                              nullptr, Qt::FramelessWindowHint);
+        box.exec();
+        return;
+    }
+    if (!currentServer_) {
+        return;
+    }
+    const std::string text = "name=HomePresetTimeout;value=" + std::to_string(homePresetTimeout) + "\n" +
+                             "name=HomePreset;value=" + std::to_string(homePreset) + "\n";
+    sendDeviceSettingsText(deviceId, text);
+}
+
+void TCtrlMainAdmin::sendDeviceSettingsText(int deviceId, const std::string& text)
+{
+    if (text.empty()) {
+        return;
+    }
+    // Enciphered with the site key set; without one nothing is sent ("no site key" is logged).
+    const std::string enciphered = vms_common::kova_core::encipherForPeer(text, "sendDeviceSettingsText");
+    if (enciphered.empty()) {
+        return;
+    }
+    TNVPacket settings(0x401100CA);
+    setupServerAddInt(settings, 0x110003, deviceId);
+    vms_common::network::NVPacketTextWriter(settings).write(enciphered);
+    setupServerAddInt(settings, 0x40110005, 1);
+    sendToServer(&settings);
+    TNVPacket apply(0x401100CC);
+    sendToServer(&apply);
+}
+
+void TCtrlMainAdmin::requestPosProcess(int deviceId, int preset, int type, int subType)
+{
+    TNVPacket packet(0x400300E6);
+    setupServerAddInt(packet, 0x110003, deviceId);
+    setupServerAddInt(packet, 0x40010029, preset);
+    setupServerAddInt(packet, 0x401100F2, type);
+    setupServerAddInt(packet, 0x401100F3, subType);
+    sendToServer(&packet);
+}

@@ -1,0 +1,385 @@
+#include "client/app/setup/setup_menu_ctrl.h"
+
+#include "common/model/environment/client_environment.h"
+#include "common/system/logger/logger.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMessageBox>
+#include <QSignalBlocker>
+#include <QWidget>
+
+#include <set>
+
+namespace {
+
+enum class SetupMenuRight { ServerManagement, ViewerManagement, Administrator };
+
+struct SetupMenuTab {
+    const char* name;
+    SetupMenuRight right;
+};
+
+// The tabs in the order they are built; "Layouts" stands for the layout panel's tab.
+const SetupMenuTab setupMenuTable[] = {
+    {"Servers", SetupMenuRight::ServerManagement},      {"Devices", SetupMenuRight::ServerManagement},
+    {"Edge Server", SetupMenuRight::ServerManagement},  {"Citilog", SetupMenuRight::ServerManagement},
+    {"Profiles", SetupMenuRight::ServerManagement},     {"Calendar", SetupMenuRight::ServerManagement},
+    {"Statistics", SetupMenuRight::ServerManagement},   {"Server Macros", SetupMenuRight::ServerManagement},
+    {"POS", SetupMenuRight::ServerManagement},          {"Layouts", SetupMenuRight::ViewerManagement},
+    {"Monitors", SetupMenuRight::ViewerManagement},     {"Viewer Macros", SetupMenuRight::ViewerManagement},
+    {"User Management", SetupMenuRight::Administrator}, {"Device Groups", SetupMenuRight::Administrator},
+    {"User Schemes", SetupMenuRight::Administrator},    {"Plugins", SetupMenuRight::Administrator},
+    {"System", SetupMenuRight::Administrator},          {"Failover", SetupMenuRight::Administrator},
+};
+
+QString setupMenuCaption(const std::string& name)
+{
+    return QObject::tr(name.c_str());
+}
+
+}  // namespace
+
+const std::vector<std::string>& setupTabNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const SetupMenuTab& tab : setupMenuTable) {
+            all.emplace_back(tab.name);
+        }
+        return all;
+    }();
+    return names;
+}
+
+CtrlMenuSetup::CtrlMenuSetup(QObject* parent) : QObject(parent)
+{
+}
+
+CtrlMenuSetup::~CtrlMenuSetup()
+{
+    if (tabBar_) {
+        QTabBar* bar = tabBar_.data();
+        bar->hide();
+        bar->setParent(nullptr);
+        delete bar;
+    }
+}
+
+void CtrlMenuSetup::init()
+{
+    if (tabBar_) {
+        return;
+    }
+    tabBar_ = new QTabBar();
+    tabBar_->setObjectName(QStringLiteral("SetupTabBar"));
+    tabBar_->setExpanding(false);
+    if (tabFrame_ && tabFrame_->layout()) {
+        tabFrame_->layout()->addWidget(tabBar_);
+    }
+    tabBar_->show();
+    if (layoutPanel_) {
+        layoutPages_[layoutPanel_] = true;
+    }
+    connect(tabBar_.data(), &QTabBar::currentChanged, this, &CtrlMenuSetup::setupTabChange);
+}
+
+void CtrlMenuSetup::setRights(const vms_common::kova_core_client::OperatorRights& rights)
+{
+    rights_ = rights;
+    if (!tabsBuilt_) {
+        buildTabs();
+    }
+}
+
+bool CtrlMenuSetup::offered(const std::string& name)
+{
+    if (!tabAvailable || tabAvailable(name)) {
+        return true;
+    }
+    static std::set<std::string> logged;
+    if (logged.insert(name).second) {
+        vms_common::logger::Logger::instance().infof("Setup tab \"%s\" is not offered: its page is not available",
+                                                     name.c_str());
+    }
+    return false;
+}
+
+void CtrlMenuSetup::buildTabs()
+{
+    tabsBuilt_ = false;
+    if (tabBar_) {
+        while (tabBar_->count() > 0) {
+            tabBar_->blockSignals(true);
+            tabBar_->removeTab(0);
+            tabBar_->blockSignals(false);
+        }
+    }
+    tabs_.clear();
+    for (const SetupMenuTab& tab : setupMenuTable) {
+        const bool granted = tab.right == SetupMenuRight::ServerManagement   ? rights_.serverManagement
+                             : tab.right == SetupMenuRight::ViewerManagement ? rights_.viewerManagement
+                                                                             : rights_.givenFlag != 0;
+        if (!granted) {
+            continue;
+        }
+        if (std::string(tab.name) == kLayouts) {
+            addLayoutsTab(layoutPanel_);
+        } else {
+            addTab(tab.name);
+        }
+    }
+    tabsBuilt_ = true;
+}
+
+void CtrlMenuSetup::addTab(const std::string& name)
+{
+    if (!offered(name)) {
+        return;
+    }
+    // The bar first: on an empty bar its first tab becomes current at once, before the list has the entry.
+    if (tabBar_) {
+        tabBar_->addTab(setupMenuCaption(name));
+    }
+    tabs_.push_back({name, nullptr});
+}
+
+void CtrlMenuSetup::addLayoutsTab(QWidget* page)
+{
+    if (page == nullptr || !offered(kLayouts)) {
+        return;
+    }
+    auto [entry, added] = layoutPages_.emplace(page, false);
+    if (!entry->second) {
+        return;
+    }
+    if (page != layoutPanel_ && pageArea_ && pageArea_->layout()) {
+        pageArea_->layout()->addWidget(page);
+    }
+    if (tabBar_) {
+        tabBar_->addTab(setupMenuCaption(kLayouts));
+    }
+    tabs_.push_back({kLayouts, page});
+}
+
+void CtrlMenuSetup::setupTabChange(int index)
+{
+    if (index == currentIndex_) {
+        return;
+    }
+    int answer = QMessageBox::Yes;
+    if (leaveQuestion) {
+        try {
+            answer = leaveQuestion();
+        } catch (const std::exception& error) {
+            vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "setupTabChange",
+                                                          error.what());
+        }
+    } else if (!leaveQuestionMissingLogged_) {
+        leaveQuestionMissingLogged_ = true;
+        vms_common::logger::Logger::instance().warningf("%s: no leave question is installed; the tab changes",
+                                                        "setupTabChange");
+    }
+    if (answer == QMessageBox::Cancel) {
+        if (tabBar_) {
+            const QSignalBlocker blocker(tabBar_.data());
+            tabBar_->setCurrentIndex(currentIndex_);
+        }
+        return;
+    }
+    leaveTab(currentIndex_);
+    currentIndex_ = index;
+    if (index >= 0) {
+        enterTab(index);
+    }
+}
+
+void CtrlMenuSetup::enterTab(int index)
+{
+    if (index < 0 || index >= static_cast<int>(tabs_.size())) {
+        return;
+    }
+    const Tab& tab = tabs_[static_cast<size_t>(index)];
+    if (tab.page) {
+        currentName_ = kLayouts;
+        tab.page->setEnabled(true);
+        tab.page->show();
+    } else {
+        currentName_ = tab.name;
+    }
+    if (onTabShown) {
+        const std::string name = currentName_;
+        onTabShown(name);
+    }
+}
+
+void CtrlMenuSetup::leaveTab(int index)
+{
+    if (index < 0 || index >= static_cast<int>(tabs_.size())) {
+        return;
+    }
+    const Tab& tab = tabs_[static_cast<size_t>(index)];
+    const std::string name = tab.page ? std::string(kLayouts) : tab.name;
+    if (tab.page && tab.page != layoutPanel_) {
+        tab.page->hide();
+    }
+    currentName_.clear();
+    if (onTabHidden) {
+        onTabHidden(name);
+    }
+}
+
+void CtrlMenuSetup::showMenu()
+{
+    if (tabFrame_) {
+        tabFrame_->show();
+    }
+    if (currentIndex_ >= 0) {
+        enterTab(currentIndex_);
+    } else if (tabBar_ && tabBar_->count() > 0) {
+        tabBar_->setCurrentIndex(0);
+    }
+    if (tabBar_) {
+        tabBar_->setDrawBase(false);
+    }
+}
+
+void CtrlMenuSetup::leaveCurrentTab()
+{
+    leaveTab(currentIndex_);
+}
+
+void CtrlMenuSetup::stop()
+{
+    if (serverPickerFrame_) {
+        serverPickerFrame_->hide();
+    }
+    if (settingsBarFrame_) {
+        settingsBarFrame_->hide();
+    }
+    leaveTab(currentIndex_);
+    currentIndex_ = -1;
+    tabsBuilt_ = false;
+    tabs_.clear();
+}
+
+void CtrlMenuSetup::setSettingsBarVisible(bool show)
+{
+    if (!settingsBarFrame_) {
+        return;
+    }
+    if (show && setupFlag) {
+        settingsBarFrame_->setVisible(vms_common::kova_core_client::ClientEnvironment::instance().setupMode);
+    } else {
+        settingsBarFrame_->hide();
+    }
+}
+
+void CtrlMenuSetup::showOptionalTab(const std::string& name, bool show)
+{
+    if (tabs_.empty()) {
+        return;
+    }
+    if (show && rights_.serverManagement) {
+        insertOptionalTab(name);
+    } else {
+        removeTab(name);
+    }
+}
+
+int CtrlMenuSetup::indexOf(const std::string& name) const
+{
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        if (tabs_[i].name == name) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void CtrlMenuSetup::insertOptionalTab(const std::string& name)
+{
+    if (indexOf(name) >= 0) {
+        return;
+    }
+    int position = -1;
+    if (name == "Edge Server") {
+        const int devices = indexOf("Devices");
+        position = devices >= 0 ? devices + 1 : -1;
+    } else if (name == "Citilog") {
+        position = indexOf("Profiles");
+    } else if (name == "POS") {
+        const int macros = indexOf("Server Macros");
+        position = macros >= 0 ? macros + 1 : -1;
+    } else if (name == "Failover") {
+        const int system = indexOf("System");
+        position = system >= 0 ? system + 1 : -1;
+    } else {
+        return;
+    }
+    if (!offered(name)) {
+        return;
+    }
+    if (position < 0) {
+        position = static_cast<int>(tabs_.size());
+    }
+    if (tabBar_) {
+        tabBar_->insertTab(position, setupMenuCaption(name));
+    }
+    tabs_.insert(tabs_.begin() + position, Tab{name, nullptr});
+    if (!currentName_.empty()) {
+        currentIndex_ = indexOf(currentName_);
+    }
+}
+
+void CtrlMenuSetup::removeTab(const std::string& name)
+{
+    const int index = indexOf(name);
+    if (index < 0) {
+        return;
+    }
+    if (index == currentIndex_ && onTabHidden) {
+        onTabHidden(name);
+    }
+    tabs_.erase(tabs_.begin() + index);
+    if (tabBar_) {
+        tabBar_->removeTab(index);
+    }
+}
+
+void CtrlMenuSetup::selectIndex(int index)
+{
+    if (tabBar_ && index >= 0 && index < tabBar_->count()) {
+        tabBar_->setCurrentIndex(index);
+    }
+}
+
+bool CtrlMenuSetup::handleKey(QKeyEvent* event)
+{
+    if (event == nullptr) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers.testFlag(Qt::ControlModifier) && !modifiers.testFlag(Qt::AltModifier) &&
+        (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        const int last = static_cast<int>(tabs_.size()) - 1;
+        if (event->key() == Qt::Key_Tab) {
+            selectIndex(currentIndex_ >= last ? 0 : currentIndex_ + 1);
+        } else if (last >= 0) {
+            selectIndex(currentIndex_ <= 0 ? last : currentIndex_ - 1);
+        }
+        return true;
+    }
+    if (currentIndex_ < 0 || currentIndex_ >= static_cast<int>(tabs_.size())) {
+        return false;
+    }
+    QWidget* page = tabs_[static_cast<size_t>(currentIndex_)].page;
+    if (page == nullptr) {
+        return false;
+    }
+    // The page's own key handling answers: a widget that does not take the key ignores it.
+    event->setAccepted(false);
+    QCoreApplication::sendEvent(page, event);
+    return event->isAccepted();
+}

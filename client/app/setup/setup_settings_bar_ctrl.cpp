@@ -1,0 +1,565 @@
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+
+#include "client/admin/system_tab_view.h"
+#include "client/app/setup/setup_layouts_page.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "client/views/calendar/calendar_model.h"
+#include "client/views/rest/rest_operator_name.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/model/analytics/profiles/profile.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/userserver/user_server_connection.h"
+#include "common/system/logger/logger.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLayout>
+#include <QWidget>
+
+namespace {
+
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::network::TNVPacket;
+
+void settingsBarAddWidget(QWidget* area, QWidget* widget)
+{
+    if (area && area->layout() && widget) {
+        area->layout()->addWidget(widget);
+    }
+}
+
+void settingsBarAddPage(QWidget* area, ISetupPage* page)
+{
+    if (page) {
+        settingsBarAddWidget(area, page->pageWidget());
+    }
+}
+
+// The audit line with the operator's name.
+void settingsBarAudit(const char* format)
+{
+    vms_common::logger::Logger::instance().userf(format, kova::auditField(currentOperatorName()).c_str());
+}
+
+// A 32-bit item.
+void settingsBarAddInt(TNVPacket& packet, uint32_t id, int32_t value)
+{
+    packet.addField(id, &value, 4, vms_common::network::NVKind::Field);
+}
+
+// A text item with its terminating zero.
+void settingsBarAddText(TNVPacket& packet, uint32_t id, const std::string& text)
+{
+    packet.addField(id, text.c_str(), static_cast<int32_t>(text.size() + 1), vms_common::network::NVKind::Field);
+}
+
+class SettingsBarWaitCursor {
+public:
+    SettingsBarWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~SettingsBarWaitCursor() { QApplication::restoreOverrideCursor(); }
+    SettingsBarWaitCursor(const SettingsBarWaitCursor&) = delete;
+    SettingsBarWaitCursor& operator=(const SettingsBarWaitCursor&) = delete;
+};
+
+}  // namespace
+
+SettingsBarCtrl::SettingsBarCtrl() = default;
+
+SettingsBarCtrl::~SettingsBarCtrl() = default;
+
+void SettingsBarCtrl::attachForm(QWidget* frame)
+{
+    settingsBarAddWidget(frame, &form_);
+}
+
+void SettingsBarCtrl::attachPages(QWidget* area)
+{
+    settingsBarAddPage(area, pages.servers);
+    settingsBarAddPage(area, pages.devices);
+    settingsBarAddPage(area, pages.profiles);
+    settingsBarAddPage(area, pages.calendar);
+    settingsBarAddPage(area, pages.statistics);
+    settingsBarAddPage(area, pages.serverMacros);
+    settingsBarAddPage(area, pages.pos);
+    settingsBarAddPage(area, pages.monitors);
+    settingsBarAddPage(area, pages.viewerMacros);
+    settingsBarAddPage(area, pages.userGroups);
+    settingsBarAddPage(area, pages.deviceGroups);
+    settingsBarAddPage(area, pages.plugins);
+    settingsBarAddWidget(area, pages.systemTab);
+    settingsBarAddPage(area, pages.failover.get());
+    settingsBarAddPage(area, pages.edgeServers);
+    settingsBarAddPage(area, pages.userSchemes.get());
+    settingsBarAddPage(area, pages.citilog);
+}
+
+void SettingsBarCtrl::init()
+{
+    if (menu) {
+        menu->leaveQuestion = [this] { return askSave(); };
+    }
+    if (pages.servers) {
+        pages.servers->setSaveQuestion(
+            [this](const QString& text, int buttons) { return askSave(text, QMessageBox::StandardButtons(buttons)); });
+    }
+    if (menu) {
+        menu->onTabShown = [this](const std::string& name) { onTabShown(name, true); };
+        menu->onTabHidden = [this](const std::string& name) { onTabHidden(name); };
+        menu->tabAvailable = [this](const std::string& name) { return hasPage(name); };
+    }
+    const ChangeCallback changed = [this](bool modified) { setModified(modified); };
+    if (pages.servers) {
+        pages.servers->setChangeCallback(changed);
+    }
+    if (pages.devices) {
+        pages.devices->setRefreshCallback([this] { showDevicesTab(); });
+        pages.devices->setChangeCallback(changed);
+    }
+    if (pages.layouts) {
+        pages.layouts->onLayoutsChanged = changed;
+    }
+    if (pages.multiLayouts) {
+        pages.multiLayouts->setChangeCallback(changed);
+    }
+    if (pages.monitors) {
+        pages.monitors->setChangeCallback(changed);
+    }
+    if (pages.videoWall) {
+        pages.videoWall->setChangeCallback(changed);
+    }
+    if (pages.calendar) {
+        pages.calendar->setChangeCallback(changed);
+    }
+    if (pages.plugins) {
+        pages.plugins->setChangeCallback(changed);
+    }
+    if (pages.viewerMacros) {
+        pages.viewerMacros->setChangeCallback(changed);
+    }
+    if (pages.serverMacros) {
+        pages.serverMacros->setChangeCallback(changed);
+    }
+    if (pages.pos) {
+        pages.pos->setChangeCallback(changed);
+    }
+    if (pages.profiles) {
+        pages.profiles->setChangeCallback(changed);
+    }
+    if (liveControls) {
+        liveControls->onSettingsModified = changed;
+    }
+    if (pages.profiles) {
+        pages.profiles->setSelectionCallback([this](bool message) { updateButtons(message); });
+    }
+    // The event list has no save request of its own: its panels are saved with the layouts.
+    connectConfigCtrl(11);
+    connectConfigCtrl(10);
+    form_.onApply = [this] { save(); };
+    form_.onSave = [this] { save(); };
+    form_.onRevert = [this](bool fromQuestion) { revert(fromQuestion); };
+    form_.reset();
+}
+
+bool SettingsBarCtrl::hasPage(const std::string& name) const
+{
+    if (name == "Servers") {
+        return pages.servers != nullptr;
+    }
+    if (name == "Devices") {
+        return pages.devices != nullptr;
+    }
+    if (name == "Edge Server") {
+        return pages.edgeServers != nullptr;
+    }
+    if (name == "Citilog") {
+        return pages.citilog != nullptr;
+    }
+    if (name == "Profiles") {
+        return pages.profiles != nullptr;
+    }
+    if (name == "Calendar") {
+        return pages.calendar != nullptr;
+    }
+    if (name == "Statistics") {
+        return pages.statistics != nullptr;
+    }
+    if (name == "Server Macros") {
+        return pages.serverMacros != nullptr;
+    }
+    if (name == "POS") {
+        return pages.pos != nullptr;
+    }
+    if (name == CtrlMenuSetup::kLayouts) {
+        return pages.layouts != nullptr;
+    }
+    if (name == "Monitors") {
+        return pages.monitors != nullptr;
+    }
+    if (name == "Viewer Macros") {
+        return pages.viewerMacros != nullptr;
+    }
+    if (name == "User Management") {
+        return pages.userGroups != nullptr;
+    }
+    if (name == "Device Groups") {
+        return pages.deviceGroups != nullptr;
+    }
+    if (name == "User Schemes") {
+        return pages.userSchemes != nullptr;
+    }
+    if (name == "Plugins") {
+        return pages.plugins != nullptr;
+    }
+    if (name == "System") {
+        return pages.systemTab != nullptr;
+    }
+    if (name == "Failover") {
+        return pages.failover != nullptr;
+    }
+    return false;
+}
+
+void SettingsBarCtrl::setRights(const vms_common::kova_core_client::OperatorRights& rights)
+{
+    rights_ = rights;
+    if (pages.devices) {
+        pages.devices->setRights(rights_);
+    }
+    if (pages.profiles) {
+        pages.profiles->setRights(rights_);
+    }
+}
+
+void SettingsBarCtrl::setServer(TKovaServer* server)
+{
+    currentServer_ = server;
+    reloadCurrentPage();
+}
+
+void SettingsBarCtrl::serverConnectionChanged(TKovaServer* server, bool /*connected*/)
+{
+    if (server == currentServer_ && currentTab() != "Servers") {
+        reloadCurrentPage();
+    }
+}
+
+std::string SettingsBarCtrl::currentTab() const
+{
+    return menu ? menu->currentName() : std::string();
+}
+
+std::string SettingsBarCtrl::currentPageName()
+{
+    return currentTab();
+}
+
+void SettingsBarCtrl::reloadCurrentPage()
+{
+    onTabShown(currentTab(), false);
+}
+
+bool SettingsBarCtrl::isConnected() const
+{
+    return currentServer_ != nullptr && currentServer_->IsConnected();
+}
+
+void SettingsBarCtrl::enableEditButtons(bool modified)
+{
+    if (currentTab() == "Devices") {
+        form_.setApplyEnabled(modified);
+    } else {
+        form_.setModified(modified);
+    }
+}
+
+void SettingsBarCtrl::setModified(bool modified)
+{
+    modified_ = modified;
+    enableEditButtons(modified);
+    updateButtons(false);
+}
+
+void SettingsBarCtrl::onSettingChanged(const QModelIndex& /*index*/, const QString& /*typeName*/)
+{
+    markSetupChanged();
+}
+
+void SettingsBarCtrl::onRowsChanged()
+{
+    markSetupChanged();
+}
+
+void SettingsBarCtrl::markSetupChanged()
+{
+    if (!ClientEnvironment::instance().setupMode) {
+        return;
+    }
+    modified_ = true;
+    enableEditButtons(true);
+    updateButtons(false);
+    // Map images and items are written with the layouts.
+    if (pages.layouts) {
+        pages.layouts->layoutsChanged = true;
+    }
+}
+
+int SettingsBarCtrl::askSave(const QString& text, QMessageBox::StandardButtons buttons)
+{
+    if (!modified_) {
+        return QMessageBox::Yes;
+    }
+    const QString question = text.isEmpty() ? QObject::tr("Settings have changed, save these settings?") : text;
+    if (buttons == QMessageBox::NoButton) {
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    QCustomMessageBox box(QMessageBox::Warning, QString(), question, buttons, nullptr, Qt::FramelessWindowHint);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save || answer == QMessageBox::Yes) {
+        save();
+    } else if (answer == QMessageBox::No) {
+        revert(true);
+    }
+    return answer;
+}
+
+void SettingsBarCtrl::sendToServer(TNVPacket& packet)
+{
+    if (currentServer_) {
+        currentServer_->SendPacket(&packet);
+    }
+}
+
+void SettingsBarCtrl::save()
+{
+    if (!modified_) {
+        return;
+    }
+    bool stillChanged = false;
+    {
+        const SettingsBarWaitCursor cursor;
+        if (pages.servers && pages.servers->isChanged()) {
+            pages.servers->save();
+        }
+        if (pages.devices && pages.devices->isChanged()) {
+            stillChanged = pages.devices->save();
+        }
+        if (pages.profiles && pages.profiles->isChanged()) {
+            pages.profiles->save();
+        }
+        if (pages.viewerMacros && pages.viewerMacros->isChanged()) {
+            pages.viewerMacros->save();
+            settingsBarAudit("%s;ViewerMacroSaved;Operator;Setup");
+        }
+        if (liveControls && liveControls->modified) {
+            liveControls->save();
+        }
+        if (pages.layouts && pages.layouts->layoutsChanged) {
+            std::string text;
+            pages.layouts->layoutsText(text);
+            if (userServer) {
+                userServer->storeLayouts(text);
+                userServer->storeOsdStyles(pages.layouts->osdStylesText());
+                userServer->storeOnScreenMessages(pages.layouts->osmStylesText());
+            }
+        }
+        if (pages.multiLayouts && pages.multiLayouts->isChanged()) {
+            if (userServer) {
+                userServer->storeMultiLayouts(pages.multiLayouts->multiLayoutsText());
+            }
+            pages.multiLayouts->clearChanged();
+        }
+        if (pages.videoWall && pages.videoWall->isChanged()) {
+            if (userServer) {
+                userServer->storeVideoWall(pages.videoWall->videoWallText());
+            }
+            pages.videoWall->clearChanged();
+        }
+        if (pages.monitors && pages.monitors->isChanged()) {
+            pages.monitors->applyEdits();
+            if (userServer) {
+                userServer->storeMonitors(pages.monitors->monitorsText());
+            }
+            pages.monitors->notifyViews();
+        }
+        if (pages.pos && pages.pos->isChanged()) {
+            savePos();
+        }
+        if (pages.calendar && pages.calendar->isChanged()) {
+            saveCalendar();
+        }
+        if (pages.serverMacros && pages.serverMacros->isChanged()) {
+            pages.serverMacros->save();
+        }
+        if (pages.plugins && pages.plugins->isChanged()) {
+            pages.plugins->save();
+        }
+        if (clientSettingsChanged && saveClientSettings && clientSettingsChanged()) {
+            saveClientSettings();
+        }
+        TNVPacket saved(0x401100CC);
+        sendToServer(saved);
+        modified_ = stillChanged;
+        enableEditButtons(stillChanged);
+        updateButtons(false);
+    }
+}
+
+void SettingsBarCtrl::savePos()
+{
+    TNVPacket posSettings(0x401100FE);
+    vms_common::network::NVPacketTextWriter(posSettings).write(pages.pos->posSettingsText());
+    sendToServer(posSettings);
+    TNVPacket pumpSettings(0x401100FD);
+    vms_common::network::NVPacketTextWriter(pumpSettings).write(pages.pos->pumpSettingsText());
+    sendToServer(pumpSettings);
+    settingsBarAudit("%s;PosSaved;Operator;Setup");
+}
+
+void SettingsBarCtrl::saveCalendar()
+{
+    ICalendarCtrl& calendar = *pages.calendar;
+    calendar.applyEdits();
+    // Enciphered with the site key set; without one nothing goes (and "no site key" is logged).
+    const std::string calendarText = calendar.model().calendar.getCalendarIniText();
+    if (!calendarText.empty()) {
+        TNVPacket calendarPacket(0x401100DB);
+        vms_common::network::NVPacketTextWriter(calendarPacket).write(calendarText);
+        sendToServer(calendarPacket);
+    }
+    if (const std::shared_ptr<vms_common::kova_core::TProfileList> profiles = calendar.model().profiles) {
+        profiles->lockRead();
+        for (int32_t i = 0; i < profiles->Count(); ++i) {
+            const vms_common::kova_core::TProfile* profile = (*profiles)[static_cast<size_t>(i)];
+            if (profile == nullptr) {
+                continue;
+            }
+            TNVPacket packet(0x401100D1);
+            settingsBarAddInt(packet, 0x40010009, profile->id());
+            settingsBarAddText(packet, vms_common::network::kNVTextFieldId, profile->name());
+            settingsBarAddText(packet, vms_common::network::kNVTextFieldId,
+                               std::to_string(profile->reportedChannelCount()));
+            sendToServer(packet);
+        }
+        profiles->unlockRead();
+    }
+    settingsBarAudit("%s;CalendarSaved;Operator;Setup");
+}
+
+void SettingsBarCtrl::revert(bool fromQuestion)
+{
+    if (!modified_) {
+        return;
+    }
+    {
+        const SettingsBarWaitCursor cursor;
+        if (pages.database) {
+            pages.database->revertEdits();
+        }
+        if (pages.match) {
+            pages.match->revertEdits();
+        }
+        if (pages.search) {
+            pages.search->revertEdits();
+        }
+        if (events) {
+            events->reset();
+        }
+        if (liveControls) {
+            liveControls->setActiveViewer(nullptr);
+            if (liveControls->modified) {
+                liveControls->load();
+            }
+        }
+        if (pages.monitors && pages.monitors->isChanged()) {
+            pages.monitors->revert();
+            if (pages.videoWall) {
+                pages.videoWall->reload();
+            }
+        }
+        if (pages.multiLayouts && pages.multiLayouts->isChanged()) {
+            pages.multiLayouts->revert();
+        }
+        if (pages.layouts && pages.layouts->layoutsChanged) {
+            setupLayoutsRevert(*pages.layouts, fromQuestion);
+            if (userServer) {
+                userServer->requestOsdStyles();
+                userServer->requestOnScreenMessages();
+            }
+        }
+        if (pages.videoWall && pages.videoWall->isChanged()) {
+            pages.videoWall->reload();
+        }
+        if (pages.calendar && pages.calendar->isChanged()) {
+            pages.calendar->revert();
+        }
+        if (pages.serverMacros && pages.serverMacros->isChanged()) {
+            pages.serverMacros->revert();
+        }
+        if (pages.viewerMacros && pages.viewerMacros->isChanged()) {
+            pages.viewerMacros->revert();
+            if (userServer) {
+                userServer->requestViewerMacros();
+            }
+        }
+        if (pages.servers && pages.servers->isChanged()) {
+            pages.servers->revert();
+        }
+        if (pages.plugins && pages.plugins->isChanged()) {
+            pages.plugins->revert();
+        }
+        if (pages.profiles && pages.profiles->isChanged()) {
+            if (currentServer_) {
+                currentServer_->SendStartupRequest(TKovaServer::StartupDeviceList);
+                currentServer_->SendStartupRequest(TKovaServer::StartupProfileList);
+            }
+            pages.profiles->reset(0);
+        }
+        if (pages.pos && pages.pos->isChanged() && currentServer_) {
+            currentServer_->SendStartupRequest(TKovaServer::StartupDeviceList);
+            currentServer_->requestCommandF5();
+            currentServer_->requestCommandF3();
+            currentServer_->requestCommandF4();
+            pages.pos->reset(0);
+        }
+        if (pages.devices && pages.devices->isChanged()) {
+            pages.devices->revert();
+        }
+        TNVPacket reverted(0x401100CD);
+        sendToServer(reverted);
+        modified_ = false;
+        enableEditButtons(false);
+        updateButtons(false);
+    }
+    reloadCurrentPage();
+}
+
+void SettingsBarCtrl::sendLocalMonitors()
+{
+    vms_common::logger::Logger::instance().info("[Migrate Monitors] - sending local monitors ini");
+    if (!pages.monitors) {
+        setupPageMissing("Monitors");
+        return;
+    }
+    if (userServer) {
+        userServer->migrateLocalMonitors(pages.monitors->localMonitorsText());
+    }
+}
+
+void SettingsBarCtrl::deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag)
+{
+    if (pages.viewerMacros) {
+        pages.viewerMacros->deviceChangedForMacros(serverId, deviceId, text, flag);
+    }
+    if (pages.serverMacros) {
+        pages.serverMacros->deviceChangedForMacros(serverId, deviceId, text, flag);
+    }
+}

@@ -1,0 +1,159 @@
+// SettingsBarCtrl: the row of buttons under the setup pages (the form TfoSettings). It knows every setup
+// page through one pages record, keeps the one modified flag for all of them, asks the operator whether
+// changed settings are to be saved before a tab, the user or the program is left, and saves or reverts
+// every changed page in a fixed order. For each tab it prepares the page, the buttons shown and enabled,
+// their actions and tooltips, and the settings-bar and server-picker frames of the main window.
+//
+//   SettingsBarCtrl bar;
+//   bar.pages = pages;                 // filled by the main controller from both mode controllers
+//   bar.menu = &menu; bar.userServer = &userServer; bar.liveControls = &live; bar.events = &events;
+//   bar.attachForm(panel->paSetupButtons); bar.attachPages(panel->paLayout);
+//   bar.init();                        // once, before the bar or the menu is used
+//   bar.setRights(rights);             // after each login, before the menu gets the same
+//
+// It is the setup page controller the connection-status handler reloads the current page through. Map
+// images and map items changed in their configuration controllers count as changes while the setup mode
+// is on. UI thread only; every question it asks runs a nested event loop.
+#pragma once
+
+#include "client/admin/settings_bar.h"
+#include "client/app/setup/setup_page_ctrls.h"
+#include "client/views/config/data_changed_notifier.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/server_connection_status.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CtrlMenuSetup;
+class TCtrlEventList;
+class TCtrlLayout;
+class TCtrlLiveControls;
+
+namespace vms_common::kova_core_client {
+class TCtrlUserServerConnection;
+}
+
+// The setup page controllers, in the order of the settings bar's record. None owned (the two shared ones
+// shared); each may be null while its controller is not there.
+struct SettingsBarPages {
+    ICtrlServers* servers = nullptr;  // "Servers"
+    ISetupDevicesCtrl* devices = nullptr;  // "Devices"
+    ISetupProfilesAdminCtrl* profiles = nullptr;  // "Profiles"
+    ICalendarCtrl* calendar = nullptr;  // "Calendar"
+    ICtrlStatistics* statistics = nullptr;  // "Statistics"
+    IServerMacrosConfigCtrl* serverMacros = nullptr;  // "Server Macros"
+    ISetupPosCtrl* pos = nullptr;  // "POS"
+    TCtrlLayout* layouts = nullptr;  // "Layouts"
+    IMonitorsCtrl* monitors = nullptr;  // "Monitors"
+    IViewerMacrosConfigCtrl* viewerMacros = nullptr;  // "Viewer Macros"
+    ITfoUserGroup* userGroups = nullptr;  // "User Management"
+    ITfoDeviceGroup* deviceGroups = nullptr;  // "Device Groups"
+    ICtrlPlugins* plugins = nullptr;  // "Plugins"
+    SystemTabView* systemTab = nullptr;  // "System"
+    std::shared_ptr<ISetupFailoverCtrl> failover;  // "Failover"
+    IEdgeServersPage* edgeServers = nullptr;  // "Edge Server"
+    std::shared_ptr<IUserSchemesCtrl> userSchemes;  // "User Schemes"
+    ICitilogCtrl* citilog = nullptr;  // "Citilog"
+    IMultiLayoutCtrl* multiLayouts = nullptr;  // saved and reverted with the layouts
+    IVideoWallCtrl* videoWall = nullptr;  // part of "Monitors"
+    ITCtrlLayoutDatabase* database = nullptr;  // reverted only
+    ITCtrlLayoutMatch* match = nullptr;  // reverted only
+    ITCtrlLayoutKovaSearch* search = nullptr;  // reverted only
+};
+
+class SettingsBarCtrl : public BaseDataChangedNotifier, public vms_common::kova_core_client::ISetupPageController {
+    Q_OBJECT
+
+public:
+    SettingsBarCtrl();
+    ~SettingsBarCtrl() override;
+    SettingsBarCtrl(const SettingsBarCtrl&) = delete;
+    SettingsBarCtrl& operator=(const SettingsBarCtrl&) = delete;
+
+    // The form into the frame's layout.
+    void attachForm(QWidget* frame);
+    // The page widgets into the area's layout, in the record's order.
+    void attachPages(QWidget* area);
+    // Once, after the pages record is filled: questions, tab functions, change callbacks, form callbacks.
+    void init();
+    // A copy of the operator's settings; the devices and profiles pages get the same.
+    void setRights(const vms_common::kova_core_client::OperatorRights& rights);
+    void setServer(vms_common::kova_core_client::TKovaServer* server);
+    void serverConnectionChanged(vms_common::kova_core_client::TKovaServer* server, bool connected);
+    void setModified(bool modified);
+    // Yes without a question while nothing is modified; otherwise the question (the default text and
+    // Yes, No and Cancel when none are given): Save or Yes saves, No reverts (with true). The answer is
+    // returned; Cancel tells the caller to stay.
+    int askSave(const QString& text = QString(), QMessageBox::StandardButtons buttons = QMessageBox::NoButton);
+    // Every changed page in the fixed order; nothing while nothing is modified.
+    void save();
+    // Every changed page back in the fixed order; nothing while nothing is modified. `fromQuestion`: the
+    // operator answered No to the save question.
+    void revert(bool fromQuestion);
+    // The local monitors to the user server (monitor migration).
+    void sendLocalMonitors();
+    void deviceChangedForMacros(uint64_t serverId, int deviceId, const std::string& text, bool flag);
+
+    // ---- Per-tab preparation
+    void onTabShown(const std::string& name, bool message);
+    void onTabHidden(const std::string& name);
+    void updateButtons(bool message);
+    // The devices tab prepared again (the devices page's refresh callback).
+    void showDevicesTab();
+    void updateSettingsBarFrame();
+    void updateServerPicker();
+
+    // ---- ISetupPageController
+    vms_common::kova_core_client::TKovaServer* selectedServer() override { return currentServer_; }
+    std::string currentPageName() override;
+    void reloadCurrentPage() override;
+
+    // Whether the tab's page is in the record (the menu offers only those).
+    bool hasPage(const std::string& name) const;
+    bool isModified() const { return modified_; }
+    TfoSettings& form() { return form_; }
+    const vms_common::kova_core_client::OperatorRights& rights() const { return rights_; }
+
+    SettingsBarPages pages;
+    CtrlMenuSetup* menu = nullptr;  // Not owned.
+    TCtrlEventList* events = nullptr;  // Not owned.
+    TCtrlLiveControls* liveControls = nullptr;  // Not owned.
+    vms_common::kova_core_client::TCtrlUserServerConnection* userServer = nullptr;  // Not owned.
+    // The main controller's client settings: whether they changed, and their save.
+    std::function<bool()> clientSettingsChanged;
+    std::function<void()> saveClientSettings;
+    // Called whenever a tab is prepared, with its name.
+    std::function<void(const std::string& name)> onTabPrepared;
+
+protected:
+    void onSettingChanged(const QModelIndex& index, const QString& typeName) override;
+    void onRowsChanged() override;
+
+private:
+    void markSetupChanged();
+    void enableEditButtons(bool modified);
+    bool isConnected() const;
+    bool hasServerManagement() const { return rights_.serverManagement; }
+    bool hasViewerManagement() const { return rights_.viewerManagement; }
+    bool isAdministrator() const { return rights_.givenFlag != 0; }
+    void prepareTab(const std::string& name);
+    void setButtons(uint16_t mask);
+    void setTooltips(const char* add, const char* remove, const char* copy, const char* edit);
+    void setDevicesTooltips();
+    void hidePage(const std::string& name);
+    void savePos();
+    void saveCalendar();
+    void sendToServer(vms_common::network::TNVPacket& packet);
+    std::string currentTab() const;
+
+    TfoSettings form_;
+    vms_common::kova_core_client::TKovaServer* currentServer_ = nullptr;  // Not owned.
+    bool modified_ = false;
+    vms_common::kova_core_client::OperatorRights rights_{std::string(), std::string(), 0};
+};

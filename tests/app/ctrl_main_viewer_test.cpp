@@ -1,0 +1,747 @@
+// The live-mode root controller: what it builds and destroys in which order, the wiring steps of init, the
+// sequences the main controller runs (server list, user applied, live mode, logout, stop), the forwarding
+// operations as one table, and the layout texts other clients report for their monitors.
+#include "client/app/ctrl_main_viewer.h"
+
+#include "client/app/ctrl_main.h"
+#include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/event_list_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "common/base/files/file_paths.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/model/analytics/persons/person.h"
+#include "common/model/analytics/persons/person_list.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/server/kova_server.h"
+#include "tests/app/live_mode_test_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using live_test::CallLog;
+using live_test::liveInOrder;
+using live_test::LiveTestMonitor;
+using vms_common::kova_core_client::OperatorRights;
+using vms_common::kova_core_client::TDeviceViewer;
+
+class LiveModeOrder : public live_test::LiveModeFixture {};
+
+const std::vector<std::string> kLiveMadeInOrder = {"+Macros",   "+MultiLayout", "+Decoder", "+Export",
+                                                   "+Database", "+Match",       "+Search",  "+SystemWarnings"};
+const std::vector<std::string> kLiveDestroyedInOrder = {"~SystemWarnings", "~Search",  "~Match",       "~Database",
+                                                        "~Export",         "~Decoder", "~MultiLayout", "~Macros"};
+
+void liveExpectEachDestroyedOnce(const CallLog& log)
+{
+    for (const std::string& gone : kLiveDestroyedInOrder) {
+        EXPECT_EQ(log.count(gone), 1u) << gone;
+    }
+}
+
+TEST_F(LiveModeOrder, ConstructionAndTeardownWithoutInit)
+{
+    make();
+    EXPECT_TRUE(liveInOrder(log, kLiveMadeInOrder));
+    // The person list goes to the database layout and to export, after everything is made.
+    EXPECT_TRUE(liveInOrder(log, {"+SystemWarnings", "Database.setPersonList", "Export.setPersonList"}));
+    EXPECT_EQ(database().persons, viewer->personList->persons.get());
+    // Until the first server list the macros see an empty placeholder for the camera names.
+    EXPECT_EQ(macros().bundle.deviceNames, viewer->placeholderDeviceNames.get());
+    log.clear();
+    viewer.reset();
+    EXPECT_TRUE(liveInOrder(log, kLiveDestroyedInOrder));
+    liveExpectEachDestroyedOnce(log);
+}
+
+TEST_F(LiveModeOrder, TeardownAfterInitDeletesEveryControllerOnce)
+{
+    makeAndInit();
+    viewer->setServerList(&serverList);
+    viewer->userApplied();
+    viewer.reset();
+    EXPECT_TRUE(liveInOrder(log, kLiveDestroyedInOrder));
+    liveExpectEachDestroyedOnce(log);
+}
+
+TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
+{
+    make();
+    attach();
+    std::vector<std::string> sent;
+    viewer->sendUserServerText1 = [&](const std::string& text) { sent.push_back("text1 " + text); };
+    viewer->sendUserServerData = [&](const std::string& text, const void*, int size) {
+        sent.push_back("data " + text + " " + std::to_string(size));
+    };
+    log.clear();
+    viewer->init();
+    EXPECT_TRUE(liveInOrder(log, {
+                                     "MultiLayout.setLayoutList",
+                                     "MultiLayout.init",
+                                     "Database.setMonitors",
+                                     "Database.setPersonList",
+                                     "Database.setServer list",
+                                     "Database.setOwner 0",
+                                     "Database.init",
+                                     "Match.setMonitors",
+                                     "Match.setOwner 0",
+                                     "Match.setMatchCommandHandler",
+                                     "Match.setPersonList",
+                                     "Match.init",
+                                     "Search.setMonitors",
+                                     "Search.setServer list",
+                                     "Search.setOwner 0",
+                                     "Search.init",
+                                     "Macros.init",
+                                     "Export.setPlaybacks",
+                                     "Export.setLayoutController",
+                                     "Export.init",
+                                     "VideoWall.setPrimaryBar",
+                                     "VideoWall.setLayoutList",
+                                     "VideoWall.setMonitors",
+                                     "VideoWall.init",
+                                     "SystemWarnings.setServerList list",
+                                     "SystemWarnings.setExecuteAction empty",
+                                     "SystemWarnings.init",
+                                     "SystemWarnings.setParentWindow window",
+                                     "Decoder.init",
+                                     "ClientApi.setPlaybacks",
+                                 }));
+    EXPECT_EQ(api.playbacks, &viewer->playbacks);
+    // The layout controller: the timeline cache, the monitors, the command API, this client's identity.
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    EXPECT_EQ(layouts.timelineContext, &viewer->timelineCache);
+    EXPECT_EQ(layouts.monitors, monitors.list);
+    EXPECT_EQ(layouts.clientApi, &api);
+    EXPECT_EQ(layouts.clientId, "0");
+    EXPECT_EQ(search().timelineContext, &viewer->timelineCache);
+    // The macros' bundle: the multi-layouts, the layouts, the layouts of the other controllers, the monitors
+    // and the camera sequences.
+    EXPECT_EQ(macros().bundle.multiLayouts, viewer->multiLayoutCtrl.get());
+    EXPECT_EQ(macros().bundle.layouts, &layouts.layouts);
+    EXPECT_EQ(macros().bundle.foreignLayouts, &layouts.externalLayouts);
+    EXPECT_EQ(macros().bundle.monitors, &monitors);
+    EXPECT_EQ(macros().bundle.deviceSequences, &layouts.sequences);
+    // The live controls were initialised (their tour editor exists) and both playback controllers tick.
+    EXPECT_NE(viewer->ctrlLiveControls->editor(), nullptr);
+    EXPECT_TRUE(viewer->playbacks[0].timer()->isActive());
+    EXPECT_TRUE(viewer->playbacks[1].timer()->isActive());
+    ASSERT_TRUE(viewer->playbackRemote);
+
+    // The copies of the user-server sends: those set at init reach the layouts, the one set later never.
+    viewer->sendUserServerText2 = [&](const std::string& text) { sent.push_back("text2 " + text); };
+    ASSERT_TRUE(layouts.sendUserServerText1);
+    ASSERT_TRUE(layouts.sendUserServerData);
+    EXPECT_FALSE(layouts.sendUserServerText2);
+    layouts.sendUserServerText1("map.png");
+    layouts.sendUserServerData("map.png", "ab", 2);
+    EXPECT_EQ(sent, (std::vector<std::string>{"text1 map.png", "data map.png 2"}));
+}
+
+TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
+{
+    make(false);
+    viewer->init();
+    size_t skippedLines = 0;
+    std::string listed;
+    for (const vexor::test::RecordingLogSink::Line& line : sink_->lines()) {
+        if (line.text.find("skipped:") != std::string::npos) {
+            ++skippedLines;
+            listed = line.text;
+        }
+    }
+    EXPECT_EQ(skippedLines, 1u);
+    for (const char* step :
+         {"initializeMultiLayoutCtrl (MultiLayoutCtrl)", "initializeCtrlLayoutDatabase (TCtrlLayoutDatabase)",
+          "initializeCtrlLayoutMatch (TCtrlLayoutMatch)", "initializeCtrlLayoutKovaSearch (TCtrlLayoutKovaSearch)",
+          "initializeMonitorsCtrl (MonitorsCtrl)", "initializeViewerMacrosConfigCtrl (ViewerMacrosConfigCtrl)",
+          "initializeCtrlExport (TCtrlExport)", "initializeVideoWallCtrl (VideoWallCtrl)",
+          "initializeSystemWarnings (CtrlSystemWarnings)", "decoder init (PelmarDecoderMainCtrl)",
+          "server lookups (CtrlServers)"}) {
+        EXPECT_NE(listed.find(step), std::string::npos) << step << " in " << listed;
+    }
+    // The real controllers of the live mode are still wired and run.
+    EXPECT_TRUE(viewer->playbacks[0].timer()->isActive());
+    EXPECT_NE(viewer->ctrlLiveControls->editor(), nullptr);
+    // The operations that need a missing controller do nothing.
+    viewer->setServerList(nullptr);
+    viewer->userApplied();
+    viewer->enterLiveMode();
+    viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(1));
+    viewer->monitorLayoutChanged(nullptr, false);
+    viewer->showSystemEventView();
+    viewer->menuItemChosen("System Events");
+    viewer->storePtzSettings(1, 1);
+    EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
+    EXPECT_EQ(viewer->findServer(1), nullptr);
+    EXPECT_FALSE(viewer->exportClipsBusy());
+    viewer->timerTick(kova::TDateTime(45000.0));
+    viewer->sendLayoutReport();
+    viewer->logout();
+    viewer->stopLive();
+}
+
+TEST_F(LiveModeOrder, TheClientIdentifierComesFromTheMainController)
+{
+    TCtrlMain main(51410, 51413, 51400);
+    make();
+    attach();
+    viewer->ctrlMain = &main;
+    viewer->init();
+    EXPECT_NE(main.clientSettings().clientId(), 0u);
+    EXPECT_EQ(viewer->clientId, main.clientSettings().clientId());
+    EXPECT_EQ(viewer->ctrlLayout->clientId, std::to_string(main.clientSettings().clientId()));
+    EXPECT_EQ(viewer->ctrlLayout->clientName, main.clientSettings().name());
+}
+
+TEST_F(LiveModeOrder, TheEngineGivesThePlaybackAndExportSynchronisers)
+{
+    make();
+    attach();
+    viewer->clientEngine = std::make_shared<vms_common::kova_core_client::ClientEngine>(1);
+    viewer->init();
+    EXPECT_TRUE(viewer->clientEngine->findPlaybackSynchronizer(0));
+    EXPECT_TRUE(viewer->clientEngine->findPlaybackSynchronizer(1));
+    EXPECT_TRUE(log.has("Export.setExportSynchronizer engine"));
+    EXPECT_TRUE(log.has("Export.setExportStoreTask engine"));
+    viewer->stopLive();
+}
+
+TEST(LiveTimelineCacheFolder, TheOptionWithADelimiterThenTheCachesFolder)
+{
+    EXPECT_EQ(liveTimelineCacheFolder(""), "TimelineCacheClient/") << "below the working folder";
+    EXPECT_EQ(liveTimelineCacheFolder("/var/cache"), "/var/cache/TimelineCacheClient/");
+    EXPECT_EQ(liveTimelineCacheFolder("/var/cache/"), "/var/cache/TimelineCacheClient/");
+    EXPECT_EQ(liveTimelineCacheFolder("D:\\cache\\"), "D:\\cache\\TimelineCacheClient/");
+}
+
+TEST_F(LiveModeOrder, TheTimelineCacheLiesInTheOptionsFolder)
+{
+    vms_common::kova_core_client::ClientEnvironment::instance().options.setString(
+        vms_common::kova_core_client::ClientOption::TimelineCacheStorePath, root_.path() + "/cache");
+    make();
+    EXPECT_TRUE(std::filesystem::is_directory(root_.path() + "/cache/TimelineCacheClient"));
+    // Back to the default (the temporary folder of the client's directories) for the tests after this one.
+    vms_common::kova_core_client::ClientEnvironment::instance().options.setString(
+        vms_common::kova_core_client::ClientOption::TimelineCacheStorePath, "");
+}
+
+// ---- Sequences
+
+TEST_F(LiveModeOrder, ServerListReachesTheLayoutsTheNameListsAndTheMacros)
+{
+    makeAndInit();
+    servers.names = {{3, 7, "Gate", "", "", "", ""}, {4, 7, "Yard", "", "", "", ""}};
+    servers.ioNames = {{9, 7, "Relay", "", "", "", ""}};
+    viewer->ctrlLiveControls->serverId = 7;
+    viewer->ctrlLiveControls->deviceId = 3;
+    viewer->setServerList(&serverList);
+    EXPECT_TRUE(liveInOrder(log, {"Search.setServer list", "Database.setServer list", "Servers.fillDeviceNames",
+                                  "Servers.fillIoDeviceNames"}));
+    EXPECT_EQ(viewer->serverList, &serverList);
+    EXPECT_EQ(viewer->deviceNames->Count(), 2);
+    EXPECT_EQ(viewer->ioDeviceNames->Count(), 1);
+    EXPECT_EQ(macros().bundle.serverList, &serverList);
+    EXPECT_EQ(macros().bundle.deviceNames, viewer->deviceNames.get()) << "the placeholder is replaced";
+    EXPECT_EQ(macros().bundle.ioDeviceNames, viewer->ioDeviceNames.get());
+    EXPECT_EQ(viewer->ctrlLiveControls->serverId, 7u) << "a camera still in the list stays controlled";
+
+    servers.names = {{4, 7, "Yard", "", "", "", ""}};
+    viewer->setServerList(&serverList);
+    EXPECT_EQ(viewer->ctrlLiveControls->serverId, 0u) << "a camera no longer listed is let go";
+}
+
+TEST_F(LiveModeOrder, UserAppliedLoadsTheLiveControlsIniOnlyTheFirstTime)
+{
+    makeAndInit();
+    TCtrlLiveControls& live = *viewer->ctrlLiveControls;
+    live.commPort = 42;
+    viewer->userApplied();
+    EXPECT_TRUE(viewer->initialConnectionDone);
+    EXPECT_EQ(live.commPort, 1) << "the stored settings (the default port) are read";
+    EXPECT_TRUE(liveInOrder(log, {"Database.setOwner 0", "Match.setOwner 0", "Search.setOwner 0", "Search.refreshTabs",
+                                  "Decoder.setMonitors", "Decoder.setDeviceNames 0"}));
+    live.commPort = 42;
+    viewer->userApplied();
+    EXPECT_EQ(live.commPort, 42) << "a second user application keeps what changed since";
+    viewer->logout();
+    EXPECT_FALSE(viewer->initialConnectionDone);
+    viewer->userApplied();
+    EXPECT_EQ(live.commPort, 1) << "the next login reads them again";
+}
+
+TEST_F(LiveModeOrder, EnterLiveModeChoosesByTheFirstRuleThatApplies)
+{
+    makeAndInit();
+    viewer->ctrlLayout->userName = "anna";
+    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    local.selected = true;
+
+    viewer->setSettings(OperatorRights("", "", 1));
+    viewer->enterLiveMode();
+    EXPECT_TRUE(userLines().empty()) << "an administrator chooses his layouts himself";
+    EXPECT_EQ(local.layout(), nullptr);
+    EXPECT_FALSE(log.has("MultiLayout.showCurrentMultiLayout"));
+    EXPECT_TRUE(log.has("Decoder.setDeviceNames 0")) << "the decoders' devices are refreshed in any case";
+
+    viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
+    multi().showsCurrent = true;
+    viewer->enterLiveMode();
+    EXPECT_TRUE(log.has("MultiLayout.showCurrentMultiLayout"));
+    EXPECT_TRUE(userLines().empty()) << "the current multi-layout is shown instead";
+
+    multi().showsCurrent = false;
+    viewer->enterLiveMode();
+    ASSERT_NE(local.layout(), nullptr);
+    EXPECT_EQ(local.layout()->sectionName, "L1");
+    ASSERT_FALSE(userLines().empty());
+    EXPECT_EQ(userLines().front(), "anna;SelectLayout;Operator;Live;LayoutName=L1");
+}
+
+TEST_F(LiveModeOrder, EnterLiveModeWithoutMultiLayoutsGoesOnToTheFirstLayout)
+{
+    makeAndInit(false);
+    viewer->monitorsCtrl = &monitors;
+    viewer->ctrlLayout->monitors = monitors.list;
+    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
+    viewer->enterLiveMode();
+    ASSERT_NE(local.layout(), nullptr);
+    EXPECT_EQ(local.layout()->sectionName, "L1");
+}
+
+TEST_F(LiveModeOrder, EnterLiveModeWithoutLayoutsSelectsNothing)
+{
+    makeAndInit();
+    viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
+    viewer->enterLiveMode();
+    EXPECT_EQ(local.layout(), nullptr);
+    EXPECT_TRUE(userLines().empty());
+    EXPECT_TRUE(
+        liveInOrder(log, {"MultiLayout.showCurrentMultiLayout", "Decoder.setMonitors", "Decoder.setDeviceNames 0"}));
+}
+
+TEST_F(LiveModeOrder, LogoutEmptiesTheLiveModeInOrder)
+{
+    makeAndInit();
+    vms_common::kova_core::TPersonList received(true);
+    received.Add(new vms_common::kova_core::TPerson());
+    viewer->personListReceived(received);
+    viewer->initialConnectionDone = true;
+    log.clear();
+    viewer->logout();
+    EXPECT_TRUE(
+        liveInOrder(log, {"SystemWarnings.close", "Database.clearResults", "Match.clearResults", "Search.clearResults",
+                          "Export.setOperatorName ", "Monitors.clearMonitors", "Macros.clearListModel"}));
+    EXPECT_EQ(viewer->personList->persons->Count(), 0);
+    EXPECT_EQ(viewer->currentServer, nullptr);
+    EXPECT_FALSE(viewer->initialConnectionDone);
+    EXPECT_EQ(viewer->ctrlEventList->layout(), nullptr);
+    // A forced report was made; without servers it waits.
+    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0);
+}
+
+TEST_F(LiveModeOrder, StopLiveStopsTheControllersInOrder)
+{
+    makeAndInit();
+    viewer->stopLive();
+    EXPECT_TRUE(liveInOrder(log, {"Decoder.stop", "Export.stop", "Database.stop", "Match.stop", "Search.stop",
+                                  "SystemWarnings.clearCallbacks", "Monitors.stop"}));
+}
+
+TEST_F(LiveModeOrder, SetupModeReachesEveryController)
+{
+    makeAndInit();
+    viewer->setSetupMode(true);
+    EXPECT_TRUE(viewer->setupMode);
+    EXPECT_TRUE(liveInOrder(log, {"VideoWall.setSetupMode 1", "Monitors.setSetupMode 1", "Database.reloadLayouts 1",
+                                  "Match.reloadLayouts 1", "Search.reloadLayouts 1", "MultiLayout.setSetupMode 1"}));
+    log.clear();
+    // In setup mode a monitor choice leaves the decoder control where it is.
+    monitors.monitorChosen(&local);
+    EXPECT_TRUE(log.with("Decoder.").empty());
+    viewer->setSetupMode(false);
+    monitors.monitorChosen(&local);
+    EXPECT_TRUE(liveInOrder(log, {"Decoder.showInMonitorWindow window", "Decoder.selectDecoderByName Main"}));
+}
+
+// ---- The wiring's bindings
+
+TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
+{
+    makeAndInit();
+    TCtrlLayout& layouts = *viewer->ctrlLayout;
+    std::vector<std::string> saved;
+    viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
+    layouts.setLayoutsText(live_test::liveFiveLayouts());
+    std::string expected;
+    layouts.layoutsText(expected);
+
+    struct Binding {
+        const char* name;
+        std::function<void()> raise;
+        std::vector<std::string> calls;
+    };
+    TLayout foreign;
+    auto typeTwo = std::make_shared<TDeviceViewer>(2);
+    const std::vector<Binding> bindings = {
+        {"layouts: viewer selected", [&] { layouts.onViewerSelected(typeTwo); }, {"Export.setViewerSelection viewer"}},
+        {"layouts: monitor changed",
+         [&] { layouts.onMonitorLayoutChanged(&local, false); },
+         {"Monitors.notifyModel 1", "ClientApi.monitorLayoutChanged Main"}},
+        {"layouts: button macro name",
+         [&] { EXPECT_EQ(layouts.findButtonMacro("k"), "name-k"); },
+         {"Macros.macroNameOf k"}},
+        {"layouts: button macro edited",
+         [&] { EXPECT_EQ(layouts.editButtonMacro("k", "m"), "uid-m"); },
+         {"Macros.updateButtonMacro k m"}},
+        {"multi: deleted", [&] { multi().multiLayoutDeleted("A"); }, {"Macros.removeMultiLayoutFromMacros A"}},
+        {"multi: renamed", [&] { multi().multiLayoutRenamed("A", "B"); }, {"Macros.renameMultiLayoutInMacros A B"}},
+        {"database: reset", [&] { database().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"database: server chosen",
+         [&] { database().serverIndexChosen(3); },
+         {"Database.setServerIndex 3", "Match.setServerIndex 3"}},
+        {"match: server chosen",
+         [&] { match().serverIndexChosen(-1); },
+         {"Database.setServerIndex -1", "Match.setServerIndex -1"}},
+        {"match: reset", [&] { match().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"search: reset", [&] { search().layoutsReset(); }, {"Decoder.showInMonitorWindow none"}},
+        {"search: monitor changed", [&] { search().onMonitorLayoutChanged(&local, true); }, {"Monitors.notifyModel 1"}},
+        {"monitors: video wall", [&] { monitors.videoWallChanged(); }, {"VideoWall.updateVideoWallButton"}},
+        {"monitors: monitor chosen",
+         [&] { monitors.monitorChosen(&local); },
+         {"Decoder.showInMonitorWindow window", "Decoder.selectDecoderByName Main"}},
+        {"monitors: decoder closed", [&] { monitors.decoderClosed(); }, {"Decoder.showInMonitorWindow none"}},
+        {"monitors: system events",
+         [&] { monitors.menuItemChosen("System Events"); },
+         {"SystemWarnings.showSystemEventView"}},
+        {"monitors: multi-layout", [&] { monitors.multiLayoutChosen("M"); }, {"MultiLayout.showMultiLayoutByName M"}},
+        {"video wall: monitor chosen", [&] { wall.monitorChosen(&local); }, {"Decoder.selectDecoderByName Main"}},
+        {"video wall: monitor at primary",
+         [&] { EXPECT_EQ(wall.monitorAtPrimary(), nullptr); },
+         {"VideoWall.monitorAt"}},
+        {"live controls: bookmark", [&] { viewer->ctrlLiveControls->onBookmark(); }, {"Export.addBookmark"}},
+        {"playback 0: image", [&] { viewer->playbacks[0].onExportImage(); }, {"Export.exportImage"}},
+        {"playback 1: bookmark", [&] { viewer->playbacks[1].onBookmark(); }, {"Export.addBookmark"}},
+        {"playback 1: video tag", [&] { viewer->playbacks[1].onExportVideoTag(nullptr); }, {"Export.tagVideo"}},
+        {"playback 0: export", [&] { viewer->playbacks[0].onExportVideo(nullptr); }, {"Export.exportVideo 0 0 0 ''"}},
+    };
+    for (const Binding& binding : bindings) {
+        SCOPED_TRACE(binding.name);
+        log.clear();
+        binding.raise();
+        EXPECT_TRUE(liveInOrder(log, binding.calls));
+    }
+
+    // Menu items other than exactly "System Events" do nothing.
+    log.clear();
+    monitors.menuItemChosen("system events");
+    monitors.menuItemChosen("System Events ");
+    EXPECT_TRUE(log.calls.empty());
+    // A layout of another controller joins the layouts that monitors can show.
+    database().layoutCreated(&foreign);
+    EXPECT_EQ(layouts.externalLayouts.IndexOf(&foreign), 0);
+    search().layoutCreated(&foreign);
+    EXPECT_EQ(layouts.externalLayouts.Count(), 2);
+    layouts.externalLayouts.Clear();
+    // A change of the layouts stores the whole layouts text with the user server.
+    layouts.onLayoutsChanged(true);
+    layouts.onSaveLayouts();
+    EXPECT_EQ(saved, (std::vector<std::string>{expected, expected}));
+    // The macros' text goes to the user server once a sender is set (it may come after init).
+    std::vector<std::string> macroTexts;
+    macros().sendMacrosText("before");
+    viewer->sendUserServerText3 = [&](const std::string& text) { macroTexts.push_back(text); };
+    macros().sendMacrosText("after");
+    EXPECT_EQ(macroTexts, std::vector<std::string>{"after"});
+    // The event list moves playback 0 to an event's time without stopping its auto-selection.
+    const kova::TDateTime eventTime(45123.25);
+    viewer->ctrlEventList->showEventTime(eventTime, "img-1");
+    EXPECT_DOUBLE_EQ(viewer->playbacks[0].playbackDateTime().value(), eventTime.value());
+    EXPECT_EQ(viewer->ctrlEventList->findServer(7), nullptr);
+    // Without a remote layout no other client's monitor can be mirrored; without an engine no SVG overlay.
+    EXPECT_FALSE(wall.remoteMonitorChosen(&local));
+    EXPECT_EQ(search().svgOverlayRequested(1, 2, kova::TDateTime(1.0), "<svg/>"), -1);
+}
+
+// ---- Forwarding operations
+
+TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
+{
+    makeAndInit();
+    struct Row {
+        const char* operation;
+        std::function<void()> run;
+        std::vector<std::string> calls;
+    };
+    int value = 5;
+    vms_common::network::HttpRequestPayload devicesReply;
+    devicesReply.setPathSegments({"devices", "3", "vca"});
+    const std::vector<Row> rows = {
+        {"addExportSize", [&] { viewer->addExportSize(7); }, {"Export.addExportSize 7"}},
+        {"setExportSize", [&] { viewer->setExportSize(7); }, {"Export.setExportSize 7"}},
+        {"updateExportRange", [&] { viewer->updateExportRange(7); }, {"Export.updateExportRange 7"}},
+        {"exportProgress", [&] { viewer->exportProgress(2, 19, 40); }, {"Export.exportProgress 2 19 40"}},
+        {"exportPdf", [&] { viewer->exportPdf(); }, {"Export.exportPdf", "Export.exportPdfImages"}},
+        {"searchTimerEvent", [&] { viewer->searchTimerEvent(7, &value); }, {"Search.timerEvent 7 5"}},
+        {"exportImage", [&] { viewer->exportImage(); }, {"Export.exportImage"}},
+        {"showSystemEventView", [&] { viewer->showSystemEventView(); }, {"SystemWarnings.showSystemEventView"}},
+        {"remoteMonitorChanged",
+         [&] { viewer->remoteMonitorChanged(0x1234); },
+         {"Monitors.monitorChanged 4660", "VideoWall.updateVideoWallButton"}},
+        {"setOverlaysAtTop true", [&] { viewer->setOverlaysAtTop(true); }, {"VideoWall.placeOverlay 0"}},
+        {"setOverlaysAtTop false", [&] { viewer->setOverlaysAtTop(false); }, {"VideoWall.placeOverlay 42"}},
+        {"closeSystemWarnings", [&] { viewer->closeSystemWarnings(); }, {"SystemWarnings.close"}},
+        {"confirmServerRemoval", [&] { viewer->confirmServerRemoval(7); }, {"Export.confirmServerRemoval 7"}},
+        {"confirmDeviceRemoval", [&] { viewer->confirmDeviceRemoval(7, 3); }, {"Export.confirmDeviceRemoval 7 3"}},
+        {"countMacrosUsingProfile",
+         [&] { viewer->countMacrosUsingProfile("Night", &value); },
+         {"Macros.countProfileMacros Night"}},
+        {"profileDeleted",
+         [&] { viewer->profileDeleted("Night"); },
+         {"Macros.removeProfileFromMacros Night", "Macros.save"}},
+        {"calendarSignalChanged",
+         [&] { viewer->calendarSignalChanged(4, "Holiday"); },
+         {"Macros.renameCalendarSignal 4 Holiday"}},
+        {"searchTabEvent", [&] { viewer->searchTabEvent(nullptr); }, {"Search.tabEvent"}},
+        {"showExportDialog", [&] { viewer->showExportDialog(); }, {"Export.showDialog"}},
+        {"exportClipsBusy", [&] { EXPECT_FALSE(viewer->exportClipsBusy()); }, {"Export.confirmClipsRunning"}},
+        {"setOperatorName",
+         [&] { viewer->setOperatorName("anna"); },
+         {"Search.setOperatorName anna", "Export.setOperatorName anna"}},
+        {"setExportOperator", [&] { viewer->setExportOperator("bob"); }, {"Export.setOperatorName bob"}},
+        {"setMultiLayoutsText", [&] { viewer->setMultiLayoutsText("[M]"); }, {"MultiLayout.loadFromText [M]"}},
+        {"setMultiLayoutUser", [&] { viewer->setMultiLayoutUser("u"); }, {"MultiLayout.setUser u"}},
+        {"setMonitorsSource", [&] { viewer->setMonitorsSource("[Mon]"); }, {"Monitors.setMonitorsSource [Mon]"}},
+        {"setVideoWallText", [&] { viewer->setVideoWallText("[Wall]"); }, {"VideoWall.loadSettingsText [Wall]"}},
+        {"monitorNames",
+         [&] { EXPECT_EQ(viewer->monitorNames().lines, std::vector<std::string>{"Wall 1"}); },
+         {"Monitors.monitorNames 1"}},
+        {"deviceListChanged",
+         [&] { viewer->deviceListChanged(nullptr); },
+         {"Servers.fillDeviceNames", "Search.devicesChanged"}},
+        {"searchServerListChanged", [&] { viewer->searchServerListChanged(); }, {"Search.setServer none"}},
+        {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.fillIoDeviceNames"}},
+        {"personResultReceived (none active)", [&] { viewer->personResultReceived(nullptr); }, {}},
+        {"matchReceived (not active)", [&] { viewer->matchReceived(7); }, {}},
+        {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},
+        {"timerTick (no export)", [&] { viewer->timerTick(kova::TDateTime(45000.0)); }, {}},
+        {"setupTabChanged (no server)", [&] { viewer->setupTabChanged("Viewer Macros"); }, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.operation);
+        log.clear();
+        row.run();
+        if (row.calls.empty()) {
+            EXPECT_TRUE(log.calls.empty()) << log.calls.front();
+        } else {
+            EXPECT_TRUE(liveInOrder(log, row.calls));
+        }
+    }
+
+    // The match layout takes matches and person results only while it is the active layout; the database
+    // layout the results likewise.
+    match().active = true;
+    database().active = true;
+    log.clear();
+    viewer->matchReceived(7);
+    viewer->plateMatchReceived(8);
+    viewer->personResultReceived(nullptr);
+    EXPECT_TRUE(liveInOrder(log, {"Match.matchReceived 7", "Match.plateMatchReceived 8",
+                                  "Database.personResultReceived", "Match.personResultReceived"}));
+    // An export under way steps on the timer.
+    exporter().exporting = true;
+    log.clear();
+    viewer->timerTick(kova::TDateTime(45000.0));
+    EXPECT_EQ(log.calls, std::vector<std::string>{"Export.stepExport"});
+    // The devices reply reaches the VCA tab only while the search shows, for a path under "devices".
+    search().visible = true;
+    log.clear();
+    vms_common::kova_core_client::TKovaServer server;
+    viewer->searchDevicesReply(&server, devicesReply);
+    vms_common::network::HttpRequestPayload other;
+    other.setPathSegments({"servers", "3"});
+    viewer->searchDevicesReply(&server, other);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"Vca.takeDevicesReply 0"});
+    // The operator's name also heads the audit lines of the layouts, the live controls and the event list.
+    EXPECT_EQ(viewer->ctrlLayout->userName, "anna");
+    EXPECT_EQ(viewer->ctrlLiveControls->userName, "anna");
+    EXPECT_EQ(viewer->ctrlEventList->userName, "anna");
+}
+
+TEST_F(LiveModeOrder, ADeviceViewerOfPlaybackReachesExportButNotTheLiveControls)
+{
+    makeAndInit();
+    TCtrlLiveControls& live = *viewer->ctrlLiveControls;
+    live.serverId = 7;
+    live.deviceId = 3;
+    viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(2));
+    EXPECT_EQ(live.serverId, 7u) << "display type 2 is playback: the live controls keep their camera";
+    EXPECT_TRUE(log.has("Export.setViewerSelection viewer"));
+    EXPECT_NE(viewer->layoutChangedAt.value(), 0.0) << "a selection is reported";
+    for (int liveType : {1, 5, 21}) {
+        live.serverId = 7;
+        viewer->selectDeviceViewer(std::make_shared<TDeviceViewer>(liveType));
+        EXPECT_EQ(live.serverId, 0u) << "type " << liveType << " (no PTZ camera) replaces the controlled one";
+    }
+    live.serverId = 7;
+    viewer->selectDeviceViewer(nullptr);
+    EXPECT_EQ(live.serverId, 0u);
+    EXPECT_TRUE(log.has("Export.setViewerSelection none"));
+}
+
+TEST_F(LiveModeOrder, LayoutIndexWrapsAndANegativeOneIsIgnored)
+{
+    makeAndInit();
+    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    local.selected = true;
+    viewer->selectLayoutByIndex(7);
+    ASSERT_NE(local.layout(), nullptr);
+    EXPECT_EQ(local.layout()->sectionName, "L3");
+    viewer->selectLayoutByIndex(-1);
+    EXPECT_EQ(local.layout()->sectionName, "L3");
+    viewer->selectLayoutByIndex(4);
+    EXPECT_EQ(local.layout()->sectionName, "L5");
+}
+
+// The monitor windows are made after init (at the first login), a user's monitors come and go with the
+// user: the layouts always work on the monitors that exist.
+TEST_F(LiveModeOrder, TheLayoutsFollowTheMonitorsThatExist)
+{
+    monitors.list.clear();
+    makeAndInit();
+    EXPECT_TRUE(viewer->ctrlLayout->monitors.empty());
+    ASSERT_TRUE(monitors.monitorListChanged);
+
+    // The screens' windows appear; the first live mode shows the first layout on them.
+    monitors.list = {&local};
+    monitors.monitorListChanged();
+    EXPECT_EQ(viewer->ctrlLayout->monitors, monitors.list);
+    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
+    auto second = std::make_unique<LiveTestMonitor>("Second", ILayoutMonitorView::kLocalScreen, "10.0.0.9");
+    monitors.list.push_back(second.get());
+    local.selected = true;
+    viewer->enterLiveMode();
+    EXPECT_EQ(viewer->ctrlLayout->monitors, monitors.list) << "live mode reads the monitors again";
+    ASSERT_NE(local.layout(), nullptr);
+    EXPECT_EQ(local.layout()->sectionName, "L1");
+
+    // A user's monitors text brings another client's monitor; the logout deletes it.
+    auto users = std::make_unique<LiveTestMonitor>("Users", ILayoutMonitorView::kRemoteClient, "10.0.0.1");
+    monitors.list.push_back(users.get());
+    viewer->setMonitorsSource("[Monitors]");
+    EXPECT_EQ(viewer->ctrlLayout->monitors.size(), 3u);
+    monitors.goneOnClear = {users.get(), second.get()};
+    viewer->logout();
+    users.reset();
+    second.reset();
+    EXPECT_EQ(viewer->ctrlLayout->monitors, std::vector<ILayoutMonitorView*>{&local});
+    // What runs after the logout touches only the monitors that are left.
+    viewer->reportCurrentLayout(true);
+    viewer->selectLayoutByIndex(1);
+    EXPECT_EQ(local.layout()->sectionName, "L2");
+}
+
+TEST_F(LiveModeOrder, MonitorLayoutChangesOfOtherClientsAndInSetupModeChangeNothing)
+{
+    makeAndInit();
+    LiveTestMonitor remote("Other", ILayoutMonitorView::kRemoteClient, "10.0.0.1");
+    viewer->monitorLayoutChanged(&remote, false);
+    EXPECT_TRUE(log.calls.empty());
+    viewer->setSetupMode(true);
+    log.clear();
+    viewer->monitorLayoutChanged(&local, false);
+    viewer->monitorLayoutChanged(nullptr, false);
+    EXPECT_TRUE(log.calls.empty());
+    viewer->setSetupMode(false);
+    log.clear();
+    // Without a monitor: the model and the report, not the command API.
+    viewer->monitorLayoutChanged(nullptr, false);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"Monitors.notifyModel 1"});
+    // A monitor showing a layout gets the region macros that name it.
+    viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    local.selected = true;
+    viewer->ctrlLayout->selectLayout("L2");
+    log.clear();
+    viewer->monitorLayoutChanged(&local, false);
+    EXPECT_TRUE(liveInOrder(
+        log, {"Macros.regionClickMacros L2", "Monitors.notifyModel 1", "ClientApi.monitorLayoutChanged Main"}));
+}
+
+// ---- Layout texts of other clients' monitors
+
+class RemoteMonitorLayout : public live_test::LiveModeFixture {
+protected:
+    RemoteMonitorLayout()
+    {
+        monitors.list = {&local, &remote};
+        makeAndInit();
+        viewer->ctrlLayout->setLayoutsText(live_test::liveFiveLayouts());
+    }
+
+    LiveTestMonitor remote{"Other", ILayoutMonitorView::kRemoteClient, "10.0.0.1"};
+};
+
+TEST_F(RemoteMonitorLayout, TheFirstSectionNamesTheLayout)
+{
+    monitors.remoteTexts[&remote] = "[L4]\r\nname=L4\r\n[L2]\r\nname=L2\r\n";
+    viewer->remoteMonitorLayoutReceived(&remote);
+    ASSERT_NE(remote.layout(), nullptr);
+    EXPECT_EQ(remote.layout()->sectionName, "L4");
+    EXPECT_TRUE(liveInOrder(
+        log, {"Monitors.remoteLayoutText Other", "Monitors.notifyModel 1", "VideoWall.updateVideoWallButton"}));
+}
+
+TEST_F(RemoteMonitorLayout, NoneForADashAnUnknownNameAndAnEmptyText)
+{
+    for (const std::string& text :
+         {std::string("-"), std::string("[Nope]\r\n"), std::string(""), std::string("no sections at all"),
+          "[L2]\r\n" + std::string(2 * 1024 * 1024, 'x')}) {
+        remote.setLayout(viewer->ctrlLayout->layouts.findByName("L1"));
+        monitors.remoteTexts[&remote] = text;
+        log.clear();
+        viewer->remoteMonitorLayoutReceived(&remote);
+        EXPECT_EQ(remote.layout(), nullptr) << text.substr(0, 20);
+        EXPECT_TRUE(log.has("Monitors.notifyModel 1"));
+    }
+}
+
+TEST_F(RemoteMonitorLayout, AMonitorNotInTheListIsIgnored)
+{
+    LiveTestMonitor stranger("Stranger", ILayoutMonitorView::kRemoteClient);
+    viewer->remoteMonitorLayoutReceived(&stranger);
+    viewer->remoteMonitorLayoutReceived(nullptr);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_EQ(stranger.layoutSets, 0);
+}
+
+TEST(RemoteLayoutName_parser, TheFirstSectionOrNone)
+{
+    std::string name;
+    EXPECT_FALSE(remoteLayoutName("-", name));
+    EXPECT_FALSE(remoteLayoutName("", name));
+    EXPECT_FALSE(remoteLayoutName("key=value\r\n", name));
+    EXPECT_FALSE(remoteLayoutName("[Empty]\r\n", name)) << "a section without keys is none";
+    ASSERT_TRUE(remoteLayoutName("[Lobby]\r\nname=Lobby\r\n[Gate]\r\n", name));
+    EXPECT_EQ(name, "Lobby");
+    ASSERT_TRUE(remoteLayoutName("[Yard]\r\nname=Yard\r\n[Gate]\r\nname=Gate\r\n", name));
+    EXPECT_EQ(name, "Yard") << "in the text's order, whatever order the ini keeps";
+    ASSERT_TRUE(remoteLayoutName("-\r\n[Empty]\n[Gate]\nname=Gate", name));
+    EXPECT_EQ(name, "Gate");
+    EXPECT_FALSE(
+        remoteLayoutName("[L2]\r\nname=L2\r\n" + std::string(TCtrlMainViewer::kMaxRemoteLayoutBytes, 'x'), name));
+}
+
+}  // namespace

@@ -1,0 +1,618 @@
+// Recording stand-ins for the controllers the live mode reaches through narrow interfaces (their classes
+// belong to other parts of the client): each writes what it was asked, and when it was made and destroyed,
+// into one shared log, so that tests check the order across controllers. Also a monitor as the monitors
+// controller gives it, and the command API.
+#pragma once
+
+#include "client/app/live_mode_interfaces.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/layouts/layout.h"
+#include "common/base/strings/string_list.h"
+#include "common/macros/signals/macro_signal.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/server_link/server/kova_server.h"
+
+#include <QGridLayout>
+#include <QPoint>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace live_test {
+
+// What the stand-ins were asked, in order.
+class CallLog {
+public:
+    void add(std::string call) { calls.push_back(std::move(call)); }
+    // The calls that start with the prefix, in order.
+    std::vector<std::string> with(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : calls) {
+            if (call.compare(0, prefix.size(), prefix) == 0) {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+    bool has(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+    size_t count(const std::string& call) const
+    {
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), call));
+    }
+    // Index of the first call equal to the text; -1 when none.
+    int indexOf(const std::string& call) const
+    {
+        const auto at = std::find(calls.begin(), calls.end(), call);
+        return at == calls.end() ? -1 : static_cast<int>(at - calls.begin());
+    }
+    void clear() { calls.clear(); }
+
+    std::vector<std::string> calls;
+};
+
+// A monitor of this client (kind 0), a decoder (1) or another client's monitor (2).
+class LiveTestMonitor : public ILayoutMonitorView {
+public:
+    LiveTestMonitor(std::string name, int kind, std::string address = "10.0.0.9", bool primary = false)
+        : name_(std::move(name)), kind_(kind), address_(std::move(address)), primary_(primary)
+    {
+        window_.setLayout(new QGridLayout);
+        area_.setLayout(new QGridLayout);
+        window_.layout()->addWidget(&area_);
+        window_.resize(800, 600);
+    }
+    // The layouts it showed are gone by then (they leave the window when they go).
+    ~LiveTestMonitor() override = default;
+
+    int32_t kind() const override { return kind_; }
+    bool isActive() const override { return active; }
+    bool isSelected() const override { return selected; }
+    bool isPrimary() const override { return primary_; }
+    bool isHidden() const override { return false; }
+    void select() override { selected = true; }
+    std::string name() const override { return name_; }
+    std::string tag() const override { return "tag-" + name_; }
+    std::string identifier() const override { return "id-" + name_; }
+    std::string address() const override { return address_; }
+    int number() const override { return 1; }
+    bool send(vms_common::network::TNVPacket&) override { return true; }
+    TLayout* layout() const override { return layout_; }
+    void setLayout(TLayout* layout) override
+    {
+        layout_ = layout;
+        ++layoutSets;
+    }
+    TLayout* previousLayout() const override { return nullptr; }
+    void setOriginalLayout() override {}
+    QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area_); }
+    QScrollArea* layoutScrollArea() const override { return nullptr; }
+    QWidget* window() const override { return const_cast<QWidget*>(&window_); }
+    TFullScreenLayout* fullScreenLayout() const override { return nullptr; }
+    void layoutChanged() override {}
+    void reportChanged() override {}
+
+    bool active = true;
+    bool selected = false;
+    int layoutSets = 0;
+
+private:
+    std::string name_;
+    int kind_;
+    std::string address_;
+    bool primary_;
+    TLayout* layout_ = nullptr;
+    QWidget window_;
+    QWidget area_;
+};
+
+// Records its life and calls in the log under a name.
+class LiveRecorder {
+public:
+    LiveRecorder(CallLog& log, std::string name) : log_(log), name_(std::move(name)) { log_.add("+" + name_); }
+    ~LiveRecorder() { log_.add("~" + name_); }
+    LiveRecorder(const LiveRecorder&) = delete;
+    LiveRecorder& operator=(const LiveRecorder&) = delete;
+
+    void record(const std::string& call) const { log_.add(name_ + "." + call); }
+
+private:
+    CallLog& log_;
+    std::string name_;
+};
+
+class LiveFakeServers : public CtrlServers {
+public:
+    explicit LiveFakeServers(CallLog& log) : rec(log, "Servers") {}
+    vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
+    std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() override { return servers; }
+    void fillDeviceNames(DeviceNameList& target) override
+    {
+        rec.record("fillDeviceNames");
+        target.Clear();
+        for (const vms_common::kova_core_types::TDeviceNameLookup& name : names) {
+            target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
+        }
+    }
+    void fillIoDeviceNames(DeviceNameList& target) override
+    {
+        rec.record("fillIoDeviceNames");
+        target.Clear();
+        for (const vms_common::kova_core_types::TDeviceNameLookup& name : ioNames) {
+            target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
+        }
+    }
+    vms_common::kova_core_client::TKovaServer* resolveServer(vms_common::kova_core_client::TKovaServer* server) override
+    {
+        const auto found = resolved.find(server);
+        return found == resolved.end() ? nullptr : found->second;
+    }
+
+    LiveRecorder rec;
+    vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
+    std::vector<vms_common::kova_core_client::TKovaServer*> servers;  // Not owned.
+    std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
+    std::vector<vms_common::kova_core_types::TDeviceNameLookup> ioNames;
+    std::map<vms_common::kova_core_client::TKovaServer*, vms_common::kova_core_client::TKovaServer*> resolved;
+};
+
+class LiveFakeMonitors : public MonitorsCtrl {
+public:
+    explicit LiveFakeMonitors(CallLog& log) : rec(log, "Monitors") {}
+    std::vector<ILayoutMonitorView*> monitors() const override { return list; }
+    void notifyModel(int code) override { rec.record("notifyModel " + std::to_string(code)); }
+    void setSetupMode(bool setup) override { rec.record(std::string("setSetupMode ") + (setup ? "1" : "0")); }
+    std::string remoteLayoutText(ILayoutMonitorView* monitor) override
+    {
+        rec.record("remoteLayoutText " + monitor->name());
+        return remoteTexts[monitor];
+    }
+    void requestLayouts(ILayoutMonitorView* monitor) override { rec.record("requestLayouts " + monitor->name()); }
+    void monitorChanged(uint64_t monitor) override { rec.record("monitorChanged " + std::to_string(monitor)); }
+    void clearMonitors() override
+    {
+        rec.record("clearMonitors");
+        for (ILayoutMonitorView* gone : goneOnClear) {
+            list.erase(std::remove(list.begin(), list.end(), gone), list.end());
+        }
+    }
+    void stop() override { rec.record("stop"); }
+    kova::StringList monitorNames(int kind) override
+    {
+        rec.record("monitorNames " + std::to_string(kind));
+        return kova::StringList(std::vector<std::string>{"Wall 1"});
+    }
+    void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
+    MonitorBarView* primaryMonitorBar() override { return nullptr; }
+
+    LiveRecorder rec;
+    std::vector<ILayoutMonitorView*> list;  // Not owned.
+    // The monitors a logout deletes (the user's monitors).
+    std::vector<ILayoutMonitorView*> goneOnClear;
+    std::map<ILayoutMonitorView*, std::string> remoteTexts;
+};
+
+class LiveFakeVideoWall : public VideoWallCtrl {
+public:
+    explicit LiveFakeVideoWall(CallLog& log) : rec(log, "VideoWall") {}
+    void setPrimaryBar(MonitorBarView*) override { rec.record("setPrimaryBar"); }
+    void setLayoutList(LayoutList* layouts) override
+    {
+        rec.record("setLayoutList");
+        layoutList = layouts;
+    }
+    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
+    void init() override { rec.record("init"); }
+    void updateVideoWallButton() override { rec.record("updateVideoWallButton"); }
+    void setSetupMode(bool setup) override { rec.record(std::string("setSetupMode ") + (setup ? "1" : "0")); }
+    void loadSettingsText(const std::string& text) override { rec.record("loadSettingsText " + text); }
+    void placeOverlay(int yOffset) override { rec.record("placeOverlay " + std::to_string(yOffset)); }
+    ILayoutMonitorView* monitorAt(const QPoint&) override
+    {
+        rec.record("monitorAt");
+        return atPosition;
+    }
+    void deleteMonitorFromVideowall(const std::string& title, const std::string& name) override
+    {
+        rec.record("deleteMonitorFromVideowall " + title + " " + name);
+    }
+
+    LiveRecorder rec;
+    LayoutList* layoutList = nullptr;
+    ILayoutMonitorView* atPosition = nullptr;
+};
+
+class LiveFakeMultiLayout : public MultiLayoutCtrl {
+public:
+    explicit LiveFakeMultiLayout(CallLog& log) : rec(log, "MultiLayout") {}
+    void setLayoutList(LayoutList*) override { rec.record("setLayoutList"); }
+    void init() override { rec.record("init"); }
+    void showMultiLayoutByName(const QString& name) override
+    {
+        rec.record("showMultiLayoutByName " + name.toStdString());
+    }
+    bool showCurrentMultiLayout() override
+    {
+        rec.record("showCurrentMultiLayout");
+        return showsCurrent;
+    }
+    void renameLayout(const std::string& oldName, const std::string& newName) override
+    {
+        rec.record("renameLayout " + oldName + " " + newName);
+    }
+    bool isLayoutUsed(const std::string& name) override
+    {
+        rec.record("isLayoutUsed " + name);
+        return false;
+    }
+    void setSetupMode(bool setup) override { rec.record(std::string("setSetupMode ") + (setup ? "1" : "0")); }
+    void loadFromText(const std::string& text) override { rec.record("loadFromText " + text); }
+    void setUser(const std::string& text) override { rec.record("setUser " + text); }
+
+    LiveRecorder rec;
+    bool showsCurrent = false;
+};
+
+class LiveFakeDecoder : public PelmarDecoderMainCtrl {
+public:
+    explicit LiveFakeDecoder(CallLog& log) : rec(log, "Decoder") {}
+    void init() override { rec.record("init"); }
+    void stop() override { rec.record("stop"); }
+    void showInMonitorWindow(QWidget* window) override
+    {
+        rec.record(std::string("showInMonitorWindow ") + (window != nullptr ? "window" : "none"));
+    }
+    void selectDecoderByName(const std::string& name) override { rec.record("selectDecoderByName " + name); }
+    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
+    void setDeviceNames(const DeviceNameList& names) override
+    {
+        rec.record("setDeviceNames " + std::to_string(names.Count()));
+    }
+
+    LiveRecorder rec;
+};
+
+class LiveFakeExport : public TCtrlExport {
+public:
+    explicit LiveFakeExport(CallLog& log) : rec(log, "Export") {}
+    void setPersonList(PersonListHolder*) override { rec.record("setPersonList"); }
+    void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> sync) override
+    {
+        rec.record(std::string("setExportSynchronizer ") + (sync ? "engine" : "none"));
+    }
+    void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> task) override
+    {
+        rec.record(std::string("setExportStoreTask ") + (task ? "engine" : "none"));
+    }
+    void setPlaybacks(std::array<TCtrlPlayback, 2>*) override { rec.record("setPlaybacks"); }
+    void setLayoutController(TCtrlLayout*) override { rec.record("setLayoutController"); }
+    void init() override { rec.record("init"); }
+    void stop() override { rec.record("stop"); }
+    void setSettings(const vms_common::kova_core_client::OperatorRights&) override { rec.record("setSettings"); }
+    void setOperatorName(const std::string& name) override { rec.record("setOperatorName " + name); }
+    void setViewerSelection(const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) override
+    {
+        rec.record(std::string("setViewerSelection ") + (viewer ? "viewer" : "none"));
+        selected = viewer;
+    }
+    void exportVideo(ExportVideoData*, uint64_t serverId, int32_t deviceId, bool videoTag,
+                     const std::string& text) override
+    {
+        rec.record("exportVideo " + std::to_string(serverId) + " " + std::to_string(deviceId) + " " +
+                   (videoTag ? "1" : "0") + " '" + text + "'");
+    }
+    void exportImage() override { rec.record("exportImage"); }
+    void addBookmark() override { rec.record("addBookmark"); }
+    void tagVideo(ExportVideoData*) override { rec.record("tagVideo"); }
+    void addExportSize(uint64_t serverId) override { rec.record("addExportSize " + std::to_string(serverId)); }
+    void setExportSize(uint64_t serverId) override { rec.record("setExportSize " + std::to_string(serverId)); }
+    void updateExportRange(uint64_t serverId) override { rec.record("updateExportRange " + std::to_string(serverId)); }
+    void exportProgress(int taskKind, int code, int value) override
+    {
+        rec.record("exportProgress " + std::to_string(taskKind) + " " + std::to_string(code) + " " +
+                   std::to_string(value));
+    }
+    void exportPdf() override { rec.record("exportPdf"); }
+    void exportPdfImages() override { rec.record("exportPdfImages"); }
+    void confirmServerRemoval(uint64_t serverId) override
+    {
+        rec.record("confirmServerRemoval " + std::to_string(serverId));
+    }
+    void confirmDeviceRemoval(uint64_t serverId, int32_t deviceId) override
+    {
+        rec.record("confirmDeviceRemoval " + std::to_string(serverId) + " " + std::to_string(deviceId));
+    }
+    void showDialog() override { rec.record("showDialog"); }
+    bool confirmClipsRunning() override
+    {
+        rec.record("confirmClipsRunning");
+        return clipsRunning;
+    }
+    bool isExporting() const override { return exporting; }
+    void stepExport() override { rec.record("stepExport"); }
+
+    LiveRecorder rec;
+    std::shared_ptr<vms_common::kova_core_client::TDeviceViewer> selected;
+    bool clipsRunning = false;
+    bool exporting = false;
+};
+
+class LiveFakeDatabase : public TCtrlLayoutDatabase {
+public:
+    LiveFakeDatabase(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log)
+        : TCtrlLayoutDatabase(playbacks), rec(log, "Database")
+    {
+    }
+    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
+    void setPersonList(vms_common::kova_core::TPersonList* list) override
+    {
+        rec.record("setPersonList");
+        persons = list;
+    }
+    void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
+    {
+        rec.record("setOwner " + std::to_string(servers.size()));
+    }
+    void setServer(vms_common::kova_core_client::TKovaServerList* list) override
+    {
+        rec.record(std::string("setServer ") + (list != nullptr ? "list" : "none"));
+    }
+    void init() override { rec.record("init"); }
+    void reloadLayouts(bool setup) override { rec.record(std::string("reloadLayouts ") + (setup ? "1" : "0")); }
+    void setServerIndex(int index) override { rec.record("setServerIndex " + std::to_string(index)); }
+    void reloadPersons() override { rec.record("reloadPersons"); }
+    bool isActive() const override { return active; }
+    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) override
+    {
+        rec.record("personResultReceived");
+    }
+    void clearResults() override { rec.record("clearResults"); }
+    void stop() override { rec.record("stop"); }
+
+    LiveRecorder rec;
+    vms_common::kova_core::TPersonList* persons = nullptr;
+    bool active = false;
+};
+
+class LiveFakeMatch : public TCtrlLayoutMatch {
+public:
+    LiveFakeMatch(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log)
+        : TCtrlLayoutMatch(playbacks), rec(log, "Match"), names(true)
+    {
+    }
+    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
+    void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
+    {
+        rec.record("setOwner " + std::to_string(servers.size()));
+    }
+    void setPersonList(vms_common::kova_core::TPersonList*) override { rec.record("setPersonList"); }
+    void setMatchCommandHandler(std::function<void(vms_common::kova_core::TKovaMatch*)> handler) override
+    {
+        rec.record("setMatchCommandHandler");
+        matchCommand = std::move(handler);
+    }
+    void init() override { rec.record("init"); }
+    void reloadLayouts(bool setup) override { rec.record(std::string("reloadLayouts ") + (setup ? "1" : "0")); }
+    void setServerIndex(int index) override { rec.record("setServerIndex " + std::to_string(index)); }
+    DeviceNameList& deviceNames() override { return names; }
+    void reloadPersons() override { rec.record("reloadPersons"); }
+    bool isActive() const override { return active; }
+    void matchReceived(uint64_t serverId) override { rec.record("matchReceived " + std::to_string(serverId)); }
+    void plateMatchReceived(uint64_t serverId) override
+    {
+        rec.record("plateMatchReceived " + std::to_string(serverId));
+    }
+    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>&) override
+    {
+        rec.record("personResultReceived");
+    }
+    void clearResults() override { rec.record("clearResults"); }
+    void stop() override { rec.record("stop"); }
+
+    LiveRecorder rec;
+    DeviceNameList names;
+    std::function<void(vms_common::kova_core::TKovaMatch*)> matchCommand;
+    bool active = false;
+};
+
+class LiveFakeVca : public CtrlSearchVca {
+public:
+    explicit LiveFakeVca(CallLog& log) : log_(log) {}
+    void takeDevicesReply(uint64_t serverId, vms_common::network::HttpRequestPayload&) override
+    {
+        log_.add("Vca.takeDevicesReply " + std::to_string(serverId));
+    }
+
+private:
+    CallLog& log_;
+};
+
+class LiveFakeSearch : public TCtrlLayoutKovaSearch {
+public:
+    LiveFakeSearch(std::array<TCtrlPlayback, 2>& playbacks, CallLog& log)
+        : TCtrlLayoutKovaSearch(playbacks), rec(log, "Search"), vca(log)
+    {
+    }
+    void setMonitors(MonitorsCtrl*) override { rec.record("setMonitors"); }
+    void setOwner(const std::vector<vms_common::kova_core_client::TKovaServer*>& servers) override
+    {
+        rec.record("setOwner " + std::to_string(servers.size()));
+    }
+    void setServer(vms_common::kova_core_client::TKovaServerList* list) override
+    {
+        rec.record(std::string("setServer ") + (list != nullptr ? "list" : "none"));
+    }
+    void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights>) override
+    {
+        rec.record("setSettings");
+    }
+    void init() override { rec.record("init"); }
+    void reloadLayouts(bool setup) override { rec.record(std::string("reloadLayouts ") + (setup ? "1" : "0")); }
+    void refreshTabs() override { rec.record("refreshTabs"); }
+    void devicesChanged() override { rec.record("devicesChanged"); }
+    void timerEvent(uint64_t serverId, int* value) override
+    {
+        rec.record("timerEvent " + std::to_string(serverId) + " " + std::to_string(value != nullptr ? *value : -1));
+    }
+    void tabEvent(void*) override { rec.record("tabEvent"); }
+    void setOperatorName(const std::string& name) override { rec.record("setOperatorName " + name); }
+    void refreshTimelinePanels(uint64_t serverId, int32_t deviceId, bool busy) override
+    {
+        rec.record("refreshTimelinePanels " + std::to_string(serverId) + " " + std::to_string(deviceId) + " " +
+                   (busy ? "1" : "0"));
+    }
+    void redrawTimelinePanels() override { rec.record("redrawTimelinePanels"); }
+    bool isViewVisible() const override { return visible; }
+    CtrlSearchVca* vcaTab() override { return &vca; }
+    void clearResults() override { rec.record("clearResults"); }
+    void stop() override { rec.record("stop"); }
+
+    LiveRecorder rec;
+    LiveFakeVca vca;
+    bool visible = false;
+};
+
+class LiveFakeMacros : public ViewerMacrosConfigCtrl {
+public:
+    explicit LiveFakeMacros(CallLog& log) : rec(log, "Macros") {}
+    VexorClientControllers& controllers() override { return bundle; }
+    void init() override { rec.record("init"); }
+    void renameLayoutInMacros(const std::string& oldName, const std::string& newName) override
+    {
+        rec.record("renameLayoutInMacros " + oldName + " " + newName);
+    }
+    void removeLayoutFromMacros(const std::string& name) override { rec.record("removeLayoutFromMacros " + name); }
+    kova::StringList macrosUsingLayout(const std::string& name) override
+    {
+        rec.record("macrosUsingLayout " + name);
+        return {};
+    }
+    QString updateButtonMacro(const std::string& key, const QString& text) override
+    {
+        rec.record("updateButtonMacro " + key + " " + text.toStdString());
+        return "uid-" + text;
+    }
+    QString createButtonMacro(const std::string& key, const QString& text) override
+    {
+        rec.record("createButtonMacro " + key + " " + text.toStdString());
+        return {};
+    }
+    void deleteMacro(const QString& name) override { rec.record("deleteMacro " + name.toStdString()); }
+    QString macroNameOf(const std::string& key) override
+    {
+        rec.record("macroNameOf " + key);
+        return QString::fromStdString("name-" + key);
+    }
+    void removeMultiLayoutFromMacros(const std::string& name) override
+    {
+        rec.record("removeMultiLayoutFromMacros " + name);
+    }
+    void renameMultiLayoutInMacros(const std::string& oldName, const std::string& newName) override
+    {
+        rec.record("renameMultiLayoutInMacros " + oldName + " " + newName);
+    }
+    kova::StringList regionClickMacros(const std::string& layoutName) override
+    {
+        rec.record("regionClickMacros " + layoutName);
+        return kova::StringList(std::vector<std::string>{layoutName + ".Door.1"});
+    }
+    void clearListModel() override { rec.record("clearListModel"); }
+    void countProfileMacros(const std::string& profile, int* count) override
+    {
+        rec.record("countProfileMacros " + profile);
+        if (count != nullptr) {
+            *count = 3;
+        }
+    }
+    void removeProfileFromMacros(const std::string& profile) override
+    {
+        rec.record("removeProfileFromMacros " + profile);
+    }
+    void save() override { rec.record("save"); }
+    void renameCalendarSignal(int id, const std::string& name) override
+    {
+        rec.record("renameCalendarSignal " + std::to_string(id) + " " + name);
+    }
+    void setServer(vms_common::kova_core_client::TKovaServer*, uint64_t serverId) override
+    {
+        rec.record("setServer " + std::to_string(serverId));
+    }
+
+    LiveRecorder rec;
+    VexorClientControllers bundle;
+};
+
+class LiveFakeSystemWarnings : public CtrlSystemWarnings {
+public:
+    explicit LiveFakeSystemWarnings(CallLog& log) : rec(log, "SystemWarnings") {}
+    void setServerList(vms_common::kova_core_client::TKovaServerList* list) override
+    {
+        rec.record(std::string("setServerList ") + (list != nullptr ? "list" : "none"));
+    }
+    void setExecuteAction(std::function<void(vms_common::kova_core::TAction*)> execute) override
+    {
+        rec.record(std::string("setExecuteAction ") + (execute ? "set" : "empty"));
+    }
+    void init() override { rec.record("init"); }
+    void setParentWindow(QWidget* window) override
+    {
+        rec.record(std::string("setParentWindow ") + (window != nullptr ? "window" : "none"));
+    }
+    void addSignal(const vms_common::kova_core::TSignal& signal) override { rec.record("addSignal " + signal.text); }
+    void showSystemEventView() override { rec.record("showSystemEventView"); }
+    void close() override { rec.record("close"); }
+    void clearCallbacks() override { rec.record("clearCallbacks"); }
+
+    LiveRecorder rec;
+};
+
+class LiveFakeClientApi : public VexorClientApi {
+public:
+    explicit LiveFakeClientApi(CallLog& log) : log_(log) {}
+    void selectedMonitorStateChanged() override { log_.add("ClientApi.selectedMonitorStateChanged"); }
+    void monitorLayoutChanged(ILayoutMonitorView* monitor) override
+    {
+        log_.add("ClientApi.monitorLayoutChanged " + monitor->name());
+    }
+    void setPlaybacks(std::array<TCtrlPlayback, 2>* given) override
+    {
+        log_.add("ClientApi.setPlaybacks");
+        playbacks = given;
+    }
+
+    std::array<TCtrlPlayback, 2>* playbacks = nullptr;
+
+private:
+    CallLog& log_;
+};
+
+// Every maker of the live mode's parts, each making a recording stand-in.
+inline LiveModeParts liveFakeParts(CallLog& log)
+{
+    LiveModeParts parts;
+    parts.viewerMacrosConfig = [&log] { return std::make_unique<LiveFakeMacros>(log); };
+    parts.multiLayout = [&log] { return std::make_unique<LiveFakeMultiLayout>(log); };
+    parts.decoderMain = [&log] { return std::make_unique<LiveFakeDecoder>(log); };
+    parts.exportCtrl = [&log](vms_common::kova_core_client::IStorageExport*) {
+        return std::make_unique<LiveFakeExport>(log);
+    };
+    parts.layoutDatabase = [&log](LiveModeParts::Playbacks& playbacks) {
+        return std::make_unique<LiveFakeDatabase>(playbacks, log);
+    };
+    parts.layoutMatch = [&log](LiveModeParts::Playbacks& playbacks) {
+        return std::make_unique<LiveFakeMatch>(playbacks, log);
+    };
+    parts.layoutKovaSearch = [&log](LiveModeParts::Playbacks& playbacks) {
+        return std::make_unique<LiveFakeSearch>(playbacks, log);
+    };
+    parts.systemWarnings = [&log] { return std::make_unique<LiveFakeSystemWarnings>(log); };
+    return parts;
+}
+
+}  // namespace live_test

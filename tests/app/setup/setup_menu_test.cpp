@@ -1,0 +1,398 @@
+// The setup menu's tab bar offscreen, in the main window's layout panel: the tabs of the operator's rights in
+// table order, the four tabs that follow the chosen server, the leave question with its Cancel, the
+// keyboard's Ctrl+Tab, and tabs left out while their pages are not there.
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "common/model/environment/client_environment.h"
+#include "tests/app/setup/setup_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTabBar>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+using setup_test::setupTestApp;
+using vms_common::kova_core_client::OperatorRights;
+
+OperatorRights setupMenuRights(bool server, bool viewer, bool admin)
+{
+    std::string text;
+    if (server) {
+        text += "[ServerManagement]\nx=1\n";
+    }
+    if (viewer) {
+        text += "[ViewerManagement]\nx=1\n";
+    }
+    return OperatorRights(text, std::string(), admin ? 1 : 0);
+}
+
+class SetupMenu : public ::testing::Test {
+protected:
+    SetupMenu()
+    {
+        setupTestApp();
+        panel = std::make_unique<BasicLayoutPanelView>();
+        menu.setLayoutPanel(panel.get());
+        menu.setPageArea(panel->form()->paLayout);
+        menu.setTabFrame(panel->tabs());
+        menu.setServerPickerFrame(panel->serverPicker());
+        menu.setSettingsBarFrame(panel->setupButtons());
+        menu.init();
+        menu.leaveQuestion = [this] {
+            ++questions;
+            log.push_back("question");
+            return answer;
+        };
+        menu.onTabShown = [this](const std::string& name) { log.push_back("shown " + name); };
+        menu.onTabHidden = [this](const std::string& name) { log.push_back("hidden " + name); };
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const CtrlMenuSetup::Tab& tab : menu.tabs()) {
+            out.push_back(tab.name);
+        }
+        return out;
+    }
+    std::vector<std::string> captions() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < menu.tabBar()->count(); ++i) {
+            out.push_back(menu.tabBar()->tabText(i).toStdString());
+        }
+        return out;
+    }
+    static std::vector<std::string> without(std::vector<std::string> list, const std::vector<std::string>& gone)
+    {
+        for (const std::string& name : gone) {
+            list.erase(std::remove(list.begin(), list.end(), name), list.end());
+        }
+        return list;
+    }
+    void pressKey(int key, Qt::KeyboardModifiers modifiers, bool expectedHandled)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        EXPECT_EQ(menu.handleKey(&event), expectedHandled);
+    }
+
+    std::unique_ptr<BasicLayoutPanelView> panel;
+    CtrlMenuSetup menu;
+    int questions = 0;
+    int answer = QMessageBox::Yes;
+    std::vector<std::string> log;
+};
+
+TEST_F(SetupMenu, AllRightsGiveTheEighteenTabsInTableOrder)
+{
+    ASSERT_NE(panel->tabs()->layout(), nullptr);
+    EXPECT_EQ(menu.tabBar()->parentWidget(), panel->tabs());
+    EXPECT_EQ(menu.tabBar()->objectName(), "SetupTabBar");
+    EXPECT_FALSE(menu.tabBar()->expanding());
+    menu.setRights(setupMenuRights(true, true, true));
+    const std::vector<std::string> expected = {
+        "Servers",         "Devices",       "Edge Server",  "Citilog", "Profiles", "Calendar",
+        "Statistics",      "Server Macros", "POS",          "Layouts", "Monitors", "Viewer Macros",
+        "User Management", "Device Groups", "User Schemes", "Plugins", "System",   "Failover"};
+    EXPECT_EQ(names(), expected);
+    EXPECT_EQ(setupTabNames(), expected);
+    EXPECT_EQ(captions(), expected);
+    EXPECT_EQ(menu.tabs()[9].page, panel.get());
+    // The first tab became current by itself during the build, before its entry existed: asked, nothing
+    // entered.
+    EXPECT_EQ(log, std::vector<std::string>({"question"}));
+    EXPECT_EQ(menu.currentIndex(), 0);
+    EXPECT_EQ(menu.currentName(), "");
+    menu.showMenu();
+    EXPECT_EQ(log, std::vector<std::string>({"question", "shown Servers"}));
+    EXPECT_FALSE(menu.tabBar()->drawBase());
+}
+
+TEST_F(SetupMenu, RightsPickTheirGroupsAndNoRightsGiveAnEmptyBar)
+{
+    menu.setRights(setupMenuRights(false, true, false));
+    EXPECT_EQ(names(), std::vector<std::string>({"Layouts", "Monitors", "Viewer Macros"}));
+    menu.stop();
+    menu.setRights(setupMenuRights(false, false, true));
+    EXPECT_EQ(names(), std::vector<std::string>(
+                           {"User Management", "Device Groups", "User Schemes", "Plugins", "System", "Failover"}));
+    EXPECT_EQ(menu.tabBar()->count(), 6) << "the rebuild removed the old tabs from the bar";
+    menu.stop();
+    log.clear();
+    menu.setRights(setupMenuRights(false, false, false));
+    EXPECT_TRUE(menu.tabs().empty());
+    EXPECT_EQ(menu.tabBar()->count(), 0);
+    menu.showMenu();
+    EXPECT_TRUE(log.empty()) << "nothing to select";
+}
+
+TEST_F(SetupMenu, ASecondSetRightsKeepsTheTabsAndStopRebuildsThem)
+{
+    menu.setRights(setupMenuRights(true, false, false));
+    ASSERT_EQ(menu.tabs().size(), 9u);
+    menu.setRights(setupMenuRights(true, true, true));
+    EXPECT_EQ(menu.tabs().size(), 9u) << "built for this login already";
+    EXPECT_TRUE(menu.rights().viewerManagement) << "the flags are copied all the same";
+    menu.stop();
+    EXPECT_FALSE(menu.tabsBuilt());
+    EXPECT_EQ(menu.currentIndex(), -1);
+    EXPECT_EQ(menu.tabBar()->count(), 9) << "the bar keeps its tabs until the next build";
+    menu.setRights(setupMenuRights(true, true, true));
+    EXPECT_EQ(menu.tabs().size(), 18u);
+    EXPECT_EQ(menu.tabBar()->count(), 18);
+}
+
+TEST_F(SetupMenu, CitilogGoesBackBeforeProfilesOrToTheEnd)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showOptionalTab("Citilog", false);
+    EXPECT_EQ(names(), without(setupTabNames(), {"Citilog"}));
+    menu.showOptionalTab("Citilog", true);
+    EXPECT_EQ(names(), setupTabNames());
+    EXPECT_EQ(captions(), setupTabNames());
+
+    // Without "Profiles" the tab goes to the end.
+    CtrlMenuSetup other;
+    other.setTabFrame(panel->tabs());
+    other.init();
+    other.leaveQuestion = [] { return QMessageBox::Yes; };
+    other.tabAvailable = [](const std::string& name) { return name != "Profiles"; };
+    other.setRights(setupMenuRights(true, false, false));
+    other.showOptionalTab("Citilog", false);
+    other.showOptionalTab("Citilog", true);
+    ASSERT_FALSE(other.tabs().empty());
+    EXPECT_EQ(other.tabs().back().name, "Citilog");
+    EXPECT_EQ(other.tabBar()->tabText(other.tabBar()->count() - 1), "Citilog");
+}
+
+TEST_F(SetupMenu, TheOtherOptionalTabsGoNextToTheirNeighbours)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    for (const char* name : {"Edge Server", "POS", "Failover"}) {
+        menu.showOptionalTab(name, false);
+    }
+    EXPECT_EQ(names(), without(setupTabNames(), {"Edge Server", "POS", "Failover"}));
+    for (const char* name : {"Failover", "POS", "Edge Server"}) {
+        menu.showOptionalTab(name, true);
+    }
+    EXPECT_EQ(names(), setupTabNames());
+    menu.showOptionalTab("Layouts", false);
+    menu.showOptionalTab("Layouts", true);
+    EXPECT_EQ(names(), without(setupTabNames(), {"Layouts"})) << "only the four tabs are inserted";
+}
+
+TEST_F(SetupMenu, OptionalTabsNeedABuiltBarAndServerManagement)
+{
+    menu.showOptionalTab("POS", true);
+    EXPECT_TRUE(menu.tabs().empty()) << "before the first build nothing is inserted";
+    menu.setRights(setupMenuRights(true, true, true));
+    ASSERT_EQ(menu.tabs()[8].name, "POS");
+    // The same login without "ServerManagement": the flags are copied, the tabs kept; showing the tab
+    // removes it.
+    menu.setRights(setupMenuRights(false, true, true));
+    menu.showOptionalTab("POS", true);
+    const std::vector<std::string> now = names();
+    EXPECT_EQ(std::count(now.begin(), now.end(), std::string("POS")), 0);
+    EXPECT_EQ(now.size(), 17u);
+}
+
+TEST_F(SetupMenu, CancelKeepsTheTabWithoutTabHiddenOrTabShown)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    log.clear();
+    answer = QMessageBox::Cancel;
+    int changes = 0;
+    QObject::connect(menu.tabBar(), &QTabBar::currentChanged, [&changes] { ++changes; });
+    menu.tabBar()->setCurrentIndex(3);
+    EXPECT_EQ(log, std::vector<std::string>({"question"}));
+    EXPECT_EQ(menu.tabBar()->currentIndex(), 0);
+    EXPECT_EQ(menu.currentIndex(), 0);
+    EXPECT_EQ(menu.currentName(), "Servers");
+    EXPECT_EQ(changes, 1) << "the bar was set back with its signals blocked";
+
+    answer = QMessageBox::No;
+    log.clear();
+    menu.tabBar()->setCurrentIndex(3);
+    EXPECT_EQ(log, std::vector<std::string>({"question", "hidden Servers", "shown Citilog"}));
+    EXPECT_EQ(menu.currentName(), "Citilog");
+}
+
+TEST_F(SetupMenu, SelectingTheCurrentTabAsksNothing)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    log.clear();
+    menu.setupTabChange(0);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(SetupMenu, AMissingLeaveQuestionIsSkippedNotThrown)
+{
+    menu.leaveQuestion = nullptr;
+    menu.setRights(setupMenuRights(true, false, false));
+    menu.showMenu();
+    EXPECT_NO_THROW(menu.tabBar()->setCurrentIndex(2));
+    EXPECT_EQ(menu.currentName(), "Edge Server");
+}
+
+TEST_F(SetupMenu, TheLayoutsTabShowsTheLayoutPanelAndGivesItsKeys)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    panel->setEnabled(false);
+    menu.tabBar()->setCurrentIndex(9);
+    EXPECT_EQ(menu.currentName(), "Layouts");
+    EXPECT_TRUE(panel->isEnabled());
+    log.clear();
+    menu.tabBar()->setCurrentIndex(10);
+    EXPECT_EQ(log, std::vector<std::string>({"question", "hidden Layouts", "shown Monitors"}));
+    EXPECT_FALSE(panel->isHidden()) << "the layout panel itself is never hidden by the menu";
+}
+
+TEST_F(SetupMenu, CtrlTabWrapsBothWays)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(17);
+    ASSERT_EQ(menu.currentName(), "Failover");
+    pressKey(Qt::Key_Tab, Qt::ControlModifier, true);
+    EXPECT_EQ(menu.currentName(), "Servers");
+    pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true);
+    EXPECT_EQ(menu.currentName(), "Failover");
+    pressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, true);
+    EXPECT_EQ(menu.currentName(), "System");
+    pressKey(Qt::Key_Tab, Qt::ControlModifier, true);
+    EXPECT_EQ(menu.currentName(), "Failover");
+    // Without Control, or with Alt, the key is not the menu's; a tab without a page widget takes none.
+    pressKey(Qt::Key_Tab, Qt::NoModifier, false);
+    pressKey(Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier, false);
+    EXPECT_EQ(menu.currentName(), "Failover");
+    // On "Layouts" the key goes to the layout panel, which does not take it.
+    menu.tabBar()->setCurrentIndex(9);
+    pressKey(Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier, false);
+    EXPECT_EQ(menu.currentName(), "Layouts");
+}
+
+TEST_F(SetupMenu, WithPagesAbsentOnlyTheirTabsAreMissing)
+{
+    const std::vector<std::string> absent = {"Statistics", "Monitors", "POS", "Failover"};
+    menu.tabAvailable = [&absent](const std::string& name) {
+        return std::find(absent.begin(), absent.end(), name) == absent.end();
+    };
+    menu.setRights(setupMenuRights(true, true, true));
+    EXPECT_EQ(names(), without(setupTabNames(), absent));
+    EXPECT_EQ(captions(), without(setupTabNames(), absent));
+    menu.showOptionalTab("POS", true);
+    EXPECT_EQ(names(), without(setupTabNames(), absent)) << "an optional tab without its page stays out";
+}
+
+TEST_F(SetupMenu, RemovingTheCurrentTabCallsTabHiddenBeforeItLeavesTheBar)
+{
+    menu.setRights(setupMenuRights(true, true, true));
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(8);
+    ASSERT_EQ(menu.currentName(), "POS");
+    bool stillThere = false;
+    menu.onTabHidden = [this, &stillThere](const std::string& name) {
+        log.push_back("hidden " + name);
+        stillThere = menu.tabs().size() == 18 && menu.tabBar()->count() == 18;
+    };
+    log.clear();
+    menu.showOptionalTab("POS", false);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "hidden POS");
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(menu.tabs().size(), 17u);
+}
+
+TEST_F(SetupMenu, TheSettingsBarFrameFollowsTheSetupModeFlag)
+{
+    auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
+    panel->show();
+    environment.setupMode = true;
+    menu.setSettingsBarVisible(true);
+    EXPECT_TRUE(panel->setupButtons()->isVisible());
+    menu.setupFlag = false;
+    menu.setSettingsBarVisible(true);
+    EXPECT_FALSE(panel->setupButtons()->isVisible());
+    menu.setupFlag = true;
+    environment.setupMode = false;
+    menu.setSettingsBarVisible(true);
+    EXPECT_FALSE(panel->setupButtons()->isVisible());
+    menu.stop();
+    EXPECT_FALSE(panel->serverPicker()->isVisible());
+}
+
+// The bar as drawn, in device pixels: the current tab differs from the others, and every tab carries its
+// caption (pixels of the text colour inside its rectangle).
+TEST_F(SetupMenu, ScreenOfTheTabBarInTheClientStyle)
+{
+    const char* data = std::getenv("VEXOR_TEST_DATA");
+    QFile css(QDir(QString::fromUtf8(data != nullptr ? data : "tests/data")).filePath("../../resources/kova.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    menu.setRights(setupMenuRights(true, true, true));
+    panel->resize(2400, 600);
+    panel->show();
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(4);
+    QApplication::processEvents();
+    QTabBar& bar = *menu.tabBar();
+    const QPixmap pixmap = bar.grab();
+    const QImage shot = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = pixmap.devicePixelRatio();
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
+    QDir().mkpath(folder);
+    shot.save(folder + QStringLiteral("/setup_tab_bar_x%1.png").arg(static_cast<int>(ratio)));
+    EXPECT_EQ(shot.width(), static_cast<int>(std::lround(bar.width() * ratio)));
+
+    const auto meanOf = [&](const QRect& rect) {
+        const QRect device(static_cast<int>(rect.x() * ratio), static_cast<int>(rect.y() * ratio),
+                           static_cast<int>(rect.width() * ratio), static_cast<int>(rect.height() * ratio));
+        double sum = 0;
+        int count = 0;
+        for (int y = device.top(); y <= device.bottom() && y < shot.height(); ++y) {
+            for (int x = device.left(); x <= device.right() && x < shot.width(); ++x) {
+                sum += qGray(shot.pixel(x, y));
+                ++count;
+            }
+        }
+        return count > 0 ? sum / count : 0.0;
+    };
+    const auto spread = [&](const QRect& rect) {
+        int low = 255;
+        int high = 0;
+        const QRect device(static_cast<int>(rect.x() * ratio), static_cast<int>(rect.y() * ratio),
+                           static_cast<int>(rect.width() * ratio), static_cast<int>(rect.height() * ratio));
+        for (int y = device.top(); y <= device.bottom() && y < shot.height(); ++y) {
+            for (int x = device.left(); x <= device.right() && x < shot.width(); ++x) {
+                low = std::min(low, qGray(shot.pixel(x, y)));
+                high = std::max(high, qGray(shot.pixel(x, y)));
+            }
+        }
+        return high - low;
+    };
+    for (int i = 0; i < bar.count(); ++i) {
+        EXPECT_GT(spread(bar.tabRect(i)), 40) << "tab " << i << " shows its caption";
+    }
+    const double current = meanOf(bar.tabRect(4));
+    const double other = meanOf(bar.tabRect(5));
+    EXPECT_GT(std::fabs(current - other), 3.0) << "the current tab is drawn apart from the others";
+    qApp->setStyleSheet(QString());
+}
+
+}  // namespace

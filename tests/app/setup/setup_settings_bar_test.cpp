@@ -1,0 +1,391 @@
+// The settings bar's save and revert: every changed page in the fixed order, with the packets the
+// recording-server stand-in and the stand-in playing the user server receive on loopback; the save question
+// with its three answers; and a dropped server reloading the page shown for it through the real
+// connection-status handler.
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/model/analytics/profiles/profile.h"
+#include "common/model/analytics/profiles/profile_list.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "common/server_link/userserver/user_server_connection.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/app/setup/setup_fakes.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/server_link/standin_session_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QTimer>
+
+#include <array>
+
+namespace {
+
+using setup_test::Journal;
+using setup_test::setupTestApp;
+using vexor::test::NvRecordingServer;
+using vexor::test::PostRecorder;
+using vexor::test::StandInSession;
+using vexor::test::TempDir;
+using vms_common::network::TNVPacket;
+
+constexpr uint32_t kBarFence = 0x40119998;
+constexpr uint32_t kBarHttp = vms_common::network::kCmdHttpRequest;
+
+class SettingsBar_peer : public ::testing::Test {
+protected:
+    SettingsBar_peer()
+    {
+        setenv("VEXOR_DISABLE_TLS", "true", 1);
+        userLink.connection().setReconnectPause(50);
+        userLink.clientId = 77;
+        userLink.clientName = "VexorClient";
+
+        bar.pages.servers = &servers;
+        bar.pages.devices = &devices;
+        bar.pages.profiles = &profiles;
+        bar.pages.calendar = &calendar;
+        bar.pages.serverMacros = &serverMacros;
+        bar.pages.pos = &pos;
+        bar.pages.layouts = &layouts;
+        bar.pages.monitors = &monitors;
+        bar.pages.viewerMacros = &viewerMacros;
+        bar.pages.plugins = &plugins;
+        bar.pages.multiLayouts = &multiLayouts;
+        bar.pages.videoWall = &videoWall;
+        bar.pages.database = &search;
+        bar.pages.match = &search;
+        bar.pages.search = &search;
+        bar.liveControls = &live;
+        bar.userServer = &userLink;
+        bar.clientSettingsChanged = [this] {
+            journal.add("client.changed");
+            return true;
+        };
+        bar.saveClientSettings = [this] { journal.add("client.save"); };
+        bar.init();
+    }
+    ~SettingsBar_peer() override
+    {
+        userLink.stop();
+        if (recording.session) {
+            recording.session->Stop();
+        }
+    }
+
+    void start()
+    {
+        ASSERT_TRUE(recording.start(posts, 1));
+        userLink.connection().setHost("127.0.0.1", "");
+        userLink.connection().setPort(userStandIn.commandPort());
+        vms_common::network::AuthorizationRequest request;
+        request.userId = "uid-1";
+        request.username = "op";
+        ASSERT_TRUE(userLink.authorize("127.0.0.1", userStandIn.commandPort(), request));
+        ASSERT_TRUE(userStandIn.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
+        // The client information the link sends once logged in, before the first fence is compared.
+        ASSERT_TRUE(userStandIn.waitForPacket(0x400200DF, std::chrono::seconds(20)).has_value());
+        bar.setServer(recording.session.get());
+        // The calendar's profiles: two, so the per-profile packets show their order.
+        calendar.calendarModel.profiles = std::make_shared<vms_common::kova_core::TProfileList>(true);
+        for (const auto& [id, name] : {std::pair<int, const char*>{1, "Default"}, {3, "Night"}}) {
+            auto* profile = new vms_common::kova_core::TProfile(std::string());
+            profile->setId(id);
+            profile->setName(name);
+            calendar.calendarModel.profiles->Add(profile);
+        }
+        fence();
+    }
+    void changeEverything()
+    {
+        for (bool* flag : {&servers.changed, &devices.changed, &profiles.changed, &calendar.changed,
+                           &serverMacros.changed, &pos.changed, &monitors.changed, &viewerMacros.changed,
+                           &plugins.changed, &multiLayouts.changed, &videoWall.changed}) {
+            *flag = true;
+        }
+        layouts.layoutsChanged = true;
+        live.modified = true;
+        bar.setModified(true);
+        journal.clear();
+    }
+    // Both stand-ins hold everything sent so far once they hold a new fence.
+    void fence()
+    {
+        const size_t recorded = recording.server.received(kBarFence).size();
+        const size_t user = userStandIn.received(kBarFence).size();
+        recording.session->SendCommand(kBarFence);
+        TNVPacket packet(kBarFence);
+        userLink.connection().send(packet);
+        ASSERT_TRUE(recording.server.waitForPacketCount(kBarFence, recorded + 1, std::chrono::seconds(20)));
+        ASSERT_TRUE(userStandIn.waitForPacketCount(kBarFence, user + 1, std::chrono::seconds(20)));
+    }
+    // The command-channel commands received between the last two fences. The session answers the list
+    // replies of the recording stand-in with request messages of its own, on its own thread: those are left
+    // out there (`ownRequests` false).
+    static std::vector<uint32_t> sinceFence(const NvRecordingServer& server, bool ownRequests = true)
+    {
+        std::vector<std::vector<uint32_t>> spans(1);
+        for (const NvRecordingServer::ReceivedPacket& packet : server.received()) {
+            if (packet.channel != NvRecordingServer::Channel::Command) {
+                continue;
+            }
+            if (!ownRequests && packet.command == kBarHttp) {
+                continue;
+            }
+            if (packet.command == kBarFence) {
+                spans.emplace_back();
+            } else {
+                spans.back().push_back(packet.command);
+            }
+        }
+        return spans.size() >= 2 ? spans[spans.size() - 2] : std::vector<uint32_t>();
+    }
+    // The method and resource of each request message the user stand-in received.
+    std::vector<std::string> httpResources() const
+    {
+        std::vector<std::string> out;
+        for (const NvRecordingServer::ReceivedPacket& received : userStandIn.received(kBarHttp)) {
+            vms_common::network::HttpRequestPayload request;
+            const TNVPacket packet = received.packet();
+            if (!request.readFrom(packet)) {
+                out.push_back("unreadable");
+                continue;
+            }
+            out.push_back(std::string(request.method == vms_common::network::HttpMessage::Get ? "GET " : "POST ") +
+                          request.pathText());
+        }
+        return out;
+    }
+    // The journal's page calls that save, revert or reload, in order.
+    std::vector<std::string> steps() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : journal.calls) {
+            for (const char* what : {".save", ".revert", ".reload", ".reset(", ".revertEdits", ".applyEdits",
+                                     ".clearChanged", "client.save"}) {
+                if (call.find(what) != std::string::npos) {
+                    out.push_back(call);
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    struct App {
+        App() { setupTestApp(); }
+    } app;
+    TempDir folder;
+    vexor::test::ScopedTestKeyFile keys{folder};
+    PostRecorder posts;
+    StandInSession recording{"4242"};
+    NvRecordingServer userStandIn{vexor::test::linkServerOptions()};
+    vms_common::kova_core_client::TCtrlUserServerConnection userLink;
+    Journal journal;
+    setup_test::FakeServers servers{journal};
+    setup_test::FakeDevices devices{journal};
+    setup_test::FakeProfiles profiles{journal};
+    setup_test::FakeCalendar calendar{journal};
+    setup_test::FakeServerMacros serverMacros{journal};
+    setup_test::FakePos pos{journal};
+    setup_test::FakeMonitors monitors{journal};
+    setup_test::FakeViewerMacros viewerMacros{journal};
+    setup_test::FakePlugins plugins{journal, nullptr};
+    setup_test::FakeMultiLayouts multiLayouts{journal};
+    setup_test::FakeVideoWall videoWall{journal};
+    setup_test::FakeSearchPages search{journal};
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts{playbacks};
+    TCtrlLiveControls live{folder.file("livecontrols.ini")};
+    SettingsBarCtrl bar;
+};
+
+TEST_F(SettingsBar_peer, SaveWritesEveryChangedPageInItsOrder)
+{
+    start();
+    changeEverything();
+    bar.save();
+    fence();
+    EXPECT_EQ(steps(),
+              std::vector<std::string>({"servers.save", "devices.save", "profiles.save", "viewerMacros.save",
+                                        "multiLayouts.clearChanged", "videoWall.clearChanged", "monitors.applyEdits",
+                                        "calendar.applyEdits", "serverMacros.save", "plugins.save", "client.save"}));
+    EXPECT_LT(journal.indexOf("monitors.applyEdits"), journal.indexOf("monitors.monitorsText"));
+    EXPECT_LT(journal.indexOf("monitors.monitorsText"), journal.indexOf("monitors.notifyViews"));
+    EXPECT_LT(journal.indexOf("monitors.notifyViews"), journal.indexOf("pos.posSettingsText"));
+    EXPECT_LT(journal.indexOf("pos.pumpSettingsText"), journal.indexOf("calendar.applyEdits"));
+    EXPECT_FALSE(live.modified) << "the live controls were saved";
+    EXPECT_FALSE(bar.isModified());
+
+    // The recording server: POS then pumps, the calendar, one packet per profile, then "saved" last.
+    EXPECT_EQ(sinceFence(recording.server, false),
+              std::vector<uint32_t>({0x401100FE, 0x401100FD, 0x401100DB, 0x401100D1, 0x401100D1, 0x401100CC}));
+    const auto profilePackets = recording.server.received(0x401100D1);
+    ASSERT_EQ(profilePackets.size(), 2u);
+    const std::vector<std::pair<int32_t, std::string>> expected = {{1, "Default"}, {3, "Night"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const TNVPacket packet = profilePackets[i].packet();
+        int32_t id = 0;
+        packet.getValue(0x40010009, id);
+        EXPECT_EQ(id, expected[i].first);
+        std::string name;
+        const int32_t next = packet.getString(vms_common::network::kNVTextFieldId, name);
+        EXPECT_EQ(name, expected[i].second);
+        std::string channels;
+        packet.getString(vms_common::network::kNVTextFieldId, channels, next + 1);
+        EXPECT_EQ(channels, "0") << "the reported channel count as %d";
+    }
+    // The calendar travels enciphered.
+    const std::string stored = setup_test::countedText(recording.server.received(0x401100DB).front().packet());
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find("[Monday]"), std::string::npos);
+    EXPECT_NE(crypto::decrypt(stored, crypto::KeySet::site).find("[Monday]"), std::string::npos);
+    EXPECT_EQ(setup_test::countedText(recording.server.received(0x401100FE).front().packet()), "pos settings");
+    EXPECT_EQ(setup_test::countedText(recording.server.received(0x401100FD).front().packet()), "pump settings");
+
+    // The user server: layouts, OSD styles, on-screen messages, multi-layouts, video wall, monitors.
+    EXPECT_EQ(sinceFence(userStandIn),
+              std::vector<uint32_t>({0x401100FA, kBarHttp, kBarHttp, 0x40110100, 0x4011011E, 0x40110114}));
+    EXPECT_EQ(httpResources(), std::vector<std::string>({"POST usermanagement/osdstyles", "POST usermanagement/osm"}));
+}
+
+TEST_F(SettingsBar_peer, RevertTakesEveryChangedPageBackInItsOrder)
+{
+    start();
+    changeEverything();
+    bar.revert(false);
+    fence();
+    EXPECT_EQ(steps(), std::vector<std::string>({"search.revertEdits", "search.revertEdits", "search.revertEdits",
+                                                 "monitors.revert", "videoWall.reload", "multiLayouts.revert",
+                                                 "videoWall.reload", "calendar.revert", "serverMacros.revert",
+                                                 "viewerMacros.revert", "servers.revert", "plugins.revert",
+                                                 "profiles.reset(0)", "pos.reset(0)", "devices.revert"}));
+    EXPECT_FALSE(layouts.layoutsChanged);
+    EXPECT_FALSE(bar.isModified());
+    // Profiles: devices and profiles again; POS: devices and its three requests; "reverted" last.
+    EXPECT_EQ(
+        sinceFence(recording.server, false),
+        std::vector<uint32_t>({0x400300C9, 0x400300D5, 0x400300C9, 0x400300F5, 0x400300F3, 0x400300F4, 0x401100CD}));
+    // OSD styles and on-screen messages asked again, then the viewer macros.
+    EXPECT_EQ(sinceFence(userStandIn), std::vector<uint32_t>({kBarHttp, kBarHttp, 0x40110172}));
+    EXPECT_EQ(httpResources(), std::vector<std::string>({"GET usermanagement/osdstyles", "GET usermanagement/osm"}));
+}
+
+TEST_F(SettingsBar_peer, NothingIsSavedOrRevertedWhileUnmodified)
+{
+    start();
+    changeEverything();
+    bar.setModified(false);
+    journal.clear();
+    bar.save();
+    bar.revert(true);
+    fence();
+    EXPECT_TRUE(steps().empty());
+    EXPECT_TRUE(sinceFence(recording.server, false).empty());
+    EXPECT_TRUE(sinceFence(userStandIn).empty());
+}
+
+TEST_F(SettingsBar_peer, TheSaveQuestionSavesRevertsOrStays)
+{
+    start();
+    // Unmodified: Yes without a box.
+    {
+        setup_test::AnswerNextBox answer(QMessageBox::No);
+        EXPECT_EQ(bar.askSave(), QMessageBox::Yes);
+        QApplication::processEvents();
+        EXPECT_EQ(answer.asked(), 0);
+    }
+    struct Case {
+        QMessageBox::StandardButton answer;
+        uint32_t last;  // the last command the recording server received; 0: none
+        bool modifiedAfter;
+    };
+    for (const Case& c : {Case{QMessageBox::Yes, 0x401100CC, false}, Case{QMessageBox::No, 0x401100CD, false},
+                          Case{QMessageBox::Cancel, 0, true}}) {
+        changeEverything();
+        setup_test::AnswerNextBox answer(c.answer);
+        EXPECT_EQ(bar.askSave(), c.answer);
+        EXPECT_EQ(answer.asked(), 1);
+        EXPECT_EQ(answer.text(), "Settings have changed, save these settings?");
+        fence();
+        const std::vector<uint32_t> commands = sinceFence(recording.server, false);
+        if (c.last) {
+            ASSERT_FALSE(commands.empty());
+            EXPECT_EQ(commands.back(), c.last);
+        } else {
+            EXPECT_TRUE(commands.empty()) << std::hex << (commands.empty() ? 0 : commands.front());
+            EXPECT_TRUE(steps().empty());
+        }
+        EXPECT_EQ(bar.isModified(), c.modifiedAfter);
+    }
+}
+
+// The connection-status handler reaches the bar as its setup page controller: a dropped selected server
+// prepares the shown page again.
+TEST_F(SettingsBar_peer, ADroppedServerReloadsItsPageThroughTheStatusHandler)
+{
+    start();
+    struct Targets : vms_common::kova_core_client::IServerStateController,
+                     vms_common::kova_core_client::IExportConnectionWatcher,
+                     vms_common::kova_core_client::IClipConfigConnections {
+        explicit Targets(vms_common::kova_core_client::TKovaServerList& list) : list(list) {}
+        vms_common::kova_core_client::TKovaServerList* serverList() override { return &list; }
+        void refreshServerState() override {}
+        void serverConnectionChanged(vms_common::kova_core_client::TKovaServer*, bool) override {}
+        void startConnection(uint64_t) override {}
+        void removeConnection(uint64_t) override {}
+        vms_common::kova_core_client::TKovaServerList& list;
+    };
+    vms_common::kova_core_client::TKovaServerList list(false);
+    {
+        kova::TWriteLocker writer(*list.lock);
+        list.AddServer(recording.session.get());
+    }
+    Targets targets(list);
+    vms_common::kova_core_client::ServerConnectionStatusHandler handler;
+    handler.init(&targets, &bar, &targets, &targets);
+    BasicLayoutPanelView panel;
+    CtrlMenuSetup menu;
+    menu.setLayoutPanel(&panel);
+    menu.setPageArea(panel.form()->paLayout);
+    menu.setTabFrame(panel.tabs());
+    menu.setServerPickerFrame(panel.serverPicker());
+    menu.setSettingsBarFrame(panel.setupButtons());
+    menu.init();
+    bar.menu = &menu;
+    bar.init();
+    menu.setRights(vms_common::kova_core_client::OperatorRights("[ServerManagement]\nx=1\n", std::string(), 0));
+    menu.showMenu();
+    menu.tabBar()->setCurrentIndex(1);
+    ASSERT_EQ(menu.currentName(), "Devices");
+    std::vector<std::string> prepared;
+    bar.onTabPrepared = [&prepared](const std::string& name) { prepared.push_back(name); };
+    posts.clear();
+    recording.server.dropConnections(NvRecordingServer::Channel::Command);
+    ASSERT_TRUE(posts.waitFor(2));
+    const auto post = posts.posts(2).front();
+    handler.connectionStatusChanged(reinterpret_cast<vms_common::kova_core_client::TKovaServer*>(post.first),
+                                    post.second != 0);
+    EXPECT_EQ(prepared, std::vector<std::string>({"Devices"})) << "the page shown is prepared again";
+    EXPECT_EQ(bar.selectedServer(), recording.session.get());
+    bar.menu = nullptr;
+}
+
+}  // namespace
