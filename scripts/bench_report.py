@@ -40,11 +40,14 @@ class Pair:
 class Counter:
     """A counter of one benchmark compared with a limit: `op` is "<=", ">=" or "==". `on` says what the
     figure depends on: "cpu" (a ratio the benchmark measures in CPU time), "wall" (latencies, real-time
-    walls: load-sensitive), "count" (counts and sizes)."""
+    walls: load-sensitive), "count" (counts and sizes). `busy`: a goal of a real-time wall that the
+    benchmark's threads, waiting for a core more than that share of their time (its counter
+    "runqueue_wait_share"), miss because of the machine's other work is not judged ("n/a", with the share),
+    since it then measures the load rather than the code; a goal met on a busy machine holds."""
 
-    def __init__(self, program, benchmark, counter, op, limit, on="wall", note=""):
+    def __init__(self, program, benchmark, counter, op, limit, on="wall", note="", busy=None):
         self.program, self.benchmark, self.counter = program, benchmark, counter
-        self.op, self.limit, self.on, self.note = op, limit, on, note
+        self.op, self.limit, self.on, self.note, self.busy = op, limit, on, note, busy
 
 
 class Program:
@@ -190,15 +193,22 @@ GOALS = [
     Counter("live_chain_bench", "LiveChainLatency", "latency_ms_median", "<=", 10),
     Counter("live_chain_bench", "LiveChainLatency", "latency_ms_p99", "<=", 40),
     Counter("live_chain_bench", "LiveChainMemory", "mb_per_viewer", "<=", 25, on="count"),
-    Counter("live_chain_bench", "LiveChainTiles/8", "dropped", "==", 0),
-    Counter("live_chain_bench", "LiveChainTiles/16", "dropped", "==", 0),
-    Counter("live_chain_bench", "LiveChainTiles/24", "dropped", "==", 0),
-    Counter("live_chain_bench", "LiveChainTiles/32", "dropped", "==", 0),
-    Counter("live_chain_bench", "LiveChainTiles/40", "dropped", "==", 0),
-    Counter("live_chain_bench", "LiveChainTiles/48", "dropped", "==", 0,
+    # The walls are real time: threads that wait for a core a quarter of their time measure the machine.
+    Counter("live_chain_bench", "LiveChainTiles/8", "dropped", "==", 0, busy=0.25),
+    Counter("live_chain_bench", "LiveChainTiles/16", "dropped", "==", 0, busy=0.25),
+    Counter("live_chain_bench", "LiveChainTiles/24", "dropped", "==", 0, busy=0.25),
+    Counter("live_chain_bench", "LiveChainTiles/32", "dropped", "==", 0, busy=0.25),
+    Counter("live_chain_bench", "LiveChainTiles/40", "dropped", "==", 0, busy=0.25),
+    Counter("live_chain_bench", "LiveChainTiles/48", "dropped", "==", 0, busy=0.25,
             note="48 full-HD 25 fps tiles on 8 cores"),
-    Counter("live_chain_bench", "LiveChainTilesCold/32", "dropped_after_first_second", "==", 0,
+    Counter("live_chain_bench", "LiveChainTiles/48", "latency_ms_median", "<=", 10, busy=0.25,
+            note="packet in to bitmap at the output, every tile's frames of the measured seconds"),
+    Counter("live_chain_bench", "LiveChainTiles/48", "latency_ms_p99", "<=", 40, busy=0.25),
+    Counter("live_chain_bench", "LiveChainTilesCold/32", "dropped_after_first_second", "==", 0, busy=0.25,
             note="first work of a fresh process"),
+    Counter("live_chain_bench", "LiveChainTilesCold/32", "page_faults_per_frame_after_first_second", "<=", 4,
+            on="count", busy=0.25, note="viewers readied where they are made: fresh memory after the first second (a warm "
+                             "wall: about 1)"),
     Pair("overlay_draw_bench", "BM_OverlayMotionGridLevel8", "BM_ReferenceAddWeightedWholeFrame", 1.0),
     Pair("overlay_draw_bench", "BM_OverlayBoxes25", "BM_ReferenceAddWeightedWholeFrame", 1.0),
     Pair("overlay_draw_bench", "BM_OverlayGpsBand", "BM_ReferenceAddWeightedWholeFrame", 1.0),
@@ -620,6 +630,12 @@ def judge(goals, results, use_instructions):
                 row.update({"kind": "counter", "counter": goal.counter, "value": value, "judged_on": goal.on,
                             "goal": f"{goal.counter} {goal.op} {goal.limit:g}", "holds": holds(value, goal.op, goal.limit),
                             "repetitions": len(cand)})
+                waited = counter_value(cand, "runqueue_wait_share")
+                if goal.busy is not None and row["holds"] is False and waited is not None and waited > goal.busy:
+                    row["holds"], row["busy"] = None, waited
+                    busy = (f"not judged: its threads waited for a core {100 * waited:.0f}% of the time "
+                            f"(over {100 * goal.busy:.0f}%: the machine's load)")
+                    row["note"] = f"{row['note']}; {busy}" if row["note"] else busy
                 rows.append(row)
                 continue
             ref = program_results.get(reference, [])
@@ -671,14 +687,30 @@ def compare(rows, other_path):
 
 
 def tile_summary(results):
+    """The largest wall without a dropped frame, with its cores and latencies, and every wall's figures."""
     tiles = results.get("live_chain_bench", {})
-    reached, cores_used, cores = 0, None, None
-    for name, reps in tiles.items():
-        if name.startswith("LiveChainTiles/") and reps:
-            n = int(name.split("/")[1])
-            if counter_value(reps, "dropped") == 0 and n > reached:
-                reached, cores_used, cores = n, counter_value(reps, "cores_used"), counter_value(reps, "cores")
-    return reached, cores_used, cores
+    reached, cores_used, cores, latency = 0, None, None, (None, None)
+    walls = []
+    def wall_key(name):
+        base, _, argument = name.partition("/")
+        return base, int(argument) if argument.isdigit() else 0
+
+    for name, reps in sorted(tiles.items(), key=lambda item: wall_key(item[0])):
+        if not name.startswith("LiveChainTiles") or not reps:
+            continue
+        n = int(name.split("/")[1])
+        figures = {k: counter_value(reps, k) for k in ("dropped", "dropped_after_first_second", "cores_used",
+                                                        "cores", "latency_ms_median", "latency_ms_p99",
+                                                        "runqueue_wait_share", "load", "cpu_ms_per_frame")}
+        walls.append((name, figures))
+        if name.startswith("LiveChainTiles/") and figures["dropped"] == 0 and n > reached:
+            reached, cores_used, cores = n, figures["cores_used"], figures["cores"]
+            latency = (figures["latency_ms_median"], figures["latency_ms_p99"])
+    return reached, cores_used, cores, latency, walls
+
+
+def fmt_figure(value, digits=1):
+    return "-" if value is None else f"{value:.{digits}f}"
 
 
 def main():
@@ -719,7 +751,7 @@ def main():
         unregistered += never_run(args.build, built_into)
     if args.compare:
         compare(rows, args.compare)
-    reached, cores_used, cores = tile_summary(results)
+    reached, cores_used, cores, latency, walls = tile_summary(results)
 
     lines = [f"Benchmark report, {time.strftime('%Y-%m-%d %H:%M:%S')}, {os.cpu_count()} cores; at the start: {uptime}",
              f"load during the run {min(loads):.1f}-{max(loads):.1f}; {time.time() - started:.0f} s",
@@ -754,11 +786,28 @@ def main():
     lines.append("")
     if "live_chain_bench" in results:
         lines.append(f"live wall: {reached} full-HD 25 fps tiles without a dropped frame, "
-                     f"{'-' if cores_used is None else f'{cores_used:.1f}'} of "
-                     f"{'-' if cores is None else f'{cores:.0f}'} cores used")
+                     f"{fmt_figure(cores_used)} of {fmt_figure(cores, 0)} cores used, latency median "
+                     f"{fmt_figure(latency[0])} ms, p99 {fmt_figure(latency[1])} ms")
+        for name, f in walls:
+            lines.append(f"  {name}: dropped {fmt_figure(f['dropped'], 0)} (after the first second "
+                         f"{fmt_figure(f['dropped_after_first_second'], 0)}), {fmt_figure(f['cores_used'])} of "
+                         f"{fmt_figure(f['cores'], 0)} cores used, waiting for a core "
+                         f"{fmt_figure(None if f['runqueue_wait_share'] is None else 100 * f['runqueue_wait_share'], 0)}"
+                         f"% of the time, latency median {fmt_figure(f['latency_ms_median'])} ms, p99 "
+                         f"{fmt_figure(f['latency_ms_p99'])} ms, load {fmt_figure(f['load'])}, CPU per shown frame "
+                         f"{fmt_figure(f['cpu_ms_per_frame'], 2)} ms")
+        # The answer to "how many fit" that holds under load: the CPU a shown frame costs, at 25 frames a
+        # second per tile, against 8 whole cores, from the largest wall that kept up (a wall that drops
+        # frames also pays for the ones it took in and could not show, and for its threads' contention).
+        costs = [(name, f["cpu_ms_per_frame"]) for name, f in walls
+                 if name.startswith("LiveChainTiles/") and f["cpu_ms_per_frame"] and f["dropped"] == 0]
+        if costs:
+            name, cost = costs[-1]
+            lines.append(f"  by CPU time: {cost:.2f} ms per shown frame ({name}), so {8000 / (cost * 25):.0f} "
+                         f"full-HD 25 fps tiles fit on 8 cores")
     failed = [r for r in rows if r["holds"] is False]
     lines.append(f"goals: {sum(1 for r in rows if r['holds'])} hold, {len(failed)} do not, "
-                 f"{sum(1 for r in rows if r['holds'] is None)} not measured")
+                 f"{sum(1 for r in rows if r['holds'] is None)} not measured or not judged")
     if not args.filter:
         for name in missing:
             lines.append(f"program without a goal: {name}")
@@ -770,7 +819,8 @@ def main():
     out = args.out or os.path.join(args.build, "bench-report.json")
     with open(out, "w") as f:
         json.dump({"uptime": uptime, "loads": loads, "instructions": use_instructions, "why_not": why_not,
-                   "tiles_reached": reached, "tile_cores_used": cores_used, "rows": rows, "notes": notes,
+                   "tiles_reached": reached, "tile_cores_used": cores_used, "tile_latency_ms": latency,
+                   "walls": dict(walls), "rows": rows, "notes": notes,
                    "unregistered": unregistered}, f, indent=1)
     with open(os.path.splitext(out)[0] + ".txt", "w") as f:
         f.write(text + "\n")

@@ -13,18 +13,23 @@
 // - LiveChainTiles/N: N viewers of the 1080p stream, each into its own 320x180 tile, fed in real time
 //   (25 pictures a second each, as a wall of cameras) for 4 s after a second of warm-up on a pool of one
 //   thread per core the process may use. Counters: frames dropped, the share of fed frames shown, frames
-//   shown per second per tile, CPU per shown frame, and the share of its threads' time spent waiting for a
-//   core with the cores the process got (the other counters are the machine's load, not the chain's, when
-//   that share is high). Goal: 48 tiles without a dropped frame on 8 cores.
+//   shown per second per tile, CPU per shown frame, the latency from a picture handed to its chain to its
+//   bitmap at the output (median, p99, maximum over the measured seconds), and the share of its threads'
+//   time spent waiting for a core with the cores the process got (the other counters are the machine's
+//   load, not the chain's, when that share is high). Goal: 48 tiles without a dropped frame on 8 cores.
 // - LiveChainTilesCold/N: the same wall fed from its first picture on, without waiting for the first
 //   second to be shown. It means what it says only as the first thing a process runs:
 //   `--benchmark_filter=LiveChainTilesCold/32` alone. Goal: at 32 tiles no frame fed after the first
-//   second dropped ("dropped_after_first_second" 0).
+//   second dropped ("dropped_after_first_second" 0); the latency counters cover the frames fed after it.
+//
+// Every viewer is readied where it is made, as the media service readies a live viewer whose device names
+// its stream (DecodeTask::prepare: H.264, 1920x1080).
 #include "common/base/streams/memory_stream.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/client_audio/audio_outputs.h"
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/decoder_frame_pool.h"
 #include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media_engine/blur_task.h"
 #include "common/media_engine/decode_task.h"
@@ -46,6 +51,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +94,7 @@ public:
 };
 
 // Counts frames and the time the last one arrived; copies nothing (the widget's slot copy is the widget's).
+// With feed times noted (noteFed), also each frame's latency from its feed to its arrival here.
 class ChainBenchOutput : public vms_common::kova_core_types::IBitmapOutput {
 public:
     void draw(const RyxBitmap& frame) override
@@ -97,8 +104,23 @@ public:
             ++count;
             last = std::chrono::steady_clock::now();
             checksum += frame.pixel(frame.width() / 2, frame.height() / 2);
+            const int index = presenting.load(std::memory_order_relaxed);
+            if (index >= 0 && static_cast<size_t>(index) < fedAt.size() &&
+                fedAt[static_cast<size_t>(index)] != std::chrono::steady_clock::time_point()) {
+                latencies.push_back(
+                    {index,
+                     std::chrono::duration<double, std::milli>(last - fedAt[static_cast<size_t>(index)]).count()});
+            }
         }
         arrived.notify_all();
+    }
+    void noteFed(int index, std::chrono::steady_clock::time_point at)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (static_cast<size_t>(index) >= fedAt.size()) {
+            fedAt.resize(static_cast<size_t>(index) + 1);
+        }
+        fedAt[static_cast<size_t>(index)] = at;
     }
     const IBitmapOutputHandle* handle() const override { return &handle_; }
     bool waitFor(int wanted)
@@ -107,14 +129,44 @@ public:
         return arrived.wait_for(lock, std::chrono::seconds(120), [&] { return count >= wanted; });
     }
 
+    struct Latency {
+        int index;
+        double ms;
+    };
+
     std::mutex mutex;
     std::condition_variable arrived;
+    // Guarded by mutex.
     int count = 0;
     uint64_t checksum = 0;
     std::chrono::steady_clock::time_point last;
+    std::vector<std::chrono::steady_clock::time_point> fedAt;
+    std::vector<Latency> latencies;
+    // The feed index of the frame the output step presents now (set on the output step's strand).
+    std::atomic<int> presenting{-1};
 
 private:
     ChainBenchHandle handle_;
+};
+
+// The output step, telling the output which fed frame it presents (its receive time carries the index; the
+// bench turns smoothing off, so a frame is presented inside process).
+class ChainBenchPresent : public MediaOutputTask {
+public:
+    ChainBenchPresent(std::shared_ptr<StrandExecutionContext> strand, ChainBenchOutput* output)
+        : MediaOutputTask(std::move(strand), nullptr, false, std::make_unique<ChainBenchSilence>()), output_(output)
+    {
+    }
+    void process(const std::shared_ptr<ViewerItem>& item) override
+    {
+        const double days = item->resource->receiveTime().value() - 46000.0;
+        output_->presenting.store(static_cast<int>(std::lround(days * 86400.0 * 25.0)), std::memory_order_relaxed);
+        MediaOutputTask::process(item);
+        output_->presenting.store(-1, std::memory_order_relaxed);
+    }
+
+private:
+    ChainBenchOutput* output_;  // Not owned; the viewer's display context owns it.
 };
 
 struct ChainBenchClip {
@@ -168,21 +220,24 @@ struct ChainBenchViewer {
         auto strand = [&pool](uint64_t limit) {
             return std::make_shared<StrandExecutionContext>(pool.ioContext(), limit);
         };
-        auto present = std::make_shared<MediaOutputTask>(strand(StrandExecutionContext::noLimit), nullptr, false,
-                                                         std::make_unique<ChainBenchSilence>());
+        auto present = std::make_shared<ChainBenchPresent>(strand(StrandExecutionContext::noLimit), output);
         std::weak_ptr<MediaOutputTask> weak = present;
         engine->setStopCallback([weak] {
             if (auto task = weak.lock()) {
                 task->stop();
             }
         });
-        engine->setTasks({std::make_shared<DecodeTask>(strand(32)), std::make_shared<BlurTask>(strand(32)),
+        auto decode = std::make_shared<DecodeTask>(strand(32));
+        engine->setTasks({decode, std::make_shared<BlurTask>(strand(32)),
                           std::make_shared<DisplayTask>(strand(32), nullptr, nullptr), present});
+        // Where the viewer is made, as the media service does for a device that names its stream.
+        decode->prepare(*engine, DecodePlan{5, 1920, 1080});
     }
 
     // A full strand shows only as a frame that never arrives.
     bool feed(const vms_common::graphics::TVideoDataStream& frame, int index)
     {
+        output->noteFed(index, std::chrono::steady_clock::now());
         return vexor::test::feedLiveChain(*engine, frame, index);
     }
 
@@ -470,6 +525,9 @@ void chainBenchTiles(benchmark::State& state, bool cold)
     double waited = 0;
     double measured = 0;
     int64_t faults = 0;
+    int64_t faultsAfterFirstSecond = 0;
+    int64_t shownAfterFirstSecond = 0;
+    std::vector<double> latencies;
     for (auto _ : state) {
         std::vector<std::unique_ptr<ChainBenchViewer>> tileViewers;
         for (int t = 0; t < tiles; ++t) {
@@ -501,10 +559,14 @@ void chainBenchTiles(benchmark::State& state, bool cold)
         const auto start = cold ? firstSecond + std::chrono::seconds(1) : std::chrono::steady_clock::now();
         const auto counted = cold ? firstSecond : start;
         int64_t fed = 0;
+        int64_t faultsMeasured = 0;
         for (int k = rate; k < rate + seconds * rate; ++k) {
             // Every camera's picture k arrives at its time; the clip loops from its first key frame (the
             // measured pictures start at a key frame too).
             std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * (k - rate) / rate));
+            if (k == rate) {
+                faultsMeasured = chainBenchMinorFaults();
+            }
             const auto& frame = *clip.frames[static_cast<size_t>(k) % clip.frames.size()];
             for (auto& viewer : tileViewers) {
                 viewer->feed(frame, k);
@@ -523,6 +585,7 @@ void chainBenchTiles(benchmark::State& state, bool cold)
             std::unique_lock<std::mutex> lock(output.mutex);
             output.arrived.wait_until(lock, deadline, [&] { return output.count >= wanted; });
             shown += output.count - before;
+            shownAfterFirstSecond += std::max(0, output.count - before - (cold ? rate : 0));
             lastShown = std::max(lastShown, output.last);
             // The chain shows a tile's frames in order, so with n of its first second's frames shown the
             // rest are later ones: the frames after the first second that were not shown are at most
@@ -530,9 +593,20 @@ void chainBenchTiles(benchmark::State& state, bool cold)
             droppedAfterFirstSecond +=
                 std::max(0, seconds * rate - std::max(0, output.count - before - (cold ? rate : 0)));
         }
+        // Latencies of the measured seconds' frames (fed after the first second), over all tiles.
+        for (auto& viewer : tileViewers) {
+            std::lock_guard<std::mutex> lock(viewer->output->mutex);
+            for (const ChainBenchOutput::Latency& latency : viewer->output->latencies) {
+                if (latency.index >= rate) {
+                    latencies.push_back(latency.ms);
+                }
+            }
+        }
         wall += std::chrono::duration<double>(lastShown - counted).count();
         cpu += chainBenchProcessCpu() - cpuStart;
         faults += chainBenchMinorFaults() - faultsStart;
+        faultsAfterFirstSecond += chainBenchMinorFaults() - faultsMeasured;
+
         const ChainBenchScheduling schedulingEnd = chainBenchScheduling();
         ran += schedulingEnd.runSeconds - schedulingStart.runSeconds;
         waited += schedulingEnd.waitSeconds - schedulingStart.waitSeconds;
@@ -561,9 +635,24 @@ void chainBenchTiles(benchmark::State& state, bool cold)
     // dropped at a full strand, and the ones it took wait behind three strands of queued pictures).
     state.counters["runqueue_wait_share"] = ran + waited > 0 ? waited / (ran + waited) : 0;
     state.counters["cores_used"] = measured > 0 ? ran / measured : 0;
+    std::sort(latencies.begin(), latencies.end());
+    const auto percentile = [&latencies](size_t per100) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, latencies.size() * per100 / 100)];
+    };
+    state.counters["latency_ms_median"] = percentile(50);
+    state.counters["latency_ms_p99"] = percentile(99);
+    state.counters["latency_ms_max"] = latencies.empty() ? 0.0 : latencies.back();
     // Fresh memory touched per shown frame: a cold chain that keeps taking new picture memory shows here.
+    // The whole run's (a cold one's first second readies its viewers' pictures), and the measured seconds'
+    // alone (frames fed after the first second; a readied chain touches next to nothing fresh there).
     state.counters["page_faults_per_frame"] =
         shownTotal > 0 ? static_cast<double>(faults) / static_cast<double>(shownTotal) : 0;
+    // Not counted when nothing fed after the first second was shown: there is no frame to divide by, and a 0
+    // would read as a goal met.
+    if (shownAfterFirstSecond > 0) {
+        state.counters["page_faults_per_frame_after_first_second"] =
+            static_cast<double>(faultsAfterFirstSecond) / static_cast<double>(shownAfterFirstSecond);
+    }
 }
 
 void LiveChainTiles(benchmark::State& state)

@@ -1,11 +1,13 @@
 #include "common/media_engine/decode_task.h"
 
+#include "common/base/scaling/picture_size_limit.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media/audio/audio_decoders.h"
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/engine_texts.h"
 #include "common/media_engine/process_factory_viewer.h"
@@ -15,7 +17,10 @@
 #include "common/system/logger/logger.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace vms_common::kova_core_client {
 
@@ -41,10 +46,90 @@ bool decodeSmoothingOn(TProcessItemViewer& frame)
     return device->VideoSmoothing->getValue();
 }
 
+// The one step of a preparation's work item: on the decode step's strand, the viewer's decoders get ready.
+class DecodePreparation : public ViewerTask {
+public:
+    DecodePreparation(std::shared_ptr<core::StrandExecutionContext> strand, const DecodePlan& plan)
+        : ViewerTask(std::move(strand)), plan_(plan)
+    {
+    }
+    void process(const std::shared_ptr<ViewerItem>& item) override
+    {
+        TProcessItemViewer& picture = *item->resource;
+        graphics::VideoDecoderSet* decoders = picture.decoders();
+        if (decoders != nullptr && !picture.stopRequested()) {
+            decoders->prepare(plan_.kind, plan_.width, plan_.height, plan_.pictures);
+        }
+        item->result = 1;
+    }
+    const char* taskName() const override { return "DecodePreparation"; }
+
+private:
+    const DecodePlan plan_;
+};
+
 }  // namespace
 
 DecodeTask::DecodeTask(std::shared_ptr<core::StrandExecutionContext> strand) : ViewerTask(std::move(strand))
 {
+}
+
+DecodePlan decodePlanOf(const std::string& codec, const std::string& resolution)
+{
+    // Letters and digits only, upper case: "H.264", "h264" and "H 264" read alike.
+    std::string name;
+    for (const char c : codec) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    DecodePlan plan;
+    if (name.find("265") != std::string::npos || name.find("HEVC") != std::string::npos) {
+        plan.kind = 6;
+    } else if (name.find("264") != std::string::npos || name.find("AVC") != std::string::npos) {
+        plan.kind = 5;
+    } else if (name.find("263") != std::string::npos) {
+        plan.kind = 4;
+    } else if (name.find("MPEG4") != std::string::npos || name.find("MP4V") != std::string::npos) {
+        plan.kind = 3;
+    } else if (name.find("MPEG2") != std::string::npos) {
+        plan.kind = 2;
+    }
+    int width = 0;
+    int height = 0;
+    char separator = 0;
+    char rest = 0;
+    // "1920x1080", also "1920 x 1080" and "1920*1080"; anything after the two numbers makes it unusable.
+    if (std::sscanf(resolution.c_str(), "%d %c %d %c", &width, &separator, &height, &rest) != 3 ||
+        (separator != 'x' && separator != 'X' && separator != '*') || width <= 0 || height <= 0 ||
+        !kova::pictureSizeAllowed(width, height)) {
+        return DecodePlan{};
+    }
+    if (plan.kind == 0) {
+        return DecodePlan{};
+    }
+    plan.width = width;
+    plan.height = height;
+    return plan;
+}
+
+bool DecodeTask::prepare(DeviceViewerEngine& engine, const DecodePlan& plan)
+{
+    if (!strand_ || plan.kind <= 0 || plan.width <= 0 || plan.height <= 0) {
+        return false;
+    }
+    // An item of the factory's own, outside the frames' sequence numbers: the decoder's order check of the
+    // frames that follow stays as it was.
+    auto* picture = static_cast<TProcessItemViewer*>(engine.processFactory().NewProcessItem());
+    if (picture == nullptr) {
+        return false;
+    }
+    std::shared_ptr<ViewerItem> item = ViewerItem::create(picture);
+    item->tasks = {std::make_shared<DecodePreparation>(strand_, plan)};
+    // Never dropped at a full strand: the preparation is small, and the frames it readies would lose more.
+    item->keepWhenFull = 1;
+    item->run();
+    return true;
 }
 
 void DecodeTask::process(const std::shared_ptr<ViewerItem>& item)

@@ -9,10 +9,17 @@
 // behind fell behind), the decoder still takes the frame, for the frames that refer to it, into a
 // scratch bitmap, and the frame leaves the chain (-1) instead of holding fresh memory while it
 // waits. Frames of a viewer being deleted (stop requested) leave the chain undecoded.
+//
+// Before a viewer's first frame, prepare readies its decoding on the step's strand (the codec opened, the
+// first pictures' memory made and touched), so that a process whose first work is a wall of cameras does
+// not pay for it while the first frames queue:
+//
+//   decodeTask->prepare(*viewer->engine(), DecodePlan{5, 1920, 1080});   // where the viewer is made
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/media_engine/engine_resource.h"
 
@@ -22,6 +29,27 @@ struct JpegImageInfo;
 }  // namespace vms_common::graphics
 
 namespace vms_common::kova_core_client {
+
+class DeviceViewerEngine;
+
+// What a viewer's stream is expected to be: its decoder kind (graphics::frameKindOf), its picture size and
+// how many of its pictures to ready.
+struct DecodePlan {
+    // The pictures a stream that keeps up holds at once: its reference picture, the one being decoded and
+    // the one or two that the steps behind are rendering and presenting (a 1080p viewer held three to four
+    // when measured).
+    static constexpr int32_t defaultPictures = 4;
+
+    int32_t kind = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pictures = defaultPictures;
+};
+
+// The plan of a stream whose device names its codec and resolution as texts ("H.264", "H265", "HEVC",
+// "MPEG-4"...; "1920x1080"): the decoder kind and size, or kind 0 when either text says nothing usable
+// (JPEG streams need no plan: TurboJPEG decodes into the pictures' own memory).
+DecodePlan decodePlanOf(const std::string& codec, const std::string& resolution);
 
 class DecodeTask : public ViewerTask {
 public:
@@ -34,6 +62,12 @@ public:
 
     void process(const std::shared_ptr<ViewerItem>& item) override;
     const char* taskName() const override { return "DecodeTask"; }
+
+    // Readies the viewer's decoding for the plan (VideoDecoderSet::prepare) on this step's strand, so that
+    // it never runs beside the viewer's frames and comes before those handed to the chain afterwards. It
+    // travels as a work item of the viewer's own, which the viewer waits for when it is deleted. False when
+    // the viewer has no free item, the plan names no decoder kind or size, or the step has no strand.
+    bool prepare(DeviceViewerEngine& engine, const DecodePlan& plan);
 
     // The video result: -12 for an empty picture (the stored result untouched), else the decoders' result,
     // stored in the frame; a decoded picture's size goes to the resolution callback.

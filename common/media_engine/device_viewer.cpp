@@ -8,6 +8,7 @@
 #include "common/link_records/requests/stream_requests.h"
 #include "common/link_records/status/server_status.h"
 #include "common/link_records/status/status_list.h"
+#include "common/media_engine/decode_task.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_contexts.h"
 #include "common/media_engine/flashback_task.h"
@@ -414,6 +415,34 @@ void TDeviceViewer::removeIdleProcessItems(int64_t nowNanoseconds)
 void TDeviceViewer::preparePool()
 {
     engine_->processFactory().preCreate(4);
+}
+
+bool TDeviceViewer::prepareDecoding()
+{
+    // The stream the panels were given (updateStreamSelection); none chosen yet is the first.
+    int32_t stream = 0;
+    {
+        TDisplayContextList& contexts = engine_->displayContexts();
+        kova::TReadLocker reader(*contexts.lock);
+        for (TDisplayContextItem* context : contexts) {
+            kova::TReadLocker itemReader(*context->lock);
+            stream = std::max(0, context->streamIndex);
+            break;
+        }
+    }
+    const std::shared_ptr<const kova_core::TDeviceSettings> device = engine_->deviceSettings();
+    const param::TKVParamText* const resolutions[3] = {device->Stream1Resolution, device->Stream2Resolution,
+                                                       device->Stream3Resolution};
+    const DecodePlan plan = decodePlanOf(device->Codec->getText(), resolutions[std::min(stream, 2)]->getText());
+    if (plan.kind == 0) {
+        return false;
+    }
+    for (const std::shared_ptr<ViewerTask>& task : engine_->tasks()) {
+        if (auto decode = std::dynamic_pointer_cast<DecodeTask>(task)) {
+            return decode->prepare(*engine_, plan);
+        }
+    }
+    return false;
 }
 
 double TDeviceViewer::lastImageTime() const

@@ -164,6 +164,10 @@ public:
     void removeIdleProcessItems(int64_t nowNanoseconds);
     // The process factory makes 4 items ahead.
     void preparePool();
+    // Before a live viewer's first frame: readies the decoding of the stream its panels get (the codec and
+    // resolution its device names for it, DecodePlan) on the chain's decode step (DecodeTask::prepare).
+    // False when the device names no usable codec or resolution, or the chain has no decode step.
+    bool prepareDecoding();
 
     // ---- For the panels
 

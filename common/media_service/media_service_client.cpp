@@ -13,6 +13,7 @@
 #include "common/devices/dome/dome_network.h"
 #include "common/link_records/requests/server_request_service.h"
 #include "common/link_records/requests/stream_requests.h"
+#include "common/media/decoders/decoder_frame_pool.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/media_engine/device_viewer.h"
@@ -168,7 +169,8 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::start(kova_core::StreamReques
     std::shared_ptr<StreamRequestGuard> pass = streamRequestGuard();
     std::shared_ptr<TDeviceViewer> viewer =
         findDevice(request.serverId, request.deviceId, request.displayType, request.id);
-    if (!viewer) {
+    const bool created = !viewer;
+    if (created) {
         viewer = createDevice(request.serverId, request.deviceId, request.displayType, request.playbackStreamType,
                               request.id);
         pass->addServer(request.serverId).insert(request.deviceId);
@@ -177,6 +179,12 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::start(kova_core::StreamReques
     }
     if (request.bitmapOutput && request.width != 0 && request.height != 0) {
         viewer->addOutput(std::move(request.bitmapOutput), request.width, request.height);
+    }
+    if (created && kova_core_types::isLiveDisplayType(static_cast<unsigned int>(request.displayType))) {
+        // While the stream request travels, the viewer's decoding gets ready for the stream its panel was
+        // given (on the engine's threads): a wall of cameras does not open codecs and touch fresh picture
+        // memory while its first frames queue.
+        viewer->prepareDecoding();
     }
     if (request.statusOutput) {
         viewer->addStatusOutput(std::move(request.statusOutput));
@@ -406,6 +414,8 @@ void ClientMediaService::maintenance()
     for (const std::shared_ptr<TDeviceViewer>& viewer : viewers()) {
         viewer->removeIdleProcessItems(now);
     }
+    // Picture memory no decoder has used for a while goes back too, also when no decoder runs any more.
+    graphics::DecoderFramePool::instance().purge();
 }
 
 void ClientMediaService::setLiveActive(bool active)

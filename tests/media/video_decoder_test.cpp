@@ -1,4 +1,5 @@
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/decoder_frame_pool.h"
 #include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media/decoders/jpeg_codec.h"
 #include "common/media/decoders/video_decoder_set.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -21,6 +23,9 @@
 using namespace vms_common::graphics;
 using vexor::test::ScopedLogCapture;
 namespace m = vexor::test::media;
+
+// The pictures a viewer readies for its stream (the engine's DecodePlan::defaultPictures).
+constexpr int DecodePlanPictures = 4;
 
 namespace {
 
@@ -160,6 +165,131 @@ TEST(VideoDecoderSet_parser, APictureOutlivesItsDecoders)
     // The pool's reset lets the last reference go.
     BitmapResetPolicy().reset(&first);
     EXPECT_FALSE(first.holdsPlanes());
+}
+
+// The "size=WxH" of the clip's test source.
+void codecCaseSize(const CodecCase& c, int& width, int& height)
+{
+    width = 0;
+    height = 0;
+    for (const std::string& argument : c.arguments) {
+        const size_t at = argument.find("size=");
+        if (at != std::string::npos) {
+            std::sscanf(argument.c_str() + at, "size=%dx%d", &width, &height);
+        }
+    }
+}
+
+// A stream prepared before its first frame (as a viewer is where it is made) decodes its first frames into
+// the memory readied for it: the process's frame pool makes no buffer for them, and the pictures stay
+// ffmpeg's.
+TEST_P(VideoDecoderSetCodecs_parser, APreparedStreamTakesNoNewPictureMemory)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const CodecCase& c = GetParam();
+    const std::string file = m::ffmpegFile(ffmpeg, c.file, c.arguments);
+    ASSERT_FALSE(file.empty());
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, file, c.referenceFilter);
+    m::Frames frames = c.split(vexor::test::readFile(file));
+    ASSERT_GE(frames.size(), 12u);
+    frames.resize(12);
+    int width = 0;
+    int height = 0;
+    codecCaseSize(c, width, height);
+    ASSERT_GT(width, 0);
+    DecoderFramePool& pool = DecoderFramePool::instance();
+    const int out = pool.outCount();
+    {
+        VideoDecoderSet set("", 0);
+        EXPECT_EQ(set.prepare(frameKindOf(c.firstType), width, height, DecodePlanPictures), DecodePlanPictures);
+        const uint64_t made = pool.madeCount();
+        const m::DecodeRun run = m::decodeAll(set, frames, 1);
+        EXPECT_EQ(pool.madeCount(), made) << "the first frames took fresh picture memory";
+        EXPECT_TRUE(run.errors.empty());
+        EXPECT_EQ(run.pictures, 12);
+        EXPECT_TRUE(run.yuv == reference.substr(0, run.yuv.size()));
+    }
+    // Every picture is back once the decoders and the last picture let go, and no claim is left.
+    EXPECT_EQ(pool.outCount(), out);
+    EXPECT_EQ(pool.claimCount(FFmpegDecoder::pictureBytes(frameKindOf(c.firstType), width, height)), 0);
+}
+
+// Software pictures are decoded into the process's frame pool: a picture held is a buffer out of it, and a
+// decoder made after the first one (a viewer made again) decodes into the buffers the first one gave back.
+TEST(VideoDecoderSet_parser, PicturesComeFromTheFramePoolAndTheNextDecoderReusesThem)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string file =
+        m::ffmpegFile(ffmpeg, "pool352.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=352x288:rate=25", "-frames:v", "20", "-c:v", "libx264", "-g",
+                       "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, file);
+    const m::Frames frames = m::splitH264(vexor::test::readFile(file));
+    ASSERT_EQ(frames.size(), 20u);
+    DecoderFramePool& pool = DecoderFramePool::instance();
+    const int outBefore = pool.outCount();
+    {
+        VideoDecoderSet set("", 0);
+        RyxBitmap picture;
+        picture.setFormat(YUV420P);
+        ASSERT_EQ(set.decode(frames[0].get(), frames[0]->frameType(), picture, 0, 1, false, false, 0, nullptr), 0);
+        EXPECT_GT(pool.outCount(), outBefore);
+        const m::DecodeRun run = m::decodeAll(set, frames, 3);
+        EXPECT_TRUE(run.yuv == reference);
+    }
+    EXPECT_EQ(pool.outCount(), outBefore);
+    const uint64_t made = pool.madeCount();
+    VideoDecoderSet next("", 0);
+    const m::DecodeRun again = m::decodeAll(next, frames, 3);
+    EXPECT_TRUE(again.yuv == reference);
+    EXPECT_EQ(pool.madeCount(), made);
+}
+
+// Claims end with the pictures that use them: readied for 1280x720, a 352x288 stream gives them up at its
+// first picture; a decoder that goes before its stream came gives them up as it goes.
+TEST(VideoDecoderSet_parser, ClaimsOfAStreamOfAnotherSizeOrOfADecoderThatWentAreGivenUp)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string file =
+        m::ffmpegFile(ffmpeg, "pool352.h264",
+                      {"-f", "lavfi", "-i", "testsrc=size=352x288:rate=25", "-frames:v", "20", "-c:v", "libx264", "-g",
+                       "10", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    const m::Frames frames = m::splitH264(vexor::test::readFile(file));
+    ASSERT_EQ(frames.size(), 20u);
+    DecoderFramePool& pool = DecoderFramePool::instance();
+    const size_t readied = FFmpegDecoder::pictureBytes(5, 1280, 720);
+    const int claimsBefore = pool.claimCount(readied);
+    {
+        VideoDecoderSet set("", 0);
+        EXPECT_EQ(set.prepare(5, 1280, 720, 4), 4);
+        EXPECT_EQ(pool.claimCount(readied), claimsBefore + 4);
+        RyxBitmap picture;
+        picture.setFormat(YUV420P);
+        ASSERT_EQ(set.decode(frames[0].get(), frames[0]->frameType(), picture, 0, 1, false, false, 0, nullptr), 0);
+        EXPECT_EQ(pool.claimCount(readied), claimsBefore);
+    }
+    {
+        VideoDecoderSet set("", 0);
+        EXPECT_EQ(set.prepare(5, 1280, 720, 3), 3);
+        EXPECT_EQ(pool.claimCount(readied), claimsBefore + 3);
+    }
+    EXPECT_EQ(pool.claimCount(readied), claimsBefore);
+}
+
+TEST(FFmpegDecoder, PictureBytesOnlyForKindsAndSizesItCanTell)
+{
+    // 1920 x 1088 coded rows (whole macroblocks) and some padding: at least the picture, not much more.
+    const size_t h264 = FFmpegDecoder::pictureBytes(5, 1920, 1080);
+    EXPECT_GE(h264, 1920u * 1088 * 3 / 2);
+    EXPECT_LT(h264, 1920u * 1088 * 3 / 2 + 1920 * 64);
+    EXPECT_GT(FFmpegDecoder::pictureBytes(6, 1280, 720), 1280u * 720 * 3 / 2);
+    EXPECT_EQ(FFmpegDecoder::pictureBytes(1, 1920, 1080), 0u);  // JPEG: TurboJPEG's own
+    EXPECT_EQ(FFmpegDecoder::pictureBytes(7, 1920, 1080), 0u);  // MxPEG: coded size not known
+    EXPECT_EQ(FFmpegDecoder::pictureBytes(5, 0, 1080), 0u);
+    EXPECT_EQ(FFmpegDecoder::pictureBytes(5, 100000, 100000), 0u);  // beyond the picture size limit
+    VideoDecoderSet set("", 0);
+    EXPECT_EQ(set.prepare(1, 640, 480, 4), 0);
+    EXPECT_EQ(set.prepare(0, 640, 480, 4), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,16 +3,21 @@
 // decoder holds back, drained on request.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "common/base/threads/thread_locks.h"
 #include "common/link_records/outputs/media_outputs.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/decoder_frame_pool.h"
+#include "common/media/decoders/ffmpeg_decoder.h"
 #include "common/media/decoders/video_decoder.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
@@ -22,6 +27,8 @@
 #include "common/media_engine/engine_texts.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/devices/device_settings.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/asio/strand_execution_context.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
 
@@ -29,6 +36,7 @@ namespace {
 
 namespace m = vexor::test::media;
 using vms_common::graphics::TVideoDataStream;
+using vms_common::kova_core_client::DecodePlan;
 using vms_common::kova_core_client::DecodeTask;
 using vms_common::kova_core_client::DeviceViewerEngine;
 using vms_common::kova_core_client::ViewerItem;
@@ -310,6 +318,116 @@ TEST(DecodeTask_parser, RecordedFrameWithoutAFreePictureIsStillDecoded)
     }
 }
 
+// What a device says of its stream, read into the plan its viewer is readied with.
+TEST(DecodePlan, FromTheDevicesCodecAndResolutionTexts)
+{
+    struct Case {
+        const char* codec;
+        const char* resolution;
+        int32_t kind;
+        int32_t width;
+        int32_t height;
+    };
+    for (const Case& c :
+         {Case{"H.264", "1920x1080", 5, 1920, 1080}, Case{"h264", "1280 x 720", 5, 1280, 720},
+          Case{"AVC", "640X480", 5, 640, 480}, Case{"H265", "3840*2160", 6, 3840, 2160},
+          Case{"HEVC", "1920x1080", 6, 1920, 1080}, Case{"MPEG-4", "704x576", 3, 704, 576},
+          Case{"MPEG2", "720x576", 2, 720, 576}, Case{"H.263", "352x288", 4, 352, 288},
+          // No plan: JPEG and unknown codecs, missing, malformed or oversized resolutions.
+          Case{"MJPEG", "1920x1080", 0, 0, 0}, Case{"", "1920x1080", 0, 0, 0}, Case{"H264", "", 0, 0, 0},
+          Case{"H264", "1920x1080p", 0, 0, 0}, Case{"H264", "1920", 0, 0, 0}, Case{"H264", "0x0", 0, 0, 0},
+          Case{"H264", "-1920x1080", 0, 0, 0}, Case{"H264", "99999x99999", 0, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.codec) + " / " + c.resolution);
+        const DecodePlan plan = vms_common::kova_core_client::decodePlanOf(c.codec, c.resolution);
+        EXPECT_EQ(plan.kind, c.kind);
+        EXPECT_EQ(plan.width, c.width);
+        EXPECT_EQ(plan.height, c.height);
+        EXPECT_EQ(plan.pictures, DecodePlan::defaultPictures);
+    }
+}
+
+// Runs on the strand after everything posted to it before (a strand runs its work in order).
+void decodeTestDrainStrand(vms_common::core::StrandExecutionContext& strand)
+{
+    std::promise<void> reached;
+    std::future<void> done = reached.get_future();
+    strand.post([&reached] { reached.set_value(); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+}
+
+// A live viewer readied where it is made: the preparation runs on the decode step's strand before the first
+// frame, and the first frames decode into the memory it readied; it takes no sequence number from them.
+TEST(DecodeTask_parser, APreparedViewerDecodesItsFirstFramesIntoReadiedMemory)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const m::Frames frames = decodeTestH264(0);
+    ASSERT_GE(frames.size(), 12u);
+    vms_common::core::AsioThreadPool pool(2, "Engine");
+    auto strand = std::make_shared<vms_common::core::StrandExecutionContext>(pool.ioContext(), 32);
+    auto decode = std::make_shared<DecodeTask>(strand);
+    DeviceViewerEngine engine("", 0, 1);
+    auto& framePool = vms_common::graphics::DecoderFramePool::instance();
+    // Idle buffers of the size that earlier work gave back cover claims before any is made, so the claims
+    // tell what was readied, whatever ran before in this process.
+    const size_t pictureBytes = vms_common::graphics::FFmpegDecoder::pictureBytes(5, 320, 240);
+    const int claimsBefore = framePool.claimCount(pictureBytes);
+    EXPECT_FALSE(decode->prepare(engine, DecodePlan{5, 0, 240}));
+    EXPECT_FALSE(DecodeTask(nullptr).prepare(engine, DecodePlan{5, 320, 240}));
+    ASSERT_TRUE(decode->prepare(engine, DecodePlan{5, 320, 240}));
+    decodeTestDrainStrand(*strand);
+    EXPECT_EQ(framePool.claimCount(pictureBytes), claimsBefore + DecodePlan::defaultPictures);
+    EXPECT_GE(framePool.idleCount(), DecodePlan::defaultPictures);
+    const uint64_t readied = framePool.madeCount();
+    std::shared_ptr<ViewerItem> shown;
+    for (size_t i = 0; i < 12; ++i) {
+        std::shared_ptr<ViewerItem> item = engine.createItem();
+        EXPECT_EQ(item->resource->sequenceNumber(), static_cast<int64_t>(i));
+        item->resource->setFrameData(*frames[i]);
+        DecodeTask(nullptr).process(item);
+        EXPECT_EQ(item->resource->decodeResult(), 0) << i;
+        // The previous frame was presented: the viewer keeps one picture for a refresh, as it does live.
+        shown = std::move(item);
+    }
+    EXPECT_EQ(framePool.madeCount(), readied) << "the first frames took fresh picture memory";
+    EXPECT_EQ(framePool.claimCount(pictureBytes), claimsBefore) << "the first frames did not use the claims";
+}
+
+// A viewer deleted while its preparation still waits on the strand waits for it, and the preparation then
+// readies nothing (the address and thread sanitizers check the viewer's lifetime here).
+TEST(DecodeTask, AViewerDeletedBeforeItsPreparationRanWaitsForIt)
+{
+    vms_common::core::AsioThreadPool pool(2, "Engine");
+    auto strand = std::make_shared<vms_common::core::StrandExecutionContext>(pool.ioContext(), 32);
+    auto decode = std::make_shared<DecodeTask>(strand);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> blocking;
+    strand->post([&blocking, released] {
+        blocking.set_value();
+        released.wait();
+    });
+    blocking.get_future().wait();
+    auto engine = std::make_unique<DeviceViewerEngine>("", 0, 1);
+    std::promise<void> stopping;
+    // Called by the deletion once the viewer's items are marked stopped, before it waits for them.
+    engine->setStopCallback([&stopping] { stopping.set_value(); });
+    const uint64_t madeBefore = vms_common::graphics::DecoderFramePool::instance().madeCount();
+    ASSERT_TRUE(decode->prepare(*engine, DecodePlan{5, 1920, 1080}));
+    std::promise<void> deleted;
+    std::thread deleting([&engine, &deleted] {
+        engine.reset();
+        deleted.set_value();
+    });
+    stopping.get_future().wait();
+    // The deletion waits for the preparation's item, which waits behind the blocking work.
+    std::future<void> done = deleted.get_future();
+    EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    deleting.join();
+    decodeTestDrainStrand(*strand);
+    EXPECT_EQ(vms_common::graphics::DecoderFramePool::instance().madeCount(), madeBefore);
+}
+
 TEST(EngineTexts, ExactWording)
 {
     namespace t = vms_common::kova_core_client::engine_texts;
@@ -325,11 +443,15 @@ TEST(EngineTexts, ExactWording)
 namespace {
 
 struct HeldPictureCase {
-    const char* name;
+    std::string name;
     int32_t displayType;
     const char* file;
     std::vector<std::string> arguments;
     m::Frames (*split)(const std::string&);
+    // The ffmpeg filter that gives the decoder's pictures (empty: ffmpeg's decode as it is).
+    std::string referenceFilter;
+    // The picture refers to the decoder's frame (false: converted into the picture's own memory).
+    bool held = true;
 };
 
 void PrintTo(const HeldPictureCase& c, std::ostream* out)
@@ -360,7 +482,7 @@ TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictur
     const HeldPictureCase& c = GetParam();
     const std::string file = m::ffmpegFile(ffmpeg, c.file, c.arguments);
     ASSERT_FALSE(file.empty());
-    const std::string reference = m::ffmpegRawYuv(ffmpeg, file);
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, file, c.referenceFilter);
     const m::Frames frames = c.split(vexor::test::readFile(file));
     ASSERT_EQ(frames.size(), 30u);
     const size_t pictureBytes = reference.size() / frames.size();
@@ -370,7 +492,7 @@ TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictur
     size_t compared = 0;
     auto compareOldest = [&] {
         const auto& [index, item] = waiting.front();
-        EXPECT_TRUE(item->resource->bitmap()->holdsPlanes()) << index;
+        EXPECT_EQ(item->resource->bitmap()->holdsPlanes(), c.held) << index;
         EXPECT_TRUE(m::tightYuv(*item->resource->bitmap()) == reference.substr(index * pictureBytes, pictureBytes))
             << "picture " << index << " changed while later frames were decoded";
         ++compared;
@@ -393,27 +515,46 @@ TEST_P(DecodeTaskHeldPictures_parser, PicturesWaitingInTheChainStayFfmpegsPictur
     EXPECT_EQ(compared, frames.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CodecsAndViews, DecodeTaskHeldPictures_parser,
-    ::testing::Values(
-        HeldPictureCase{"LiveH264", 1, "held320.h264",
-                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
-                        m::splitH264},
-        HeldPictureCase{"PlaybackH264", 2, "held320.h264",
-                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
-                        m::splitH264},
-        HeldPictureCase{"ExportH264", 13, "held320.h264",
-                        heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
-                        m::splitH264},
-        HeldPictureCase{"LiveHevc", 1, "held320.hevc",
-                        heldPictureClip("libx265",
-                                        {"-preset", "ultrafast", "-x265-params", "bframes=0:keyint=10:log-level=error",
-                                         "-pix_fmt", "yuv420p"},
-                                        "hevc"),
-                        m::splitHevc},
-        HeldPictureCase{"PlaybackMpeg4", 2, "held320.m4v",
-                        heldPictureClip("mpeg4", {"-g", "10", "-bf", "0", "-q:v", "4"}, "m4v"), m::splitMpeg4},
-        HeldPictureCase{"ExportMpeg2", 13, "held720.m2v",
-                        heldPictureClip("mpeg2video", {"-g", "10", "-bf", "0", "-q:v", "4"}, "mpeg2video", "1280x720"),
-                        m::splitMpeg2}),
-    [](const ::testing::TestParamInfo<HeldPictureCase>& info) { return std::string(info.param.name); });
+// Every codec's test stream in every view that decodes: live (1), playback (2) and export (13).
+std::vector<HeldPictureCase> heldPictureCases()
+{
+    struct Clip {
+        const char* codec;
+        const char* file;
+        std::vector<std::string> arguments;
+        m::Frames (*split)(const std::string&);
+        const char* referenceFilter;
+        bool held;
+    };
+    const std::vector<Clip> clips = {
+        {"H264", "held320.h264", heldPictureClip("libx264", {"-g", "10", "-bf", "0", "-pix_fmt", "yuv420p"}, "h264"),
+         m::splitH264, "", true},
+        {"Hevc", "held320.hevc",
+         heldPictureClip(
+             "libx265",
+             {"-preset", "ultrafast", "-x265-params", "bframes=0:keyint=10:log-level=error", "-pix_fmt", "yuv420p"},
+             "hevc"),
+         m::splitHevc, "", true},
+        {"Mpeg4", "held320.m4v", heldPictureClip("mpeg4", {"-g", "10", "-bf", "0", "-q:v", "4"}, "m4v"), m::splitMpeg4,
+         "", true},
+        {"Mpeg2", "held720.m2v",
+         heldPictureClip("mpeg2video", {"-g", "10", "-bf", "0", "-q:v", "4"}, "mpeg2video", "1280x720"), m::splitMpeg2,
+         "", true},
+        // 4CIF pixels are 12:11: the decoder widens the pictures to 768, as nearest-neighbour scaling does, into
+        // the picture's own memory.
+        {"H263", "held4cif.h263", heldPictureClip("h263", {"-g", "10", "-q:v", "4"}, "h263", "704x576"), m::splitH263,
+         "scale=768:576:flags=neighbor", false},
+    };
+    const std::pair<const char*, int32_t> views[] = {{"Live", 1}, {"Playback", 2}, {"Export", 13}};
+    std::vector<HeldPictureCase> cases;
+    for (const Clip& clip : clips) {
+        for (const auto& [view, displayType] : views) {
+            cases.push_back(HeldPictureCase{std::string(view) + clip.codec, displayType, clip.file, clip.arguments,
+                                            clip.split, clip.referenceFilter, clip.held});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodecsAndViews, DecodeTaskHeldPictures_parser, ::testing::ValuesIn(heldPictureCases()),
+                         [](const ::testing::TestParamInfo<HeldPictureCase>& info) { return info.param.name; });

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/link_records/requests/stream_requests.h"
+#include "common/media/decoders/decoder_frame_pool.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/media_engine/decode_task.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_service/media_service_client.h"
@@ -238,5 +240,112 @@ TEST(MediaServiceThreads, DeviceSettingsAppliedWhileALiveChainStreams)
     last.reset();
     viewer.reset();
 }
+
+}  // namespace
+
+namespace {
+
+// An output whose frames can be waited for.
+class PreparationOutput : public vms_common::kova_core_types::IBitmapOutput {
+public:
+    explicit PreparationOutput(int window) : handle_(window) {}
+    void draw(const vms_common::graphics::RyxBitmap&) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++frames_;
+        }
+        drawn_.notify_all();
+    }
+    const vms_common::kova_core_types::IBitmapOutputHandle* handle() const override { return &handle_; }
+    bool waitFor(int frames)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return drawn_.wait_for(lock, std::chrono::seconds(60), [&] { return frames_ >= frames; });
+    }
+
+private:
+    vexor::test::TestWindowHandle handle_;
+    std::mutex mutex_;
+    std::condition_variable drawn_;
+    int frames_ = 0;  // Guarded by mutex_.
+};
+
+struct PreparationCase {
+    const char* name;
+    const char* codec;
+    const char* resolution;
+    bool readied;
+};
+
+class MediaServicePreparation_parser : public ::testing::TestWithParam<PreparationCase> {};
+
+// A live viewer made by the service is readied for the stream its device names (codec and resolution)
+// before its first frame: the process's frame pool gets the stream's pictures at once, and the first frames
+// take no more. A device that names no usable stream is not readied: its first frames make their pictures.
+TEST_P(MediaServicePreparation_parser, ALiveViewerIsReadiedForItsDevicesStreamBeforeItsFirstFrame)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const PreparationCase& c = GetParam();
+    const vexor::test::media::Frames frames = threadsClipFrames(ffmpeg);
+    ASSERT_EQ(frames.size(), 50U);
+    vexor::test::PostRecorder posts;
+    vexor::test::RecordingRequestService requests;
+    requests.addDevice(5, 1);
+    requests.deviceSetup = [&c](vms_common::kova_core::TDeviceSettings& device) {
+        device.Codec->setText(c.codec);
+        device.Stream1Resolution->setText(c.resolution);
+    };
+    vexor::test::LiveChainEngine engine(2);
+    ClientMediaService service(engine, 0, requests);
+    auto& pool = vms_common::graphics::DecoderFramePool::instance();
+    // The counts below are the pictures this viewer makes, which idle pictures of earlier work in the same
+    // process would serve instead (ctest runs every test in a process of its own).
+    if (pool.idleCount() > 0) {
+        GTEST_SKIP() << "the process's frame pool holds idle pictures of earlier tests";
+    }
+    const uint64_t before = pool.madeCount();
+    auto owned = std::make_unique<PreparationOutput>(1);
+    PreparationOutput* output = owned.get();
+    vms_common::kova_core::StreamRequest request;
+    request.serverId = 5;
+    request.deviceId = 1;
+    request.displayType = 1;
+    request.bitmapOutput = std::move(owned);
+    request.width = 160;
+    request.height = 120;
+    std::shared_ptr<TDeviceViewer> viewer = service.start(request);
+    ASSERT_TRUE(viewer);
+    const uint64_t pictures = vms_common::kova_core_client::DecodePlan::defaultPictures;
+    // One frame at a time, each shown before the next, as a camera's frames come to a viewer that keeps up
+    // (which then holds as many pictures as a viewer is readied with).
+    uint64_t afterFirst = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(vexor::test::feedLiveChain(*viewer->engine(), *frames[static_cast<size_t>(i)], i));
+        ASSERT_TRUE(output->waitFor(i + 1)) << "frame " << i;
+        if (i == 0) {
+            afterFirst = pool.madeCount();
+        }
+    }
+    if (c.readied) {
+        // All were there by the first frame, which took one of them.
+        EXPECT_EQ(afterFirst, before + pictures);
+    } else {
+        EXPECT_LT(afterFirst, before + pictures);
+    }
+    // A viewer that keeps up holds about as many; one more when the next frame is decoded while the output
+    // step still finishes the previous one.
+    EXPECT_GE(pool.madeCount(), before + pictures - 1);
+    EXPECT_LE(pool.madeCount(), before + pictures + 1);
+    viewer.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, MediaServicePreparation_parser,
+                         ::testing::Values(PreparationCase{"Named", "H.264", "320x240", true},
+                                           PreparationCase{"NoResolution", "H.264", "", false},
+                                           PreparationCase{"JpegCamera", "JPEG", "320x240", false}),
+                         [](const ::testing::TestParamInfo<PreparationCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,19 +1,26 @@
 // The engine's output step in front of a real video widget: live frames are handed over, so the widget
 // paints the very memory the engine rendered into and the engine's bitmap pool gets a buffer back instead
 // of allocating; frames that stay with the engine (flashback, the picture of a stopping viewer) are copied.
+// And a live clip through the real decode, render and output steps: the widget paints, without a copy, the
+// render's conversion of the decoder's own frame, byte for byte the conversion of ffmpeg's decode.
 #include "client/widgets/video/video_widget.h"
 
 #include "common/base/threads/thread_locks.h"
 #include "common/client_audio/audio_outputs.h"
+#include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/bitmap/frame_slot.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media_engine/decode_task.h"
 #include "common/media_engine/device_viewer_engine.h"
 #include "common/media_engine/display_contexts.h"
+#include "common/media_engine/display_task.h"
 #include "common/media_engine/media_output_task.h"
 #include "common/media_engine/process_factory_viewer.h"
 #include "common/model/analytics/process/process_item.h"
 #include "common/model/devices/device_settings.h"
+#include "tests/common/test_support.h"
 #include "tests/fakes/silent_audio_output.h"
+#include "tests/media/media_test_streams.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include <QGuiApplication>
@@ -24,12 +31,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
+namespace m = vexor::test::media;
 using vms_common::graphics::RyxBitmap;
 using vms_common::kova_core::PooledBitmap;
 using vms_common::kova_core::TProcessItem;
@@ -186,6 +197,117 @@ TEST_F(VideoOutputStepTest, PictureOfAStoppingViewerIsCopied)
     EXPECT_EQ(0, stepPatternMismatches(shown(), 6));
     ASSERT_EQ(item->resource->extraBitmaps().size(), 1u);
     EXPECT_EQ(rendered, item->resource->extraBitmaps().front().second->plane(0));
+}
+
+}  // namespace
+
+namespace {
+
+using vms_common::graphics::YUV420P;
+
+// A tight YUV420P picture (ffmpeg's raw output) into a bitmap of its own.
+void stepChainYuv(const std::string& tight, size_t offset, int width, int height, RyxBitmap& picture)
+{
+    picture.setFormat(YUV420P);
+    EXPECT_TRUE(picture.resize(width, height, false));
+    const int widths[3] = {width, (width + 1) / 2, (width + 1) / 2};
+    const int rows[3] = {height, (height + 1) / 2, (height + 1) / 2};
+    size_t at = offset;
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int row = 0; row < rows[plane]; ++row) {
+            std::memcpy(picture.plane(plane) + static_cast<ptrdiff_t>(row) * picture.stride(plane), tight.data() + at,
+                        static_cast<size_t>(widths[plane]));
+            at += static_cast<size_t>(widths[plane]);
+        }
+    }
+}
+
+// A live H.264 clip through the real decode, render and output steps into a real video widget. The decoded
+// picture is the decoder's own frame (held, not copied); the render converts it straight into the bitmap
+// the widget then paints (the same memory: nothing is copied between the decoder's frame and the widget's
+// frame slot); and that bitmap is, byte for byte, the bilinear conversion of ffmpeg's own decode.
+TEST(VideoOutputStepChain_parser, LiveFramesReachTheWidgetAsConvertedFromTheDecodersFrameWithoutACopy)
+{
+    widgets_test::WithApp app;
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string clip =
+        m::ffmpegFile(ffmpeg, "stepchain640.h264",
+                      {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25", "-frames:v", "12", "-c:v", "libx264",
+                       "-preset", "veryfast", "-g", "6", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+    ASSERT_FALSE(clip.empty());
+    const std::string reference = m::ffmpegRawYuv(ffmpeg, clip);
+    const m::Frames frames = m::splitH264(vexor::test::readFile(clip));
+    ASSERT_EQ(frames.size(), 12u);
+    const size_t yuvBytes = 640 * 360 * 3 / 2;
+    ASSERT_EQ(reference.size(), frames.size() * yuvBytes);
+
+    VideoWidget widget;
+    widget.resize(320, 180);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    const QSize pixels = widget.pixelSize();
+    DeviceViewerEngine engine("", 0, 1);
+    TDisplayContextItem* panel = nullptr;
+    {
+        std::unique_ptr<vms_common::kova_core_types::IBitmapOutput> output = createWinGDIOutput(&widget);
+        kova::TWriteLocker writer(*engine.displayContexts().lock);
+        panel = engine.displayContexts().add(output, pixels.width(), pixels.height());
+    }
+    ASSERT_NE(panel, nullptr);
+    // The picture alone, without the on-screen bar; the drawing hook notes where the render put it.
+    panel->viewerFlags &= ~8;
+    const uint8_t* converted = nullptr;
+    panel->drawCallback = [&converted](TDisplayContextItem*, RyxBitmap* picture) { converted = picture->plane(0); };
+    vms_common::kova_core_client::DecodeTask decode(nullptr);
+    vms_common::kova_core_client::DisplayTask display(nullptr, nullptr, nullptr);
+    auto present = std::make_shared<MediaOutputTask>(nullptr, nullptr, false, std::make_unique<StepSilence>());
+    engine.setStopCallback([weak = std::weak_ptr<MediaOutputTask>(present)] {
+        if (std::shared_ptr<MediaOutputTask> task = weak.lock()) {
+            task->stop();
+        }
+    });
+
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        std::shared_ptr<ViewerItem> item = engine.createItem();
+        ASSERT_TRUE(item);
+        item->resource->setFrameData(*frames[i]);
+        decode.process(item);
+        ASSERT_EQ(item->resource->decodeResult(), 0);
+        EXPECT_TRUE(item->resource->bitmap()->holdsPlanes()) << "the decoded picture is a copy";
+        converted = nullptr;
+        display.process(item);
+        ASSERT_NE(converted, nullptr);
+        const int before = widget.framePaintCount();
+        present->process(item);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget.framePaintCount() > before; }, 10000));
+
+        RyxBitmap source;
+        stepChainYuv(reference, i * yuvBytes, 640, 360, source);
+        RyxBitmap expected;
+        ASSERT_TRUE(expected.resize(pixels.width(), pixels.height(), false));
+        const uint8_t* planes[3] = {source.plane(0), source.plane(1), source.plane(2)};
+        const int strides[3] = {source.stride(0), source.stride(1), source.stride(2)};
+        vms_common::graphics::ScaleContextHolder scaler(vms_common::graphics::scaleWithCrop(
+            nullptr, planes, strides, 640, 360, 0, 0, 640, 360, expected.plane(0), pixels.width(), pixels.height(),
+            expected.stride(0), vms_common::graphics::Bilinear));
+        ASSERT_TRUE(scaler);
+        int wrongRows = 0;
+        const bool painted = widget.frameSlot().read([&](const RyxBitmap& frame) {
+            EXPECT_EQ(frame.plane(0), converted) << "the widget paints a copy of the render's bitmap";
+            ASSERT_EQ(frame.width(), pixels.width());
+            ASSERT_EQ(frame.height(), pixels.height());
+            for (int row = 0; row < frame.height(); ++row) {
+                wrongRows += std::memcmp(frame.plane(0) + static_cast<ptrdiff_t>(row) * frame.stride(0),
+                                         expected.plane(0) + static_cast<ptrdiff_t>(row) * expected.stride(0),
+                                         static_cast<size_t>(frame.width()) * 3) != 0
+                                 ? 1
+                                 : 0;
+            }
+        });
+        EXPECT_TRUE(painted);
+        EXPECT_EQ(wrongRows, 0) << "rows that differ from the conversion of ffmpeg's decode";
+    }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "common/base/scaling/picture_size_limit.h"
 #include "common/media/bitmap/bitmap_scale.h"
 #include "common/media/bitmap/ryx_bitmap.h"
+#include "common/media/decoders/decoder_frame_pool.h"
 #include "common/system/logger/logger.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -15,7 +17,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
 #include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -52,6 +56,84 @@ bool ffmpegIsHardwareName(const std::string& name)
 {
     const std::vector<std::string> names = hardwareDecoderNames();
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Where the planes of a picture lie in its one buffer.
+struct FfmpegFrameLayout {
+    int linesizes[4] = {};
+    size_t offsets[4] = {};
+    bool used[4] = {};
+    size_t bytes = 0;
+};
+
+// Spare bytes after each plane and the alignment of each plane's start: what libavcodec's own frame pool
+// gives (its vector code reads a little past a plane's end).
+constexpr size_t kFfmpegPlaneSpare = 16 + 64 - 1;
+constexpr size_t kFfmpegPlaneAlign = 64;
+
+// The layout libavcodec's default allocation gives a picture of the context's codec and pixel format (the
+// context's own, which avcodec_align_dimensions2 reads): the size padded as the codec wants it, line sizes
+// widened until they meet its stride alignment, and here all planes in one buffer. False for formats
+// without planes of their own (palettes, hardware surfaces, bitstreams).
+bool ffmpegFrameLayout(AVCodecContext* context, int width, int height, FfmpegFrameLayout& layout)
+{
+    const auto format = static_cast<AVPixelFormat>(context->pix_fmt);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (descriptor == nullptr || width <= 0 || height <= 0 ||
+        (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)) != 0) {
+        return false;
+    }
+    int w = width;
+    int h = height;
+    int strideAlign[AV_NUM_DATA_POINTERS] = {};
+    avcodec_align_dimensions2(context, &w, &h, strideAlign);
+    int linesizes[4] = {};
+    bool aligned = false;
+    for (int attempt = 0; attempt < 32 && !aligned; ++attempt) {
+        if (av_image_fill_linesizes(linesizes, format, w) < 0) {
+            return false;
+        }
+        aligned = true;
+        for (int i = 0; i < 4; ++i) {
+            aligned = aligned && (strideAlign[i] <= 0 || linesizes[i] % strideAlign[i] == 0);
+        }
+        // The lowest set bit of the width doubles it each time, as libavcodec's own loop does.
+        w += w & ~(w - 1);
+    }
+    if (!aligned) {
+        return false;
+    }
+    const ptrdiff_t widths[4] = {linesizes[0], linesizes[1], linesizes[2], linesizes[3]};
+    size_t sizes[4] = {};
+    if (av_image_fill_plane_sizes(sizes, format, h, widths) < 0) {
+        return false;
+    }
+    size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        layout.linesizes[i] = linesizes[i];
+        if (sizes[i] == 0) {
+            continue;
+        }
+        layout.used[i] = true;
+        layout.offsets[i] = at;
+        at += (sizes[i] + kFfmpegPlaneSpare + kFfmpegPlaneAlign - 1) / kFfmpegPlaneAlign * kFfmpegPlaneAlign;
+    }
+    layout.bytes = at;
+    return at > 0;
+}
+
+// The size libavcodec asks pictures of a stream of the decoder kind for (its coded size): whole macroblocks
+// for MPEG-2, MPEG-4 Part 2, H.263 and H.264, whole 8 x 8 coding blocks for H.265; 0 x 0 for other kinds.
+void ffmpegCodedSize(int kind, int& width, int& height)
+{
+    const int unit = kind == 6 ? 8 : (kind >= 2 && kind <= 5 ? 16 : 0);
+    if (unit == 0) {
+        width = 0;
+        height = 0;
+        return;
+    }
+    width = (width + unit - 1) / unit * unit;
+    height = (height + unit - 1) / unit * unit;
 }
 
 }  // namespace
@@ -103,7 +185,45 @@ struct FFmpegDecoder::Callbacks {
                                               frame->height);
             return AVERROR(EINVAL);
         }
-        return avcodec_default_get_buffer2(context, frame, flags);
+        // Software pictures come from the process's frame pool, where pictures of every decoder are reused;
+        // hardware surfaces, codecs that cannot take outside memory and formats without planes of their
+        // own keep libavcodec's allocation.
+        if (context->hw_frames_ctx != nullptr || (context->codec->capabilities & AV_CODEC_CAP_DR1) == 0 ||
+            frame->format != context->pix_fmt) {
+            return avcodec_default_get_buffer2(context, frame, flags);
+        }
+        FfmpegFrameLayout layout;
+        if (!ffmpegFrameLayout(context, frame->width, frame->height, layout)) {
+            return avcodec_default_get_buffer2(context, frame, flags);
+        }
+        auto* self = static_cast<FFmpegDecoder*>(context->opaque);
+        DecoderFramePool& pool = DecoderFramePool::instance();
+        bool claimed = false;
+        if (self->claims_ > 0) {
+            claimed = DecoderFramePool::bufferSize(layout.bytes) == DecoderFramePool::bufferSize(self->claimBytes_);
+            if (claimed) {
+                --self->claims_;
+            } else {
+                // The stream has another size than the one readied: those pictures are not needed.
+                pool.unreserve(self->claimBytes_, self->claims_);
+                self->claims_ = 0;
+            }
+        }
+        AVBufferRef* buffer = pool.acquire(layout.bytes, claimed);
+        if (buffer == nullptr) {
+            return AVERROR(ENOMEM);
+        }
+        std::fill(std::begin(frame->data), std::end(frame->data), nullptr);
+        std::fill(std::begin(frame->linesize), std::end(frame->linesize), 0);
+        frame->buf[0] = buffer;
+        for (int i = 0; i < 4; ++i) {
+            frame->linesize[i] = layout.linesizes[i];
+            if (layout.used[i]) {
+                frame->data[i] = buffer->data + layout.offsets[i];
+            }
+        }
+        frame->extended_data = frame->data;
+        return 0;
     }
 };
 
@@ -131,6 +251,9 @@ FFmpegDecoder::FFmpegDecoder(int kind, const std::string& hardwareType, int deco
 
 FFmpegDecoder::~FFmpegDecoder()
 {
+    if (claims_ > 0) {
+        DecoderFramePool::instance().unreserve(claimBytes_, claims_);
+    }
     closeContext();
     sws_freeContext(scaler_);
     av_frame_free(&frame_);
@@ -186,6 +309,9 @@ void FFmpegDecoder::openContext()
     // Picture sizes come from the stream's headers: none beyond the limit is allocated.
     context_->max_pixels = kova::kMaxPicturePixels;
     context_->get_buffer2 = &Callbacks::getBuffer;
+    // Low delay rules frame threads out anyway; saying so keeps libavcodec from warning that the custom
+    // allocation (which is thread-safe) is not marked for them.
+    context_->thread_type = FF_THREAD_SLICE;
     if (useHardware_) {
         if (decoderFlags_ & 1) {
             context_->hwaccel_flags |= AV_HWACCEL_FLAG_ALLOW_PROFILE_MISMATCH;
@@ -341,6 +467,45 @@ int FFmpegDecoder::flush(RyxBitmap& bitmap)
     }
     logger::Logger::instance().debugf("Error in %s: %s", "avcodec_send_packet", errorText(answer));
     return DecodeSendFailed;
+}
+
+size_t FFmpegDecoder::pictureBytes(int kind, int width, int height)
+{
+    const AVCodec* codec = avcodec_find_decoder(static_cast<AVCodecID>(avCodecId(kind)));
+    ffmpegCodedSize(kind, width, height);
+    if (codec == nullptr || !kova::pictureSizeAllowed(width, height) || width <= 0 || height <= 0) {
+        return 0;
+    }
+    // A context that is never opened: avcodec_align_dimensions2 reads only its codec and pixel format.
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context == nullptr) {
+        return 0;
+    }
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    FfmpegFrameLayout layout;
+    const size_t bytes = ffmpegFrameLayout(context, width, height, layout) ? layout.bytes : 0;
+    avcodec_free_context(&context);
+    return bytes;
+}
+
+int FFmpegDecoder::reservePictures(int width, int height, int count)
+{
+    if (useHardware_ || !isOpen() || (codec_->capabilities & AV_CODEC_CAP_DR1) == 0) {
+        return 0;
+    }
+    const size_t bytes = pictureBytes(kind_, width, height);
+    if (bytes == 0 || count <= 0) {
+        return 0;
+    }
+    DecoderFramePool& pool = DecoderFramePool::instance();
+    if (claims_ > 0 && DecoderFramePool::bufferSize(bytes) != DecoderFramePool::bufferSize(claimBytes_)) {
+        pool.unreserve(claimBytes_, claims_);
+        claims_ = 0;
+    }
+    pool.reserve(bytes, count);
+    claimBytes_ = bytes;
+    claims_ += count;
+    return count;
 }
 
 void FFmpegDecoder::reset()

@@ -4,7 +4,8 @@
 // or the stream does not allow it, and hands each picture to the caller's bitmap: a software YUV420P
 // picture for a YUV420P bitmap is not copied, the bitmap holds a reference to the decoder's
 // reference-counted frame (RyxBitmap::holdPlanes) until it changes; hardware pictures are copied into the
-// bitmap's own planes, everything else goes through a cached libswscale context.
+// bitmap's own planes, everything else goes through a cached libswscale context. Software pictures are
+// decoded into buffers of the process's DecoderFramePool, laid out as libavcodec lays out its own.
 //
 // One decoder is used by one thread at a time. Opening and closing codec contexts is serialised across
 // the process (libavcodec's own initialisation is not safe to run concurrently everywhere).
@@ -13,6 +14,7 @@
 #include "common/base/streams/memory_stream.h"
 #include "common/media/decoders/video_decoder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +53,16 @@ public:
     // Drops the reference pictures; the context stays open.
     void reset() override;
 
+    // The bytes of the buffer a software decoder of the kind decodes a width x height picture (YUV 4:2:0)
+    // into; 0 for kinds whose coded size is not known beforehand (MxPEG) and sizes beyond the limits.
+    static size_t pictureBytes(int kind, int width, int height);
+    // Readies count pictures of a width x height stream in the process's frame pool, pages touched
+    // (DecoderFramePool::reserve: claims that idle buffers of the size cover first), so that the first
+    // pictures of the stream touch no fresh memory; the decoder's next count pictures of that size end the
+    // claims, and a picture of another size or the decoder's end gives them up. Nothing for hardware
+    // decoding or a decoder that did not open. Returns how many pictures were claimed.
+    int reservePictures(int width, int height, int count);
+
     int kind() const { return kind_; }
     // A hardware device type was accepted and has not been given up.
     bool usesHardware() const { return useHardware_; }
@@ -76,6 +88,9 @@ private:
     const char* errorText(int error);
 
     SwsContext* scaler_ = nullptr;
+    // Claims on the frame pool's buffers of claimBytes_ that reservePictures made and the next pictures end.
+    size_t claimBytes_ = 0;
+    int claims_ = 0;
     AVFrame* frame_ = nullptr;
     bool useHardware_ = false;
     AVFrame* transferFrame_ = nullptr;

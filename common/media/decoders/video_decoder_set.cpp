@@ -56,6 +56,13 @@ IVideoDecoder* VideoDecoderSet::decoderFor(int kind)
     return decoder;
 }
 
+int VideoDecoderSet::prepare(int kind, int width, int height, int pictures)
+{
+    IVideoDecoder* decoder = decoderFor(kind);
+    auto* software = dynamic_cast<FFmpegDecoder*>(decoder);
+    return software != nullptr ? software->reservePictures(width, height, pictures) : 0;
+}
+
 int VideoDecoderSet::decode(TVideoDataStream* stream, int frameType, RyxBitmap& bitmap, int rotation, int scale,
                             bool halfHeight, bool interlaced, int64_t sequence, const JpegImageInfo* info)
 {

@@ -54,6 +54,11 @@ public:
     void clear();
     // The decoder of a kind, created on first use; null when it cannot be made.
     IVideoDecoder* decoderFor(int kind);
+    // Before a stream's first frame: creates (and opens) the decoder of the kind and readies pictures of
+    // width x height for it in the process's frame pool (FFmpegDecoder::reservePictures; none for JPEG,
+    // MxPEG or hardware decoding), so that the stream's first frames neither open a codec nor touch fresh
+    // memory. Returns how many pictures were readied.
+    int prepare(int kind, int width, int height, int pictures);
 
     int64_t lastSequence() const { return lastSequence_; }
     const std::string& hardwareType() const { return hardwareType_; }

@@ -1,0 +1,257 @@
+// The decoders' frame pool: buffers reused by size, reserved buffers already backed by memory, idle buffers
+// freed after their lifetime, buffers that outlive their pool, and buffers passed between threads.
+#include "common/media/decoders/decoder_frame_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+
+extern "C" {
+#include <libavutil/buffer.h>
+}
+
+namespace {
+
+using vms_common::graphics::DecoderFramePool;
+
+constexpr size_t kPoolTestPicture = 1920 * 1088 * 3 / 2;
+
+// The address and thread sanitizers keep shadow memory of the process's own, first touched (and faulted)
+// when a buffer is first written, however ready the buffer's own pages are.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPoolTestShadowMemory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kPoolTestShadowMemory = true;
+#else
+constexpr bool kPoolTestShadowMemory = false;
+#endif
+#else
+constexpr bool kPoolTestShadowMemory = false;
+#endif
+
+// Minor page faults of the calling thread so far.
+long framePoolThreadFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults taken while the whole buffer is written, as a decoder writes a picture.
+long framePoolFaultsWriting(AVBufferRef* buffer)
+{
+    const long before = framePoolThreadFaults();
+    std::memset(buffer->data, 0x5A, buffer->size);
+    return framePoolThreadFaults() - before;
+}
+
+TEST(DecoderFramePool, ReturnedBuffersServeTheNextRequestOfTheirSize)
+{
+    DecoderFramePool pool;
+    AVBufferRef* first = pool.acquire(5000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size, DecoderFramePool::bufferSize(5000));
+    EXPECT_EQ(first->size, 8192u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first->data) % 64, 0u);
+    // New memory is zero, as libavcodec's own allocation gives it.
+    EXPECT_EQ(first->data[0], 0);
+    EXPECT_EQ(first->data[first->size - 1], 0);
+    first->data[10] = 7;
+    uint8_t* const memory = first->data;
+    EXPECT_EQ(pool.outCount(), 1);
+    av_buffer_unref(&first);
+    EXPECT_EQ(pool.outCount(), 0);
+    EXPECT_EQ(pool.idleCount(), 1);
+    EXPECT_EQ(pool.idleBytes(), 8192u);
+
+    // The same size class (8193 is another) gets the same memory back, as it was left.
+    AVBufferRef* again = pool.acquire(8000);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->data, memory);
+    EXPECT_EQ(again->data[10], 7);
+    AVBufferRef* other = pool.acquire(8193);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->data, memory);
+    EXPECT_EQ(pool.madeCount(), 2u);
+    EXPECT_EQ(pool.idleCount(), 0);
+    av_buffer_unref(&again);
+    av_buffer_unref(&other);
+    EXPECT_EQ(pool.idleCount(), 2);
+    EXPECT_EQ(pool.acquire(0), nullptr);
+}
+
+TEST(DecoderFramePool, ReservedBuffersAreHandedOutFirstAndTakeNoPageFaults)
+{
+    DecoderFramePool pool;
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 3), 3);
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 0), 0);
+    EXPECT_EQ(pool.idleCount(), 3);
+    EXPECT_EQ(pool.madeCount(), 3u);
+    const long pages = static_cast<long>(DecoderFramePool::bufferSize(kPoolTestPicture) / 4096);
+    std::vector<AVBufferRef*> out;
+    for (int i = 0; i < 3; ++i) {
+        out.push_back(pool.acquire(kPoolTestPicture));
+        ASSERT_NE(out.back(), nullptr);
+        // The pages were backed when the buffer was reserved: writing a whole picture faults (almost) none.
+        // (Under a sanitizer the writes also touch its shadow of the buffer, which faults.)
+        if (!kPoolTestShadowMemory) {
+            EXPECT_LT(framePoolFaultsWriting(out.back()), pages / 20);
+        }
+    }
+    EXPECT_EQ(pool.madeCount(), 3u);
+    // Beyond the reserve a buffer is new, and its pages fault as they are first written.
+    out.push_back(pool.acquire(kPoolTestPicture));
+    ASSERT_NE(out.back(), nullptr);
+    EXPECT_GT(framePoolFaultsWriting(out.back()), pages / 2);
+    EXPECT_EQ(pool.madeCount(), 4u);
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    EXPECT_EQ(pool.idleCount(), 4);
+}
+
+// Claims are covered by the idle buffers first: a viewer made where another one of the same stream went takes
+// that one's buffers, and only what idle buffers do not cover for all claims is made.
+TEST(DecoderFramePool, ClaimsAreCoveredByIdleBuffersBeforeAnyIsMade)
+{
+    DecoderFramePool pool;
+    std::vector<AVBufferRef*> out;
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(pool.acquire(kPoolTestPicture));
+    }
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    out.clear();
+    ASSERT_EQ(pool.idleCount(), 4);
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 4), 0);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 4);
+    // A second stream's claims: the four idle ones are the first stream's.
+    EXPECT_EQ(pool.reserve(kPoolTestPicture, 4), 4);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 8);
+    EXPECT_EQ(pool.madeCount(), 8u);
+    for (int i = 0; i < 3; ++i) {
+        out.push_back(pool.acquire(kPoolTestPicture, true));
+    }
+    out.push_back(pool.acquire(kPoolTestPicture));
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 5);
+    pool.unreserve(kPoolTestPicture, 4);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 1);
+    pool.unreserve(kPoolTestPicture, 4);
+    EXPECT_EQ(pool.claimCount(kPoolTestPicture), 0);
+    EXPECT_EQ(pool.madeCount(), 8u);
+    for (AVBufferRef*& buffer : out) {
+        av_buffer_unref(&buffer);
+    }
+    EXPECT_EQ(pool.idleCount(), 8);
+}
+
+TEST(DecoderFramePool, IdleBuffersGoAfterTheirLifetime)
+{
+    auto now = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
+    DecoderFramePool pool([&now] { return now; });
+    pool.reserve(4096, 2);
+    AVBufferRef* used = pool.acquire(4096);
+    now += std::chrono::seconds(40);
+    av_buffer_unref(&used);
+    // Both idle, one for 40 s, the other just returned.
+    now += std::chrono::seconds(30);
+    pool.purge();
+    EXPECT_EQ(pool.idleCount(), 1);
+    now += std::chrono::seconds(31);
+    pool.purge();
+    EXPECT_EQ(pool.idleCount(), 0);
+    EXPECT_EQ(pool.idleBytes(), 0u);
+
+    // acquire purges too, without being asked: memory no decoder wants goes back on its own.
+    pool.reserve(8192, 1);
+    now += std::chrono::minutes(5);
+    AVBufferRef* other = pool.acquire(4096);
+    EXPECT_EQ(pool.idleCount(), 0);
+    av_buffer_unref(&other);
+    EXPECT_EQ(pool.idleCount(), 1);
+}
+
+// A picture may outlive the pool that made it: its memory stays valid and is freed when it is let go (the
+// address sanitizer checks both).
+TEST(DecoderFramePool, ABufferOutlivesItsPool)
+{
+    AVBufferRef* kept = nullptr;
+    {
+        DecoderFramePool pool;
+        pool.reserve(4096, 2);
+        kept = pool.acquire(10000);
+        ASSERT_NE(kept, nullptr);
+    }
+    std::memset(kept->data, 1, kept->size);
+    AVBufferRef* second = av_buffer_ref(kept);
+    av_buffer_unref(&kept);
+    EXPECT_EQ(second->data[second->size - 1], 1);
+    av_buffer_unref(&second);
+}
+
+// Decoders take buffers on their threads and the steps behind them let go of pictures on theirs.
+TEST(DecoderFramePool, BuffersTakenAndReturnedOnManyThreads)
+{
+    DecoderFramePool pool;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<AVBufferRef*> handed;
+    int produced = 0;
+    constexpr int kRounds = 400;
+    constexpr int kProducers = 3;
+    constexpr size_t kQueued = 8;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kProducers; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                AVBufferRef* buffer = pool.acquire(4096 * static_cast<size_t>(1 + (i + t) % 3));
+                EXPECT_NE(buffer, nullptr);
+                if (buffer != nullptr) {
+                    buffer->data[0] = static_cast<uint8_t>(i);
+                }
+                // At most kQueued wait to go back, as a chain's steps hold a few pictures at a time: the
+                // buffers go round however the threads are scheduled.
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return handed.size() < kQueued; });
+                handed.push_back(buffer);
+                ++produced;
+                changed.notify_all();
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int released = 0; released < kProducers * kRounds; ++released) {
+            AVBufferRef* buffer = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return !handed.empty(); });
+                buffer = handed.front();
+                handed.pop_front();
+                changed.notify_all();
+            }
+            av_buffer_unref(&buffer);
+        }
+    });
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(pool.outCount(), 0);
+    EXPECT_EQ(static_cast<uint64_t>(pool.idleCount()), pool.madeCount());
+    // Buffers went round instead of being made for every request: of each of the 3 sizes, no more than can
+    // be out at once (the queue's, one in each producer's hands and one in the releasing thread's).
+    EXPECT_EQ(produced, kProducers * kRounds);
+    EXPECT_LE(pool.madeCount(), 3 * (kQueued + kProducers + 1));
+}
+
+}  // namespace
