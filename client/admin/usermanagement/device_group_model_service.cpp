@@ -2,6 +2,7 @@
 
 #include "client/admin/usermanagement/add_tree_node_dialog.h"
 #include "client/admin/usermanagement/record_href.h"
+#include "client/admin/usermanagement/um_service_support.h"
 #include "client/views/tree/tree_table_cell_visitor.h"
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/custom_message_box.h"
@@ -346,14 +347,7 @@ void DeviceGroupModelService::post(std::function<void()> function)
 void DeviceGroupModelService::requestFinished(int status, const std::string& text, uint64_t id)
 {
     deviceGroupsWrite(text);
-    if (status != 1) {
-        return;
-    }
-    const auto edit = pendingEdits.find(id);
-    if (edit != pendingEdits.end()) {
-        edit->second->setOkay(true);
-        pendingEdits.erase(edit);
-    }
+    umFieldSaved(pendingEdits, status, id);
 }
 
 void DeviceGroupModelService::onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t)

@@ -144,14 +144,7 @@ void PasswordHistoryService::post(std::function<void()> function)
 void PasswordHistoryService::requestFinished(int status, const std::string& text, uint64_t requestId)
 {
     umEcho(text);
-    if (status != 1) {
-        return;
-    }
-    const auto edit = pending.find(requestId);
-    if (edit != pending.end()) {
-        edit->second->setOkay(true);
-        pending.erase(edit);
-    }
+    umFieldSaved(pending, status, requestId);
 }
 
 void PasswordHistoryService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error,

@@ -1,6 +1,7 @@
 #include "client/admin/usermanagement/um_service_support.h"
 
 #include "client/admin/usermanagement/record_href.h"
+#include "client/widgets/fields/validator_widget.h"
 #include "client/widgets/session/connection_settings.h"
 #include "common/system/logger/logger.h"
 
@@ -30,6 +31,18 @@ void umLogError(const vms_common::rest_collection::VexorError& error)
         .add("status", error.statusMsg)
         .add("msg", error.message)
         .add("data", vms_common::marshalling::json::clipForLog(error.body));
+}
+
+void umFieldSaved(std::map<uint64_t, ValidatorWidget*>& pending, int status, uint64_t requestId)
+{
+    if (status != 1) {
+        return;
+    }
+    const auto edit = pending.find(requestId);
+    if (edit != pending.end()) {
+        edit->second->setOkay(true);
+        pending.erase(edit);
+    }
 }
 
 nlohmann::json umFieldBody(const std::string& field, const QVariant& value)

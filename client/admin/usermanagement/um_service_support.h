@@ -5,6 +5,7 @@
 //   umEcho("users loaded");
 //   umLogError(error);                                   // ERROR cmd: <type>, status, msg, data (clipped)
 //   nlohmann::json body = umFieldBody("email", value);   // null for a value of no JSON kind
+//   umFieldSaved(pending, status, requestId);            // the edited field shows it was stored
 //
 // Any thread.
 #pragma once
@@ -15,8 +16,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+
+class ValidatorWidget;
 
 // Writes the text and a line break to standard output and flushes.
 void umEcho(const std::string& text);
@@ -28,6 +33,10 @@ void umLogError(const vms_common::rest_collection::VexorError& error);
 // {field: value} with the value as a JSON boolean (bool), integer (int), floating-point number (double) or
 // UTF-8 text (QString); null for any other kind of value.
 nlohmann::json umFieldBody(const std::string& field, const QVariant& value);
+
+// A request that succeeded (status 1) confirms the detail field whose edit it sent: the field shows it as
+// stored and is no longer waited for. Other requests and failures change nothing. UI thread.
+void umFieldSaved(std::map<uint64_t, ValidatorWidget*>& pending, int status, uint64_t requestId);
 
 // The request path of a record's href (sent by the server): only ever on the login's own REST endpoint
 // (recordRequestPath); nothing, with the refusal logged, otherwise.

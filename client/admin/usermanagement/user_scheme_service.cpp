@@ -344,14 +344,7 @@ void UserSchemeService::post(std::function<void()> function)
 void UserSchemeService::requestFinished(int status, const std::string& text, uint64_t requestId)
 {
     umEcho(text);
-    if (status != 1) {
-        return;
-    }
-    const auto edit = pending.find(requestId);
-    if (edit != pending.end()) {
-        edit->second->setOkay(true);
-        pending.erase(edit);
-    }
+    umFieldSaved(pending, status, requestId);
 }
 
 void UserSchemeService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error,

@@ -561,14 +561,7 @@ void UserService::post(std::function<void()> function)
 void UserService::requestFinished(int status, const std::string& text, uint64_t requestId)
 {
     umEcho(text);
-    if (status != 1) {
-        return;
-    }
-    const auto widget = pending.find(requestId);
-    if (widget != pending.end()) {
-        widget->second->setOkay(true);
-        pending.erase(widget);
-    }
+    umFieldSaved(pending, status, requestId);
 }
 
 void UserService::onError(int /*kind*/, const vms_common::rest_collection::VexorError& error, uint64_t /*requestId*/)
