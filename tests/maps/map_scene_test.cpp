@@ -473,6 +473,25 @@ TEST_F(MapSceneTest, OneMapInTwoViewsTurnsInBoth)
     EXPECT_EQ(cell("icon", "Angle"), QStringLiteral("135"));
 }
 
+// A change handed out to the icons of a row reaches no icon that went meanwhile: here the first view's turn
+// clears the second view.
+TEST_F(MapSceneTest, AnIconGoneDuringAChangeHearsNoMoreOfIt)
+{
+    GraphicsMapView& first = showView();
+    GraphicsMapView& second = showView();
+    const QModelIndex row = addRow(sceneRow("icon", 1, "0.1;0.1;0.2;0.2333"));
+    first.addItem(row, true);
+    second.addItem(row, true);
+    QObject::connect(&first, qOverload<const QString&, qreal>(&GraphicsMapView::handleItemRotated), &first,
+                     [&second] { second.clearMap(); });
+    setCell("icon", "Angle", 45);
+    EXPECT_DOUBLE_EQ(itemOf<GraphicsSvgItem>(first, "icon")->angle(), 45);
+    EXPECT_EQ(second.itemByUid(QStringLiteral("icon")), nullptr);
+    // Later changes reach the icon that is left.
+    setCell("icon", "Angle", 60);
+    EXPECT_DOUBLE_EQ(itemOf<GraphicsSvgItem>(first, "icon")->angle(), 60);
+}
+
 // ---- The factory
 
 TEST_F(MapSceneTest, TheFactoryBuildsFromTheRow)

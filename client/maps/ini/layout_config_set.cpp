@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace vms_common::config {
 
@@ -578,34 +579,49 @@ void LayoutConfigSet::writePanelMaps(const std::shared_ptr<kova::TIniFile>& ini,
 
 void LayoutConfigSet::writeMaps(kova::TIniFile& ini, const std::string& section, int index, const std::string& panelUid)
 {
-    int m = 0;
+    // The panel's maps, and in one pass over the items those of each map, in model order (a map's items
+    // by its uid: two maps of one uid each get all of them).
+    std::vector<const MapImageConfig*> maps;
+    std::unordered_map<std::string, std::vector<const MapItemConfig*>> itemsOfMap;
     for (const std::shared_ptr<BaseConfig>& record : mapImages) {
         const auto* map = dynamic_cast<const MapImageConfig*>(record.get());
-        if (map == nullptr || map->parentUid.value != panelUid) {
-            continue;
+        if (map != nullptr && map->parentUid.value == panelUid) {
+            maps.push_back(map);
+            itemsOfMap.emplace(map->uid.value, std::vector<const MapItemConfig*>());
         }
+    }
+    if (!maps.empty()) {
+        for (const std::shared_ptr<BaseConfig>& record : mapItems) {
+            const auto* item = dynamic_cast<const MapItemConfig*>(record.get());
+            if (item == nullptr) {
+                continue;
+            }
+            const auto found = itemsOfMap.find(item->parentUid.value);
+            if (found != itemsOfMap.end()) {
+                found->second.push_back(item);
+            }
+        }
+    }
+    int m = 0;
+    for (const MapImageConfig* map : maps) {
         ++m;
         ini.writeString(section, panelMapKey(index, m, "Uid"), map->uid.value);
         ini.writeString(section, panelMapKey(index, m, "Tag"), map->tag.value);
         ini.writeString(section, panelMapKey(index, m, "Name"), map->name.value);
         ini.writeString(section, panelMapKey(index, m, "File"), map->file.value);
         ini.writeString(section, panelMapKey(index, m, "IsHome"), map->isHome.value ? "1" : "0");
-        writeMapItems(ini, section, index, m, map->uid.value);
+        writeMapItems(ini, section, index, m, itemsOfMap[map->uid.value]);
     }
     ini.writeInteger(section, panelKey(index, "MapCount"), m);
 }
 
 void LayoutConfigSet::writeMapItems(kova::TIniFile& ini, const std::string& section, int index, int mapIndex,
-                                    const std::string& mapUid)
+                                    const std::vector<const MapItemConfig*>& items)
 {
     int icons = 0;
     int polygons = 0;
     int texts = 0;
-    for (const std::shared_ptr<BaseConfig>& record : mapItems) {
-        const auto* item = dynamic_cast<const MapItemConfig*>(record.get());
-        if (item == nullptr || item->parentUid.value != mapUid) {
-            continue;
-        }
+    for (const MapItemConfig* item : items) {
         switch (item->subType.value) {
         case kLayoutSetIcon:
         case kLayoutSetTarget:

@@ -80,8 +80,9 @@ private:
     friend class details::LayoutIniReader;
 
     void writeMaps(kova::TIniFile& ini, const std::string& section, int index, const std::string& panelUid);
+    // The map's items, in model order.
     void writeMapItems(kova::TIniFile& ini, const std::string& section, int index, int mapIndex,
-                       const std::string& mapUid);
+                       const std::vector<const MapItemConfig*>& items);
     void writeIcon(kova::TIniFile& ini, const std::string& section, int index, int mapIndex, int itemIndex,
                    const MapItemConfig& item);
     void writePolygon(kova::TIniFile& ini, const std::string& section, int index, int mapIndex, int itemIndex,

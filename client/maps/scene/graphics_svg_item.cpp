@@ -2,6 +2,7 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/maps/maps_resources.h"
+#include "client/maps/scene/details/map_item_change_hub.h"
 #include "client/views/config/abstract_base_model.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/strings/state_names.h"
@@ -61,8 +62,11 @@ GraphicsSvgItem::GraphicsSvgItem(const QString& fileName, QGraphicsItem* parent)
 
 GraphicsSvgItem::~GraphicsSvgItem()
 {
-    // The status list must not call into a half-destroyed item.
+    // Neither the status list nor the model's changes may reach a half-destroyed item.
     unsubscribeAll();
+    if (changeHub_) {
+        changeHub_->remove(this);
+    }
 }
 
 QString GraphicsSvgItem::iconFile(const QString& iconType)
@@ -148,8 +152,8 @@ void GraphicsSvgItem::connectSettings(int configType)
     if (controller == nullptr || controller->configModel() == nullptr) {
         return;
     }
-    connect(controller->configModel(), SIGNAL(dataChanged(QModelIndex, QModelIndex)), this,
-            SLOT(settingsChanged(QModelIndex, QModelIndex)));
+    changeHub_ = maps::details::MapItemChangeHub::of(controller->configModel());
+    changeHub_->add(uid, this, this);
 }
 
 void GraphicsSvgItem::reloadSvg()
@@ -215,31 +219,7 @@ void GraphicsSvgItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
 
 void GraphicsSvgItem::settingsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    // As the base does, with the "Uid" column looked up once per model rather than once per cell: every
-    // icon of every shown map hears every change of the map items.
-    const QAbstractItemModel* model = topLeft.model();
-    if (!topLeft.isValid() || !bottomRight.isValid() || model == nullptr || model != bottomRight.model()) {
-        return;
-    }
-    if (model != uidColumnModel_) {
-        uidColumnModel_ = model;
-        uidColumn_ = columnIndex(model, QStringLiteral("Uid"));
-    }
-    if (uidColumn_ < 0) {
-        return;
-    }
-    const int top = std::min(topLeft.row(), bottomRight.row());
-    const int bottom = std::max(topLeft.row(), bottomRight.row());
-    const int left = std::min(topLeft.column(), bottomRight.column());
-    const int right = std::max(topLeft.column(), bottomRight.column());
-    for (int row = top; row <= bottom; ++row) {
-        if (model->index(row, uidColumn_, topLeft.parent()).data() != QVariant(uid)) {
-            continue;
-        }
-        for (int column = left; column <= right; ++column) {
-            settingChanged(model->index(row, column, topLeft.parent()));
-        }
-    }
+    BaseGraphicsItem::settingsChanged(topLeft, bottomRight);
 }
 
 void GraphicsSvgItem::settingChanged(const QModelIndex& index)
@@ -248,16 +228,25 @@ void GraphicsSvgItem::settingChanged(const QModelIndex& index)
     if (model == nullptr) {
         return;
     }
+    // The columns of the members the icon follows, found once per model.
+    if (model != columns_.model) {
+        columns_.model = model;
+        columns_.iconType = columnIndex(model, QStringLiteral("IconType"));
+        columns_.angle = columnIndex(model, QStringLiteral("Angle"));
+        columns_.idleColor = columnIndex(model, QStringLiteral("IdleColor"));
+        columns_.transparency = columnIndex(model, QStringLiteral("Transparency"));
+        columns_.currentColor = columnIndex(model, QStringLiteral("CurrentColor"));
+    }
     const int column = index.column();
-    if (column == columnIndex(model, QStringLiteral("IconType"))) {
+    if (column == columns_.iconType) {
         iconType_ = index.data().toString();
         reloadSvg();
-    } else if (column == columnIndex(model, QStringLiteral("Angle"))) {
+    } else if (column == columns_.angle) {
         setAngle(index.data().toInt());
-    } else if (column == columnIndex(model, QStringLiteral("IdleColor"))) {
+    } else if (column == columns_.idleColor || column == columns_.currentColor) {
         setColor(index.data().toString());
-    } else {
-        BaseGraphicsItem::settingChanged(index);
+    } else if (column == columns_.transparency) {
+        setTransparency(index.data().toInt());
     }
 }
 

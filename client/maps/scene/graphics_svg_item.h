@@ -23,6 +23,7 @@
 
 #include <QGraphicsSvgItem>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -32,6 +33,10 @@
 #include <string>
 
 class QSvgRenderer;
+
+namespace maps::details {
+class MapItemChangeHub;
+}
 
 class GraphicsSvgItem : public QGraphicsSvgItem,
                         public BaseGraphicsItem,
@@ -57,7 +62,7 @@ public:
     QPolygonF scenePolygon() const override;
     void setTransparency(int percent) override;
     void setColor(const QString& colour) override;
-    // "IconType", "Angle" and "IdleColor" here; "Transparency" and "CurrentColor" as the base does.
+    // "IconType", "Angle", "IdleColor", "Transparency" and "CurrentColor".
     void settingChanged(const QModelIndex& index) override;
 
     // ---- StatusObserver
@@ -71,7 +76,8 @@ public:
     void setSize(QSize size);
     // Position and size in scene coordinates (the resize handles); emits itemMoved.
     void setGeometry(const QRectF& rect);
-    // Follows the rows of the configuration type's model (nothing without its controller).
+    // Follows its own row (by "Uid", as it is now) in the configuration type's model; nothing without the
+    // type's controller. Each call adds one more delivery of every change.
     void connectSettings(int configType);
 
     double angle() const { return angle_; }
@@ -157,9 +163,18 @@ private:
     std::string bayState_ = "BayOk";
     // Per item, so that two panels showing one map both turn when one of them turns.
     bool settingAngle_ = false;
-    // The row's "Uid" column, found once: every change of the model is checked against it.
-    int uidColumn_ = -1;
-    const QAbstractItemModel* uidColumnModel_ = nullptr;  // Not owned.
+    // The columns settingChanged looks at, for the model they were found in (not owned).
+    struct Columns {
+        const QAbstractItemModel* model = nullptr;
+        int iconType = -1;
+        int angle = -1;
+        int idleColor = -1;
+        int transparency = -1;
+        int currentColor = -1;
+    };
+    Columns columns_;
+    // Hands the row changes of the model to this icon; goes with the model.
+    QPointer<maps::details::MapItemChangeHub> changeHub_;
     HandlesOwner handlesOwner_{*this};
     // Declared last: its Handles child goes before the rest of the item.
     HandlesController handles_{&handlesOwner_};

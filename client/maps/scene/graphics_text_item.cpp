@@ -1,6 +1,7 @@
 #include "client/maps/scene/graphics_text_item.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/maps/scene/details/map_item_change_hub.h"
 #include "client/views/config/abstract_base_model.h"
 #include "client/widgets/helpers/ui_helpers.h"
 #include "common/model/environment/client_environment.h"
@@ -16,6 +17,9 @@ GraphicsTextItem::GraphicsTextItem() : QGraphicsTextItem(nullptr), colorEffect_(
 
 GraphicsTextItem::~GraphicsTextItem()
 {
+    if (changeHub_) {
+        changeHub_->remove(this);
+    }
     if (!effectInstalled_) {
         delete colorEffect_;
     }
@@ -63,8 +67,8 @@ void GraphicsTextItem::connectSettings(int configType)
     if (controller == nullptr || controller->configModel() == nullptr) {
         return;
     }
-    connect(controller->configModel(), SIGNAL(dataChanged(QModelIndex, QModelIndex)), this,
-            SLOT(settingsChanged(QModelIndex, QModelIndex)));
+    changeHub_ = maps::details::MapItemChangeHub::of(controller->configModel());
+    changeHub_->add(uid, this, this);
 }
 
 void GraphicsTextItem::settingsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)

@@ -12,8 +12,13 @@
 #include "client/widgets/graphics/base_graphics_item.h"
 
 #include <QGraphicsTextItem>
+#include <QPointer>
 
 class QGraphicsColorizeEffect;
+
+namespace maps::details {
+class MapItemChangeHub;
+}
 class QGraphicsSceneMouseEvent;
 
 class GraphicsTextItem : public QGraphicsTextItem, public BaseGraphicsItem {
@@ -34,7 +39,8 @@ public:
     void setColor(const QString& colour) override;
     // "Text" and "Angle" here; "Transparency", "IdleColor" and "CurrentColor" as the base does.
     void settingChanged(const QModelIndex& index) override;
-    // Follows the rows of the configuration type's model (nothing without its controller).
+    // Follows its own row (by "Uid", as it is now) in the configuration type's model; nothing without the
+    // type's controller.
     void connectSettings(int configType);
 
     // Owned by the item from the first setColor on; owned here until then.
@@ -58,4 +64,6 @@ private:
 
     QGraphicsColorizeEffect* colorEffect_;
     bool effectInstalled_ = false;
+    // Hands the row changes of the model to this text; goes with the model.
+    QPointer<maps::details::MapItemChangeHub> changeHub_;
 };
