@@ -592,12 +592,12 @@ void LayoutConfigSet::writeMaps(kova::TIniFile& ini, const std::string& section,
     }
     if (!maps.empty()) {
         for (const std::shared_ptr<BaseConfig>& record : mapItems) {
-            const auto* item = dynamic_cast<const MapItemConfig*>(record.get());
-            if (item == nullptr) {
+            // The parent first: most items belong to other panels.
+            const auto found = record ? itemsOfMap.find(record->parentUid.value) : itemsOfMap.end();
+            if (found == itemsOfMap.end()) {
                 continue;
             }
-            const auto found = itemsOfMap.find(item->parentUid.value);
-            if (found != itemsOfMap.end()) {
+            if (const auto* item = dynamic_cast<const MapItemConfig*>(record.get())) {
                 found->second.push_back(item);
             }
         }
