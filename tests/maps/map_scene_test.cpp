@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -713,6 +714,50 @@ TEST_F(MapSceneTest, TextsFollowTheirRow)
     EXPECT_EQ(text->colorEffect()->color(), QColor(0xff, 0x80, 0x00));
     setCell("text", "IdleColor", QStringLiteral("no colour"));
     EXPECT_FALSE(text->colorEffect()->color().isValid());
+}
+
+// A polygon on the map follows the members of its row, one by one.
+TEST_F(MapSceneTest, PolygonsFollowTheirRow)
+{
+    GraphicsMapView& view = showView();
+    auto row = sceneRow("polygon", 3, "0.25;0.5;0.5;0.5;0.5;0.75;0.25;0.75");
+    row->text.value = "Door";
+    row->transparency.value = 100;
+    view.addItem(addRow(row), true);
+    auto* polygon = itemOf<GraphicsPolygonItem>(view, "polygon");
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->scenePolygon().boundingRect(), QRectF(200, 300, 200, 150));
+    EXPECT_EQ(polygon->mapToScene(polygon->centerPoint()).toPoint(), QPoint(300, 375));
+    struct PolygonRowCase {
+        const char* member;
+        QVariant value;
+        std::function<bool(GraphicsPolygonItem&)> shows;
+    };
+    const std::vector<PolygonRowCase> cases = {
+        {"IdleColor", QStringLiteral("#123456"), [](GraphicsPolygonItem& p) { return p.colour() == "#123456"; }},
+        {"CurrentColor", QStringLiteral("#ff8000"), [](GraphicsPolygonItem& p) { return p.colour() == "#ff8000"; }},
+        {"Transparency", 40, [](GraphicsPolygonItem& p) { return std::abs(p.paintOpacity() - 0.4) < 1e-9; }},
+        {"Text", QStringLiteral("Gate"), [](GraphicsPolygonItem& p) { return p.label()->toPlainText() == "Gate"; }},
+        {"CurrentText", QStringLiteral("Gate open"),
+         [](GraphicsPolygonItem& p) { return p.label()->toPlainText() == "Gate open"; }},
+        {"FontSize", 22, [](GraphicsPolygonItem& p) { return p.label()->font().pointSize() == 22; }},
+        {"FontColor", QStringLiteral("#00ff80"),
+         [](GraphicsPolygonItem& p) { return p.label()->defaultTextColor() == QColor(0x00, 0xff, 0x80); }},
+    };
+    for (const PolygonRowCase& c : cases) {
+        setCell("polygon", c.member, c.value);
+        EXPECT_TRUE(c.shows(*polygon)) << c.member;
+    }
+    // Another row's change leaves it as it is.
+    view.addItem(addRow(sceneRow("other", 3, "0.1;0.1;0.2;0.1;0.2;0.2")), true);
+    setCell("other", "IdleColor", QStringLiteral("#abcdef"));
+    EXPECT_EQ(polygon->colour(), QStringLiteral("#ff8000"));
+    const QImage image = picture(view, "polygon_rows");
+    // 40 % of the fill over the map image.
+    const QColor blended(static_cast<int>(std::lround(0.4 * 0xff + 0.6 * kSceneBackground.red())),
+                         static_cast<int>(std::lround(0.4 * 0x80 + 0.6 * kSceneBackground.green())),
+                         static_cast<int>(std::lround(0.6 * kSceneBackground.blue())));
+    expectColour(colourAt(view, image, QPointF(300, 420)), blended, "polygon fill");
 }
 
 // The icon drawings keep what the item edits: the rotate group and the placeholder fill.

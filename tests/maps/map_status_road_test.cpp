@@ -95,7 +95,7 @@ public:
     std::vector<std::pair<int, std::shared_ptr<void>>> pending;  // Guarded by mutex.
 };
 
-class MapStatusRoad_peer : public ::testing::Test {
+class MapStatusRoad_peer : public ::testing::Test, protected widgets_test::WithApp {
 protected:
     void SetUp() override
     {
