@@ -65,6 +65,7 @@ PROGRAMS = [
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
+    Program("search_results_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("display_render_bench", repetitions=1),
@@ -91,7 +92,11 @@ PROGRAMS = [
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
-    Program("event_list_controller_bench", repetitions=3), Program("maps_bench", repetitions=3, min_time=0.5),
+    Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
+    Program("device_group_query_bench", repetitions=5, min_time=1.0),
+    # A cold switch is the first layout a process shows: each side in a process of its own.
+    Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
+    Program("maps_bench", repetitions=3, min_time=0.5),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -138,6 +143,24 @@ GOALS = [
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
+    # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
+    # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'
+    # reader/writer lock (boost::shared_mutex: a mutex and condition variables) where the reference takes a
+    # plain mutex.
+    Pair("search_results_bench", "SearchResultsEventsTab/*", "SearchResultsMultisetReference/*", 2.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:1",
+         "SearchResultsSortOnceReference/order:0/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:0/threads:4",
+         "SearchResultsSortOnceReference/order:0/threads:4", 6.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:1",
+         "SearchResultsSortOnceReference/order:1/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:1/threads:4",
+         "SearchResultsSortOnceReference/order:1/threads:4", 6.0),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:1",
+         "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
+    Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
+         "SearchResultsSortOnceReference/order:2/threads:4", 6.0),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
          note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
     # marshalling
@@ -284,6 +307,11 @@ GOALS = [
     Counter("live_menu_bench", "ClipProgressChanges", "cpu_ratio", "<=", 1.5, on="cpu"),
     Pair("statistics_fill_bench", "BM_StatisticsPageFill", "BM_BareTableSameTexts", 12.0,
          note="sorting, about 100,000 numbers formatted and 10,000 dates converted"),
+    # The camera setup's group question: the notification channel opened over TLS, the filtered load handed
+    # to the UI thread, the channel closed, against one bare GET of the same path. Measured 0.98 to 1.02
+    # (libraries at -O1, load 21 to 46): libcurl's TLS set-up for each request dominates both.
+    Pair("device_group_query_bench", "BM_DeviceGroupQuery", "BM_BareCollectionGet", 1.5,
+         note="query to its answer (connect, load, disconnect) / Client::get of the same path"),
     Pair("vca_hook_bench", "BM_VcaHookFrame1080", "BM_CvShapesFrame1080", 1.25,
          note="the analytics panel's draw hook with its queued rectangle check / the same shapes by OpenCV"),
     Counter("panel_snapping_bench", "GridSnappingMoves", "cpu_ratio", "<=", 3.0, on="cpu"),
@@ -313,6 +341,13 @@ GOALS = [
     # Each live panel builds its forms (about 1 ms of widgets and style per panel); bare QWidgets build none.
     Counter("layout_load_bench", "LayoutLoadShowScale64", "cpu_ratio", "<=", 90.0, on="cpu",
             note="64 live panels read, shown and scaled against 64 bare widgets placed twice"),
+    # A layout switch of 16 live panels builds 16 panels with their forms and lets the 16 old ones go; the bare
+    # reference starts the same 16 cameras into bare video widgets (cold 1.28, warm 1.64 measured at load 9,
+    # set with the report).
+    Pair("layout_switch_bench", "LayoutSwitchCold", "BareViewersSwitchCold", 1.8,
+         note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets"),
+    Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
+            note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
     Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
     # maps: a layouts text of 20 layouts x 8 map panels x 4 maps x 50 items. The reader makes 32,000 item
@@ -367,6 +402,9 @@ GOALS = [
          note="a pty frame to its record at the stand-in, against a bare reader of the pty"),
     Counter("keyboard_dome_bench", "KeyboardFrameToStandIn", "median_us", "<=", 5000,
             note="a frame's median wall time: load-sensitive"),
+    # vexor_export
+    Pair("video_export_devices_bench", "BM_VideoExportDisplayDevicesAndKeystroke", "BM_BareProxyDevicesAndKeystroke",
+         6.0, note="5,000 whole device records copied and filtered on four texts, against their names"),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")

@@ -68,6 +68,10 @@ LAYERS = [
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),
+    # The export's dialogs: over the views, the widgets and the viewer's scheme interface.
+    ("client/export", 18),
+    # The search layout's forms and tabs: over the viewer's panels and the views' results model.
+    ("client/search", 18),
     # The main controller builds the viewer, the administration pages and the monitor windows.
     ("client/app", 19),
     ("client", 20),

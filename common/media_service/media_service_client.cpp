@@ -108,7 +108,7 @@ int32_t smoothingItemLimit(int32_t bufferTimeMs, float frameRate)
 
 ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests)
     : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id()),
-      playerSource_(std::make_shared<EnginePlayerSource>(*this))
+      playerSource_(std::make_shared<EnginePlayerSource>(*this)), life_(std::make_shared<ClientMediaService*>(this))
 {
     ptzPositions_.max_load_factor(1.0F);
     subscribe(std::make_shared<MediaServiceServerMessageHandler>(this));
@@ -117,7 +117,7 @@ ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, ISer
 ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, IServerRequestService& requests,
                                        std::mutex* handlerMutex)
     : engine_(engine), requests_(requests), requestMode_(requestMode), uiThread_(std::this_thread::get_id()),
-      playerSource_(std::make_shared<EnginePlayerSource>(*this))
+      playerSource_(std::make_shared<EnginePlayerSource>(*this)), life_(std::make_shared<ClientMediaService*>(this))
 {
     ptzPositions_.max_load_factor(1.0F);
     subscribe(std::make_shared<MTMediaServiceServerMessageHandler>(handlerMutex, this));
@@ -125,6 +125,8 @@ ClientMediaService::ClientMediaService(Engine& engine, int32_t requestMode, ISer
 
 ClientMediaService::~ClientMediaService()
 {
+    // Viewers still held elsewhere (the export's) no longer reach this service when they go.
+    life_.reset();
     playerSource_->detach();
     subscription_.reset();
 }
@@ -212,7 +214,8 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
 {
     // Should making the shared reference fail, it calls the deleter, which takes the viewer down again.
     std::shared_ptr<TDeviceViewer> viewer(new TDeviceViewer(displayType, videoDecoder_, decoderFlags_),
-                                          [this](TDeviceViewer* released) { releaseViewer(released); });
+                                          [service = std::weak_ptr<ClientMediaService*>(life_), ui = uiThread_](
+                                              TDeviceViewer* released) { releaseViewer(service, ui, released); });
     log(2, media_texts::kCreatingDevice, static_cast<unsigned long long>(serverId), deviceId, viewer->viewerNumber(),
         displayType);
     viewer->setServerId(serverId);
@@ -244,17 +247,25 @@ std::shared_ptr<TDeviceViewer> ClientMediaService::createDevice(uint64_t serverI
     return viewer;
 }
 
-void ClientMediaService::releaseViewer(TDeviceViewer* viewer)
+void ClientMediaService::releaseViewer(const std::weak_ptr<ClientMediaService*>& service, std::thread::id uiThread,
+                                       TDeviceViewer* viewer)
 {
-    if (onUiThread()) {
-        deleteDevice(viewer);
+    const auto takeDown = [](const std::weak_ptr<ClientMediaService*>& weak, TDeviceViewer* released) {
+        if (std::shared_ptr<ClientMediaService*> alive = weak.lock()) {
+            (*alive)->deleteDevice(released);
+        } else {
+            delete released;
+        }
+    };
+    if (std::this_thread::get_id() == uiThread) {
+        takeDown(service, viewer);
         return;
     }
     // The viewer map and the passes belong to the UI thread: the viewer is taken down there.
-    auto function = std::make_shared<std::function<void()>>([this, viewer] { deleteDevice(viewer); });
+    auto function = std::make_shared<std::function<void()>>([service, viewer, takeDown] { takeDown(service, viewer); });
     if (!postObject(kMediaServicePostFunction, function)) {
         // Nobody runs posted functions (start-up or shut-down): take it down here rather than leak it.
-        deleteDevice(viewer);
+        takeDown(service, viewer);
     }
 }
 

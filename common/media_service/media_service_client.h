@@ -134,8 +134,11 @@ private:
     };
 
     void subscribe(std::shared_ptr<IServerIdMessageHandler> handler);
-    // The deleter of every viewer's shared reference.
-    void releaseViewer(TDeviceViewer* viewer);
+    // The deleter of every viewer's shared reference: the viewer is taken down on the UI thread, by the
+    // service while it lives; a viewer that outlives the service (held by the export after the service
+    // went) is only deleted.
+    static void releaseViewer(const std::weak_ptr<ClientMediaService*>& service, std::thread::id uiThread,
+                              TDeviceViewer* viewer);
     void deleteDevice(TDeviceViewer* viewer);
     std::shared_ptr<TDeviceViewer> findDevice(uint64_t serverId, int32_t deviceId, int32_t displayType,
                                               int32_t playbackGroup);
@@ -174,6 +177,8 @@ private:
     std::mutex ptzMutex_;
     std::unique_ptr<IServerMessageSubscription> subscription_;
     const std::shared_ptr<EnginePlayerSource> playerSource_;
+    // Points at this service until its destructor runs; the viewers' deleters hold it weakly.
+    std::shared_ptr<ClientMediaService*> life_;
 };
 
 }  // namespace vms_common::kova_core_client

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using kova::NamedParameters;
@@ -193,6 +197,51 @@ TEST(NamedParameters, CopiesAreDeepAndClearEmptiesAll)
     EXPECT_TRUE(c.name.empty());
     EXPECT_TRUE(c.text.empty());
     EXPECT_TRUE(c.parameters.empty());
+}
+
+// Assignment over a record that holds other parameters gives exactly what a plain copy gives, whatever the
+// two name sets: the same, fewer, more, disjoint, interleaved, one of them empty.
+TEST(NamedParameters, AssignmentOverOtherParametersEqualsACopy)
+{
+    using Names = std::vector<std::string>;
+    const std::vector<std::pair<Names, Names>> cases = {
+        {{"a", "b", "c"}, {"a", "b", "c"}},
+        {{"a", "b", "c"}, {"b"}},
+        {{"b"}, {"a", "b", "c"}},
+        {{"a", "c", "e"}, {"b", "d", "f"}},
+        {{"a", "c", "e"}, {"a", "d"}},
+        {{}, {"a", "b"}},
+        {{"a", "b"}, {}},
+        {{"z"}, {"a"}},
+        {{"a"}, {"z"}},
+    };
+    for (const auto& [before, source] : cases) {
+        NamedParameters from;
+        from.name = "signal";
+        from.text = "Motion";
+        for (const std::string& key : source) {
+            from.setParameter(key, "string", "value of " + key + " long enough to leave the small buffer");
+        }
+        NamedParameters to;
+        to.name = "action";
+        for (const std::string& key : before) {
+            to.setParameter(key, "integer", "old");
+        }
+        to = from;
+        EXPECT_EQ(to.name, "signal");
+        EXPECT_EQ(to.text, "Motion");
+        ASSERT_EQ(to.parameters.size(), from.parameters.size()) << before.size() << " " << source.size();
+        for (const auto& [key, parameter] : from.parameters) {
+            ASSERT_EQ(to.parameters.count(key), 1u) << key;
+            EXPECT_EQ(to.parameters.at(key).value, parameter.value) << key;
+            EXPECT_EQ(to.parameters.at(key).type, "string") << key;
+        }
+    }
+    NamedParameters self;
+    self.setString("k", "v");
+    const NamedParameters& alias = self;
+    self = alias;
+    EXPECT_EQ(self.getString("k"), "v");
 }
 
 // Action handlers read an action's value through valueText; setValueText always leaves a string.

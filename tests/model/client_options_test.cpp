@@ -61,7 +61,7 @@ void expectFirstStartFileMatchesGolden()
     EXPECT_EQ(written.size(), golden.size());
     const auto writtenSections = sectionsOf(written);
     const auto goldenSections = sectionsOf(golden);
-    EXPECT_EQ(writtenSections.size(), 55u);
+    EXPECT_EQ(writtenSections.size(), 56u);
     EXPECT_EQ(writtenSections, goldenSections);
 }
 
@@ -146,9 +146,10 @@ TEST(ClientOptions, IdsReachTheOptionsTheirNamesSay)
         VEXOR_CLIENT_OPTION(GeoMapCenterLatitude),
         VEXOR_CLIENT_OPTION(GeoMapCenterLongitude),
         VEXOR_CLIENT_OPTION(IdentityProviderHost),
+        VEXOR_CLIENT_OPTION(WebMapHost),
     };
 #undef VEXOR_CLIENT_OPTION
-    ASSERT_EQ(expected.size(), 55u);
+    ASSERT_EQ(expected.size(), 56u);
     VexorClientOptions options;
     std::map<int, std::string> declared;
     for (const auto& [id, option] : options.boolOptions()) {

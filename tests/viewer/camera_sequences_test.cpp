@@ -209,7 +209,7 @@ protected:
     {
         const int index = sequences.groupIndexByName(name);
         EXPECT_GE(index, 0) << name;
-        return sequences.groups().at(static_cast<size_t>(index));
+        return sequences.deviceSequences().at(static_cast<size_t>(index));
     }
 
     QWidget host;
@@ -265,8 +265,8 @@ TEST_F(CameraSequencesTest, StartingAgainOnAPanelReplacesItsSequence)
     timer->advance(5000);
     ASSERT_EQ(live1->deviceId, 2);
     ASSERT_TRUE(sequences.start(&layout, live1, group("Slow")));
-    ASSERT_EQ(sequences.running().size(), 1u);
-    EXPECT_EQ(sequences.running()[0].groupName, "Slow");
+    ASSERT_EQ(sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(sequences.panelSequences()[0].groupName, "Slow");
     EXPECT_EQ(live1->deviceId, 11);
     timer->advance(9999);
     EXPECT_EQ(live1->deviceId, 11);
@@ -284,14 +284,14 @@ TEST_F(CameraSequencesTest, StoppingTheLastSequenceStopsTheTimer)
     EXPECT_EQ(live1->deviceId, 1);  // stopped: stays where it was
     sequences.stop(live2->getTagText().toStdString());
     EXPECT_FALSE(timer->isActive());
-    EXPECT_TRUE(sequences.running().empty());
+    EXPECT_TRUE(sequences.panelSequences().empty());
 }
 
 TEST_F(CameraSequencesTest, OnlyLivePanelsRunSequences)
 {
     EXPECT_FALSE(sequences.start(&layout, playback, group("ABC")));
     EXPECT_FALSE(sequences.start(&layout, nullptr, group("ABC")));
-    EXPECT_TRUE(sequences.running().empty());
+    EXPECT_TRUE(sequences.panelSequences().empty());
     EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(playback->deviceId, 0);
 }
@@ -342,9 +342,9 @@ TEST_F(CameraSequencesTest, LeavingTheMonitorStopsTheLayoutsSequences)
     ASSERT_TRUE(sequences.start(&layout, live2, group("Slow")));
     TLayout other;
     sequences.stopLayout(&other);
-    EXPECT_EQ(sequences.running().size(), 2u);
+    EXPECT_EQ(sequences.panelSequences().size(), 2u);
     sequences.stopLayout(&layout);
-    EXPECT_TRUE(sequences.running().empty());
+    EXPECT_TRUE(sequences.panelSequences().empty());
     EXPECT_FALSE(timer->isActive());
 }
 
@@ -352,7 +352,7 @@ TEST_F(CameraSequencesTest, ClearingKeepsOrStopsTheTimerAsAsked)
 {
     ASSERT_TRUE(sequences.start(&layout, live1, group("ABC")));
     sequences.clear(false);
-    EXPECT_TRUE(sequences.running().empty());
+    EXPECT_TRUE(sequences.panelSequences().empty());
     EXPECT_TRUE(timer->isActive());
     timer->advance(5000);  // a tick without sequences does nothing and stops
     EXPECT_FALSE(timer->isActive());

@@ -1,7 +1,8 @@
-// Once the event pool is warm, taking in an event costs no allocation of the event list's own: no event
-// object, no shared handle, no queue growth. What remains is the copy of the signal's own parameters into
-// the pooled object, counted here against the same copy made into a cleared signal by hand. The counting
-// replaces the program's operator new (tests/common/counting_new.h); this thread's calls are counted.
+// Once the event pool is warm, taking in an event costs no allocation at all: no event object, no shared
+// handle, no queue growth, and the signal's parameters are copied into the storage the pooled event kept
+// from the event it held before. A copy into a cleared signal, as a pool that clears its objects would
+// hand one out, allocates for every parameter: that is what the kept storage saves. The counting replaces
+// the program's operator new (tests/common/counting_new.h); this thread's calls are counted.
 #include "client/viewer/controllers/event_list_controller.h"
 
 #include "common/macros/signals/macro_signal.h"
@@ -26,6 +27,8 @@ std::vector<SignalViewer> allocationTestSignals(int count, int first)
         signal.setDeviceId(3);
         signal.setValue("Door " + std::to_string(n % 10));
         signal.serverName = "North";
+        // As a signal read from a server's message holds them: its state among its parameters.
+        signal.writeState();
         made.push_back(signal);
     }
     return made;
@@ -52,8 +55,8 @@ TEST(EventListAllocation, AWarmPoolTakesEventsWithoutAllocationsOfItsOwn)
     }
     EXPECT_EQ(events.pool().createdCount(), pooled) << "no event object was made";
 
-    // The reference: each signal copied into a cleared signal, as the pool hands one out (a new signal
-    // holds the default parameters; cleared once it is what the pool holds).
+    // The reference: each signal copied into a cleared signal (a new signal holds the default parameters;
+    // cleared once it is what a clearing pool would hold).
     std::vector<uint64_t> copyAllocations;
     SignalViewer copy;
     SignalViewer::clearSignal(&copy);
@@ -63,12 +66,18 @@ TEST(EventListAllocation, AWarmPoolTakesEventsWithoutAllocationsOfItsOwn)
         SignalViewer::clearSignal(&copy);
         copyAllocations.push_back(counter.count());
     }
-    EXPECT_EQ(listAllocations, copyAllocations);
     uint64_t total = 0;
-    for (uint64_t count : listAllocations) {
-        total += count;
+    uint64_t copied = 0;
+    for (size_t n = 0; n < listAllocations.size(); ++n) {
+        EXPECT_EQ(listAllocations[n], 0u) << "event " << n;
+        total += listAllocations[n];
+        copied += copyAllocations[n];
     }
+    // The reference must allocate, or the counting saw nothing.
+    EXPECT_GT(copied, 0u);
     RecordProperty("allocations_per_event", std::to_string(total / static_cast<double>(measured.size())));
+    RecordProperty("allocations_per_copy_into_a_cleared_signal",
+                   std::to_string(copied / static_cast<double>(measured.size())));
     EXPECT_EQ(events.pendingEvents().size(), TCtrlEventList::kMaxEvents);
     EXPECT_EQ(events.pendingEvents().back()->getValue(), "Door 9");
 }

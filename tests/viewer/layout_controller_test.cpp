@@ -1,18 +1,29 @@
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
+
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
+#include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_html.h"
+#include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/views/config/abstract_base_model.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/text/text_conversions.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/network/utils/network_adapter_list.h"
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/recorded_video/playback/playback_synchronizer.h"
 #include "common/server_link/rights/operator_rights.h"
@@ -21,13 +32,17 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/network/nvpacket_golden.h"
 #include "tests/recorded_video/playback_sync_support.h"
+#include "tests/viewer/layout_controller_test_support.h"
 #include "tests/viewer/layouts_test_support.h"
+#include "tests/viewer/viewer_namespace_run.h"
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -36,6 +51,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -112,6 +128,70 @@ const std::string kThreeLayouts = "[Entrance]\r\n"
                                   "Panel.1.zoom=1.00000000000000\r\n"
                                   "\r\n";
 
+// The same three layouts in the form the layouts text takes when it is written: sections by name, keys in
+// their case-insensitive order, every value as the layouts write it.
+const std::string kThreeLayoutsWritten = "[Entrance]\r\n"
+                                         "FixedResolution=0\r\n"
+                                         "GridSize=10\r\n"
+                                         "HasTargetMode=1\r\n"
+                                         "Height=1080\r\n"
+                                         "id=L-1\r\n"
+                                         "Panel.1.Height=300\r\n"
+                                         "Panel.1.Id=1\r\n"
+                                         "Panel.1.Left=0\r\n"
+                                         "Panel.1.Name=Panel1\r\n"
+                                         "Panel.1.tag=EBESExQVFhcYGRobHB0eHw==\r\n"
+                                         "Panel.1.Top=0\r\n"
+                                         "Panel.1.Type=19\r\n"
+                                         "Panel.1.Width=400\r\n"
+                                         "PanelCount=1\r\n"
+                                         "SnapToGrid=1\r\n"
+                                         "tag=AAECAwQFBgcICQoLDA0ODw==\r\n"
+                                         "Version=2\r\n"
+                                         "Width=1920\r\n"
+                                         "\r\n"
+                                         "[Garage]\r\n"
+                                         "FixedResolution=1\r\n"
+                                         "GridSize=20\r\n"
+                                         "HasTargetMode=0\r\n"
+                                         "Height=720\r\n"
+                                         "id=L-2\r\n"
+                                         "name=Garage\r\n"
+                                         "PanelCount=0\r\n"
+                                         "SnapToGrid=0\r\n"
+                                         "tag=ICEiIyQlJicoKSorLC0uLw==\r\n"
+                                         "Version=2\r\n"
+                                         "Width=1280\r\n"
+                                         "\r\n"
+                                         "[Lobby]\r\n"
+                                         "FixedResolution=1\r\n"
+                                         "GridSize=10\r\n"
+                                         "HasTargetMode=1\r\n"
+                                         "Height=1080\r\n"
+                                         "id=L-3\r\n"
+                                         "Panel.1.DeviceId=7\r\n"
+                                         "Panel.1.FitToWindow=0\r\n"
+                                         "Panel.1.Height=360\r\n"
+                                         "Panel.1.Id=1\r\n"
+                                         "Panel.1.Left=10\r\n"
+                                         "Panel.1.Name=Panel1\r\n"
+                                         "Panel.1.osdstyleid=0\r\n"
+                                         "Panel.1.osmid=\r\n"
+                                         "Panel.1.pan=0.00000000000000\r\n"
+                                         "Panel.1.ServerId=12\r\n"
+                                         "Panel.1.tag=QEFCQ0RFRkdISUpLTE1OTw==\r\n"
+                                         "Panel.1.tilt=0.00000000000000\r\n"
+                                         "Panel.1.Top=20\r\n"
+                                         "Panel.1.Type=1\r\n"
+                                         "Panel.1.Width=640\r\n"
+                                         "Panel.1.zoom=1.00000000000000\r\n"
+                                         "PanelCount=1\r\n"
+                                         "SnapToGrid=1\r\n"
+                                         "tag=MDEyMzQ1Njc4OTo7PD0+Pw==\r\n"
+                                         "Version=2\r\n"
+                                         "Width=1920\r\n"
+                                         "\r\n";
+
 // A controller whose layout making fails for the sections named in `failing`, as an unreadable section does.
 class FailingLayouts : public TCtrlLayout {
 public:
@@ -143,62 +223,38 @@ protected:
     FailingLayouts controller{playbacks};
 };
 
-// Every section, key and value of the text, as the ini reads them.
-std::map<std::string, std::map<std::string, std::string>> iniContent(const std::string& text)
-{
-    kova::TIniFile ini(nullptr, false);
-    ini.setText(text);
-    std::map<std::string, std::map<std::string, std::string>> content;
-    for (const std::string& section : ini.getSections()) {
-        for (const std::string& key : ini.getKeys(section)) {
-            std::string value;
-            ini.getValue(section, key, value);
-            content[section][key] = value;
-        }
-    }
-    return content;
-}
-
-TEST_F(LayoutControllerTest, ThreeLayoutsRoundTrip)
+TEST_F(LayoutControllerTest, ThreeLayoutsRoundTripByteForByte)
 {
     controller.setLayoutsText(kThreeLayouts);
     EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Garage", "Lobby"}));
     controller.layoutsChanged = true;
-
     std::string text;
     controller.layoutsText(text);
-
-    auto written = iniContent(text);
-    auto expected = iniContent(kThreeLayouts);
-    // The layout container does not read its own stored tag back yet (it keeps the one it made); the
-    // panels' tags and every other key come back as they were.
-    for (const char* section : {"Entrance", "Garage", "Lobby"}) {
-        EXPECT_EQ(written[section]["tag"].size(), 24u) << section;
-        written[section].erase("tag");
-        expected[section].erase("tag");
-    }
-    EXPECT_EQ(written, expected);
+    EXPECT_EQ(text, kThreeLayoutsWritten);
     EXPECT_FALSE(controller.layoutsChanged);
+
+    // Written text read again is written again the same, byte for byte, also for layouts never shown.
+    controller.setLayoutsText(kThreeLayoutsWritten);
+    std::string again;
+    controller.layoutsText(again);
+    EXPECT_EQ(again, kThreeLayoutsWritten);
 }
 
 TEST_F(LayoutControllerTest, AnUnreadableSectionIsWrittenBackUnchangedAndLaterSectionsStillLoad)
 {
     vexor::test::ScopedLogCapture capture;
-    controller.failing = {"Garage"};
-    controller.setLayoutsText(kThreeLayouts);
-    EXPECT_EQ(names(controller.layouts), (std::vector<std::string>{"Entrance", "Lobby"}));
-    EXPECT_EQ(controller.keptSectionNames(), std::vector<std::string>{"Garage"});
+    controller.failing = {"Garage", "Entrance"};
+    controller.setLayoutsText(kThreeLayoutsWritten);
+    EXPECT_EQ(names(controller.layouts), std::vector<std::string>{"Lobby"});
+    std::vector<std::string> kept = controller.keptSectionNames();
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"Entrance", "Garage"}));
     EXPECT_TRUE(capture->contains("loadLayouts failed with exception: unreadable layout Garage"));
 
+    // The kept sections come back exactly as they came, tags included, beside the layout that loaded.
     std::string text;
     controller.layoutsText(text);
-
-    // The kept section comes back exactly as it came, tag included, beside the layouts that loaded.
-    auto written = iniContent(text);
-    const auto expected = iniContent(kThreeLayouts);
-    EXPECT_EQ(written["Garage"], expected.at("Garage"));
-    EXPECT_EQ(written.size(), 3u);
-    EXPECT_EQ(written["Lobby"]["Panel.1.DeviceId"], "7");
+    EXPECT_EQ(text, kThreeLayoutsWritten);
 }
 
 TEST_F(LayoutControllerTest, AnEmptyTextGivesNoLayoutsAndCountsAsLoaded)
@@ -239,60 +295,7 @@ TEST_F(LayoutControllerTest, ExternalLayoutsAreNotDeletedWithTheController)
 
 namespace {
 
-// A monitor as the monitor list would give it: a window with a layout area, and what the controller asked.
-class RecordingMonitor : public ILayoutMonitorView {
-public:
-    RecordingMonitor(std::vector<RecordingMonitor*>& all, std::string name, int kind, bool primary = false)
-        : all_(all), name_(std::move(name)), kind_(kind), primary_(primary)
-    {
-        window_.setLayout(new QGridLayout);
-        area_.setLayout(new QGridLayout);
-        window_.layout()->addWidget(&area_);
-        all_.push_back(this);
-    }
-    ~RecordingMonitor() override
-    {
-        if (layout_ != nullptr) {
-            layout_->setContainer(nullptr);
-        }
-        area_.setParent(nullptr);
-    }
-
-    int kind() const override { return kind_; }
-    bool isActive() const override { return active; }
-    bool isSelected() const override { return selected; }
-    bool isPrimary() const override { return primary_; }
-    void select() override
-    {
-        for (RecordingMonitor* monitor : all_) {
-            monitor->selected = monitor == this;
-        }
-    }
-    std::string name() const override { return name_; }
-    std::string tag() const override { return "tag-" + name_; }
-    void send(const vms_common::network::TNVPacket& packet) override
-    {
-        sent.push_back(vexor::test::golden::bytesOf(packet));
-    }
-    TLayout* layout() const override { return layout_; }
-    void setLayout(TLayout* layout) override { layout_ = layout; }
-    QWidget* layoutContainer() const override { return const_cast<QWidget*>(&area_); }
-    QScrollArea* layoutScrollArea() const override { return nullptr; }
-    QWidget* window() const override { return const_cast<QWidget*>(&window_); }
-
-    bool active = true;
-    bool selected = false;
-    std::vector<std::vector<uint8_t>> sent;
-
-private:
-    std::vector<RecordingMonitor*>& all_;
-    std::string name_;
-    int kind_;
-    bool primary_;
-    TLayout* layout_ = nullptr;
-    QWidget window_;
-    QWidget area_;
-};
+using RecordingMonitor = controller_test::ControllerTestMonitor;
 
 // Five layouts L1 to L5 without panels; L3 with a live panel.
 std::string fiveLayouts()
@@ -414,7 +417,7 @@ TEST_F(LayoutShowTest, WithoutASelectedMonitorThePrimaryOneIsSelected)
     EXPECT_TRUE(controller.selectLayout("L4"));
     EXPECT_TRUE(m2.selected);
     EXPECT_EQ(m2.layout(), layout("L4"));
-    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=M2",
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;SelectMonitor;Operator;Live;MonitorTag=tag-M2",
                                                       "anna;SelectLayout;Operator;Live;LayoutName=L4",
                                                       "anna;ShowLayout;Operator;Live;name=L4&monitorId=M2"}));
 }
@@ -430,13 +433,99 @@ TEST_F(LayoutShowTest, DecodersRefuseLayoutsWithoutLivePanels)
     EXPECT_TRUE(auditLines().empty());
 }
 
+// The decoder's packet as the wire tables give it: the length word (the bytes after it), four reserved words,
+// the command item enclosing the one text field (its zero byte, padded to whole words); an item's descriptor
+// counts the words after it.
+std::vector<uint8_t> decoderPacketBytes(const std::string& text)
+{
+    const auto word = [](std::vector<uint8_t>& out, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        }
+    };
+    std::vector<uint8_t> field(text.begin(), text.end());
+    field.push_back(0);
+    while (field.size() % 4 != 0) {
+        field.push_back(0);
+    }
+    const auto fieldWords = static_cast<uint32_t>(1 + field.size() / 4);  // the id, then the text
+    const uint32_t commandWords = 1 + 1 + fieldWords;  // the command id, then the field with its descriptor
+    std::vector<uint8_t> bytes;
+    word(bytes, 16 + 4 + 4 * commandWords);  // length word
+    for (int i = 0; i < 4; ++i) {
+        word(bytes, 0);  // reserved
+    }
+    word(bytes, 0x20000000u | commandWords);  // command item: kind 2, enclosing the field
+    word(bytes, 0x200C0002);
+    word(bytes, 0x20000000u | fieldWords);  // the field: kind 2
+    word(bytes, 0x000C0001);
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    return bytes;
+}
+
+TEST_F(LayoutShowTest, ADecoderGetsTheLayoutsDecoderTextEveryTime)
+{
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    auto* recorder = new vms_common::kova_core_client::TKovaServer();
+    recorder->SetHost("10.1.2.3");
+    recorder->serverId = 12;
+    servers.AddServer(recorder);
+    controller.servers = &servers;
+    TLayout* l3 = layout("L3");
+    l3->loadPanelsFromIni(true);
+    auto* live = qobject_cast<TfoViewerPanelVideo*>(l3->getPanel(0));
+    ASSERT_NE(live, nullptr);
+    live->serverId = 12;
+    live->deviceId = 7;
+
+    controller.showLayout(l3, &decoder, true, true);
+    controller.showLayout(l3, &decoder, true, true);  // sent again: the decoder may have lost it
+
+    // One block of the decoder's keys for the live panel, then the unused slots up to 16.
+    std::string text = "jpeglayout.panel[0].active=1\n"
+                       "jpeglayout.panel[0].left=0\n"
+                       "jpeglayout.panel[0].top=0\n"
+                       "jpeglayout.panel[0].right=320\n"
+                       "jpeglayout.panel[0].bottom=240\n"
+                       "jpeglayout.panel[0].transfer=set\n"
+                       "jpeglayout.panel[0].device_id=7\n"
+                       "jpeglayout.panel[0].server_ip=\"10.1.2.3\"\n"
+                       "jpeglayout.panel[0].fittopanel=0\n";
+    for (int slot = 1; slot < 16; ++slot) {
+        const std::string prefix = "jpeglayout.panel[" + std::to_string(slot) + "].";
+        text += prefix + "active=0\n" + prefix + "server_ip=\"0.0.0.0\"\n";
+    }
+    ASSERT_EQ(decoder.sent.size(), 2u);
+    EXPECT_EQ(decoder.sent[0], decoderPacketBytes(text));
+    EXPECT_EQ(decoder.sent[1], decoder.sent[0]);
+    EXPECT_EQ(decoder.layout(), l3);
+    EXPECT_EQ(decoder.reports, 2);
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=L3&monitorId=D1",
+                                                      "anna;ShowLayout;Operator;Live;name=L3&monitorId=D1"}));
+
+    // Cleared: the decoder is told to show nothing.
+    controller.clearAllMonitors();
+    ASSERT_EQ(decoder.sent.size(), 3u);
+    EXPECT_EQ(decoder.sent[2], decoderPacketBytes(""));
+    controller.servers = nullptr;
+}
+
+TEST_F(LayoutShowTest, APelmarDecoderIsRefusedEvenWithoutALayout)
+{
+    controller.showLayout(nullptr, &pelmar, false, true);
+    EXPECT_EQ(events, std::vector<std::string>{"warning Vexor layouts are not supported on a Pelmar decoder"});
+    EXPECT_TRUE(pelmar.sent.empty());
+    EXPECT_TRUE(auditLines().empty());
+}
+
 TEST_F(LayoutShowTest, LeavingTheScreenStopsTheLayoutsSequences)
 {
     controller.showLayout(layout("L3"), &m1, true, true);
     controller.sequences.setGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
-    ASSERT_TRUE(controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.groups()[0]));
+    ASSERT_TRUE(
+        controller.sequences.start(layout("L3"), layout("L3")->getPanel(0), controller.sequences.deviceSequences()[0]));
     controller.showLayout(layout("L1"), &m1, true, true);
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 }
 
 }  // namespace
@@ -449,25 +538,25 @@ TEST_F(LayoutShowTest, SequencesStartOnTheSelectedLivePanelOfTheActiveLayout)
         "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
         "device.1.serverid=12\r\n");
     controller.startSequenceByName("Gate");  // no active layout yet
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 
     controller.showLayout(layout("L3"), &m1, true, true);
     controller.startSequenceByName("Gate");  // no panel selected
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 
     TfoViewerPanel* live = layout("L3")->getPanel(0);
     layout("L3")->selectedPanel = live;
     controller.startSequenceByName("gate");  // names are exact
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     controller.startSequenceByIndex(1);
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
 
     controller.startSequenceByIndex(0);
-    ASSERT_EQ(controller.sequences.running().size(), 1u);
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
     EXPECT_EQ(qobject_cast<TfoViewerPanelVideo*>(live)->deviceId, 7);
 
     controller.stopSelectedPanelSequence();
-    EXPECT_TRUE(controller.sequences.running().empty());
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
     layout("L3")->selectedPanel = nullptr;
 }
 
@@ -485,9 +574,10 @@ TEST_F(LayoutShowTest, AnotherClientsMonitorGetsTheLayoutEnciphered)
     vms_common::network::TNVPacket packet{vms_common::network::NVStreamHandle()};
     ASSERT_TRUE(packet.setStream(vexor::test::golden::streamOf(remote.sent[0])));
     EXPECT_EQ(packet.commandId(), 0x400300F7u);
-    std::string tag;
-    ASSERT_TRUE(packet.hasString(vms_common::network::kNVTextFieldId, tag));
-    EXPECT_EQ(tag, "tag-R1");
+    // The other client finds its monitor by the name it gave it.
+    std::string name;
+    ASSERT_TRUE(packet.hasString(vms_common::network::kNVTextFieldId, name));
+    EXPECT_EQ(name, "R1");
     const vms_common::network::NVItem* field = packet.findItem(0x40110014);
     ASSERT_NE(field, nullptr);
     ASSERT_GE(field->size, 4);
@@ -879,8 +969,25 @@ TEST_F(LayoutEventsTest, EveryWiredEventReachesTheController)
          [&] {
              vms_common::kova_core_client::TDeviceSettingsList list(true, false);
              desk->onDeviceListRequest(&list);
+             EXPECT_EQ(list.count(), 0);  // no server is known yet
+             // Every device of every server, whatever the merged list holds.
+             vms_common::kova_core_client::TKovaServerList servers(true);
+             for (uint64_t id : {12u, 13u}) {
+                 auto* session = new vms_common::kova_core_client::TKovaServer();
+                 session->serverId = id;
+                 for (int device = 1; device <= 2; ++device) {
+                     auto* record = new vms_common::kova_core_client::TDeviceSettings();
+                     record->serverId = id;
+                     record->id->setValue(device + static_cast<int>(id));
+                     session->devices->add(record);
+                 }
+                 servers.AddServer(session);
+             }
+             controller.servers = &servers;
+             desk->onDeviceListRequest(&list);
+             controller.servers = nullptr;
              EXPECT_EQ(list.count(), 4);
-             EXPECT_NE(list.find(13, 7), nullptr);
+             EXPECT_NE(list.find(13, 15), nullptr);
          }},
         {"button pressed", [](TLayout* l) { l->onButtonPressed("Desk.b1"); },
          [&] {
@@ -1238,7 +1345,9 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     controller.setLayoutsText(layoutSection("Desk", "D-1", {1, 10}) + layoutSection("Side", "S-1", {10}));
     controller.showLayout(layout("Desk"), &m1, true, true);
     controller.showLayout(layout("Side"), &m2, true, true);
-    controller.webMapHost = "http://127.0.0.1:9";
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    EXPECT_EQ(options.getString(vms_common::kova_core_client::ClientOption::WebMapHost), "https://www.google.com");
+    options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "http://127.0.0.1:9");
     auto* first = qobject_cast<TfoViewerPanelHTML*>(layout("Desk")->panels.findByNumber(2));
     auto* second = qobject_cast<TfoViewerPanelHTML*>(layout("Side")->panels.findByNumber(1));
     ASSERT_NE(first, nullptr);
@@ -1248,9 +1357,16 @@ TEST_F(LayoutActionsTest, TheWebMapOpensInTheFirstHtmlPanelUnlessACoordinateIsZe
     controller.showMapPlace(52.5, 0.0);
     EXPECT_EQ(first->url(), "");
 
+    // A selected panel without a viewer has no position to show.
+    layout("Desk")->selectedPanel = layout("Desk")->panels.findByNumber(1);
+    controller.showGpsCoordinates();
+    EXPECT_EQ(first->url(), "");
+    layout("Desk")->selectedPanel = nullptr;
+
     controller.showMapPlace(52.5, 13.4);
     EXPECT_EQ(first->url(), "http://127.0.0.1:9/maps/place/52.500000,13.400000");
     EXPECT_EQ(second->url(), "");
+    options.setString(vms_common::kova_core_client::ClientOption::WebMapHost, "https://www.google.com");
 }
 
 }  // namespace
@@ -1298,6 +1414,765 @@ TEST(LayoutServerLookupTest, ServersAreNamedAndFoundByAddressAsTheLayoutsAsk)
     EXPECT_FALSE(layout.serverNameQuery(12).empty());
     EXPECT_EQ(layout.serverNameQuery(13), "");
     EXPECT_EQ(layout.serverNameQuery(0), "");  // not the server that has not told its id
+}
+
+}  // namespace
+
+namespace {
+
+// What the application's dispatcher does with a layout's target action (object message 116): the layout
+// controller handles it on the UI thread, here at once.
+class TargetActionDispatch : public MessagePoster {
+public:
+    explicit TargetActionDispatch(TCtrlLayout& controller) : controller_(controller) { setMessagePoster(this); }
+    ~TargetActionDispatch() override { setMessagePoster(nullptr); }
+    TargetActionDispatch(const TargetActionDispatch&) = delete;
+    TargetActionDispatch& operator=(const TargetActionDispatch&) = delete;
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        if (code != 116) {
+            return false;
+        }
+        controller_.handleTargetAction(*std::static_pointer_cast<TLayout::TargetActionInfo>(object));
+        return true;
+    }
+
+private:
+    TCtrlLayout& controller_;
+};
+
+// Desk's panels: 1 live, 2 playback, 3 target, 4 timeline, 5 playback; each screen has a full-screen layout.
+class TargetActionTest : public PanelDeviceTest {
+protected:
+    TargetActionTest()
+    {
+        for (TFullScreenLayout* layout : {&deskFull, &sideFull}) {
+            layout->sectionName = "Full Screen";
+            layout->createPanels();
+        }
+        m1.fullScreen = &deskFull;
+        m2.fullScreen = &sideFull;
+        m1.window()->resize(800, 400);
+        m1.window()->show();
+        controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+        capture->clear();
+    }
+    ~TargetActionTest() override
+    {
+        controller.monitors.clear();
+        controller.clearLayouts();
+        m1.setLayout(nullptr);
+        m2.setLayout(nullptr);
+    }
+    TLayout::TargetActionInfo action(uint64_t serverId, int deviceId, int displayType, int panelId, int kind = 0)
+    {
+        TLayout::TargetActionInfo info;
+        info.panelType = kind;
+        info.serverId = serverId;
+        info.deviceId = deviceId;
+        info.streamDisplayType = displayType;
+        info.panelId = panelId;
+        info.layoutTag = layout("Desk")->tag;
+        return info;
+    }
+    TfoViewerPanelTarget* target()
+    {
+        return qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3));
+    }
+
+    TFullScreenLayout deskFull;
+    TFullScreenLayout sideFull;
+};
+
+TEST_F(TargetActionTest, AnActionWithoutACameraOnlyClearsTheTargetPanels)
+{
+    target()->setDeviceId(12, 9);
+    TLayout::TargetActionInfo info = action(0, 7, 1, 1);
+    controller.handleTargetAction(info);
+    EXPECT_EQ(target()->deviceId, 0);
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    EXPECT_TRUE(auditLines().empty());
+}
+
+TEST_F(TargetActionTest, AWatchingTargetPanelGetsTheCameraUnlessTheActionAsksForFullScreen)
+{
+    TLayout::TargetActionInfo info = action(12, 8, 1, 1);
+    controller.handleTargetAction(info);
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(target()->serverId, 12u);
+    EXPECT_EQ(target()->deviceId, 8);
+    EXPECT_TRUE(target()->selected);
+
+    // Kind 4 always goes full screen.
+    TLayout::TargetActionInfo always = action(12, 8, 1, 1, 4);
+    controller.handleTargetAction(always);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.getServerId(), 12u);
+    EXPECT_EQ(deskFull.getDeviceId(), 8);
+    EXPECT_EQ(deskFull.selectedPanel, deskFull.livePanel);
+    EXPECT_EQ(auditLines().back(), "anna;FullScreen;Operator;Live;MonitorId=M1,ServerId=12,DeviceId=8");
+    controller.toggleFullScreen(PanelDisplaySettings(), &m1);
+    ASSERT_EQ(m1.layout(), layout("Desk"));
+
+    // A target panel that watches other monitors only: full screen instead.
+    target()->setSourceEnabled(1, false);
+    TLayout::TargetActionInfo other = action(12, 9, 1, 1);
+    controller.handleTargetAction(other);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.getDeviceId(), 9);
+}
+
+TEST_F(TargetActionTest, TheSameCameraAgainReturnsAndAnotherCameraOnlyChangesTheFullScreenView)
+{
+    layout("Desk")->panels.findByNumber(1)->setSelected(true);
+    TLayout::TargetActionInfo first = action(12, 8, 1, 1, 4);
+    controller.handleTargetAction(first);
+    ASSERT_EQ(m1.layout(), &deskFull);
+
+    TLayout::TargetActionInfo other = action(13, 7, 1, 1, 4);
+    controller.handleTargetAction(other);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.getServerId(), 13u);
+    EXPECT_EQ(deskFull.getDeviceId(), 7);
+
+    // The camera shown full screen again: back to the layout behind, with its own audit line.
+    capture->clear();
+    TLayout::TargetActionInfo again = action(13, 7, 1, 1, 4);
+    controller.handleTargetAction(again);
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(deskFull.getDeviceId(), 0);
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"anna;ShowLayout;Operator;Live;name=Desk&monitorId=M1",
+                                                      "anna;SelectLayout;Operator;Live;LayoutName=Desk"}));
+    EXPECT_TRUE(layout("Desk")->reloadOnShow);
+}
+
+TEST_F(TargetActionTest, ALayoutBehindThatWentEndsTheFullScreenOnly)
+{
+    TLayout::TargetActionInfo info = action(12, 8, 1, 1, 4);
+    controller.handleTargetAction(info);
+    ASSERT_EQ(m1.layout(), &deskFull);
+    // The layout behind is no longer one of the controller's.
+    TLayout* desk = layout("Desk");
+    controller.layouts.erase(controller.layouts.begin() + controller.layouts.IndexOf(desk));
+    capture->clear();
+    controller.toggleFullScreen(PanelDisplaySettings(), &m1);
+    EXPECT_EQ(deskFull.getDeviceId(), 0);
+    EXPECT_TRUE(deskFull.background->isHidden());
+    EXPECT_TRUE(auditLines().empty());
+    controller.layouts.Add(desk);
+}
+
+TEST_F(TargetActionTest, APlaybackActionKeepsPlaybackRunning)
+{
+    InlineReports reports;
+    auto clock = std::make_shared<vexor::test::playback::ManualClock>(45444.5);
+    auto sync = std::make_shared<vms_common::kova_core_client::TPlaybackSynchronizer>(nullptr, clock);
+    playbacks[0].setPlaybackSynchronizer(sync);
+    controller.setDeviceOnPanelNumber("D-1", 2, 12, 8);
+    sync->playingChanged(true);
+    ASSERT_TRUE(playbacks[0].playing());
+    TLayout::TargetActionInfo info = action(12, 8, 6, 2, 4);
+    controller.handleTargetAction(info);
+    EXPECT_EQ(m1.layout(), &deskFull);
+    EXPECT_EQ(deskFull.selectedPanel, deskFull.playbackPanel);
+    EXPECT_TRUE(playbacks[0].playing());
+}
+
+TEST_F(TargetActionTest, APanelNumberCountsTheVisibleVideoPanelsInReadingOrder)
+{
+    TargetActionDispatch dispatch(controller);
+    struct NumberCase {
+        int number;
+        int panel;  // its number in the layout
+    };
+    // Reading order: live (1), playback (2), target (3), playback (5); the timeline is no video panel.
+    for (const NumberCase c : {NumberCase{1, 1}, NumberCase{2, 2}, NumberCase{4, 5}, NumberCase{5, 1}}) {
+        SCOPED_TRACE(c.number);
+        controller.selectPanelByNumber(c.number);
+        ASSERT_NE(layout("Desk")->selectedPanel, nullptr);
+        EXPECT_EQ(layout("Desk")->selectedPanel->id, c.panel);
+    }
+    // The target panel watching this monitor gets the selected panel's camera.
+    EXPECT_EQ(target()->deviceId, 7);
+    controller.inputBlocked = 1;
+    controller.selectPanelByNumber(2);
+    EXPECT_EQ(layout("Desk")->selectedPanel->id, 1);
+    controller.inputBlocked = 0;
+}
+
+// The display-style controllers as far as the layout controller asks them.
+class FakeOsdStyles : public ryx::osd::StyleCtrl {
+public:
+    void loadText(const std::string& text) override { loaded = text; }
+    std::string text() const override { return "osd " + loaded; }
+    std::optional<vms_common::kova_core_client::osd::Style> findById(int32_t id) const override
+    {
+        for (const auto& style : styles) {
+            if (style.id == id) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<vms_common::kova_core_client::osd::Style> findByName(const std::string& name) const override
+    {
+        for (const auto& style : styles) {
+            if (kova::sameText(style.name, name)) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<vms_common::kova_core_client::osd::Style> styles;
+    std::string loaded;
+};
+
+class FakeMessageStyles : public OSMCtrl {
+public:
+    void loadText(const std::string& text) override { loaded = text; }
+    std::string text() const override { return "osm " + loaded; }
+    std::optional<OSMModel> findByName(const std::string& name) const override
+    {
+        for (const auto& style : styles) {
+            if (style.name == name) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<OSMModel> findByNameIgnoringCase(const std::string& name) const override
+    {
+        for (const auto& style : styles) {
+            if (kova::sameText(style.name, name)) {
+                return style;
+            }
+        }
+        return std::nullopt;
+    }
+    std::vector<OSMModel> styles;
+    std::string loaded;
+};
+
+class FakeMapPanels : public MapPanelCtrl {
+public:
+    void setMapPanelShown(TfoViewerPanel*, bool shown) override { calls.push_back(shown ? "shown" : "hidden"); }
+    void panelDeselected(TfoViewerPanel*) override { calls.emplace_back("deselected"); }
+    void clearViews() override { calls.emplace_back("cleared"); }
+    void reloadMapItems() override { calls.emplace_back("reloaded"); }
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList*) override { calls.emplace_back("devices"); }
+    bool setMapImage(TfoViewerPanel* panel, const std::string& name, const QByteArray& data) override
+    {
+        calls.push_back("image " + name + " on " + std::to_string(panel->getPanelType()) + " " +
+                        std::to_string(data.size()));
+        return true;
+    }
+    std::vector<std::string> calls;
+};
+
+vms_common::kova_core_client::osd::Style osdStyle(int id, const std::string& name, int fontSize)
+{
+    vms_common::kova_core_client::osd::Style style;
+    style.id = id;
+    style.name = name;
+    style.fontSize = fontSize;
+    return style;
+}
+
+OSMModel messageStyle(const std::string& name)
+{
+    OSMModel style;
+    style.name = name;
+    return style;
+}
+
+class DisplayStylesTest : public PanelDeviceTest {
+protected:
+    DisplayStylesTest()
+    {
+        auto osd = std::make_unique<FakeOsdStyles>();
+        osd->styles = {osdStyle(1, "Default", 9), osdStyle(3, "Night", 20)};
+        osdStyles = osd.get();
+        controller.osdStyleCtrl = std::move(osd);
+        auto osm = std::make_unique<FakeMessageStyles>();
+        osm->styles = {messageStyle("Doors")};
+        messages = osm.get();
+        controller.osmCtrl = std::move(osm);
+    }
+    FakeOsdStyles* osdStyles = nullptr;  // Owned by the controller.
+    FakeMessageStyles* messages = nullptr;  // Owned by the controller.
+};
+
+TEST_F(DisplayStylesTest, NewStylesReachEveryPanelAsItsIdAndNameSay)
+{
+    video("Desk", 1)->osdStyleId = 0;
+    video("Desk", 2)->osdStyleId = 3;
+    video("Desk", 5)->osdStyleId = 7;  // gone: keeps what it has
+    video("Desk", 5)->setOsdStyle(osdStyle(7, "Old", 14));
+    video("Desk", 1)->osmId = "Doors";
+    video("Desk", 2)->osmId = "Gone";
+    video("Desk", 2)->setOsmConfig(messageStyle("Gone"));
+
+    controller.setOsdStyles("<osdstyles/>");
+    EXPECT_EQ(osdStyles->loaded, "<osdstyles/>");
+    EXPECT_EQ(video("Desk", 1)->getOsdStyle().fontSize, 9);
+    EXPECT_EQ(video("Desk", 2)->getOsdStyle().fontSize, 20);
+    EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 14);
+    ASSERT_TRUE(video("Desk", 1)->osmConfig.has_value());
+    EXPECT_EQ(video("Desk", 1)->osmConfig->name, "Doors");
+    EXPECT_FALSE(video("Desk", 2)->osmConfig.has_value());
+    EXPECT_EQ(controller.osdStylesText(), "osd <osdstyles/>");
+    controller.setOnScreenMessages("<osm/>");
+    EXPECT_EQ(controller.osmStylesText(), "osm <osm/>");
+}
+
+TEST_F(DisplayStylesTest, MacroActionsPutAStyleOnTheNamedPanelsOrTheLastLayoutsSelectedOne)
+{
+    controller.applyOnScreenMessage("DOORS", "D-1", 2);
+    EXPECT_TRUE(video("Desk", 2)->osmConfig.has_value());
+    EXPECT_FALSE(video("Desk", 1)->osmConfig.has_value());
+    controller.applyOnScreenMessage("doors", "S-1", 0);
+    EXPECT_TRUE(video("Side", 1)->osmConfig.has_value());
+    controller.applyOnScreenMessage("Nothing", "D-1", 0);
+    controller.applyOnScreenMessage("Doors", "X-9", 0);
+    EXPECT_FALSE(video("Desk", 1)->osmConfig.has_value());
+
+    controller.selectOsdStyle("night", "Desk", 5);
+    EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 20);
+    EXPECT_EQ(video("Desk", 5)->osdStyleId, 3);
+    EXPECT_NE(video("Desk", 1)->getOsdStyle().fontSize, 20);
+    controller.selectOsdStyle("Night", "Nowhere", 0);
+    controller.selectOsdStyle("Unknown", "Desk", 0);
+    EXPECT_NE(video("Desk", 2)->getOsdStyle().fontSize, 20);
+
+    // Without a layout: the last layout's selected video panel.
+    ASSERT_EQ(controller.lastLayout, layout("Side"));
+    layout("Side")->selectedPanel = layout("Side")->panels.findByNumber(1);
+    controller.selectOsdStyle("Night", "", 0);
+    EXPECT_EQ(video("Side", 1)->osdStyleId, 3);
+    layout("Side")->selectedPanel = nullptr;
+}
+
+TEST_F(DisplayStylesTest, AMapCameraIsSignalledOrShownThroughTheActiveLayoutsTargetAction)
+{
+    auto* device = devices.get(1);  // 12/8
+    device->CameraUid->setText("uid-8");
+    std::vector<std::string> signalled;
+    controller.onMapDeviceSignal = [&](uint64_t serverId, int32_t deviceId) {
+        signalled.push_back(std::to_string(serverId) + "/" + std::to_string(deviceId));
+    };
+    auto& options = vms_common::kova_core_client::ClientEnvironment::instance().options;
+    options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, true);
+    controller.showMapDeviceByUid("uid-8");
+    options.setBool(vms_common::kova_core_client::ClientOption::EnableOperatorMapSignal, false);
+    EXPECT_EQ(signalled, std::vector<std::string>{"12/8"});
+    EXPECT_EQ(qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3))->deviceId, 0);
+
+    // Without the signal: a live target action of the active layout, which its watching target panel takes.
+    TargetActionDispatch dispatch(controller);
+    controller.showMapDeviceByUid("uid-8");
+    EXPECT_EQ(qobject_cast<TfoViewerPanelTarget*>(layout("Desk")->panels.findByNumber(3))->deviceId, 8);
+    EXPECT_EQ(signalled.size(), 1u);
+    controller.showMapDeviceByUid("uid-none");
+    EXPECT_EQ(signalled.size(), 1u);
+}
+
+TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
+{
+    auto maps = std::make_unique<FakeMapPanels>();
+    FakeMapPanels* recorded = maps.get();
+    controller.mapPanelCtrl = std::move(maps);
+    controller.setLayoutsText(layoutSection("Plan", "P-1", {11, 1, 11}) + layoutSection("Desk", "D-1", {1}));
+    for (TLayout* each : controller.layouts) {
+        each->loadPanelsFromIni(true);
+    }
+    recorded->calls.clear();
+    controller.setMapImage("floor", QByteArray("abc"));
+    EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
+    controller.setLayoutsText("");
+    EXPECT_EQ(recorded->calls.back(), "reloaded");
+}
+
+}  // namespace
+
+namespace {
+
+// The address a decoder or another client is given for a server, on a machine with two network interfaces
+// of its own (a namespace of the test's own: 10.77.0.5/24 and 10.88.0.7/24).
+TEST(LayoutServerAddress_netns, AServerOnThisMachineIsGivenByItsAddressInTheHintsSubnet)
+{
+    layouts_test::WithApp app;
+    VEXOR_RUN_INSIDE_NAMESPACE();
+    const std::string ip = vexor::test::findProgram("ip");
+    ASSERT_FALSE(ip.empty());
+    for (const std::string& step :
+         {ip + " link add v0 type veth peer name v1", ip + " addr add 10.77.0.5/24 dev v0",
+          ip + " addr add 10.88.0.7/24 dev v1", ip + " link set v0 up", ip + " link set v1 up"}) {
+        ASSERT_EQ(std::system(step.c_str()), 0) << step;
+    }
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout controller(playbacks);
+    ASSERT_NE(controller.localAdapters, nullptr);
+    ASSERT_TRUE(controller.localAdapters->containsAddress("10.88.0.7"));
+    const std::string first = controller.localAdapters->firstAddress();
+    ASSERT_TRUE(first == "10.77.0.5" || first == "10.88.0.7") << first;
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    const auto add = [&servers](uint64_t id, const std::string& host) {
+        auto* session = new vms_common::kova_core_client::TKovaServer();
+        session->SetHost(host);
+        session->serverId = id;
+        servers.AddServer(session);
+    };
+    add(1, "127.0.0.1");
+    add(2, "localhost");
+    add(3, "10.88.0.7");
+    add(4, "10.99.0.1");
+    add(5, "recorder.invalid");
+    controller.setServer(&servers);
+
+    struct AddressCase {
+        uint64_t server;
+        std::string hint;
+        std::string expected;
+    };
+    const std::vector<AddressCase> cases = {
+        {1, "10.77.0.200", "10.77.0.5"},  // loopback: this machine's address the decoder can reach
+        {1, "10.88.0.31", "10.88.0.7"},
+        {2, "10.88.0.31", "10.88.0.7"},  // a name that resolves to loopback
+        {3, "10.77.0.9", "10.77.0.5"},  // one of this machine's addresses: the one in the hint's subnet
+        // No adapter in the hint's subnet: the first address, in the system's order of the interfaces.
+        {1, "192.168.1.1", controller.localAdapters->firstAddress()},
+        {4, "10.77.0.9", "10.99.0.1"},  // another machine: its own address
+        {5, "10.77.0.9", "recorder.invalid"},  // a name nobody resolves stays as it is
+        {9, "10.77.0.9", ""},  // no such server
+    };
+    for (const AddressCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.server) + " for " + c.hint);
+        EXPECT_EQ(controller.serverAddress(c.server, c.hint), c.expected);
+    }
+    // The layouts ask it through their slot.
+    TLayout layout;
+    controller.assignLayoutEvents(&layout);
+    EXPECT_EQ(layout.serverAddressQuery(3, "10.88.0.1"), "10.88.0.7");
+}
+
+}  // namespace
+
+namespace {
+
+// The layout's slots, in the order of the controller's table, and whether the controller fills each: the two
+// of the layout editor (deleting a panel, a panel's new geometry) are filled in setup mode by its own wiring.
+struct LayoutSlotRow {
+    int row;
+    const char* slot;
+    std::function<bool(const TLayout&)> filled;
+    bool filledHere;
+};
+
+std::vector<LayoutSlotRow> layoutSlotTable()
+{
+    return {
+        {1, "getServerIdByAddress", [](const TLayout& l) { return bool(l.serverIdByAddressQuery); }, true},
+        {2, "onDeviceDropped", [](const TLayout& l) { return bool(l.onDeviceDropped); }, true},
+        {3, "onSequenceIndexChosen", [](const TLayout& l) { return bool(l.onPanelAction); }, true},
+        {4, "onSequenceDropped", [](const TLayout& l) { return bool(l.onPanelTextAction); }, true},
+        {5, "onPanelViewChanged", [](const TLayout& l) { return bool(l.onVideoPanelChanged); }, true},
+        {6, "onTargetAction", [](const TLayout& l) { return bool(l.onTargetAction); }, true},
+        {7, "onAudioToggled", [](const TLayout& l) { return bool(l.onAudioRequest); }, true},
+        {8, "getServerName", [](const TLayout& l) { return bool(l.serverNameQuery); }, true},
+        {9, "getDeviceName", [](const TLayout& l) { return bool(l.deviceNameQuery); }, true},
+        {10, "onDeviceChosen", [](const TLayout& l) { return bool(l.onDeviceListDeviceChosen); }, true},
+        {11, "getServerAddress", [](const TLayout& l) { return bool(l.serverAddressQuery); }, true},
+        {12, "onPanelSelected", [](const TLayout& l) { return bool(l.onPanelSelected); }, true},
+        {13, "onPanelDeselected", [](const TLayout& l) { return bool(l.onPanelDeselected); }, true},
+        {14, "fillDeviceList", [](const TLayout& l) { return bool(l.onDeviceListRequest); }, true},
+        {15, "onPlaybackDeviceHighlighted", [](const TLayout& l) { return bool(l.onTimelineDeviceSelected); }, true},
+        {16, "onLayoutChanged", [](const TLayout& l) { return bool(l.onPanelChanged); }, true},
+        {17, "onDeletePanel", [](const TLayout& l) { return bool(l.onDeletePanelRequest); }, false},
+        {18, "onPanelGeometryChanged", [](const TLayout& l) { return bool(l.onPanelGeometryChanged); }, false},
+        {19, "isSelectionAllowed", [](const TLayout& l) { return bool(l.designViewQuery); }, true},
+        {20, "onButtonPressed", [](const TLayout& l) { return bool(l.onButtonPressed); }, true},
+        {21, "onVideoPanelAdded", [](const TLayout& l) { return bool(l.onLivePanelAdded); }, true},
+        {22, "onVideoPanelRemoved", [](const TLayout& l) { return bool(l.onLivePanelRemoved); }, true},
+        {23, "onTargetPanelAdded", [](const TLayout& l) { return bool(l.onTargetPanelAdded); }, true},
+        {24, "onTargetPanelRemoved", [](const TLayout& l) { return bool(l.onTargetPanelRemoved); }, true},
+        {25, "onMapPanelShown", [](const TLayout& l) { return bool(l.onMapPanelShown); }, true},
+        {26, "onViewerAttached", [](const TLayout& l) { return bool(l.onViewerStarted); }, true},
+        {27, "onViewerReleased", [](const TLayout& l) { return bool(l.onViewerStopped); }, true},
+        {28, "onShowDeviceByUid", [](const TLayout& l) { return bool(l.onGeoMapDeviceClicked); }, true},
+        {29, "onPlaybackFormAdded", [](const TLayout& l) { return bool(l.onPlaybackControlsAttach); }, true},
+        {30, "onPlaybackFormRemoved", [](const TLayout& l) { return bool(l.onPlaybackControlsDetach); }, true},
+        {31, "onTimelinePanelAdded", [](const TLayout& l) { return bool(l.onTimelinePanelAdded); }, true},
+        {32, "onTimelinePanelRemoved", [](const TLayout& l) { return bool(l.onTimelinePanelRemoved); }, true},
+    };
+}
+
+TEST_F(LayoutEventsTest, EverySlotOfTheTableIsFilledAndTheOwnersCallbacksAreCopiedWhenWired)
+{
+    TLayout fresh;
+    const std::vector<LayoutSlotRow> table = layoutSlotTable();
+    ASSERT_EQ(table.size(), 32u);
+    for (const LayoutSlotRow& row : table) {
+        EXPECT_FALSE(row.filled(fresh)) << row.row << " " << row.slot;
+    }
+    std::vector<std::string> told;
+    controller.findButtonMacro = [&told](const std::string& key) {
+        told.push_back("find " + key);
+        return QStringLiteral("uid-1");
+    };
+    controller.editButtonMacro = [&told](const std::string& key, const QString& current) {
+        told.push_back("edit " + key + " " + current.toStdString());
+        return QStringLiteral("uid-2");
+    };
+    controller.onLivePanelText = [&told](const std::string& text) { told.push_back("text " + text); };
+    controller.onSaveLayouts = [&told] { told.emplace_back("save"); };
+    controller.assignLayoutEvents(&fresh);
+    for (const LayoutSlotRow& row : table) {
+        EXPECT_EQ(row.filled(fresh), row.filledHere) << row.row << " " << row.slot;
+    }
+    // Copies: what the owner installs later reaches only layouts wired later.
+    controller.findButtonMacro = nullptr;
+    controller.onSaveLayouts = nullptr;
+    EXPECT_EQ(fresh.buttonCaptionQuery("Desk.b1"), QStringLiteral("uid-1"));
+    EXPECT_EQ(fresh.buttonTextQuery("Desk.b1", QStringLiteral("old")), QStringLiteral("uid-2"));
+    fresh.onLiveKey("Desk.Panel1.2");
+    fresh.onCounterChanged();
+    EXPECT_EQ(told, (std::vector<std::string>{"find Desk.b1", "edit Desk.b1 old", "text Desk.Panel1.2", "save"}));
+    TLayout later;
+    controller.assignLayoutEvents(&later);
+    EXPECT_FALSE(later.buttonCaptionQuery);
+    EXPECT_FALSE(later.onCounterChanged);
+}
+
+TEST_F(LayoutEventsTest, SequenceSlotsStartTheGroupOnTheNamedPanelOfAShownLayout)
+{
+    controller.setDeviceGroupsText(
+        "[a]\r\nname=Gate\r\ncount=2\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\ndevice.1.deviceid=8\r\n"
+        "device.1.serverid=12\r\n[b]\r\nname=Yard\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n");
+    TLayout* desk = layout("Desk");
+    desk->onPanelTextAction("D-1", 1, QStringLiteral("Yard"));
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 9);
+    EXPECT_EQ(desk->selectedPanel, desk->panels.findByNumber(1));
+    // By index on the same panel: replaces its sequence.
+    desk->onPanelAction("D-1", 1, 0);
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+    // A layout on no screen, an index outside the groups, a playback panel: nothing.
+    desk->onPanelAction("F-1", 1, 1);
+    desk->onPanelAction("D-1", 1, 2);
+    desk->onPanelAction("D-1", 2, 1);
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
+    // The macro action's name is matched ignoring case; an unknown name selects nothing.
+    desk->selectedPanel = nullptr;
+    controller.startSequenceOnPanelByName("unknown", "D-1", 1);
+    EXPECT_EQ(desk->selectedPanel, nullptr);
+    controller.startSequenceOnPanelByName("yard", "D-1", 1);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Yard");
+    // The camera shown first goes through the device assignment, with its audit line.
+    EXPECT_EQ(auditLines().back(), "anna;SelectDevice;Operator;Live;LayoutId=D-1,PanelId=1,ServerId=13,DeviceId=9");
+    // A camera chosen by hand ends the sequence.
+    desk->onDeviceDropped("D-1", 1, 12, 8);
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    desk->selectedPanel = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+class ScopedClientOption {
+public:
+    ScopedClientOption(int option, bool on)
+        : option_(option), old_(vms_common::kova_core_client::ClientEnvironment::instance().options.getBool(option))
+    {
+        vms_common::kova_core_client::ClientEnvironment::instance().options.setBool(option, on);
+    }
+    ~ScopedClientOption()
+    {
+        vms_common::kova_core_client::ClientEnvironment::instance().options.setBool(option_, old_);
+    }
+    ScopedClientOption(const ScopedClientOption&) = delete;
+    ScopedClientOption& operator=(const ScopedClientOption&) = delete;
+
+private:
+    int option_;
+    bool old_;
+};
+
+TEST_F(LayoutServicesTest, APanelSelectionGoesWithItsLayoutUnlessTheOptionKeepsIt)
+{
+    controller.clearAllMonitors();
+    controller.showLayout(layout("Side"), &m1, false, true);
+    ASSERT_EQ(controller.lastLayout, layout("Side"));
+    TfoViewerPanel* sidePanel = layout("Side")->panels.findByNumber(1);
+    sidePanel->setSelected(true);
+    // Another layout on the other screen: the selection of the one before goes.
+    controller.showLayout(layout("Desk"), &m2, false, true);
+    EXPECT_EQ(m1.layout(), layout("Side"));
+    EXPECT_FALSE(sidePanel->selected);
+    EXPECT_EQ(controller.lastLayout, layout("Desk"));
+
+    ScopedClientOption keep(vms_common::kova_core_client::ClientOption::KeepPanelSelection, true);
+    TfoViewerPanel* kept = layout("Desk")->panels.findByNumber(1);
+    kept->setSelected(true);
+    controller.showLayout(layout("Full Screen"), &m1, false, true);
+    EXPECT_TRUE(kept->selected);
+    EXPECT_EQ(controller.lastLayout, layout("Desk"));
+}
+
+TEST_F(LayoutServicesTest, LayoutsAreShownByListIndexMonitorIdentifierMultiLayoutAndPreviousLayout)
+{
+    controller.clearAllMonitors();
+    capture->clear();
+    EXPECT_TRUE(controller.showListLayout(0, 1));  // Desk on M2, as a command
+    EXPECT_EQ(m2.layout(), layout("Desk"));
+    EXPECT_FALSE(controller.showListLayout(7, 1));
+    EXPECT_FALSE(controller.showExternalLayout(0, 0));
+
+    controller.showLayoutOnNamedMonitor("id-M1", layout("Side")->getTagText(), false);
+    EXPECT_EQ(m1.layout(), layout("Side"));
+    controller.showLayoutOnNamedMonitor("id-none", layout("Desk")->getTagText(), false);
+    controller.showLayoutOnNamedMonitor("id-M1", QStringLiteral("no such tag"), false);
+    EXPECT_EQ(m1.layout(), layout("Side"));
+
+    // A multi-layout: one layout per monitor in monitor order; names no layout has are left out.
+    controller.applyMultiLayout({"Desk", "Nowhere", "Side"});
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+    EXPECT_EQ(m2.layout(), nullptr);  // it showed Desk, which went to M1
+    // The rows of a multi-layout configuration: monitor identifier and layout tag from their own columns.
+    controller.applyMultiLayoutRows(
+        {{"id-M2", layout("Side")->getTagText()}, {"", layout("Desk")->getTagText()}, {"id-M1", QString()}});
+    EXPECT_EQ(m2.layout(), layout("Side"));
+    EXPECT_EQ(m1.layout(), layout("Desk"));
+
+    // The previous layout, while it still exists; else the screen is cleared.
+    m1.previous = layout("Side");
+    controller.showPreviousLayout();
+    EXPECT_EQ(m1.layout(), layout("Side"));
+    TLayout gone;
+    m1.previous = &gone;
+    controller.showPreviousLayout();
+    EXPECT_EQ(m1.layout(), nullptr);
+    m1.previous = nullptr;
+
+    controller.showLayout(layout("Desk"), &m1, false, true);
+    controller.setOriginalLayout();
+    EXPECT_EQ(m1.original, layout("Desk"));
+}
+
+TEST_F(LayoutServicesTest, InputReachesTheActiveLayoutsSelectedPanelOnlyWhileItIsShown)
+{
+    TLayout* desk = layout("Desk");
+    int deletes = 0;
+    desk->onDeletePanelRequest = [&deletes] { ++deletes; };
+    desk->panels.findByNumber(1)->setSelected(true);
+    desk->setSelectedPanel(desk->panels.findByNumber(1));
+    QKeyEvent remove(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    // The screen's window is hidden: nothing.
+    m1.window()->hide();
+    EXPECT_FALSE(controller.forwardInputEvent(&remove));
+    m1.window()->show();
+    controller.inputBlocked = 1;
+    EXPECT_FALSE(controller.forwardInputEvent(&remove));
+    controller.inputBlocked = 0;
+    EXPECT_TRUE(controller.forwardInputEvent(&remove));
+    EXPECT_EQ(deletes, 1);
+    m1.window()->hide();
+    desk->onDeletePanelRequest = nullptr;
+}
+
+TEST_F(LayoutServicesTest, PanelServicesRestartAndForgetWhatTheyAreToldTo)
+{
+    auto* live = video("Desk", 1);
+    controller.setDeviceOnPanelNumber("D-1", 1, 12, 7);
+    controller.onServerRemoved(12);
+    EXPECT_EQ(live->deviceCaption(), "");
+    controller.restartPanelByTag(live->getTagText().toStdString());
+    EXPECT_EQ(live->deviceId, 7);
+
+    // Viewer macros that are deleted leave the button panels that ran them.
+    controller.setLayoutsText(layoutSection("Buttons", "B-1", {20, 20}));
+    TLayout* buttons = layout("Buttons");
+    buttons->loadPanelsFromIni(true);
+    auto* first = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(0));
+    auto* second = qobject_cast<TfoViewerPanelButton*>(buttons->getPanel(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->setMacroUid(QStringLiteral("macro-1"));
+    second->setMacroUid(QStringLiteral("macro-2"));
+    controller.layoutsChanged = false;
+    controller.removeButtonMacroReferences(QStringLiteral("macro-1"));
+    EXPECT_TRUE(first->macroUid.isEmpty());
+    EXPECT_EQ(second->macroUid, QStringLiteral("macro-2"));
+    EXPECT_TRUE(controller.layoutsChanged);
+}
+
+TEST_F(LayoutServicesTest, EditModeReachesEveryLayoutAndForgetsTheSequences)
+{
+    TLayout external;
+    external.sectionName = "Video Tags";
+    controller.addExternalLayout(&external);
+    controller.setDeviceGroupsText("[g]\r\nname=G\r\ncount=1\r\ndevice.0.deviceid=7\r\ndevice.0.serverid=12\r\n");
+    ASSERT_TRUE(controller.sequences.start(layout("Desk"), layout("Desk")->getPanel(0),
+                                           controller.sequences.deviceSequences()[0]));
+    controller.setEditMode(true);
+    EXPECT_TRUE(controller.editMode);
+    EXPECT_TRUE(layout("Desk")->editMode);
+    EXPECT_TRUE(external.editMode);
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.setEditMode(false);
+    EXPECT_FALSE(external.editMode);
+    controller.externalLayouts.Clear();
+
+    controller.resetMonitors();
+    EXPECT_EQ(m1.layout(), nullptr);
+    EXPECT_EQ(m2.layout(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayoutServicesTest, ConfigurationRecordsNameTheDeviceAndTheGroupOfAMonitorsChoice)
+{
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    auto device = std::make_shared<vms_common::config::DeviceConfig>();
+    device->uid.value = "cam-x";
+    device->serverId.value = 13;
+    device->deviceId.value = 7;
+    registry.setConfigs(3, {device});
+    TLayout* desk = layout("Desk");
+    desk->selectedPanel = desk->panels.findByNumber(1);
+    controller.setDeviceByUid("-");
+    controller.setDeviceByUid("cam-unknown");
+    EXPECT_EQ(video("Desk", 1)->serverId, 0u);
+    controller.setDeviceByUid("cam-x");
+    EXPECT_EQ(video("Desk", 1)->serverId, 13u);
+    EXPECT_EQ(video("Desk", 1)->deviceId, 7);
+
+    // Each device group becomes a record; a record's uid starts its group.
+    controller.setDeviceGroupsText(
+        "[b]\r\nid=g-2\r\nname=Yard\r\ninterval=9\r\ncount=1\r\ndevice.0.deviceid=9\r\ndevice.0.serverid=13\r\n"
+        "[a]\r\nid=g-1\r\nname=Gate\r\ncount=1\r\ndevice.0.deviceid=8\r\ndevice.0.serverid=12\r\n");
+    QBaseConfigCtrl* groups = registry.controller(5);
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->configModel()->rowCount(), 2);
+    EXPECT_EQ(groups->data(QStringLiteral("g-2"), "Name", false).toString(), QStringLiteral("Yard"));
+    EXPECT_EQ(groups->data(QStringLiteral("g-2"), "DeviceSequenceInterval", false).toInt(), 9);
+    controller.startSequenceByGroupUid("");
+    EXPECT_TRUE(controller.sequences.panelSequences().empty());
+    controller.startSequenceByGroupUid("g-1");
+    ASSERT_EQ(controller.sequences.panelSequences().size(), 1u);
+    EXPECT_EQ(controller.sequences.panelSequences()[0].groupName, "Gate");
+    EXPECT_EQ(video("Desk", 1)->deviceId, 8);
+    controller.stopSelectedPanelSequence();
+    desk->selectedPanel = nullptr;
+    registry.clear(3);
+    registry.clear(5);
 }
 
 }  // namespace

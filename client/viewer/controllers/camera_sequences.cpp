@@ -55,7 +55,7 @@ int64_t QtSequenceTimer::nowMs() const
 CameraSequences::CameraSequences(std::unique_ptr<SequenceTimer> timer)
     : timer_(timer ? std::move(timer) : std::make_unique<QtSequenceTimer>())
 {
-    timer_->onTimeout = [this] { step(); };
+    timer_->onTimeout = [this] { stepSequences(); };
 }
 
 CameraSequences::~CameraSequences()
@@ -175,7 +175,7 @@ TfoViewerPanel* CameraSequences::panelOf(const PanelSequence& sequence) const
     return sequence.layout->panels.findByTag(QString::fromStdString(sequence.panelTag));
 }
 
-void CameraSequences::step()
+void CameraSequences::stepSequences()
 {
     const int64_t now = timer_->nowMs();
     // By index: showing a camera may stop sequences through the panel's callbacks.

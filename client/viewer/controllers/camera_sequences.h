@@ -5,7 +5,7 @@
 //
 //   CameraSequences sequences;                           // a Qt timer on the UI thread
 //   sequences.setGroupsText(userSettings.deviceGroups);  // sorted by name
-//   sequences.start(layout, selectedPanel, sequences.groups()[0]);   // first camera at once
+//   sequences.start(layout, selectedPanel, sequences.deviceSequences()[0]);   // first camera at once
 //   sequences.stop(panel->getTagText().toStdString());   // the operator gave the panel a camera by hand
 //
 // A sequence skips its steps while its layout's container is hidden. UI thread only.
@@ -75,7 +75,7 @@ public:
 
     // Replaces the groups by those of the text (see readDeviceGroups).
     void setGroupsText(const std::string& text);
-    const std::vector<DeviceGroupRecord>& groups() const { return groups_; }
+    const std::vector<DeviceGroupRecord>& deviceSequences() const { return groups_; }
     // The index of the first group of that name, exactly or ignoring ASCII case; -1 when there is none.
     int groupIndexByName(const std::string& name) const;
     int groupIndexByNameIgnoringCase(const std::string& name) const;
@@ -90,10 +90,10 @@ public:
     // All sequences go; the timer stops only when asked (edit mode keeps it, clearing the layouts does not).
     void clear(bool stopTimer);
     // The timer's handler: every due sequence shows its next camera.
-    void step();
+    void stepSequences();
 
-    const std::vector<PanelSequence>& running() const { return running_; }
-    SequenceTimer& timer() { return *timer_; }
+    const std::vector<PanelSequence>& panelSequences() const { return running_; }
+    SequenceTimer& sequenceTimer() { return *timer_; }
 
     // ---- Installed by the layout controller; the defaults act on the sequence's own layout.
     // Shows a group's first camera on the panel (the device assignment, with its audit line).

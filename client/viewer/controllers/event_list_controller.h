@@ -61,9 +61,12 @@ class TCtrlEventList {
 public:
     using SignalViewer = vms_common::kova_core_client::SignalViewer;
     using Event = std::shared_ptr<SignalViewer>;
+    // A returned event is not cleared: every event taken from the pool is overwritten whole by assignment
+    // (makeEvent), which reuses the parameter map's nodes and the texts' buffers of the event it held
+    // before, so a warm pool takes events in without allocating.
     using SignalPool =
         ryx::Pool<SignalViewer, ryx::DefaultInitPolicy<SignalViewer>, ryx::DefaultPoolDeleter<SignalViewer>,
-                  vms_common::kova_core_client::SignalViewerResetPolicy, ryx::NoLockPolicy>;
+                  ryx::NoOpResetPolicy<SignalViewer>, ryx::NoLockPolicy>;
 
     static constexpr size_t kMaxEvents = 1000;
     static constexpr size_t kInitialPoolSize = 10;

@@ -1,32 +1,57 @@
 #include "client/viewer/controllers/layout_controller.h"
 
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
 #include "client/viewer/controllers/layout_actions.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_full_screen.h"
+#include "client/viewer/layouts/layout_restore.h"
 #include "client/viewer/panels/panel_state_cache.h"
+#include "client/viewer/panels/viewer_panel_button.h"
+#include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/widgets/controls/custom_label.h"
+#include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_engine/device_viewer_engine.h"
+#include "common/media_engine/media_output_task.h"
 #include "common/media_service/media_service.h"
+#include "common/media_service/stream_request_pass.h"
+#include "common/model/analytics/process/motion_data.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/network/utils/network_adapter_list.h"
+#include "common/network/utils/network_utils.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -34,8 +59,11 @@
 #include <utility>
 
 TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
-    : layoutsIni(std::make_shared<kova::TIniFile>(nullptr, false)), playbacks_(playbacks)
+    : localAdapters(std::make_unique<vms_common::network::TNetworkAdapterList>()),
+      restoreIni(std::make_shared<kova::TIniFile>(nullptr, false)),
+      layoutsIni(std::make_shared<kova::TIniFile>(nullptr, false)), playbacks_(playbacks)
 {
+    wireSequences();
 }
 
 TCtrlLayout::~TCtrlLayout()
@@ -65,8 +93,16 @@ void TCtrlLayout::addExternalLayout(TLayout* layout)
 
 TLayout* TCtrlLayout::createLayout(const std::string& name)
 {
+    if (name.empty()) {
+        return nullptr;
+    }
     auto layout = std::make_unique<TLayout>();
+    layout->userSettings = settings;
     layout->sectionName = name;
+    layout->editMode = editMode;
+    layout->version = 2;
+    layout->counterStatus = sharedService;
+    layout->mediaService = mediaService;
     layout->loadFromIni(layoutsIni);
     assignLayoutEvents(layout.get());
     return layout.release();
@@ -86,6 +122,9 @@ TCtrlLayout::KeptSection TCtrlLayout::keepSection(const std::string& name) const
 void TCtrlLayout::clearLayouts()
 {
     sequences.clear(true);
+    if (remoteLayout) {
+        remoteLayout->unbind();
+    }
     clearAllMonitors();
     lastLayout = nullptr;
     layouts.Clear();
@@ -94,11 +133,14 @@ void TCtrlLayout::clearLayouts()
 
 void TCtrlLayout::loadLayouts()
 {
+    resetMonitors();
     clearLayouts();
     kept_.clear();
     for (const std::string& name : layoutsIni->getSections()) {
         try {
-            layouts.Add(createLayout(name));
+            if (TLayout* layout = createLayout(name)) {
+                layouts.Add(layout);
+            }
         } catch (const std::exception& error) {
             vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "loadLayouts",
                                                              error.what());
@@ -124,6 +166,9 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
     layoutsLoaded = false;
     layoutsIni->setText(text);
     loadLayouts();
+    if (mapPanelCtrl) {
+        mapPanelCtrl->reloadMapItems();
+    }
 }
 
 void TCtrlLayout::layoutsText(std::string& out)
@@ -148,7 +193,28 @@ void TCtrlLayout::layoutsText(std::string& out)
         }
     }
     layoutsChanged = false;
-    out = layoutsIni->getText();
+    // The ini keeps its sections in a hash map, whose order follows the history of its changes: the text
+    // takes them by name instead (as the layouts are sorted), so the same layouts always give the same text.
+    std::vector<std::string> names = layoutsIni->getSections();
+    if (names.empty()) {
+        out = layoutsIni->getText();
+        return;
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string lowerA = kova::lowerCase(a);
+        const std::string lowerB = kova::lowerCase(b);
+        return lowerA != lowerB ? lowerA < lowerB : a < b;
+    });
+    out.clear();
+    for (const std::string& name : names) {
+        kova::TIniFile one(nullptr, false);
+        for (const std::string& key : layoutsIni->getKeys(name)) {
+            std::string value;
+            layoutsIni->getValue(name, key, value);
+            one.writeString(name, key, value);
+        }
+        out += one.getText();
+    }
 }
 
 std::vector<std::string> TCtrlLayout::keptSectionNames() const
@@ -162,6 +228,30 @@ std::vector<std::string> TCtrlLayout::keptSectionNames() const
 
 // ---- Showing layouts on monitors
 
+namespace {
+
+constexpr uint32_t kDecoderLayoutCommand = 0x200C0002;
+constexpr uint32_t kDecoderLayoutTextField = 0x000C0001;
+constexpr uint32_t kRemoteLayoutCommand = 0x400300F7;
+constexpr uint32_t kRemoteActiveLayoutRequest = 0x400300FE;
+constexpr uint32_t kLongTextField = 0x40110014;
+
+// A text field with its terminating zero byte.
+void addZeroTerminated(vms_common::network::TNVPacket& packet, uint32_t id, const std::string& text)
+{
+    packet.addField(id, text.c_str(), static_cast<int32_t>(text.size() + 1), vms_common::network::NVKind::Field);
+}
+
+}  // namespace
+
+std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> TCtrlLayout::acquireSourceUpdateGuard()
+{
+    if (std::shared_ptr<vms_common::kova_core_client::IMediaService> service = mediaService.lock()) {
+        return service->sourceUpdate();
+    }
+    return {};
+}
+
 ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
 {
     for (ILayoutMonitorView* monitor : monitors) {
@@ -170,6 +260,27 @@ ILayoutMonitorView* TCtrlLayout::selectedMonitor() const
         }
     }
     return nullptr;
+}
+
+ILayoutMonitorView* TCtrlLayout::primaryMonitor() const
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->isPrimary()) {
+            return monitor;
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::selectMonitor(ILayoutMonitorView* monitor)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    monitor->select();
+    vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
+                                                 kova::auditField(userName).c_str(),
+                                                 kova::auditField(monitor->tag()).c_str());
 }
 
 bool TCtrlLayout::decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor)
@@ -192,12 +303,7 @@ void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool 
     if (kind == ILayoutMonitorView::kLocalScreen && monitor->layout() == layout) {
         return;
     }
-    if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
-        if (showWarning) {
-            showWarning(QStringLiteral("Vexor layouts are not supported on a Pelmar decoder"));
-        }
-        return;
-    }
+    const auto guard = acquireSourceUpdateGuard();
     if (layout != nullptr) {
         if (kind == ILayoutMonitorView::kLocalScreen) {
             for (ILayoutMonitorView* other : monitors) {
@@ -206,18 +312,19 @@ void TCtrlLayout::showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool 
                     setMonitorLayout(nullptr, other, true);
                 }
             }
-        } else if (checkDecoder && !decoderAccepts(layout, monitor)) {
-            return;
+        } else if (checkDecoder) {
+            if (!decoderAccepts(layout, monitor)) {
+                return;
+            }
         } else if (kind == ILayoutMonitorView::kDecoder && !layout->hasLivePanel()) {
             return;
         }
-        if (kind == ILayoutMonitorView::kDecoder) {
-            // Nothing is sent, so nothing may claim that the layout is shown there.
-            vms_common::logger::Logger::instance().errorf(
-                "Layout '%s' not shown on monitor '%s': sending layouts to monitor kind %d is not available",
-                layout->sectionName.c_str(), monitor->name().c_str(), kind);
-            return;
+    }
+    if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
+        if (showWarning) {
+            showWarning(QStringLiteral("Vexor layouts are not supported on a Pelmar decoder"));
         }
+        return;
     }
     setMonitorLayout(layout, monitor, notify);
     if (!applyingCommand) {
@@ -238,7 +345,8 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
     if (monitor == nullptr) {
         return;
     }
-    if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+    const int kind = monitor->kind();
+    if (kind == ILayoutMonitorView::kLocalScreen) {
         if (monitor->layout() == layout) {
             return;
         }
@@ -248,9 +356,11 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
     }
     detachMonitorLayout(monitor);
     monitor->setLayout(layout);
-    if (monitor->kind() == ILayoutMonitorView::kLocalScreen) {
-        attachToScreen(monitor);
-    } else if (monitor->kind() == ILayoutMonitorView::kRemoteClient) {
+    if (kind == ILayoutMonitorView::kLocalScreen) {
+        attachToScreen(monitor, notify);
+    } else if (kind == ILayoutMonitorView::kDecoder) {
+        sendLayoutToDecoder(monitor);
+    } else if (kind == ILayoutMonitorView::kRemoteClient) {
         sendToRemoteClient(monitor);
     }
     if (layout != nullptr) {
@@ -259,27 +369,58 @@ void TCtrlLayout::setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor,
         }
         return;
     }
-    // A screen reported its change when it was attached; once is enough.
-    if (monitor->kind() != ILayoutMonitorView::kLocalScreen && onMonitorLayoutChanged) {
+    // Screens and decoders reported their change when they got it; once is enough.
+    if (kind != ILayoutMonitorView::kLocalScreen && kind != ILayoutMonitorView::kDecoder && onMonitorLayoutChanged) {
         onMonitorLayoutChanged(monitor, applyingCommand);
     }
 }
 
-void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor)
+void TCtrlLayout::attachToScreen(ILayoutMonitorView* monitor, bool notify)
 {
     TLayout* layout = monitor->layout();
     if (layout != nullptr && monitor->layoutContainer() != nullptr) {
         layout->setContainer(monitor->layoutContainer());
         layout->scrollArea = monitor->layoutScrollArea();
         layout->showPanels();
-        if (QWidget* window = monitor->window()) {
+        QWidget* window = monitor->window();
+        if (window != nullptr && !monitor->isHidden()) {
             window->show();
+        }
+        if (notify) {
+            monitor->layoutChanged();
+        }
+        if (window != nullptr) {
             layout->setLayoutVisible(true);
         }
+    }
+    syncTimelines();
+    if (onMonitorLayoutChanged) {
+        onMonitorLayoutChanged(monitor, applyingCommand);
+    }
+}
+
+void TCtrlLayout::sendLayoutToDecoder(ILayoutMonitorView* monitor)
+{
+    if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kDecoder) {
+        return;
+    }
+    std::string text;
+    if (TLayout* layout = monitor->layout()) {
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        text = layout->jpegLayoutText(monitor->address());
+    }
+    vms_common::network::TNVPacket packet(kDecoderLayoutCommand);
+    addZeroTerminated(packet, kDecoderLayoutTextField, text);
+    packet.finish();
+    if (!monitor->send(packet)) {
+        vms_common::logger::Logger::instance().errorf("Layout text not sent to decoder '%s'", monitor->name().c_str());
     }
     if (onMonitorLayoutChanged) {
         onMonitorLayoutChanged(monitor, applyingCommand);
     }
+    monitor->reportChanged();
 }
 
 void TCtrlLayout::sendToRemoteClient(ILayoutMonitorView* monitor)
@@ -309,11 +450,26 @@ void TCtrlLayout::sendToRemoteClient(ILayoutMonitorView* monitor)
         field[static_cast<size_t>(i)] = static_cast<char>((length >> (8 * i)) & 0xFF);
     }
     field += *sealed;
-    const std::string tag = monitor->tag();
-    vms_common::network::TNVPacket packet(0x400300F7);
-    packet.addField(0x40110014, field.data(), static_cast<int32_t>(field.size()), vms_common::network::NVKind::Field);
-    packet.addField(vms_common::network::kNVTextFieldId, tag.c_str(), static_cast<int32_t>(tag.size() + 1),
+    vms_common::network::TNVPacket packet(kRemoteLayoutCommand);
+    packet.addField(kLongTextField, field.data(), static_cast<int32_t>(field.size()),
                     vms_common::network::NVKind::Field);
+    // The other client finds its monitor by name, as it names its monitors.
+    addZeroTerminated(packet, vms_common::network::kNVTextFieldId, monitor->name());
+    packet.finish();
+    if (!monitor->send(packet)) {
+        vms_common::logger::Logger::instance().errorf("Layout '%s' not sent to monitor '%s'",
+                                                      layout->sectionName.c_str(), monitor->name().c_str());
+    }
+    monitor->reportChanged();
+}
+
+void TCtrlLayout::requestActiveLayout(ILayoutMonitorView* monitor)
+{
+    if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kRemoteClient) {
+        return;
+    }
+    vms_common::network::TNVPacket packet(kRemoteActiveLayoutRequest);
+    addZeroTerminated(packet, vms_common::network::kNVTextFieldId, monitor->name());
     packet.finish();
     monitor->send(packet);
 }
@@ -335,7 +491,9 @@ void TCtrlLayout::detachMonitorLayout(ILayoutMonitorView* monitor)
 
 void TCtrlLayout::setLastLayout(TLayout* layout)
 {
-    if (applyingCommand || keepPanelSelection) {
+    namespace engine = vms_common::kova_core_client;
+    if (applyingCommand ||
+        engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::KeepPanelSelection)) {
         return;
     }
     if (lastLayout != nullptr && lastLayout != layout) {
@@ -349,20 +507,11 @@ bool TCtrlLayout::selectLayout(const std::string& name)
     ILayoutMonitorView* monitor = selectedMonitor();
     if (monitor == nullptr || !monitor->isActive() ||
         (editMode && monitor->kind() != ILayoutMonitorView::kLocalScreen)) {
-        monitor = nullptr;
-        for (ILayoutMonitorView* candidate : monitors) {
-            if (candidate != nullptr && candidate->isPrimary()) {
-                monitor = candidate;
-                break;
-            }
-        }
+        monitor = primaryMonitor();
         if (monitor == nullptr) {
             return false;
         }
-        monitor->select();
-        vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
-                                                     kova::auditField(userName).c_str(),
-                                                     kova::auditField(monitor->name()).c_str());
+        selectMonitor(monitor);
     }
     ensureLayoutsLoaded();
     // The name asked for, never another layout: a macro or keyboard naming an unknown layout shows nothing.
@@ -375,7 +524,13 @@ bool TCtrlLayout::selectLayout(const std::string& name)
     }
     vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
                                                  kova::auditField(userName).c_str(), kova::auditField(name).c_str());
-    showLayout(layout, monitor, true, true);
+    if (remoteLayout && remoteLayout->isBoundTo(monitor) && remoteLayout->remoteMonitor() != nullptr) {
+        ILayoutMonitorView* remote = remoteLayout->remoteMonitor();
+        showNamedLayoutOn(remote, name);
+        requestActiveLayout(remote);
+    } else {
+        showLayout(layout, monitor, true, true);
+    }
     return true;
 }
 
@@ -393,12 +548,11 @@ bool TCtrlLayout::showLayoutAt(TLayout* layout, bool checkDecoder, int monitorIn
     if (layout == monitor->layout() && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
         return false;
     }
-    const bool wasApplying = applyingCommand;
     applyingCommand = monitorIndex != -1;
     try {
         showLayout(layout, monitor, checkDecoder, true);
     } catch (...) {
-        applyingCommand = wasApplying;
+        applyingCommand = false;
         throw;
     }
     applyingCommand = false;
@@ -414,16 +568,146 @@ void TCtrlLayout::showLayoutByIndex(int index)
     showLayoutAt(layouts.at(index % layouts.Count()), false, -1);
 }
 
-void TCtrlLayout::clearAllMonitors()
+bool TCtrlLayout::showListLayout(int layoutIndex, int monitorIndex)
 {
-    for (ILayoutMonitorView* monitor : monitors) {
-        if (monitor != nullptr) {
-            setMonitorLayout(nullptr, monitor, true);
+    TLayout* layout = layouts.at(layoutIndex);
+    return layout != nullptr && showLayoutAt(layout, false, monitorIndex);
+}
+
+bool TCtrlLayout::showExternalLayout(int layoutIndex, int monitorIndex)
+{
+    TLayout* layout = externalLayouts.at(layoutIndex);
+    return layout != nullptr && showLayoutAt(layout, false, monitorIndex);
+}
+
+void TCtrlLayout::showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name)
+{
+    TLayout* layout = layouts.findByName(name);
+    if (monitor == nullptr || layout == nullptr) {
+        return;
+    }
+    ensureLayoutsLoaded();
+    showLayout(layout, monitor, false, false);
+}
+
+TLayout* TCtrlLayout::findLayoutByTag(const QString& tagText) const
+{
+    TLayout* layout = layouts.findByTag(tagText);
+    return layout != nullptr ? layout : externalLayouts.findByTag(tagText);
+}
+
+void TCtrlLayout::showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag,
+                                           bool checkDecoder)
+{
+    ILayoutMonitorView* monitor = nullptr;
+    for (ILayoutMonitorView* candidate : monitors) {
+        if (candidate != nullptr && candidate->identifier() == monitorIdentifier) {
+            monitor = candidate;
+            break;
+        }
+    }
+    if (monitor == nullptr || !monitor->isActive()) {
+        return;
+    }
+    ensureLayoutsLoaded();
+    TLayout* layout = findLayoutByTag(layoutTag);
+    if (layout == nullptr) {
+        return;
+    }
+    if (remoteLayout && remoteLayout->isBoundTo(monitor)) {
+        remoteLayout->pendingLayout = layout;
+    } else {
+        showLayout(layout, monitor, checkDecoder, false);
+    }
+}
+
+void TCtrlLayout::applyMultiLayout(const std::vector<std::string>& layoutNames)
+{
+    ensureLayoutsLoaded();
+    const auto guard = acquireSourceUpdateGuard();
+    for (size_t index = 0; index < layoutNames.size() && index < monitors.size(); ++index) {
+        ILayoutMonitorView* monitor = monitors[index];
+        if (monitor == nullptr || !monitor->isActive()) {
+            continue;
+        }
+        TLayout* layout = layouts.findByName(layoutNames[index]);
+        if (layout == nullptr) {
+            layout = externalLayouts.findByName(layoutNames[index]);
+        }
+        if (layout == nullptr) {
+            continue;
+        }
+        if (remoteLayout && remoteLayout->isBoundTo(monitor)) {
+            remoteLayout->pendingLayout = layout;
+        } else {
+            showLayout(layout, monitor, false, false);
         }
     }
 }
 
+void TCtrlLayout::applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows)
+{
+    ensureLayoutsLoaded();
+    const auto guard = acquireSourceUpdateGuard();
+    for (const auto& [monitorIdentifier, layoutTag] : rows) {
+        if (!monitorIdentifier.empty() && !layoutTag.isEmpty()) {
+            showLayoutOnNamedMonitor(monitorIdentifier, layoutTag, false);
+        }
+    }
+}
+
+void TCtrlLayout::showPreviousLayout()
+{
+    ILayoutMonitorView* monitor = selectedMonitor();
+    if (monitor == nullptr) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    TLayout* previous = monitor->previousLayout();
+    if (previous != nullptr && (layouts.IndexOf(previous) >= 0 || externalLayouts.IndexOf(previous) >= 0 ||
+                                receivedLayouts.IndexOf(previous) >= 0)) {
+        showLayoutAt(previous, false, -1);
+    } else {
+        setMonitorLayout(nullptr, monitor, true);
+    }
+}
+
+void TCtrlLayout::clearAllMonitors()
+{
+    const auto guard = acquireSourceUpdateGuard();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr) {
+            continue;
+        }
+        // Another kind of monitor never placed the layout in a window of its own: it leaves its container.
+        if (monitor->kind() != ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr &&
+            monitor->layout()->container == monitor->layoutContainer() && monitor->layoutContainer() != nullptr) {
+            monitor->layout()->setContainer(nullptr);
+        }
+        setMonitorLayout(nullptr, monitor, true);
+    }
+}
+
+void TCtrlLayout::setRemoteLayout(std::unique_ptr<TLayoutRemote> layout)
+{
+    if (remoteLayout) {
+        remoteLayout->unbind();
+    }
+    remoteLayout = std::move(layout);
+    if (remoteLayout) {
+        remoteLayout->mediaService = mediaService;
+        assignLayoutEvents(remoteLayout.get());
+    }
+}
+
 // ---- Camera sequences
+
+namespace {
+
+constexpr int kDeviceConfigKind = 3;
+constexpr int kDeviceGroupConfigKind = 5;
+
+}  // namespace
 
 TLayout* TCtrlLayout::activeLayout() const
 {
@@ -434,6 +718,47 @@ TLayout* TCtrlLayout::activeLayout() const
 void TCtrlLayout::setDeviceGroupsText(const std::string& text)
 {
     sequences.setGroupsText(text);
+    // The configuration screens and the live menu see each group as a device-group record.
+    std::vector<QBaseConfigCtrl::Record> records;
+    for (const DeviceGroupRecord& group : sequences.deviceSequences()) {
+        auto record = std::make_shared<vms_common::config::DeviceGroupConfig>();
+        record->uid.value = group.id;
+        record->name.value = group.name;
+        record->deviceCount.value = static_cast<int32_t>(group.members.size());
+        record->deviceSequenceInterval.value = group.interval;
+        record->deviceSequence.value = true;
+        records.push_back(record);
+    }
+    ConfigCtrlRegistry::instance().setConfigs(kDeviceGroupConfigKind, records);
+}
+
+void TCtrlLayout::startSequenceByGroupUid(const std::string& uid)
+{
+    if (uid.empty()) {
+        return;
+    }
+    if (QBaseConfigCtrl* groups = ConfigCtrlRegistry::instance().controller(kDeviceGroupConfigKind)) {
+        startSequenceByName(groups->data(QString::fromStdString(uid), "Name", false).toString().toStdString());
+    }
+}
+
+void TCtrlLayout::setDeviceByUid(const std::string& uid)
+{
+    if (uid.empty() || uid == "-") {
+        return;
+    }
+    QBaseConfigCtrl* devices = ConfigCtrlRegistry::instance().controller(kDeviceConfigKind);
+    TLayout* layout = activeLayout();
+    if (devices == nullptr || layout == nullptr || layout->selectedPanel == nullptr) {
+        return;
+    }
+    const QString key = QString::fromStdString(uid);
+    const QVariant server = devices->data(key, "ServerId", false);
+    const QVariant device = devices->data(key, "DeviceId", false);
+    if (!server.isValid() || !device.isValid()) {
+        return;
+    }
+    setDeviceOnPanelNumber(layout->id, layout->selectedPanel->id, server.toULongLong(), device.toInt());
 }
 
 void TCtrlLayout::startSequence(const DeviceGroupRecord& group)
@@ -449,14 +774,14 @@ void TCtrlLayout::startSequenceByName(const std::string& name)
 {
     const int index = sequences.groupIndexByName(name);
     if (index >= 0) {
-        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+        startSequence(sequences.deviceSequences()[static_cast<size_t>(index)]);
     }
 }
 
 void TCtrlLayout::startSequenceByIndex(int index)
 {
-    if (index >= 0 && static_cast<size_t>(index) < sequences.groups().size()) {
-        startSequence(sequences.groups()[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < sequences.deviceSequences().size()) {
+        startSequence(sequences.deviceSequences()[static_cast<size_t>(index)]);
     }
 }
 
@@ -560,6 +885,21 @@ void TCtrlLayout::setPanelDevice(TLayout* layout, TfoViewerPanel* panel, uint64_
     }
     if (onViewerSelected && video->viewer()) {
         onViewerSelected(video->viewer());
+        if (clientApi != nullptr) {
+            clientApi->selectedMonitorStateChanged();
+        }
+    }
+    if (remoteLayout) {
+        bool mirrored = layout == remoteLayout.get();
+        for (const auto& [monitor, back] : fullScreenReturns_) {
+            if (monitor != nullptr && layout == monitor->fullScreenLayout() &&
+                back.layoutBehind == remoteLayout.get()) {
+                mirrored = true;
+            }
+        }
+        if (mirrored) {
+            remoteLayout->relaySelectDevice(serverId, deviceId, video->id, layout->id);
+        }
     }
     syncTimelines();
 }
@@ -653,6 +993,13 @@ void TCtrlLayout::syncTimelines()
                 continue;
             }
             TCtrlPlayback* playback = getPlayback(timeline->playbackGroup);
+            // A new store or server list drops what the panel has cached: only a change is handed on.
+            if (timeline->timelineDataStore() != timelineContext) {
+                timeline->setTimelineDataStore(timelineContext);
+            }
+            if (servers != nullptr && timeline->serverListInUse() != servers) {
+                timeline->setServerList(servers);
+            }
             if (fullScreen) {
                 timeline->setDeviceList(fullScreen.get());
             } else if (playback != nullptr) {
@@ -672,27 +1019,60 @@ void TCtrlLayout::syncTimelines()
 
 // ---- Panel events
 
+namespace {
+
+// The first IPv4 address the system resolver gives for the host, asking for TCP streams of the service; ""
+// when it gives none.
+std::string resolveIpv4ForService(const std::string& host, const char* service)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), service, &hints, &found) != 0 || found == nullptr) {
+        return std::string();
+    }
+    std::string text;
+    char buffer[INET_ADDRSTRLEN] = {};
+    const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    if (found->ai_family == AF_INET && inet_ntop(AF_INET, &address->sin_addr, buffer, sizeof buffer) != nullptr) {
+        text = buffer;
+    }
+    freeaddrinfo(found);
+    return text;
+}
+
+}  // namespace
+
 void TCtrlLayout::assignLayoutEvents(TLayout* layout)
 {
     if (layout == nullptr) {
         return;
     }
+    layout->serverIdByAddressQuery = [this](unsigned int ipv4Address, uint64_t& serverId) {
+        serverIdByAddress(ipv4Address, serverId);
+    };
     layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
         TLayout* shown = findShownLayoutById(layoutId);
         if (shown != nullptr && panelNumber > 0) {
             setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber, layoutId);
         }
     };
+    layout->onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
+        startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
+    };
+    layout->onPanelTextAction = [this](const std::string& layoutId, int panelNumber, const QString& groupName) {
+        startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
+    };
     layout->onVideoPanelChanged = [this] {
         if (settings && settings->viewerManagement) {
             setModified();
         }
     };
+    layout->onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
     layout->onAudioRequest = [this](uint64_t serverId, int deviceId, TLayout::DisplayType displayType, bool on) {
         toggleAudio(serverId, deviceId, static_cast<int>(displayType), on);
-    };
-    layout->serverIdByAddressQuery = [this](unsigned int ipv4Address, uint64_t& serverId) {
-        serverIdByAddress(ipv4Address, serverId);
     };
     layout->serverNameQuery = [this](uint64_t serverId) { return serverName(serverId); };
     layout->deviceNameQuery = [this](uint64_t serverId, int deviceId) {
@@ -707,14 +1087,13 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
     layout->onDeviceListDeviceChosen = [this](uint64_t serverId, int deviceId) {
         setDeviceOnSelectedPanel(serverId, deviceId);
     };
+    layout->serverAddressQuery = [this](uint64_t serverId, const std::string& hint) {
+        return serverAddress(serverId, hint);
+    };
     layout->onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
     layout->onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
     layout->onDeviceListRequest = [this](vms_common::kova_core_client::TDeviceSettingsList* list) {
-        if (list != nullptr && deviceList != nullptr && list != deviceList) {
-            deviceList->lockShared();
-            list->copyFrom(*deviceList);
-            deviceList->unlockShared();
-        }
+        fillDeviceList(list);
     };
     layout->onTimelineDeviceSelected = [this](uint64_t serverId, int deviceId) {
         highlightPlaybackDevice(serverId, deviceId);
@@ -742,6 +1121,11 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
             onTargetPanelRemoved(panel);
         }
     };
+    layout->onMapPanelShown = [this](TfoViewerPanel* panel, bool shown) {
+        if (mapPanelCtrl != nullptr) {
+            mapPanelCtrl->setMapPanelShown(panel, shown);
+        }
+    };
     layout->onViewerStarted = [this](const TLayout::DeviceViewerPtr& viewer) {
         if (onViewerAttached) {
             onViewerAttached(viewer);
@@ -752,6 +1136,7 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
             onViewerReleased(viewer);
         }
     };
+    layout->onGeoMapDeviceClicked = [this](const std::string& cameraUid) { showMapDeviceByUid(cameraUid); };
     layout->onPlaybackControlsAttach = [this](TfoPlayback* form) {
         if (TCtrlPlayback* playback = form != nullptr ? getPlayback(form->playbackIndex) : nullptr) {
             playback->addFormPlayback(form);
@@ -772,8 +1157,94 @@ void TCtrlLayout::assignLayoutEvents(TLayout* layout)
             playback->removeTimelinePanel(timeline);
         }
     };
+    // Copies: a later change of the controller's callbacks does not reach layouts wired before.
     layout->onLiveControlsAttach = onLiveControlsAdded;
     layout->onLiveControlsDetach = onLiveControlsRemoved;
+    layout->buttonCaptionQuery = findButtonMacro;
+    layout->buttonTextQuery = editButtonMacro;
+    layout->onLiveKey = onLivePanelText;
+    layout->onCounterChanged = onSaveLayouts;
+}
+
+void TCtrlLayout::assignLayoutEvents(TLayoutRemote* layout)
+{
+    if (layout == nullptr) {
+        return;
+    }
+    assignLayoutEvents(static_cast<TLayout*>(layout));
+    layout->onPanelSelected = [this](TfoViewerPanel* panel) { panelSelected(panel); };
+    layout->onPanelDeselected = [this](TfoViewerPanel* panel) { panelDeselected(panel); };
+    layout->onLayoutReplaced = [this](TLayout* replaced) { stopLayoutSequences(replaced); };
+    layout->onLayoutReceived = [this](kova::TIniFile* state) {
+        if (state != nullptr) {
+            applyRemoteLayoutState(*state);
+        }
+    };
+    layout->onDeviceDropped = [this](const std::string& layoutId, int panelNumber, uint64_t serverId, int deviceId) {
+        TLayout* shown = findShownLayoutById(layoutId);
+        if (shown != nullptr && panelNumber > 0) {
+            setDeviceOnPanel(serverId, deviceId, shown->panels.indexOfNumber(panelNumber), panelNumber, layoutId);
+        }
+    };
+    layout->onPanelAction = [this](const std::string& layoutId, int panelNumber, int sequenceIndex) {
+        startSequenceOnPanelByIndex(layoutId, panelNumber, sequenceIndex);
+    };
+    layout->onPanelTextAction = [this](const std::string& layoutId, int panelNumber, const QString& groupName) {
+        startSequenceOnPanel(layoutId, panelNumber, groupName.toStdString());
+    };
+    layout->onTargetAction = [this](TLayout::TargetActionInfo& info) { handleTargetAction(info); };
+    layout->onShowLayoutRequested = [this](TLayout* shown, ILayoutMonitorView* monitor, bool checkDecoder,
+                                           bool notify) { showLayout(shown, monitor, checkDecoder, notify); };
+    layout->getPlaybackDateTime = [this] { return playbacks_[0].playbackDateTime(); };
+    layout->onPlaybackDateTimeChosen = [this](const kova::TDateTime& time) { playbacks_[0].selectDateTime(time); };
+}
+
+void TCtrlLayout::fillDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
+{
+    if (list == nullptr || servers == nullptr) {
+        return;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList* all = servers->GetAllDeviceSettings();
+    if (all == nullptr || all == list) {
+        return;
+    }
+    all->lockShared();
+    list->copyFrom(*all);
+    all->unlockShared();
+    list->notifyViews();
+}
+
+std::string TCtrlLayout::serverAddress(uint64_t serverId, const std::string& hint)
+{
+    std::string host;
+    if (servers != nullptr) {
+        kova::TReadLocker reader(*servers->lock);
+        if (vms_common::kova_core_client::TKovaServer* server = servers->FindById(serverId)) {
+            host = server->Host();
+        }
+    }
+    if (host.empty()) {
+        return std::string();
+    }
+    std::string candidate = resolveIpv4ForService(host, "51410");
+    if (candidate.empty()) {
+        candidate = host;
+    }
+    if (!vms_common::network::isLocalAddress(localAdapters.get(), candidate)) {
+        return candidate;
+    }
+    // A server on this machine is reached by the decoder or the other client over this machine's address in
+    // their network, never over loopback.
+    if (!localAdapters) {
+        return std::string();
+    }
+    std::string local = localAdapters->localAddressFor(hint);
+    if (local.empty()) {
+        vms_common::logger::Logger::instance().infof(
+            "NetworkAdapterList: Could not find network adapter for address %s", hint.c_str());
+        local = localAdapters->firstAddress();
+    }
+    return local;
 }
 
 void TCtrlLayout::panelSelected(TfoViewerPanel* panel)
@@ -1095,6 +1566,24 @@ void TCtrlLayout::layoutObjectAction(const std::string& targetText, const std::s
     }
 }
 
+void TCtrlLayout::showGpsCoordinates()
+{
+    TLayout* layout = activeLayout();
+    auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
+    if (video == nullptr || !video->viewer() || !video->viewer()->engine()) {
+        return;
+    }
+    // The position that came with the last picture the viewer presented.
+    vms_common::kova_core::GPSData gps;
+    for (const auto& task : video->viewer()->engine()->tasks()) {
+        if (auto output = std::dynamic_pointer_cast<vms_common::kova_core_client::MediaOutputTask>(task)) {
+            output->getGpsData(gps);
+            break;
+        }
+    }
+    showMapPlace(gps.latitude(), gps.longitude());
+}
+
 void TCtrlLayout::showMapPlace(double latitude, double longitude)
 {
     if (latitude == 0 || longitude == 0) {
@@ -1103,7 +1592,10 @@ void TCtrlLayout::showMapPlace(double latitude, double longitude)
     constexpr int kHtmlPanelType = 10;
     int monitorIndex = -1;
     if (auto* html = qobject_cast<TfoViewerPanelHTML*>(findPanelOfType(kHtmlPanelType, monitorIndex))) {
-        html->setUrl(mapPlaceAddress(webMapHost, latitude, longitude));
+        namespace engine = vms_common::kova_core_client;
+        const std::string host =
+            engine::ClientEnvironment::instance().options.getString(engine::ClientOption::WebMapHost);
+        html->setUrl(mapPlaceAddress(host, latitude, longitude));
     }
 }
 
@@ -1114,6 +1606,11 @@ void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
     }
     servers = list;
     deviceList = list->MergedDevices();
+    if (mapPanelCtrl) {
+        mapPanelCtrl->setDeviceList(deviceList);
+    }
+    list->GetAllIoDeviceSettings();
+    refreshDeviceNames();
 }
 
 std::string TCtrlLayout::serverName(uint64_t serverId)
@@ -1140,4 +1637,1070 @@ void TCtrlLayout::serverIdByAddress(uint32_t ipv4Address, uint64_t& serverId)
     if (vms_common::kova_core_client::TKovaServer* server = servers->FindByHost(host)) {
         serverId = server->ServerId();
     }
+}
+
+// ---- Edit mode, settings, input
+
+void TCtrlLayout::setEditMode(bool on)
+{
+    editMode = on;
+    {
+        const auto guard = acquireSourceUpdateGuard();
+        layouts.setEditMode(on);
+        externalLayouts.setEditMode(on);
+    }
+    if (remoteLayout) {
+        remoteLayout->unbind();
+    }
+    // The timer runs on: a sequence started again after the switch steps at once.
+    sequences.clear(false);
+    ensureLayoutsLoaded();
+}
+
+void TCtrlLayout::resetMonitors()
+{
+    if (mapPanelCtrl) {
+        mapPanelCtrl->clearViews();
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    if (remoteLayout) {
+        remoteLayout->unbind();
+    }
+    clearAllMonitors();
+}
+
+void TCtrlLayout::setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights)
+{
+    settings = std::move(rights);
+    if (remoteLayout) {
+        remoteLayout->userSettings = settings;
+    }
+}
+
+bool TCtrlLayout::forwardInputEvent(QEvent* event)
+{
+    TLayout* layout = activeLayout();
+    if (event == nullptr || layout == nullptr || layout->container == nullptr || inputBlocked == 1 ||
+        !layout->container->isVisible()) {
+        return false;
+    }
+    TfoViewerPanel* panel = layout->panels.findSelected();
+    if (panel == nullptr) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (event->type() == QEvent::KeyPress) {
+            return layout->handleKeyPress(static_cast<QKeyEvent*>(event));
+        }
+    }
+    event->setAccepted(true);
+    QCoreApplication::sendEvent(panel, event);
+    return event->isAccepted();
+}
+
+// ---- Layouts of other clients and restore files
+
+namespace {
+
+// "1", "-1" and "true" (any case, trimmed) are true, as every flag this client reads; "0", "false" and an
+// empty text false; any other text counts as set.
+bool remoteFlag(const std::string& text)
+{
+    const std::string value = kova::trim(text);
+    return !value.empty() && value != "0" && !kova::sameText(value, "false");
+}
+
+// The leading decimal digits (after blanks); 0 when there are none or they do not fit.
+uint64_t remoteServerId(const std::string& text)
+{
+    const std::string value = kova::trim(text);
+    uint64_t id = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), id);
+    (void)end;
+    return error == std::errc() ? id : 0;
+}
+
+}  // namespace
+
+std::string TCtrlLayout::restoreFolder() const
+{
+    std::string folder = settingsFolder.empty()
+                             ? vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory
+                             : settingsFolder;
+    if (!folder.empty() && folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+RemoteLayoutState readRemoteLayoutState(const kova::TIniFile& ini)
+{
+    RemoteLayoutState state;
+    state.fullScreenVisible = remoteFlag(ini.readString("LayoutState", "fullscreen.visible", ""));
+    state.serverId = remoteServerId(ini.readString("fullscreen.properties", "ServerId", ""));
+    state.deviceId = ini.readInteger("fullscreen.properties", "DeviceId", 0);
+    state.displayType = ini.readInteger("fullscreen.properties", "DisplayType", 0);
+    state.osdStyleId = ini.readInteger("fullscreen.properties", "OsdStyleId", 0);
+    state.osmId = ini.readString("fullscreen.properties", "OSMId", "");
+    return state;
+}
+
+TLayout* TCtrlLayout::createReceivedLayout(const std::string& name)
+{
+    auto layout = std::make_unique<TLayout>();
+    layout->userSettings = settings;
+    layout->editMode = false;
+    layout->sectionName = name;
+    layout->counterStatus = sharedService;
+    layout->mediaService = mediaService;
+    assignLayoutEvents(layout.get());
+    receivedLayouts.Add(layout.get());
+    return layout.release();
+}
+
+bool TCtrlLayout::restoreLayouts()
+{
+    ensureLayoutsLoaded();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && receivedLayouts.IndexOf(monitor->layout()) >= 0) {
+            setMonitorLayout(nullptr, monitor, true);
+        }
+    }
+    receivedLayouts.Clear();
+    bool restored = false;
+    applyingCommand = true;
+    ILayoutMonitorView* selectedOne = nullptr;
+    bool selectionKept = false;
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive()) {
+            continue;
+        }
+        const std::string path = restoreLayoutPath(restoreFolder(), monitor->tag());
+        if (path.empty() || !kova::FileExists(path)) {
+            continue;
+        }
+        restoreIni = std::make_shared<kova::TIniFile>(path, crypto::settingsIniCipher(), false);
+        const std::vector<std::string> sections = restoreIni->getSections();
+        if (sections.empty()) {
+            continue;
+        }
+        TLayout* layout = createReceivedLayout(sections.front());
+        try {
+            layout->loadFromIni(restoreIni);
+            layout->setEditMode(editMode);
+            layout->loadPanelsFromIni(true);
+        } catch (const std::exception& error) {
+            vms_common::logger::Logger::instance().criticalf("%s failed with exception: %s", "restoreLayouts",
+                                                             error.what());
+            continue;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            if (!panel->storedSelected) {
+                continue;
+            }
+            if (selectionKept) {
+                panel->storedSelected = false;
+                panel->setSelected(false);
+            } else {
+                selectionKept = true;
+                selectedOne = monitor;
+                panel->setSelected(true);
+                layout->selectedPanel = panel;
+            }
+        }
+        showLayout(layout, monitor, false, true);
+        restored = true;
+    }
+    applyingCommand = false;
+    if (selectedOne != nullptr) {
+        selectMonitor(selectedOne);
+    }
+    std::string list = "\ndefault LayoutList:\n";
+    for (TLayout* layout : layouts) {
+        list += "id " + layout->id + ", name '" + layout->sectionName + "'\n";
+    }
+    list += "\n\nReceivedRemoteLayoutList:\n";
+    for (TLayout* layout : receivedLayouts) {
+        list += "id " + layout->id + ", name '" + layout->sectionName + "'\n";
+    }
+    vms_common::logger::Logger::instance().debugf("%s", list.c_str());
+    return restored;
+}
+
+void TCtrlLayout::layoutStatus(std::string& out)
+{
+    namespace engine = vms_common::kova_core_client;
+    if (engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableVideoWall) && settings &&
+        settings->restoreVideoWallLayout) {
+        std::vector<ILayoutMonitor*> screens(monitors.begin(), monitors.end());
+        saveRestoreLayouts(screens, restoreFolder());
+    }
+    out = layoutStatusText ? layoutStatusText(clientId, clientName, clientAddress, monitors) : std::string();
+}
+
+void TCtrlLayout::showReceivedLayout(const std::string& text)
+{
+    if (text.size() > kMaxReceivedLayoutBytes) {
+        vms_common::logger::Logger::instance().errorf("Received layout refused: %zu bytes, at most %zu", text.size(),
+                                                      kMaxReceivedLayoutBytes);
+        return;
+    }
+    auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    ini->setText(text);
+    const std::vector<std::string> sections = ini->getSections();
+    if (sections.empty()) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    TLayout* layout = findReceivedLayout(sections.front());
+    if (layout != nullptr) {
+        for (ILayoutMonitorView* monitor : monitors) {
+            if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen &&
+                monitor->layout() == layout) {
+                setMonitorLayout(nullptr, monitor, true);
+            }
+        }
+        layout->sectionName = sections.front();
+    } else {
+        layout = createReceivedLayout(sections.front());
+    }
+    layout->loadFromIni(ini);
+    showLayout(layout, selectedMonitor(), false, true);
+}
+
+void TCtrlLayout::applyRemoteLayoutState(kova::TIniFile& state)
+{
+    if (!remoteLayout) {
+        return;
+    }
+    ILayoutMonitorView* selected = selectedMonitor();
+    if (selected == nullptr || selected->kind() != ILayoutMonitorView::kLocalScreen || !selected->isActive()) {
+        selected = primaryMonitor();
+        selectMonitor(selected);
+    }
+    if (!remoteLayout->bound) {
+        if (selected == nullptr) {
+            return;
+        }
+        remoteLayout->pendingLayout = selected->layout();
+        remoteLayout->bind(selected);
+    }
+    ILayoutMonitorView* monitor = remoteLayout->boundMonitor;
+    if (monitor == nullptr) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    TLayout* shown = monitor->layout();
+    if (shown != nullptr && shown != monitor->fullScreenLayout()) {
+        if (shown == remoteLayout.get()) {
+            // Shown again below with the new content.
+            monitor->setLayout(nullptr);
+        } else {
+            detachMonitorLayout(monitor);
+        }
+    }
+    showLayout(remoteLayout.get(), monitor, false, false);
+    const RemoteLayoutState remote = readRemoteLayoutState(state);
+    if (remote.fullScreenVisible) {
+        TLayout::TargetActionInfo info;
+        info.serverId = remote.serverId;
+        info.deviceId = remote.deviceId;
+        info.streamDisplayType = remote.displayType;
+        info.osdStyleId = remote.osdStyleId;
+        info.osmId = remote.osmId;
+        handleTargetAction(info);
+    }
+}
+
+void TCtrlLayout::setLayoutIds(const std::string& text)
+{
+    if (text.size() > kMaxReceivedLayoutBytes) {
+        vms_common::logger::Logger::instance().errorf("Layout ids refused: %zu bytes, at most %zu", text.size(),
+                                                      kMaxReceivedLayoutBytes);
+        return;
+    }
+    kova::TIniFile ids(nullptr, false);
+    ids.setText(text);
+    ensureLayoutsLoaded();
+    for (const std::string& name : ids.getSections()) {
+        TLayout* layout = layouts.findByName(name);
+        if (layout == nullptr) {
+            continue;
+        }
+        const std::string id = ids.readString(name, "id", "");
+        layout->id = id;
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            panel->layoutId = id;
+        }
+    }
+    layouts.loadMissingPanels();
+    layoutsIni->clear();
+    layouts.saveAllToIni(layoutsIni);
+    ensureLayoutsLoaded();
+}
+
+// ---- Full screen and target actions
+
+namespace {
+
+constexpr int kTargetPanelType = 4;
+constexpr int kAlwaysFullScreenKind = 4;
+constexpr int kMapTargetKind = 11;
+
+// Display types 1 and 5 show live video, 2 and 6 recorded video; any other none.
+int panelTypeForDisplay(int displayType)
+{
+    if (displayType == 1 || displayType == 5) {
+        return 1;
+    }
+    if (displayType == 2 || displayType == 6) {
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
+{
+    if (monitor == nullptr) {
+        return false;
+    }
+    TFullScreenLayout* fullScreen = monitor->fullScreenLayout();
+    return fullScreen != nullptr && monitor->layout() == fullScreen && fullScreen->background != nullptr &&
+           !fullScreen->background->isHidden();
+}
+
+bool TCtrlLayout::knowsLayout(const TLayout* layout) const
+{
+    auto* known = const_cast<TLayout*>(layout);
+    return layout != nullptr && (layout == remoteLayout.get() || layouts.IndexOf(known) >= 0 ||
+                                 externalLayouts.IndexOf(known) >= 0 || receivedLayouts.IndexOf(known) >= 0);
+}
+
+void TCtrlLayout::toggleFullScreen(const PanelDisplaySettings& display, ILayoutMonitorView* monitor)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    TFullScreenLayout* fullScreen = monitor->fullScreenLayout();
+    if (fullScreen == nullptr) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    if (showsFullScreen(monitor)) {
+        const FullScreenReturn back = fullScreenReturns_[monitor];
+        fullScreenReturns_.erase(monitor);
+        TLayout* behind = back.layoutBehind;
+        if (!knowsLayout(behind)) {
+            fullScreen->setLayoutVisible(false);
+            fullScreen->reset();
+            return;
+        }
+        if (fullScreen->timelinePanel != nullptr) {
+            fullScreen->timelinePanel->saveState();
+        }
+        TfoViewerPanelVideo::ZoomState zoom;
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(fullScreen->selectedPanel)) {
+            zoom = video->getZoom();
+        }
+        showLayout(behind, monitor, false, true);
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(behind->panels.findByNumber(back.panelId))) {
+            video->setZoom(zoom);
+        }
+        vms_common::logger::Logger::instance().userf("%s;SelectLayout;Operator;Live;LayoutName=%s",
+                                                     kova::auditField(userName).c_str(),
+                                                     kova::auditField(behind->sectionName).c_str());
+        fullScreen->setLayoutVisible(false);
+        fullScreen->reset();
+        return;
+    }
+    assignLayoutEvents(fullScreen);
+    TLayout* behind = monitor->layout();
+    if (behind != nullptr) {
+        behind->reloadOnShow = false;
+        fullScreenReturns_[monitor] = FullScreenReturn{behind, display.panelId};
+    }
+    fullScreen->userSettings = settings;
+    FullScreenRequest request;
+    request.mode = panelTypeForDisplay(display.displayType);
+    request.serverId = display.serverId;
+    request.deviceId = display.deviceId;
+    request.fitToWindow = display.extraValue;
+    request.osdStyle = display.osdStyle;
+    request.onScreenMessage = display.osmStyle;
+    request.playbackIndex = display.playbackIndex;
+    request.playbackSpeed = static_cast<int32_t>(display.playbackValue);
+    fullScreen->setView(request);
+    TfoViewerPanelVideo::ZoomState zoom;
+    if (behind != nullptr) {
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(behind->panels.findByNumber(display.panelId))) {
+            zoom = video->getZoom();
+        }
+    }
+    showLayout(fullScreen, monitor, false, true);
+    const int type = panelTypeForDisplay(display.displayType);
+    if (TfoViewerPanel* panel = type != 0 ? fullScreen->panels.findByType(type) : nullptr) {
+        fullScreen->setSelectedPanel(panel);
+        panelSelected(panel);
+    }
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(fullScreen->selectedPanel)) {
+        video->setZoom(zoom);
+    }
+    if (behind != nullptr) {
+        behind->reloadOnShow = true;
+    }
+    vms_common::logger::Logger::instance().userf(
+        "%s;FullScreen;Operator;Live;MonitorId=%s,ServerId=%s,DeviceId=%d", kova::auditField(userName).c_str(),
+        kova::auditField(monitor->name()).c_str(), std::to_string(fullScreen->getServerId()).c_str(),
+        fullScreen->getDeviceId());
+}
+
+TfoViewerPanelTarget* TCtrlLayout::findTargetPanel(const ILayoutMonitorView* monitor) const
+{
+    if (monitor == nullptr) {
+        return nullptr;
+    }
+    const int number = monitor->number();
+    if (number < 1 || number > 4) {
+        return nullptr;
+    }
+    for (ILayoutMonitorView* screen : monitors) {
+        if (screen == nullptr || screen->kind() != ILayoutMonitorView::kLocalScreen || screen->layout() == nullptr) {
+            continue;
+        }
+        auto* target = qobject_cast<TfoViewerPanelTarget*>(screen->layout()->panels.findByType(kTargetPanelType));
+        if (target != nullptr && target->isSourceEnabled(number)) {
+            return target;
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::clearAllTargetPanels()
+{
+    for (ILayoutMonitorView* screen : monitors) {
+        if (screen == nullptr || screen->kind() != ILayoutMonitorView::kLocalScreen || screen->layout() == nullptr) {
+            continue;
+        }
+        if (auto* target = qobject_cast<TfoViewerPanelTarget*>(screen->layout()->panels.findByType(kTargetPanelType))) {
+            target->deactivate();
+        }
+    }
+}
+
+void TCtrlLayout::showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId,
+                                          int displayType, int32_t /*osdStyleId*/, const std::string& osmId,
+                                          int playbackIndex)
+{
+    if (panel == nullptr) {
+        return;
+    }
+    panel->deactivate();
+    panel->streamDisplayType = displayType;
+    panel->viewerId = playbackIndex;
+    panel->setDeviceId(serverId, deviceId);
+    panel->setOsmConfig(osmCtrl ? osmCtrl->findByName(osmId) : std::nullopt);
+    const TLayout::DeviceViewerPtr& viewer = panel->viewer();
+    if (viewer && onViewerSelected) {
+        const int kind = viewer->displayType();
+        if (kind == 1 || kind == 5 || kind == 21) {
+            onViewerSelected(viewer);
+        }
+    }
+    panel->refreshViewer();
+}
+
+void TCtrlLayout::showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor,
+                                     int playbackIndex)
+{
+    if (monitor == nullptr) {
+        return;
+    }
+    const int number = monitor->number();
+    for (ILayoutMonitorView* screen : monitors) {
+        if (screen == nullptr || screen->kind() != ILayoutMonitorView::kLocalScreen || screen->layout() == nullptr) {
+            continue;
+        }
+        TLayout* layout = screen->layout();
+        auto* target = qobject_cast<TfoViewerPanelTarget*>(layout->panels.findByType(kTargetPanelType));
+        if (target == nullptr || !target->isSourceEnabled(number)) {
+            continue;
+        }
+        TfoViewerPanelVideo::ZoomState zoom;
+        if (auto* source = qobject_cast<TfoViewerPanelVideo*>(layout->panels.findByNumber(info.panelId))) {
+            zoom = source->getZoom();
+        }
+        showDeviceOnTargetPanel(target, info.serverId, info.deviceId, info.streamDisplayType, info.osdStyleId,
+                                info.osmId, playbackIndex);
+        target->setZoom(zoom);
+    }
+}
+
+void TCtrlLayout::handleTargetAction(TLayout::TargetActionInfo& info)
+{
+    ILayoutMonitorView* monitor = nullptr;
+    for (ILayoutMonitorView* candidate : monitors) {
+        if (candidate != nullptr && candidate->kind() == ILayoutMonitorView::kLocalScreen &&
+            candidate->layout() != nullptr && candidate->layout()->tag == info.layoutTag) {
+            monitor = candidate;
+            break;
+        }
+    }
+    if (monitor == nullptr) {
+        monitor = selectedMonitor();
+    }
+    if (monitor == nullptr) {
+        return;
+    }
+    if (info.serverId == 0 || info.deviceId == 0) {
+        clearAllTargetPanels();
+        return;
+    }
+    TLayout* layout = monitor->layout();
+    if (layout == nullptr) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    int playbackIndex = 0;
+    if (auto* source = qobject_cast<TfoViewerPanelVideo*>(layout->panels.findByNumber(info.panelId))) {
+        playbackIndex = source->viewerId;
+    }
+    TCtrlPlayback* playback = getPlayback(playbackIndex);
+    const bool wasPlaying = playback != nullptr && playback->playing();
+    const bool fullScreenShown = showsFullScreen(monitor);
+    TfoViewerPanelTarget* watching = findTargetPanel(monitor);
+    TfoViewerPanel* toSelect = nullptr;
+    if (watching != nullptr && info.panelType != kAlwaysFullScreenKind && !fullScreenShown) {
+        showOnTargetPanels(info, monitor, playbackIndex);
+        watching->setSelected(true);
+    } else {
+        PanelDisplaySettings display;
+        display.displayType = info.streamDisplayType;
+        display.deviceId = info.deviceId;
+        display.serverId = info.serverId;
+        display.extraValue = info.fitMode;
+        if (osdStyleCtrl) {
+            if (std::optional<vms_common::kova_core_client::osd::Style> style =
+                    osdStyleCtrl->findById(info.osdStyleId)) {
+                display.osdStyle = *style;
+            }
+        }
+        if (osmCtrl) {
+            display.osmStyle = osmCtrl->findByName(info.osmId);
+        }
+        display.panelId = info.panelId;
+        const int64_t speed = playback != nullptr ? playback->speed() : 0;
+        display.playbackValue = speed;
+        display.playbackIndex = playbackIndex;
+        TFullScreenLayout* fullScreen = monitor->fullScreenLayout();
+        const bool sameView = fullScreen != nullptr && fullScreen->getServerId() == info.serverId &&
+                              fullScreen->getDeviceId() == info.deviceId &&
+                              panelTypeForDisplay(fullScreen->mode) == panelTypeForDisplay(info.streamDisplayType);
+        if (!fullScreenShown || sameView) {
+            applyingCommand = true;
+            const bool playbackView = info.streamDisplayType == 2 || info.streamDisplayType == 6;
+            bool hasTime = false;
+            if (playbackView && playback != nullptr) {
+                display.playbackTime = playback->deviceDateTime(info.serverId, info.deviceId);
+                hasTime = display.playbackTime.value() != 0;
+            }
+            toggleFullScreen(display, monitor);
+            TfoViewerPanelTarget* target = findTargetPanel(monitor);
+            if (target != nullptr && monitor->layout() != nullptr && monitor->layout()->panels.IndexOf(target) >= 0 &&
+                !showsFullScreen(monitor)) {
+                toSelect = target;
+            } else if (fullScreen != nullptr && showsFullScreen(monitor)) {
+                toSelect = fullScreen->selectedPanel;
+            }
+            if (hasTime && playback != nullptr) {
+                playback->setPlaybackDateTime(display.playbackTime, std::string());
+            }
+            applyingCommand = false;
+        } else if (fullScreen != nullptr) {
+            FullScreenRequest request;
+            request.mode = panelTypeForDisplay(display.displayType);
+            request.serverId = display.serverId;
+            request.deviceId = display.deviceId;
+            request.fitToWindow = display.extraValue;
+            request.osdStyle = display.osdStyle;
+            request.onScreenMessage = display.osmStyle;
+            request.playbackIndex = playbackIndex;
+            request.playbackSpeed = static_cast<int32_t>(speed);
+            fullScreen->setView(request);
+            fullScreen->setLayoutVisible(true);
+            toSelect = fullScreen->selectedPanel;
+        }
+        if (toSelect != nullptr) {
+            toSelect->setSelected(true);
+        }
+    }
+    showControlsTab(info.streamDisplayType, playbackIndex);
+    if (wasPlaying && playback != nullptr) {
+        playback->startIfStopped();
+    }
+}
+
+void TCtrlLayout::selectPanelByNumber(int number)
+{
+    if (editMode || inputBlocked != 0) {
+        return;
+    }
+    ILayoutMonitorView* monitor = selectedMonitor();
+    if (monitor == nullptr || !monitor->isActive() || monitor->kind() != ILayoutMonitorView::kLocalScreen ||
+        monitor->layout() == nullptr) {
+        return;
+    }
+    if (showsFullScreen(monitor)) {
+        toggleFullScreen(PanelDisplaySettings(), monitor);
+        if (monitor->layout() == nullptr) {
+            return;
+        }
+    }
+    TLayout* layout = monitor->layout();
+    std::vector<TfoViewerPanel*> visible;
+    for (TfoViewerPanel* panel : layout->panels) {
+        const int type = panel->getPanelType();
+        if (panel->isVisible() && (type == 1 || type == 2 || type == 4 || type == 5 || type == 6 || type == 25)) {
+            visible.push_back(panel);
+        }
+    }
+    if (number < 1 || visible.empty()) {
+        return;
+    }
+    std::stable_sort(visible.begin(), visible.end(), [](const TfoViewerPanel* a, const TfoViewerPanel* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    TfoViewerPanel* panel = visible[static_cast<size_t>(number - 1) % visible.size()];
+    layout->setSelectedPanel(panel);
+    if (findTargetPanel(monitor) != nullptr) {
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
+            video->sendTargetAction();
+        }
+    }
+}
+
+void TCtrlLayout::showControlsTab(int displayType, int playbackIndex)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->layout() == nullptr) {
+            continue;
+        }
+        std::vector<TfoViewerPanel*> panels(monitor->layout()->panels.begin(), monitor->layout()->panels.end());
+        ::selectControlsTab(panels, displayType, playbackIndex);
+    }
+}
+
+// ---- Display styles and maps
+
+void TCtrlLayout::setOsdStyles(const std::string& text)
+{
+    if (osdStyleCtrl) {
+        osdStyleCtrl->loadText(text);
+    }
+    refreshDisplayStyles();
+}
+
+void TCtrlLayout::setOnScreenMessages(const std::string& text)
+{
+    if (osmCtrl) {
+        osmCtrl->loadText(text);
+    }
+    refreshDisplayStyles();
+}
+
+void TCtrlLayout::refreshDisplayStyles()
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->kind() != ILayoutMonitorView::kLocalScreen || !monitor->isActive() ||
+            monitor->layout() == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : monitor->layout()->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            if (video == nullptr) {
+                continue;
+            }
+            if (osdStyleCtrl) {
+                if (auto style = osdStyleCtrl->findById(video->osdStyleId != 0 ? video->osdStyleId : 1)) {
+                    video->setOsdStyle(*style);
+                }
+            }
+            video->setOsmConfig(osmCtrl ? osmCtrl->findByName(video->osmId) : std::nullopt);
+        }
+    }
+}
+
+void TCtrlLayout::applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber)
+{
+    if (!osmCtrl) {
+        return;
+    }
+    const std::optional<OSMModel> style = osmCtrl->findByNameIgnoringCase(name);
+    if (!style) {
+        return;
+    }
+    if (!layoutId.empty()) {
+        TLayout* layout = layouts.findById(layoutId);
+        if (layout == nullptr) {
+            layout = receivedLayouts.findById(layoutId);
+        }
+        if (layout == nullptr) {
+            return;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            if (video != nullptr && (panelNumber == 0 || video->id == panelNumber)) {
+                video->osmId = style->name;
+                video->setOsmConfig(style);
+            }
+        }
+        return;
+    }
+    if (panelNumber == 0 && lastLayout != nullptr) {
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(lastLayout->selectedPanel)) {
+            video->osmId = style->name;
+            video->setOsmConfig(style);
+        }
+    }
+}
+
+void TCtrlLayout::selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId)
+{
+    if (!osdStyleCtrl) {
+        return;
+    }
+    const std::optional<vms_common::kova_core_client::osd::Style> style = osdStyleCtrl->findByName(styleName);
+    if (!style) {
+        return;
+    }
+    if (!layoutName.empty()) {
+        TLayout* layout = layouts.findByName(layoutName);
+        if (layout == nullptr) {
+            layout = receivedLayouts.findByName(layoutName);
+        }
+        if (layout == nullptr) {
+            return;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+            if (video != nullptr && (panelId == 0 || video->id == panelId)) {
+                video->osdStyleId = style->id;
+                video->setOsdStyle(*style);
+            }
+        }
+        return;
+    }
+    if (panelId == 0 && lastLayout != nullptr) {
+        if (auto* video = qobject_cast<TfoViewerPanelVideo*>(lastLayout->selectedPanel)) {
+            video->osdStyleId = style->id;
+            video->setOsdStyle(*style);
+        }
+    }
+}
+
+void TCtrlLayout::showMapDevice(uint64_t serverId, int32_t deviceId)
+{
+    namespace engine = vms_common::kova_core_client;
+    if (onMapDeviceSignal &&
+        engine::ClientEnvironment::instance().options.getBool(engine::ClientOption::EnableOperatorMapSignal)) {
+        onMapDeviceSignal(serverId, deviceId);
+        return;
+    }
+    TLayout* layout = activeLayout();
+    if (layout == nullptr) {
+        return;
+    }
+    TLayout::TargetActionInfo info;
+    info.panelType = kMapTargetKind;
+    info.serverId = serverId;
+    info.deviceId = deviceId;
+    info.streamDisplayType = 1;
+    info.layoutTag = layout->tag;
+    layout->handleTargetAction(info);
+}
+
+void TCtrlLayout::showMapDeviceByUid(const std::string& cameraUid)
+{
+    if (deviceList == nullptr || cameraUid.empty()) {
+        return;
+    }
+    deviceList->lockShared();
+    const vms_common::kova_core_client::TDeviceSettings* device = deviceList->findByUid(cameraUid);
+    const uint64_t serverId = device != nullptr ? device->serverId : 0;
+    const int32_t deviceId = device != nullptr ? device->id->getValue() : 0;
+    deviceList->unlockShared();
+    if (device != nullptr) {
+        showMapDevice(serverId, deviceId);
+    }
+}
+
+void TCtrlLayout::setMapImage(const std::string& imageName, const QByteArray& data)
+{
+    if (!mapPanelCtrl) {
+        return;
+    }
+    constexpr int kMapPanelType = 11;
+    const auto each = [&](TLayout* layout) {
+        if (layout == nullptr) {
+            return;
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            if (panel->getPanelType() == kMapPanelType) {
+                mapPanelCtrl->setMapImage(panel, imageName, data);
+            }
+        }
+    };
+    for (TLayout* layout : layouts) {
+        each(layout);
+    }
+    for (TLayout* layout : receivedLayouts) {
+        each(layout);
+    }
+    each(remoteLayout.get());
+}
+
+// ---- Sequences started on panels of shown layouts
+
+TfoViewerPanel* TCtrlLayout::findPanelByTag(const std::string& tagText) const
+{
+    const QString tag = QString::fromStdString(tagText);
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || !monitor->isActive() || monitor->layout() == nullptr) {
+            continue;
+        }
+        if (TfoViewerPanel* panel = monitor->layout()->panels.findByTag(tag)) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+void TCtrlLayout::startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName)
+{
+    TLayout* layout = findShownLayoutById(layoutId);
+    if (layout == nullptr) {
+        return;
+    }
+    if (TfoViewerPanel* panel = layout->panels.findByNumber(panelNumber)) {
+        layout->selectedPanel = panel;
+    }
+    startSequenceByName(groupName);
+}
+
+void TCtrlLayout::startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index)
+{
+    TLayout* layout = findShownLayoutById(layoutId);
+    if (layout == nullptr) {
+        return;
+    }
+    if (TfoViewerPanel* panel = layout->panels.findByNumber(panelNumber)) {
+        layout->selectedPanel = panel;
+    }
+    startSequenceByIndex(index);
+}
+
+void TCtrlLayout::startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber)
+{
+    const int index = sequences.groupIndexByNameIgnoringCase(groupName);
+    if (index >= 0) {
+        startSequenceOnPanelByIndex(layoutId, panelNumber, index);
+    }
+}
+
+void TCtrlLayout::wireSequences()
+{
+    sequences.assignDevice = [this](TLayout* layout, TfoViewerPanelVideo* panel, const DeviceGroupMember& member) {
+        setPanelDevice(layout, panel, member.serverId, member.deviceId, false);
+    };
+    sequences.findPanel = [this](const PanelSequence& sequence) { return findPanelByTag(sequence.panelTag); };
+    sequences.onStarted = [this](TLayout* layout, const std::string& groupName, int panelNumber) {
+        if (remoteLayout && layout == remoteLayout.get()) {
+            remoteLayout->relaySequence(groupName, panelNumber, layout->id);
+        }
+    };
+}
+
+// ---- Services of the device lists, panels and timelines
+
+TLayout* TCtrlLayout::layoutForAction(const std::string& layoutId) const
+{
+    return layoutId.empty() ? activeLayout() : findShownLayoutById(layoutId);
+}
+
+TfoViewerPanel* TCtrlLayout::panelForAction(TLayout* layout, int panelIndex, int panelNumber)
+{
+    if (layout == nullptr) {
+        return nullptr;
+    }
+    if (panelNumber > 0) {
+        return layout->panels.findByNumber(panelNumber);
+    }
+    if (panelIndex < 0) {
+        return layout->selectedPanel;
+    }
+    return layout->getPanel(panelIndex);
+}
+
+void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list)
+{
+    deviceList = list;
+    if (mapPanelCtrl) {
+        mapPanelCtrl->setDeviceList(list);
+    }
+    refreshDeviceNames();
+    restartDeviceStreams();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->layout() != nullptr) {
+            monitor->layout()->refreshGeoMaps();
+        }
+    }
+}
+
+void TCtrlLayout::restartDeviceStreams()
+{
+    if (deviceList == nullptr) {
+        return;
+    }
+    const auto guard = acquireSourceUpdateGuard();
+    deviceList->lockShared();
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->layout() != nullptr) {
+            monitor->layout()->restartDevicesOfList(deviceList);
+        }
+    }
+    deviceList->unlockShared();
+}
+
+void TCtrlLayout::onServerRemoved(uint64_t serverId)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen && monitor->layout() != nullptr) {
+            monitor->layout()->releaseVideoDevices(serverId);
+        }
+    }
+    if (serverId != 0) {
+        layouts.clearCaptionsOfServer(serverId);
+    }
+}
+
+void TCtrlLayout::restartPanelByTag(const std::string& tagText)
+{
+    if (auto* video = qobject_cast<TfoViewerPanelVideo*>(findPanelByTag(tagText))) {
+        video->setDeviceId(video->serverId, video->deviceId);
+    }
+}
+
+void TCtrlLayout::zoomSelectedPanel(int x, int y, int width, int height)
+{
+    if (x == 0 && y == 0 && width == 1000 && height == 1000) {
+        return;
+    }
+    TLayout* layout = activeLayout();
+    if (auto* video = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr) {
+        video->setZoomRegion(x, y, x + width, y + height);
+    }
+}
+
+bool TCtrlLayout::viewerSelectionState(const TfoViewerPanelVideo* panel) const
+{
+    if (panel == nullptr || !panel->selected) {
+        return false;
+    }
+    for (ILayoutMonitorView* monitor : monitors) {
+        TLayout* layout = monitor != nullptr ? monitor->layout() : nullptr;
+        auto* selected = layout != nullptr ? qobject_cast<TfoViewerPanelVideo*>(layout->selectedPanel) : nullptr;
+        if (selected != nullptr) {
+            // Another viewer selected elsewhere: this one counts as selected too; the same viewer keeps its state.
+            return selected->viewer() == panel->viewer() ? panel->selected : true;
+        }
+    }
+    return panel->selected;
+}
+
+namespace {
+
+template <typename Each>
+void forEachTimeline(const std::vector<ILayoutMonitorView*>& monitors, Each each)
+{
+    for (ILayoutMonitorView* monitor : monitors) {
+        if (monitor == nullptr || monitor->layout() == nullptr) {
+            continue;
+        }
+        for (TfoViewerPanel* panel : monitor->layout()->panels) {
+            if (auto* timeline = qobject_cast<TfoViewerPanelTimeline*>(panel)) {
+                each(*timeline);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void TCtrlLayout::refreshTimelineRanges()
+{
+    forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.refreshRecordingRanges(); });
+}
+
+void TCtrlLayout::updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag)
+{
+    forEachTimeline(monitors,
+                    [&](TfoViewerPanelTimeline& timeline) { timeline.setCameraLoading(serverId, deviceId, flag); });
+}
+
+void TCtrlLayout::updateTimelines()
+{
+    forEachTimeline(monitors, [](TfoViewerPanelTimeline& timeline) { timeline.update(); });
+}
+
+void TCtrlLayout::setOriginalLayout()
+{
+    if (ILayoutMonitorView* monitor = selectedMonitor()) {
+        monitor->setOriginalLayout();
+    }
+}
+
+void TCtrlLayout::relayRemoteState(bool flag)
+{
+    if (remoteLayout && remoteLayout->bound) {
+        remoteLayout->relayState(flag);
+    }
+}
+
+void TCtrlLayout::setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service)
+{
+    sharedService = service;
+    if (remoteLayout) {
+        remoteLayout->counterStatus = service;
+    }
+}
+
+void TCtrlLayout::removeButtonMacroReferences(const QString& macroUid)
+{
+    ensureLayoutsLoaded();
+    for (TLayout* layout : layouts) {
+        if (!layout->panelsLoaded) {
+            layout->loadPanelsFromIni(true);
+        }
+        for (TfoViewerPanel* panel : layout->panels) {
+            auto* button = qobject_cast<TfoViewerPanelButton*>(panel);
+            if (button != nullptr && button->macroUid == macroUid) {
+                button->setMacroUid(QString());
+                layoutsChanged = true;
+            }
+        }
+    }
+}
+
+std::string TCtrlLayout::osdStylesText() const
+{
+    return osdStyleCtrl ? osdStyleCtrl->text() : std::string();
+}
+
+std::string TCtrlLayout::osmStylesText() const
+{
+    return osmCtrl ? osmCtrl->text() : std::string();
 }

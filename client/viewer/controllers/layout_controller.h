@@ -16,14 +16,18 @@
 
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/layout_style_ctrls.h"
 #include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/panels/panel_display_settings.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,18 +37,52 @@ namespace kova {
 class TIniFile;
 }
 
+namespace vms_common::network {
+class TNetworkAdapterList;
+}
+
 namespace vms_common::kova_core_client {
+class ICounterStatus;
 class IMediaService;
+class SourceUpdateGuard;
+class TimelineCacheClient;
 class TKovaServerList;
 class OperatorRights;
 class TDeviceSettingsList;
 class TDeviceViewer;
 }  // namespace vms_common::kova_core_client
 
+class QByteArray;
+class QEvent;
 class TfoLiveControls;
 class TfoViewerPanel;
 class TfoViewerPanelTarget;
 class TfoViewerPanelVideo;
+
+// The client command API, as far as the layout controller tells it something.
+class VexorClientApi {
+public:
+    virtual ~VexorClientApi() = default;
+    // The device shown on the selected monitor changed (in video-wall mode the API sends the monitor's
+    // layout state to its listeners).
+    virtual void selectedMonitorStateChanged() = 0;
+};
+
+// What another client's command API asks this client's remote layout to mirror.
+struct RemoteLayoutState {
+    bool fullScreenVisible = false;
+    uint64_t serverId = 0;
+    int32_t deviceId = 0;
+    int32_t displayType = 0;
+    int32_t osdStyleId = 0;
+    std::string osmId;
+};
+// "LayoutState"/"fullscreen.visible" (any non-empty text but "0" and "false" is true) and the
+// "fullscreen.properties" "ServerId", "DeviceId", "DisplayType", "OsdStyleId" and "OSMId".
+RemoteLayoutState readRemoteLayoutState(const kova::TIniFile& ini);
+
+// The largest layout or state text taken from another client.
+inline constexpr size_t kMaxReceivedLayoutBytes = 1024 * 1024;
 
 class TCtrlLayout {
 public:
@@ -74,18 +112,51 @@ public:
 
     // The names of the sections kept as text, in file order.
     std::vector<std::string> keptSectionNames() const;
+    // Every layout (of the layouts text and the external ones) follows; camera sequences are forgotten (the
+    // timer runs on), the remote layout is unbound; the layouts are read when they never were.
+    virtual void setEditMode(bool on);
+    // No layout selected, the map views cleared, the remote layout unbound and every monitor cleared.
+    void resetMonitors();
+    // A copy of the operator's settings and rights for the controller and its remote layout.
+    virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
+    // Offers the input event to the active layout (its current panel; Delete deletes it): false without an
+    // active layout with a visible container, or while input is blocked.
+    virtual bool forwardInputEvent(QEvent* event);
+
+    // ---- Layouts of other clients and restore files
+    // The restore file of every active screen of this client (unless full screen) is shown again as a received
+    // layout; of the panels restored selected only the first keeps its mark, and its screen is selected.
+    // True when a file was read.
+    bool restoreLayouts();
+    // The layout status text; with the client option "EnableVideoWall" and the right
+    // "RestoreVideoWallLayout" the restore files are written first.
+    void layoutStatus(std::string& out);
+    // A layout's ini text from another client on the selected monitor (at most kMaxReceivedLayoutBytes; its
+    // first section); one received layout of that name (ignoring case) is replaced.
+    void showReceivedLayout(const std::string& text);
+    // The state of the other client's monitor on the remote layout, bound to the selected screen (the
+    // primary one when the selected is no active screen); a visible full screen becomes a target action.
+    void applyRemoteLayoutState(kova::TIniFile& state);
+    // The server's ids of the layouts (section name to "id"): layouts, their panels and the layouts ini take them.
+    void setLayoutIds(const std::string& text);
+    // A new layout of the received ones (not part of the layouts text): settings, name, services and events.
+    TLayout* createReceivedLayout(const std::string& name);
+    // The settings folder the restore files are kept below, ending in "/".
+    std::string restoreFolder() const;
 
     // ---- Showing layouts on monitors
     // The one way a monitor gets a layout (or none): a layout is on at most one screen of this client, the
     // decoder check may refuse, and an audit line names the layout and the monitor. Showing the layout a
-    // screen already shows does nothing. Another client's monitor is sent the layout's ini section,
-    // enciphered with the site key set (without one "no site key" is logged and nothing is sent). Decoders
-    // are not served yet: a layout for them is refused with a log line.
+    // screen already shows does nothing. A decoder is sent the layout's decoder text (command 0x200C0002);
+    // another client's monitor the layout's ini section, enciphered with the site key set (command
+    // 0x400300F7 with the monitor's name; without a site key "no site key" is logged and nothing is sent).
     void showLayout(TLayout* layout, ILayoutMonitorView* monitor, bool checkDecoder, bool notify);
     // Gives the monitor its layout without the rules of showLayout.
     void setMonitorLayout(TLayout* layout, ILayoutMonitorView* monitor, bool notify);
     // Takes a screen's layout away: its sequences stop, its selection goes, it becomes invisible.
     void detachMonitorLayout(ILayoutMonitorView* monitor);
+    // The layout whose panel selection is kept; the selection of the one before goes, unless a command
+    // applies the change or the client option "KeepPanelSelection" is on.
     void setLastLayout(TLayout* layout);
     // The named layout (exactly; of the layouts text, else of the external layouts) on the selected monitor,
     // or on the primary one when none is selected and active; false when there is no such monitor or layout.
@@ -95,14 +166,44 @@ public:
     // Layout number index (modulo their number) on the selected monitor; nothing in edit mode, while
     // input is blocked or for a negative index.
     void showLayoutByIndex(int index);
+    // The layout at that index of the layouts text's layouts, or of the external layouts.
+    bool showListLayout(int layoutIndex, int monitorIndex);
+    bool showExternalLayout(int layoutIndex, int monitorIndex);
+    // A layout of the layouts text, found by its exact name, on the given monitor.
+    void showNamedLayoutOn(ILayoutMonitorView* monitor, const std::string& name);
+    // The monitor with that identifier (in use) shows the layout with that tag text (of the layouts text,
+    // else of the external layouts); a monitor the remote layout is bound to keeps it as pending instead.
+    void showLayoutOnNamedMonitor(const std::string& monitorIdentifier, const QString& layoutTag, bool checkDecoder);
+    // Layout names, one per monitor in monitor order (a multi-layout's views).
+    void applyMultiLayout(const std::vector<std::string>& layoutNames);
+    // Rows of a multi-layout configuration: each a monitor identifier and a layout tag text, from their own
+    // columns; a row with either empty is left out.
+    void applyMultiLayoutRows(const std::vector<std::pair<std::string, QString>>& rows);
+    // The selected monitor's previous layout again when it still exists, else nothing on it.
+    void showPreviousLayout();
     void clearAllMonitors();
+    // Sends a decoder monitor its layout's text and reports the change.
+    void sendLayoutToDecoder(ILayoutMonitorView* monitor);
     // The first monitor whose selected flag is set; null when none.
     ILayoutMonitorView* selectedMonitor() const;
+    // The first primary monitor; null when none.
+    ILayoutMonitorView* primaryMonitor() const;
+    // Selects the monitor with an audit line naming its tag.
+    void selectMonitor(ILayoutMonitorView* monitor);
+    // The media service's source-update guard, held while what the monitors show changes, so that the
+    // stream changes of all panels are applied together when the last holder lets it go; empty without a
+    // media service.
+    std::shared_ptr<vms_common::kova_core_client::SourceUpdateGuard> acquireSourceUpdateGuard();
+    // Takes the remote layout (may be null) and wires it with the remote-layout events.
+    void setRemoteLayout(std::unique_ptr<TLayoutRemote> layout);
 
     // ---- Camera sequences on the selected panel of the active layout (the selected monitor's)
     TLayout* activeLayout() const;
-    // The groups of the operator's device-group text, sorted by name.
+    // The groups of the operator's device-group text, sorted by name; each also becomes a device-group
+    // configuration record (its id the uid).
     void setDeviceGroupsText(const std::string& text);
+    // The group named by the device-group configuration record of that uid; nothing for an empty uid.
+    void startSequenceByGroupUid(const std::string& uid);
     // Nothing without an active layout whose selected panel is a live panel.
     void startSequence(const DeviceGroupRecord& group);
     // The first group of exactly that name; nothing when there is none.
@@ -112,6 +213,16 @@ public:
     void stopSelectedPanelSequence();
     // The layout's sequences, or the active layout's for null.
     void stopLayoutSequences(const TLayout* layout);
+    // The layout shown on a screen with that id: the numbered panel becomes its selected panel (without the
+    // selection callbacks), then the group of exactly that name starts; nothing without such a layout.
+    void startSequenceOnPanel(const std::string& layoutId, int panelNumber, const std::string& groupName);
+    // The same, with the group at that index (nothing outside the groups).
+    void startSequenceOnPanelByIndex(const std::string& layoutId, int panelNumber, int index);
+    // The group whose name equals the name ignoring case, by its index; nothing (not even the selection)
+    // when there is none.
+    void startSequenceOnPanelByName(const std::string& groupName, const std::string& layoutId, int panelNumber);
+    // The first panel with that tag on the layouts of the monitors in use, in monitor order; null when none.
+    TfoViewerPanel* findPanelByTag(const std::string& tagText) const;
 
     // ---- Cameras on panels
     // The one way a camera is put on a panel: nothing for a panel that is no video panel, is a target panel
@@ -128,6 +239,9 @@ public:
     void setDeviceOnPanelNumber(const std::string& layoutId, int panelNumber, uint64_t serverId, int32_t deviceId);
     // On the selected panel of the active layout; its camera sequence stops first.
     void setDeviceOnSelectedPanel(uint64_t serverId, int32_t deviceId);
+    // The device of the device configuration record of that uid on the active layout's selected panel;
+    // nothing for an empty uid or "-".
+    void setDeviceByUid(const std::string& uid);
     // Every timeline panel of every monitor's layout gets the cameras of the playback panels that share its
     // playback controller (in a layout named "Full Screen": of that layout's own playback panels), each
     // once, and is moved to its controller's position.
@@ -142,10 +256,20 @@ public:
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> playbackDevicesOf(const TLayout* layout) const;
 
     // ---- Panel events
-    // Fills the layout's event slots with this controller's handlers (replacing what was there) and copies the
-    // live-controls callbacks in their present state. Installing again is harmless: the handlers capture only
-    // the controller, which outlives the layouts it wires.
+    // Fills the layout's event slots with this controller's handlers (replacing what was there) and copies
+    // the owner's layout callbacks in their present state (a later change reaches only layouts wired later).
+    // Installing again is harmless: the handlers capture only the controller, which outlives the layouts it
+    // wires.
     void assignLayoutEvents(TLayout* layout);
+    // The same, then the remote layout's own slots (selection, replaced layouts, received states, drops,
+    // target actions, layouts it asks to show and the first playback controller's time).
+    void assignLayoutEvents(TLayoutRemote* layout);
+    // Replaces the list's devices by copies of every device of every server and tells its views.
+    void fillDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // The address a decoder or another client reaches the server at: its host resolved to IPv4 (the host
+    // itself when that fails), or, for a server on this machine, this machine's address in the hint's subnet
+    // (else its first address); empty for an unknown server.
+    std::string serverAddress(uint64_t serverId, const std::string& hint);
     // Only the given panel stays marked selected over all monitors; the owner learns the panel's viewer
     // (an empty one for a panel without video).
     void panelSelected(TfoViewerPanel* panel);
@@ -160,7 +284,7 @@ public:
 
     // ---- Services for other controllers
     // Ignored for null; the merged device list of the servers becomes deviceList.
-    void setServer(vms_common::kova_core_client::TKovaServerList* list);
+    virtual void setServer(vms_common::kova_core_client::TKovaServerList* list);
     // The server's description; empty for an unknown id, id 0 or without a server list.
     std::string serverName(uint64_t serverId);
     // The id of the server whose host is the address (IPv4 in network byte order, as sockets keep it); the
@@ -195,6 +319,73 @@ public:
     // Every video panel of the layouts shows its device's display name, or nothing for a device not in the
     // merged list.
     void refreshDeviceNames();
+    // The merged device list was rebuilt: names, streams and the geographic maps follow.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // Every video panel of every monitor's layout showing a device of the list asks for its stream again.
+    void restartDeviceStreams();
+    // The server left the list: the shown layouts drop its devices; video panels of the layouts lose its
+    // captions.
+    void onServerRemoved(uint64_t serverId);
+    void restartPanelByTag(const std::string& tagText);
+    void setRegionDrawing(bool on);
+    // In thousandths of the picture; (0, 0, 1000, 1000) is ignored.
+    void zoomSelectedPanel(int x, int y, int width, int height);
+    // Whether the panel's viewer counts as selected right after the panel got its camera.
+    bool viewerSelectionState(const TfoViewerPanelVideo* panel) const;
+    void refreshTimelineRanges();
+    void updateTimelineDevice(uint64_t serverId, int32_t deviceId, bool flag);
+    void updateTimelines();
+    // The selected monitor keeps its layout as the one it returns to.
+    void setOriginalLayout();
+    void relayRemoteState(bool flag);
+    void setSharedService(const std::weak_ptr<vms_common::kova_core_client::ICounterStatus>& service);
+    // Button panels of the layouts that run the macro lose it; each such change marks the layouts changed.
+    void removeButtonMacroReferences(const QString& macroUid);
+    std::string osdStylesText() const;
+    std::string osmStylesText() const;
+
+    // ---- Full screen and target actions
+    // Shows one camera full screen on the monitor (its full-screen layout), or, when that is shown, returns
+    // to the layout behind it.
+    virtual void toggleFullScreen(const PanelDisplaySettings& settings, ILayoutMonitorView* monitor);
+    // An event's camera: on the target panels that watch the monitor of the layout that raised it, or full
+    // screen on it (kind 4 always full screen; a second action for the camera shown full screen returns).
+    virtual void handleTargetAction(TLayout::TargetActionInfo& info);
+    void showOnTargetPanels(const TLayout::TargetActionInfo& info, ILayoutMonitorView* monitor, int playbackIndex);
+    void showDeviceOnTargetPanel(TfoViewerPanelTarget* panel, uint64_t serverId, int32_t deviceId, int displayType,
+                                 int32_t osdStyleId, const std::string& osmId, int playbackIndex);
+    // Over the screens that show a layout, in order: their layout's first panel of type 4 when it is a target
+    // panel watching the monitor's number (1 to 4); null when none.
+    TfoViewerPanelTarget* findTargetPanel(const ILayoutMonitorView* monitor) const;
+    // The first target panel of every screen's layout loses its camera.
+    void clearAllTargetPanels();
+    // The n-th visible video panel of the selected screen's layout in reading order (modulo their number).
+    void selectPanelByNumber(int number);
+    // The live-and-playback controls panels of that playback index show the live tab (display types 1 and
+    // 5) or the playback tab (2 and 6).
+    void showControlsTab(int displayType, int playbackIndex);
+    // Whether the monitor shows its full-screen layout now.
+    bool showsFullScreen(const ILayoutMonitorView* monitor) const;
+
+    // ---- Display styles and maps
+    // The OSD styles' text arrived: the controller reads it, then every panel's styles are applied again.
+    void setOsdStyles(const std::string& text);
+    void setOnScreenMessages(const std::string& text);
+    // Every video panel of every screen in use takes its OSD style (style 1 without an id; a style that is
+    // gone changes nothing) and its on-screen-message style (none when the name is gone).
+    void refreshDisplayStyles();
+    // The macro action: the style named ignoring case on the numbered video panel (all for 0) of the layout
+    // with that id (of the layouts text, else the received ones), or for neither on the last layout's
+    // selected panel.
+    void applyOnScreenMessage(const std::string& name, const std::string& layoutId, int panelNumber);
+    // The macro action "selectosdstyle", with a layout name and a panel id (all video panels for 0).
+    void selectOsdStyle(const std::string& styleName, const std::string& layoutName, int panelId);
+    // The client option "EnableOperatorMapSignal" on and onMapDeviceSignal set: only that; else the active
+    // layout raises a live target action (kind 11) for the camera.
+    void showMapDevice(uint64_t serverId, int32_t deviceId);
+    void showMapDeviceByUid(const std::string& cameraUid);
+    // Every map panel of the layouts (and of the remote layout) that shows the image of that name takes it.
+    void setMapImage(const std::string& imageName, const QByteArray& data);
 
     // ---- Macro actions on layouts
     // "layoutobjectmousedown", "layoutobjectmouseup", "layoutobjectmousemove", "layoutobjectdblclick" and
@@ -203,12 +394,45 @@ public:
     // placed layout gets the mouse event at the position; without a panel, the layout's own area gets a press
     // or release at (0, 0). Nothing for a target without a screen of this client.
     void layoutObjectAction(const std::string& target, const std::string& action);
-    // Opens the web map at the coordinates (webMapHost + "/maps/place/<lat>,<lon>", six decimals) in the
-    // first HTML panel of the screens in use; nothing when either is 0 or there is no such panel.
+    // Opens the web map at the coordinates (the client option "WebMapHost" + "/maps/place/<lat>,<lon>", six
+    // decimals) in the first HTML panel of the screens in use; nothing when either is 0 or there is no such
+    // panel.
     void showMapPlace(double latitude, double longitude);
+    // The macro action "showgpscoordinates": the position that came with the last picture of the active
+    // layout's selected video panel, on the web map; nothing without a viewer or a position.
+    void showGpsCoordinates();
 
-    // The web map service's host (the client option "WebMapHost" when the owner sets it).
-    std::string webMapHost = "https://www.google.com";
+    // ---- The owner's callbacks and services (each optional)
+    // Copied into every layout when it is wired.
+    std::function<QString(const std::string& key)> findButtonMacro;
+    std::function<QString(const std::string& key, const QString& current)> editButtonMacro;
+    std::function<void(const std::string& text)> onLivePanelText;
+    std::function<void()> onSaveLayouts;
+    std::function<void(uint64_t serverId, int32_t deviceId)> onMapDeviceSignal;
+    // The layout status text of the client and the monitors (the video wall's report).
+    std::function<std::string(const std::string& clientId, const std::string& clientName,
+                              const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors)>
+        layoutStatusText;
+    // Not owned; null: no command API.
+    VexorClientApi* clientApi = nullptr;
+    std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
+    std::unique_ptr<OSMCtrl> osmCtrl;
+    std::unique_ptr<MapPanelCtrl> mapPanelCtrl;
+    // This machine's network adapters; owned; read when the controller is made.
+    std::unique_ptr<vms_common::network::TNetworkAdapterList> localAdapters;
+    std::weak_ptr<vms_common::kova_core_client::ICounterStatus> sharedService;
+    // Given to every new layout and full-screen layout.
+    std::string layoutOwnerText;
+    // This client's identity in the layout status.
+    std::string clientId;
+    std::string clientName;
+    std::string clientAddress;
+    // The folder the restore files go below ("<settings folder>restoreLayouts/"); empty: the settings folder
+    // of the client's directories.
+    std::string settingsFolder;
+    // Restored layouts read from it.
+    std::shared_ptr<kova::TIniFile> restoreIni;
+
     bool layoutManagerMode = false;
     std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService;
     std::function<void(TfoViewerPanelVideo*)> onLiveVideoPanelAdded;
@@ -237,8 +461,6 @@ public:
     TLayout* lastLayout = nullptr;  // Not owned.
     bool editMode = false;
     bool applyingCommand = false;
-    // The client option "KeepPanelSelection".
-    bool keepPanelSelection = false;
     // 1 blocks keyboard-driven layout selection.
     uint8_t inputBlocked = 0;
 
@@ -247,6 +469,11 @@ public:
     std::function<void(const std::string& name)> onLayoutShown;
     // A modal warning to the operator (a frameless box with an Ok button).
     std::function<void(const QString& text)> showWarning;
+
+    // Owner-supplied store every timeline panel gets; not owned, may be null.
+    vms_common::kova_core_client::TimelineCacheClient* timelineContext = nullptr;
+    // The layout that mirrors another client's monitor; owned; null when remote control is not offered.
+    std::unique_ptr<TLayoutRemote> remoteLayout;
 
     // The layouts of the layouts ini; owned.
     LayoutList layouts{true};
@@ -268,14 +495,35 @@ private:
 
     // The section's keys and values in key order.
     KeptSection keepSection(const std::string& name) const;
-    // The layout goes into the screen's window area and shows its panels.
-    void attachToScreen(ILayoutMonitorView* monitor);
+    // The layout goes into the screen's window area and shows its panels; with notify the monitor's own
+    // layout-changed reaction runs.
+    void attachToScreen(ILayoutMonitorView* monitor, bool notify);
     // The layout's ini section, enciphered, to the other client (command 0x400300F7).
     void sendToRemoteClient(ILayoutMonitorView* monitor);
+    // Asks another client's monitor for the layout it shows (command 0x400300FE).
+    void requestActiveLayout(ILayoutMonitorView* monitor);
+    // A layout of the layouts text, then of the external layouts, with that tag text.
+    TLayout* findLayoutByTag(const QString& tagText) const;
     // False after telling the operator: a decoder needs a layout with a live panel.
     bool decoderAccepts(TLayout* layout, ILayoutMonitorView* monitor);
+
+    // What a monitor's full-screen layout stands in for.
+    struct FullScreenReturn {
+        TLayout* layoutBehind = nullptr;  // Not owned.
+        int32_t panelId = 0;
+    };
+    // Whether the layout is still one this controller knows (it may have gone while shown full screen).
+    bool knowsLayout(const TLayout* layout) const;
+    // A layout shown on a screen with that id, the active layout for an empty id; null when none.
+    TLayout* layoutForAction(const std::string& layoutId) const;
+    // The panel of the layout: by number when above 0, else the selected one for a negative index, else by
+    // index.
+    static TfoViewerPanel* panelForAction(TLayout* layout, int panelIndex, int panelNumber);
+    // The sequences' hooks into this controller.
+    void wireSequences();
 
     std::array<TCtrlPlayback, 2>& playbacks_;
     // Sections that did not load, as they came, in file order.
     std::vector<KeptSection> kept_;
+    std::map<const ILayoutMonitorView*, FullScreenReturn> fullScreenReturns_;
 };

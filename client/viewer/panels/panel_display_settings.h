@@ -22,6 +22,8 @@ struct PanelDisplaySettings {
     std::optional<OSMModel> osmStyle;
     int32_t panelId = 0;
     kova::TDateTime playbackTime;
-    // Fixed by the controller that fills the record (the playback speed and index in the full-screen case).
+    // Fixed by the controller that fills the record (the playback speed in the full-screen case).
     int64_t playbackValue = 0;
+    // The playback controller (0 or 1) the shown panel follows.
+    int32_t playbackIndex = 0;
 };

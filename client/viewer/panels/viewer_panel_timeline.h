@@ -95,6 +95,8 @@ public:
     void setSettings(const vms_common::kova_core_client::OperatorRights& rights);
     // Not owned; the detail view reads the downloaded timeline data from it.
     void setTimelineDataStore(vms_common::kova_core_client::TimelineCacheClient* store);
+    vms_common::kova_core_client::TimelineCacheClient* timelineDataStore() const { return dataStore; }
+    vms_common::kova_core_client::TKovaServerList* serverListInUse() const { return serverList; }
     // One row per device, in list order; null empties the rows.
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* devices);
     void refreshRecordingRanges();

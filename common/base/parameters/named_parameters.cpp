@@ -42,6 +42,31 @@ void NamedParameters::clear()
     parameters.clear();
 }
 
+NamedParameters& NamedParameters::operator=(const NamedParameters& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    name = other.name;
+    text = other.text;
+    // Both maps in name order, walked once side by side.
+    auto mine = parameters.begin();
+    for (const auto& [parameterName, parameter] : other.parameters) {
+        while (mine != parameters.end() && mine->first < parameterName) {
+            mine = parameters.erase(mine);
+        }
+        if (mine != parameters.end() && mine->first == parameterName) {
+            mine->second.value = parameter.value;
+            mine->second.type = parameter.type;
+        } else {
+            mine = parameters.emplace_hint(mine, parameterName, parameter);
+        }
+        ++mine;
+    }
+    parameters.erase(mine, parameters.end());
+    return *this;
+}
+
 void NamedParameters::setParameter(const std::string& parameterName, const std::string& type, const std::string& value)
 {
     Parameter& p = parameters[parameterName];

@@ -35,7 +35,12 @@ public:
 
     NamedParameters() = default;
     NamedParameters(const NamedParameters&) = default;
-    NamedParameters& operator=(const NamedParameters&) = default;
+    // Parameters whose name this record already holds take the other's value and type into their own
+    // texts, so a record assigned over one of the same kind (a pooled event) keeps its buffers instead of
+    // rebuilding every entry; the others are removed or added. The result equals a plain copy.
+    NamedParameters& operator=(const NamedParameters& other);
+    NamedParameters(NamedParameters&&) = default;
+    NamedParameters& operator=(NamedParameters&&) = default;
     virtual ~NamedParameters() = default;
 
     // Empties name, text and parameters; subclasses extend it.

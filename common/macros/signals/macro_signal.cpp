@@ -254,7 +254,10 @@ void TSignal::writeState()
         setParameter("recordid", "integer", std::to_string(recordId));
     }
     if (timestamp > 0) {
-        setParameter("timestamp", "string", kova::TDateTime(timestamp).format(kSignalTimeFormat));
+        // Written into the parameter's own text: a signal copied over another reuses its buffer.
+        Parameter& stamp = parameters["timestamp"];
+        kova::TDateTime(timestamp).formatTo(stamp.value, kSignalTimeFormat);
+        stamp.type = "string";
     }
     if (handled) {
         setParameter("handled", "integer", "1");

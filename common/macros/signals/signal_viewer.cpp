@@ -103,20 +103,49 @@ void SignalViewer::addDisplayText(const std::string& displayText)
     displayTextCount = static_cast<uint32_t>(displayTexts.count());
 }
 
+namespace {
+
+// The parameter's value copied into out (its buffer reused), or "" when there is none.
+void signalViewerParameterInto(const kova::NamedParameters& record, const char* parameterName, std::string& out)
+{
+    const auto found = record.parameters.find(parameterName);
+    if (found == record.parameters.end()) {
+        out.clear();
+    } else {
+        out = found->second.value;
+    }
+}
+
+}  // namespace
+
 uint32_t SignalViewer::updateDisplayTexts()
 {
-    displayTexts.lines.clear();
-    displayTexts.add(timeText());
+    // The five texts go into the lines the list already holds: a record shown again (a pooled event or
+    // search result) keeps their buffers. Display lines are plain texts, never name=value lines.
+    std::vector<std::string>& lines = displayTexts.lines;
+    lines.resize(5);
+    kova::TDateTime(timestamp).utcToLocal().toStringInto(lines[0], timeWithMilliseconds ? 1 : 0);
     if (!serverName.empty()) {
-        displayTexts.add(serverName);
+        lines[1] = serverName;
     } else if (text == "GenericEvent") {
-        displayTexts.add(getServerIdText());
+        signalViewerParameterInto(*this, "serverid", lines[1]);
+        if (parameters.count("serverid") == 0) {
+            lines[1] = "0";
+        }
     } else {
-        displayTexts.add(getString("ServerName"));
+        signalViewerParameterInto(*this, "ServerName", lines[1]);
     }
-    displayTexts.add(!deviceName.empty() ? deviceName : getString("DeviceName"));
-    displayTexts.add(text.rfind("plugin.velt", 0) == 0 ? eventDisplayName(text) : text);
-    displayTexts.add(getValue());
+    if (!deviceName.empty()) {
+        lines[2] = deviceName;
+    } else {
+        signalViewerParameterInto(*this, "DeviceName", lines[2]);
+    }
+    if (text.rfind("plugin.velt", 0) == 0) {
+        lines[3] = eventDisplayName(text);
+    } else {
+        lines[3] = text;
+    }
+    signalViewerParameterInto(*this, "value", lines[4]);
     displayTextCount = static_cast<uint32_t>(displayTexts.count());
     return displayTextCount;
 }

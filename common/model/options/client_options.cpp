@@ -112,6 +112,8 @@ const OptionRow clientOptionRows[] = {
     {54, OptionKind::text, "IdentityProviderHost", 0, "localhost", 0, 0,
      "Host of the installation's identity provider that a new identity provider of the user management starts "
      "with. Default value: localhost"},
+    {55, OptionKind::text, "WebMapHost", 0, "https://www.google.com", 0, 0,
+     "Web map service that GPS positions are shown on. Default value: https://www.google.com"},
 };
 
 static_assert(sizeof(clientOptionRows) / sizeof(clientOptionRows[0]) == ClientOption::count);

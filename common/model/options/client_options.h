@@ -1,4 +1,4 @@
-// The client's options: 55 options kept in "VexorClient.ini" in the settings folder of the active
+// The client's options: 56 options kept in "VexorClient.ini" in the settings folder of the active
 // directory set. The one instance lives in the client environment, which points it at its folder and
 // loads and rewrites the file at start-up; everyone else reads options by id:
 //
@@ -79,11 +79,13 @@ struct ClientOption {
         GeoMapCenterLatitude = 52,
         GeoMapCenterLongitude = 53,
         // The host of the installation's own identity provider, which a new identity provider row of the
-        // setup screens points at: its token and user-query addresses on port 8080, its login redirect on
-        // port 10003.
+        // setup screens points at (its token and user-query addresses on port 8080).
         IdentityProviderHost = 54,
+        // The web map service the macro action "showgpscoordinates" opens a place of (host of the address
+        // "<host>/maps/place/<latitude>,<longitude>").
+        WebMapHost = 55,
     };
-    static constexpr int count = 55;
+    static constexpr int count = 56;
 };
 
 class VexorClientOptions : public kova_core::IniOptions {

@@ -582,9 +582,20 @@ int32_t TDateTime::unitDifference(const TDateTime& other, int unit) const
 
 std::string TDateTime::format(const std::string& pattern) const
 {
-    ensureDecoded();
     std::string out;
-    if (pattern.empty()) {
+    if (!pattern.empty()) {
+        out.reserve(pattern.size() + 8);
+    }
+    formatTo(out, pattern);
+    return out;
+}
+
+void TDateTime::formatTo(std::string& out, std::string_view pattern) const
+{
+    ensureDecoded();
+    out.clear();
+    const size_t patternSize = pattern.size();
+    if (patternSize == 0) {
         civil::appendPaddedNumber(out, year_, 1);
         out.push_back('-');
         civil::appendPaddedNumber(out, month_, 2);
@@ -596,14 +607,13 @@ std::string TDateTime::format(const std::string& pattern) const
         civil::appendPaddedNumber(out, minute_, 2);
         out.push_back(':');
         civil::appendPaddedNumber(out, second_, 2);
-        return out;
+        return;
     }
-    out.reserve(pattern.size() + 8);
     size_t pos = 0;
-    for (int run = 0; run < kMaxPatternRuns && pos < pattern.size(); ++run) {
+    for (int run = 0; run < kMaxPatternRuns && pos < patternSize; ++run) {
         const char c = pattern[pos];
         size_t k = 1;
-        while (pos + k < pattern.size() && pattern[pos + k] == c) {
+        while (pos + k < patternSize && pattern[pos + k] == c) {
             ++k;
         }
         pos += k;
@@ -634,7 +644,6 @@ std::string TDateTime::format(const std::string& pattern) const
             break;
         }
     }
-    return out;
 }
 
 std::string TDateTime::dateTimeString(const std::string& pattern) const

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace boost::posix_time {
 class ptime;
@@ -153,6 +154,9 @@ public:
     // ("yy" is the year mod 100); any other character is copied once per run. An empty pattern gives
     // "Y-mm-dd hh:nn:ss" with the year unpadded.
     std::string format(const std::string& pattern) const;
+    // format(pattern) written over out, whose buffer is reused: no allocation once it has held a text as
+    // long (a signal's time, written again for every copy of the signal).
+    void formatTo(std::string& out, std::string_view pattern) const;
     // format(pattern), or format("yyyy-mm-dd hh:nn:ss") for an empty pattern.
     std::string dateTimeString(const std::string& pattern = std::string()) const;
     // format("yyyy-mm-dd hh:nn:ss.zzz").
@@ -160,6 +164,9 @@ public:
     // By the user's locale patterns: 0 short date + time, 1 the same with milliseconds, 2 short date,
     // 3 time, 4 time with milliseconds; "" for other kinds.
     std::string toString(int kind) const;
+    // toString(kind) written over out, whose buffer is reused (a list row's time, written again for every
+    // row its record shows).
+    void toStringInto(std::string& out, int kind) const;
 
     // Clock and time zones.
     // The current local time / UTC, millisecond resolution. Throws std::runtime_error when the clock's
@@ -260,6 +267,9 @@ namespace details {
 // toString's formatting with an explicit pattern and designators.
 std::string formatWithLocalePattern(const TDateTime& value, const std::string& pattern, const std::string& am,
                                     const std::string& pm);
+// The same written over out.
+void formatWithLocalePatternInto(std::string& out, const TDateTime& value, const std::string& pattern,
+                                 const std::string& am, const std::string& pm);
 }  // namespace details
 
 }  // namespace kova

@@ -175,6 +175,14 @@ std::string formatWithLocalePattern(const TDateTime& value, const std::string& p
                                     const std::string& pm)
 {
     std::string out;
+    formatWithLocalePatternInto(out, value, pattern, am, pm);
+    return out;
+}
+
+void formatWithLocalePatternInto(std::string& out, const TDateTime& value, const std::string& pattern,
+                                 const std::string& am, const std::string& pm)
+{
+    out.clear();
     bool literal = false;
     size_t pos = 0;
     int entries = 0;
@@ -241,7 +249,6 @@ std::string formatWithLocalePattern(const TDateTime& value, const std::string& p
             break;
         }
     }
-    return out;
 }
 
 }  // namespace details
@@ -253,6 +260,16 @@ std::string TDateTime::toString(int kind) const
     }
     const LocalePatterns& patterns = localePatterns();
     return details::formatWithLocalePattern(*this, patterns.byKind[kind], patterns.am, patterns.pm);
+}
+
+void TDateTime::toStringInto(std::string& out, int kind) const
+{
+    if (kind < 0 || kind > 4) {
+        out.clear();
+        return;
+    }
+    const LocalePatterns& patterns = localePatterns();
+    details::formatWithLocalePatternInto(out, *this, patterns.byKind[kind], patterns.am, patterns.pm);
 }
 
 }  // namespace kova

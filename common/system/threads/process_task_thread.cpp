@@ -45,9 +45,17 @@ int ProcessTaskThread::dropCandidate() const
     return chosen;
 }
 
-void ProcessTaskThread::addTask(ProcessTask* task)
+bool ProcessTaskThread::addTask(ProcessTask* task)
 {
     std::lock_guard<ProtectedObjectBase<std::vector<ProcessTask*>>> guard(queue_);
+    // Under the queue lock: Terminate sets the flag before it discards the queue under the same lock, so a
+    // task is either told here or discarded (and told) there, never left in a queue nobody runs.
+    if (isTerminated()) {
+        if (ProcessTask* parent = task->parent()) {
+            parent->notify();
+        }
+        return false;
+    }
     std::vector<ProcessTask*>& tasks = queue_.value;
     if (!tasks.empty() && tasks.size() >= bound_) {
         const int drop = dropCandidate();
@@ -77,6 +85,7 @@ void ProcessTaskThread::addTask(ProcessTask* task)
     }
     // Under the queue lock: a run step that just found the queue empty cannot park the thread after this.
     SetActive(true);
+    return true;
 }
 
 void ProcessTaskThread::clear()

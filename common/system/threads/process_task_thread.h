@@ -6,7 +6,8 @@
 //   thread.addTask(&compressStep);   // the thread does not own the task
 //
 // The thread logs queue statistics every 10000 added tasks. Terminate (also through the destructor) waits
-// for the task in progress and then discards the queued ones, telling their parents.
+// for the task in progress and then discards the queued ones, telling their parents; a task added to a
+// terminated thread is not queued, and its parent is told at once.
 #pragma once
 
 #include "common/base/guarded/guarded_object.h"
@@ -36,6 +37,8 @@ public:
     ProcessTaskThread* thread() const { return thread_; }
     void setThread(ProcessTaskThread* thread) { thread_ = thread; }
     ProcessTask* parent() const { return parent_; }
+    // A task list sets it before each run of one of its tasks.
+    void setParent(ProcessTask* parent) { parent_ = parent; }
     int32_t dropLevel() const { return dropLevel_; }
 
 protected:
@@ -53,8 +56,9 @@ public:
     explicit ProcessTaskThread(uint64_t bound);
     ~ProcessTaskThread() override;
 
-    // Queues the task (not owned) and wakes the thread. Any thread may call it.
-    void addTask(ProcessTask* task);
+    // Queues the task (not owned) and wakes the thread; true when queued. A terminated thread queues
+    // nothing: it tells the task's parent instead and returns false. Any thread may call it.
+    bool addTask(ProcessTask* task);
     // Discards every queued task, newest first, telling each task's parent.
     void clear();
     // Ends the thread, then discards what is still queued.

@@ -1,0 +1,455 @@
+// Switching the live layout: the layout controller shows one layout of 16 live panels in place of another
+// (the old cameras go, the new ones come), measured from showLayout until every new panel has painted its
+// first picture. The reference does the same camera work bare: the old 16 viewers let go and the same 16
+// new cameras started with IMediaService::start into 16 bare video widgets, as the live road test sets a
+// panel's stream up, until each widget has painted its first picture.
+//
+// The recording-server stand-in streams the cameras of the latest live stream list, 25 intra-coded pictures
+// a second each (640 x 360, made by ffmpeg), as a server streams what a client asks for. The first
+// layout a process shows (cold: panels, forms and decoders built for the first time) is measured apart from
+// later switches (warm), each cold side in a process of its own; warm switches are interleaved (candidate,
+// reference, ...) and judged on process CPU time. Counters: "cpu_ratio" candidate / reference (warm),
+// "candidate_ms", "reference_ms" per switch.
+#include "bench/bench_offscreen_app.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_video.h"
+#include "client/widgets/video/video_widget.h"
+#include "common/base/strings/state_names.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/requests/stream_requests.h"
+#include "common/link_records/status/server_status.h"
+#include "common/link_records/status/status_list.h"
+#include "common/media_engine/device_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/stream_request_pass.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "tests/common/test_support.h"
+#include "tests/media/media_test_streams.h"
+#include "tests/peers/recording_server_link.h"
+#include "tests/server_link/client_test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace switch_engine = vms_common::kova_core_client;
+using vexor::test::NvRecordingServer;
+using vexor::test::RecordingServerLink;
+
+constexpr uint64_t kSwitchServer = 31;
+constexpr int kSwitchPanels = 16;
+constexpr int kSwitchWarmRounds = 8;
+
+double switchProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Runs the event loop until the condition holds; false after 30 s.
+bool switchWaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 30000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// A layout of 16 live panels, 4 x 4 of 320 x 180, showing the cameras from `firstCamera` on.
+std::string switchLayoutSection(const std::string& name, int firstCamera)
+{
+    std::string text = "[" + name + "]\r\nid=" + name +
+                       "\r\nVersion=2\r\nWidth=1280\r\nHeight=720\r\n"
+                       "FixedResolution=1\r\nPanelCount=16\r\n";
+    for (int i = 0; i < kSwitchPanels; ++i) {
+        const std::string p = "Panel." + std::to_string(i + 1) + ".";
+        text += p + "Type=1\r\n" + p + "Left=" + std::to_string(i % 4 * 320) + "\r\n" + p +
+                "Top=" + std::to_string(i / 4 * 180) + "\r\n" + p + "Width=320\r\n" + p + "Height=180\r\n" + p +
+                "Id=" + std::to_string(i + 1) + "\r\n" + p + "ServerId=" + std::to_string(kSwitchServer) + "\r\n" + p +
+                "DeviceId=" + std::to_string(firstCamera + i) + "\r\n" + p + "FitToWindow=2\r\n";
+    }
+    return text + "\r\n";
+}
+
+// A screen of this client whose window holds the layout.
+class SwitchScreen : public ILayoutMonitorView {
+public:
+    SwitchScreen()
+    {
+        window_.setLayout(new QGridLayout);
+        window_.layout()->setContentsMargins(0, 0, 0, 0);
+        window_.resize(1280, 720);
+    }
+    ~SwitchScreen() override
+    {
+        if (layout_ != nullptr) {
+            layout_->setContainer(nullptr);
+        }
+    }
+    int32_t kind() const override { return kLocalScreen; }
+    bool isActive() const override { return true; }
+    bool isSelected() const override { return true; }
+    bool isPrimary() const override { return true; }
+    bool isHidden() const override { return false; }
+    void select() override {}
+    std::string tag() const override { return "SWITCH"; }
+    std::string name() const override { return "Switch"; }
+    std::string identifier() const override { return "switch"; }
+    std::string address() const override { return "127.0.0.1"; }
+    int number() const override { return 1; }
+    bool send(vms_common::network::TNVPacket&) override { return false; }
+    TLayout* layout() const override { return layout_; }
+    void setLayout(TLayout* layout) override { layout_ = layout; }
+    TLayout* previousLayout() const override { return nullptr; }
+    void setOriginalLayout() override {}
+    QWidget* layoutContainer() const override { return const_cast<QWidget*>(&window_); }
+    QScrollArea* layoutScrollArea() const override { return nullptr; }
+    QWidget* window() const override { return const_cast<QWidget*>(&window_); }
+    TFullScreenLayout* fullScreenLayout() const override { return nullptr; }
+    void layoutChanged() override {}
+    void reportChanged() override {}
+
+private:
+    QWidget window_;
+    TLayout* layout_ = nullptr;
+};
+
+// The client, logged in to the stand-in, with its media service, a layout controller over one screen and
+// the reference's 16 bare video widgets.
+struct SwitchWorld {
+    // Before any widget member.
+    struct Application {
+        Application()
+        {
+            // The stand-in speaks plain NVPacket and reads its replies from the tests' fixtures.
+            setenv("VEXOR_DISABLE_TLS", "true", 1);
+            if (std::getenv("VEXOR_TEST_DATA") == nullptr) {
+                setenv("VEXOR_TEST_DATA", VEXOR_TEST_DATA_DIR, 1);
+            }
+            benchOffscreenApplication("layout_switch_bench");
+        }
+    };
+
+    SwitchWorld()
+    {
+        const std::string ffmpeg = vexor::test::findProgram("ffmpeg");
+        if (ffmpeg.empty()) {
+            error = "ffmpeg is not installed";
+            return;
+        }
+        const std::string clip = vexor::test::media::ffmpegFile(ffmpeg, "layout_switch.h264",
+                                                                {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=25",
+                                                                 "-frames:v", "1", "-c:v", "libx264", "-g", "1", "-bf",
+                                                                 "0", "-pix_fmt", "yuv420p", "-f", "h264"});
+        vexor::test::media::Frames frames = vexor::test::media::splitH264(vexor::test::readFile(clip));
+        if (frames.size() != 1) {
+            error = "ffmpeg made no picture";
+            return;
+        }
+        frame = std::string(reinterpret_cast<const char*>(frames[0]->rawData()), frames[0]->rawSize());
+        link.state.uniqueId = std::to_string(kSwitchServer);
+        link.state.managementAddress = "127.0.0.1";
+        for (int camera = 1; camera <= 2 * kSwitchPanels; ++camera) {
+            link.state.cameras.push_back(
+                {camera, "Camera " + std::to_string(camera), "10.0.1." + std::to_string(camera), false});
+        }
+        link.answerStartupRequests();
+        // A server streams what the client asks for: the cameras of the latest list, 25 pictures a second each.
+        server.respond(0x400300D2, [this](const NvRecordingServer::ReceivedPacket& received) {
+            const vms_common::network::TNVPacket packet = received.packet();
+            std::vector<int32_t> values;
+            for (const auto& item : packet.items()) {
+                int32_t value = 0;
+                if (item.size >= 4) {
+                    std::memcpy(&value, item.data, 4);
+                }
+                values.push_back(value);
+            }
+            // The count, then per camera its id, its pair count and the pairs.
+            std::vector<int32_t> cameras;
+            size_t at = 1;
+            const int32_t count = values.empty() ? 0 : values[0];
+            for (int32_t i = 0; i < count && at + 1 < values.size(); ++i) {
+                cameras.push_back(values[at]);
+                at += 2 + 2 * static_cast<size_t>(std::max(values[at + 1], 0));
+            }
+            std::lock_guard<std::mutex> lock(streamedMutex);
+            streamed = cameras;
+            return std::vector<NvRecordingServer::Answer>();
+        });
+        std::unique_ptr<switch_engine::TKovaServer> owned = vexor::test::makeLinkSession(server);
+        session = owned.get();
+        servers->AddServer(owned.release());
+        if (!vexor::test::loginLinkSession(*session)) {
+            error = "no login at the stand-in";
+            return;
+        }
+        session->SendStartupRequest(switch_engine::TKovaServer::StartupServerSettings);
+        session->SendStartupRequest(switch_engine::TKovaServer::StartupDeviceList);
+        requests = std::make_unique<switch_engine::RemoteServersRequestService>(*servers);
+        if (!switchWaitFor([&] { return requests->hasDevice(kSwitchServer, 2 * kSwitchPanels); })) {
+            error = "the stand-in's cameras did not arrive";
+            return;
+        }
+        // What the application's dispatcher puts into the status table as the server reports it: the server
+        // connected, every camera working (a panel shows its picture only then).
+        namespace status = switch_engine::status;
+        status::StatusList::get(status::kServerConnectionStatusType)
+            .set(std::to_string(kSwitchServer), kova::kServerOk, status::kServerConnectionStatusType);
+        session->devices->lockShared();
+        for (int32_t i = 0; i < session->devices->count(); ++i) {
+            status::StatusList::get(status::kDeviceStatusType)
+                .set(session->devices->get(i)->CameraUid->getText(), kova::kCameraNormal, status::kDeviceStatusType);
+        }
+        session->devices->unlockShared();
+        engine = std::make_unique<switch_engine::ClientEngine>(4);
+        service = std::make_shared<switch_engine::ClientMediaService>(*engine, 0, *requests);
+        layouts.mediaService = service;
+        layouts.setLayoutsText(switchLayoutSection("A", 1) + switchLayoutSection("B", 1 + kSwitchPanels));
+        layouts.monitors = {&screen};
+        bareWindow.resize(1280, 720);
+        for (int i = 0; i < kSwitchPanels; ++i) {
+            auto* widget = new VideoWidget(&bareWindow);
+            widget->setGeometry(i % 4 * 320, i / 4 * 180, 320, 180);
+            bare.push_back(widget);
+        }
+        bareWindow.show();
+        pusher = std::thread([this] {
+            while (!stopping) {
+                std::vector<int32_t> cameras;
+                {
+                    std::lock_guard<std::mutex> lock(streamedMutex);
+                    cameras = streamed;
+                }
+                for (int32_t camera : cameras) {
+                    server.push(NvRecordingServer::Channel::Stream, picture(camera));
+                }
+                // The cameras' own pace.
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            }
+        });
+    }
+    ~SwitchWorld()
+    {
+        stopping = true;
+        if (pusher.joinable()) {
+            pusher.join();
+        }
+        layouts.monitors.clear();
+        layouts.clearLayouts();
+        bareViewers.clear();
+        service.reset();
+        engine.reset();
+        requests.reset();
+        servers->StopAll();
+    }
+
+    std::vector<uint8_t> picture(int32_t camera)
+    {
+        vms_common::network::TNVPacket packet(0x400D012D);
+        RecordingServerLink::addInt(packet, 0x110003, camera);
+        packet.addField(0x40010046, frame.data(), static_cast<int32_t>(frame.size()), 2);
+        RecordingServerLink::addDouble(packet, 0x400D0001, 46037.5 + (++pictures) / 86400.0 / 25.0);
+        return NvRecordingServer::packetBytes(packet);
+    }
+
+    // ---- The candidate: the layout controller shows the layout; true once its 16 panels painted.
+    bool showLayout(const std::string& name)
+    {
+        TLayout* layout = layouts.layouts.findByName(name);
+        layouts.showLayout(layout, &screen, false, true);
+        return switchWaitFor([layout] {
+            int painted = 0;
+            for (TfoViewerPanel* panel : layout->panels) {
+                auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
+                painted += video != nullptr && video->videoWidget()->framePaintCount() > 0 ? 1 : 0;
+            }
+            return painted == kSwitchPanels;
+        });
+    }
+    void clearScreen() { layouts.clearAllMonitors(); }
+
+    // ---- The reference: the old viewers go, the cameras from firstCamera on start into the bare widgets.
+    bool startBare(int firstCamera)
+    {
+        std::vector<int> before;
+        for (VideoWidget* widget : bare) {
+            before.push_back(widget->framePaintCount());
+        }
+        releaseBare();
+        {
+            const std::shared_ptr<switch_engine::StreamRequestGuard> pass = service->streamRequestGuard();
+            for (int i = 0; i < kSwitchPanels; ++i) {
+                vms_common::kova_core::StreamRequest request;
+                request.serverId = kSwitchServer;
+                request.deviceId = firstCamera + i;
+                request.width = bare[static_cast<size_t>(i)]->pixelSize().width();
+                request.height = bare[static_cast<size_t>(i)]->pixelSize().height();
+                request.displayType = 1;
+                request.playbackStreamType = 0;
+                request.stream = -1;
+                request.bitmapOutput = createWinGDIOutput(bare[static_cast<size_t>(i)]);
+                bareViewers.push_back(service->start(request));
+            }
+        }
+        return switchWaitFor([&] {
+            for (size_t i = 0; i < bare.size(); ++i) {
+                if (bare[i]->framePaintCount() <= before[i]) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    }
+    void releaseBare()
+    {
+        for (const std::shared_ptr<switch_engine::TDeviceViewer>& viewer : bareViewers) {
+            if (viewer) {
+                service->releaseDevice(viewer->serverId, viewer->deviceId(), 1);
+            }
+        }
+        bareViewers.clear();
+    }
+
+    Application application;
+    std::string error;
+    std::string frame;
+    // The pusher's only.
+    int pictures = 0;
+    std::mutex streamedMutex;
+    std::vector<int32_t> streamed;  // Guarded by streamedMutex.
+    std::atomic<bool> stopping{false};
+    std::thread pusher;
+    NvRecordingServer server{vexor::test::linkServerOptions()};
+    RecordingServerLink link{server};
+    std::unique_ptr<switch_engine::TKovaServerList> servers =
+        std::make_unique<switch_engine::TKovaServerList>(std::make_unique<switch_engine::ClientServerMessageHandler>());
+    switch_engine::TKovaServer* session = nullptr;  // Owned by the list.
+    std::unique_ptr<switch_engine::RemoteServersRequestService> requests;
+    std::unique_ptr<switch_engine::ClientEngine> engine;
+    std::shared_ptr<switch_engine::ClientMediaService> service;
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout layouts{playbacks};
+    SwitchScreen screen;
+    QWidget bareWindow;
+    std::vector<VideoWidget*> bare;  // Children of bareWindow.
+    std::vector<std::shared_ptr<switch_engine::TDeviceViewer>> bareViewers;
+};
+
+SwitchWorld& switchWorld()
+{
+    static SwitchWorld* world = new SwitchWorld;  // lives until the process ends: engine threads may hold it
+    return *world;
+}
+
+// A fresh process's first layout of 16 live panels (each run alone in its own process).
+void LayoutSwitchCold(benchmark::State& state)
+{
+    SwitchWorld& world = switchWorld();
+    if (!world.error.empty()) {
+        state.SkipWithError(world.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!world.showLayout("A")) {
+            state.SkipWithError("the panels did not paint");
+            return;
+        }
+    }
+}
+
+// A fresh process's first 16 cameras into bare widgets (each run alone in its own process).
+void BareViewersSwitchCold(benchmark::State& state)
+{
+    SwitchWorld& world = switchWorld();
+    if (!world.error.empty()) {
+        state.SkipWithError(world.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!world.startBare(1)) {
+            state.SkipWithError("the widgets did not paint");
+            return;
+        }
+    }
+}
+
+// Warm switches, interleaved: the candidate from layout B to A, the reference from cameras 17-32 to 1-16.
+void LayoutSwitchWarm(benchmark::State& state)
+{
+    SwitchWorld& world = switchWorld();
+    if (!world.error.empty()) {
+        state.SkipWithError(world.error.c_str());
+        return;
+    }
+    // Both sides once, so that neither pays for first use.
+    if (!world.showLayout("A") || !world.showLayout("B")) {
+        state.SkipWithError("the panels did not paint");
+        return;
+    }
+    world.clearScreen();
+    if (!world.startBare(1 + kSwitchPanels) || !world.startBare(1)) {
+        state.SkipWithError("the widgets did not paint");
+        return;
+    }
+    world.releaseBare();
+    for (auto _ : state) {
+        double candidate = 0;
+        double reference = 0;
+        for (int round = 0; round < kSwitchWarmRounds; ++round) {
+            bool painted = world.showLayout("B");
+            double began = switchProcessSeconds();
+            painted = painted && world.showLayout("A");
+            candidate += switchProcessSeconds() - began;
+            world.clearScreen();
+            painted = painted && world.startBare(1 + kSwitchPanels);
+            began = switchProcessSeconds();
+            painted = painted && world.startBare(1);
+            reference += switchProcessSeconds() - began;
+            world.releaseBare();
+            if (!painted) {
+                state.SkipWithError("a switch did not paint");
+                return;
+            }
+        }
+        state.counters["candidate_ms"] = candidate * 1e3 / kSwitchWarmRounds;
+        state.counters["reference_ms"] = reference * 1e3 / kSwitchWarmRounds;
+        state.counters["cpu_ratio"] = candidate / reference;
+    }
+}
+
+}  // namespace
+
+BENCHMARK(LayoutSwitchCold)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BareViewersSwitchCold)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(LayoutSwitchWarm)->Iterations(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
