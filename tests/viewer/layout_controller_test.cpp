@@ -2,6 +2,7 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
+#include "client/config/map_records.h"
 
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
@@ -1791,6 +1792,36 @@ TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
     EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
     controller.setLayoutsText("");
     EXPECT_EQ(recorded->calls.back(), "reloaded");
+}
+
+// Old device icons of the maps get their device uid when a device list comes and after a layouts text was
+// read, after the map items were taken again.
+TEST_F(DisplayStylesTest, OldDeviceIconsGetTheirDeviceUids)
+{
+    auto maps = std::make_unique<FakeMapPanels>();
+    FakeMapPanels* recorded = maps.get();
+    controller.mapPanelCtrl = std::move(maps);
+    QBaseConfigCtrl* items = ConfigCtrlRegistry::instance().controller(11);
+    ASSERT_NE(items, nullptr);
+    auto icon = std::make_shared<vms_common::config::MapItemConfig>();
+    icon->uid.value = "old-icon";
+    icon->subType.value = 1;
+    icon->serverId.value = "31";
+    icon->deviceId.value = 4;
+    items->setConfigs({icon});
+    auto* device = new vms_common::kova_core_client::TDeviceSettings();
+    device->serverId = 31;
+    device->id->setValue(4);
+    device->CameraUid->setText("camera-31-4");
+    devices.add(device);
+
+    controller.setDeviceList(&devices);
+    EXPECT_EQ(icon->deviceUid.value, "camera-31-4");
+    icon->deviceUid.value.clear();
+    controller.setLayoutsText("");
+    EXPECT_EQ(recorded->calls.back(), "reloaded");
+    EXPECT_EQ(icon->deviceUid.value, "camera-31-4");
+    items->setConfigs({});
 }
 
 }  // namespace

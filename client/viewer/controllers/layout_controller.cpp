@@ -169,6 +169,8 @@ void TCtrlLayout::setLayoutsText(const std::string& text)
     if (mapPanelCtrl) {
         mapPanelCtrl->reloadMapItems();
     }
+    // After the map items were taken again: their old icons lack the device uid.
+    mapItemDeviceUids.update();
 }
 
 void TCtrlLayout::layoutsText(std::string& out)
@@ -1609,6 +1611,7 @@ void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
     if (mapPanelCtrl) {
         mapPanelCtrl->setDeviceList(deviceList);
     }
+    mapItemDeviceUids.setDeviceList(deviceList);
     list->GetAllIoDeviceSettings();
     refreshDeviceNames();
 }
@@ -2551,6 +2554,7 @@ void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsLis
     if (mapPanelCtrl) {
         mapPanelCtrl->setDeviceList(list);
     }
+    mapItemDeviceUids.setDeviceList(list);
     refreshDeviceNames();
     restartDeviceStreams();
     for (ILayoutMonitorView* monitor : monitors) {

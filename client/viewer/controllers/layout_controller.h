@@ -14,6 +14,7 @@
 // UI thread only.
 #pragma once
 
+#include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/controllers/layout_style_ctrls.h"
@@ -418,6 +419,9 @@ public:
     std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
     std::unique_ptr<OSMCtrl> osmCtrl;
     std::unique_ptr<MapPanelCtrl> mapPanelCtrl;
+    // Gives old device icons of the maps their device uid from the device list: each time a device list is
+    // taken and after a new layouts text was read.
+    MapItemDeviceUidResolver mapItemDeviceUids;
     // This machine's network adapters; owned; read when the controller is made.
     std::unique_ptr<vms_common::network::TNetworkAdapterList> localAdapters;
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> sharedService;
