@@ -2,6 +2,7 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
+#include "client/maps/ini/layout_config_set.h"
 #include "client/viewer/controllers/layout_actions.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
@@ -161,16 +162,37 @@ void TCtrlLayout::ensureLayoutsLoaded()
     }
 }
 
+namespace {
+
+// The configuration kinds that a layouts ini holds: layouts, panels, map images, map items.
+constexpr std::array<int, 4> kLayoutsIniConfigKinds = {1, 2, 10, 11};
+
+}  // namespace
+
 void TCtrlLayout::setLayoutsText(const std::string& text)
 {
     layoutsLoaded = false;
     layoutsIni->setText(text);
     loadLayouts();
+    for (int kind : kLayoutsIniConfigKinds) {
+        publishLayoutConfigs(kind);
+    }
     if (mapPanelCtrl) {
         mapPanelCtrl->reloadMapItems();
     }
     // After the map items were taken again: their old icons lack the device uid.
     mapItemDeviceUids.update();
+}
+
+void TCtrlLayout::publishLayoutConfigs(int kind)
+{
+    QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
+    if (!records) {
+        return;
+    }
+    vms_common::config::LayoutConfigSet set;
+    set.readIni(layoutsIni->getText());
+    records->setConfigs(set.objectsOfType(kind));
 }
 
 void TCtrlLayout::layoutsText(std::string& out)

@@ -96,8 +96,12 @@ public:
     // layout cannot be made is kept as text (see keptSections).
     void loadLayouts();
     void ensureLayoutsLoaded();
-    // The layouts ini takes the text as its whole content and the layouts are read again.
+    // The layouts ini takes the text as its whole content and the layouts are read again; then the layout,
+    // panel, map image and map item records are rebuilt from it and the old device icons get their uids.
     void setLayoutsText(const std::string& text);
+    // The configuration controller of that kind (1 layouts, 2 panels, 10 map images, 11 map items) takes
+    // the records of the layouts ini's current text in place of its own; nothing without that controller.
+    void publishLayoutConfigs(int kind);
     // Every layout (its panels loaded first when they never were) in list order, then the kept sections
     // as they came; clears layoutsChanged.
     void layoutsText(std::string& out);
