@@ -74,7 +74,7 @@ PROGRAMS = [
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
     Program("rtp_receiver_bench", repetitions=1), Program("playback_road_bench", repetitions=1),
     Program("storage_bench", repetitions=3), Program("device_list_bench"), Program("options_bench", repetitions=3),
-    Program("person_list_bench"), Program("privacy_mask_frame_bench"),
+    Program("person_list_bench"), Program("privacy_mask_frame_bench"), Program("vca_rule_sets_bench"),
     Program("settings_encryption_bench", repetitions=3), Program("http_server_bench", repetitions=3),
     Program("nvconnection_bench", repetitions=3), Program("nvpacket_bench"),
     Program("server_session_bench", repetitions=3), Program("export_compress_bench", repetitions=3),
@@ -226,6 +226,9 @@ GOALS = [
     Pair("person_list_bench", "PersonListLoadFromList", "SplitLinesIntoStringVectors", 2.0),
     Pair("privacy_mask_frame_bench", "BM_CreateBlurProcessData8x20", "BM_ReferenceDecodeOne1080pH264Frame", 0.05,
          note="budget: 5 % of decoding the frame"),
+    Pair("vca_rule_sets_bench", "BM_VcaRuleSetListWriteAndRead", "BM_PugixmlLoadAndSaveSameTexts", 2.5,
+         note="the models built and read, numbers formatted, on top of pugixml's parse and save; "
+              "measured 1.71-2.00 at load 22-24"),
     Pair("settings_encryption_bench", "BM_EncryptSettingsTree", "BM_EncryptSameBytesInMemory", 4.0,
          note="reading, atomic replacement with fsync and the walk on top of the encryption"),
     # network

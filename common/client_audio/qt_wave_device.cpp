@@ -3,6 +3,8 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIODevice>
 #include <QThread>
 #include <QTimer>
@@ -11,10 +13,13 @@
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
 #include "common/system/logger/logger_exception.h"
+#include "common/system/threads/sanitizer_hand_over.h"
 
 namespace vms_common::kova_core_client {
 
@@ -26,6 +31,27 @@ namespace {
 constexpr int waveDevicePumpMs = 5;
 // The sound system's own buffer: four chunks of 20 ms.
 constexpr int waveDeviceSystemBufferMs = 80;
+
+// A call handed to the worker's thread, with the promise the caller waits on. It is our own event rather
+// than a queued functor, so that it is complete before the hand-over is announced (see the hand-over note).
+class WorkerCallEvent : public QEvent {
+public:
+    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(QEvent::User + 0x57a);
+
+    explicit WorkerCallEvent(std::function<void()> call) : QEvent(kType), call_(std::move(call)) {}
+
+    std::future<void> done() { return done_.get_future(); }
+
+    void run()
+    {
+        call_();
+        done_.set_value();
+    }
+
+private:
+    std::function<void()> call_;
+    std::promise<void> done_;
+};
 
 }  // namespace
 
@@ -184,6 +210,17 @@ public:
         }
     }
 
+    // Runs a call handed over by runOnWorkerAndWait.
+    bool event(QEvent* event) override
+    {
+        vms_common::threads::handOverAcquired(event);
+        if (event->type() != WorkerCallEvent::kType) {
+            return QObject::event(event);
+        }
+        static_cast<WorkerCallEvent*>(event)->run();
+        return true;
+    }
+
 private:
     // Under the state's lock: hands queued bytes to the sound system as far as it takes them, and counts
     // as played what it no longer holds.
@@ -235,6 +272,20 @@ private:
     std::vector<wave::WaveHeader*> done_;
 };
 
+namespace {
+
+// Runs `call` on the worker's thread and waits until it has run. The worker's thread must be running.
+void runOnWorkerAndWait(QObject* worker, std::function<void()> call)
+{
+    auto* event = new WorkerCallEvent(std::move(call));
+    std::future<void> done = event->done();
+    vms_common::threads::handOverReleased(event);
+    QCoreApplication::postEvent(worker, event);
+    done.wait();
+}
+
+}  // namespace
+
 QtWaveDevice::QtWaveDevice() : state_(std::make_shared<State>())
 {
 }
@@ -266,9 +317,8 @@ int QtWaveDevice::open(const wave::WaveFormat& format, wave::WaveCallback callba
     worker_ = new Worker(state_);
     worker_->moveToThread(thread_.get());
     thread_->start();
-    QMetaObject::invokeMethod(
-        worker_, [worker = worker_] { Worker::guarded("QtWaveDevice::open", [worker] { worker->start(); }); },
-        Qt::BlockingQueuedConnection);
+    runOnWorkerAndWait(worker_,
+                       [worker = worker_] { Worker::guarded("QtWaveDevice::open", [worker] { worker->start(); }); });
     {
         std::lock_guard<std::mutex> guard(state_->mutex);
         state_->open = true;
@@ -316,10 +366,9 @@ int QtWaveDevice::reset()
     if (QThread::currentThread() == thread_.get()) {
         Worker::guarded("QtWaveDevice::reset", [this] { worker_->resetOutput(); });
     } else {
-        QMetaObject::invokeMethod(
-            worker_,
-            [worker = worker_] { Worker::guarded("QtWaveDevice::reset", [worker] { worker->resetOutput(); }); },
-            Qt::BlockingQueuedConnection);
+        runOnWorkerAndWait(worker_, [worker = worker_] {
+            Worker::guarded("QtWaveDevice::reset", [worker] { worker->resetOutput(); });
+        });
     }
     return wave::waveOk;
 }
@@ -338,13 +387,10 @@ int QtWaveDevice::close()
         instance = state_->instance;
     }
     // The worker is deleted on its own thread, which runs deferred deletes as it finishes.
-    QMetaObject::invokeMethod(
-        worker_,
-        [worker = worker_] {
-            Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); });
-            worker->deleteLater();
-        },
-        Qt::BlockingQueuedConnection);
+    runOnWorkerAndWait(worker_, [worker = worker_] {
+        Worker::guarded("QtWaveDevice::close", [worker] { worker->shutdown(); });
+        worker->deleteLater();
+    });
     thread_->quit();
     thread_->wait();
     worker_ = nullptr;

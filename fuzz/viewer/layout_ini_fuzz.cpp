@@ -1,11 +1,14 @@
 // A layouts ini text as the user server or another client hands it over: any bytes reach loadFromIni and
-// loadPanelsFromIni without a crash, the panel count stays within its bound, and the layout read saves and
-// reads back to the same layout keys.
+// loadPanelsFromIni without a crash, the panel count stays within its bound, the panels scale into a monitor
+// and back, and the layout read saves and reads back to the same layout keys.
 #include "client/viewer/layouts/layout.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_widgets_application.h"
 
+#include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
+
+#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
@@ -24,8 +27,14 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzWidgetsApplication();
-    // Built once: the widgets are what is costly.
+    // Built once: the widgets are what is costly. The monitor the layout is scaled into.
     static TLayout* layout = new TLayout;
+    static QWidget* monitor = [] {
+        auto* widget = new QWidget;
+        widget->resize(1280, 720);
+        layout->background->setParent(widget);
+        return widget;
+    }();
 
     auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
     ini->setText(std::string(reinterpret_cast<const char*>(data), size));
@@ -36,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(layout->panels.Count() <= 1024);
     fuzzCheck(layout->panels.Count() <= std::max(ini->readInteger(layout->sectionName, "PanelCount", 0), 0));
     layout->jpegLayoutText("fuzz");
+    // Shown on a monitor: scaled to it and back to the design geometry, as the editor does.
+    layout->scaleToContainer(true);
+    fuzzCheck(layout->background->parentWidget() == monitor);
+    layout->restoreDesignGeometry();
+    fuzzCheck(!layout->scaled);
 
     auto saved = std::make_shared<kova::TIniFile>(nullptr, false);
     layout->saveToIni(saved);

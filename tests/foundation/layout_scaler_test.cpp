@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct ScaleCase {
@@ -83,6 +85,19 @@ TEST(LayoutScalerPanels_numbers, NeighbouringPanelsStayAdjacent)
         const LayoutRect right = scaler.mapRect({x, 0, 1600, 300});
         EXPECT_EQ(left.right, right.left) << x;
     }
+}
+
+// A rectangle far outside a small design area, scaled up, ends at the ends of the int32 range instead of
+// leaving it.
+TEST(LayoutScalerPanels_numbers, EdgesBeyondTheRangeStopAtItsEnds)
+{
+    LayoutScaler scaler;
+    scaler.source = {0, 0, 1, 1};
+    scaler.target = {0, 0, 1280, 1280};
+    ASSERT_TRUE(scaler.calculate());
+    const LayoutRect mapped = scaler.mapRect({-16777215, -16777215, 16777215, 16777215});
+    EXPECT_EQ(mapped, (LayoutRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+    EXPECT_EQ(scaler.mapRect({2, 3, 4, 5}), (LayoutRect{2560, 3840, 5120, 6400})) << "within the range as before";
 }
 
 TEST(FontSize_numbers, PixelHeightFromPoints)

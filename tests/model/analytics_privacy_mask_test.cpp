@@ -16,7 +16,7 @@
 namespace {
 
 using namespace vms_common::kova_core;
-using Points = std::vector<std::pair<int32_t, int32_t>>;
+using Points = vms_common::kova_core::VcaPoints;
 
 const char* const kDefaultFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<PrivacyMask>\n"

@@ -3,6 +3,7 @@
 // the device list.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -93,6 +94,39 @@ TEST(KovaServerSession_peer, GreetingWithoutExtraTextStillAnnouncesFeatures)
     ASSERT_TRUE(loginLinkSession(*session));
     EXPECT_EQ(session->GetGreetingId(), "");
     ASSERT_TRUE(server.waitForPacket(0x40030126, 5s));
+    session->Stop();
+}
+
+// Whoever takes the "server ok" status finds the session already under the id it announces: the status
+// is posted only after the id is stored.
+class SessionServerOkWatch : public PostRecorder {
+public:
+    std::atomic<TKovaServer*> session{nullptr};
+    std::atomic<uint64_t> sessionId{0};
+
+    bool postObject(int code, const std::shared_ptr<void>& object, bool sync) override
+    {
+        TKovaServer* watched = session.load();
+        if (code == 99 && watched != nullptr) {
+            sessionId = watched->ServerId();
+        }
+        return PostRecorder::postObject(code, object, sync);
+    }
+};
+
+TEST(KovaServerSession_peer, ServerOkComesAfterTheIdIsStored)
+{
+    SessionServerOkWatch posts;
+    NvRecordingServer server(linkServerOptions());
+    RecordingServerLink link(server);
+    link.answerStartupRequests();
+    auto session = makeLinkSession(server);
+    posts.session = session.get();
+    ASSERT_TRUE(loginLinkSession(*session));
+    session->SendStartupRequest(TKovaServer::StartupServerSettings);
+    ASSERT_TRUE(posts.waitFor(99));
+    EXPECT_EQ(posts.sessionId.load(), 4242u);
+    posts.session = nullptr;
     session->Stop();
 }
 

@@ -3,6 +3,7 @@
 // and hiding without unloading.
 #include "client/viewer/layouts/layout_full_screen.h"
 
+#include "client/viewer/controls/playback_form.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace layout_full_screen_test {
 
@@ -171,6 +173,41 @@ TEST_F(FullScreenTest, ModeTwelveShowsTheLivePanelAndModeFiveNothing)
     EXPECT_EQ(layout->getDeviceViewer(), nullptr);
     EXPECT_EQ(layout->livePanel->deviceId, 0);
     EXPECT_EQ(layout->playbackPanel->deviceId, 0);
+}
+
+// The playback controls strip is handed to the owner again with every view, carrying the playback
+// controller the request names, so that the owner attaches it to that controller.
+TEST_F(FullScreenTest, ThePlaybackStripJoinsTheRequestsPlaybackController)
+{
+    std::vector<int> attached;
+    layout->onPlaybackControlsAttach = [&](TfoPlayback* form) { attached.push_back(form->playbackIndex); };
+    FullScreenRequest r = request(2);
+    r.playbackIndex = 1;
+    layout->setView(r);
+    r.playbackIndex = 0;
+    layout->setView(r);
+    EXPECT_EQ(attached, (std::vector<int>{1, 0}));
+}
+
+TEST(FullScreenPlayerTest, ThePlayerPairsPlaybackWithTheControlsEvenWithTheTimelineOption)
+{
+    WithApp app;
+    ScopedTimelineOption option(true);
+    engine::ClientEnvironment& environment = engine::ClientEnvironment::instance();
+    const int32_t mode = environment.clientMode;
+    environment.clientMode = 0;
+    TFullScreenLayout player;
+    environment.clientMode = mode;
+    player.setFixedResolution(true);
+    player.setResolution(QSize(1280, 1000));
+    player.createPanels();
+    EXPECT_FALSE(player.useTimeline);
+    EXPECT_EQ(player.timelinePanel, nullptr);
+    ASSERT_NE(player.playbackControlsPanel, nullptr);
+    EXPECT_EQ(player.getPanel(3), player.playbackControlsPanel);
+    player.setView(request(2));
+    player.setLayoutVisible(true);
+    EXPECT_EQ(player.playbackControlsPanel->geometry(), QRect(0, 825, 1280, 175));
 }
 
 TEST_F(FullScreenTest, HidingKeepsThePanelsAndResetForgetsTheCamera)

@@ -112,6 +112,25 @@ TEST_F(LayoutIniTest, VersionTwoSizesTheBackgroundLessTheTaskBar)
     EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1280, 982));
 }
 
+// Sizes at the ends of the int range (a text from outside) size the background within what a widget takes;
+// the layout keeps the values it read and saves them back as they came.
+TEST_F(LayoutIniTest, SizesAtTheEndsOfTheRangeKeepTheBackgroundWithinAWidgetsSize)
+{
+    for (const char* fixed : {"0", "1"}) {
+        auto ini = textIni(std::string("[Lobby]\r\nVersion=2\r\nWidth=2147483647\r\nHeight=-2147483648\r\n") +
+                           "FixedResolution=" + fixed + "\r\n");
+        layout.loadFromIni(ini);
+        EXPECT_EQ(layout.designSize(), QSize(QWIDGETSIZE_MAX, 0)) << fixed;
+        EXPECT_EQ(layout.background->geometry(), QRect(0, 0, QWIDGETSIZE_MAX, 0)) << fixed;
+        auto saved = textIni();
+        layout.saveToIni(saved);
+        EXPECT_EQ(saved->readString("Lobby", "Width", ""), "2147483647");
+        EXPECT_EQ(saved->readString("Lobby", "Height", ""), "-2147483648");
+    }
+    layout.loadFromIni(textIni("[Lobby]\r\nVersion=2\r\nWidth=-2147483648\r\nHeight=2147483647\r\n"));
+    EXPECT_EQ(layout.designSize(), QSize(0, QWIDGETSIZE_MAX));
+}
+
 struct TagCase {
     std::string section;
     std::string stored;
@@ -241,41 +260,112 @@ TEST_F(LayoutIniTest, MapPanelsHaveTheirMapsWrittenAfterTheirOwnKeys)
     EXPECT_EQ(writer->calls, (std::vector<std::string>{"Lobby/2/" + map->getTagText().toStdString() + "/11"}));
 }
 
-TEST_F(LayoutIniTest, ATwoByTwoLiveLayoutReadsAndSavesTheSameText)
+// The 2x2 live layout of the first window as the user server serves it, every key written out: read,
+// loaded and saved again it gives the same bytes, and so does the layout read back from that save.
+const char* const kDemoTwoByTwo = "[Demo 2x2]\r\n"
+                                  "FixedResolution=0\r\n"
+                                  "GridSize=10\r\n"
+                                  "HasTargetMode=1\r\n"
+                                  "Height=1080\r\n"
+                                  "Panel.1.DeviceId=1\r\n"
+                                  "Panel.1.FitToWindow=0\r\n"
+                                  "Panel.1.Height=519\r\n"
+                                  "Panel.1.Id=1\r\n"
+                                  "Panel.1.Left=0\r\n"
+                                  "Panel.1.Name=Panel1\r\n"
+                                  "Panel.1.osdstyleid=0\r\n"
+                                  "Panel.1.osmid=\r\n"
+                                  "Panel.1.pan=0.00000000000000\r\n"
+                                  "Panel.1.ServerId=4242\r\n"
+                                  "Panel.1.tag=P7yb2ZlJQe2oCS3W0Rqk3A==\r\n"
+                                  "Panel.1.tilt=0.00000000000000\r\n"
+                                  "Panel.1.Top=0\r\n"
+                                  "Panel.1.Type=1\r\n"
+                                  "Panel.1.Width=960\r\n"
+                                  "Panel.1.zoom=0.00000000000000\r\n"
+                                  "Panel.2.DeviceId=2\r\n"
+                                  "Panel.2.FitToWindow=0\r\n"
+                                  "Panel.2.Height=519\r\n"
+                                  "Panel.2.Id=2\r\n"
+                                  "Panel.2.Left=960\r\n"
+                                  "Panel.2.Name=Panel2\r\n"
+                                  "Panel.2.osdstyleid=0\r\n"
+                                  "Panel.2.osmid=\r\n"
+                                  "Panel.2.pan=0.00000000000000\r\n"
+                                  "Panel.2.ServerId=4242\r\n"
+                                  "Panel.2.tag=ZzDb6M3bT4GnVf1bA0tFLw==\r\n"
+                                  "Panel.2.tilt=0.00000000000000\r\n"
+                                  "Panel.2.Top=0\r\n"
+                                  "Panel.2.Type=1\r\n"
+                                  "Panel.2.Width=960\r\n"
+                                  "Panel.2.zoom=0.00000000000000\r\n"
+                                  "Panel.3.DeviceId=3\r\n"
+                                  "Panel.3.FitToWindow=0\r\n"
+                                  "Panel.3.Height=519\r\n"
+                                  "Panel.3.Id=3\r\n"
+                                  "Panel.3.Left=0\r\n"
+                                  "Panel.3.Name=Panel3\r\n"
+                                  "Panel.3.osdstyleid=0\r\n"
+                                  "Panel.3.osmid=\r\n"
+                                  "Panel.3.pan=0.00000000000000\r\n"
+                                  "Panel.3.ServerId=4242\r\n"
+                                  "Panel.3.tag=3sQKpOMuS7m5k3pN8D2m0g==\r\n"
+                                  "Panel.3.tilt=0.00000000000000\r\n"
+                                  "Panel.3.Top=519\r\n"
+                                  "Panel.3.Type=1\r\n"
+                                  "Panel.3.Width=960\r\n"
+                                  "Panel.3.zoom=0.00000000000000\r\n"
+                                  "Panel.4.DeviceId=4\r\n"
+                                  "Panel.4.FitToWindow=0\r\n"
+                                  "Panel.4.Height=519\r\n"
+                                  "Panel.4.Id=4\r\n"
+                                  "Panel.4.Left=960\r\n"
+                                  "Panel.4.Name=Panel4\r\n"
+                                  "Panel.4.osdstyleid=0\r\n"
+                                  "Panel.4.osmid=\r\n"
+                                  "Panel.4.pan=0.00000000000000\r\n"
+                                  "Panel.4.ServerId=4242\r\n"
+                                  "Panel.4.tag=cV0vH1aDQbSYw9R3p5dNnQ==\r\n"
+                                  "Panel.4.tilt=0.00000000000000\r\n"
+                                  "Panel.4.Top=519\r\n"
+                                  "Panel.4.Type=1\r\n"
+                                  "Panel.4.Width=960\r\n"
+                                  "Panel.4.zoom=0.00000000000000\r\n"
+                                  "PanelCount=4\r\n"
+                                  "SnapToGrid=0\r\n"
+                                  "tag=vZi8bIakXVyIEL0o/54xJQ==\r\n"
+                                  "Version=2\r\n"
+                                  "Width=1920\r\n"
+                                  "\r\n";
+
+TEST_F(LayoutIniTest, TheTwoByTwoLiveLayoutOfTheFirstWindowSavesTheSameBytesItWasReadFrom)
 {
-    const std::string text = "[Live 2x2]\r\n"
-                             "FixedResolution=0\r\nGridSize=10\r\nHasTargetMode=1\r\nHeight=1080\r\n"
-                             "Panel.1.Height=519\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Type=1\r\n"
-                             "Panel.1.Width=960\r\n"
-                             "Panel.2.Height=519\r\nPanel.2.Left=960\r\nPanel.2.Top=0\r\nPanel.2.Type=1\r\n"
-                             "Panel.2.Width=960\r\n"
-                             "Panel.3.Height=519\r\nPanel.3.Left=0\r\nPanel.3.Top=519\r\nPanel.3.Type=1\r\n"
-                             "Panel.3.Width=960\r\n"
-                             "Panel.4.Height=519\r\nPanel.4.Left=960\r\nPanel.4.Top=519\r\nPanel.4.Type=1\r\n"
-                             "Panel.4.Width=960\r\n"
-                             "PanelCount=4\r\nSnapToGrid=0\r\ntag=ERERERERERERERERERERIg==\r\nVersion=2\r\n"
-                             "Width=1920\r\n";
-    layout.sectionName = "Live 2x2";
-    layout.loadFromIni(textIni(text));
+    layout.sectionName = "Demo 2x2";
+    layout.loadFromIni(textIni(kDemoTwoByTwo));
     layout.loadPanelsFromIni(false);
     ASSERT_EQ(layout.panels.Count(), 4);
     EXPECT_EQ(layout.background->geometry(), QRect(0, 0, 1920, 1038));
+    EXPECT_EQ(layout.getTagText().toStdString(), "vZi8bIakXVyIEL0o/54xJQ==");
+    for (int i = 0; i < 4; ++i) {
+        auto* live = qobject_cast<TfoViewerPanelLive*>(layout.getPanel(i));
+        ASSERT_NE(live, nullptr) << i;
+        EXPECT_EQ(live->deviceId, i + 1);
+        EXPECT_EQ(live->serverId, 4242U);
+        EXPECT_EQ(live->name, "Panel" + std::to_string(i + 1));
+    }
     EXPECT_EQ(layout.getPanel(3)->geometry(), QRect(960, 519, 960, 519));
-    EXPECT_EQ(layout.getPanel(3)->name, "Panel4");
+    EXPECT_EQ(layout.getPanel(3)->getTagText().toStdString(), "cV0vH1aDQbSYw9R3p5dNnQ==");
+
     auto first = textIni();
     layout.saveToIni(first);
-    for (const char* key : {"PanelCount", "Version", "GridSize", "Width", "Height", "SnapToGrid", "FixedResolution",
-                            "HasTargetMode", "tag", "Panel.4.Left", "Panel.4.Top", "Panel.4.Type"}) {
-        EXPECT_EQ(first->readString("Live 2x2", key, "absent"), textIni(text)->readString("Live 2x2", key, "missing"))
-            << key;
-    }
+    EXPECT_EQ(first->getText(), kDemoTwoByTwo);
     TLayout again;
-    again.sectionName = "Live 2x2";
+    again.sectionName = "Demo 2x2";
     again.loadFromIni(first);
     again.loadPanelsFromIni(false);
     auto second = textIni();
     again.saveToIni(second);
-    EXPECT_EQ(second->getText(), first->getText());
+    EXPECT_EQ(second->getText(), kDemoTwoByTwo);
 }
 
 // ---- JPEG layout text
@@ -308,7 +398,7 @@ TEST_F(LayoutJpegTest, ThreeLivePanelsGetThreeSlotsAndThirteenInactiveOnes)
     addCamera(kct::Live, QRect(10, 20, 300, 200), 5, 7, 1);
     addCamera(kct::Playback, QRect(320, 20, 300, 200), 5, 8, 0);  // no slot
     TfoViewerPanelVideo* cached = addCamera(kct::Live, QRect(640, 20, 300, 200), 5, 9, 0);
-    addCamera(kct::Flashback, QRect(10, 300, 320, 240), 6, 11, 2);  // made as a live panel
+    addCamera(kct::Vca, QRect(10, 300, 320, 240), 6, 11, 2);  // an analytics panel reports itself as live
     // The panel state holds another camera for the second live panel.
     PanelStateCache::instance().videoPanels[cached->tag].serverId = 6;
     PanelStateCache::instance().videoPanels[cached->tag].deviceId = 42;

@@ -19,11 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -240,37 +243,73 @@ protected:
     std::string first;
 };
 
+// The writer is killed the moment its temporary file beside the restore file takes data (the kernel reports
+// the write through inotify), before the new file replaces the old one. Every kill leaves a whole file; at
+// least one of a few attempts must be caught in the middle of the write, shown by the temporary it leaves.
 TEST_F(RestoreFileCrashTest, AWriterKilledDuringTheWriteLeavesAWholeFile)
 {
     ScopedStatusOption option(false);
     FakeMonitor monitor(0, true, "killed", &layout);
     writeFirst(monitor);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        for (;;) {
-            // One byte as each write begins; the parent kills the child during the third.
-            const char go = 'w';
-            if (write(ready[1], &go, 1) != 1) {
-                _exit(2);
+    const std::string folder = settings + "restoreLayouts";
+    const QString temporaryPrefix = QStringLiteral(".killed.ini.");
+    const auto temporaries = [&] {
+        return QDir(QString::fromStdString(folder))
+            .entryList({temporaryPrefix + QStringLiteral("*")}, QDir::Files | QDir::Hidden);
+    };
+    int caughtMidWrite = 0;
+    for (int attempt = 0; attempt < 5 && caughtMidWrite == 0; ++attempt) {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MODIFY), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                saveRestoreLayouts({&monitor}, settings);
             }
-            saveRestoreLayouts({&monitor}, settings);
+        }
+        // A failed assertion below still ends the writer.
+        struct Reaper {
+            pid_t pid;
+            bool reaped = false;
+            ~Reaper()
+            {
+                if (!reaped) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+            }
+        } reaper{child};
+        bool killed = false;
+        alignas(inotify_event) char events[4096];
+        while (!killed) {
+            pollfd ready{watch, POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 30000), 1) << "no write seen within 30 s";
+            const ssize_t length = read(watch, events, sizeof(events));
+            ASSERT_GT(length, 0);
+            for (char* at = events; at < events + length && !killed;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0 && QString::fromLatin1(event->name).startsWith(temporaryPrefix)) {
+                    kill(child, SIGKILL);
+                    killed = true;
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        reaper.reaped = true;
+        close(watch);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        expectWhole(monitor.tag());
+        const QStringList left = temporaries();
+        caughtMidWrite += left.isEmpty() ? 0 : 1;
+        for (const QString& name : left) {
+            QFile::remove(QString::fromStdString(folder) + QStringLiteral("/") + name);
         }
     }
-    close(ready[1]);
-    char seen = 0;
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(read(ready[0], &seen, 1), 1);
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(ready[0]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    expectWhole(monitor.tag());
+    EXPECT_GT(caughtMidWrite, 0) << "no kill landed before the new file replaced the old one";
 }
 
 TEST_F(RestoreFileCrashTest, AWriteBeyondTheFileSizeLimitKeepsThePreviousFile)

@@ -17,6 +17,7 @@
 #include "common/base/strings/string_list.h"
 #include "common/base/text/text_conversions.h"
 #include "common/media_service/media_service.h"
+#include "common/server_link/rights/operator_rights.h"
 #include "common/system/datetime/date_time.h"
 #include "tests/common/post_recorder.h"
 #include "tests/viewer/layouts_test_support.h"
@@ -211,6 +212,24 @@ TEST_F(LayoutTest, NumbersAndNamesUnnumberedPanelsAfterTheHighest)
     EXPECT_EQ(seven->name, "Door");
     EXPECT_EQ(next->id, 8);
     EXPECT_EQ(next->name, "Panel8");
+}
+
+// A stored section may give a panel the highest number there is: the next panel still gets a number of its
+// own above 0 instead of one past the end of the range.
+TEST_F(LayoutTest, ANumberAtTheTopOfTheRangeLeavesTheNextPanelTheLowestFreeNumber)
+{
+    auto ini = plainIni();
+    ini->setText("[L1]\r\nPanelCount=3\r\n"
+                 "Panel.1.Type=19\r\nPanel.1.Id=2147483647\r\nPanel.1.Width=200\r\nPanel.1.Height=150\r\n"
+                 "Panel.2.Type=19\r\nPanel.2.Id=1\r\nPanel.2.Width=200\r\nPanel.2.Height=150\r\n"
+                 "Panel.3.Type=19\r\nPanel.3.Width=200\r\nPanel.3.Height=150\r\n");
+    layout.loadFromIni(ini);
+    layout.loadPanelsFromIni(false);
+    ASSERT_EQ(layout.panels.Count(), 3);
+    EXPECT_EQ(layout.getPanel(0)->id, 2147483647);
+    EXPECT_EQ(layout.getPanel(2)->id, 2);
+    EXPECT_EQ(layout.getPanel(2)->name, "Panel2");
+    EXPECT_EQ(layout.panels.nextPanelNumber(), 3);
 }
 
 TEST_F(LayoutTest, AnEmptyRectangleIsRejectedAndLeavesTheListAlone)
@@ -616,6 +635,30 @@ TEST_F(LayoutTest, LiveKeysCarryTheLayoutName)
     auto* live = qobject_cast<TfoViewerPanelLive*>(add(kct::Live));
     live->regionClickHandler("Panel1.2");
     EXPECT_EQ(keys, std::vector<std::string>{"L1.Panel1.2"});
+}
+
+// The flashback of live and event live panels replays recorded video: only with the "PlaybackControl" right,
+// and only for the panels bound as such (a live panel made for another code is not).
+TEST_F(LayoutTest, LiveAndEventLivePanelsReplayOnlyWithThePlaybackRight)
+{
+    for (const bool right : {false, true}) {
+        auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>(std::string(), std::string(), 0);
+        rights->playbackControl = right;
+        layout.userSettings = rights;
+        auto* live = qobject_cast<TfoViewerPanelFlashback*>(add(kct::Live));
+        auto* eventLive = qobject_cast<TfoViewerPanelFlashback*>(add(kct::EventLive));
+        auto* other = qobject_cast<TfoViewerPanelFlashback*>(add(static_cast<Code>(99)));
+        ASSERT_NE(live, nullptr);
+        ASSERT_NE(eventLive, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(live->flashbackEnabled, right);
+        EXPECT_EQ(eventLive->flashbackEnabled, right);
+        EXPECT_FALSE(other->flashbackEnabled);
+    }
+    layout.userSettings = nullptr;
+    auto* unknownUser = qobject_cast<TfoViewerPanelFlashback*>(add(kct::Live));
+    ASSERT_NE(unknownUser, nullptr);
+    EXPECT_FALSE(unknownUser->flashbackEnabled) << "no settings record: no right";
 }
 
 TEST_F(LayoutTest, ButtonKeysAreTheLayoutNameAndTheButtonText)

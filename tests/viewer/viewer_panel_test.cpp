@@ -111,6 +111,39 @@ INSTANTIATE_TEST_SUITE_P(Refused, ViewerPanelStoredTagTest,
                                            StoredTag{"unpadded", "AAAAAAAAAAAAAAAAAAAAAA", true}),
                          [](const ::testing::TestParamInfo<StoredTag>& info) { return info.param.name; });
 
+// A layouts ini text may store numbers at the ends of the int range: the panel takes a rectangle whose
+// edges a widget can hold, and a negative size stays empty (the layout then refuses the panel).
+TEST_F(ViewerPanelTest, AStoredRectangleAtTheEndsOfTheRangeIsKeptWithinAWidgetsReach)
+{
+    kova::TIniFile ini(nullptr, false);
+    ini.setText("[L]\r\nPanel.1.Left=-2147483648\r\nPanel.1.Top=2147483647\r\nPanel.1.Width=2147483647\r\n"
+                "Panel.1.Height=2147483647\r\n"
+                "Panel.2.Left=10\r\nPanel.2.Top=20\r\nPanel.2.Width=-2147483648\r\nPanel.2.Height=30\r\n");
+    panel->loadFromIni(ini, "L", 1);
+    EXPECT_EQ(panel->unscaledGeometry, QRect(-QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(panel->unscaledGeometry.right(), -1);
+    EXPECT_EQ(panel->unscaledGeometry.bottom(), 2 * QWIDGETSIZE_MAX - 1);
+    panel->loadFromIni(ini, "L", 2);
+    EXPECT_EQ(panel->unscaledGeometry, QRect(10, 20, 0, 30));
+    EXPECT_TRUE(panel->unscaledGeometry.isEmpty());
+}
+
+TEST_F(ViewerPanelTest, ARectangleScaledFarUpStaysWithinAWidgetsReach)
+{
+    LayoutScaler scaler;
+    scaler.source = {0, 0, 1, 1};
+    scaler.target = {0, 0, 1280, 1280};
+    ASSERT_TRUE(scaler.calculate());
+    kova::TIniFile ini(nullptr, false);
+    ini.setText("[L]\r\nPanel.1.Left=-16777215\r\nPanel.1.Top=2\r\nPanel.1.Width=16777215\r\nPanel.1.Height=1\r\n");
+    panel->loadFromIni(ini, "L", 1);
+    panel->scaleGeometry(scaler);
+    EXPECT_EQ(panel->geometry().left(), -QWIDGETSIZE_MAX) << "the edge stops where a widget's reach ends";
+    EXPECT_EQ(panel->geometry().top(), 2560);
+    EXPECT_EQ(panel->geometry().height(), 1280);
+    EXPECT_EQ(panel->unscaledGeometry, QRect(-16777215, 2, 16777215, 1)) << "the design geometry is kept";
+}
+
 TEST_F(ViewerPanelTest, SavingWhileScaledWritesTheUnscaledGeometry)
 {
     LayoutScaler scaler;

@@ -416,6 +416,10 @@ TEST_F(VideoPanelTest, StatusFontStaysBetweenTenAndForty)
     EXPECT_EQ(panel->statusFontSize(""), 10);
     panel->resize(4000, 3000);
     EXPECT_EQ(panel->statusFontSize("Lost"), 40);
+    // As large as a widget can be (a layout from outside): still the largest font, no number out of range.
+    panel->resize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    EXPECT_EQ(panel->statusFontSize("Lost"), 40);
+    EXPECT_EQ(panel->statusFontSize("Server connection lost"), 40);
 }
 
 TEST_F(VideoPanelTest, LatencyShowsOnlyWithItsIndicator)

@@ -146,7 +146,7 @@ public:
     void sendButtonText(TfoViewerPanel* panel);
 
     // ---- Sizing, scaling and scrolling
-    // width x the usable height (height - 42 unless fixedResolution).
+    // width x the usable height (height - 42 unless fixedResolution), each kept within 0 .. QWIDGETSIZE_MAX.
     QSize designSize() const;
     void resizeContainer();
     void setResolution(QSize size);

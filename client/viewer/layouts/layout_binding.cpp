@@ -187,6 +187,8 @@ void TLayout::setLivePanelProperties(TfoViewerPanel* panel)
             liveKey(sectionName + "." + text);
         }
     };
+    // A right click replays the last moments of the camera: recorded video, for operators who may play it.
+    live->flashbackEnabled = hasRight("PlaybackControl");
     if (onLivePanelAdded) {
         onLivePanelAdded(live);
     }
@@ -255,9 +257,12 @@ void TLayout::setEventListPanelProperties(TfoViewerPanel* panel)
     }
 }
 
-void TLayout::setEventLivePanelProperties(TfoViewerPanel* /*panel*/)
+void TLayout::setEventLivePanelProperties(TfoViewerPanel* panel)
 {
-    // The event live panel has no use for the "PlaybackControl" right in this client.
+    // Its flashback is recorded video, as the live panel's.
+    if (auto* eventLive = qobject_cast<TfoViewerPanelEventLive*>(panel)) {
+        eventLive->flashbackEnabled = hasRight("PlaybackControl");
+    }
 }
 
 void TLayout::setTargetPanelProperties(TfoViewerPanel* panel)

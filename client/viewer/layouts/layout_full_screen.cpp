@@ -1,5 +1,6 @@
 #include "client/viewer/layouts/layout_full_screen.h"
 
+#include "client/viewer/controls/playback_form.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_controls.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -192,6 +193,10 @@ void TFullScreenLayout::setView(const FullScreenRequest& request)
         }
     }
     if (!useTimeline) {
+        // The strip joins the playback controller of the request when it is bound again.
+        if (playbackControlsPanel != nullptr && playbackControlsPanel->playbackForm() != nullptr) {
+            playbackControlsPanel->playbackForm()->playbackIndex = request.playbackIndex;
+        }
         setFormProperties(playbackStrip(), kct::ControlsPlayback);
         return;
     }
@@ -273,6 +278,10 @@ void TFullScreenLayout::setLayoutVisible(bool visible)
         }
         if (playbackStrip() != nullptr) {
             playbackStrip()->show();
+        }
+        // Its views were sized while hidden: their buffers follow the strip's size now.
+        if (timelinePanel != nullptr) {
+            timelinePanel->resizeViewBuffers();
         }
     }
 }

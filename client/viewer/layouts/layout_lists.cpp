@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <limits>
 
 LayoutList::LayoutList(bool ownsObjects) : kova::TypedList<TLayout*>(ownsObjects)
 {
@@ -190,7 +191,16 @@ int TViewerPanelList::nextPanelNumber() const
             largest = panel->id;
         }
     }
-    return largest + 1;
+    if (largest < std::numeric_limits<int>::max()) {
+        return largest + 1;
+    }
+    // A stored number took the top of the range (numbers come from layouts ini texts): the lowest free
+    // number instead, so that the new one is still above 0 and unique. A list never holds that many panels.
+    for (int number = 1;; ++number) {
+        if (indexOfNumber(number) < 0) {
+            return number;
+        }
+    }
 }
 
 void TViewerPanelList::setEditMode(bool on)

@@ -63,7 +63,8 @@ public:
     TfoViewerPanel* findByNumber(int number) const;
     int indexOfNumber(int number) const;
     TfoViewerPanel* findByTag(const QString& tagText) const;
-    // The largest panel number plus 1 (numbers below 1 count as 0): 1 for an empty list.
+    // The largest panel number plus 1 (numbers below 1 count as 0): 1 for an empty list. When the largest
+    // is the highest int, the lowest number no panel has.
     int nextPanelNumber() const;
     void setEditMode(bool on);
     void setVisible(bool visible);

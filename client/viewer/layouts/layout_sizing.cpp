@@ -12,7 +12,10 @@
 #include <QColor>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWidget>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -77,7 +80,13 @@ void scrollAxis(const ScrollAxis& a)
 
 QSize TLayout::designSize() const
 {
-    return {width, fixedResolution ? height : height - kTaskBarHeight};
+    // Width and height come from layouts ini texts: the size is kept within what a widget can take, so that
+    // no geometry made from it leaves the int range.
+    const auto bounded = [](int64_t extent) {
+        return static_cast<int>(std::clamp<int64_t>(extent, 0, QWIDGETSIZE_MAX));
+    };
+    const int64_t usableHeight = fixedResolution ? int64_t{height} : int64_t{height} - kTaskBarHeight;
+    return {bounded(width), bounded(usableHeight)};
 }
 
 void TLayout::adjustToContainer()

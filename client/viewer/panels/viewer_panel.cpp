@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 
 namespace {
@@ -35,6 +36,17 @@ using vms_common::core::base64Encode;
 QPoint viewerPanelRounded(const QPointF& point)
 {
     return {static_cast<int>(std::floor(point.x() + 0.5)), static_cast<int>(std::floor(point.y() + 0.5))};
+}
+
+// A stored or scaled rectangle comes from a layouts ini text: each number is kept within what a widget can take, so
+// that no edge computed from it (left + width - 1) leaves the int range. A negative size stays empty.
+QRect viewerPanelStoredRect(int64_t left, int64_t top, int64_t width, int64_t height)
+{
+    const auto coordinate = [](int64_t value) {
+        return static_cast<int>(std::clamp<int64_t>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    };
+    const auto extent = [](int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, QWIDGETSIZE_MAX)); };
+    return {coordinate(left), coordinate(top), extent(width), extent(height)};
 }
 
 TfoViewerPanel::Tag viewerPanelNewTag()
@@ -97,7 +109,7 @@ void TfoViewerPanel::loadTag(const kova::TIniFile& ini, const std::string& secti
 
 void TfoViewerPanel::loadGeometry(const kova::TIniFile& ini, const std::string& section, int index)
 {
-    unscaledGeometry = QRect(
+    unscaledGeometry = viewerPanelStoredRect(
         ini.readInteger(section, panelKey(index, "Left"), 0), ini.readInteger(section, panelKey(index, "Top"), 0),
         ini.readInteger(section, panelKey(index, "Width"), 0), ini.readInteger(section, panelKey(index, "Height"), 0));
     QWidget::setGeometry(unscaledGeometry);
@@ -189,7 +201,9 @@ void TfoViewerPanel::scaleGeometry(const LayoutScaler& scaler)
     }
     const QRect& from = unscaledGeometry;
     const LayoutRect mapped = scaler.mapRect({from.x(), from.y(), from.x() + from.width(), from.y() + from.height()});
-    QWidget::setGeometry(mapped.left, mapped.top, mapped.width(), mapped.height());
+    // A scale far up may take the edges to the ends of the int range: the size is taken in 64 bits.
+    QWidget::setGeometry(viewerPanelStoredRect(mapped.left, mapped.top, int64_t{mapped.right} - mapped.left,
+                                               int64_t{mapped.bottom} - mapped.top));
     scaled = true;
 }
 

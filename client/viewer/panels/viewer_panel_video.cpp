@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -834,14 +835,16 @@ int TfoViewerPanelVideo::statusFontSize(const std::string& text)
     font.setFamily(QStringLiteral("Tahoma"));
     const QString shown = QString::fromStdString(text);
     const int w = QFontMetrics(font).horizontalAdvance(shown);
-    const int ws = w != 0 ? width() * QFontMetrics(font).height() / w : 0;
-    const int px = std::max(std::min(height(), ws), 1);
-    font.setPixelSize(px);
+    // In 64 bits: a panel may be as large as a widget can be (a layout from outside), and the products of
+    // its size and a font's height do not fit an int.
+    const int64_t ws = w != 0 ? int64_t{width()} * QFontMetrics(font).height() / w : 0;
+    const int64_t fitted = std::min<int64_t>(height(), ws);
+    font.setPixelSize(static_cast<int>(std::max<int64_t>(fitted, 1)));
     const int h = QFontMetrics(font).height();
     if (h == 0) {
         return 10;
     }
-    return std::clamp(std::min(height(), ws) * font.pixelSize() / h, 10, 40);
+    return static_cast<int>(std::clamp<int64_t>(fitted * font.pixelSize() / h, 10, 40));
 }
 
 void TfoViewerPanelVideo::showStatusText(const std::string& name)

@@ -2,47 +2,25 @@
 
 #include "client/widgets/base/widgets_guard.h"
 #include "common/system/logger/logger.h"
+#include "common/system/threads/sanitizer_hand_over.h"
 
 #include <QCoreApplication>
 #include <QObject>
 
 #include <utility>
 
-// Qt hands a posted event to the receiving thread under a lock inside libQt5Core, which is not built with the
-// thread sanitizer and so cannot show it that hand-over. Under the sanitizer the hand-over is announced here
-// (released by the poster, acquired by the receiver before it touches the event), so that what the poster
-// wrote into the function counts as written before the receiver runs it. Elsewhere this compiles to nothing.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VEXOR_FUNCTION_EVENT_TSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__) && !defined(VEXOR_FUNCTION_EVENT_TSAN)
-#define VEXOR_FUNCTION_EVENT_TSAN 1
-#endif
-
-#ifdef VEXOR_FUNCTION_EVENT_TSAN
-#include <sanitizer/tsan_interface.h>
-#endif
-
 namespace {
 
+// A posted event crosses threads inside libQt5Core, out of the thread sanitizer's sight: announce the
+// hand-over, so that what the poster wrote into the function counts as written before the receiver runs it.
 void functionEventPosted(QEvent* event)
 {
-#ifdef VEXOR_FUNCTION_EVENT_TSAN
-    __tsan_release(event);
-#else
-    (void)event;
-#endif
+    vms_common::threads::handOverReleased(event);
 }
 
 void functionEventReceived(QEvent* event)
 {
-#ifdef VEXOR_FUNCTION_EVENT_TSAN
-    __tsan_acquire(event);
-#else
-    (void)event;
-#endif
+    vms_common::threads::handOverAcquired(event);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 class GenericModel;
@@ -92,6 +93,13 @@ public:
     int indexOf(const T& item) const
     {
         auto it = std::find(items.begin(), items.end(), item);
+        return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+    }
+
+    // Index of the first element whose `name` member equals the text, -1 when none. current is not changed.
+    int indexOfName(const std::string& name) const
+    {
+        auto it = std::find_if(items.begin(), items.end(), [&](const T& item) { return item.name == name; });
         return it == items.end() ? -1 : static_cast<int>(it - items.begin());
     }
 

@@ -2,14 +2,23 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 std::atomic<int> g_screenDpi{96};
 
+// Saturates at the int32 range: a large rectangle scaled up (a layout text from outside) stays a number.
 int32_t floorToInt(double value)
 {
-    return static_cast<int32_t>(std::floor(value));
+    const double floored = std::floor(value);
+    if (floored <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (floored >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(floored);
 }
 
 }  // namespace

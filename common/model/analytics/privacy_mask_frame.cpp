@@ -67,10 +67,10 @@ void privacyMaskFrameAddRegions(SvgWriter& writer, const PrivacyMaskFrameInput& 
         writer.setColor(region.color);
         points.clear();
         points.reserve(region.points.size());
-        for (const std::pair<int32_t, int32_t>& point : region.points) {
+        for (const VcaPoint& point : region.points) {
             // y grows upwards in the settings and downwards in the mask space.
-            points.push_back({kova::scaleValue(point.first, 0, input.width, 0, privacyMaskSpace),
-                              privacyMaskSpace - kova::scaleValue(point.second, 0, input.height, 0, privacyMaskSpace)});
+            points.push_back({kova::scaleValue(point.x, 0, input.width, 0, privacyMaskSpace),
+                              privacyMaskSpace - kova::scaleValue(point.y, 0, input.height, 0, privacyMaskSpace)});
         }
         writer.addPolygon(points, true);
     }

@@ -117,8 +117,8 @@ void PrivacyMaskSettings::readXml(const pugi::xml_document& document)
         shape.enabled = kova::strToBool(childText(region, "enabled"));
         for (pugi::xml_node vertex = coordinates.child("RegionCoordinates");
              vertex && std::string(vertex.name()) == "RegionCoordinates"; vertex = vertex.next_sibling()) {
-            shape.points.emplace_back(kova::strToIntDef(childText(vertex, "positionX"), 0),
-                                      kova::strToIntDef(childText(vertex, "positionY"), 0));
+            shape.points.push_back(VcaPoint{kova::strToIntDef(childText(vertex, "positionX"), 0),
+                                            kova::strToIntDef(childText(vertex, "positionY"), 0)});
         }
         regions.push_back(std::move(shape));
     }

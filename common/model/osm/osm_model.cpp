@@ -2,12 +2,10 @@
 
 #include "common/base/xml/xml_document.h"
 #include "common/platform/platform_display.h"
-#include "common/platform/platform_system.h"
+#include "common/system/os/os_utilities.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
-#include <system_error>
 
 namespace {
 
@@ -144,23 +142,7 @@ OSMModel::OSMModel() : id(newId())
 
 std::string OSMModel::newId()
 {
-    uint8_t bytes[16];
-    if (const int error = vexor::platform::randomBytes(bytes, sizeof bytes)) {
-        throw std::system_error(error, std::generic_category(), "getrandom");
-    }
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
-    std::string text;
-    text.reserve(36);
-    char hex[3];
-    for (size_t i = 0; i < sizeof bytes; ++i) {
-        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
-        text += hex;
-        if (i == 3 || i == 5 || i == 7 || i == 9) {
-            text += '-';
-        }
-    }
-    return text;
+    return kova::createCanonicalUuid();
 }
 
 bool OSMModel::setBox(int32_t index, const OSMBox& box)

@@ -64,7 +64,8 @@ public:
     // fails.
     OSMModel();
 
-    // A version-4 random UUID in lowercase canonical form. Throws std::system_error naming getrandom.
+    // A version-4 random UUID in lowercase canonical form (kova::createCanonicalUuid); throws when the system's
+    // random source fails.
     static std::string newId();
 
     // Copies the box into the position; false and no change for an index outside the list.

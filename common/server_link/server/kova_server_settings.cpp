@@ -128,10 +128,9 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
     const std::string version = settings->KovaVersion->getText();
     settings->unlockRead();
 
-    if (serverId.load() == 0) {
-        postObject(kObjectServerOk, std::make_shared<status::Status>(std::to_string(newId), status::kStatusServerOk,
-                                                                     status::kServerConnectionStatusType));
-    }
+    // The first settings announce the server, once its id and its devices' ids are stored: whoever takes
+    // the announcement may look the session up by that id.
+    const bool firstSettings = serverId.load() == 0;
     serverId = newId;
 
     const std::string host = Host();
@@ -146,6 +145,10 @@ void TKovaServer::ProcessServerSettings(network::TNVPacket& packet)
         devices->get(i)->serverId = newId;
     }
     devices->unlock();
+    if (firstSettings) {
+        postObject(kObjectServerOk, std::make_shared<status::Status>(std::to_string(newId), status::kStatusServerOk,
+                                                                     status::kServerConnectionStatusType));
+    }
 
     logger::Logger::instance().debugf("%s server version %s", "ProcessServerSettings", version.c_str());
     const std::string major = version.substr(0, version.find('.'));

@@ -247,6 +247,13 @@ std::string createUuid()
     return toHex(std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
+std::string createCanonicalUuid()
+{
+    const std::string hex = createUuid();
+    return hex.substr(0, 8) + '-' + hex.substr(8, 4) + '-' + hex.substr(12, 4) + '-' + hex.substr(16, 4) + '-' +
+           hex.substr(20);
+}
+
 std::string partFileName(const std::string& base, int number)
 {
     return format("%s_part%02d.mp4", base.c_str(), number);

@@ -109,6 +109,10 @@ int lastErrorMessage(char* buffer);
 // dashes. Throws a std::runtime_error subclass when the generator fails.
 std::string createUuid();
 
+// The same kind of UUID in its canonical text form: 36 characters, lower-case hex in groups of 8-4-4-4-12
+// separated by "-" ("3f2a...-....-4...-[89ab]...-............"). Throws like createUuid.
+std::string createCanonicalUuid();
+
 // base + "_part" + number with at least two digits + ".mp4" ("export", 3 -> "export_part03.mp4").
 std::string partFileName(const std::string& base, int number);
 

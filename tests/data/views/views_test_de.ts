@@ -39,6 +39,10 @@
         <translation>Mensch</translation>
     </message>
     <message>
+        <source>Cell phone</source>
+        <translation>Mobiltelefon</translation>
+    </message>
+    <message>
         <source>Text</source>
         <translation>Beschriftung</translation>
     </message>

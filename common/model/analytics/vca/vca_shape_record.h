@@ -1,35 +1,36 @@
-// One shape of the analytics setup screens: an analysis zone, or one privacy-mask region. This holds the
-// fields the privacy mask reads and writes; the setup screens add their own operations.
+// One privacy-mask region of a camera: its polygon and how it is drawn. The privacy-mask settings file and
+// the per-frame mask read it; the rule-set model (vca_rule_set.h) keeps a camera's regions in this form.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "common/model/analytics/vca/vca_point.h"
 
 namespace vms_common::kova_core {
 
 struct VcaShapeRecord {
     // The polygon's vertices, in order.
-    std::vector<std::pair<int32_t, int32_t>> points;
+    VcaPoints points;
     std::string name;
     std::string maskType;
     // Decimal text.
     std::string zoomLimit;
     int32_t id = 0;
-    // Left empty by the privacy mask.
-    std::string extraText;
+    // The editor's change mark: "added", "changed" or "removed"; empty when unchanged since reading.
+    std::string status;
     // "#rrggbb".
     std::string color = "#000000";
-    // Left false by the privacy mask.
-    bool flag = false;
+    // Highlighted in the editor.
+    bool selected = false;
+    // The region is drawn into the picture; the per-frame mask skips disabled regions.
     bool enabled = true;
 
     bool operator==(const VcaShapeRecord& other) const
     {
         return points == other.points && name == other.name && maskType == other.maskType &&
-               zoomLimit == other.zoomLimit && id == other.id && extraText == other.extraText && color == other.color &&
-               flag == other.flag && enabled == other.enabled;
+               zoomLimit == other.zoomLimit && id == other.id && status == other.status && color == other.color &&
+               selected == other.selected && enabled == other.enabled;
     }
     bool operator!=(const VcaShapeRecord& other) const { return !(*this == other); }
 };
