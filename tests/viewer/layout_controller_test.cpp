@@ -1828,7 +1828,8 @@ TEST_F(DisplayStylesTest, ANewLayoutsTextBecomesTheRecordsAndItsOldIconsGetTheir
                                      "Icon.2.ServerId=31\r\n" + p + "Icon.2.DeviceId=5\r\n");
     controller.setLayoutsText(text);
     EXPECT_EQ(recorded->calls.back(), "reloaded");
-    const std::vector<std::pair<int, size_t>> counts = {{1, 1}, {2, 2}, {10, 1}, {11, 2}};
+    // Kind 1: the text's layout and the five built-in ones after it.
+    const std::vector<std::pair<int, size_t>> counts = {{1, 6}, {2, 2}, {10, 1}, {11, 2}};
     for (auto [kind, count] : counts) {
         QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
         ASSERT_NE(records, nullptr) << kind;
@@ -1840,8 +1841,11 @@ TEST_F(DisplayStylesTest, ANewLayoutsTextBecomesTheRecordsAndItsOldIconsGetTheir
     EXPECT_EQ(items->data(QStringLiteral("aWNvbi0y"), "DeviceUid", false).toString(), QString());
     EXPECT_FALSE(items->index(QStringLiteral("held-icon"), "Uid", false).isValid());
 
+    EXPECT_EQ(ConfigCtrlRegistry::instance().controller(1)->items(false).front()->name.value, "Plan");
+
     controller.setLayoutsText("");
-    for (int kind : {1, 2, 10, 11}) {
+    EXPECT_EQ(ConfigCtrlRegistry::instance().controller(1)->items(false).size(), 5u);
+    for (int kind : {2, 10, 11}) {
         EXPECT_TRUE(ConfigCtrlRegistry::instance().controller(kind)->items(false).empty()) << kind;
     }
 }

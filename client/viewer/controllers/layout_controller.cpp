@@ -1,6 +1,7 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/controllers/layout_config_ctrls.h"
 #include "client/config/layout_records.h"
 #include "client/maps/ini/layout_config_set.h"
 #include "client/viewer/controllers/layout_actions.h"
@@ -192,6 +193,11 @@ void TCtrlLayout::publishLayoutConfigs(int kind)
     }
     vms_common::config::LayoutConfigSet set;
     set.readIni(layoutsIni->getText());
+    // The layout controller keeps its built-in layouts after those of the text.
+    if (auto* layoutRecords = dynamic_cast<QLayoutConfigCtrl*>(records)) {
+        layoutRecords->setLayouts(set);
+        return;
+    }
     records->setConfigs(set.objectsOfType(kind));
 }
 

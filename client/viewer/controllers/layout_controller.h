@@ -100,7 +100,8 @@ public:
     // panel, map image and map item records are rebuilt from it and the old device icons get their uids.
     void setLayoutsText(const std::string& text);
     // The configuration controller of that kind (1 layouts, 2 panels, 10 map images, 11 map items) takes
-    // the records of the layouts ini's current text in place of its own; nothing without that controller.
+    // the records of the layouts ini's current text in place of its own (the layouts' controller keeps its
+    // built-in layouts after them); nothing without that controller.
     void publishLayoutConfigs(int kind);
     // Every layout (its panels loaded first when they never were) in list order, then the kept sections
     // as they came; clears layoutsChanged.
