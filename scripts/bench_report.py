@@ -101,7 +101,7 @@ PROGRAMS = [
     Program("edge_grid_bench", repetitions=5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
-    Program("edge_preview_bench", repetitions=1),
+    Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -379,6 +379,21 @@ GOALS = [
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
     Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
+    # maps: a layouts text of 20 layouts x 8 map panels x 4 maps x 50 items. The reader makes 32,000 item
+    # records member by member (every key looked up case-insensitively, every coordinate formatted again);
+    # QSettings only parses its key table and hands out each value.
+    Pair("maps_bench", "BM_MapsLayoutsIniRead", "BM_MapsQSettingsLoad", 2.0,
+         note="1.2 to 1.5 measured in the Release tree under load 16 to 34"),
+    # The writer copies the controllers' records for each of the 160 map panels (a panel's save sees their
+    # present state), sorts the items by map once per panel and builds every key; the reference writes the
+    # same keys and values in the same order. Both mostly allocate: the ratio moves with the machine's load.
+    Pair("maps_bench", "BM_MapsPanelMapsSave", "BM_MapsIniWriteStringSameKeys", 2.5,
+         note="1.25 to 2.0 measured in the Release tree under load 16 to 34"),
+    # One server state change: each of 1,000 icons writes its colour into its row, the row's change reaches
+    # that icon alone, which edits its SVG text and parses it into a new renderer; the reference parses the
+    # edited text 1,000 times into one renderer.
+    Pair("maps_bench", "BM_MapsIconsRecolouredByServer", "BM_MapsSvgRendererLoads", 2.5,
+         note="1.24 to 2.2 measured in the Release tree under load 16 to 34"),
     # The device list filters 10,000 cameras per keystroke on four texts without a QVariant per cell (0.14
     # measured, set with the report).
     Counter("device_list_controls_bench", "DeviceListTyping", "cpu_ratio", "<=", 0.5, on="cpu"),

@@ -61,19 +61,22 @@ LAYERS = [
     # The login controller, its window and dialogs: below the application shell, which builds them.
     ("client/login", 15),
     ("client/admin", 16),
-    ("client/viewer", 16),
+    # Floor-plan maps: the map keys of the layouts ini, the map scene and blinking; over the controllers of
+    # the map records, below the layouts and panels that show and save the maps.
+    ("client/maps", 16),
+    ("client/viewer", 17),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
-    ("client/mainwindow", 17),
+    ("client/mainwindow", 18),
     # The export's dialogs: over the views, the widgets and the viewer's scheme interface.
-    ("client/export", 17),
+    ("client/export", 18),
     # The search layout's forms and tabs: over the viewer's panels and the views' results model.
-    ("client/search", 17),
+    ("client/search", 18),
     # Edge recording: the recordings screen over the generic views, the device controller and the server link.
-    ("client/edge", 17),
+    ("client/edge", 18),
     # The main controller builds the viewer, the administration pages and the monitor windows.
-    ("client/app", 18),
-    ("client", 19),
+    ("client/app", 19),
+    ("client", 20),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()

@@ -2,6 +2,7 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
+#include "client/config/map_records.h"
 
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
@@ -1794,6 +1795,62 @@ TEST_F(DisplayStylesTest, MapImagesReachTheMapPanelsOfEveryLayout)
     EXPECT_EQ(recorded->calls, (std::vector<std::string>{"image floor on 11 3", "image floor on 11 3"}));
     controller.setLayoutsText("");
     EXPECT_EQ(recorded->calls.back(), "reloaded");
+}
+
+// Old device icons of the maps get their device uid when a device list comes and after a layouts text was
+// read, once the records of its layouts, panels, maps and map items have replaced the controllers' own.
+TEST_F(DisplayStylesTest, ANewLayoutsTextBecomesTheRecordsAndItsOldIconsGetTheirDeviceUids)
+{
+    auto maps = std::make_unique<FakeMapPanels>();
+    FakeMapPanels* recorded = maps.get();
+    controller.mapPanelCtrl = std::move(maps);
+    QBaseConfigCtrl* items = ConfigCtrlRegistry::instance().controller(11);
+    ASSERT_NE(items, nullptr);
+    auto icon = std::make_shared<vms_common::config::MapItemConfig>();
+    icon->uid.value = "held-icon";
+    icon->subType.value = 1;
+    icon->serverId.value = "31";
+    icon->deviceId.value = 4;
+    items->setConfigs({icon});
+    auto* device = new vms_common::kova_core_client::TDeviceSettings();
+    device->serverId = 31;
+    device->id->setValue(4);
+    device->CameraUid->setText("camera-31-4");
+    devices.add(device);
+
+    controller.setDeviceList(&devices);
+    EXPECT_EQ(icon->deviceUid.value, "camera-31-4");
+
+    // Generation 1 keys: no "DeviceUid". The second icon's device is not in the list.
+    const std::string p = "Panel.2.Map.1.";
+    std::string text = layoutSection("Plan", "P-1", {1, 11});
+    text.insert(text.size() - 2, "Panel.2.tag=cGxhbi1tYXAtcGFuZWw=\r\nPanel.2.Version=1\r\nPanel.2.MapCount=1\r\n" + p +
+                                     "tag=Z3JvdW5kLW1hcA==\r\n" + p + "MapName=Ground\r\n" + p + "IconCount=2\r\n" + p +
+                                     "Icon.1.tag=aWNvbi0x\r\n" + p + "Icon.1.ServerId=31\r\n" + p +
+                                     "Icon.1.DeviceId=4\r\n" + p + "Icon.2.tag=aWNvbi0y\r\n" + p +
+                                     "Icon.2.ServerId=31\r\n" + p + "Icon.2.DeviceId=5\r\n");
+    controller.setLayoutsText(text);
+    EXPECT_EQ(recorded->calls.back(), "reloaded");
+    // Kind 1: the text's layout and the five built-in ones after it.
+    const std::vector<std::pair<int, size_t>> counts = {{1, 6}, {2, 2}, {10, 1}, {11, 2}};
+    for (auto [kind, count] : counts) {
+        QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
+        ASSERT_NE(records, nullptr) << kind;
+        EXPECT_EQ(records->items(false).size(), count) << kind;
+    }
+    EXPECT_EQ(ConfigCtrlRegistry::instance().controller(10)->data(QStringLiteral("Z3JvdW5kLW1hcA=="), "Name", false),
+              QVariant(QStringLiteral("Ground")));
+    EXPECT_EQ(items->data(QStringLiteral("aWNvbi0x"), "DeviceUid", false).toString(), QStringLiteral("camera-31-4"));
+    EXPECT_EQ(items->data(QStringLiteral("aWNvbi0y"), "DeviceUid", false).toString(), QString());
+    EXPECT_FALSE(items->index(QStringLiteral("held-icon"), "Uid", false).isValid());
+
+    EXPECT_EQ(ConfigCtrlRegistry::instance().controller(1)->items(false).front()->name.value, "Plan");
+
+    controller.setLayoutsText("");
+    EXPECT_EQ(ConfigCtrlRegistry::instance().controller(1)->items(false).size(), 5u);
+    for (int kind : {2, 10, 11}) {
+        EXPECT_TRUE(ConfigCtrlRegistry::instance().controller(kind)->items(false).empty()) << kind;
+    }
 }
 
 }  // namespace

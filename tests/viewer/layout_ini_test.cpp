@@ -4,6 +4,8 @@
 // layout text of the live panels.
 #include "client/viewer/layouts/layout.h"
 
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/map_records.h"
 #include "client/viewer/layouts/layout_map_writer.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
@@ -252,12 +254,45 @@ TEST_F(LayoutIniTest, MapPanelsHaveTheirMapsWrittenAfterTheirOwnKeys)
     add(kct::Clock, QRect(0, 0, 200, 150));
     TfoViewerPanel* map = add(kct::Map, QRect(200, 0, 200, 150));
     auto ini = textIni();
+    layout.mapConfig = nullptr;
     layout.saveToIni(ini);  // without a writer the map panel is saved without maps
     EXPECT_EQ(ini->readString("Lobby", "Panel.2.Type", "none"), "11");
+    EXPECT_FALSE(ini->valueExists("Lobby", "Panel.2.Version"));
     auto writer = std::make_shared<RecordingMapWriter>();
     layout.mapConfig = writer;
     layout.saveToIni(ini);
     EXPECT_EQ(writer->calls, (std::vector<std::string>{"Lobby/2/" + map->getTagText().toStdString() + "/11"}));
+}
+
+// A layout writes the maps of its map panels as the map image and map item controllers hold them.
+TEST_F(LayoutIniTest, ALayoutWritesTheMapsOfItsMapPanelsFromTheStart)
+{
+    TfoViewerPanel* map = add(kct::Map, QRect(0, 0, 200, 150));
+    auto image = std::make_shared<vms_common::config::MapImageConfig>();
+    image->uid.value = "floor-map";
+    image->parentUid.value = map->getTagText().toStdString();
+    image->name.value = "Floor";
+    auto icon = std::make_shared<vms_common::config::MapItemConfig>();
+    icon->uid.value = "desk-cam";
+    icon->parentUid.value = "floor-map";
+    icon->subType.value = 1;
+    icon->name.value = "Desk cam";
+    QBaseConfigCtrl* images = ConfigCtrlRegistry::instance().controller(10);
+    QBaseConfigCtrl* items = ConfigCtrlRegistry::instance().controller(11);
+    ASSERT_NE(images, nullptr);
+    ASSERT_NE(items, nullptr);
+    images->setConfigs({image});
+    items->setConfigs({icon});
+
+    auto ini = textIni();
+    layout.saveToIni(ini);
+    images->setConfigs({});
+    items->setConfigs({});
+    EXPECT_EQ(ini->readString("Lobby", "Panel.1.Version", "absent"), "2");
+    EXPECT_EQ(ini->readString("Lobby", "Panel.1.MapCount", "absent"), "1");
+    EXPECT_EQ(ini->readString("Lobby", "Panel.1.Map.1.Name", "absent"), "Floor");
+    EXPECT_EQ(ini->readString("Lobby", "Panel.1.Map.1.IconCount", "absent"), "1");
+    EXPECT_EQ(ini->readString("Lobby", "Panel.1.Map.1.Icon.1.Name", "absent"), "Desk cam");
 }
 
 // The 2x2 live layout of the first window as the user server serves it, every key written out: read,

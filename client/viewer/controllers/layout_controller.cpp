@@ -1,7 +1,9 @@
 #include "client/viewer/controllers/layout_controller.h"
 
 #include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/controllers/layout_config_ctrls.h"
 #include "client/config/layout_records.h"
+#include "client/maps/ini/layout_config_set.h"
 #include "client/viewer/controllers/layout_actions.h"
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/layout.h"
@@ -165,14 +167,42 @@ void TCtrlLayout::ensureLayoutsLoaded()
     }
 }
 
+namespace {
+
+// The configuration kinds that a layouts ini holds: layouts, panels, map images, map items.
+constexpr std::array<int, 4> kLayoutsIniConfigKinds = {1, 2, 10, 11};
+
+}  // namespace
+
 void TCtrlLayout::setLayoutsText(const std::string& text)
 {
     layoutsLoaded = false;
     layoutsIni->setText(text);
     loadLayouts();
+    for (int kind : kLayoutsIniConfigKinds) {
+        publishLayoutConfigs(kind);
+    }
     if (mapPanelCtrl) {
         mapPanelCtrl->reloadMapItems();
     }
+    // After the map items were taken again: their old icons lack the device uid.
+    mapItemDeviceUids.update();
+}
+
+void TCtrlLayout::publishLayoutConfigs(int kind)
+{
+    QBaseConfigCtrl* records = ConfigCtrlRegistry::instance().controller(kind);
+    if (!records) {
+        return;
+    }
+    vms_common::config::LayoutConfigSet set;
+    set.readIni(layoutsIni->getText());
+    // The layout controller keeps its built-in layouts after those of the text.
+    if (auto* layoutRecords = dynamic_cast<QLayoutConfigCtrl*>(records)) {
+        layoutRecords->setLayouts(set);
+        return;
+    }
+    records->setConfigs(set.objectsOfType(kind));
 }
 
 void TCtrlLayout::layoutsText(std::string& out)
@@ -1641,6 +1671,7 @@ void TCtrlLayout::setServer(vms_common::kova_core_client::TKovaServerList* list)
     if (mapPanelCtrl) {
         mapPanelCtrl->setDeviceList(deviceList);
     }
+    mapItemDeviceUids.setDeviceList(deviceList);
     list->GetAllIoDeviceSettings();
     refreshDeviceNames();
 }
@@ -2600,6 +2631,7 @@ void TCtrlLayout::setDeviceList(vms_common::kova_core_client::TDeviceSettingsLis
     if (mapPanelCtrl) {
         mapPanelCtrl->setDeviceList(list);
     }
+    mapItemDeviceUids.setDeviceList(list);
     refreshDeviceNames();
     restartDeviceStreams();
     for (ILayoutMonitorView* monitor : monitors) {

@@ -14,6 +14,7 @@
 // UI thread only.
 #pragma once
 
+#include "client/maps/ini/map_item_device_uid_resolver.h"
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
@@ -105,8 +106,13 @@ public:
     // layout cannot be made is kept as text (see keptSections).
     void loadLayouts();
     void ensureLayoutsLoaded();
-    // The layouts ini takes the text as its whole content and the layouts are read again.
+    // The layouts ini takes the text as its whole content and the layouts are read again; then the layout,
+    // panel, map image and map item records are rebuilt from it and the old device icons get their uids.
     void setLayoutsText(const std::string& text);
+    // The configuration controller of that kind (1 layouts, 2 panels, 10 map images, 11 map items) takes
+    // the records of the layouts ini's current text in place of its own (the layouts' controller keeps its
+    // built-in layouts after them); nothing without that controller.
+    void publishLayoutConfigs(int kind);
     // Every layout (its panels loaded first when they never were) in list order, then the kept sections
     // as they came; clears layoutsChanged.
     void layoutsText(std::string& out);
@@ -507,6 +513,9 @@ public:
     std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
     std::unique_ptr<OSMCtrl> osmCtrl;
     std::unique_ptr<MapPanelCtrl> mapPanelCtrl;
+    // Gives old device icons of the maps their device uid from the device list: each time a device list is
+    // taken and after a new layouts text was read.
+    MapItemDeviceUidResolver mapItemDeviceUids;
     // This machine's network adapters; owned; read when the controller is made.
     std::unique_ptr<vms_common::network::TNetworkAdapterList> localAdapters;
     std::weak_ptr<vms_common::kova_core_client::ICounterStatus> sharedService;

@@ -4,6 +4,7 @@
 #include "client/viewer/controls/playback_form.h"
 #include "client/viewer/layouts/details/layout_background_events.h"
 #include "client/viewer/layouts/layout_grid.h"
+#include "client/viewer/layouts/layout_map_writer.h"
 #include "client/viewer/panels/viewer_panel_audio.h"
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_clock.h"
@@ -142,6 +143,7 @@ TLayout::TLayout()
       iniFile(std::make_shared<kova::TIniFile>(crypto::settingsIniCipher(), false)),
       panelNames(std::make_unique<kova::StringList>()), background(new QCustomLabel)
 {
+    mapConfig = makeLayoutMapWriter();
     background->setObjectName(QStringLiteral("backgroundLayout"));
     background->setStyleSheet(QStringLiteral("#backgroundLayout{ border: 1px solid #272727; }"));
     background->hide();

@@ -290,7 +290,8 @@ public:
     // Hands a panel configuration record of the panel to the registry's panel controller (kind 2).
     void registerPanelConfig(TfoViewerPanel* panel);
 
-    // Writes the maps of map panels when the layout is saved; null: map panels are saved without maps.
+    // Writes the maps of map panels when the layout is saved: the maps library's writer from the start;
+    // null: map panels are saved without maps.
     std::shared_ptr<LayoutConfigSet> mapConfig;
 
 protected:

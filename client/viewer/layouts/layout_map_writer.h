@@ -4,6 +4,8 @@
 //
 //   layout.mapConfig = std::make_shared<MyMapWriter>();
 //   layout.saveToIni(ini);   // map panel 3 -> mapConfig->writePanelMaps(ini, "Lobby", 3, panelTagText)
+//
+// Every layout starts with the maps library's writer (makeLayoutMapWriter); tests put their own in place.
 #pragma once
 
 #include <memory>
@@ -20,3 +22,7 @@ public:
     virtual void writePanelMaps(const std::shared_ptr<kova::TIniFile>& ini, const std::string& section, int index,
                                 const std::string& panelUid) = 0;
 };
+
+// The maps library's writer of map keys (generation 2) from the map image and map item controllers (kinds 10
+// and 11). Each layout owns one; it holds no records of its own.
+std::shared_ptr<LayoutConfigSet> makeLayoutMapWriter();

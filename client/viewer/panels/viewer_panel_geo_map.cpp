@@ -2,6 +2,7 @@
 
 #include "ui_viewer_panel_geo_map.h"
 
+#include "client/maps/maps_resources.h"
 #include "client/viewer/timeline/timeline_resources.h"
 #include "client/widgets/base/widgets_resources.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -138,6 +139,7 @@ void TfoViewerPanelGeoMap::itemClicked(const QString& resourceId)
 QString TfoViewerPanelGeoMap::pinImage(const std::string& uniqueId, const std::string& iconName) const
 {
     QString text;
+    maps::ensureResources();
     QFile file(QStringLiteral(":/mapIcons/images/map icons/%1.svg").arg(QString::fromStdString(iconName)));
     if (file.open(QIODevice::ReadOnly)) {
         text = QString::fromUtf8(file.readAll());

@@ -219,7 +219,10 @@ void GraphicsPolygonItem::setLabelFontFamily(const QString& family)
 
 void GraphicsPolygonItem::setLabelColor(const QString& colour)
 {
-    label_->setDefaultTextColor(colorFromHexString(colour.toStdString()));
+    // Layouts read without "FontColor" hold the default "#BBBBBB"; the editor writes "bbbbbb". Both are one
+    // colour.
+    const QString digits = colour.startsWith(QLatin1Char('#')) ? colour.mid(1) : colour;
+    label_->setDefaultTextColor(colorFromHexString(digits.toStdString()));
 }
 
 void GraphicsPolygonItem::setLabelFontSize(int points)

@@ -76,7 +76,7 @@ public:
     // A polygon of three points keeps them.
     void removePoint(int index);
     void setLabelFontFamily(const QString& family);
-    // Hexadecimal rrggbb.
+    // Hexadecimal rrggbb, with or without one leading "#".
     void setLabelColor(const QString& colour);
     void setLabelFontSize(int points);
     // Follows the rows of the configuration type's model.
