@@ -2,6 +2,8 @@
 
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/controllers/layout_config_ctrls.h"
+#include "client/config/controllers/map_image_config_ctrl.h"
+#include "client/config/controllers/map_item_config_ctrl.h"
 #include "client/config/layout_records.h"
 #include "client/maps/ini/layout_config_set.h"
 #include "client/viewer/controllers/layout_actions.h"
@@ -197,10 +199,35 @@ void TCtrlLayout::publishLayoutConfigs(int kind)
     }
     vms_common::config::LayoutConfigSet set;
     set.readIni(layoutsIni->getText());
-    // The layout controller keeps its built-in layouts after those of the text.
-    if (auto* layoutRecords = dynamic_cast<QLayoutConfigCtrl*>(records)) {
-        layoutRecords->setLayouts(set);
-        return;
+    switch (kind) {
+    case 1:
+        // The layouts' controller keeps its built-in layouts after those of the text.
+        if (auto* layoutRecords = dynamic_cast<QLayoutConfigCtrl*>(records)) {
+            layoutRecords->setLayouts(set);
+            return;
+        }
+        break;
+    case 2:
+        if (auto* panels = dynamic_cast<QPanelConfigCtrl*>(records)) {
+            panels->setPanels(set);
+            return;
+        }
+        break;
+    case 10:
+        if (auto* images = dynamic_cast<QMapImageConfigCtrl*>(records)) {
+            images->setMapImages(set);
+            return;
+        }
+        break;
+    case 11:
+        // The map items' controller also finds the macros and the targets of items saved by older versions.
+        if (auto* items = dynamic_cast<QMapItemConfigCtrl*>(records)) {
+            items->setMapItems(set);
+            return;
+        }
+        break;
+    default:
+        break;
     }
     records->setConfigs(set.objectsOfType(kind));
 }

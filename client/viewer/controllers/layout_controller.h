@@ -202,9 +202,6 @@ public:
     // The chosen on-screen-message style on the current video panel / the editor of on-screen messages.
     void applyManagerOnScreenMessage();
     void onScreenMessagesEdited();
-    // The configuration records of that kind (1 layouts, 2 panels, 10 map images, 11 map items) rebuilt from
-    // the layouts ini through readLayoutConfigSet; nothing without it.
-    void publishLayoutConfigs(int kind);
     // A copy of the operator's settings and rights for the controller and its remote layout.
     virtual void setSettings(std::shared_ptr<const vms_common::kova_core_client::OperatorRights> rights);
     // Offers the input event to the active layout (its current panel; Delete deletes it): false without an
@@ -591,8 +588,6 @@ public:
     std::function<void(const std::string& name)> onLayoutDeleted;
     std::function<void(bool visible)> onSetupTabsVisible;
     std::function<void(const std::string& name)> onLayoutNameAccepted;
-    // Reads a layouts ini text into configuration records (the maps' reader); null: records are not rebuilt.
-    std::function<std::unique_ptr<vms_common::config::ILayoutConfigSet>(const std::string& text)> readLayoutConfigSet;
     // A modal question with Yes and No (a frameless box); true for Yes. Unset: the client's message box.
     std::function<bool(const QString& text)> askQuestion;
     // The client options "EnableAudioPanel" and "EnableTimelinePanel", and the client's resolution list; read

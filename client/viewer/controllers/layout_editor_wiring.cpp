@@ -4,11 +4,6 @@
 // templates.
 #include "client/viewer/controllers/layout_controller.h"
 
-#include "client/config/controllers/config_ctrl_registry.h"
-#include "client/config/controllers/layout_config_ctrls.h"
-#include "client/config/controllers/map_image_config_ctrl.h"
-#include "client/config/controllers/map_item_config_ctrl.h"
-#include "client/config/layout_config_set.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel.h"
@@ -34,10 +29,6 @@
 
 namespace {
 
-constexpr int kWiringLayoutKind = 1;
-constexpr int kWiringPanelKind = 2;
-constexpr int kWiringMapImageKind = 10;
-constexpr int kWiringMapItemKind = 11;
 constexpr int kWiringCopyTemplate = 31;
 constexpr int kWiringLivePanel = 1;
 
@@ -751,41 +742,5 @@ void TCtrlLayout::onScreenMessagesEdited()
     if (outcome.chosen) {
         applyManagerOnScreenMessage();
         setModified();
-    }
-}
-
-void TCtrlLayout::publishLayoutConfigs(int kind)
-{
-    if (!readLayoutConfigSet) {
-        return;
-    }
-    const std::unique_ptr<vms_common::config::ILayoutConfigSet> set = readLayoutConfigSet(layoutsIni->getText());
-    if (!set) {
-        return;
-    }
-    QBaseConfigCtrl* controller = ConfigCtrlRegistry::instance().controller(kind);
-    switch (kind) {
-    case kWiringLayoutKind:
-        if (auto* layoutsCtrl = dynamic_cast<QLayoutConfigCtrl*>(controller)) {
-            layoutsCtrl->setLayouts(*set);
-        }
-        break;
-    case kWiringPanelKind:
-        if (auto* panels = dynamic_cast<QPanelConfigCtrl*>(controller)) {
-            panels->setPanels(*set);
-        }
-        break;
-    case kWiringMapImageKind:
-        if (auto* images = dynamic_cast<QMapImageConfigCtrl*>(controller)) {
-            images->setMapImages(*set);
-        }
-        break;
-    case kWiringMapItemKind:
-        if (auto* items = dynamic_cast<QMapItemConfigCtrl*>(controller)) {
-            items->setMapItems(*set);
-        }
-        break;
-    default:
-        break;
     }
 }
