@@ -115,6 +115,11 @@ void TCtrlMainViewer::initializeCtrlLayout()
     layouts.findButtonMacro = [this](const std::string& key) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOf(key) : QString();
     };
+    // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
+    // one of that name.
+    layouts.editMapItemMacro = [this](const std::string& key, const QString& current) {
+        return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->createButtonMacro(key, current) : current;
+    };
     // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
     layouts.onSetupTabsVisible = [this](bool shown) {
         if (layoutManagerToggled) {
@@ -141,6 +146,10 @@ void TCtrlMainViewer::initializeCtrlLayout()
     };
     layouts.macrosUsingLayout = [this](const std::string& name) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macrosUsingLayout(name) : kova::StringList();
+    };
+    // A camera chosen on a map, where the option makes that an operator's signal rather than a panel's device.
+    layouts.onMapDeviceSignal = [this](uint64_t serverId, int32_t deviceId) {
+        raiseOperatorEvent(serverId, deviceId, "SelectDevice");
     };
     // A button panel that goes takes its macro with it.
     layouts.onButtonMacroRemoved = [this](const QString& macroUid) {

@@ -11,6 +11,7 @@
 #include "client/viewer/controllers/storage_export.h"
 #include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "common/base/files/file_paths.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/media/tags/video_tag.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/client_engine.h"
@@ -536,6 +537,10 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
 {
     const LiveMadeScreens& made = keepScreens();
     makeAndInit();
+    viewer->raiseSignal = [&](vms_common::kova_core_client::SignalViewer* signal) {
+        log.add("main.raiseSignal " + signal->getValue() + " " + signal->getServerIdText() + " " +
+                std::to_string(signal->getDeviceId()));
+    };
     viewer->layoutManagerToggled = [&](bool shown) {
         log.add(std::string("main.layoutManagerToggled ") + (shown ? "1" : "0"));
     };
@@ -594,6 +599,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
         {"playback 1: bookmark", [&] { viewer->playbacks[1].onBookmark(); }, {"Export.addBookmark"}},
         {"playback 1: video tag", [&] { viewer->playbacks[1].onExportVideoTag(nullptr); }, {"Export.tagVideo"}},
         {"playback 0: export", [&] { viewer->playbacks[0].onExportVideo(nullptr); }, {"Export.exportVideo 0 0 0 ''"}},
+        {"layouts: map item macro",
+         [&] { EXPECT_EQ(layouts.editMapItemMacro("L1.item", "u"), "uid-u"); },
+         {"Macros.createButtonMacro L1.item u"}},
         {"layouts: setup menus shown", [&] { layouts.onSetupTabsVisible(true); }, {"main.layoutManagerToggled 1"}},
         {"layouts: renamed",
          [&] { layouts.onLayoutRenamed("A", "B"); },
@@ -606,6 +614,9 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
          [&] { EXPECT_EQ(layouts.macrosUsingLayout("A").count(), 0); },
          {"Macros.macrosUsingLayout A"}},
         {"layouts: button macro removed", [&] { layouts.onButtonMacroRemoved("uid-7"); }, {"Macros.deleteMacro uid-7"}},
+        {"layouts: a camera chosen on a map",
+         [&] { layouts.onMapDeviceSignal(7, 3); },
+         {"main.raiseSignal SelectDevice 7 3"}},
         {"edge requests: monitor changed",
          [&] { viewer->ctrlEdgeRequest->onMonitorLayoutChanged(&local, false); },
          {"Monitors.notifyModel 1"}},

@@ -514,7 +514,7 @@ public:
     QString createButtonMacro(const std::string& key, const QString& text) override
     {
         rec.record("createButtonMacro " + key + " " + text.toStdString());
-        return {};
+        return "uid-" + text;
     }
     void deleteMacro(const QString& name) override { rec.record("deleteMacro " + name.toStdString()); }
     QString macroNameOf(const std::string& key) override
