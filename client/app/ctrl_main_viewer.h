@@ -295,6 +295,8 @@ public:
     // monitors text, those gone at a logout).
     void monitorListChanged();
     void setVideoWallText(const std::string& text);
+    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
+    void refreshEdgeRecordings();
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.

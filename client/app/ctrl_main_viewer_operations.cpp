@@ -785,6 +785,13 @@ void TCtrlMainViewer::setVideoWallText(const std::string& text)
     }
 }
 
+void TCtrlMainViewer::refreshEdgeRecordings()
+{
+    if (ctrlEdgeRecording) {
+        ctrlEdgeRecording->showQueuedImage();
+    }
+}
+
 void TCtrlMainViewer::timerTick(const kova::TDateTime&)
 {
     if (ctrlExport && ctrlExport->isExporting()) {

@@ -249,6 +249,8 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     viewer->showSystemEventView();
     viewer->menuItemChosen("System Events");
     viewer->storePtzSettings(1, 1);
+    viewer->refreshEdgeRecordings();
+    viewer->setOperatorName("ann");
     EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
     EXPECT_EQ(viewer->findServer(1), nullptr);
     EXPECT_FALSE(viewer->exportClipsBusy());
@@ -458,6 +460,10 @@ TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
     EXPECT_EQ(made.tagView->settings, viewer->userSettings);
     viewer->setOperatorName("ann");
     EXPECT_EQ(viewer->ctrlVideoTagLayout->userName, "ann");
+    // The engine's preview pictures are filed when their message comes.
+    log.clear();
+    viewer->refreshEdgeRecordings();
+    EXPECT_EQ(log.calls, std::vector<std::string>{"PreviewCache.takeQueuedImage"});
 }
 
 // Records what the edge recordings' streams asked of the export client.
