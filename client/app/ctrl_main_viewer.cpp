@@ -3,12 +3,18 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/edge_layout_controllers.h"
+#include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/storage_export.h"
+#include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/controllers/video_tag_layout_view.h"
 #include "common/base/files/file_paths.h"
 #include "common/macros/catalogues/macro_catalogues.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/environment/client_environment.h"
+#include "common/recorded_video/export/storage_export.h"
 #include "common/recorded_video/playback/playback_remote.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/system/logger/logger.h"
@@ -31,6 +37,36 @@ std::unique_ptr<Made> viewerMake(const Maker& maker, Args&&... args)
 
 }  // namespace
 
+class LiveEdgeStreamExport::Streams : public ::IStorageExport {
+public:
+    explicit Streams(vms_common::kova_core_client::IStorageExport* exports) : exports_(exports) {}
+
+    uint64_t startStream(uint64_t serverId, int deviceId, int displayType) override
+    {
+        if (!exports_->addExportDevice(serverId, deviceId, displayType)) {
+            return 0;
+        }
+        return ++started_;
+    }
+    void stopStreams(int displayType) override { exports_->removeExportDevices(displayType); }
+
+private:
+    vms_common::kova_core_client::IStorageExport* exports_;  // Not owned.
+    uint64_t started_ = 0;
+};
+
+LiveEdgeStreamExport::LiveEdgeStreamExport(vms_common::kova_core_client::IStorageExport* exports)
+    : streams_(std::make_unique<Streams>(exports))
+{
+}
+
+LiveEdgeStreamExport::~LiveEdgeStreamExport() = default;
+
+::IStorageExport& LiveEdgeStreamExport::streams()
+{
+    return *streams_;
+}
+
 std::string liveTimelineCacheFolder(const std::string& option)
 {
     return kova::IncludeTrailingPathDelimiter(option) + "TimelineCacheClient/";
@@ -38,9 +74,15 @@ std::string liveTimelineCacheFolder(const std::string& option)
 
 TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* storageExport,
                                  vms_common::kova_core_client::IServerRequestService& requests, LiveModeParts parts)
-    // 1. the two playback controllers (in place), 2. the viewer macros configuration, 5. the multi-layout
-    // and decoder controllers, 6. the timeline cache over its folder.
+    // 1. the two playback controllers (in place), 2. the viewer macros configuration, 3. the edge request
+    // layout, 4. the video-tag layout over playback controller 1, 5. the multi-layout and decoder
+    // controllers, 6. the timeline cache over its folder.
     : requestService(requests), viewerMacrosConfigCtrl(viewerMake<ViewerMacrosConfigCtrl>(parts.viewerMacrosConfig)),
+      ctrlEdgeRequest(parts.edgeRequestView ? std::make_unique<CtrlEdgeRequest>(playbacks, parts.edgeRequestView())
+                                            : nullptr),
+      ctrlVideoTagLayout(parts.videoTagView
+                             ? std::make_unique<CtrlVideoTagLayout>(&playbacks[1], requests, parts.videoTagView())
+                             : nullptr),
       multiLayoutCtrl(viewerMake<MultiLayoutCtrl>(parts.multiLayout)),
       decoderMainCtrl(viewerMake<PelmarDecoderMainCtrl>(parts.decoderMain)),
       timelineCache(liveTimelineCacheFolder(
@@ -61,6 +103,15 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     // 10. the two name lists.
     deviceNames = std::make_unique<DeviceNameList>(true);
     ioDeviceNames = std::make_unique<DeviceNameList>(true);
+    // 11. the edge recordings over the export client's streams.
+    if (storageExport != nullptr) {
+        edgeStreams_ = std::make_unique<LiveEdgeStreamExport>(storageExport);
+    }
+    if (parts.edgeRecordingView && parts.edgePreviewCache) {
+        ctrlEdgeRecording =
+            std::make_unique<CtrlEdgeRecording>(playbacks, edgeStreams_ ? &edgeStreams_->streams() : nullptr,
+                                                parts.edgeRecordingView(), parts.edgePreviewCache());
+    }
     // 12. the macros' bundle holds the placeholder until the first server list.
     VexorClientControllers placeholder;
     placeholder.deviceNames = placeholderDeviceNames.get();
@@ -93,6 +144,7 @@ TCtrlMainViewer::~TCtrlMainViewer()
     timelineCache.setBusyCallback(nullptr);
     ctrlSystemWarnings.reset();
     placeholderDeviceNames.reset();
+    ctrlEdgeRecording.reset();
     ctrlLayoutKovaSearch.reset();
     deviceNames.reset();
     ioDeviceNames.reset();
@@ -105,8 +157,8 @@ TCtrlMainViewer::~TCtrlMainViewer()
     ctrlExport.reset();
     signalList.reset();
     // The members built in place follow in reverse order of declaration: the settings, the callbacks, the
-    // playback remote, the timeline cache, the decoder and multi-layout controllers, the macros
-    // configuration, the requesters, the playback controllers (1 first), the media service, the engine.
+    // playback remote, the timeline cache, the decoder and multi-layout controllers, the video-tag and edge
+    // request layouts, the macros configuration, the requesters, the playback controllers (1 first), the media service, the engine.
 }
 
 void TCtrlMainViewer::init()
@@ -155,9 +207,9 @@ void TCtrlMainViewer::logSkippedSteps() const
     note(monitorsCtrl != nullptr, "initializeMonitorsCtrl", "MonitorsCtrl");
     note(viewerMacrosConfigCtrl != nullptr, "initializeViewerMacrosConfigCtrl", "ViewerMacrosConfigCtrl");
     note(ctrlExport != nullptr, "initializeCtrlExport", "TCtrlExport");
-    note(false, "initializeCtrlEdgeRequest", "CtrlEdgeRequest");
-    note(false, "initializeCtrlVideoTagLayout", "CtrlVideoTagLayout");
-    note(false, "initializeCtrlEdgeRecord", "CtrlEdgeRecording");
+    note(ctrlEdgeRequest != nullptr, "initializeCtrlEdgeRequest", "CtrlEdgeRequest");
+    note(ctrlVideoTagLayout != nullptr, "initializeCtrlVideoTagLayout", "CtrlVideoTagLayout");
+    note(ctrlEdgeRecording != nullptr, "initializeCtrlEdgeRecord", "CtrlEdgeRecording");
     note(videoWallCtrl != nullptr, "initializeVideoWallCtrl", "VideoWallCtrl");
     note(ctrlSystemWarnings != nullptr, "initializeSystemWarnings", "CtrlSystemWarnings");
     note(decoderMainCtrl != nullptr, "decoder init", "PelmarDecoderMainCtrl");

@@ -34,15 +34,23 @@
 #include <string>
 #include <vector>
 
+class CtrlEdgeRecording;
+class CtrlEdgeRequest;
+class CtrlVideoTagLayout;
+class EdgeRequestView;
+class IStorageExport;
 class PersonListHolder;
 class TRyxMemoryStream;
 class TCtrlEventList;
 class TCtrlLiveControls;
 class TCtrlMain;
+class VideoTagLayout;
 
 namespace edge_recording {
+class EdgeRecordingView;
+class PreviewImageCache;
 class PreviewImageRequester;
-}
+}  // namespace edge_recording
 namespace vms_common::kova_core {
 class TSignalList;
 struct TimelineKey;
@@ -75,6 +83,30 @@ struct LiveModeParts {
     std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks)> layoutMatch;
     std::function<std::unique_ptr<TCtrlLayoutKovaSearch>(Playbacks& playbacks)> layoutKovaSearch;
     std::function<std::unique_ptr<CtrlSystemWarnings>()> systemWarnings;
+    // The screens of the built-in layouts; without its screen (or, for the edge recordings, its preview
+    // cache) a layout's controller is not made.
+    std::function<std::unique_ptr<EdgeRequestView>()> edgeRequestView;
+    std::function<std::unique_ptr<VideoTagLayout>()> videoTagView;
+    std::function<std::unique_ptr<edge_recording::EdgeRecordingView>()> edgeRecordingView;
+    std::function<std::unique_ptr<edge_recording::PreviewImageCache>()> edgePreviewCache;
+};
+
+// The edge-recording layout's streams over the export client: a stream is a held export viewer of its
+// display type; its handle counts the streams started (0: none started).
+class LiveEdgeStreamExport {
+public:
+    // Not owned, not null; outlives this.
+    explicit LiveEdgeStreamExport(vms_common::kova_core_client::IStorageExport* exports);
+    ~LiveEdgeStreamExport();
+    LiveEdgeStreamExport(const LiveEdgeStreamExport&) = delete;
+    LiveEdgeStreamExport& operator=(const LiveEdgeStreamExport&) = delete;
+
+    // What the edge-recording layout holds.
+    ::IStorageExport& streams();
+
+private:
+    class Streams;
+    std::unique_ptr<Streams> streams_;
 };
 
 class TCtrlMainViewer {
@@ -263,6 +295,8 @@ public:
     // monitors text, those gone at a logout).
     void monitorListChanged();
     void setVideoWallText(const std::string& text);
+    // Message 67: the edge recordings file the oldest preview picture the engine handed over.
+    void refreshEdgeRecordings();
     // Every 200 ms, followed by sendLayoutReport.
     void timerTick(const kova::TDateTime& now);
     // "Viewer Macros": the chosen server's macros are loaded for the macro configuration.
@@ -303,6 +337,10 @@ public:
     std::unique_ptr<TCtrlLayoutDatabase> ctrlLayoutDatabase;
     std::unique_ptr<TCtrlLayoutMatch> ctrlLayoutMatch;
     std::unique_ptr<TCtrlLayoutKovaSearch> ctrlLayoutKovaSearch;
+    // The built-in layouts' controllers; null when the client gave no screen for them.
+    std::unique_ptr<CtrlEdgeRequest> ctrlEdgeRequest;
+    std::unique_ptr<CtrlVideoTagLayout> ctrlVideoTagLayout;
+    std::unique_ptr<CtrlEdgeRecording> ctrlEdgeRecording;
     std::unique_ptr<vms_common::kova_core::TSignalList> signalList;
     std::unique_ptr<PersonListHolder> personList;
     std::unique_ptr<DeviceNameList> deviceNames;
@@ -366,6 +404,8 @@ private:
 
     // The servers that took the report being sent; only compared, never used (one may be gone).
     std::vector<vms_common::kova_core_client::TKovaServer*> reportedTo_;
+    // The edge recordings' streams; outlives ctrlEdgeRecording. Null without an export client.
+    std::unique_ptr<LiveEdgeStreamExport> edgeStreams_;
     // Released first in the destructor: functions posted earlier find it expired and do nothing.
     std::shared_ptr<char> alive_;
 };

@@ -3,8 +3,10 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "common/base/ini/ini_file.h"
 #include "common/macros/signals/signal_viewer.h"
@@ -364,6 +366,12 @@ void TCtrlMainViewer::setSettings(const vms_common::kova_core_client::OperatorRi
     if (ctrlExport) {
         ctrlExport->setSettings(settings);
     }
+    if (ctrlVideoTagLayout) {
+        ctrlVideoTagLayout->applySettings(userSettings);
+    }
+    if (ctrlEdgeRecording) {
+        ctrlEdgeRecording->setSettings(userSettings);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -675,6 +683,9 @@ void TCtrlMainViewer::setOperatorName(const std::string& name)
     if (ctrlExport) {
         ctrlExport->setOperatorName(name);
     }
+    if (ctrlVideoTagLayout) {
+        ctrlVideoTagLayout->userName = name;
+    }
     // The audit lines of the live controls and the event list name the operator too.
     ctrlLiveControls->userName = name;
     ctrlEventList->userName = name;
@@ -762,12 +773,22 @@ void TCtrlMainViewer::setMonitorsSource(const std::string& text)
 void TCtrlMainViewer::monitorListChanged()
 {
     ctrlLayout->monitors = monitorList();
+    if (ctrlEdgeRecording) {
+        ctrlEdgeRecording->monitors = ctrlLayout->monitors;
+    }
 }
 
 void TCtrlMainViewer::setVideoWallText(const std::string& text)
 {
     if (videoWallCtrl != nullptr) {
         videoWallCtrl->loadSettingsText(text);
+    }
+}
+
+void TCtrlMainViewer::refreshEdgeRecordings()
+{
+    if (ctrlEdgeRecording) {
+        ctrlEdgeRecording->showQueuedImage();
     }
 }
 

@@ -4,9 +4,14 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/video_tag_layout_controller.h"
+#include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "common/base/models/generic_model.h"
+#include "common/media/tags/video_tag.h"
 #include "common/media_engine/svg_task.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service.h"
@@ -110,6 +115,48 @@ void TCtrlMainViewer::initializeCtrlLayout()
     layouts.findButtonMacro = [this](const std::string& key) {
         return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macroNameOf(key) : QString();
     };
+    // A map item's macro in the layout editor: the macro of the uid, else the one named by the key, else a new
+    // one of that name.
+    layouts.editMapItemMacro = [this](const std::string& key, const QString& current) {
+        return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->createButtonMacro(key, current) : current;
+    };
+    // The layout manager's "Show setup menus" box: the main controller shows or hides the setup menus.
+    layouts.onSetupTabsVisible = [this](bool shown) {
+        if (layoutManagerToggled) {
+            layoutManagerToggled(shown);
+        }
+    };
+    // The macros and multi-layouts that name a layout follow its rename and delete; both are asked before
+    // a layout is deleted.
+    layouts.onLayoutRenamed = [this](const std::string& oldName, const std::string& newName) {
+        if (viewerMacrosConfigCtrl) {
+            viewerMacrosConfigCtrl->renameLayoutInMacros(oldName, newName);
+        }
+        if (multiLayoutCtrl) {
+            multiLayoutCtrl->renameLayout(oldName, newName);
+        }
+    };
+    layouts.onLayoutDeleted = [this](const std::string& name) {
+        if (viewerMacrosConfigCtrl) {
+            viewerMacrosConfigCtrl->removeLayoutFromMacros(name);
+        }
+    };
+    layouts.isLayoutInMultiLayout = [this](const std::string& name) {
+        return multiLayoutCtrl ? multiLayoutCtrl->isLayoutUsed(name) : false;
+    };
+    layouts.macrosUsingLayout = [this](const std::string& name) {
+        return viewerMacrosConfigCtrl ? viewerMacrosConfigCtrl->macrosUsingLayout(name) : kova::StringList();
+    };
+    // A camera chosen on a map, where the option makes that an operator's signal rather than a panel's device.
+    layouts.onMapDeviceSignal = [this](uint64_t serverId, int32_t deviceId) {
+        raiseOperatorEvent(serverId, deviceId, "SelectDevice");
+    };
+    // A button panel that goes takes its macro with it.
+    layouts.onButtonMacroRemoved = [this](const QString& macroUid) {
+        if (viewerMacrosConfigCtrl) {
+            viewerMacrosConfigCtrl->deleteMacro(macroUid);
+        }
+    };
 
     // Copies of what is set now: a callback the main controller sets later does not reach the layouts.
     if (sendUserServerText1) {
@@ -139,6 +186,13 @@ void TCtrlMainViewer::initializeCtrlLayout()
     layouts.clientAddress = layouts.localAdapters ? layouts.localAdapters->addressText() : std::string();
     layouts.clientApi = clientApi;
     layouts.mediaService = mediaService;
+    // The multi-layout dialog lists the layouts' records. The model goes with the layout controller, before
+    // the multi-layout controller and its view.
+    if (multiLayoutCtrl) {
+        if (GenericView* view = multiLayoutCtrl->layoutRecordsView()) {
+            layouts.layoutModel.addView(view);
+        }
+    }
 
     // The remote commands of the playback go to the layout that mirrors another client's monitor (none:
     // every command does nothing).
@@ -676,16 +730,69 @@ void TCtrlMainViewer::initializeCtrlExport()
     ctrlExport->init();
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// The built-in layouts: edge requests, video tags, edge recordings
+
 void TCtrlMainViewer::initializeCtrlEdgeRequest()
 {
+    if (!ctrlEdgeRequest) {
+        return;
+    }
+    CtrlEdgeRequest& requests = *ctrlEdgeRequest;
+    requests.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+        monitorLayoutChanged(monitor, byCommand);
+    };
+    requests.onLayoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    requests.setDeviceNames(deviceNames.get());
+    requests.init();
 }
 
 void TCtrlMainViewer::initializeCtrlVideoTagLayout()
 {
+    if (!ctrlVideoTagLayout) {
+        return;
+    }
+    CtrlVideoTagLayout& tags = *ctrlVideoTagLayout;
+    tags.onDeviceViewerShown = [this](const std::shared_ptr<vms_common::kova_core_client::TDeviceViewer>& viewer) {
+        selectDeviceViewer(viewer);
+    };
+    // Its panels raise their events to the layout controller like those of the operator's layouts.
+    tags.onLayoutCreated = [this](TLayout* layout) {
+        ctrlLayout->assignLayoutEvents(layout);
+        ctrlLayout->addExternalLayout(layout);
+    };
+    // The export of the selected tag's camera, named by the tag's title; nothing without a selected tag.
+    tags.onExportVideo = [this](ExportVideoData* data) {
+        const std::shared_ptr<vms_common::kova_storage::VideoTag> tag =
+            ctrlVideoTagLayout->view().getSelectedVideoTag();
+        if (ctrlExport && tag) {
+            ctrlExport->exportVideo(data, tag->serverId, tag->deviceId, true, tag->title);
+        }
+    };
+    tags.mediaService = mediaService;
+    tags.init();
 }
 
 void TCtrlMainViewer::initializeCtrlEdgeRecord()
 {
+    if (!ctrlEdgeRecording) {
+        return;
+    }
+    CtrlEdgeRecording& recordings = *ctrlEdgeRecording;
+    recordings.monitors = monitorList();
+    recordings.thumbnailRequester = imageRequester;
+    recordings.setEdgeRecordingPreviewImageRequester(previewImageRequester);
+    recordings.onMonitorLayoutChanged = [this](ILayoutMonitorView* monitor, bool byCommand) {
+        monitorLayoutChanged(monitor, byCommand);
+    };
+    recordings.onLayoutCreated = [this](TLayout* layout) { ctrlLayout->addExternalLayout(layout); };
+    if (ctrlServers != nullptr) {
+        recordings.setServer(ctrlServers->serverList());
+    }
+    if (clientEngine) {
+        recordings.setSynchronizer(clientEngine->edgeRecordingImageSynchronizer());
+    }
+    recordings.init();
 }
 
 void TCtrlMainViewer::initializeSystemWarnings()

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class GenericView;
 class ILayoutMonitorView;
 class MonitorBarView;
 class PersonListHolder;
@@ -152,6 +153,9 @@ public:
     virtual void setSetupMode(bool setup) = 0;
     virtual void loadFromText(const std::string& text) = 0;
     virtual void setUser(const std::string& text) = 0;
+    // The multi-layout dialog's view of the layout controller's layout records; null when it has none. Not
+    // owned; it outlives the layout controller.
+    virtual GenericView* layoutRecordsView() = 0;
 
     std::function<void(const std::string& name)> multiLayoutDeleted;
     std::function<void(const std::string& oldName, const std::string& newName)> multiLayoutRenamed;

@@ -5,14 +5,20 @@
 
 #include "client/app/ctrl_main.h"
 #include "client/app/person_list_holder.h"
+#include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
+#include "client/viewer/controllers/storage_export.h"
+#include "client/viewer/controllers/video_tag_layout_controller.h"
 #include "common/base/files/file_paths.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/media/tags/video_tag.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/client_engine.h"
 #include "common/model/analytics/persons/person.h"
 #include "common/model/analytics/persons/person_list.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/recorded_video/export/storage_export.h"
 #include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
@@ -36,12 +42,49 @@ using live_test::LiveTestMonitor;
 using vms_common::kova_core_client::OperatorRights;
 using vms_common::kova_core_client::TDeviceViewer;
 
-class LiveModeOrder : public live_test::LiveModeFixture {};
+// The screens the fakes' makers made, for the checks of what their controllers handed them.
+struct LiveMadeScreens {
+    live_test::LiveFakeEdgeRequestView* requestView = nullptr;
+    live_test::LiveFakeVideoTagView* tagView = nullptr;
+    live_test::LiveFakeEdgeRecordingView* recordingView = nullptr;
+};
 
-const std::vector<std::string> kLiveMadeInOrder = {"+Macros",   "+MultiLayout", "+Decoder", "+Export",
-                                                   "+Database", "+Match",       "+Search",  "+SystemWarnings"};
-const std::vector<std::string> kLiveDestroyedInOrder = {"~SystemWarnings", "~Search",  "~Match",       "~Database",
-                                                        "~Export",         "~Decoder", "~MultiLayout", "~Macros"};
+class LiveModeOrder : public live_test::LiveModeFixture {
+protected:
+    // The next make's screens are noted in the returned record (it lives in the fixture).
+    const LiveMadeScreens& keepScreens()
+    {
+        adjustParts = [this](LiveModeParts& parts) {
+            parts.edgeRequestView = [this] {
+                auto view = std::make_unique<live_test::LiveFakeEdgeRequestView>(log);
+                screens_.requestView = view.get();
+                return view;
+            };
+            parts.videoTagView = [this] {
+                auto view = std::make_unique<live_test::LiveFakeVideoTagView>(log);
+                screens_.tagView = view.get();
+                return view;
+            };
+            parts.edgeRecordingView = [this] {
+                auto view = std::make_unique<live_test::LiveFakeEdgeRecordingView>(log);
+                screens_.recordingView = view.get();
+                return view;
+            };
+        };
+        return screens_;
+    }
+
+private:
+    LiveMadeScreens screens_;
+};
+
+const std::vector<std::string> kLiveMadeInOrder = {
+    "+Macros",   "+EdgeRequestView", "+VideoTagView", "+MultiLayout",       "+Decoder",      "+Export",
+    "+Database", "+Match",           "+Search",       "+EdgeRecordingView", "+PreviewCache", "+SystemWarnings"};
+// The edge recordings' preview cache goes with its controller (just before its screen).
+const std::vector<std::string> kLiveDestroyedInOrder = {
+    "~SystemWarnings", "~PreviewCache", "~EdgeRecordingView", "~Search",       "~Match",           "~Database",
+    "~Export",         "~Decoder",      "~MultiLayout",       "~VideoTagView", "~EdgeRequestView", "~Macros"};
 
 void liveExpectEachDestroyedOnce(const CallLog& log)
 {
@@ -77,6 +120,7 @@ TEST_F(LiveModeOrder, TeardownAfterInitDeletesEveryControllerOnce)
 
 TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
 {
+    const LiveMadeScreens& made = keepScreens();
     make();
     attach();
     std::vector<std::string> sent;
@@ -107,6 +151,9 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
                                      "Export.setPlaybacks",
                                      "Export.setLayoutController",
                                      "Export.init",
+                                     "EdgeRequestView.setDeviceNameLookup",
+                                     "VideoTagView.connectSignals",
+                                     "EdgeRecordingView.init",
                                      "VideoWall.setPrimaryBar",
                                      "VideoWall.setLayoutList",
                                      "VideoWall.setMonitors",
@@ -126,6 +173,20 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
     EXPECT_EQ(layouts.clientApi, &api);
     EXPECT_EQ(layouts.clientId, "0");
     EXPECT_EQ(search().timelineContext, &viewer->timelineCache);
+    // The built-in layouts join the layouts monitors can show, in the order of their steps; the edge
+    // requests list the camera names of all servers, the edge recordings use the server list and monitors.
+    ASSERT_EQ(layouts.externalLayouts.Count(), 3);
+    EXPECT_EQ(layouts.externalLayouts[0], &viewer->ctrlEdgeRequest->layout());
+    EXPECT_EQ(layouts.externalLayouts[1], &viewer->ctrlVideoTagLayout->layout());
+    EXPECT_EQ(layouts.externalLayouts[2], &viewer->ctrlEdgeRecording->layout());
+    EXPECT_EQ(layouts.externalLayouts[1]->sectionName, "Video Tags");
+    ASSERT_NE(made.requestView, nullptr);
+    EXPECT_EQ(made.requestView->names, viewer->deviceNames.get());
+    EXPECT_EQ(viewer->ctrlEdgeRecording->servers, &serverList);
+    EXPECT_EQ(viewer->ctrlEdgeRecording->monitors, monitors.list);
+    EXPECT_EQ(viewer->ctrlVideoTagLayout->playbackPanels().size(), 5u);
+    // The multi-layout dialog follows the layouts' records.
+    EXPECT_EQ(layouts.layoutModel.registeredViews(), std::vector<GenericView*>{&multi().recordsView});
     // The macros' bundle: the multi-layouts, the layouts, the layouts of the other controllers, the monitors
     // and the camera sequences.
     EXPECT_EQ(macros().bundle.multiLayouts, viewer->multiLayoutCtrl.get());
@@ -162,13 +223,18 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
         }
     }
     EXPECT_EQ(skippedLines, 1u);
+    EXPECT_EQ(viewer->ctrlEdgeRequest, nullptr);
+    EXPECT_EQ(viewer->ctrlVideoTagLayout, nullptr);
+    EXPECT_EQ(viewer->ctrlEdgeRecording, nullptr);
+    EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), 0);
     for (const char* step :
          {"initializeMultiLayoutCtrl (MultiLayoutCtrl)", "initializeCtrlLayoutDatabase (TCtrlLayoutDatabase)",
           "initializeCtrlLayoutMatch (TCtrlLayoutMatch)", "initializeCtrlLayoutKovaSearch (TCtrlLayoutKovaSearch)",
           "initializeMonitorsCtrl (MonitorsCtrl)", "initializeViewerMacrosConfigCtrl (ViewerMacrosConfigCtrl)",
-          "initializeCtrlExport (TCtrlExport)", "initializeVideoWallCtrl (VideoWallCtrl)",
-          "initializeSystemWarnings (CtrlSystemWarnings)", "decoder init (PelmarDecoderMainCtrl)",
-          "server lookups (CtrlServers)"}) {
+          "initializeCtrlExport (TCtrlExport)", "initializeCtrlEdgeRequest (CtrlEdgeRequest)",
+          "initializeCtrlVideoTagLayout (CtrlVideoTagLayout)", "initializeCtrlEdgeRecord (CtrlEdgeRecording)",
+          "initializeVideoWallCtrl (VideoWallCtrl)", "initializeSystemWarnings (CtrlSystemWarnings)",
+          "decoder init (PelmarDecoderMainCtrl)", "server lookups (CtrlServers)"}) {
         EXPECT_NE(listed.find(step), std::string::npos) << step << " in " << listed;
     }
     // The real controllers of the live mode are still wired and run.
@@ -183,6 +249,8 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     viewer->showSystemEventView();
     viewer->menuItemChosen("System Events");
     viewer->storePtzSettings(1, 1);
+    viewer->refreshEdgeRecordings();
+    viewer->setOperatorName("ann");
     EXPECT_FALSE(viewer->sendSearchRequest(0, nullptr));
     EXPECT_EQ(viewer->findServer(1), nullptr);
     EXPECT_FALSE(viewer->exportClipsBusy());
@@ -190,6 +258,27 @@ TEST_F(LiveModeOrder, EveryInterfaceEmptySkipsItsStepsAndNamesThemOnce)
     viewer->sendLayoutReport();
     viewer->logout();
     viewer->stopLive();
+}
+
+TEST_F(LiveModeOrder, TheBuiltInLayoutsWithTheirScreensAreNotSkipped)
+{
+    makeAndInit();
+    for (const vexor::test::RecordingLogSink::Line& line : sink_->lines()) {
+        EXPECT_EQ(line.text.find("CtrlEdgeRequest"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("CtrlVideoTagLayout"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("CtrlEdgeRecording"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(LiveModeOrder, AnEdgeRecordingScreenWithoutItsPreviewCacheIsNotMade)
+{
+    adjustParts = [](LiveModeParts& parts) { parts.edgePreviewCache = nullptr; };
+    makeAndInit();
+    EXPECT_EQ(viewer->ctrlEdgeRecording, nullptr);
+    EXPECT_FALSE(log.has("+EdgeRecordingView")) << "the screen is not even made";
+    EXPECT_NE(viewer->ctrlEdgeRequest, nullptr);
+    EXPECT_NE(viewer->ctrlVideoTagLayout, nullptr);
+    EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), 2);
 }
 
 TEST_F(LiveModeOrder, TheClientIdentifierComesFromTheMainController)
@@ -360,6 +449,78 @@ TEST_F(LiveModeOrder, StopLiveStopsTheControllersInOrder)
                                   "SystemWarnings.clearCallbacks", "Monitors.stop"}));
 }
 
+TEST_F(LiveModeOrder, SettingsAndTheOperatorReachTheBuiltInLayouts)
+{
+    const LiveMadeScreens& made = keepScreens();
+    makeAndInit();
+    viewer->setSettings(OperatorRights("[Live]\r\n", "", 0));
+    ASSERT_TRUE(viewer->userSettings);
+    EXPECT_EQ(viewer->ctrlEdgeRecording->settings, viewer->userSettings);
+    ASSERT_NE(made.tagView, nullptr);
+    EXPECT_EQ(made.tagView->settings, viewer->userSettings);
+    viewer->setOperatorName("ann");
+    EXPECT_EQ(viewer->ctrlVideoTagLayout->userName, "ann");
+    // The engine's preview pictures are filed when their message comes.
+    log.clear();
+    viewer->refreshEdgeRecordings();
+    EXPECT_EQ(log.calls, std::vector<std::string>{"PreviewCache.takeQueuedImage"});
+}
+
+// Records what the edge recordings' streams asked of the export client.
+class LiveRecordingExports : public vms_common::kova_core_client::IStorageExport {
+public:
+    void addExportDevices(const vms_common::kova_core_client::TDeviceSettingsList&, int32_t) override {}
+    bool addExportDevice(uint64_t serverId, int32_t deviceId, int32_t displayType) override
+    {
+        calls.push_back("add " + std::to_string(serverId) + "/" + std::to_string(deviceId) + "/" +
+                        std::to_string(displayType));
+        return gives;
+    }
+    void removeExportDevices(int32_t displayType) override { calls.push_back("remove " + std::to_string(displayType)); }
+    vms_common::kova_core_client::TDeviceSettingsList* getDeviceList() override { return nullptr; }
+    void requestExportDataSize(const kova::TDateTime&, const kova::TDateTime&) override {}
+    void requestExportRange() override {}
+    uint64_t getExportDataSize(uint64_t) override { return 0; }
+    std::string getServerDescription(uint64_t) override { return {}; }
+    kova::TDateTime getExportRangeStart(uint64_t) override { return kova::TDateTime(0.0); }
+    kova::TDateTime getExportRangeEnd(uint64_t) override { return kova::TDateTime(0.0); }
+    void startExport(const kova::TDateTime&, const kova::TDateTime&) override {}
+    void stopExport() override {}
+    bool isServerExporting(uint64_t) override { return false; }
+    bool isDeviceExporting(uint64_t, int32_t) override { return false; }
+    vms_common::kova_core_client::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return {}; }
+
+    std::vector<std::string> calls;
+    bool gives = true;
+};
+
+TEST(LiveEdgeStreamExport, AStreamIsAHeldExportViewerOfItsDisplayType)
+{
+    LiveRecordingExports exports;
+    LiveEdgeStreamExport edge(&exports);
+    ::IStorageExport& streams = edge.streams();
+    const uint64_t first = streams.startStream(7, 3, 32);
+    const uint64_t second = streams.startStream(7, 4, 32);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second) << "each stream started has a handle of its own";
+    exports.gives = false;
+    EXPECT_EQ(streams.startStream(8, 1, 32), 0u) << "no viewer given: no stream";
+    streams.stopStreams(32);
+    EXPECT_EQ(exports.calls, (std::vector<std::string>{"add 7/3/32", "add 7/4/32", "add 8/1/32", "remove 32"}));
+}
+
+TEST_F(LiveModeOrder, TheEdgeRecordingsStreamThroughTheExportClient)
+{
+    LiveRecordingExports client;
+    exports = &client;
+    makeAndInit();
+    // Hiding the layout stops its streams: the export client lets go of the edge previews' viewers.
+    viewer->ctrlEdgeRecording->deactivate();
+    EXPECT_EQ(client.calls, std::vector<std::string>{"remove 32"});
+    viewer.reset();
+}
+
 TEST_F(LiveModeOrder, SetupModeReachesEveryController)
 {
     makeAndInit();
@@ -380,7 +541,15 @@ TEST_F(LiveModeOrder, SetupModeReachesEveryController)
 
 TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
 {
+    const LiveMadeScreens& made = keepScreens();
     makeAndInit();
+    viewer->raiseSignal = [&](vms_common::kova_core_client::SignalViewer* signal) {
+        log.add("main.raiseSignal " + signal->getValue() + " " + signal->getServerIdText() + " " +
+                std::to_string(signal->getDeviceId()));
+    };
+    viewer->layoutManagerToggled = [&](bool shown) {
+        log.add(std::string("main.layoutManagerToggled ") + (shown ? "1" : "0"));
+    };
     TCtrlLayout& layouts = *viewer->ctrlLayout;
     std::vector<std::string> saved;
     viewer->saveUserLayouts = [&](const std::string& text) { saved.push_back(text); };
@@ -436,6 +605,44 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
         {"playback 1: bookmark", [&] { viewer->playbacks[1].onBookmark(); }, {"Export.addBookmark"}},
         {"playback 1: video tag", [&] { viewer->playbacks[1].onExportVideoTag(nullptr); }, {"Export.tagVideo"}},
         {"playback 0: export", [&] { viewer->playbacks[0].onExportVideo(nullptr); }, {"Export.exportVideo 0 0 0 ''"}},
+        {"layouts: map item macro",
+         [&] { EXPECT_EQ(layouts.editMapItemMacro("L1.item", "u"), "uid-u"); },
+         {"Macros.createButtonMacro L1.item u"}},
+        {"layouts: setup menus shown", [&] { layouts.onSetupTabsVisible(true); }, {"main.layoutManagerToggled 1"}},
+        {"layouts: renamed",
+         [&] { layouts.onLayoutRenamed("A", "B"); },
+         {"Macros.renameLayoutInMacros A B", "MultiLayout.renameLayout A B"}},
+        {"layouts: deleted", [&] { layouts.onLayoutDeleted("A"); }, {"Macros.removeLayoutFromMacros A"}},
+        {"layouts: in a multi-layout",
+         [&] { EXPECT_FALSE(layouts.isLayoutInMultiLayout("A")); },
+         {"MultiLayout.isLayoutUsed A"}},
+        {"layouts: macros using a layout",
+         [&] { EXPECT_EQ(layouts.macrosUsingLayout("A").count(), 0); },
+         {"Macros.macrosUsingLayout A"}},
+        {"layouts: button macro removed", [&] { layouts.onButtonMacroRemoved("uid-7"); }, {"Macros.deleteMacro uid-7"}},
+        {"layouts: a camera chosen on a map",
+         [&] { layouts.onMapDeviceSignal(7, 3); },
+         {"main.raiseSignal SelectDevice 7 3"}},
+        {"edge requests: monitor changed",
+         [&] { viewer->ctrlEdgeRequest->onMonitorLayoutChanged(&local, false); },
+         {"Monitors.notifyModel 1"}},
+        {"edge recordings: monitor changed",
+         [&] { viewer->ctrlEdgeRecording->onMonitorLayoutChanged(&local, false); },
+         {"Monitors.notifyModel 1"}},
+        {"video tags: viewer shown",
+         [&] { viewer->ctrlVideoTagLayout->onDeviceViewerShown(typeTwo); },
+         {"Export.setViewerSelection viewer"}},
+        {"video tags: export of the selected tag",
+         [&] {
+             auto tag = std::make_shared<vms_common::kova_storage::VideoTag>();
+             tag->serverId = 7;
+             tag->deviceId = 3;
+             tag->title = "Gate at noon";
+             made.tagView->selected = tag;
+             viewer->ctrlVideoTagLayout->onExportVideo(nullptr);
+             made.tagView->selected.reset();
+         },
+         {"Export.exportVideo 7 3 1 'Gate at noon'"}},
     };
     for (const Binding& binding : bindings) {
         SCOPED_TRACE(binding.name);
@@ -449,12 +656,23 @@ TEST_F(LiveModeOrder, TheBindingsReachTheirControllers)
     monitors.menuItemChosen("system events");
     monitors.menuItemChosen("System Events ");
     EXPECT_TRUE(log.calls.empty());
-    // A layout of another controller joins the layouts that monitors can show.
+    // Without a selected tag the video tags export nothing.
+    log.clear();
+    ASSERT_NE(made.tagView, nullptr);
+    viewer->ctrlVideoTagLayout->onExportVideo(nullptr);
+    EXPECT_TRUE(log.with("Export.exportVideo").empty());
+    // The setup menus' box does nothing while the main controller has no handler.
+    viewer->layoutManagerToggled = nullptr;
+    layouts.onSetupTabsVisible(false);
+    EXPECT_TRUE(log.with("main.").empty());
+    // A layout of another controller joins the layouts that monitors can show (after the built-in ones).
+    const int builtIn = layouts.externalLayouts.Count();
     database().layoutCreated(&foreign);
-    EXPECT_EQ(layouts.externalLayouts.IndexOf(&foreign), 0);
+    EXPECT_EQ(layouts.externalLayouts.IndexOf(&foreign), builtIn);
     search().layoutCreated(&foreign);
-    EXPECT_EQ(layouts.externalLayouts.Count(), 2);
-    layouts.externalLayouts.Clear();
+    EXPECT_EQ(layouts.externalLayouts.Count(), builtIn + 2);
+    layouts.externalLayouts.Delete(builtIn + 1);
+    layouts.externalLayouts.Delete(builtIn);
     // A change of the layouts stores the whole layouts text with the user server.
     layouts.onLayoutsChanged(true);
     layouts.onSaveLayouts();

@@ -5,8 +5,11 @@
 #pragma once
 
 #include "client/app/live_mode_interfaces.h"
+#include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/controllers/video_tag_layout_view.h"
 #include "client/viewer/layouts/layout.h"
+#include "common/base/models/generic_model.h"
 #include "common/base/strings/string_list.h"
 #include "common/macros/signals/macro_signal.h"
 #include "common/model/devices/device_name_lookup.h"
@@ -17,6 +20,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -254,9 +258,18 @@ public:
     void setSetupMode(bool setup) override { rec.record(std::string("setSetupMode ") + (setup ? "1" : "0")); }
     void loadFromText(const std::string& text) override { rec.record("loadFromText " + text); }
     void setUser(const std::string& text) override { rec.record("setUser " + text); }
+    GenericView* layoutRecordsView() override { return &recordsView; }
+
+    // Counts the layout records' notifications.
+    class RecordsView : public GenericView {
+    public:
+        void update(const GenericModel*) override { ++updates; }
+        int updates = 0;
+    };
 
     LiveRecorder rec;
     bool showsCurrent = false;
+    RecordsView recordsView;
 };
 
 class LiveFakeDecoder : public PelmarDecoderMainCtrl {
@@ -501,7 +514,7 @@ public:
     QString createButtonMacro(const std::string& key, const QString& text) override
     {
         rec.record("createButtonMacro " + key + " " + text.toStdString());
-        return {};
+        return "uid-" + text;
     }
     void deleteMacro(const QString& name) override { rec.record("deleteMacro " + name.toStdString()); }
     QString macroNameOf(const std::string& key) override
@@ -593,6 +606,93 @@ private:
 };
 
 // Every maker of the live mode's parts, each making a recording stand-in.
+// ---- The screens of the built-in layouts (their controllers are the real ones)
+
+class LiveFakeEdgeRequestView : public EdgeRequestView {
+public:
+    explicit LiveFakeEdgeRequestView(CallLog& log) : rec(log, "EdgeRequestView") {}
+    QWidget* widget() override { return &screen; }
+    void init() override { rec.record("init"); }
+    void deactivate() override { rec.record("deactivate"); }
+    void setDeviceNameLookup(DeviceNameList* list) override
+    {
+        rec.record("setDeviceNameLookup");
+        names = list;
+    }
+
+    LiveRecorder rec;
+    QWidget screen;
+    DeviceNameList* names = nullptr;  // Not owned.
+};
+
+class LiveFakeEdgeRecordingView : public edge_recording::EdgeRecordingView {
+public:
+    explicit LiveFakeEdgeRecordingView(CallLog& log) : rec(log, "EdgeRecordingView") {}
+    QWidget* widget() override { return &screen; }
+    void init() override { rec.record("init"); }
+    void setServerChosenCallback(ServerChosen callback) override { serverChosen = std::move(callback); }
+    GenericView* serverPicker() override { return nullptr; }
+    ClientMasterView* cameraList() override { return nullptr; }
+    void setServerId(uint64_t serverId) override { rec.record("setServerId " + std::to_string(serverId)); }
+    void setDeviceId(int deviceId) override { rec.record("setDeviceId " + std::to_string(deviceId)); }
+    void setCameraPreview(const QPixmap&) override { rec.record("setCameraPreview"); }
+    void setRecordingPreview(const kova::TDateTime&, const QPixmap&) override { rec.record("setRecordingPreview"); }
+    void clearAndHide() override { rec.record("clearAndHide"); }
+    void setCurrentCameraCallback(CurrentCamera) override {}
+    void setItemDoubleClickedCallback(RecordingChosen) override {}
+    void setPreviewRequestCallback(PreviewWanted) override {}
+    void setCameraImageRequestCallback(CameraImageWanted) override {}
+
+    LiveRecorder rec;
+    QWidget screen;
+    ServerChosen serverChosen;
+};
+
+class LiveFakePreviewCache : public edge_recording::PreviewImageCache {
+public:
+    explicit LiveFakePreviewCache(CallLog& log) : rec(log, "PreviewCache") {}
+    void request(uint64_t, int, const kova::TDateTime&) override { rec.record("request"); }
+    void queueImage(const kova::TDateTime&, const QImage&) override {}
+    void takeQueuedImage(uint64_t, int) override { rec.record("takeQueuedImage"); }
+    void clearQueue() override { rec.record("clearQueue"); }
+    void setRequestCallback(Fetch) override {}
+    void setReadyCallback(Ready) override {}
+
+    LiveRecorder rec;
+};
+
+class LiveFakeVideoTagView : public VideoTagLayout {
+public:
+    explicit LiveFakeVideoTagView(CallLog& log) : rec(log, "VideoTagView")
+    {
+        for (QWidget& area : areas) {
+            area.setParent(&screen);
+            area.setLayout(new QGridLayout);
+        }
+    }
+    QWidget* widget() override { return &screen; }
+    void connectSignals() override { rec.record("connectSignals"); }
+    void setVideoTags(const std::vector<Tag>& tags) override
+    {
+        rec.record("setVideoTags " + std::to_string(tags.size()));
+    }
+    void selectRow(int) override {}
+    int currentRow() const override { return selected ? 0 : -1; }
+    Tag getSelectedVideoTag() const override { return selected; }
+    void setProgress(int) override {}
+    void setStorageStatus(const std::string&) override {}
+    QWidget* singlePanelWidget() override { return &areas[0]; }
+    QWidget* quadPanelWidget(int n) override { return &areas[static_cast<size_t>(1 + (n & 3))]; }
+    QWidget* panelControlWidget() override { return &areas[5]; }
+    int layoutType() const override { return 1; }
+
+    LiveRecorder rec;
+    // The areas are the screen's children: declared after it, they go first.
+    QWidget screen;
+    std::array<QWidget, 6> areas;
+    Tag selected;
+};
+
 inline LiveModeParts liveFakeParts(CallLog& log)
 {
     LiveModeParts parts;
@@ -612,6 +712,10 @@ inline LiveModeParts liveFakeParts(CallLog& log)
         return std::make_unique<LiveFakeSearch>(playbacks, log);
     };
     parts.systemWarnings = [&log] { return std::make_unique<LiveFakeSystemWarnings>(log); };
+    parts.edgeRequestView = [&log] { return std::make_unique<LiveFakeEdgeRequestView>(log); };
+    parts.videoTagView = [&log] { return std::make_unique<LiveFakeVideoTagView>(log); };
+    parts.edgeRecordingView = [&log] { return std::make_unique<LiveFakeEdgeRecordingView>(log); };
+    parts.edgePreviewCache = [&log] { return std::make_unique<LiveFakePreviewCache>(log); };
     return parts;
 }
 

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace live_test {
@@ -53,7 +55,11 @@ protected:
     // A viewer over the stand-ins (or, withParts false, without any maker).
     void make(bool withParts = true)
     {
-        viewer = std::make_unique<TCtrlMainViewer>(nullptr, requests, withParts ? liveFakeParts(log) : LiveModeParts{});
+        LiveModeParts parts = withParts ? liveFakeParts(log) : LiveModeParts{};
+        if (withParts && adjustParts) {
+            adjustParts(parts);
+        }
+        viewer = std::make_unique<TCtrlMainViewer>(exports, requests, std::move(parts));
     }
     // The main controller's duties before init: its own controllers and the command API.
     void attach()
@@ -104,6 +110,10 @@ protected:
     LiveFakeClientApi api{log};
     // The monitors outlive the viewer: its layouts leave their windows first.
     LiveTestMonitor local{"Main", ILayoutMonitorView::kLocalScreen, "10.0.0.9", true};
+    // Changes the stand-ins' makers before the next make; may stay empty.
+    std::function<void(LiveModeParts&)> adjustParts;
+    // The export client the viewer is made with; null unless a test sets it.
+    vms_common::kova_core_client::IStorageExport* exports = nullptr;
     std::unique_ptr<TCtrlMainViewer> viewer;
 };
 
