@@ -47,9 +47,9 @@ class TCtrlMain;
 class VideoTagLayout;
 
 namespace edge_recording {
-class EdgeRecordingView;
-class PreviewImageCache;
-class PreviewImageRequester;
+class IEdgeRecordingView;
+class IPreviewImageCache;
+class IPreviewImageRequester;
 }  // namespace edge_recording
 namespace vms_common::kova_core {
 class TSignalList;
@@ -87,8 +87,8 @@ struct LiveModeParts {
     // cache) a layout's controller is not made.
     std::function<std::unique_ptr<EdgeRequestView>()> edgeRequestView;
     std::function<std::unique_ptr<VideoTagLayout>()> videoTagView;
-    std::function<std::unique_ptr<edge_recording::EdgeRecordingView>()> edgeRecordingView;
-    std::function<std::unique_ptr<edge_recording::PreviewImageCache>()> edgePreviewCache;
+    std::function<std::unique_ptr<edge_recording::IEdgeRecordingView>()> edgeRecordingView;
+    std::function<std::unique_ptr<edge_recording::IPreviewImageCache>()> edgePreviewCache;
 };
 
 // The edge-recording layout's streams over the export client: a stream is a held export viewer of its
@@ -325,7 +325,7 @@ public:
     vms_common::kova_core_client::IServerRequestService& requestService;  // Not owned.
     Playbacks playbacks;
     std::weak_ptr<vms_common::kova_core_client::ImageRequester> imageRequester;
-    std::weak_ptr<edge_recording::PreviewImageRequester> previewImageRequester;
+    std::weak_ptr<edge_recording::IPreviewImageRequester> previewImageRequester;
     std::unique_ptr<TCtrlLayout> ctrlLayout;
     std::unique_ptr<TCtrlEventList> ctrlEventList;
     std::unique_ptr<TCtrlLiveControls> ctrlLiveControls;

@@ -79,12 +79,12 @@ private:
 };
 
 const std::vector<std::string> kLiveMadeInOrder = {
-    "+Macros",   "+EdgeRequestView", "+VideoTagView", "+MultiLayout",       "+Decoder",      "+Export",
-    "+Database", "+Match",           "+Search",       "+EdgeRecordingView", "+PreviewCache", "+SystemWarnings"};
+    "+Macros",   "+EdgeRequestView", "+VideoTagView", "+MultiLayout",        "+Decoder",      "+Export",
+    "+Database", "+Match",           "+Search",       "+IEdgeRecordingView", "+PreviewCache", "+SystemWarnings"};
 // The edge recordings' preview cache goes with its controller (just before its screen).
 const std::vector<std::string> kLiveDestroyedInOrder = {
-    "~SystemWarnings", "~PreviewCache", "~EdgeRecordingView", "~Search",       "~Match",           "~Database",
-    "~Export",         "~Decoder",      "~MultiLayout",       "~VideoTagView", "~EdgeRequestView", "~Macros"};
+    "~SystemWarnings", "~PreviewCache", "~IEdgeRecordingView", "~Search",       "~Match",           "~Database",
+    "~Export",         "~Decoder",      "~MultiLayout",        "~VideoTagView", "~EdgeRequestView", "~Macros"};
 
 void liveExpectEachDestroyedOnce(const CallLog& log)
 {
@@ -153,7 +153,7 @@ TEST_F(LiveModeOrder, InitRunsItsStepsInOrder)
                                      "Export.init",
                                      "EdgeRequestView.setDeviceNameLookup",
                                      "VideoTagView.connectSignals",
-                                     "EdgeRecordingView.init",
+                                     "IEdgeRecordingView.init",
                                      "VideoWall.setPrimaryBar",
                                      "VideoWall.setLayoutList",
                                      "VideoWall.setMonitors",
@@ -275,7 +275,7 @@ TEST_F(LiveModeOrder, AnEdgeRecordingScreenWithoutItsPreviewCacheIsNotMade)
     adjustParts = [](LiveModeParts& parts) { parts.edgePreviewCache = nullptr; };
     makeAndInit();
     EXPECT_EQ(viewer->ctrlEdgeRecording, nullptr);
-    EXPECT_FALSE(log.has("+EdgeRecordingView")) << "the screen is not even made";
+    EXPECT_FALSE(log.has("+IEdgeRecordingView")) << "the screen is not even made";
     EXPECT_NE(viewer->ctrlEdgeRequest, nullptr);
     EXPECT_NE(viewer->ctrlVideoTagLayout, nullptr);
     EXPECT_EQ(viewer->ctrlLayout->externalLayouts.Count(), 2);

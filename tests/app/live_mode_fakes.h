@@ -625,9 +625,9 @@ public:
     DeviceNameList* names = nullptr;  // Not owned.
 };
 
-class LiveFakeEdgeRecordingView : public edge_recording::EdgeRecordingView {
+class LiveFakeEdgeRecordingView : public edge_recording::IEdgeRecordingView {
 public:
-    explicit LiveFakeEdgeRecordingView(CallLog& log) : rec(log, "EdgeRecordingView") {}
+    explicit LiveFakeEdgeRecordingView(CallLog& log) : rec(log, "IEdgeRecordingView") {}
     QWidget* widget() override { return &screen; }
     void init() override { rec.record("init"); }
     void setServerChosenCallback(ServerChosen callback) override { serverChosen = std::move(callback); }
@@ -648,7 +648,7 @@ public:
     ServerChosen serverChosen;
 };
 
-class LiveFakePreviewCache : public edge_recording::PreviewImageCache {
+class LiveFakePreviewCache : public edge_recording::IPreviewImageCache {
 public:
     explicit LiveFakePreviewCache(CallLog& log) : rec(log, "PreviewCache") {}
     void request(uint64_t, int, const kova::TDateTime&) override { rec.record("request"); }

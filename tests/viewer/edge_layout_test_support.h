@@ -70,7 +70,7 @@ private:
     uint64_t handles_ = 100;
 };
 
-class EdgeFakeRecordingView : public edge_recording::EdgeRecordingView, public GenericView {
+class EdgeFakeRecordingView : public edge_recording::IEdgeRecordingView, public GenericView {
 public:
     EdgeFakeRecordingView(EdgeLog& log, QDeviceConfigCtrl& devices) : log_(log), cameras_(&screen_)
     {
@@ -143,7 +143,7 @@ private:
 
 // The preview cache: files queued pictures under the camera given when they are taken, as the real one
 // does, and reports them through the ready callback. queueImage may come from any thread.
-class EdgeFakePreviewCache : public edge_recording::PreviewImageCache {
+class EdgeFakePreviewCache : public edge_recording::IPreviewImageCache {
 public:
     struct Queued {
         double time = 0;
@@ -217,7 +217,7 @@ private:
     Ready ready_;
 };
 
-class EdgeFakeRequester : public edge_recording::PreviewImageRequester {
+class EdgeFakeRequester : public edge_recording::IPreviewImageRequester {
 public:
     struct Asked {
         std::string uid;

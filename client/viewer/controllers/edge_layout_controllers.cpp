@@ -42,7 +42,7 @@ struct EdgeImageSink {
     std::mutex mutex;
     // Guarded by mutex.
     EdgePreviewScaler scaler;
-    std::shared_ptr<edge_recording::PreviewImageCache> queue;
+    std::shared_ptr<edge_recording::IPreviewImageCache> queue;
 };
 
 }  // namespace edge_layout_details
@@ -152,8 +152,8 @@ void CtrlEdgeRequest::init()
 // CtrlEdgeRecording
 
 CtrlEdgeRecording::CtrlEdgeRecording(std::array<TCtrlPlayback, 2>& playbacks, IStorageExport* storageExport,
-                                     std::unique_ptr<edge_recording::EdgeRecordingView> view,
-                                     std::unique_ptr<edge_recording::PreviewImageCache> imageQueue)
+                                     std::unique_ptr<edge_recording::IEdgeRecordingView> view,
+                                     std::unique_ptr<edge_recording::IPreviewImageCache> imageQueue)
     : TCtrlLayout(playbacks), view_(std::move(view)), serverInfos_(std::make_unique<kco::TKovaServerInfoList>(1)),
       storageExport_(storageExport), recordingDateTime_(0.0), imageQueue_(std::move(imageQueue)),
       imageSink_(std::make_shared<edge_layout_details::EdgeImageSink>()), alive_(std::make_shared<char>(0))
@@ -169,7 +169,7 @@ CtrlEdgeRecording::~CtrlEdgeRecording()
     if (synchronizer_) {
         synchronizer_->setEdgeImageReady(nullptr);
     }
-    if (std::shared_ptr<edge_recording::PreviewImageRequester> requester = previewRequester_.lock()) {
+    if (std::shared_ptr<edge_recording::IPreviewImageRequester> requester = previewRequester_.lock()) {
         requester->setImageCallback(nullptr);
     }
     layout_.onShown = nullptr;
@@ -252,10 +252,10 @@ void CtrlEdgeRecording::setSynchronizer(std::shared_ptr<kcc::EdgeRecordingImageS
 }
 
 void CtrlEdgeRecording::setEdgeRecordingPreviewImageRequester(
-    std::weak_ptr<edge_recording::PreviewImageRequester> requester)
+    std::weak_ptr<edge_recording::IPreviewImageRequester> requester)
 {
     previewRequester_ = std::move(requester);
-    if (std::shared_ptr<edge_recording::PreviewImageRequester> alive = previewRequester_.lock()) {
+    if (std::shared_ptr<edge_recording::IPreviewImageRequester> alive = previewRequester_.lock()) {
         alive->setImageCallback([this, token = std::weak_ptr<char>(alive_)](const QByteArray& jpeg) {
             if (token.expired()) {
                 return;
@@ -429,7 +429,7 @@ void CtrlEdgeRecording::chooseDevice(const QString& uid)
         return;
     }
     deviceId_ = device->deviceId.value;
-    if (std::shared_ptr<edge_recording::PreviewImageRequester> requester = previewRequester_.lock()) {
+    if (std::shared_ptr<edge_recording::IPreviewImageRequester> requester = previewRequester_.lock()) {
         requester->requestImage(uid.toStdString(), serverId_, deviceId_, QSize(kPreviewWidth, kPreviewHeight));
     }
     // The step's entry goes before the viewer it points into; the new viewer then makes its own.

@@ -89,8 +89,8 @@ public:
 
     // storageExport is not owned and outlives the controller; the view and the cache are owned (not null).
     CtrlEdgeRecording(std::array<TCtrlPlayback, 2>& playbacks, IStorageExport* storageExport,
-                      std::unique_ptr<edge_recording::EdgeRecordingView> view,
-                      std::unique_ptr<edge_recording::PreviewImageCache> imageQueue);
+                      std::unique_ptr<edge_recording::IEdgeRecordingView> view,
+                      std::unique_ptr<edge_recording::IPreviewImageCache> imageQueue);
     // The step's callback and the requester's are taken away first; a picture being scaled on an engine
     // thread then still finds the cache it hands over to.
     ~CtrlEdgeRecording() override;
@@ -98,7 +98,7 @@ public:
     // Shares the step and installs its image callback, replacing any earlier one.
     void setSynchronizer(std::shared_ptr<vms_common::kova_core_client::EdgeRecordingImageSynchronizer> synchronizer);
     // Installs the image callback when the requester is alive.
-    void setEdgeRecordingPreviewImageRequester(std::weak_ptr<edge_recording::PreviewImageRequester> requester);
+    void setEdgeRecordingPreviewImageRequester(std::weak_ptr<edge_recording::IPreviewImageRequester> requester);
     // The layout is set up and handed to onLayoutCreated; showing it activates the screen, hiding it makes
     // it idle (no edge stream, empty queues).
     void init() override;
@@ -136,11 +136,11 @@ private:
     void showCameraPreview(const QByteArray& jpeg);
 
     TLayout layout_;
-    std::unique_ptr<edge_recording::EdgeRecordingView> view_;
+    std::unique_ptr<edge_recording::IEdgeRecordingView> view_;
     int osdStyleId_ = 0;
     std::unique_ptr<vms_common::kova_core::TKovaServerInfoList> serverInfos_;
     std::string selectedServerUid_;
-    std::weak_ptr<edge_recording::PreviewImageRequester> previewRequester_;
+    std::weak_ptr<edge_recording::IPreviewImageRequester> previewRequester_;
     IStorageExport* storageExport_ = nullptr;  // Not owned.
     std::shared_ptr<vms_common::kova_core_client::EdgeRecordingImageSynchronizer> synchronizer_;
     uint64_t streamHandle_ = 0;
@@ -149,7 +149,7 @@ private:
     int deviceId_ = 0;
     kova::TDateTime recordingDateTime_;
     // Shared with the step's callback, which may still run on an engine thread while the controller goes.
-    std::shared_ptr<edge_recording::PreviewImageCache> imageQueue_;
+    std::shared_ptr<edge_recording::IPreviewImageCache> imageQueue_;
     std::shared_ptr<edge_layout_details::EdgeImageSink> imageSink_;
     // Released first in the destructor: a requester's late reply finds it expired.
     std::shared_ptr<char> alive_;

@@ -8,7 +8,7 @@
 //   cache.queueImage(time, image);                 // any thread: the hand-over to the UI thread
 //   cache.takeQueuedImage(serverId, deviceId);     // UI thread, once per posted message 67
 //
-// UI thread only, except PreviewImageCache::queueImage.
+// UI thread only, except IPreviewImageCache::queueImage.
 #pragma once
 
 #include "common/system/datetime/date_time.h"
@@ -67,7 +67,7 @@ namespace edge_recording {
 
 // The recordings screen: the server picker, the camera list (filtered by the column "ServerId"), the
 // recordings grid with its previews.
-class EdgeRecordingView {
+class IEdgeRecordingView {
 public:
     using ServerChosen = std::function<void(int index)>;
     using CurrentCamera = std::function<void(const QString& uid)>;
@@ -77,7 +77,7 @@ public:
         std::function<void(uint64_t serverId, int deviceId, const std::string& dateTime, int recordingId)>;
     using CameraImageWanted = std::function<void(const QModelIndex& index, const QSize& size)>;
 
-    virtual ~EdgeRecordingView() = default;
+    virtual ~IEdgeRecordingView() = default;
     virtual QWidget* widget() = 0;
     // Completes the camera list; once, after the callbacks are installed.
     virtual void init() = 0;
@@ -102,9 +102,9 @@ public:
 };
 
 // A camera's current picture from its recording server, for the chosen camera.
-class PreviewImageRequester {
+class IPreviewImageRequester {
 public:
-    virtual ~PreviewImageRequester() = default;
+    virtual ~IPreviewImageRequester() = default;
     // The picture comes later through the image callback; an equal request under way is not sent again.
     virtual void requestImage(const std::string& uid, uint64_t serverId, int deviceId, const QSize& size) = 0;
     // The JPEG bytes of a matching reply, on the UI thread.
@@ -113,12 +113,12 @@ public:
 
 // The recordings' preview pictures by (server, device, time): asked for once, kept when they arrive. Pictures
 // come from the media engine's threads through queueImage; the UI thread files them with takeQueuedImage.
-class PreviewImageCache {
+class IPreviewImageCache {
 public:
     using Fetch = std::function<void(const kova::TDateTime& time, int, int)>;
     using Ready = std::function<void(const kova::TDateTime& time, const QPixmap& pixmap)>;
 
-    virtual ~PreviewImageCache() = default;
+    virtual ~IPreviewImageCache() = default;
     // A picture not asked for yet is fetched; a loaded one is ready at once.
     virtual void request(uint64_t serverId, int deviceId, const kova::TDateTime& time) = 0;
     // Any thread, under the cache's own lock.
