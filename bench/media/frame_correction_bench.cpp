@@ -96,7 +96,9 @@ void correctionOpenCvBench(benchmark::State& state, bool lens, bool perspective)
     correction.apply(source, target);
     const cv::Matx33d homography(correction.homography().data());
     const float focal = static_cast<float>(kWidth * 10.0 / 704.0);
-    const cv::Matx33d camera(focal, 0, kWidth / 2, 0, focal, kHeight / 2, 0, 0, 1);
+    constexpr int kCentreX = kWidth / 2;
+    constexpr int kCentreY = kHeight / 2;
+    const cv::Matx33d camera(focal, 0, kCentreX, 0, focal, kCentreY, 0, 0, 1);
     cv::Mat map1;
     cv::Mat map2;
     cv::initUndistortRectifyMap(camera, cv::Vec4d(-0.00005, 0, 0, 0), cv::noArray(), camera, cv::Size(kWidth, kHeight),

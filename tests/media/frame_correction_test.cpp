@@ -138,7 +138,8 @@ TEST(FrameCorrection, TheLensCorrectionIsWhatOpenCvUndistortMakesOfTheFrame)
         RyxBitmap expected;
         correctionTestPicture(expected, 705, 577);
         const float focal = static_cast<float>(705 * 10.0 / 704.0);
-        const cv::Matx33f camera(focal, 0, 705 / 2, 0, focal, 577 / 2, 0, 0, 1);
+        // Centred, halved in whole pixels.
+        const cv::Matx33f camera(focal, 0, 352, 0, focal, 288, 0, 0, 1);
         cv::Mat reference;
         cv::undistort(correctionTestMat(frame), reference, camera, cv::Vec4f(k, 0, 0, 0));
         reference.copyTo(correctionTestMat(expected));

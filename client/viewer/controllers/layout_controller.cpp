@@ -42,6 +42,7 @@
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -43,9 +43,17 @@ void correctionCopyRows(const RyxBitmap& source, RyxBitmap& destination)
     }
 }
 
+// The bits of a number: two NaNs of one pattern are the same parameter, unlike under ==.
+uint32_t floatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
 bool sameBits(const FrameCorrectionParameters& a, const FrameCorrectionParameters& b)
 {
-    auto bitsEqual = [](float x, float y) { return std::memcmp(&x, &y, sizeof(float)) == 0; };
+    auto bitsEqual = [](float x, float y) { return floatBits(x) == floatBits(y); };
     if (a.perspectiveEnabled != b.perspectiveEnabled || !bitsEqual(a.distortion, b.distortion) ||
         !bitsEqual(a.zoom, b.zoom) || !bitsEqual(a.frameWidth, b.frameWidth) ||
         !bitsEqual(a.frameHeight, b.frameHeight)) {
@@ -146,11 +154,14 @@ void FrameCorrection::correctLens(const RyxBitmap& source, RyxBitmap& destinatio
     const int width = source.width();
     const int height = source.height();
     Maps& maps = *maps_;
-    if (maps.map1.empty() || std::memcmp(&maps.distortion, &parameters.distortion, sizeof(float)) != 0 ||
-        maps.width != width || maps.height != height) {
+    if (maps.map1.empty() || floatBits(maps.distortion) != floatBits(parameters.distortion) || maps.width != width ||
+        maps.height != height) {
         // The camera model of the lens: a focal length from the picture width, centred, no skew.
         const float focal = static_cast<float>(width * 10.0 / 704.0);
-        const cv::Matx33d camera(focal, 0, width / 2, 0, focal, height / 2, 0, 0, 1);
+        // The principal point is the picture's centre halved in whole pixels.
+        const int centreX = width / 2;
+        const int centreY = height / 2;
+        const cv::Matx33d camera(focal, 0, centreX, 0, focal, centreY, 0, 0, 1);
         const cv::Vec4d coefficients(parameters.distortion, 0, 0, 0);
         // Built once for the whole picture, with the maps and interpolation cv::undistort uses stripe by
         // stripe on every call.
