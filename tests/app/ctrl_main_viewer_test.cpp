@@ -25,6 +25,7 @@
 #include "tests/app/live_mode_test_support.h"
 
 #include <QDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // controller gives it, and the command API.
 #pragma once
 
+#include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
@@ -682,7 +683,7 @@ public:
     void setProgress(int) override {}
     void setStorageStatus(const std::string&) override {}
     QWidget* singlePanelWidget() override { return &areas[0]; }
-    QWidget* quadPanelWidget(int n) override { return &areas[static_cast<size_t>(1 + (n & 3))]; }
+    QWidget* quadPanelWidget(int n) override { return &areas[1 + static_cast<size_t>(n & 3)]; }
     QWidget* panelControlWidget() override { return &areas[5]; }
     int layoutType() const override { return 1; }
 
