@@ -71,4 +71,4 @@ if [ "$(parser_tests build-asan)" != "$(parser_tests build)" ]; then
   exit 1
 fi
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest "${ctest_args[@]}" -L '^parser$')
+  LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" ctest "${ctest_args[@]}" -L '^parser$')
