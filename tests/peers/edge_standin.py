@@ -54,13 +54,13 @@ def camera(server, device):
     return cameras[key]
 
 
-def new_camera(spec):
+def new_camera(settings):
     return {
-        "recordings": copy.deepcopy(spec.get("recordings", [])),
-        "search_results": copy.deepcopy(spec.get("search_results", [])),
-        "sync_steps": list(spec.get("sync_steps", [0, 50, 100])),
-        "request_state": spec.get("request_state", "completed"),
-        "sync_state": spec.get("sync_state", "idle"),
+        "recordings": copy.deepcopy(settings.get("recordings", [])),
+        "search_results": copy.deepcopy(settings.get("search_results", [])),
+        "sync_steps": list(settings.get("sync_steps", [0, 50, 100])),
+        "request_state": settings.get("request_state", "completed"),
+        "sync_state": settings.get("sync_state", "idle"),
         "searching": False,
         "pending_results": [],
         "syncs": {},  # recording id -> index of the next step
@@ -171,8 +171,8 @@ async def handle(request):
     body = await request.read()
     path = request.path
     if path == "/_camera":
-        spec = json.loads(body)
-        cameras[(int(spec["server"]), int(spec["device"]))] = new_camera(spec)
+        settings = json.loads(body)
+        cameras[(int(settings["server"]), int(settings["device"]))] = new_camera(settings)
         return web.Response(text="ok")
     if path == "/_script":
         scripts.append(json.loads(body))

@@ -21,11 +21,11 @@ std::unique_ptr<TDeviceSettings> camera(uint64_t serverId, int32_t deviceId, con
     return device;
 }
 
-std::unique_ptr<TDeviceSettingsList> cameraList(const std::vector<CameraSpec>& cameras)
+std::unique_ptr<TDeviceSettingsList> cameraList(const std::vector<CameraEntry>& cameras)
 {
     auto list = std::make_unique<TDeviceSettingsList>(true, true);
-    for (const CameraSpec& spec : cameras) {
-        list->add(camera(spec.serverId, spec.deviceId, spec.name, spec.location).release());
+    for (const CameraEntry& entry : cameras) {
+        list->add(camera(entry.serverId, entry.deviceId, entry.name, entry.location).release());
     }
     return list;
 }

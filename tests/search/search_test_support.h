@@ -31,13 +31,13 @@ using vms_common::network::TNVPacket;
 std::unique_ptr<TDeviceSettings> camera(uint64_t serverId, int32_t deviceId, const std::string& name,
                                         const std::string& location = std::string());
 // An owning, thread-safe list of such cameras, in the given order.
-struct CameraSpec {
+struct CameraEntry {
     uint64_t serverId = 0;
     int32_t deviceId = 0;
     std::string name;
     std::string location;
 };
-std::unique_ptr<TDeviceSettingsList> cameraList(const std::vector<CameraSpec>& cameras);
+std::unique_ptr<TDeviceSettingsList> cameraList(const std::vector<CameraEntry>& cameras);
 
 // A signal as a recording server sends it: time, "serverid", "deviceid" and "value".
 SignalViewer serverSignal(const std::string& name, double time, uint64_t serverId, int32_t deviceId,

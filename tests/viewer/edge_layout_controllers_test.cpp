@@ -46,7 +46,7 @@ using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
 
 // One stand-in server of the fixture: its id, its description and the unique id text of its entry.
-struct EdgeStationSpec {
+struct EdgeStation {
     uint64_t id;
     std::string description;
     std::string uid;
@@ -80,13 +80,12 @@ protected:
     {
         servers = std::make_unique<TKovaServerList>(false);
         size_t started = 0;
-        for (const EdgeStationSpec& spec :
-             std::vector<EdgeStationSpec>{{10, "srv 10", "uid-a"}, {9, "Srv 9", "uid-b"}}) {
-            auto station = std::make_unique<vexor::test::StandInSession>(std::to_string(spec.id));
-            station->link.state.description = spec.description;
+        for (const EdgeStation& wanted : std::vector<EdgeStation>{{10, "srv 10", "uid-a"}, {9, "Srv 9", "uid-b"}}) {
+            auto station = std::make_unique<vexor::test::StandInSession>(std::to_string(wanted.id));
+            station->link.state.description = wanted.description;
             station->link.answerStartupRequests();
-            station->session->SetUniqueId(spec.uid);
-            ASSERT_TRUE(station->start(posts, ++started)) << spec.description;
+            station->session->SetUniqueId(wanted.uid);
+            ASSERT_TRUE(station->start(posts, ++started)) << wanted.description;
             servers->AddServer(station->session.get());
             stations.push_back(std::move(station));
         }

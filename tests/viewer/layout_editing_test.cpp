@@ -18,6 +18,7 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_video.h"
 #include "common/base/strings/string_list.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/viewer/layout_controller_test_support.h"
@@ -47,7 +48,7 @@ using editing_test::EditFakeManager;
 using editing_test::EditFakeNameDialog;
 using editing_test::EditFakeNewLayout;
 
-struct EditPanelSpec {
+struct EditPanel {
     int type;
     int left;
     int top;
@@ -56,7 +57,7 @@ struct EditPanelSpec {
 };
 
 // A layout section with panels at the given places; fixed resolution unless said otherwise.
-std::string editSection(const std::string& name, int width, int height, const std::vector<EditPanelSpec>& panels,
+std::string editSection(const std::string& name, int width, int height, const std::vector<EditPanel>& panels,
                         bool fixed = true)
 {
     std::string text = "[" + name + "]\r\nid=" + name + "-id\r\nVersion=2\r\nWidth=" + std::to_string(width) +
@@ -64,7 +65,7 @@ std::string editSection(const std::string& name, int width, int height, const st
                        "\r\nHasTargetMode=1\r\nPanelCount=" + std::to_string(panels.size()) + "\r\n";
     for (size_t i = 0; i < panels.size(); ++i) {
         const std::string key = "Panel." + std::to_string(i + 1) + ".";
-        const EditPanelSpec& p = panels[i];
+        const EditPanel& p = panels[i];
         text += key + "Type=" + std::to_string(p.type) + "\r\n" + key + "Left=" + std::to_string(p.left) + "\r\n" +
                 key + "Top=" + std::to_string(p.top) + "\r\n" + key + "Width=" + std::to_string(p.width) + "\r\n" +
                 key + "Height=" + std::to_string(p.height) + "\r\n" + key + "Name=Panel" + std::to_string(i + 1) +
