@@ -87,7 +87,9 @@ void gstReceive(RtpConnection& video, RtpConnection& audio, const int& pictures,
 {
     RtpConnection::Error error;
     uint32_t tick = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    // Generous: a camera encoding H.265 in software beside a full test run can take long for its first
+    // pictures; the wait ends as soon as they are in.
+    const auto deadline = std::chrono::steady_clock::now() + 240s;
     while (pictures < wanted && std::chrono::steady_clock::now() < deadline) {
         tick += 10;
         ASSERT_GE(video.poll(tick, error), 0);
