@@ -45,15 +45,13 @@ void MonitorsCtrl::init(std::weak_ptr<vms_common::kova_core_client::ImageRequest
     thumbnails_ = std::move(thumbnails);
     model_.notificationsBlocked = true;
     lastDisplayCount_ = static_cast<int>(QGuiApplication::screens().size());
-    const bool hadMonitors = model_.getMonitorCount() != 0;
     model_.clear();
-    if (hadMonitors) {
-        raiseMonitorListChanged();
-    }
     loadFromScreen();
     model_.sortMonitors();
     model_.renumberScreens();
     model_.numberMonitors();
+    // Once the list is in its order: the layouts take the new monitors (and drop any that went).
+    raiseMonitorListChanged();
     TKovaMonitor* primary = getPrimaryMonitor();
     if (primary != nullptr) {
         selectMonitor(primary->tag());
@@ -82,7 +80,6 @@ void MonitorsCtrl::loadFromScreen()
         screens = screens.mid(0, 1);
     }
     int defaultIndex = model_.getMonitorCount();
-    bool made = false;
     for (QScreen* screen : screens) {
         const QSize size = screen->size();
         // No stored monitor claims a screen until the local monitors file is read: each screen is new.
@@ -100,7 +97,6 @@ void MonitorsCtrl::loadFromScreen()
         saveRequired_ = true;
         monitor->createPanels();
         model_.monitors.Add(monitor);
-        made = true;
         defaultIndex = monitor->screenIndex() + 1;
 
         monitor->setNotify(false);
@@ -135,9 +131,6 @@ void MonitorsCtrl::loadFromScreen()
     if (!primary->isActive()) {
         primary->setActive(true);
         saveRequired_ = true;
-    }
-    if (made) {
-        raiseMonitorListChanged();
     }
 }
 

@@ -60,9 +60,11 @@ public:
     void setMediaService(std::weak_ptr<vms_common::kova_core_client::IMediaService> service);
     // The player shows only the first screen.
     void setPlayerMode(bool player) { playerMode_ = player; }
-    // Once: the screens become monitors (windows hidden), the primary one is chosen and selected.
+    // Once: the screens become monitors (windows hidden), the primary one is chosen and selected;
+    // monitorListChanged is raised once the new list is in its order.
     virtual void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester> thumbnails);
-    // Appends a monitor for every screen (in player mode the first only) and chooses the primary one.
+    // Appends a monitor for every screen (in player mode the first only) and chooses the primary one. Raises
+    // nothing: init tells the owner once the list is sorted.
     void loadFromScreen();
 
     // ---- Selection and lookups

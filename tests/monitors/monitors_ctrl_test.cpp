@@ -14,6 +14,7 @@
 #include "tests/mainwindow/mainwindow_test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -308,6 +309,19 @@ double meanDifference(const QImage& a, const QImage& b)
     return std::max({sums[0], sums[1], sums[2]}) / count;
 }
 
+// Saves under <build>/screenshots/monitors/<name>.png (<name>_x2.png at ratio 2).
+void saveScreenshot(const QImage& image, const std::string& name)
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder =
+        QString::fromUtf8(binary != nullptr ? binary : ".") + QStringLiteral("/screenshots/monitors");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString suffix = image.devicePixelRatio() > 1.5 ? QStringLiteral("_x2") : QString();
+    const QString platform = QGuiApplication::platformName();
+    ASSERT_TRUE(image.save(folder + QLatin1Char('/') + QString::fromStdString(name) + QLatin1Char('_') + platform +
+                           suffix + QStringLiteral(".png")));
+}
+
 // The picture of a whole screen as it is shown (what a person in front of it sees).
 QImage screenPicture(QScreen* screen)
 {
@@ -382,6 +396,16 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
         EXPECT_FALSE(monitor->window()->isVisible()) << monitor->name();
     }
     EXPECT_FALSE(monitors.isMonitorWindowVisible());
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Nothing of a monitor window on the screens yet (the bare X screens show their root background).
+        for (QScreen* screen : screens) {
+            const QImage before = screenPicture(screen);
+            ASSERT_FALSE(before.isNull());
+            EXPECT_NE(mainwindow_test::colorAt(before, QPoint(screen->geometry().width() / 2, 20)),
+                      QColor(0x20, 0x20, 0x20));
+            EXPECT_NE(mainwindow_test::colorAt(before, QPoint(10, 60)), QColor(0x32, 0x32, 0x32));
+        }
+    }
 
     monitors.showMonitorWindows(true);
     EXPECT_TRUE(monitors.isMonitorWindowVisible());
@@ -397,7 +421,7 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
     for (int i = 0; i < screens.size(); ++i) {
         QWidget* window = monitors.model().getMonitor(i)->window();
         const QImage shown = screenPicture(screens.at(i));
-        mainwindow_test::saveScreenshot(shown, "monitor_screen_" + std::to_string(i + 1));
+        saveScreenshot(shown, "screen_" + std::to_string(i + 1));
         const QImage own = window->grab().toImage();
         const QSize logical = screens.at(i)->geometry().size();
         ASSERT_EQ(shown.size(), own.size()) << i;
@@ -418,6 +442,27 @@ TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
         EXPECT_FALSE(monitor->window()->isVisible()) << monitor->name();
         EXPECT_TRUE(monitor->isHidden());
     }
+}
+
+TEST_F(MonitorScreens, ThePlayerShowsTheFirstScreenOnly)
+{
+    int listChanges = 0;
+    monitors.monitorListChanged = [&] {
+        ++listChanges;
+        // Raised when the list is complete and in its order.
+        EXPECT_EQ(monitors.model().getMonitorCount(), 1);
+        EXPECT_EQ(monitors.model().getMonitor(0)->number(), 1);
+    };
+    monitors.setPlayerMode(true);
+    monitors.init({});
+    EXPECT_EQ(listChanges, 1);
+    ASSERT_EQ(monitors.model().getMonitorCount(), 1);
+    TKovaMonitor* only = monitors.model().getMonitor(0);
+    EXPECT_EQ(only->name(), "Monitor 1");
+    EXPECT_EQ(only->tag(), "0");
+    EXPECT_TRUE(only->isPrimary());
+    EXPECT_TRUE(only->isSelected());
+    EXPECT_EQ(QRect(only->left(), only->top(), only->width(), only->height()), screens.at(0)->geometry());
 }
 
 TEST_F(MonitorScreens, ClosingAnyMonitorWindowIsAnExitRequestAndTheWindowStays)
