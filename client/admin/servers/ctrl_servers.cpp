@@ -174,6 +174,12 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
                 TKovaServer* server = addNewServer(section, commandPort, streamPort);
                 const std::string freshId = server->UniqueId();
                 server->loadFromIni(ini);
+                // The session keeps the stored description for storing; the one it shows until its server
+                // reports its own is the stored one too.
+                const std::string description = ini.readString(section, "Description", "");
+                if (!description.empty()) {
+                    server->SetDescription(description);
+                }
                 // The selection and the roles know a server by its id: an entry without one, or with the id
                 // of an entry before it, keeps the fresh one.
                 const std::string storedId = server->UniqueId();
