@@ -7,6 +7,7 @@
 // UI thread only, as the controllers behind them.
 #pragma once
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/vexor_client_controllers.h"
 #include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -57,22 +58,9 @@ class TNVPacket;
 
 // ---- Server administration
 
-// The controller of the recording servers of the logged-in user.
-class CtrlServers {
-public:
-    virtual ~CtrlServers() = default;
-    // The user's server list; null while there is none.
-    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
-    // The server objects, in list order.
-    virtual std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() = 0;
-    // Refill the list with the name records of the devices (or I/O devices) of every server. The caller
-    // holds the list's write lock.
-    virtual void fillDeviceNames(DeviceNameList& names) = 0;
-    virtual void fillIoDeviceNames(DeviceNameList& names) = 0;
-    // The server that answers searches meant for the server (its management server); null when none.
-    virtual vms_common::kova_core_client::TKovaServer*
-    resolveServer(vms_common::kova_core_client::TKovaServer* server) = 0;
-};
+// The controller of the recording servers of the logged-in user is the real CtrlServers
+// (client/admin/servers/ctrl_servers.h): cheap to build without connections, and the operations the live
+// mode uses are virtual, so that its tests can stand a recording subclass in for it.
 
 // ---- Monitors, video wall, multi-layouts, decoders
 
