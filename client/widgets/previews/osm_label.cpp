@@ -107,6 +107,14 @@ void QOSMLabel::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
+void QOSMLabel::leaveEvent(QEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseLeaveEvent();
+    }
+    QLabel::leaveEvent(event);
+}
+
 void QOSMLabel::mouseMoveEvent(QMouseEvent* event)
 {
     if (mouseHandler_) {

@@ -282,6 +282,14 @@ void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
+void VideoWidget::leaveEvent(QEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseLeaveEvent();
+    }
+    QWidget::leaveEvent(event);
+}
+
 WinGDIOutput::WinGDIOutput(std::shared_ptr<video_details::VideoTarget> target, std::unique_ptr<WinIdHandle> ownHandle)
     : target_(std::move(target)), ownHandle_(std::move(ownHandle))
 {
