@@ -178,8 +178,10 @@ CtrlBitmapDrawObject* CtrlBitmapDrawing::pressedObject() const
 
 CtrlBitmapDrawObject* CtrlBitmapDrawing::activeObject() const
 {
-    CtrlBitmapDrawObject* selected = selectedObject();
-    return selected != nullptr ? selected : pressedObject();
+    // The pressed object first: where several objects are selected (every message box outside setup mode),
+    // a drag moves the one the button went down on, not the first selected one.
+    CtrlBitmapDrawObject* pressed = pressedObject();
+    return pressed != nullptr ? pressed : selectedObject();
 }
 
 CtrlBitmapDrawObject* CtrlBitmapDrawing::objectAt(int x, int y) const

@@ -107,7 +107,7 @@ public:
     int32_t fillTransparency = 75;
 
 protected:
-    // The four finders, called with the lock held.
+    // The four finders, called with the lock held. activeObject: the pressed object, else the selected one.
     CtrlBitmapDrawObject* selectedObject() const;
     CtrlBitmapDrawObject* pressedObject() const;
     CtrlBitmapDrawObject* activeObject() const;

@@ -404,6 +404,11 @@ void CtrlBitmapDrawRectangle::mousePress(int32_t x, int32_t y)
     pressed = true;
     resizing = false;
     dragPoint = -1;
+    if (!editable) {
+        // A box that is not editable (a message box that sizes itself) is neither moved nor resized.
+        pressed = false;
+        return;
+    }
     hitPart = rectangle.handleAt(x, y);
     if (hitPart == 9) {
         rotating = true;
