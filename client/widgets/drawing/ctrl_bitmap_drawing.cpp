@@ -52,8 +52,10 @@ void CtrlBitmapDrawing::setSize(int width, int height, double scale)
 {
     kova::TWriteLocker writer(*lock_);
     for (const auto& object : objects_) {
-        object->bitmapWidth = width;
-        object->bitmapHeight = height;
+        if (object) {
+            object->bitmapWidth = width;
+            object->bitmapHeight = height;
+        }
     }
     width_ = width;
     height_ = height;
@@ -84,7 +86,9 @@ void CtrlBitmapDrawing::setEditable(bool editable)
 {
     kova::TWriteLocker writer(*lock_);
     for (const auto& object : objects_) {
-        object->editable = editable;
+        if (object) {
+            object->editable = editable;
+        }
     }
     editable_ = editable;
 }
@@ -93,7 +97,9 @@ void CtrlBitmapDrawing::setEnabled(bool enabled)
 {
     kova::TWriteLocker writer(*lock_);
     for (const auto& object : objects_) {
-        object->enabled = enabled;
+        if (object) {
+            object->enabled = enabled;
+        }
     }
     enabled_ = enabled;
 }
