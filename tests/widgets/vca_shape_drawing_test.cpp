@@ -6,13 +6,17 @@
 // while the UI thread rebuilds and drags.
 #include "client/widgets/drawing/ctrl_bitmap_pelmar_vca.h"
 
+#include "client/widgets/video/video_widget.h"
+
 #include "common/media/bitmap/ryx_bitmap.h"
 #include "common/media/overlay/opencv_painter.h"
 #include "tests/model/vca_golden_models.h"
 #include "tests/widgets/drawing_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -368,6 +372,28 @@ TEST_F(ShapeLayer, TheDrawingKeepsAtMostOneOverrideCursorAndTakesItBack)
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QGuiApplication::restoreOverrideCursor();
     EXPECT_EQ(drawing_test::overrideCursorDepth(), before);
+}
+
+TEST_F(ShapeLayer, AHostThatHandsTheMouseElsewhereTakesTheDrawingsCursorBack)
+{
+    const int before = drawing_test::overrideCursorDepth();
+    owner.current().setSelection(0, "zone");
+    owner.ruleSets.notifyViews();
+    VideoWidget video;
+    video.resize(1000, 1000);
+    video.setMouseHandler(&drawing);
+    widgets_test::move(&video, QPoint(300, 300), Qt::NoButton);
+    EXPECT_EQ(drawing_test::overrideCursorDepth(), before + 1);
+    // The analytics panel's dome mode takes the mouse from the shapes.
+    video.setMouseHandler(nullptr);
+    EXPECT_EQ(drawing_test::overrideCursorDepth(), before);
+    video.setMouseHandler(&drawing);
+    widgets_test::move(&video, QPoint(300, 300), Qt::NoButton);
+    EXPECT_EQ(drawing_test::overrideCursorDepth(), before + 1);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&video, &leave);
+    EXPECT_EQ(drawing_test::overrideCursorDepth(), before);
+    video.setMouseHandler(nullptr);
 }
 
 // ---- The analytics drawing

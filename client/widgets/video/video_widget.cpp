@@ -246,6 +246,15 @@ void VideoWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void VideoWidget::setMouseHandler(IMouseEvents* handler)
+{
+    IMouseEvents* previous = mouseHandler_;
+    mouseHandler_ = handler;
+    if (previous != nullptr && previous != handler) {
+        previous->mouseLeaveEvent();
+    }
+}
+
 void VideoWidget::mousePressEvent(QMouseEvent* event)
 {
     if (mouseHandler_) {
