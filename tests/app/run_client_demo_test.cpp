@@ -99,6 +99,21 @@ pid_t demoScriptFind(pid_t root, const std::string& program)
     return 0;
 }
 
+// The files below the user's own settings and data folders, as relative paths.
+std::vector<std::string> demoScriptUserFiles()
+{
+    std::vector<std::string> files;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* folder = std::getenv(variable);
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder ? folder : "", error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            files.push_back(std::string(variable) + ":" + it->path().lexically_relative(folder).string());
+        }
+    }
+    return files;
+}
+
 // Reads the script's output until a line holds the text; that line, or "" when the script ended or the
 // time ran out first.
 std::string demoScriptWaitForLine(ChildProgram& script, const std::string& text, std::chrono::seconds timeout)
@@ -153,6 +168,7 @@ TEST_F(RunClientDemo_peer_netns_slow, TheClientEndedBySigtermEndsTheDemonstratio
 {
     const nlohmann::json report = run([] {
         nlohmann::json result;
+        result["userFilesBefore"] = demoScriptUserFiles();
         ChildProgram script("/usr/bin/xvfb-run",
                             {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", demoScriptPath(), "--demo"},
                             demoScriptEnvironment());
@@ -192,6 +208,7 @@ TEST_F(RunClientDemo_peer_netns_slow, TheClientEndedBySigtermEndsTheDemonstratio
         struct stat gone {};
         result["folderLeft"] = ::stat(siteFolder.c_str(), &gone) == 0;
         result["output"] = script.output();
+        result["userFilesAfter"] = demoScriptUserFiles();
         return result;
     });
     DEMO_SCRIPT_REQUIRE(report);
@@ -208,6 +225,7 @@ TEST_F(RunClientDemo_peer_netns_slow, TheClientEndedBySigtermEndsTheDemonstratio
     EXPECT_EQ(report["signal"], 0);
     EXPECT_FALSE(report["siteLeft"].get<bool>()) << "the site was stopped";
     EXPECT_FALSE(report["folderLeft"].get<bool>()) << "and its folder removed";
+    EXPECT_EQ(report["userFilesAfter"], report["userFilesBefore"]) << "the user's own settings are not touched";
 }
 
 TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)
