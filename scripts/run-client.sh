@@ -60,7 +60,7 @@ else
   if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
     export CC=clang-14 CXX=clang++-14
   fi
-  echo "== Building $targets in $folder (${CXX:-the system compiler}, $(nproc) jobs)"
+  echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
   echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
   # The site is one of the test peers: the demonstration configures the test tree too, and builds only the
   # two programs.

@@ -418,7 +418,9 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
         const std::string key = "Panel." + std::to_string(n) + ".";
         EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "Type", 0), 1) << "a live panel";
         EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "DeviceId", 0), n);
-        EXPECT_EQ(layouts.readString("Demo 2x2", key + "ServerId", ""), "7300");
+        EXPECT_EQ(layouts.readString("Demo 2x2", key + "ServerId", ""), servers.readString("127.0.0.1", "id", ""))
+            << "the panels show the cameras of the listed server";
+        EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "FitToWindow", 0), 2) << "stretched over the panel";
         corners.emplace_back(layouts.readInteger("Demo 2x2", key + "Left", -1),
                              layouts.readInteger("Demo 2x2", key + "Top", -1));
         EXPECT_EQ(layouts.readInteger("Demo 2x2", key + "Width", 0) * 2, layouts.readInteger("Demo 2x2", "Width", 0));

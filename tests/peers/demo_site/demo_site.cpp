@@ -96,7 +96,8 @@ std::string demoServerListText(uint16_t commandPort, uint16_t streamPort)
 }
 
 // The layouts text: the one layout "Demo 2x2", four live panels (type 1) in two rows and two columns, camera
-// n in panel n. Its tag is the all-zero one, which every client turns into the same name-based tag.
+// n in panel n, each picture stretched over its whole panel (fit mode 2: the panels are not 16:9). Its tag
+// is the all-zero one, which every client turns into the same name-based tag.
 std::string demoLayoutsText()
 {
     std::ostringstream text;
@@ -123,7 +124,7 @@ std::string demoLayoutsText()
              << key << "Id=" << n << "\n"
              << key << "ServerId=" << kDemoServerId << "\n"
              << key << "DeviceId=" << n << "\n"
-             << key << "FitToWindow=0\n";
+             << key << "FitToWindow=2\n";
     }
     return text.str();
 }

@@ -10,8 +10,9 @@
 // What it is made of, all on 127.0.0.1 and all behind TLS:
 // - a private folder (mkdtemp in the per-user runtime or cache folder), removed with everything in it when
 //   the site stops: a throw-away certificate authority (ca.pem) and a certificate for 127.0.0.1 and
-//   localhost signed by it, the key file of both key sets (vexor.keys, mode 0600), the four clips, and the
-//   client's configuration folder (client/) whose VexorClient.ini names that key file;
+//   localhost signed by it, the key file of both key sets (vexor.keys, mode 0600), the four clips
+//   (camera-1.h264 ... camera-4.h264, raw H.264), and the client's configuration folder (client/) whose
+//   VexorClient.ini names that key file;
 // - one NVPacket recording-server stand-in (version 2.7.0) behind socat TLS fronts, playing the user server
 //   (operator "demo", no administrator) and a recording server of four cameras: after the authorization
 //   of the user-server link ("UserServerClient") it pushes the operator's texts (the server list naming
