@@ -14,6 +14,7 @@
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "tests/common/child_program.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -23,7 +24,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +40,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -66,10 +73,10 @@ struct SiteTestRun {
     std::string error;
 };
 
-SiteTestRun siteTestStart()
+SiteTestRun siteTestStart(const std::vector<std::string>& arguments)
 {
     SiteTestRun run;
-    run.process = std::make_unique<PeerProcess>(siteTestProgram(), std::vector<std::string>{});
+    run.process = std::make_unique<PeerProcess>(siteTestProgram(), arguments);
     const std::string folder = run.process->waitForLine("FOLDER ", 180s);
     const std::string ready = folder.empty() ? std::string() : run.process->waitForLine("READY ", 60s);
     if (ready.empty()) {
@@ -317,11 +324,12 @@ protected:
     }
 
     // Runs the body against a fresh site in a network namespace; the body's report, or why it did not run.
-    nlohmann::json run(const std::function<nlohmann::json(const SiteTestRun&)>& body)
+    nlohmann::json run(const std::function<nlohmann::json(const SiteTestRun&)>& body,
+                       const std::vector<std::string>& arguments = {})
     {
         const auto result = vexor::test::runInNetworkNamespace(
             [&]() -> std::string {
-                SiteTestRun site = siteTestStart();
+                SiteTestRun site = siteTestStart(arguments);
                 if (!site.error.empty()) {
                     return nlohmann::json{{"error", site.error}}.dump();
                 }
@@ -433,6 +441,66 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
     EXPECT_TRUE(texts["live"].get<bool>());
     EXPECT_FALSE(texts["setup"].get<bool>()) << "no administrator";
     EXPECT_FALSE(texts["serverManagement"].get<bool>());
+}
+
+// With --default-ports the site takes the ports of an installation: the login on 443, the command and
+// stream connections on 51410 and 51411, as the server list tells.
+TEST_F(DemoSite_peer_netns_slow, DefaultPortsAreAnInstallationsPorts)
+{
+    const nlohmann::json report = run(
+        [](const SiteTestRun& site) {
+            const auto login = vms_common::network::DefaultAuthenticator("demo", "demo", "", 2, "https", 443)
+                                   .authenticate("127.0.0.1");
+            nlohmann::json result{{"port", site.port}, {"login", login && login->success}};
+            if (login && login->success) {
+                result["texts"] = siteTestUserTexts(site.port, *login);
+            }
+            return result;
+        },
+        {"--default-ports"});
+    SITE_TEST_REQUIRE(report);
+    EXPECT_EQ(report["port"], 51410);
+    ASSERT_TRUE(report["login"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["texts"]["complete"].get<bool>()) << report.dump();
+    kova::TIniFile servers(nullptr, false);
+    servers.setText(report["texts"]["serverList"].get<std::string>());
+    EXPECT_EQ(servers.readInteger("127.0.0.1", "CommandPort", 0), 51410);
+    EXPECT_EQ(servers.readInteger("127.0.0.1", "StreamPort", 0), 51411);
+    EXPECT_TRUE(report["folderGone"].get<bool>());
+}
+
+// A port the site needs that something else holds is named, and nothing is left behind.
+TEST(DemoSite_peer_netns, AHeldPortIsNamed)
+{
+    const auto result = vexor::test::runInNetworkNamespace(
+        []() -> std::string {
+            const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(10000);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                ::listen(holder, 4) != 0) {
+                return "port 10000 could not be held";
+            }
+            std::vector<std::string> environment;
+            for (char** entry = environ; *entry != nullptr; ++entry) {
+                environment.emplace_back(*entry);
+            }
+            vexor::test::ChildProgram site(siteTestProgram(), {siteTestProgram()}, environment);
+            const vexor::test::ChildEnd end = site.wait(60s);
+            ::close(holder);
+            return nlohmann::json{{"ended", end.ended}, {"exitCode", end.exitCode}, {"output", site.output()}}.dump();
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(result);
+    const nlohmann::json report = nlohmann::json::parse(result.text, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << result.text;
+    ASSERT_TRUE(report["ended"].get<bool>());
+    EXPECT_EQ(report["exitCode"], 1);
+    const std::string output = report["output"];
+    EXPECT_NE(output.find("The demonstration site could not start: port 10000 is in use"), std::string::npos) << output;
+    EXPECT_EQ(output.find("FOLDER "), std::string::npos) << output;
 }
 
 // A live request for one camera yields only that camera, at 25 pictures a second, starting from a key
