@@ -18,8 +18,8 @@
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
+#include "tests/peers/demo_site_process.h"
 #include "tests/peers/netns_runner.h"
-#include "tests/peers/peer_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -46,7 +46,7 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-using vexor::test::PeerProcess;
+using vexor::test::DemoSiteProcess;
 using vexor::test::ScopedEnv;
 using vms_common::kova_core_client::TCtrlUserServerConnection;
 using vms_common::kova_core_client::UserTextSlot;
@@ -58,35 +58,6 @@ constexpr int kSiteTestWidth = 640;
 constexpr int kSiteTestHeight = 360;
 // The hue of camera n, as the site's description gives it: a quarter turn apart.
 constexpr int kSiteTestHues[] = {0, 90, 180, 270};
-
-std::string siteTestProgram()
-{
-    const char* bin = std::getenv("VEXOR_BINARY_DIR");
-    return std::string(bin ? bin : ".") + "/bin/VexorDemoSite";
-}
-
-// A started site: its folder and command port, or why it did not start.
-struct SiteTestRun {
-    std::unique_ptr<PeerProcess> process;
-    std::string folder;
-    uint16_t port = 0;
-    std::string error;
-};
-
-SiteTestRun siteTestStart(const std::vector<std::string>& arguments)
-{
-    SiteTestRun run;
-    run.process = std::make_unique<PeerProcess>(siteTestProgram(), arguments);
-    const std::string folder = run.process->waitForLine("FOLDER ", 180s);
-    const std::string ready = folder.empty() ? std::string() : run.process->waitForLine("READY ", 60s);
-    if (ready.empty()) {
-        run.error = "the site did not start: " + run.process->output();
-        return run;
-    }
-    run.folder = folder.substr(7);
-    run.port = static_cast<uint16_t>(std::atoi(ready.c_str() + 6));
-    return run;
-}
 
 // The key file the client's VexorClient.ini in the site's folder names.
 std::string siteTestKeyFile(const std::string& folder)
@@ -324,28 +295,28 @@ protected:
     }
 
     // Runs the body against a fresh site in a network namespace; the body's report, or why it did not run.
-    nlohmann::json run(const std::function<nlohmann::json(const SiteTestRun&)>& body,
+    nlohmann::json run(const std::function<nlohmann::json(DemoSiteProcess&)>& body,
                        const std::vector<std::string>& arguments = {})
     {
         const auto result = vexor::test::runInNetworkNamespace(
             [&]() -> std::string {
-                SiteTestRun site = siteTestStart(arguments);
-                if (!site.error.empty()) {
-                    return nlohmann::json{{"error", site.error}}.dump();
+                DemoSiteProcess site(arguments);
+                if (!site.ok()) {
+                    return nlohmann::json{{"error", "the site did not start: " + site.output()}}.dump();
                 }
-                const std::string keyFile = siteTestKeyFile(site.folder);
+                const std::string keyFile = siteTestKeyFile(site.folder());
                 struct stat keyStat {};
                 const bool privateKeys = ::stat(keyFile.c_str(), &keyStat) == 0 && (keyStat.st_mode & 0777) == 0600;
                 crypto::setKeyFilePath(keyFile);
-                ScopedEnv trust("SSL_CERT_FILE", (site.folder + "/ca.pem").c_str());
+                ScopedEnv trust("SSL_CERT_FILE", site.authorityFile().c_str());
                 ScopedEnv plain("VEXOR_DISABLE_TLS", nullptr);
                 nlohmann::json report = body(site);
                 report["privateKeys"] = privateKeys;
-                report["keyFileInFolder"] = keyFile.rfind(site.folder + "/", 0) == 0;
+                report["keyFileInFolder"] = keyFile.rfind(site.folder() + "/", 0) == 0;
                 crypto::setKeyFilePath("");
-                report["siteEnd"] = site.process->stop();
+                report["siteEnd"] = site.stop();
                 struct stat gone {};
-                report["folderGone"] = ::stat(site.folder.c_str(), &gone) != 0;
+                report["folderGone"] = ::stat(site.folder().c_str(), &gone) != 0;
                 return report.dump();
             },
             300s);
@@ -370,7 +341,7 @@ protected:
 // and "user data complete".
 TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
 {
-    const nlohmann::json report = run([](const SiteTestRun& site) {
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
         using vms_common::network::DefaultAuthenticator;
         nlohmann::json result;
         const auto accepted = DefaultAuthenticator("demo", "demo", "", 2, "https", 10000).authenticate("127.0.0.1");
@@ -387,8 +358,8 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
         result["userId"] = accepted->userId;
         result["username"] = accepted->username;
         result["isAdmin"] = accepted->isAdmin;
-        result["texts"] = siteTestUserTexts(site.port, *accepted);
-        result["port"] = site.port;
+        result["texts"] = siteTestUserTexts(site.commandPort(), *accepted);
+        result["port"] = site.commandPort();
         return result;
     });
     SITE_TEST_REQUIRE(report);
@@ -448,12 +419,12 @@ TEST_F(DemoSite_peer_netns_slow, LogsInTheOperatorAndPushesItsTexts)
 TEST_F(DemoSite_peer_netns_slow, DefaultPortsAreAnInstallationsPorts)
 {
     const nlohmann::json report = run(
-        [](const SiteTestRun& site) {
+        [](DemoSiteProcess& site) {
             const auto login = vms_common::network::DefaultAuthenticator("demo", "demo", "", 2, "https", 443)
                                    .authenticate("127.0.0.1");
-            nlohmann::json result{{"port", site.port}, {"login", login && login->success}};
+            nlohmann::json result{{"port", site.commandPort()}, {"login", login && login->success}};
             if (login && login->success) {
-                result["texts"] = siteTestUserTexts(site.port, *login);
+                result["texts"] = siteTestUserTexts(site.commandPort(), *login);
             }
             return result;
         },
@@ -487,7 +458,8 @@ TEST(DemoSite_peer_netns, AHeldPortIsNamed)
             for (char** entry = environ; *entry != nullptr; ++entry) {
                 environment.emplace_back(*entry);
             }
-            vexor::test::ChildProgram site(siteTestProgram(), {siteTestProgram()}, environment);
+            vexor::test::ChildProgram site(vexor::test::demoSiteProgram(), {vexor::test::demoSiteProgram()},
+                                           environment);
             const vexor::test::ChildEnd end = site.wait(60s);
             ::close(holder);
             return nlohmann::json{{"ended", end.ended}, {"exitCode", end.exitCode}, {"output", site.output()}}.dump();
@@ -507,17 +479,17 @@ TEST(DemoSite_peer_netns, AHeldPortIsNamed)
 // frame; the decoded pictures are that camera's and not the others'.
 TEST_F(DemoSite_peer_netns_slow, StreamsTheLiveCameraAtItsPace)
 {
-    const nlohmann::json report = run([](const SiteTestRun& site) {
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
         const auto login =
             vms_common::network::DefaultAuthenticator("demo", "demo", "", 2, "https", 10000).authenticate("127.0.0.1");
         if (!login || !login->success) {
             return nlohmann::json{{"error", "no login"}};
         }
-        const nlohmann::json texts = siteTestUserTexts(site.port, *login);
+        const nlohmann::json texts = siteTestUserTexts(site.commandPort(), *login);
         kova::TIniFile servers(nullptr, false);
         servers.setText(texts["serverList"].get<std::string>());
         const auto streamPort = static_cast<uint16_t>(servers.readInteger("127.0.0.1", "StreamPort", 0));
-        return siteTestLive(site.port, streamPort, 3, *login);
+        return siteTestLive(site.commandPort(), streamPort, 3, *login);
     });
     SITE_TEST_REQUIRE(report);
     ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
