@@ -5,16 +5,21 @@
 // pictures at 25 a second whose decode matches ffmpeg's own pictures of that camera and not the others'.
 #include "common/base/ini/ini_file.h"
 #include "common/http/auth/http_default_authenticator.h"
+#include "common/link_records/messages/server_message_handler.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/functions/peer_text_cipher.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/server_ptr_message_handler.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/child_program.h"
+#include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/media/media_test_streams.h"
@@ -285,6 +290,36 @@ nlohmann::json siteTestLive(uint16_t commandPort, uint16_t streamPort, int32_t c
     return report;
 }
 
+// Counts the live pictures the session hands on, by camera, for the server they came from.
+class SiteTestImages : public vms_common::kova_core_client::IServerIdMessageHandler {
+public:
+    void handleImage(uint64_t serverId, const TNVPacket& picture, int kind) override
+    {
+        int32_t camera = 0;
+        picture.getValue(0x110003, camera);
+        events.note([&] {
+            if (kind == 1 && picture.commandId() == 0x400D012D) {
+                ++live;
+                lastServer = serverId;
+                lastCamera = camera;
+            }
+        });
+    }
+    void handlePtzPosition(uint64_t, int, const vms_common::kova_core_client::PtzPosition*) override {}
+    void handleDeviceSettings(uint64_t, int, vms_common::kova_core::TDeviceSettings*) override {}
+    void handleProcessSettings(uint64_t, int, vms_common::kova_core::TProcessSettings*) override {}
+    void handleServerConnectionReady(uint64_t) override {}
+    void handleServerConnectionChange(uint64_t, bool) override {}
+    void handleVideoTag(uint64_t, vms_common::kova_storage::VideoTag&, int) override {}
+    void handleVideoTagProgress(uint64_t, int) override {}
+    void handleVideoTagReleased(uint64_t, uint64_t) override {}
+
+    SiteTestEvents events;
+    int live = 0;  // guarded by the events' lock, as are the two below
+    uint64_t lastServer = 0;
+    int32_t lastCamera = 0;
+};
+
 class DemoSite_peer_netns_slow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -473,6 +508,63 @@ TEST(DemoSite_peer_netns, AHeldPortIsNamed)
     const std::string output = report["output"];
     EXPECT_NE(output.find("The demonstration site could not start: port 10000 is in use"), std::string::npos) << output;
     EXPECT_EQ(output.find("FOLDER "), std::string::npos) << output;
+}
+
+// The client's own recording-server session, as the servers controller connects it with the current login
+// (the password login at 127.0.0.1:10000 under VEXOR_BYPASS_HTTP_PROXY=true): it logs in through the TLS
+// fronts of the server list, finds the server id the layout's panels name and the four cameras, and gets
+// live pictures of the camera it asks for.
+TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
+{
+    const nlohmann::json report = run([](DemoSiteProcess& site) {
+        ScopedEnv bypass("VEXOR_BYPASS_HTTP_PROXY", "true");
+        const auto login = vms_common::network::DefaultAuthenticator("demo", "demo", "", 2).authenticate("127.0.0.1");
+        if (!login || !login->success) {
+            return nlohmann::json{{"error", "no login at 10000"}};
+        }
+        const nlohmann::json texts = siteTestUserTexts(site.commandPort(), *login);
+        kova::TIniFile servers(nullptr, false);
+        servers.setText(texts["serverList"].get<std::string>());
+        vexor::test::PostRecorder posts;
+        vms_common::kova_core_client::ClientServerMessageHandler fanOut;
+        auto images = std::make_shared<SiteTestImages>();
+        auto subscription = fanOut.subscribe(images);
+        using vms_common::kova_core_client::TKovaServer;
+        TKovaServer session;
+        session.SetHost("127.0.0.1");
+        session.SetPorts(static_cast<uint32_t>(servers.readInteger("127.0.0.1", "CommandPort", 0)),
+                         static_cast<uint32_t>(servers.readInteger("127.0.0.1", "StreamPort", 0)));
+        session.SetClientIdentity(77, "Demo desk");
+        session.Connection().setReconnectPause(50);
+        session.AddMessageHandler(std::make_unique<vms_common::kova_core_client::ServerPtr2IdMessageHandler>(&fanOut));
+        nlohmann::json result;
+        result["loggedIn"] =
+            session.Connect(std::make_unique<vms_common::network::DefaultAuthenticator>("demo", "demo", "", 2),
+                            NVMessageClient::LoggedIn);
+        session.SendStartupRequest(TKovaServer::StartupServerSettings);
+        session.SendStartupRequest(TKovaServer::StartupDeviceList);
+        result["listed"] = posts.waitFor(3, 1, 30s);
+        result["serverId"] = std::to_string(session.ServerId());
+        result["listedId"] = servers.readString("127.0.0.1", "id", "");
+        result["cameras"] = session.devices->count();
+        session.RequestLiveStreams({{4, {{kSiteTestWidth, kSiteTestHeight}}}});
+        result["pictures"] = images->events.wait([&] { return images->live >= 25; }, 60s);
+        images->events.note([&] {
+            result["pictureServer"] = std::to_string(images->lastServer);
+            result["pictureCamera"] = images->lastCamera;
+        });
+        session.Stop();
+        subscription.reset();
+        return result;
+    });
+    SITE_TEST_REQUIRE(report);
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    ASSERT_TRUE(report["listed"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["serverId"], report["listedId"]) << "the id the layout's panels name";
+    EXPECT_EQ(report["cameras"], 4);
+    ASSERT_TRUE(report["pictures"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["pictureServer"], report["listedId"]);
+    EXPECT_EQ(report["pictureCamera"], 4);
 }
 
 // A live request for one camera yields only that camera, at 25 pictures a second, starting from a key
