@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class FindRemoteTovanView;
 class GenericView;
 class ILayoutMonitorView;
 class MonitorBarView;
@@ -35,6 +36,7 @@ class TDateTime;
 namespace vms_common::kova_core {
 class TAction;
 class TDatabaseImage;
+class TDeviceDescription;
 class TKovaMatch;
 class TPersonList;
 class TSignal;
@@ -71,6 +73,25 @@ public:
     // The server that answers searches meant for the server (its management server); null when none.
     virtual vms_common::kova_core_client::TKovaServer*
     resolveServer(vms_common::kova_core_client::TKovaServer* server) = 0;
+
+    // What the main event dispatcher hands on; each server is one of the list's.
+    // True when every server has delivered its device list.
+    virtual bool allDeviceListsReady() = 0;
+    // The server's lists changed: refreshes when it is in the list.
+    virtual void serverChanged(vms_common::kova_core_client::TKovaServer* server) = 0;
+    // A server told its identifier text (empty: the server is gone); refreshes, and runs the server-selected
+    // callback when it is the selected server's.
+    virtual void serverIdReceived(const std::string& uniqueId) = 0;
+    virtual void refreshList() = 0;
+    virtual void refreshSelected() = 0;
+    // The servers the LAN discovery found; the caller holds the list's read lock.
+    virtual void
+    setFoundServers(const kova::TSharedSafeTypedList<vms_common::kova_core::TDeviceDescription*>& found) = 0;
+    // Shows the server's last message (TKovaServer::GetServerMessage).
+    virtual void showServerMessage(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void setExternalDatabase(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void setExternalDatabaseEnabled(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void setExternalDatabaseAccount(vms_common::kova_core_client::TKovaServer* server) = 0;
 };
 
 // ---- Monitors, video wall, multi-layouts, decoders
@@ -101,6 +122,17 @@ public:
     virtual void setMonitorsSource(const std::string& text) = 0;
     // The top bar of the primary monitor's window; null when there is none.
     virtual MonitorBarView* primaryMonitorBar() = 0;
+
+    // What the main event dispatcher asks.
+    // True when the first local main monitor has a visible window; false when there is none.
+    virtual bool isPrimaryMonitorVisible() = 0;
+    // Selects the monitor with the tag (ILayoutMonitorView::identifier); false when no monitor has it.
+    virtual bool selectMonitor(const std::string& tag) = 0;
+    virtual bool overlaysAtTop() const = 0;
+    // Stores a changed flag and hands it to every local monitor window.
+    virtual void setOverlaysAtTop(bool atTop) = 0;
+    // The search dialog for remote monitor stations, video walls and decoders; null while there is none.
+    virtual FindRemoteTovanView* findRemoteView() = 0;
 
     // Set by the live mode; each may be empty.
     std::function<void()> videoWallChanged;
