@@ -126,7 +126,7 @@ public:
     // What the main event dispatcher asks.
     // True when the first local main monitor has a visible window; false when there is none.
     virtual bool isPrimaryMonitorVisible() = 0;
-    // Selects the monitor with the tag (ILayoutMonitorView::identifier); false when no monitor has it.
+    // Selects the monitor with the tag (ILayoutMonitor::tag); false when no monitor has it.
     virtual bool selectMonitor(const std::string& tag) = 0;
     virtual bool overlaysAtTop() const = 0;
     // Stores a changed flag and hands it to every local monitor window.

@@ -477,11 +477,9 @@ bool MainEventDispatcher::handleEvent(int code, uint64_t value1, uint64_t value2
         return true;
     case 45:
         if (monitors != nullptr) {
-            // The monitor number is the 1-based position in the monitors list.
-            const std::vector<ILayoutMonitorView*> list = monitors->monitors();
-            for (size_t index = 0; index < list.size(); ++index) {
-                if (static_cast<int64_t>(index + 1) == static_cast<int64_t>(value1) && list[index] != nullptr) {
-                    monitors->selectMonitor(list[index]->identifier());
+            for (ILayoutMonitorView* monitor : monitors->monitors()) {
+                if (monitor != nullptr && monitor->number() == dispatchInt(value1)) {
+                    monitors->selectMonitor(monitor->tag());
                 }
             }
         }
