@@ -122,7 +122,8 @@ void VexorPlayerCtrl::setPlayerUser()
     for (const char* section : kPlayerRightSections) {
         ini.writeString(section, "id", "");
     }
-    rights_ = std::make_unique<OperatorRights>(ini.getText(), "", 1);
+    rightsText_ = ini.getText();
+    rights_ = std::make_unique<OperatorRights>(rightsText_, "", 1);
     const std::string emptyCredential = crypto::encrypt("").value_or("");
     CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
         record.host.clear();

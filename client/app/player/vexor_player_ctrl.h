@@ -64,6 +64,8 @@ public:
     vms_common::kova_core_client::LocalStorageCtrl& store() { return *store_; }
     // Null until setPlayerUser.
     const vms_common::kova_core_client::OperatorRights* rights() const { return rights_.get(); }
+    // The menu-rights text the rights were made from (ini sections); empty until setPlayerUser.
+    const std::string& rightsText() const { return rightsText_; }
 
     // The decrypted text of the export's "Settings/osm.xml" (empty when missing).
     std::function<void(const std::string& text)> onOsmSettings;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<PlayerBarView> bar_;
     std::unique_ptr<vms_common::kova_core_client::LocalStorageCtrl> store_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> rights_;
+    std::string rightsText_;
 };
 
 // The first folder (by name) directly in dataFolder whose name matches "Export_*_*"; empty when none.
