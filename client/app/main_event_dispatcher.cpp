@@ -22,12 +22,14 @@
 #include "common/server_link/server/server_connection_status.h"
 #include "common/server_link/timeline/timeline_data_cache.h"
 #include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
 
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QString>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 using vms_common::kova_core_client::TKovaServer;
@@ -282,6 +284,20 @@ bool MainEventDispatcher::handleEvent(int code, uint64_t value1, uint64_t value2
     if (code < kDispatchConnectionChanged || code > kDispatchHighestCode) {
         return false;
     }
+    // Called from the application's event filter: a controller's failure is logged, never thrown into Qt.
+    try {
+        return dispatch(code, value1, value2);
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s",
+                                                      "MainEventDispatcher::handleEvent", e.what());
+    } catch (...) {
+        vms_common::logger::logCaughtException("MainEventDispatcher::handleEvent");
+    }
+    return true;
+}
+
+bool MainEventDispatcher::dispatch(int code, uint64_t value1, uint64_t value2)
+{
     DispatchedLiveMode* live = viewerCtrl;
     DispatchedSetupMode* setup = adminCtrl;
     switch (code) {
@@ -714,6 +730,19 @@ void MainEventDispatcher::reloadMacroList()
 }
 
 bool MainEventDispatcher::handleKey(QKeyEvent& event)
+{
+    try {
+        return dispatchKey(event);
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "MainEventDispatcher::handleKey",
+                                                      e.what());
+    } catch (...) {
+        vms_common::logger::logCaughtException("MainEventDispatcher::handleKey");
+    }
+    return true;
+}
+
+bool MainEventDispatcher::dispatchKey(QKeyEvent& event)
 {
     if (monitors == nullptr || !monitors->isPrimaryMonitorVisible()) {
         return false;

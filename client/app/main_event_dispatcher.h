@@ -185,7 +185,7 @@ public:
     MainEventDispatcher& operator=(const MainEventDispatcher&) = delete;
 
     // True when the code has a row (the filter then drops the event); false for codes without one, among
-    // them every code above 94.
+    // them every code above 94. A controller's exception is logged and the event counts as handled.
     bool handleEvent(const KovaEvent& event);
     bool handleEvent(int code, uint64_t value1, uint64_t value2);
     // True when the key press was used and must not reach any widget.
@@ -222,6 +222,8 @@ public:
     std::function<bool()> confirmDiscardSettings;
 
 private:
+    bool dispatch(int code, uint64_t value1, uint64_t value2);
+    bool dispatchKey(QKeyEvent& event);
     // The server link named by the value while it is still in the server list; null otherwise.
     vms_common::kova_core_client::TKovaServer* serverOf(uint64_t value) const;
     bool isOpenServer(uint64_t value) const;

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,18 @@ TEST_F(MainDispatcher, AChangedDeviceLosesItsThumbnail)
     // A device the server does not have keeps every thumbnail.
     EXPECT_TRUE(dispatcher_.handleEvent(33, dispatchValueOf(&serverB_), 7));
     EXPECT_EQ(calls(), std::vector<std::string>{"Setup.processSettingsRequested 7"});
+}
+
+TEST_F(MainDispatcher, AControllersFailureStaysInsideTheDispatcher)
+{
+    dispatcher_.onRefresh = [] { throw std::runtime_error("refresh broke"); };
+    EXPECT_TRUE(dispatcher_.handleEvent(53, 0, 0));
+    dispatcher_.onLogoutRequest = [] { throw std::runtime_error("logout broke"); };
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(dispatcher_.handleKey(key));
+    // It goes on working.
+    EXPECT_TRUE(dispatcher_.handleEvent(42, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.showPlaybackRange"});
 }
 
 TEST_F(MainDispatcher, PlayerModeAsksForTheLocalRangeWithoutAServer)
