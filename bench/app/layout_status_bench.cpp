@@ -101,11 +101,6 @@ public:
     kova::StringList monitorNames(int) override { return {}; }
     void setMonitorsSource(const std::string&) override {}
     MonitorBarView* primaryMonitorBar() override { return nullptr; }
-    bool isPrimaryMonitorVisible() override { return true; }
-    bool selectMonitor(const std::string&) override { return false; }
-    bool overlaysAtTop() const override { return false; }
-    void setOverlaysAtTop(bool) override {}
-    FindRemoteTovanView* findRemoteView() override { return nullptr; }
 
     std::vector<ILayoutMonitorView*> list;
     int notices = 0;

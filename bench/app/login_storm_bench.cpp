@@ -94,18 +94,10 @@ StormSite& stormSite()
 
 // The server list controller's part in the storm: the lists are all there once the merged list holds every
 // server's devices; the names are read from every server's own list, as the controller does.
-class StormServers : public CtrlServers {
+class StormServers : public DispatchedServers {
 public:
     explicit StormServers(StormSite& site) : site_(site) {}
     vms_common::kova_core_client::TKovaServerList* serverList() override { return &site_.list; }
-    std::vector<TKovaServer*> getServerList() override
-    {
-        std::vector<TKovaServer*> all;
-        for (const auto& server : site_.servers) {
-            all.push_back(server.get());
-        }
-        return all;
-    }
     void fillDeviceNames(DeviceNameList& names) override
     {
         names.Clear();
@@ -123,8 +115,6 @@ public:
             server->devices->unlockShared();
         }
     }
-    void fillIoDeviceNames(DeviceNameList& names) override { names.Clear(); }
-    TKovaServer* resolveServer(TKovaServer* server) override { return server; }
     bool allDeviceListsReady() override
     {
         vms_common::kova_core_client::TDeviceSettingsList* merged = site_.list.MergedDevices();
@@ -134,7 +124,7 @@ public:
     void serverIdReceived(const std::string&) override {}
     void refreshList() override {}
     void refreshSelected() override {}
-    void setFoundServers(const kova::TSharedSafeTypedList<vms_common::kova_core::TDeviceDescription*>&) override {}
+    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList&) override {}
     void showServerMessage(TKovaServer*) override {}
     void setExternalDatabase(TKovaServer*) override {}
     void setExternalDatabaseEnabled(TKovaServer*) override {}

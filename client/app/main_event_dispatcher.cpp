@@ -1,5 +1,6 @@
 #include "client/app/main_event_dispatcher.h"
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
@@ -8,6 +9,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_page_ctrls.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "common/base/threads/thread_locks.h"
@@ -34,6 +36,9 @@
 
 using vms_common::kova_core_client::TKovaServer;
 using vms_common::kova_core_client::TKovaServerList;
+
+static_assert(kDispatchRemoteLayoutsChanged == MonitorsCtrl::kRemoteLayoutsChanged,
+              "code 83 reports the monitors model's change of the remote layouts");
 
 namespace {
 
@@ -207,7 +212,72 @@ private:
     TCtrlMainAdmin& admin_;
 };
 
+// The server list controller; what it does not offer yet is logged.
+class DispatchedCtrlServers final : public DispatchedServers {
+public:
+    explicit DispatchedCtrlServers(CtrlServers& servers) : servers_(servers) {}
+
+    TKovaServerList* serverList() override { return servers_.serverList(); }
+    bool allDeviceListsReady() override { return servers_.allDeviceListsReady(); }
+    void fillDeviceNames(DeviceNameList& names) override { servers_.fillDeviceNames(names); }
+    void serverChanged(TKovaServer* server) override { servers_.serverChanged(server); }
+    void serverIdReceived(const std::string& uniqueId) override
+    {
+        servers_.refresh();
+        if (!uniqueId.empty() && uniqueId == servers_.selectedServerId() && servers_.onSelectedServerChanged) {
+            servers_.onSelectedServerChanged();
+        }
+    }
+    void refreshList() override { servers_.refresh(); }
+    void refreshSelected() override { servers_.refresh(); }
+    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) override
+    {
+        servers_.discoveryFinished(found);
+    }
+    void showServerMessage(TKovaServer*) override { notBuilt("the server message"); }
+    void setExternalDatabase(TKovaServer*) override { notBuilt("the external database settings"); }
+    void setExternalDatabaseEnabled(TKovaServer*) override { notBuilt("the external database flag"); }
+    void setExternalDatabaseAccount(TKovaServer*) override { notBuilt("the external database account"); }
+
+private:
+    static void notBuilt(const char* what)
+    {
+        vms_common::logger::Logger::instance().debugf("%s: the servers page does not show %s yet",
+                                                      "MainEventDispatcher", what);
+    }
+
+    CtrlServers& servers_;
+};
+
+// The monitors controller. The overlays flag is kept here until the monitor windows take it.
+class DispatchedCtrlMonitors final : public DispatchedMonitors {
+public:
+    explicit DispatchedCtrlMonitors(MonitorsCtrl& monitors) : monitors_(monitors) {}
+
+    std::vector<ILayoutMonitorView*> monitors() const override { return monitors_.monitors(); }
+    bool isPrimaryMonitorVisible() override { return monitors_.isMonitorWindowVisible(); }
+    bool selectMonitor(const std::string& tag) override { return monitors_.selectMonitor(tag); }
+    bool overlaysAtTop() const override { return overlaysAtTop_; }
+    void setOverlaysAtTop(bool atTop) override { overlaysAtTop_ = atTop; }
+    void notifyModel(int code) override { monitors_.notifyModel(code); }
+    FindRemoteTovanView* findRemoteView() override { return nullptr; }
+
+private:
+    MonitorsCtrl& monitors_;
+    bool overlaysAtTop_ = false;
+};
+
 }  // namespace
+
+std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers)
+{
+    return std::make_unique<DispatchedCtrlServers>(servers);
+}
+
+std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors)
+{
+    return std::make_unique<DispatchedCtrlMonitors>(monitors);
+}
 
 std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer)
 {
@@ -244,6 +314,18 @@ void MainEventDispatcher::setAdminCtrl(TCtrlMainAdmin* admin)
 {
     ownedAdmin_ = admin != nullptr ? makeDispatchedSetupMode(*admin) : nullptr;
     adminCtrl = ownedAdmin_.get();
+}
+
+void MainEventDispatcher::setServers(CtrlServers* list)
+{
+    ownedServers_ = list != nullptr ? makeDispatchedServers(*list) : nullptr;
+    servers = ownedServers_.get();
+}
+
+void MainEventDispatcher::setMonitors(MonitorsCtrl* list)
+{
+    ownedMonitors_ = list != nullptr ? makeDispatchedMonitors(*list) : nullptr;
+    monitors = ownedMonitors_.get();
 }
 
 TKovaServer* MainEventDispatcher::serverOf(uint64_t value) const
@@ -613,7 +695,7 @@ bool MainEventDispatcher::dispatch(int code, uint64_t value1, uint64_t value2)
         return true;
     case 83:
         if (monitors != nullptr) {
-            monitors->notifyModel(MonitorsCtrl::kRemoteLayoutsChanged);
+            monitors->notifyModel(kDispatchRemoteLayoutsChanged);
         }
         return true;
     case 90:

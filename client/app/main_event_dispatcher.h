@@ -21,9 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CtrlMenuSetup;
 class CtrlServers;
+class ILayoutMonitorView;
 class ITfoUserGroup;
 class KovaEvent;
 class MonitorBarView;
@@ -51,6 +53,7 @@ class IServerConnectionStatusHandler;
 class TCtrlUserServerConnection;
 class TDeviceSettingsList;
 class TKovaServer;
+class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 namespace vms_common::network {
 class HttpRequestPayload;
@@ -169,10 +172,61 @@ public:
     virtual void mapConfigReceived(const std::string& text) = 0;
 };
 
+// What the dispatcher asks of the server list controller. setServers puts one over the CtrlServers.
+class DispatchedServers {
+public:
+    virtual ~DispatchedServers() = default;
+    // Null while there is none.
+    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
+    // True when every server has delivered its device list.
+    virtual bool allDeviceListsReady() = 0;
+    // Refills the camera names from every server; the caller holds the list's write lock.
+    virtual void fillDeviceNames(DeviceNameList& names) = 0;
+    // The server's lists changed (a listed server).
+    virtual void serverChanged(vms_common::kova_core_client::TKovaServer* server) = 0;
+    // A server told its identifier text (empty: the server is gone): the list is redrawn and, when it is
+    // the selected server's, the server-selected step runs.
+    virtual void serverIdReceived(const std::string& uniqueId) = 0;
+    virtual void refreshList() = 0;
+    // The pages of the selected server are redrawn.
+    virtual void refreshSelected() = 0;
+    // The servers the LAN discovery found; the caller holds the list's read lock.
+    virtual void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) = 0;
+    // The server's last message (TKovaServer::GetServerMessage) is shown.
+    virtual void showServerMessage(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void setExternalDatabase(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void setExternalDatabaseEnabled(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void setExternalDatabaseAccount(vms_common::kova_core_client::TKovaServer* server) = 0;
+};
+
+// What the dispatcher asks of the monitors controller. setMonitors puts one over the MonitorsCtrl.
+class DispatchedMonitors {
+public:
+    virtual ~DispatchedMonitors() = default;
+    // In list order.
+    virtual std::vector<ILayoutMonitorView*> monitors() const = 0;
+    // True when the first local main monitor has a visible window; false when there is none.
+    virtual bool isPrimaryMonitorVisible() = 0;
+    // Selects the monitor of the tag; false when no monitor has it.
+    virtual bool selectMonitor(const std::string& tag) = 0;
+    virtual bool overlaysAtTop() const = 0;
+    // Stores a changed flag for every local monitor window.
+    virtual void setOverlaysAtTop(bool atTop) = 0;
+    // The model reports a change of that kind to its views.
+    virtual void notifyModel(int code) = 0;
+    // The search dialog for remote monitor stations, video walls and decoders; null while there is none.
+    virtual FindRemoteTovanView* findRemoteView() = 0;
+};
+
+// The model's code of a change of the remote monitors' layouts (code 83).
+constexpr int kDispatchRemoteLayoutsChanged = 3;
+
 // The live-mode and setup-mode targets over the real root controllers (not owned; each outlives the
 // target).
 std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer);
 std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin);
+std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers);
+std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors);
 
 class MainEventDispatcher {
 public:
@@ -194,6 +248,8 @@ public:
     // The root controllers, each behind a target the dispatcher owns; null clears it.
     void setViewerCtrl(TCtrlMainViewer* viewer);
     void setAdminCtrl(TCtrlMainAdmin* admin);
+    void setServers(CtrlServers* servers);
+    void setMonitors(MonitorsCtrl* monitors);
 
     // ---- The directory (not owned; set once by the main controller's init)
     vms_common::kova_core::TTaskKovaDiscover* discovery = nullptr;
@@ -202,8 +258,8 @@ public:
     DispatchedLiveMode* viewerCtrl = nullptr;
     ITfoUserGroup* userGroups = nullptr;  // kept, not used here
     vms_common::kova_core_client::TCtrlUserServerConnection* userServer = nullptr;  // kept, not used here
-    CtrlServers* servers = nullptr;
-    MonitorsCtrl* monitors = nullptr;
+    DispatchedServers* servers = nullptr;
+    DispatchedMonitors* monitors = nullptr;
     MonitorBarView* monitorBar = nullptr;
     CtrlMenuSetup* setupMenu = nullptr;
     ViewerMacroEngine* macroEngine = nullptr;
@@ -237,4 +293,6 @@ private:
 
     std::unique_ptr<DispatchedLiveMode> ownedViewer_;
     std::unique_ptr<DispatchedSetupMode> ownedAdmin_;
+    std::unique_ptr<DispatchedServers> ownedServers_;
+    std::unique_ptr<DispatchedMonitors> ownedMonitors_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/app/main_event_dispatcher.h"
+#include "common/model/devices/device_name_lookup.h"
 #include "common/model/discovery/device_description.h"
 #include "common/server_link/server/server_connection_status.h"
 #include "tests/app/live_mode_fakes.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dispatch_test {
 
@@ -195,6 +197,72 @@ public:
     {
         log_.add("Find.setFound " + std::to_string(stations.Count()) + " " + std::to_string(decoders.Count()));
     }
+
+private:
+    CallLog& log_;
+};
+
+class DispatchRecordingServers : public DispatchedServers {
+public:
+    explicit DispatchRecordingServers(CallLog& log) : log_(log) {}
+    vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
+    bool allDeviceListsReady() override
+    {
+        log_.add("Servers.allDeviceListsReady");
+        return allReady;
+    }
+    void fillDeviceNames(DeviceNameList& target) override
+    {
+        log_.add("Servers.fillDeviceNames");
+        target.Clear();
+        for (const vms_common::kova_core_types::TDeviceNameLookup& name : names) {
+            target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
+        }
+    }
+    void serverChanged(TKovaServer*) override { log_.add("Servers.serverChanged"); }
+    void serverIdReceived(const std::string& uniqueId) override { log_.add("Servers.serverIdReceived " + uniqueId); }
+    void refreshList() override { log_.add("Servers.refreshList"); }
+    void refreshSelected() override { log_.add("Servers.refreshSelected"); }
+    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) override
+    {
+        log_.add("Servers.setFoundServers " + std::to_string(found.Count()));
+    }
+    void showServerMessage(TKovaServer*) override { log_.add("Servers.showServerMessage"); }
+    void setExternalDatabase(TKovaServer*) override { log_.add("Servers.setExternalDatabase"); }
+    void setExternalDatabaseEnabled(TKovaServer*) override { log_.add("Servers.setExternalDatabaseEnabled"); }
+    void setExternalDatabaseAccount(TKovaServer*) override { log_.add("Servers.setExternalDatabaseAccount"); }
+
+    vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
+    std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
+    bool allReady = true;
+
+private:
+    CallLog& log_;
+};
+
+class DispatchRecordingMonitors : public DispatchedMonitors {
+public:
+    explicit DispatchRecordingMonitors(CallLog& log) : log_(log) {}
+    std::vector<ILayoutMonitorView*> monitors() const override { return list; }
+    bool isPrimaryMonitorVisible() override { return primaryVisible; }
+    bool selectMonitor(const std::string& tag) override
+    {
+        log_.add("Monitors.selectMonitor " + tag);
+        return true;
+    }
+    bool overlaysAtTop() const override { return atTop; }
+    void setOverlaysAtTop(bool value) override
+    {
+        log_.add(std::string("Monitors.setOverlaysAtTop ") + (value ? "1" : "0"));
+        atTop = value;
+    }
+    void notifyModel(int code) override { log_.add("Monitors.notifyModel " + std::to_string(code)); }
+    FindRemoteTovanView* findRemoteView() override { return findView; }
+
+    std::vector<ILayoutMonitorView*> list;  // Not owned.
+    bool primaryVisible = true;
+    bool atTop = false;
+    FindRemoteTovanView* findView = nullptr;  // Not owned.
 
 private:
     CallLog& log_;

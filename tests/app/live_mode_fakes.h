@@ -132,6 +132,7 @@ private:
     std::string name_;
 };
 
+// The real server controller, without sessions of its own: the lookups answer what the test set.
 class LiveFakeServers : public CtrlServers {
 public:
     explicit LiveFakeServers(CallLog& log) : rec(log, "Servers") {}
@@ -158,29 +159,6 @@ public:
         const auto found = resolved.find(server);
         return found == resolved.end() ? nullptr : found->second;
     }
-    bool allDeviceListsReady() override
-    {
-        rec.record("allDeviceListsReady");
-        return allReady;
-    }
-    void serverChanged(vms_common::kova_core_client::TKovaServer*) override { rec.record("serverChanged"); }
-    void serverIdReceived(const std::string& uniqueId) override { rec.record("serverIdReceived " + uniqueId); }
-    void refreshList() override { rec.record("refreshList"); }
-    void refreshSelected() override { rec.record("refreshSelected"); }
-    void setFoundServers(const kova::TSharedSafeTypedList<vms_common::kova_core::TDeviceDescription*>& found) override
-    {
-        rec.record("setFoundServers " + std::to_string(found.Count()));
-    }
-    void showServerMessage(vms_common::kova_core_client::TKovaServer*) override { rec.record("showServerMessage"); }
-    void setExternalDatabase(vms_common::kova_core_client::TKovaServer*) override { rec.record("setExternalDatabase"); }
-    void setExternalDatabaseEnabled(vms_common::kova_core_client::TKovaServer*) override
-    {
-        rec.record("setExternalDatabaseEnabled");
-    }
-    void setExternalDatabaseAccount(vms_common::kova_core_client::TKovaServer*) override
-    {
-        rec.record("setExternalDatabaseAccount");
-    }
 
     LiveRecorder rec;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
@@ -188,7 +166,6 @@ public:
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> ioNames;
     std::map<vms_common::kova_core_client::TKovaServer*, vms_common::kova_core_client::TKovaServer*> resolved;
-    bool allReady = true;
 };
 
 class LiveFakeMonitors : public MonitorsCtrl {
@@ -219,24 +196,8 @@ public:
     }
     void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
     MonitorBarView* primaryMonitorBar() override { return nullptr; }
-    bool isPrimaryMonitorVisible() override { return primaryVisible; }
-    bool selectMonitor(const std::string& tag) override
-    {
-        rec.record("selectMonitor " + tag);
-        return true;
-    }
-    bool overlaysAtTop() const override { return atTop; }
-    void setOverlaysAtTop(bool value) override
-    {
-        rec.record(std::string("setOverlaysAtTop ") + (value ? "1" : "0"));
-        atTop = value;
-    }
-    FindRemoteTovanView* findRemoteView() override { return findView; }
 
     LiveRecorder rec;
-    bool primaryVisible = true;
-    bool atTop = false;
-    FindRemoteTovanView* findView = nullptr;  // Not owned.
     std::vector<ILayoutMonitorView*> list;  // Not owned.
     // The monitors a logout deletes (the user's monitors).
     std::vector<ILayoutMonitorView*> goneOnClear;

@@ -85,7 +85,6 @@ protected:
         serverList_.AddServer(&serverA_);
         serverList_.AddServer(&serverB_);
         servers_.list = &serverList_;
-        servers_.servers = {&serverA_, &serverB_};
         monitors_.list = {&monitorA_, &monitorB_};
         monitors_.findView = &find_;
         setup_.open = &serverA_;
@@ -150,8 +149,8 @@ protected:
     TKovaServer serverB_;
     TKovaServer gone_;
     TKovaServerList serverList_;
-    live_test::LiveFakeServers servers_;
-    live_test::LiveFakeMonitors monitors_;
+    dispatch_test::DispatchRecordingServers servers_;
+    dispatch_test::DispatchRecordingMonitors monitors_;
     DispatchRecordingSetup setup_;
     DispatchRecordingLive live_;
     DispatchRecordingStatus status_;

@@ -48,11 +48,12 @@ public:
 
 class MainEventThreads : public ::testing::Test {
 protected:
-    MainEventThreads() : app_(argc_, argv_), serverList_(false), servers_(log_), live_(log_)
+    MainEventThreads() : app_(argc_, argv_), serverList_(false), servers_(log_), objectServers_(log_), live_(log_)
     {
         serverList_.AddServer(&session_);
         servers_.list = &serverList_;
-        servers_.servers = {&session_};
+        objectServers_.list = &serverList_;
+        objectServers_.servers = {&session_};
         setMessagePoster(&poster_);
         app_.installEventFilter(&filter_);
     }
@@ -73,7 +74,8 @@ protected:
     live_test::CallLog log_;
     vms_common::kova_core_client::TKovaServer session_;
     vms_common::kova_core_client::TKovaServerList serverList_;
-    live_test::LiveFakeServers servers_;
+    dispatch_test::DispatchRecordingServers servers_;
+    live_test::LiveFakeServers objectServers_;
     ThreadsCountingLive live_;
 };
 
@@ -83,7 +85,7 @@ TEST_F(MainEventThreads, LinkCallbacksPostWhileTheUiRuns)
     dispatcher.viewerCtrl = &live_;
     dispatcher.servers = &servers_;
     MainObjectEvents objects;
-    objects.servers = &servers_;
+    objects.servers = &objectServers_;
     filter_.onKovaEvent = [&dispatcher](KovaEvent& event) { return dispatcher.handleEvent(event); };
     filter_.onObjectEvent = [&objects](ObjectPostEvent& event) { return objects.handle(event.code(), event.object()); };
 
