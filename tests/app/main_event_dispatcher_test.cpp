@@ -4,10 +4,12 @@
 // keys against a real monitor bar.
 #include "client/app/main_event_dispatcher.h"
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_events.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/devices/device_name_lookup.h"
@@ -401,6 +403,30 @@ TEST_F(MainDispatcher, AControllersFailureStaysInsideTheDispatcher)
     // It goes on working.
     EXPECT_TRUE(dispatcher_.handleEvent(42, 0, 0));
     EXPECT_EQ(calls(), std::vector<std::string>{"Live.showPlaybackRange"});
+}
+
+TEST_F(MainDispatcher, TheRealServersAndMonitorsBehindTheTargets)
+{
+    CtrlServers realServers;
+    MonitorsCtrl realMonitors;
+    MainEventDispatcher dispatcher;
+    dispatcher.setServers(&realServers);
+    dispatcher.setMonitors(&realMonitors);
+    dispatcher.onLogoutRequest = [this] { log_.add("onLogoutRequest"); };
+    // A server the controller does not list is not followed, whatever the code.
+    for (int code : {2, 3, 14, 24, 26, 33, 81, 92}) {
+        EXPECT_TRUE(dispatcher.handleEvent(code, dispatchValueOf(&serverA_), 1)) << code;
+    }
+    EXPECT_TRUE(dispatcher.handleEvent(65, 0, 0));
+    EXPECT_TRUE(dispatcher.handleEvent(83, 0, 0));
+    // No monitor window is shown: no key is used.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(dispatcher.handleKey(key));
+    EXPECT_TRUE(calls().empty());
+    dispatcher.setServers(nullptr);
+    dispatcher.setMonitors(nullptr);
+    EXPECT_EQ(dispatcher.servers, nullptr);
+    EXPECT_EQ(dispatcher.monitors, nullptr);
 }
 
 TEST_F(MainDispatcher, PlayerModeAsksForTheLocalRangeWithoutAServer)
