@@ -21,6 +21,7 @@
 #include "common/server_link/server/server_connection_status.h"
 #include "tests/app/dispatch_fakes.h"
 #include "tests/app/live_mode_fakes.h"
+#include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
 
 #include <QApplication>
@@ -635,6 +636,31 @@ TEST_F(MainDispatcherKeys, InSetupTheSetupMenuDecides)
     // Outside setup the menu is not asked.
     bar_.mode = MonitorBarView::ModeLive;
     EXPECT_FALSE(press(Qt::Key_Tab, Qt::ControlModifier));
+}
+
+}  // namespace
+
+namespace {
+
+// The real live-mode controller behind the dispatcher's target, over the live mode's own stand-ins.
+class DispatchToLiveMode : public live_test::LiveModeFixture {};
+
+TEST_F(DispatchToLiveMode, TheCodesReachTheLiveModesControllers)
+{
+    makeAndInit();
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    dispatch_test::DispatchRecordingMonitors known(log);
+    known.list = {&local};
+    dispatcher.monitors = &known;
+    EXPECT_TRUE(dispatcher.handleEvent(23, 0, 0));
+    EXPECT_TRUE(dispatcher.handleEvent(15, 4096, 0));
+    EXPECT_TRUE(dispatcher.handleEvent(25, 11, 9));
+    EXPECT_TRUE(dispatcher.handleEvent(51, dispatchValueOf(static_cast<ILayoutMonitorView*>(&local)), 0));
+    EXPECT_TRUE(live_test::liveInOrder(log, {"Export.exportPdf", "Export.setExportSize 4096", "Search.timerEvent 11 9",
+                                             "Monitors.remoteLayoutText Main"}));
+    dispatcher.setViewerCtrl(nullptr);
+    EXPECT_EQ(dispatcher.viewerCtrl, nullptr);
 }
 
 }  // namespace
