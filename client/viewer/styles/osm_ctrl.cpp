@@ -121,6 +121,7 @@ void OSMCtrl::selectStyleById(const std::string& id)
         if (model.items[i].id == id) {
             model.current = static_cast<int>(i);
             model.items[i].selectedBox = 0;
+            showCurrentBoxGeometry();
             notify();
             return;
         }
@@ -207,11 +208,19 @@ void OSMCtrl::clearSelection()
     }
 }
 
+void OSMCtrl::showCurrentBoxGeometry()
+{
+    if (const OSMBox* box = currentBox()) {
+        showBoxGeometry(*box);
+    }
+}
+
 void OSMCtrl::selectStyle(int row)
 {
     model.current = row;
     if (OSMModel* style = currentStyle()) {
         style->selectedBox = 0;
+        showCurrentBoxGeometry();
     }
     notify();
 }
@@ -241,6 +250,7 @@ void OSMCtrl::deleteStyle()
     if (count > 0) {
         model.current = index < count ? index : count - 1;
         model.items[static_cast<size_t>(model.current)].selectedBox = 0;
+        showCurrentBoxGeometry();
     } else {
         model.current = -1;
     }
@@ -259,6 +269,7 @@ void OSMCtrl::copyStyle()
     copy.name += " (copy)";
     model.add(copy);
     model.items.back().selectedBox = 0;
+    showCurrentBoxGeometry();
     modified = true;
     notify();
 }

@@ -112,6 +112,9 @@ private:
     void clearSelection();
     // The geometry fields show the box in preview pixels.
     void showBoxGeometry(const OSMBox& box);
+    // A style that becomes current shows its selected box's geometry: fields left showing another style's box
+    // would move this style's box there at the next keystroke.
+    void showCurrentBoxGeometry();
     // The box's corners from the geometry fields (sized to its name with auto-resize), kept inside the
     // preview.
     void fitBox(OSMBox& box) const;
