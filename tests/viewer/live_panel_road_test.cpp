@@ -539,7 +539,10 @@ TEST_F(LivePanelRoadLens_peer, ShowsOpenCvsUndistortionOfTheDecode)
     const int h = pixels.height();
     cv::Mat source(h, w, CV_8UC3, decoded.data());
     const float focal = static_cast<float>(w * 10.0 / 704.0);
-    const cv::Matx33f camera(focal, 0, static_cast<float>(w / 2), 0, focal, static_cast<float>(h / 2), 0, 0, 1);
+    // Centred, halved in whole pixels, as the correction places it.
+    const int centreX = w / 2;
+    const int centreY = h / 2;
+    const cv::Matx33f camera(focal, 0, static_cast<float>(centreX), 0, focal, static_cast<float>(centreY), 0, 0, 1);
     cv::Mat undistorted;
     cv::undistort(source, undistorted, camera, cv::Vec4f(-0.00005f, 0, 0, 0));
     ASSERT_TRUE(undistorted.isContinuous());

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
