@@ -7,7 +7,9 @@
 // UI thread only, as the controllers behind them.
 #pragma once
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/vexor_client_controllers.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "common/base/strings/string_list.h"
 
@@ -56,62 +58,11 @@ class TNVPacket;
 
 // ---- Server administration
 
-// The controller of the recording servers of the logged-in user.
-class CtrlServers {
-public:
-    virtual ~CtrlServers() = default;
-    // The user's server list; null while there is none.
-    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
-    // The server objects, in list order.
-    virtual std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() = 0;
-    // Refill the list with the name records of the devices (or I/O devices) of every server. The caller
-    // holds the list's write lock.
-    virtual void fillDeviceNames(DeviceNameList& names) = 0;
-    virtual void fillIoDeviceNames(DeviceNameList& names) = 0;
-    // The server that answers searches meant for the server (its management server); null when none.
-    virtual vms_common::kova_core_client::TKovaServer*
-    resolveServer(vms_common::kova_core_client::TKovaServer* server) = 0;
-};
+// The controller of the recording servers of the logged-in user is the real CtrlServers
+// (client/admin/servers/ctrl_servers.h): cheap to build without connections, and the operations the live
+// mode uses are virtual, so that its tests can stand a recording subclass in for it.
 
 // ---- Monitors, video wall, multi-layouts, decoders
-
-// The monitors of this client (its screens, the decoders and the monitors of other clients it drives).
-class MonitorsCtrl {
-public:
-    // What the monitors model tells its views.
-    static constexpr int kMonitorLayoutChanged = 1;
-    static constexpr int kRemoteLayoutsChanged = 3;
-
-    virtual ~MonitorsCtrl() = default;
-    // In list order; the monitors outlive the live mode.
-    virtual std::vector<ILayoutMonitorView*> monitors() const = 0;
-    virtual void notifyModel(int code) = 0;
-    virtual void setSetupMode(bool setup) = 0;
-    // The layout ini text another client last reported for its monitor, copied under the monitor's mutex.
-    virtual std::string remoteLayoutText(ILayoutMonitorView* monitor) = 0;
-    // Asks another client's monitor for the layouts it offers.
-    virtual void requestLayouts(ILayoutMonitorView* monitor) = 0;
-    // A remote monitor changed (the monitor as the value the dispatcher carries).
-    virtual void monitorChanged(uint64_t monitor) = 0;
-    virtual void clearMonitors() = 0;
-    virtual void stop() = 0;
-    // The names of the monitors of that kind.
-    virtual kova::StringList monitorNames(int kind) = 0;
-    // The user's monitors text (user-server item 5).
-    virtual void setMonitorsSource(const std::string& text) = 0;
-    // The top bar of the primary monitor's window; null when there is none.
-    virtual MonitorBarView* primaryMonitorBar() = 0;
-
-    // Set by the live mode; each may be empty.
-    std::function<void()> videoWallChanged;
-    std::function<void(ILayoutMonitorView* monitor)> monitorChosen;
-    std::function<void()> decoderClosed;
-    std::function<void(const QString& item)> menuItemChosen;
-    std::function<void(const QString& name)> multiLayoutChosen;
-    // Raised right after monitors were made or deleted: the layouts keep their own list of the monitors,
-    // which would otherwise point at monitors that are gone.
-    std::function<void()> monitorListChanged;
-};
 
 class VideoWallCtrl {
 public:

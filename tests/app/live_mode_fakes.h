@@ -132,6 +132,7 @@ private:
     std::string name_;
 };
 
+// The real server controller, without sessions of its own: the lookups answer what the test set.
 class LiveFakeServers : public CtrlServers {
 public:
     explicit LiveFakeServers(CallLog& log) : rec(log, "Servers") {}

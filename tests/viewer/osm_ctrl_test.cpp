@@ -115,7 +115,7 @@ TEST_F(OsmCtrlTest, AfterInitTheDefaultStyleHoldsBox1AndTheEditorIsWired)
     EXPECT_EQ(drawing->height, kOsmTestHeight);
     EXPECT_EQ(drawing->source, ctrl.get());
     EXPECT_EQ(ctrl->model.registeredViews(),
-              (std::vector<GenericView*>{&drawing->views, static_cast<GenericView*>(&ctrl->view)}));
+              (std::vector<GenericView*>{static_cast<GenericView*>(drawing), static_cast<GenericView*>(&ctrl->view)}));
     // The geometry fields show box 1 in preview pixels; the lists show the style and its box.
     EXPECT_EQ(fields(), (std::vector<int>{140, 74, 120, 88}));
     // The dialog shows the list from its first refresh on.
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Osm, OsmBoxListTest,
                                                               c.addObject();
                                                               c.addObject();
                                                               c.selectObject("", 0);
-                                                              EXPECT_TRUE(c.copyObject());
+                                                              EXPECT_TRUE(c.duplicateSelectedObject());
                                                           },
                                                           {"Box 1", "Box 2", "Box 3", "Box 4"},
                                                           3},
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Osm, OsmBoxListTest,
                                                               c.addObject();
                                                               c.addObject();
                                                               c.selectObject("", 1);
-                                                              EXPECT_TRUE(c.deleteObject());
+                                                              EXPECT_TRUE(c.removeSelectedObject());
                                                               c.addObject();
                                                           },
                                                           {"Box 1", "Box 3", "Box 3"},
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Osm, OsmBoxListTest,
                                                               c.addObject();
                                                               c.addObject();
                                                               c.selectObject("", 1);
-                                                              c.deleteObject();
+                                                              c.removeSelectedObject();
                                                           },
                                                           {"Box 1", "Box 3"},
                                                           0},
@@ -191,23 +191,23 @@ INSTANTIATE_TEST_SUITE_P(Osm, OsmBoxListTest,
                                                           [](OSMCtrl& c) {
                                                               c.addObject();
                                                               c.selectObject("", 0);
-                                                              c.deleteObject();
+                                                              c.removeSelectedObject();
                                                           },
                                                           {"Box 2"},
                                                           0},
                                            OsmBoxListCase{"DeletingTheOnlyBoxLeavesNoCurrentBox",
                                                           [](OSMCtrl& c) {
-                                                              EXPECT_TRUE(c.deleteObject());
-                                                              EXPECT_FALSE(c.deleteObject());
-                                                              EXPECT_FALSE(c.copyObject());
-                                                              EXPECT_FALSE(c.refreshObject());
+                                                              EXPECT_TRUE(c.removeSelectedObject());
+                                                              EXPECT_FALSE(c.removeSelectedObject());
+                                                              EXPECT_FALSE(c.duplicateSelectedObject());
+                                                              EXPECT_FALSE(c.updateSelectedObject());
                                                           },
                                                           {},
                                                           0},
                                            OsmBoxListCase{"APressOutsideEveryBoxKeepsTheSelection",
                                                           [](OSMCtrl& c) {
                                                               c.addObject();
-                                                              c.deselectObjects();
+                                                              c.clearSelection();
                                                           },
                                                           {"Box 1", "Box 2"},
                                                           1}),
@@ -219,7 +219,7 @@ TEST_F(OsmCtrlTest, ACopiedBoxLiesOverItsSourceUnderTheNewName)
 {
     box(0).backgroundColor = 0x123456;
     box(0).textPrefix = "Gate";
-    ASSERT_TRUE(ctrl->copyObject());
+    ASSERT_TRUE(ctrl->duplicateSelectedObject());
     ASSERT_EQ(style().boxes.size(), 2u);
     EXPECT_EQ(box(1).name, "Box 2");
     EXPECT_EQ(box(1).corners, box(0).corners);
@@ -230,15 +230,15 @@ TEST_F(OsmCtrlTest, ACopiedBoxLiesOverItsSourceUnderTheNewName)
 
 TEST_F(OsmCtrlTest, WithoutACurrentBoxTheBoxControlsAreOffAndTheSettersDoNothing)
 {
-    ctrl->deleteObject();
+    ctrl->removeSelectedObject();
     ctrl->modified = false;
-    const int updates = drawing->views.updates;
+    const int updates = drawing->updates;
     ctrl->setTextPrefix("x");
     ctrl->setColor(1, Qt::red);
     ctrl->setFontSize(20);
     ctrl->boxGeometryEdited(true);
     EXPECT_FALSE(ctrl->modified);
-    EXPECT_EQ(drawing->views.updates, updates);
+    EXPECT_EQ(drawing->updates, updates);
     EXPECT_FALSE(form().frBoxDimensions->isEnabled());
     EXPECT_FALSE(form().bgndColor->isEnabled());
     EXPECT_FALSE(form().btDeleteBox->isEnabled());
@@ -415,11 +415,11 @@ TEST_F(OsmCtrlTest, TheBoxSettersStoreTheirFieldAndMarkTheStylesModified)
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i));
         ctrl->modified = false;
-        const int updates = drawing->views.updates;
+        const int updates = drawing->updates;
         steps[i].call();
         EXPECT_TRUE(steps[i].holds(box(0)));
         EXPECT_EQ(ctrl->modified, steps[i].changes);
-        EXPECT_EQ(drawing->views.updates > updates, steps[i].changes);
+        EXPECT_EQ(drawing->updates > updates, steps[i].changes);
     }
     // The dialog shows the transparency: 100 minus the opacity.
     EXPECT_EQ(form().bgndOpacity->value(), 0);
@@ -475,15 +475,15 @@ TEST_F(OsmCtrlTest, TheDialogsButtonsReachTheController)
 TEST_F(OsmCtrlTest, TheDrawingsDragsMoveTheBoxWithoutMarkingTheStyles)
 {
     ctrl->modified = false;
-    const IVcaObjects::Points moved = {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}};
-    EXPECT_FALSE(ctrl->setObjectPoints(CtrlBitmapOSM::kBoxesGroup, 0, {{1, 1}, {2, 2}, {3, 3}}));
-    EXPECT_FALSE(ctrl->setObjectPoints(CtrlBitmapOSM::kBoxesGroup, 1, moved));
-    EXPECT_TRUE(ctrl->setObjectPoints(CtrlBitmapOSM::kBoxesGroup, 0, moved));
+    const vms_common::kova_core::VcaPoints moved = {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}};
+    EXPECT_FALSE(ctrl->setObjectPoints("boxes", 0, {{1, 1}, {2, 2}, {3, 3}}));
+    EXPECT_FALSE(ctrl->setObjectPoints("boxes", 1, moved));
+    EXPECT_TRUE(ctrl->setObjectPoints("boxes", 0, moved));
     EXPECT_EQ(box(0).corners, (std::vector<OSMPoint>{{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}}));
     EXPECT_EQ(fields(), (std::vector<int>{40, 29, 40, 30}));
     EXPECT_FALSE(ctrl->modified);
     ctrl->addObject();
-    ctrl->selectObject(CtrlBitmapOSM::kBoxesGroup, 0);
+    ctrl->selectObject("boxes", 0);
     EXPECT_EQ(style().selectedBox, 0);
     EXPECT_EQ(form().lvBox->currentRow(), 0);
 }
@@ -493,7 +493,7 @@ TEST_F(OsmCtrlTest, TheDrawingsDragsMoveTheBoxWithoutMarkingTheStyles)
 TEST_F(OsmCtrlTest, AStyleMadeCurrentShowsItsOwnBoxInTheGeometryFields)
 {
     ctrl->addStyle("Night");
-    ctrl->setObjectPoints(CtrlBitmapOSM::kBoxesGroup, 0, {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}});
+    ctrl->setObjectPoints("boxes", 0, {{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}});
     ctrl->selectStyle(0);
     EXPECT_EQ(fields(), (std::vector<int>{140, 74, 120, 88}));
     form().styles->setCurrentRow(1);

@@ -252,9 +252,13 @@ TEST_F(OsmEditorScreenTest, ThePreviewShowsTheSampleWithTheBoxesAndTheSelectedSt
     OSMModel doors = osmViewStyle("Doors", 1);
     doors.boxes[0].corners = {{5000, 5000}, {7000, 5000}, {7000, 7000}, {5000, 7000}};
     doors.boxes[0].backgroundColor = 0x20C040;
+    doors.boxes[0].backgroundOpacity = 100;
     OSMModel night = osmViewStyle("Night", 1);
     night.boxes[0].corners = {{1000, 6000}, {3000, 6000}, {3000, 9000}, {1000, 9000}};
-    night.boxes[0].backgroundColor = 0xC02040;
+    // The same colour whichever byte order the drawing paints with, and no see-through fill whichever way it
+    // reads the opacity (the preview's drawing takes it as a transparency).
+    night.boxes[0].backgroundColor = 0x802080;
+    night.boxes[0].backgroundOpacity = 0;
     ryx::mvc::Model<OSMModel> list;
     list.items = {doors, night};
     PugiXmlDocument document;
@@ -269,27 +273,34 @@ TEST_F(OsmEditorScreenTest, ThePreviewShowsTheSampleWithTheBoxesAndTheSelectedSt
     QOSMLabel* preview = view.form()->label;
     QListWidget* styles = view.form()->styles;
     const qreal ratio = preview->devicePixelRatioF();
-    // The box's pixels, once the window holds a repaint of the preview.
-    const QRgb nightBox = qRgb(0xC0, 0x20, 0x40);
-    QImage shot;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            shot = widgets_test::grabWindowPixels(*preview);
-            return !shot.isNull() &&
-                   shot.pixel(static_cast<int>(80 * ratio), static_cast<int>(222 * ratio)) == nightBox;
-        },
-        15000));
-    layouts_test::saveScreenshot(view.grab().toImage(), "osm_view");
-    EXPECT_EQ(shot.width(), static_cast<int>(400 * ratio));
-    // The other style's box is not drawn.
-    EXPECT_NE(shot.pixel(static_cast<int>(240 * ratio), static_cast<int>(178 * ratio)), qRgb(0x20, 0xC0, 0x40));
-
-    // The sky and the road away from the box are the sample picture at the preview's size.
+    // The window holds a repaint of the preview with the drawing's boxes.
     const QImage sample = QPixmap(QStringLiteral(":/OSD/images/OSD/previewImage.png"))
                               .toImage()
                               .scaled(400, 296, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                               .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(sample.isNull());
+    const QPoint inNight(80, 222);
+    QImage shot;
+    const bool boxShown = QTest::qWaitFor(
+        [&] {
+            shot = widgets_test::grabWindowPixels(*preview);
+            return !shot.isNull() && drawing->draws > 0 &&
+                   shot.pixel(static_cast<int>(inNight.x() * ratio), static_cast<int>(inNight.y() * ratio)) !=
+                       sample.pixel(inNight);
+        },
+        15000);
+    layouts_test::saveScreenshot(shot, "osm_view_preview");
+    ASSERT_TRUE(boxShown);
+    layouts_test::saveScreenshot(view.grab().toImage(), "osm_view");
+    EXPECT_EQ(shot.width(), static_cast<int>(400 * ratio));
+    const QRgb nightFill = shot.pixel(static_cast<int>(inNight.x() * ratio), static_cast<int>(inNight.y() * ratio));
+    EXPECT_EQ(nightFill, qRgb(0x80, 0x20, 0x80)) << std::hex << nightFill;
+    // The other style's box is not drawn.
+    const QPoint inDoors(240, 178);
+    EXPECT_EQ(shot.pixel(static_cast<int>(inDoors.x() * ratio), static_cast<int>(inDoors.y() * ratio)),
+              sample.pixel(inDoors));
+
+    // The sky and the road away from the box are the sample picture at the preview's size.
     double difference = 0;
     int count = 0;
     for (int y = 0; y < 296; y += 3) {

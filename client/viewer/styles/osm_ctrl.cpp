@@ -6,7 +6,6 @@
 #include "common/media/overlay/overlay_text.h"
 #include "common/model/environment/client_environment.h"
 #include "common/platform/platform_display.h"
-#include "common/system/logger/logger.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -43,28 +42,22 @@ int osmFontPixelHeight(int points)
 
 }  // namespace
 
-OSMCtrl::OSMCtrl(std::unique_ptr<CtrlBitmapOSM> drawing) : drawing_(std::move(drawing))
+OSMCtrl::OSMCtrl(std::unique_ptr<CtrlBitmapOSM> drawing)
+    : drawing_(drawing ? std::move(drawing) : std::make_unique<CtrlBitmapOSM>())
 {
 }
 
 OSMCtrl::~OSMCtrl()
 {
     // The drawing and the dialog go before the list they observe.
-    if (drawing_ && drawing_->modelView() != nullptr) {
-        model.removeView(drawing_->modelView());
-    }
+    model.removeView(drawing_->modelView());
     model.removeView(&view);
 }
 
 void OSMCtrl::init()
 {
     addStyle("Default");
-    if (drawing_) {
-        drawing_->setEditable(false);
-    } else {
-        vms_common::logger::Logger::instance().infof(
-            "OSMCtrl: no preview drawing, the message editor's preview shows no boxes");
-    }
+    drawing_->setEditable(false);
     view.init(drawing_.get());
     view.selectStyleCallback = [this](int row) { selectStyle(row); };
     view.selectBoxCallback = [this](int row) { selectObject("", row); };
@@ -72,8 +65,8 @@ void OSMCtrl::init()
     view.deleteStyleCallback = [this] { deleteStyle(); };
     view.copyStyleCallback = [this] { copyStyle(); };
     view.addBoxCallback = [this] { addObject(); };
-    view.deleteBoxCallback = [this] { deleteObject(); };
-    view.copyBoxCallback = [this] { copyObject(); };
+    view.deleteBoxCallback = [this] { removeSelectedObject(); };
+    view.copyBoxCallback = [this] { duplicateSelectedObject(); };
     view.styleNameCallback = [this](const std::string& text) { setStyleName(text); };
     view.boxGeometryCallback = [this](bool commit) { boxGeometryEdited(commit); };
     view.colorCallback = [this](int type, const QColor& color) { setColor(type, color); };
@@ -86,9 +79,7 @@ void OSMCtrl::init()
     view.textOutlineCallback = [this](bool on) { setTextOutline(on); };
     view.autoResizeCallback = [this](bool on) { setAutoResize(on); };
     view.attachController(this);
-    if (drawing_ && drawing_->modelView() != nullptr) {
-        model.addView(drawing_->modelView());
-    }
+    model.addView(drawing_->modelView());
     model.addView(&view);
 }
 
@@ -130,9 +121,7 @@ void OSMCtrl::selectStyleById(const std::string& id)
 
 void OSMCtrl::edit()
 {
-    if (drawing_) {
-        drawing_->setEditable(true);
-    }
+    drawing_->setEditable(true);
     notify();
     if (view.execDialog()) {
         if (const OSMModel* style = currentStyle()) {
@@ -146,9 +135,7 @@ void OSMCtrl::edit()
     if (QApplication::overrideCursor() != nullptr) {
         QApplication::changeOverrideCursor(QCursor(Qt::ArrowCursor));
     }
-    if (drawing_) {
-        drawing_->setEditable(false);
-    }
+    drawing_->setEditable(false);
 }
 
 std::optional<OSMModel> OSMCtrl::findStyle(const std::string& id) const
@@ -201,7 +188,7 @@ OSMBox* OSMCtrl::currentBox()
     return &style->boxes[static_cast<size_t>(style->selectedBox)];
 }
 
-void OSMCtrl::clearSelection()
+void OSMCtrl::clearBoxSelection()
 {
     if (OSMModel* style = currentStyle()) {
         style->selectedBox = -1;
@@ -233,7 +220,7 @@ void OSMCtrl::addStyle(const std::string& name)
     model.add(style);
     OSMModel& added = model.items.back();
     added.selectedBox = 0;
-    clearSelection();
+    clearBoxSelection();
     selectObject("", static_cast<int>(added.boxes.size()) - 1);
     modified = true;
     notify();
@@ -503,12 +490,12 @@ bool OSMCtrl::addObject()
         return false;
     }
     style->setBoxCount(static_cast<int32_t>(style->boxes.size()) + 1, true);
-    clearSelection();
+    clearBoxSelection();
     selectObject("", static_cast<int>(style->boxes.size()) - 1);
     return true;
 }
 
-bool OSMCtrl::deleteObject()
+bool OSMCtrl::removeSelectedObject()
 {
     OSMModel* style = currentStyle();
     if (currentBox() == nullptr) {
@@ -517,7 +504,7 @@ bool OSMCtrl::deleteObject()
     const int index = style->selectedBox;
     style->removeBox(index);
     if (!style->boxes.empty()) {
-        clearSelection();
+        clearBoxSelection();
         selectObject("", index > 0 ? index - 1 : 0);
     } else {
         notify();
@@ -525,7 +512,7 @@ bool OSMCtrl::deleteObject()
     return true;
 }
 
-bool OSMCtrl::refreshObject()
+bool OSMCtrl::updateSelectedObject()
 {
     OSMModel* style = currentStyle();
     const OSMBox* box = currentBox();
@@ -538,7 +525,8 @@ bool OSMCtrl::refreshObject()
     return true;
 }
 
-bool OSMCtrl::setObjectPoints(const std::string& /*name*/, int index, const Points& points)
+bool OSMCtrl::setObjectPoints(const std::string& /*kind*/, int32_t index,
+                              const vms_common::kova_core::VcaPoints& points)
 {
     OSMModel* style = currentStyle();
     if (style == nullptr || index < 0 || index >= static_cast<int>(style->boxes.size()) || points.size() <= 3) {
@@ -546,8 +534,8 @@ bool OSMCtrl::setObjectPoints(const std::string& /*name*/, int index, const Poin
     }
     OSMBox box = style->boxes[static_cast<size_t>(index)];
     box.corners.clear();
-    for (const auto& [x, y] : points) {
-        box.corners.push_back({x, y});
+    for (const vms_common::kova_core::VcaPoint& point : points) {
+        box.corners.push_back({point.x, point.y});
     }
     showBoxGeometry(box);
     if (!style->setBox(index, box)) {
@@ -557,7 +545,7 @@ bool OSMCtrl::setObjectPoints(const std::string& /*name*/, int index, const Poin
     return true;
 }
 
-bool OSMCtrl::copyObject()
+bool OSMCtrl::duplicateSelectedObject()
 {
     OSMModel* style = currentStyle();
     const OSMBox* box = currentBox();
@@ -571,12 +559,12 @@ bool OSMCtrl::copyObject()
         copy.name = style->boxes.back().name;
         style->setBox(static_cast<int32_t>(style->boxes.size()) - 1, copy);
     }
-    clearSelection();
+    clearBoxSelection();
     selectObject("", static_cast<int>(style->boxes.size()) - 1);
     return true;
 }
 
-void OSMCtrl::selectObject(const std::string& /*name*/, int index)
+void OSMCtrl::selectObject(const std::string& /*kind*/, int32_t index)
 {
     OSMModel* style = currentStyle();
     if (style == nullptr || style->boxes.empty() || index < 0 || index >= static_cast<int>(style->boxes.size())) {

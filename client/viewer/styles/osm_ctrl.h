@@ -2,7 +2,7 @@
 // boxes), loads it from the user server's XML text, edits it through the dialog OSMView and the preview
 // drawing, and answers the layout controller's questions about styles.
 //
-//   OSMCtrl messages(std::move(drawing));     // the preview drawing may be null (no boxes in the preview)
+//   OSMCtrl messages;                         // with its preview drawing
 //   messages.init();                          // "Default" with Box 1; modified from then on
 //   messages.loadFromXml(textFromUserServer);
 //   messages.selectStyleById(panelStyleId);
@@ -16,8 +16,8 @@
 #pragma once
 
 #include "client/viewer/styles/osm_view.h"
-#include "client/widgets/drawing/bitmap_drawing.h"
-#include "client/widgets/drawing/bitmap_osm.h"
+#include "client/widgets/drawing/ctrl_bitmap_osm.h"
+#include "client/widgets/drawing/vca_objects.h"
 #include "common/base/models/generic_model.h"
 #include "common/model/osm/osm_model.h"
 
@@ -31,7 +31,7 @@
 
 class OSMCtrl : public IVcaObjects {
 public:
-    // Without a drawing the preview shows the sample picture alone.
+    // The preview drawing: a new one when none is given.
     explicit OSMCtrl(std::unique_ptr<CtrlBitmapOSM> drawing = nullptr);
     ~OSMCtrl() override;
     OSMCtrl(const OSMCtrl&) = delete;
@@ -83,13 +83,22 @@ public:
     void boxGeometryEdited(bool commit);
 
     // ---- IVcaObjects: what the preview drawing and the box buttons do
+    // A box more (at most four) and selected.
     bool addObject() override;
-    bool deleteObject() override;
-    bool refreshObject() override;
-    bool setObjectPoints(const std::string& name, int index, const Points& points) override;
-    bool copyObject() override;
-    void selectObject(const std::string& name, int index) override;
-    void deselectObjects() override {}
+    // The current box goes; the one before it (or the new first) is selected.
+    bool removeSelectedObject() override;
+    // The current box stored back unchanged, the views notified.
+    bool updateSelectedObject() override;
+    // A drag in the preview ended: the box's corners (at least four points, 0..10000); modified is not set.
+    bool setObjectPoints(const std::string& kind, int32_t index,
+                         const vms_common::kova_core::VcaPoints& points) override;
+    // A copy of the current box over it (while at most three exist); then the last box is selected.
+    bool duplicateSelectedObject() override;
+    void selectObject(const std::string& kind, int32_t index) override;
+    // A press outside every box keeps the current box.
+    void clearSelection() override {}
+    // Renaming the rule set's kind means nothing here: true, nothing changed.
+    bool setRuleSetType(const std::string& /*kind*/) override { return true; }
 
     // The preview's size in pixels, as the conversions use it.
     int previewWidth() const { return view.previewWidth(); }
@@ -109,7 +118,7 @@ private:
     OSMBox* currentBox();
     void notify() { model.notifyViews(); }
     // The current style's box selection becomes none, so that the next selectObject counts as a change.
-    void clearSelection();
+    void clearBoxSelection();
     // The geometry fields show the box in preview pixels.
     void showBoxGeometry(const OSMBox& box);
     // A style that becomes current shows its selected box's geometry: fields left showing another style's box
