@@ -255,10 +255,9 @@ TEST_F(OsmEditorScreenTest, ThePreviewShowsTheSampleWithTheBoxesAndTheSelectedSt
     doors.boxes[0].backgroundOpacity = 100;
     OSMModel night = osmViewStyle("Night", 1);
     night.boxes[0].corners = {{1000, 6000}, {3000, 6000}, {3000, 9000}, {1000, 9000}};
-    // The same colour whichever byte order the drawing paints with, and no see-through fill whichever way it
-    // reads the opacity (the preview's drawing takes it as a transparency).
-    night.boxes[0].backgroundColor = 0x802080;
-    night.boxes[0].backgroundOpacity = 0;
+    // Opaque, in a colour whose red and blue differ: the preview shows it as the live picture does.
+    night.boxes[0].backgroundColor = 0x802040;
+    night.boxes[0].backgroundOpacity = 100;
     ryx::mvc::Model<OSMModel> list;
     list.items = {doors, night};
     PugiXmlDocument document;
@@ -294,7 +293,7 @@ TEST_F(OsmEditorScreenTest, ThePreviewShowsTheSampleWithTheBoxesAndTheSelectedSt
     layouts_test::saveScreenshot(view.grab().toImage(), "osm_view");
     EXPECT_EQ(shot.width(), static_cast<int>(400 * ratio));
     const QRgb nightFill = shot.pixel(static_cast<int>(inNight.x() * ratio), static_cast<int>(inNight.y() * ratio));
-    EXPECT_EQ(nightFill, qRgb(0x80, 0x20, 0x80)) << std::hex << nightFill;
+    EXPECT_EQ(nightFill, qRgb(0x80, 0x20, 0x40)) << std::hex << nightFill;
     // The other style's box is not drawn.
     const QPoint inDoors(240, 178);
     EXPECT_EQ(shot.pixel(static_cast<int>(inDoors.x() * ratio), static_cast<int>(inDoors.y() * ratio)),

@@ -1,6 +1,7 @@
 // The on-screen-message box drawing: a rectangle and a text per box, selection by setup mode, boxes that
 // resize themselves or are switched off, the font's height as the smallest size; then on the preview label,
-// a box drawn at its place over the sample picture with its background opacity as fill transparency, and
+// a box drawn at its place over the sample picture as the live picture draws it (its 0xRRGGBB colour, its
+// opacity blending it over the picture), and
 // moved and resized with the mouse through a recording controller that stores what the drawing reports.
 #include "client/widgets/drawing/ctrl_bitmap_osm.h"
 
@@ -166,11 +167,12 @@ TEST_F(OsmBoxDrawing, EachBoxIsARectangleThenItsText)
     EXPECT_EQ(texts(),
               (std::vector<std::string>{"355 255 645 545 Box 1 Tahoma 14 132", "405 305 695 595 Box 2 Tahoma 9 33"}));
 
-    // The fill: the box's background colour, its opacity as the fill transparency.
+    // The fill as the live picture draws the box: the background colour 0x00FFFF (0xRRGGBB) in the
+    // painter's byte order, the opacity of 75 % as a transparency of 25 %.
     drawing.withObjects([](const auto& objects) {
         const auto& box = static_cast<const CtrlBitmapDrawRectangle&>(*objects[0]).rectangle;
-        EXPECT_EQ(box.fillColor, 65535);
-        EXPECT_EQ(box.fillTransparency, 75);
+        EXPECT_EQ(box.fillColor, 0xFFFF00);
+        EXPECT_EQ(box.fillTransparency, 25);
         EXPECT_TRUE(box.filled);
         EXPECT_EQ(box.penColor, 0x00FFFF);
         EXPECT_EQ(box.lineWidth, 2);
@@ -289,7 +291,8 @@ TEST_F(OsmBoxDrawing, OnThePreviewTheBoxIsDrawnOverTheSampleAndFollowsTheMouse)
     ASSERT_EQ(label.background().width(), drawing.width());
 
     // Box 1: (3500, 2500)-(6500, 5500) of 400 x 296 points. Its centre (200, 118), away from its name at the
-    // top left, blends the background colour (0x00FFFF: red and green 255, blue 0) over the sample at 75.
+    // top left, shows the background colour (0x00FFFF: red 0, green and blue 255) at its opacity of 75 %
+    // over the sample, as the live picture shows it.
     const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
     widgets_test::saveScreenshot(shot, ratio > 1.0 ? "osm_boxes_scale_2" : "osm_boxes", "drawing");
     auto expectBlended = [&](int x, int y) {
@@ -297,9 +300,9 @@ TEST_F(OsmBoxDrawing, OnThePreviewTheBoxIsDrawnOverTheSampleAndFollowsTheMouse)
         const int py = qRound(y * ratio);
         const uint32_t sample = label.background().pixel(px, py);
         const QRgb shown = shot.pixel(px, py);
-        EXPECT_NEAR(qRed(shown), osmBlend(255, int(sample >> 16) & 0xFF, 75), 2) << x << "," << y;
-        EXPECT_NEAR(qGreen(shown), osmBlend(255, int(sample >> 8) & 0xFF, 75), 2) << x << "," << y;
-        EXPECT_NEAR(qBlue(shown), osmBlend(0, int(sample) & 0xFF, 75), 2) << x << "," << y;
+        EXPECT_NEAR(qRed(shown), osmBlend(0, int(sample >> 16) & 0xFF, 25), 2) << x << "," << y;
+        EXPECT_NEAR(qGreen(shown), osmBlend(255, int(sample >> 8) & 0xFF, 25), 2) << x << "," << y;
+        EXPECT_NEAR(qBlue(shown), osmBlend(255, int(sample) & 0xFF, 25), 2) << x << "," << y;
     };
     expectBlended(200, 118);
     expectBlended(230, 140);

@@ -2,6 +2,7 @@
 
 #include "common/base/threads/thread_locks.h"
 #include "common/model/environment/client_environment.h"
+#include "common/model/osm/osm_drawing.h"
 #include "common/model/osm/osm_model.h"
 
 #include <memory>
@@ -55,8 +56,9 @@ void CtrlBitmapOSM::buildBoxes(const OSMModel& style)
         vms_common::graphics::vca::VcaRyxBitmapRectangle& shape = rectangle->rectangle;
         shape.points = toBitmapPoints(corners);
         shape.setPen(lineThickness, lineColor, lineTransparency);
-        // The box's colours go to the painter as they are stored.
-        shape.setFill(box.backgroundColor, box.backgroundOpacity);
+        // Drawn as the live picture draws the box: its colours turned into the painter's byte order and its
+        // opacity into the painter's transparency, so that the preview shows what the operator will see.
+        shape.setFill(osmPainterColour(box.backgroundColor), osmFillTransparency(box.backgroundOpacity));
         shape.filled = true;
         shape.visible = box.enabled;
 
@@ -82,10 +84,10 @@ void CtrlBitmapOSM::buildBoxes(const OSMModel& style)
         label.lines = {box.name};
         label.fontName = box.fontFamily;
         label.fontSize = box.fontSize;
-        label.textColor = box.fontColor;
-        label.penColor = box.fontColor;
+        label.textColor = osmPainterColour(box.fontColor);
+        label.penColor = osmPainterColour(box.fontColor);
         label.flags = box.alignment;
-        label.shadowColor = box.textOutlineColor;
+        label.shadowColor = osmPainterColour(box.textOutlineColor);
         label.shadow = box.textOutline;
 
         appendObject(std::move(rectangle));

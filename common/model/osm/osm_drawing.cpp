@@ -24,13 +24,6 @@ int32_t osmScaled(int32_t corner, int32_t size)
     return static_cast<int32_t>(std::clamp(scaled, -kOsmCoordinateLimit, kOsmCoordinateLimit));
 }
 
-// Boxes keep colours as 0xRRGGBB; the painter takes them as 0xBBGGRR (red in the low byte).
-int32_t osmPainterColour(int32_t rgb)
-{
-    const auto value = static_cast<uint32_t>(rgb);
-    return static_cast<int32_t>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
-}
-
 // The message text's entry for the box position: the first "osm" entry whose index matches.
 std::string osmMessageFor(const pugi::xml_node& root, size_t position)
 {
@@ -44,6 +37,17 @@ std::string osmMessageFor(const pugi::xml_node& root, size_t position)
 }
 
 }  // namespace
+
+int32_t osmPainterColour(int32_t rgb)
+{
+    const auto value = static_cast<uint32_t>(rgb);
+    return static_cast<int32_t>(((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF));
+}
+
+int32_t osmFillTransparency(int32_t opacity)
+{
+    return 100 - std::clamp(opacity, 0, 100);
+}
 
 void drawOsmBoxes(vms_common::graphics::RyxBitmap& bitmap, const std::vector<OSMBox>& boxes,
                   const std::string& messageText, const std::function<void(const std::string&)>& textCallback)
@@ -94,8 +98,7 @@ void drawOsmBox(vms_common::graphics::RyxBitmap& bitmap, const OSMBox& box, cons
 
     vms_common::graphics::OpenCVPainter painter(bitmap);
     const std::vector<std::string> lines = kova::splitString(text, "\\r\\n", false);
-    // The box's value is an opacity; the painter blends by transparency, so 100 % opaque is 0 % transparent.
-    const int32_t transparency = 100 - std::clamp(box.backgroundOpacity, 0, 100);
+    const int32_t transparency = osmFillTransparency(box.backgroundOpacity);
     painter.setPenColor(osmPainterColour(box.backgroundColor));
     painter.setFillColor(osmPainterColour(box.backgroundColor));
     painter.setFillTransparency(transparency);

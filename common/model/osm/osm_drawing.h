@@ -10,6 +10,7 @@
 
 #include "common/model/osm/osm_model.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 namespace vms_common::graphics {
 class RyxBitmap;
 }
+
+// Boxes keep colours as 0xRRGGBB; the painter takes them as 0xBBGGRR (red in the low byte).
+int32_t osmPainterColour(int32_t rgb);
+// A box keeps its background as an opacity in percent; the painter blends by transparency (100 % opaque is
+// 0 % transparent). Values outside 0..100 count as the nearest end.
+int32_t osmFillTransparency(int32_t opacity);
 
 // Draws every box whose text is not empty, calling textCallback (when set) with each text just before
 // its box is drawn. A message text that is not XML or has another root adds nothing to the prefixes.
