@@ -13,6 +13,8 @@
 #include "tests/mainwindow/mainwindow_test_support.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,15 +85,23 @@ TEST_F(MonitorLayouts, ALayoutGoesIntoTheHiddenWindowAndAppearsWithIt)
     }
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
+    // What the clock shows: the texts of its labels.
+    const auto shown = [&] {
+        QStringList texts;
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts.join(QLatin1Char('|'));
+    };
     monitors.updateTime(timeOfDay(9, 15));
-    const QImage first = mainwindow_test::grab(*panel);
+    const QString first = shown();
     monitors.updateTime(timeOfDay(9, 15));
-    const QImage same = mainwindow_test::grab(*panel);
+    EXPECT_EQ(shown(), first);
     monitors.updateTime(timeOfDay(17, 48));
-    const QImage later = mainwindow_test::grab(*panel);
-    // The same time draws the same picture; another time draws other digits.
-    EXPECT_EQ(first, same);
-    EXPECT_NE(first, later);
+    const QString later = shown();
+    EXPECT_NE(later, first);
+    EXPECT_TRUE(later.contains(QStringLiteral("48"))) << later.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("48"))) << first.toStdString();
 }
 
 }  // namespace
