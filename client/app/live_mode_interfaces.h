@@ -75,6 +75,7 @@ public:
 };
 
 // ---- Monitors, video wall, multi-layouts, decoders
+// (The monitors controller itself is the real class, MonitorsCtrl of client/monitors/monitors_ctrl.h.)
 
 class VideoWallCtrl {
 public:
