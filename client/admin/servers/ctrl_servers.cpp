@@ -223,6 +223,13 @@ bool CtrlServers::buildServerListText(std::string& text)
         kova::TReadLocker reader(*servers_->lock);
         for (TKovaServer* server : *servers_) {
             server->saveToIni(ini);
+            // The session does not write its stream port; an entry that named one keeps it, or the next
+            // store would lose it for every computer of the user.
+            const std::string host = server->Host();
+            const uint32_t streamPort = server->StreamPort();
+            if (!host.empty() && streamPort != static_cast<uint32_t>(kDefaultStreamPort)) {
+                ini.writeInteger(host, "StreamPort", static_cast<int>(streamPort));
+            }
         }
     }
     if (surplusSections_) {
