@@ -247,6 +247,35 @@ TEST(CtrlServers_peer_netns, EachLoginKindPresentsItsUserAndSingleSignOnAsksNoSe
                         "4+as:uid-t/token-user/0:/authentication/v1/token;");
 }
 
+// A host of a hundred thousand characters names nothing; connecting it returns at once and the logout ends
+// it. In a namespace of its own: nothing of its name resolution leaves the computer.
+TEST(CtrlServers_peer_netns, AHostOfAHundredThousandCharactersConnectsWithoutHoldingTheCaller)
+{
+    const auto run = vexor::test::runInNetworkNamespace(
+        []() -> std::string {
+            vexor::test::TempDir keyFolder;
+            vexor::test::ScopedTestKeyFile keys(keyFolder);
+            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            cspSetLogin(2);
+            const std::string host(100000, 'h');
+            std::ostringstream report;
+            {
+                CtrlServers servers;
+                int removed = 0;
+                servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
+                servers.loadServerList("[" + host + "]\r\nid=long\r\n\r\n");
+                servers.connectAllServers();
+                servers.clearServers();
+                report << "removed:" << removed << ";listed:" << servers.serverList()->Count();
+            }
+            CurrentLogin::instance().reset();
+            return report.str();
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "removed:1;listed:0");
+}
+
 // The stand-ins drop their connections over and over while the sessions log in again, and the logout
 // clears the sessions in the middle of it. Run under the thread sanitizer too.
 TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
