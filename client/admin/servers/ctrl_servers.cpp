@@ -75,6 +75,12 @@ void serversCopySection(const kova::TIniFile& from, kova::TIniFile& to, const st
     }
 }
 
+// A callback that nobody installed is skipped, and said so.
+void serversSkipped(const char* callback)
+{
+    Logger::instance().debugf("CtrlServers: %s is not set; skipped", callback);
+}
+
 bool serversIsLoopbackHost(const std::string& host)
 {
     return host.rfind("127.", 0) == 0 || host == kServersLoopbackName;
@@ -255,6 +261,8 @@ void CtrlServers::saveServerList()
     }
     if (onSaveServerList) {
         onSaveServerList(text);
+    } else {
+        serversSkipped("onSaveServerList");
     }
 }
 
@@ -306,11 +314,15 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
     server->onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& viewer) {
         if (onSignalViewer) {
             onSignalViewer(&viewer);
+        } else {
+            serversSkipped("onSignalViewer");
         }
     };
     server->onServerText = [this](const std::string& text) {
         if (onServerText) {
             onServerText(text);
+        } else {
+            serversSkipped("onServerText");
         }
     };
     server->SetClientIdentity(clientId_, clientName_);
@@ -371,6 +383,9 @@ void CtrlServers::clearServers()
 void CtrlServers::reportRemoved(const std::vector<uint64_t>& serverIds)
 {
     if (!onServerRemoved) {
+        if (!serverIds.empty()) {
+            serversSkipped("onServerRemoved");
+        }
         return;
     }
     for (const uint64_t serverId : serverIds) {
@@ -400,6 +415,8 @@ void CtrlServers::selectServer(int row)
     refresh();
     if (onSelectedServerChanged) {
         onSelectedServerChanged();
+    } else {
+        serversSkipped("onSelectedServerChanged");
     }
 }
 
