@@ -464,6 +464,20 @@ TEST(CtrlServersSelection, TheLogoutReportsEveryServerBeforeItGoesAndAReloadToo)
     EXPECT_EQ(removals.ids.size(), 4U);
 }
 
+TEST(CtrlServersSelection, AReceiverOfTheRemovalsMayStoreTheListDuringAReload)
+{
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.onServerRemoved = [&servers](uint64_t) { servers.saveServerList(); };
+    servers.loadServerList(kCsThreeServers);
+    servers.loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
+    EXPECT_EQ(stored.saves, 3);
+    EXPECT_TRUE(stored.ini().sectionExists("127.0.0.23")) << "the list as it was before the reload";
+    servers.saveServerList();
+    EXPECT_EQ(stored.ini().getSections(), std::vector<std::string>{"127.0.0.24"});
+}
+
 // ---- the live mode's lookups
 
 TEST(CtrlServersLookups, AServerStandsForItselfOnLoopbackElseForTheListedServerOfItsHost)

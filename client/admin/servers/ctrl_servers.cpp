@@ -146,9 +146,9 @@ void CtrlServers::loadServerList(const std::string& iniText)
 
 void CtrlServers::loadFromIni(kova::TIniFile& ini)
 {
-    std::lock_guard<std::mutex> lock(listFileMutex_);
     bool complete = true;
-    auto surplus = std::make_unique<kova::TIniFile>(nullptr, false);
+    // The sessions stop and are reported before the list file lock is taken and without the list's lock:
+    // the receivers may look into the list, or store it, without waiting on either.
     try {
         std::vector<uint64_t> removed;
         {
@@ -158,9 +158,14 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
                 removed.push_back(server->ServerId());
             }
         }
-        // Reported before the sessions go, without the list's lock: the receivers may look into the list.
         reportRemoved(removed);
-
+    } catch (...) {
+        vms_common::logger::logCaughtException("loadFromIni");
+        complete = false;
+    }
+    std::lock_guard<std::mutex> lock(listFileMutex_);
+    auto surplus = std::make_unique<kova::TIniFile>(nullptr, false);
+    try {
         kova::TWriteLocker writer(*servers_->lock);
         servers_->Clear();
         // The ini keeps no order of its sections: name order makes the sections taken under the limit the
