@@ -32,7 +32,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -245,6 +247,82 @@ TEST(CtrlServers_peer_netns, EachLoginKindPresentsItsUserAndSingleSignOnAsksNoSe
                         "2+as:uid-sso/sso-user/0;"
                         "4:uid-t/token-user/0:/authentication/v1/token;"
                         "4+as:uid-t/token-user/0:/authentication/v1/token;");
+}
+
+// A host of a hundred thousand characters names nothing; connecting it returns at once and the logout ends
+// it. In a namespace of its own: nothing of its name resolution leaves the computer.
+TEST(CtrlServers_peer_netns, AHostOfAHundredThousandCharactersConnectsWithoutHoldingTheCaller)
+{
+    const auto run = vexor::test::runInNetworkNamespace(
+        []() -> std::string {
+            vexor::test::TempDir keyFolder;
+            vexor::test::ScopedTestKeyFile keys(keyFolder);
+            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            cspSetLogin(2);
+            const std::string host(100000, 'h');
+            std::ostringstream report;
+            {
+                CtrlServers servers;
+                int removed = 0;
+                servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
+                servers.loadServerList("[" + host + "]\r\nid=long\r\n\r\n");
+                servers.connectAllServers();
+                servers.clearServers();
+                report << "removed:" << removed << ";listed:" << servers.serverList()->Count();
+            }
+            CurrentLogin::instance().reset();
+            return report.str();
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "removed:1;listed:0");
+}
+
+TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHandler)
+{
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys(keyFolder);
+    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    cspSetLogin(2);
+    NvRecordingServer standin(cspServerOptions());
+    CtrlServers servers(standin.commandPort());
+    TKovaServer* offline = nullptr;
+    TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*servers.serverList()->lock);
+        offline = servers.addNewServer("127.0.0.1", 0, 1);
+        session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool up = false;
+    bool ready = false;
+    session->onConnectionChanged = [&](TKovaServer*, bool connected) {
+        std::lock_guard<std::mutex> lock(mutex);
+        up = connected;
+        changed.notify_all();
+    };
+    session->onClientHandlerReady = [&](TKovaServer*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ready = true;
+        changed.notify_all();
+    };
+    servers.connectServer(session);
+    ASSERT_NE(cspAuthorizedUser(standin, 0), "none");
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return up; }));
+    }
+    EXPECT_FALSE(offline->IsConnected());
+    EXPECT_FALSE(servers.allDeviceListsReady()) << "the connected server is not ready yet";
+    standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::commandBytes(0x400102AD));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return ready; }));
+    }
+    EXPECT_TRUE(servers.allDeviceListsReady()) << "the server that is not connected does not count";
+    servers.clearServers();
+    CurrentLogin::instance().reset();
 }
 
 // The stand-ins drop their connections over and over while the sessions log in again, and the logout

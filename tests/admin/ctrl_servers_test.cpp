@@ -155,7 +155,7 @@ TEST(CtrlServersList_parser, TheUserServersOwnServerIsStoredUnderTheLoopbackAddr
     EXPECT_EQ(written.readString("127.0.0.1", "id", ""), "aaaa");
     EXPECT_EQ(written.readString("127.0.0.1", "Description", ""), "Second");
     EXPECT_EQ(written.readString("10.0.0.7", "id", ""), "bbbb");
-    EXPECT_EQ(written.readString("127.0.0.1", "StreamPort", "absent"), "absent") << "read only, never written";
+    EXPECT_EQ(written.readString("127.0.0.1", "StreamPort", "absent"), "absent") << "the default is not written";
 
     // The stored text on a computer whose user server is another: the entry keeps the loopback address.
     CtrlServers other;
@@ -203,6 +203,21 @@ TEST(CtrlServersList_parser_numbers, PortsDefaultTo51410And51411AndTheCommandPor
         EXPECT_EQ(server->CommandPort(), static_cast<uint32_t>(closed.port())) << "the stored port is not used";
         EXPECT_EQ(server->StreamPort(), c.stream) << c.keys;
     }
+}
+
+TEST(CtrlServersList_parser_numbers, AStoredStreamPortSurvivesTheNextStore)
+{
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.loadServerList("[10.0.0.1]\r\nid=a\r\nStreamPort=6001\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+    servers.saveServerList();
+    const kova::TIniFile written = stored.ini();
+    EXPECT_EQ(written.readString("10.0.0.1", "StreamPort", ""), "6001");
+    EXPECT_FALSE(written.valueExists("10.0.0.2", "StreamPort")) << "an entry without one stays without";
+    CtrlServers again;
+    again.loadServerList(stored.text);
+    EXPECT_EQ(csSessions(again)[0]->StreamPort(), 6001U);
 }
 
 TEST(CtrlServersList_parser, AnEntryThatThrowsIsLoggedAndStoredBackAsItCame)
@@ -447,6 +462,20 @@ TEST(CtrlServersSelection, TheLogoutReportsEveryServerBeforeItGoesAndAReloadToo)
     EXPECT_TRUE(csSessions(servers).empty());
     servers.clearServers();
     EXPECT_EQ(removals.ids.size(), 4U);
+}
+
+TEST(CtrlServersSelection, AReceiverOfTheRemovalsMayStoreTheListDuringAReload)
+{
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.onServerRemoved = [&servers](uint64_t) { servers.saveServerList(); };
+    servers.loadServerList(kCsThreeServers);
+    servers.loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
+    EXPECT_EQ(stored.saves, 3);
+    EXPECT_TRUE(stored.ini().sectionExists("127.0.0.23")) << "the list as it was before the reload";
+    servers.saveServerList();
+    EXPECT_EQ(stored.ini().getSections(), std::vector<std::string>{"127.0.0.24"});
 }
 
 // ---- the live mode's lookups

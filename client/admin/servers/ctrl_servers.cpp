@@ -75,6 +75,12 @@ void serversCopySection(const kova::TIniFile& from, kova::TIniFile& to, const st
     }
 }
 
+// A callback that nobody installed is skipped, and said so.
+void serversSkipped(const char* callback)
+{
+    Logger::instance().debugf("CtrlServers: %s is not set; skipped", callback);
+}
+
 bool serversIsLoopbackHost(const std::string& host)
 {
     return host.rfind("127.", 0) == 0 || host == kServersLoopbackName;
@@ -140,9 +146,9 @@ void CtrlServers::loadServerList(const std::string& iniText)
 
 void CtrlServers::loadFromIni(kova::TIniFile& ini)
 {
-    std::lock_guard<std::mutex> lock(listFileMutex_);
     bool complete = true;
-    auto surplus = std::make_unique<kova::TIniFile>(nullptr, false);
+    // The sessions stop and are reported before the list file lock is taken and without the list's lock:
+    // the receivers may look into the list, or store it, without waiting on either.
     try {
         std::vector<uint64_t> removed;
         {
@@ -152,9 +158,14 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
                 removed.push_back(server->ServerId());
             }
         }
-        // Reported before the sessions go, without the list's lock: the receivers may look into the list.
         reportRemoved(removed);
-
+    } catch (...) {
+        vms_common::logger::logCaughtException("loadFromIni");
+        complete = false;
+    }
+    std::lock_guard<std::mutex> lock(listFileMutex_);
+    auto surplus = std::make_unique<kova::TIniFile>(nullptr, false);
+    try {
         kova::TWriteLocker writer(*servers_->lock);
         servers_->Clear();
         // The ini keeps no order of its sections: name order makes the sections taken under the limit the
@@ -223,6 +234,13 @@ bool CtrlServers::buildServerListText(std::string& text)
         kova::TReadLocker reader(*servers_->lock);
         for (TKovaServer* server : *servers_) {
             server->saveToIni(ini);
+            // The session does not write its stream port; an entry that named one keeps it, or the next
+            // store would lose it for every computer of the user.
+            const std::string host = server->Host();
+            const uint32_t streamPort = server->StreamPort();
+            if (!host.empty() && streamPort != static_cast<uint32_t>(kDefaultStreamPort)) {
+                ini.writeInteger(host, "StreamPort", static_cast<int>(streamPort));
+            }
         }
     }
     if (surplusSections_) {
@@ -248,6 +266,8 @@ void CtrlServers::saveServerList()
     }
     if (onSaveServerList) {
         onSaveServerList(text);
+    } else {
+        serversSkipped("onSaveServerList");
     }
 }
 
@@ -299,11 +319,15 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
     server->onSignalViewer = [this](vms_common::kova_core_client::SignalViewer& viewer) {
         if (onSignalViewer) {
             onSignalViewer(&viewer);
+        } else {
+            serversSkipped("onSignalViewer");
         }
     };
     server->onServerText = [this](const std::string& text) {
         if (onServerText) {
             onServerText(text);
+        } else {
+            serversSkipped("onServerText");
         }
     };
     server->SetClientIdentity(clientId_, clientName_);
@@ -364,6 +388,9 @@ void CtrlServers::clearServers()
 void CtrlServers::reportRemoved(const std::vector<uint64_t>& serverIds)
 {
     if (!onServerRemoved) {
+        if (!serverIds.empty()) {
+            serversSkipped("onServerRemoved");
+        }
         return;
     }
     for (const uint64_t serverId : serverIds) {
@@ -393,6 +420,8 @@ void CtrlServers::selectServer(int row)
     refresh();
     if (onSelectedServerChanged) {
         onSelectedServerChanged();
+    } else {
+        serversSkipped("onSelectedServerChanged");
     }
 }
 

@@ -88,7 +88,7 @@ public:
     // Once, after the owner installed the callbacks and the client identity.
     virtual void init();
     // The identity every new session presents to its server.
-    void setClientIdentity(uint64_t clientId, const std::string& clientName);
+    virtual void setClientIdentity(uint64_t clientId, const std::string& clientName);
     virtual void setUserServerHost(const std::string& host);
     std::string userServerHost() const { return userServerHost_; }
     virtual void setCommandPort(int port);
@@ -161,7 +161,7 @@ public:
     // The descriptions of the last discovery, in the order found.
     std::vector<std::pair<std::string, std::string>> discoveredServers() const;
 
-    // ---- callbacks (empty at construction; each called only when set)
+    // ---- callbacks (empty at construction; each called only when set, an empty one is logged)
 
     std::function<void(uint64_t serverId, bool& active)> isExportActive;
     std::function<void(vms_common::kova_core_client::SignalViewer*)> onSignalViewer;
