@@ -778,6 +778,9 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/close grey.bmp", 16, 16, closeIcon(kGrey)},
         {buttons, "images/close active.bmp", 16, 16, closeIcon(kAccent)},
         {buttons, "images/monitor_disabled.png", 32, 32, monitorIcon(kDisabled, false)},
+        // The live controls' page buttons beside the pages they turn.
+        {buttons, "images/PagePrevious.png", 8, 12, triangle(kGrey, 2)},
+        {buttons, "images/PageNext.png", 8, 12, triangle(kGrey, 3)},
         {decoder, "images/decoder/2x2_green.png", 24, 24, decoderGrid(kGreen, 2)},
         {decoder, "images/decoder/2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
         {decoder, "images/decoder/3x3_green.png", 24, 24, decoderGrid(kGreen, 3)},

@@ -369,6 +369,17 @@ TEST_F(ClientProgram, FirstStartMakesNoBackupAndSaysItStartedFresh)
     EXPECT_EQ(recordedVersion(settingsFolder()), VersionNumber(2, 7, 9));
 }
 
+// Every picture the windows' style sheets name is in the program: Qt says so in the log for each one missing
+// (a page button of the live controls once had none and showed as a blank strip).
+TEST_F(ClientProgram, EveryPictureTheWindowsNameIsInTheProgram)
+{
+    auto child = startReady({}, clientLog());
+    EXPECT_EQ(endSession(*child), 0);
+    const std::string logs = vexor::test::readFilesInFolder(clientLog(), "");
+    const size_t missing = logs.find("Could not create pixmap from");
+    EXPECT_EQ(missing, std::string::npos) << logs.substr(missing == std::string::npos ? 0 : missing, 300);
+}
+
 // Settings of a client from before versions were recorded (no "version.ini"): backed up under 2.4.28 as before.
 TEST_F(ClientProgram, OlderSettingsWithoutARecordedVersionAreBackedUpAs2428)
 {
