@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class BasicLayoutPanelView;
 class GenericView;
 class ILayoutMonitorView;
 class MonitorBarView;
@@ -42,6 +43,8 @@ class TSignal;
 
 namespace vms_common::kova_core_client {
 class ExportStoreTask;
+class IMediaService;
+class ImageRequester;
 class OperatorRights;
 class TDeviceViewer;
 class TExportSynchronizer;
@@ -71,6 +74,37 @@ public:
     // The server that answers searches meant for the server (its management server); null when none.
     virtual vms_common::kova_core_client::TKovaServer*
     resolveServer(vms_common::kova_core_client::TKovaServer* server) = 0;
+
+    // ---- What the main controller drives
+    // Once, after the main controller bound the callbacks below and gave the client's identity.
+    virtual void init() = 0;
+    virtual void setClientIdentity(uint64_t clientId, const std::string& clientName) = 0;
+    // The server list's widget, which the main controller places in the primary monitor window; may be null.
+    virtual QWidget* serverListWidget() = 0;
+    // The user server the servers are administered at.
+    virtual void setUserServerHost(const std::string& host) = 0;
+    // The user's server list text (user-server item 3): the servers it names are made and connected.
+    virtual void loadServerList(const std::string& text) = 0;
+    // The step after a login has been applied.
+    virtual void afterLogin() = 0;
+    // Logout: every server disconnects and leaves the list.
+    virtual void removeAllServers() = 0;
+    // The command port a remote login command names.
+    virtual void setCommandPort(int port) = 0;
+    // The identifier text of the server chosen in the setup server list; empty when none is.
+    virtual std::string selectedServerId() = 0;
+
+    // Set by the main controller; each may be empty.
+    std::function<void()> serverListChanged;
+    std::function<void(uint64_t serverId)> serverRemoved;
+    std::function<void(const vms_common::kova_core::TSignal& signal)> signalReceived;
+    std::function<void(uint64_t first, uint64_t second, bool& answer)> mayRemoveServer;
+    std::function<void(bool& answer)> mayDiscardSettings;
+    std::function<void()> searchServers;
+    std::function<void(const std::string& text)> userServerText;
+    std::function<void(void* event)> searchTabEvent;
+    std::function<void(const std::string& text)> layoutStatusReceived;
+    std::function<void()> serverSelected;
 };
 
 // ---- Monitors, video wall, multi-layouts, decoders
@@ -102,6 +136,41 @@ public:
     // The top bar of the primary monitor's window; null when there is none.
     virtual MonitorBarView* primaryMonitorBar() = 0;
 
+    // ---- What the main controller drives
+    // Once, from the main controller's init: the thumbnails the monitors' pictures come from.
+    virtual void init(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails) = 0;
+    virtual void setMediaService(const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media) = 0;
+    // The primary monitor (its window and bar); null when there is none.
+    virtual ILayoutMonitorView* getPrimaryMonitor() = 0;
+    // The primary monitor window's form, whose frames the setup menu and the settings bar take; may be null.
+    virtual BasicLayoutPanelView* primaryLayoutPanel() = 0;
+    // Full screen (true) or hidden, the windows of the active local monitors.
+    virtual void showMonitorWindows(bool show) = 0;
+    // The 200 ms tick.
+    virtual void updateTime(const kova::TDateTime& now) = 0;
+    // The 10-second check for added or removed displays.
+    virtual void checkDisplays() = 0;
+    virtual void setWallMode(bool wallMode) = 0;
+    virtual bool wallMode() const = 0;
+    // The user's settings, before and after the monitors are placed.
+    virtual void setUserSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
+    virtual void applyUserSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
+    // The two flags of the monitor migration: the local monitors file was empty; the server needs them.
+    virtual bool emptyLocalFile() = 0;
+    virtual bool tagMigrationRequired() = 0;
+    // The server updated the monitor tags: the old ones of that server go.
+    virtual void markTagsMigrated(const std::vector<std::string>& tags, uint64_t serverId) = 0;
+    // The monitor the program starts on (the login window's screen); -1 when none is set.
+    virtual int startupMonitorIndex() = 0;
+    // Whether the window is one of the monitor windows (whose close ends the program).
+    virtual bool isMonitorWindow(const void* window) const = 0;
+
+    // Set by the main controller; each may be empty.
+    std::function<void()> firstNetworkSearch;
+    std::function<void()> secondNetworkSearch;
+    std::function<bool(const std::string& monitor)> isMonitorInVideoWall;
+    std::function<void()> exitRequested;
+
     // Set by the live mode; each may be empty.
     std::function<void()> videoWallChanged;
     std::function<void(ILayoutMonitorView* monitor)> monitorChosen;
@@ -131,6 +200,8 @@ public:
     virtual ILayoutMonitorView* monitorAt(const QPoint& globalPosition) = 0;
     // The main controller's: the monitor leaves the video wall.
     virtual void deleteMonitorFromVideowall(const std::string& title, const std::string& name) = 0;
+    // Whether one of the walls holds the monitor of that text.
+    virtual bool isMonitorInVideoWall(const std::string& monitor) = 0;
 
     std::function<void(ILayoutMonitorView* monitor, const std::string& layoutName)> layoutChosenForMonitor;
     std::function<bool(ILayoutMonitorView* monitor)> remoteMonitorChosen;

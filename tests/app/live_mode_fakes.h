@@ -159,7 +159,22 @@ public:
         return found == resolved.end() ? nullptr : found->second;
     }
 
+    void init() override { rec.record("init"); }
+    void setClientIdentity(uint64_t clientId, const std::string& clientName) override
+    {
+        rec.record("setClientIdentity " + std::to_string(clientId) + " " + clientName);
+    }
+    QWidget* serverListWidget() override { return &listWidget; }
+    void setUserServerHost(const std::string& host) override { rec.record("setUserServerHost " + host); }
+    void loadServerList(const std::string& text) override { rec.record("loadServerList " + text); }
+    void afterLogin() override { rec.record("afterLogin"); }
+    void removeAllServers() override { rec.record("removeAllServers"); }
+    void setCommandPort(int port) override { rec.record("setCommandPort " + std::to_string(port)); }
+    std::string selectedServerId() override { return selectedId; }
+
     LiveRecorder rec;
+    QWidget listWidget;
+    std::string selectedId;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
     std::vector<vms_common::kova_core_client::TKovaServer*> servers;  // Not owned.
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
@@ -194,9 +209,58 @@ public:
         return kova::StringList(std::vector<std::string>{"Wall 1"});
     }
     void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
-    MonitorBarView* primaryMonitorBar() override { return nullptr; }
+    MonitorBarView* primaryMonitorBar() override { return bar; }
+    void init(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>&) override { rec.record("init"); }
+    void setMediaService(const std::weak_ptr<vms_common::kova_core_client::IMediaService>&) override
+    {
+        rec.record("setMediaService");
+    }
+    ILayoutMonitorView* getPrimaryMonitor() override { return list.empty() ? nullptr : list.front(); }
+    BasicLayoutPanelView* primaryLayoutPanel() override { return panel; }
+    void showMonitorWindows(bool show) override { rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0")); }
+    void updateTime(const kova::TDateTime&) override { rec.record("updateTime"); }
+    void checkDisplays() override { rec.record("checkDisplays"); }
+    void setWallMode(bool on) override
+    {
+        rec.record(std::string("setWallMode ") + (on ? "1" : "0"));
+        wall = on;
+    }
+    bool wallMode() const override { return wall; }
+    void setUserSettings(const vms_common::kova_core_client::OperatorRights&) override
+    {
+        rec.record("setUserSettings");
+    }
+    void applyUserSettings(const vms_common::kova_core_client::OperatorRights&) override
+    {
+        rec.record("applyUserSettings");
+    }
+    bool emptyLocalFile() override { return emptyFile; }
+    bool tagMigrationRequired() override { return migrationRequired; }
+    void markTagsMigrated(const std::vector<std::string>& tags, uint64_t serverId) override
+    {
+        std::string joined;
+        for (const std::string& tag : tags) {
+            joined += "[" + tag + "]";
+        }
+        rec.record("markTagsMigrated " + joined + " " + std::to_string(serverId));
+    }
+    int startupMonitorIndex() override { return 0; }
+    bool isMonitorWindow(const void* window) const override
+    {
+        for (ILayoutMonitorView* monitor : list) {
+            if (monitor->window() == window) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     LiveRecorder rec;
+    MonitorBarView* bar = nullptr;  // Not owned.
+    BasicLayoutPanelView* panel = nullptr;  // Not owned.
+    bool wall = false;
+    bool emptyFile = false;
+    bool migrationRequired = false;
     std::vector<ILayoutMonitorView*> list;  // Not owned.
     // The monitors a logout deletes (the user's monitors).
     std::vector<ILayoutMonitorView*> goneOnClear;
@@ -227,10 +291,16 @@ public:
     {
         rec.record("deleteMonitorFromVideowall " + title + " " + name);
     }
+    bool isMonitorInVideoWall(const std::string& monitor) override
+    {
+        rec.record("isMonitorInVideoWall " + monitor);
+        return monitor == wallMonitor;
+    }
 
     LiveRecorder rec;
     LayoutList* layoutList = nullptr;
     ILayoutMonitorView* atPosition = nullptr;
+    std::string wallMonitor;
 };
 
 class LiveFakeMultiLayout : public MultiLayoutCtrl {
@@ -598,6 +668,20 @@ public:
     {
         log_.add("ClientApi.setPlaybacks");
         playbacks = given;
+    }
+    void init() override { log_.add("ClientApi.init"); }
+    void stop() override { log_.add("ClientApi.stop"); }
+    void setHostText(const std::string& host) override { log_.add("ClientApi.setHostText " + host); }
+    void setUser(const std::string& userName, const std::string& operatorName) override
+    {
+        log_.add("ClientApi.setUser " + userName + " " + operatorName);
+    }
+    void forgetUser() override { log_.add("ClientApi.forgetUser"); }
+    void setSetupMode(bool setup) override { log_.add(std::string("ClientApi.setSetupMode ") + (setup ? "1" : "0")); }
+    void announceMonitors() override { log_.add("ClientApi.announceMonitors"); }
+    void answerLoginCommand(uint32_t connection, bool result) override
+    {
+        log_.add("ClientApi.answerLoginCommand " + std::to_string(connection) + " " + (result ? "1" : "0"));
     }
 
     std::array<TCtrlPlayback, 2>* playbacks = nullptr;
