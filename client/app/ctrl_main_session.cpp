@@ -726,7 +726,7 @@ void TCtrlMain::applyNewUser()
     }
     // 6
     const CurrentLogin::Record login = CurrentLogin::instance().get();
-    currentOperator = login.userId.empty() ? login.userName : login.userId;
+    currentOperator = login.userName;
     const std::string auditOperator = kova::auditField(currentOperator);
     const std::string auditHost = kova::auditField(host);
     sessionLog().userf("%s;LoggedIn;Operator;Live", auditOperator.c_str());

@@ -32,18 +32,28 @@
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/netns_runner.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/peer_process.h"
+#include "tests/peers/recording_server_link.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -543,13 +553,13 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     EXPECT_FALSE(sink_->contains("Applying new user"));
     drainPosts();
 
-    EXPECT_EQ(currentOperator, "ann-uid");
+    EXPECT_EQ(currentOperator, "ann");
     expectInOrder(log, {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
-                        "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "ClientApi.setUser ann ann-uid",
+                        "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "ClientApi.setUser ann ann",
                         "Monitors.setUserSettings", "Monitors.setMonitorsSource monitors-text", "Servers.afterLogin",
                         "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.applyUserSettings"});
-    EXPECT_TRUE(sink_->contains("user", "ann-uid;LoggedIn;Operator;Live"));
-    EXPECT_TRUE(sink_->contains("user", "ann-uid;UserLogin;Operator;OperatorUid=ann-uid,Host=users.example;"));
+    EXPECT_TRUE(sink_->contains("user", "ann;LoggedIn;Operator;Live"));
+    EXPECT_TRUE(sink_->contains("user", "ann;UserLogin;Operator;OperatorUid=ann,Host=users.example;"));
     const auto lines = sink_->lines();
     size_t applying = lines.size();
     size_t applied = lines.size();
@@ -777,6 +787,166 @@ TEST_F(MainCtlFixture, OnlyMonitorWindowsAreMonitorWindows)
     EXPECT_TRUE(ctrl->isMonitorWindow(primary_.window()));
     QWidget other;
     EXPECT_FALSE(ctrl->isMonitorWindow(&other));
+}
+
+// ---- Through the peers: the user server's REST side (the stand-in at 443) and its NVPacket side (the
+// recording-server stand-in behind socat's TLS front), in a network namespace of its own.
+
+class MainCtlPeers_peer_netns : public MainCtlFixture {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"/usr/bin/python3", "openssl", "socat"}) {
+            if (vexor::test::findProgram(program).empty()) {
+                if (vexor::test::runningInCi()) {
+                    FAIL() << "required program missing: " << program;
+                }
+                GTEST_SKIP() << "program not installed: " << program;
+            }
+        }
+        ASSERT_TRUE(vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost"));
+    }
+
+    // Runs the UI until the condition holds or the time is up.
+    bool runUntil(const std::function<bool()>& condition, std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::vector<std::string> auditLines() const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : sink_->lines()) {
+            if (line.kind == "user") {
+                found.push_back(line.text);
+            }
+        }
+        return found;
+    }
+
+    vexor::test::TempDir certificates;
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+};
+
+TEST_F(MainCtlPeers_peer_netns, AWindowLoginAppliesTheUserAndALogoutDropsIt)
+{
+    using vexor::test::NvRecordingServer;
+    const auto run = vexor::test::runInNetworkNamespace(
+        [&]() -> std::string {
+            vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+            vexor::test::ScopedEnv noPlain("VEXOR_DISABLE_TLS", nullptr);
+            vexor::test::ScopedEnv noBypass("VEXOR_BYPASS_HTTP_PROXY", nullptr);
+            NvRecordingServer::Options serverOptions;
+            serverOptions.accounts = {{"Operator One", "", "", "uid-1", false}};
+            NvRecordingServer server(serverOptions);
+            vexor::test::HttpStandin::Options restOptions;
+            restOptions.port = 443;
+            restOptions.certificate = certificates.file("server.pem");
+            restOptions.key = certificates.file("server.key");
+            vexor::test::HttpStandin rest(restOptions);
+            if (!rest.ok()) {
+                return nlohmann::json{{"error", "the REST stand-in did not start"}}.dump();
+            }
+            rest.script("/usermanagement/v1/info", 200, "{}");
+            rest.script("/usermanagement/v1/providers", 200, R"({"count": 0, "items": []})");
+            rest.script("/authentication/v1/basic", 200,
+                        R"({"success": true, "userId": "uid-1", "foreignKey": "fk-1", "username": "Operator One",
+                            "isAdmin": false, "firstLogin": false})");
+            const uint16_t commandPort = vexor::test::freeLoopbackPort();
+            const std::string listen = "OPENSSL-LISTEN:" + std::to_string(commandPort) +
+                                       ",pf=ip6,reuseaddr,fork,verify=0,cert=" + certificates.file("server.pem") +
+                                       ",key=" + certificates.file("server.key");
+            vexor::test::PeerProcess front(
+                vexor::test::findProgram("socat"),
+                {"-lf", "/dev/null", listen, "TCP:127.0.0.1:" + std::to_string(server.commandPort())});
+            if (!vexor::test::waitForLoopbackPort(commandPort, std::chrono::seconds(10))) {
+                return nlohmann::json{{"error", "the TLS front did not listen"}}.dump();
+            }
+
+            ctrl = std::make_unique<TCtrlMain>(commandPort, 51413, 51400, fakeParts());
+            ctrl->init("");
+            ctrl->onMainTimer();
+            LoginWindow& window = ctrl->ctrlLogin().window();
+            nlohmann::json report;
+            report["windowShown"] = window.isVisible();
+            window.findChild<QLineEdit*>("host")->setText("127.0.0.1");
+            window.findChild<QPushButton*>("checkHost")->click();
+            window.findChild<QLineEdit*>("username")->setText("op");
+            window.findChild<QLineEdit*>("password")->setText("s3cret");
+            window.findChild<QPushButton*>("first_user_authenticate")->click();
+            report["loggedIn"] =
+                runUntil([&] { return log.has("Monitors.showMonitorWindows 1"); }, std::chrono::seconds(30));
+            report["authorized"] =
+                server.waitForPacket(vms_common::network::kCmdAuthorizationRequest, std::chrono::seconds(15))
+                    .has_value();
+            // The user server sends the operator's texts, then "user data complete".
+            const auto text = [&](uint32_t command, const std::string& value) {
+                vms_common::network::TNVPacket packet(command);
+                vexor::test::RecordingServerLink::addCounted(packet, value);
+                server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet));
+            };
+            text(0x40110105, "[Servers]\r\nCount=0\r\n");
+            text(0x40110113, "monitors of the user");
+            text(0x401100F9, "[L1]\r\nname=L1\r\nVersion=2\r\n\r\n");
+            vms_common::network::TNVPacket complete(0x4011010A);
+            vexor::test::RecordingServerLink::addInt(complete, 0x40110005, 1);
+            server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(complete));
+            report["applied"] = runUntil([&] { return sink_->contains("New user applied"); }, std::chrono::seconds(30));
+            report["operator"] = currentOperator;
+            report["calls"] = log.calls;
+            kova::TIniFile ini(settingsDirectory() + "kovaclientsettings.ini", crypto::settingsIniCipher(), false);
+            report["storedHost"] = ini.readString("Settings", "UserServerAddress", "");
+
+            log.clear();
+            report["logout"] = ctrl->requestLogout();
+            report["loggedOutOperator"] = currentOperator;
+            report["logoutCalls"] = log.calls;
+            report["windowAgain"] = window.isVisible();
+            report["audit"] = auditLines();
+            ctrl.reset();
+            return report.dump();
+        },
+        std::chrono::seconds(180));
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_FALSE(report.contains("error")) << report.dump();
+    EXPECT_TRUE(report["windowShown"].get<bool>());
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["authorized"].get<bool>());
+    ASSERT_TRUE(report["applied"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["operator"], "Operator One");
+    EXPECT_EQ(report["storedHost"], "127.0.0.1");
+    CallLog calls;
+    calls.calls = report["calls"].get<std::vector<std::string>>();
+    expectInOrder(calls, {"Monitors.setWallMode 0", "Monitors.showMonitorWindows 1", "ClientApi.setHostText 127.0.0.1",
+                          "Servers.setUserServerHost 127.0.0.1", "Servers.loadServerList [Servers]\r\nCount=0\r\n",
+                          "ClientApi.setUser Operator One Operator One", "Monitors.setUserSettings",
+                          "Monitors.setMonitorsSource monitors of the user", "Servers.afterLogin",
+                          "MacroEngine.queueSignal Operator One", "Monitors.applyUserSettings"});
+    EXPECT_TRUE(report["logout"].get<bool>());
+    EXPECT_EQ(report["loggedOutOperator"], "");
+    EXPECT_TRUE(report["windowAgain"].get<bool>());
+    CallLog logout;
+    logout.calls = report["logoutCalls"].get<std::vector<std::string>>();
+    expectInOrder(logout, {"MacroEngine.setActive 0", "Servers.removeAllServers", "ClientApi.forgetUser",
+                           "Monitors.showMonitorWindows 0"});
+    const std::vector<std::string> audit = report["audit"].get<std::vector<std::string>>();
+    const auto has = [&](const std::string& line) {
+        return std::find(audit.begin(), audit.end(), line) != audit.end();
+    };
+    EXPECT_TRUE(has("Operator One;LoggedIn;Operator;Live")) << report["audit"].dump();
+    EXPECT_TRUE(has("Operator One;UserLogin;Operator;OperatorUid=Operator One,Host=127.0.0.1;"));
+    EXPECT_TRUE(has("UserLogout;Operator;OperatorName=Operator One,Host=127.0.0.1;")) << report["audit"].dump();
 }
 
 }  // namespace
