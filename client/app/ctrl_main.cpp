@@ -49,6 +49,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QUrl>
+#include <QWebView>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -264,7 +266,11 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     mainTimer_->onTimeout = [this] { onMainTimer(); };
     // 22
     ensureClientId();
-    // 23: the web engine's warm-up belongs to the HTML panel, which loads its engine when first shown.
+    // 23: the web engine starts once here, so the first HTML panel does not stall the live view.
+    {
+        QWebView warmUp;
+        warmUp.load(QUrl(QStringLiteral("http://127.0.0.1/")));
+    }
     // 24
     userServer_->addRestDataFilter(std::make_unique<CounterStatusFilter>(counterStatus_));
     // 25

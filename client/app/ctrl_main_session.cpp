@@ -8,6 +8,7 @@
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
+#include "client/config/controllers/config_client.h"
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/dialogs/auto_logout_message_box.h"
@@ -252,7 +253,10 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     }
     autoLogoutBox_->hide();
 
-    // 27: the event clips' configuration controller joins the registry with the clip connections.
+    // 27
+    if (auto* clips = dynamic_cast<IConfigClient*>(clipConnections_.get())) {
+        ConfigCtrlRegistry::instance().setClient(clips, 12);
+    }
 
     // 28
     if (!player && clientApi_) {
@@ -587,12 +591,7 @@ uint32_t TCtrlMain::onMainTimer()
     if (n % 600 == 0) {
         logMemoryUsage();
     }
-    // 5: the statistics page asks its server itself while it is shown; the lookup keeps a gone server out.
-    if (n % 10 == 0 && menuSetup_->currentName() == "Statistics" && admin_) {
-        if (vms_common::kova_core_client::TKovaServer* server = findSelectedServer()) {
-            admin_->statisticsReceived(server);
-        }
-    }
+    // 5: the statistics of the selected server are asked for here once the server link has that request.
     // 6
     if (admin_) {
         admin_->timerTick(n);

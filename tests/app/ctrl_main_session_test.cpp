@@ -9,6 +9,7 @@
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/window/login_window.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
@@ -16,6 +17,7 @@
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "client/widgets/controls/custom_timer.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/media_service/media_service_client.h"
@@ -45,6 +47,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
@@ -59,6 +62,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -494,6 +498,11 @@ struct MemoryCase {
     const char* systemStart;
 };
 
+void PrintTo(const MemoryCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class MainCtlMemoryLines : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(MainCtlMemoryLines, FromTheProcTexts)
@@ -612,6 +621,11 @@ struct ModeCase {
     size_t liveLines;
 };
 
+void PrintTo(const ModeCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class MainCtlModes : public MainCtlFixture, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
@@ -697,6 +711,68 @@ TEST_F(MainCtlFixture, MonitorMigrationIsSentOnlyWhenRequired)
     monitors->migrationRequired = true;
     ctrl->checkMonitorMigration();
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
+}
+
+TEST_F(MainCtlFixture, TheOperatorNameIsHandedToTheUiThreadLikeTheOtherTexts)
+{
+    make();
+    ctrl->init("");
+    std::thread([this] { ctrl->userServer().setUserTextForCommand(0x401100FB, "Night Shift"); }).join();
+    // Nothing of the live mode was written from the link's thread.
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "");
+    drainPosts();
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "Night Shift");
+    EXPECT_TRUE(log.has("Search.setOperatorName Night Shift"));
+}
+
+TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelKeepsTheMode)
+{
+    make();
+    ctrl->init("");
+    ctrl->settingsBar().setModified(true);
+    // A posted function that runs inside the question's own event loop answers it; until the question is
+    // up it posts itself again.
+    bool ranDuringQuestion = false;
+    int reposts = 0;
+    std::function<void()> answer;
+    answer = [&] {
+        auto* dialog = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = dialog ? dialog->messageBox() : nullptr;
+        if (box == nullptr) {
+            if (++reposts < 100000) {
+                postObject(112, std::make_shared<std::function<void()>>(answer));
+            }
+            return;
+        }
+        ranDuringQuestion = true;
+        ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+        box->button(QMessageBox::Cancel)->click();
+    };
+    postObject(112, std::make_shared<std::function<void()>>(answer));
+    const int before = primaryMonitorBar->mode;
+    EXPECT_FALSE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    EXPECT_TRUE(ranDuringQuestion);
+    EXPECT_EQ(primaryMonitorBar->mode, before);
+    EXPECT_FALSE(sink_->contains("SelectSetupMode"));
+}
+
+TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds)
+{
+    make();
+    ctrl->init("");
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+    static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = true;
+    monitors->exitRequested();
+    ctrl->loginFinished(LoginWindowClosed);
+    EXPECT_EQ(CurrentLogin::instance().get().userName, "ann");
+    EXPECT_FALSE(sink_->contains("CloseProgram"));
+    // Once the export is done the same exit ends the program.
+    static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = false;
+    QTimer::singleShot(0, &app_, [&] { monitors->exitRequested(); });
+    QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+    EXPECT_EQ(CurrentLogin::instance().get().userName, "");
 }
 
 // ---- Remote login
