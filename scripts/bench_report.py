@@ -86,6 +86,7 @@ PROGRAMS = [
     Program("link_services_bench", repetitions=3), Program("translator_bench"), Program("large_site_bench", 1),
     Program("sort_filter_bench", repetitions=3), Program("timeline_thumbnail_cache_bench"),
     Program("column_data_bench"), Program("ip_edit_bench", repetitions=3), Program("video_widget_bench"),
+    Program("vca_drawing_bench"),
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
     Program("setup_device_configs_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
@@ -301,6 +302,11 @@ GOALS = [
     Pair("column_data_bench", "BM_ColumnDataTableModel", "BM_IndexDataTableModel", 3.0,
          note="a header scan per read"),
     Pair("ip_edit_bench", "BM_IpEditKeystrokes", "BM_BareLineEditKeystrokes", 2.0),
+    # Thirteen shapes each blended at its own transparency over its own bounds (zones overlapped by the box
+    # and the perspective), with labels and handle marks, against one fill and one whole-frame blend at a
+    # single transparency: within twice its cost (measured 1.54 on the CI build's -O1 libraries, load 17).
+    Pair("vca_drawing_bench", "BM_VcaDrawingFullRuleSet1080", "BM_VcaDrawingCvFillPolyAddWeighted1080", 2.0,
+         note="the analytics drawing of a full rule set / cv::fillPoly and cv::addWeighted of its polygons"),
     Pair("video_widget_bench", "BM_VideoWidgetDrawAndPaint", "BM_BareDrawImagePaint", 1.10),
     Pair("video_widget_bench", "BM_VideoWidgetHandOverAndPaint", "BM_BareDrawImageThreeFramesPaint", 1.10),
     Pair("video_widget_bench", "BM_VideoWidgetPaintOnly", "BM_BareDrawImagePaint", 1.10),

@@ -74,9 +74,12 @@ LAYERS = [
     ("client/search", 18),
     # Edge recording: the recordings screen over the generic views, the device controller and the server link.
     ("client/edge", 18),
+    # The monitors of this client: the screens' windows with their bars, their model and their controller;
+    # over the viewer's layouts and the monitor window's chrome, below the main controller that owns them.
+    ("client/monitors", 19),
     # The main controller builds the viewer, the administration pages and the monitor windows.
-    ("client/app", 19),
-    ("client", 20),
+    ("client/app", 20),
+    ("client", 21),
 ]
 # Areas that still include each other; listed so that the list can only shrink.
 SHARED = set()

@@ -7,22 +7,119 @@
 # launcher (VexorPlayerShortcut), with the libraries, resources and images they load; no test programs,
 # benchmarks or fuzz targets. Like CI it compiles with clang when clang-14 is installed and each library as
 # one batch, which is what keeps the first build short; later runs rebuild only what changed.
+#
+#   bash scripts/run-client.sh --demo [client arguments]
+#
+# Without a recording server: builds only the client and the demonstration site (VexorDemoSite, a user
+# server and a recording server of four synthetic cameras on this machine, behind TLS with an authority of
+# its own), starts the site, and starts the client against it ("-demo", host 127.0.0.1, the site's command
+# port) with a configuration folder inside the site's private folder, so the user's own settings are not
+# touched; the user name and password to type are printed. The password login goes to 127.0.0.1:10000, which
+# must be free. When the client ends, or this script is interrupted, the site is stopped and its folder
+# removed. With VEXOR_DEMO_PROGRAMS=<build folder> the programs already built in its bin/ are used, and
+# nothing is installed or built (the tests run it so).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 folder=${VEXOR_CLIENT_BUILD:-build-client}
 targets="VexorClient VexorPlayerShortcut"
-
-echo "== Checking the Debian packages the client needs (scripts/install-deps.sh)"
-bash scripts/install-deps.sh
-
-if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
-  export CC=clang-14 CXX=clang++-14
+demo=false
+if [ "${1:-}" = "--demo" ]; then
+  demo=true
+  shift
+  targets="VexorClient VexorDemoSite"
 fi
-echo "== Building $targets in $folder (${CXX:-the system compiler}, $(nproc) jobs)"
-echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
-VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=OFF \
-  -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
 
-echo "== Starting $folder/bin/VexorClient (its log: \$XDG_CONFIG_HOME/vexor/vexorclient/log/)"
-exec "$folder/bin/VexorClient" "$@"
+# The demonstration's password login port: checked before anything is built or started.
+demo_https_port=10000
+if $demo; then
+  if ! /usr/bin/python3 - "$demo_https_port" <<'EOF'
+import socket
+import sys
+
+probe = socket.socket()
+probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    probe.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    sys.exit(1)
+EOF
+  then
+    echo "The demonstration site needs port $demo_https_port of 127.0.0.1 for its logins, and that port is in use;" \
+      "stop what holds port $demo_https_port and start the demonstration again." >&2
+    exit 1
+  fi
+fi
+
+if $demo && [ -n "${VEXOR_DEMO_PROGRAMS:-}" ]; then
+  folder=$VEXOR_DEMO_PROGRAMS
+else
+  echo "== Checking the Debian packages the client needs (scripts/install-deps.sh)"
+  bash scripts/install-deps.sh
+
+  if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang++-14 >/dev/null && command -v clang-14 >/dev/null; then
+    export CC=clang-14 CXX=clang++-14
+  fi
+  echo "== Building $targets in $folder (${CXX:-the system compiler}, ${VEXOR_JOBS:-$(nproc)} jobs)"
+  echo "   The first build compiles every library the client uses (31 steps): about 3 minutes on two cores."
+  # The site is one of the test peers: the demonstration configures the test tree too, and builds only the
+  # two programs.
+  tests=OFF
+  if $demo; then
+    tests=ON
+  fi
+  VEXOR_BUILD_TARGETS="$targets" bash scripts/build.sh "$folder" -DCMAKE_BUILD_TYPE=Release -DVEXOR_BUILD_TESTS=$tests \
+    -DVEXOR_BUILD_BENCH=OFF -DVEXOR_UNITY=ON -DVEXOR_UNITY_BATCH_SIZE=0
+fi
+
+if ! $demo; then
+  echo "== Starting $folder/bin/VexorClient (its log: \$XDG_CONFIG_HOME/vexor/vexorclient/log/)"
+  exec "$folder/bin/VexorClient" "$@"
+fi
+
+# ---- The demonstration
+site_pid=
+client_pid=
+stop_demo() {
+  if [ -n "$client_pid" ]; then
+    kill -TERM "$client_pid" 2>/dev/null || true
+    wait "$client_pid" 2>/dev/null || true
+    client_pid=
+  fi
+  if [ -n "$site_pid" ]; then
+    kill -TERM "$site_pid" 2>/dev/null || true
+    wait "$site_pid" 2>/dev/null || true
+    site_pid=
+  fi
+}
+trap stop_demo EXIT
+trap 'stop_demo; exit 130' INT
+trap 'stop_demo; exit 143' TERM HUP
+
+echo "== Starting the demonstration site ($folder/bin/VexorDemoSite): four cameras, made by ffmpeg first"
+coproc DEMO_SITE { exec "$folder/bin/VexorDemoSite"; }
+site_pid=$DEMO_SITE_PID
+site_folder=
+site_port=
+while [ -z "$site_port" ] && IFS= read -r -t 300 line <&"${DEMO_SITE[0]}"; do
+  case "$line" in
+    "FOLDER "*) site_folder=${line#FOLDER } ;;
+    "READY "*) site_port=${line#READY } ;;
+  esac
+done
+if [ -z "$site_port" ] || [ -z "$site_folder" ]; then
+  echo "The demonstration site did not start (its reason is above)." >&2
+  exit 1
+fi
+
+echo "== The demonstration site is ready: user server 127.0.0.1, command port $site_port"
+echo "   Log in to 127.0.0.1 with the user name: demo  and the password: demo"
+echo "   (the client's settings and log are in $site_folder/client while it runs)"
+SSL_CERT_FILE="$site_folder/ca.pem" VEXOR_BYPASS_HTTP_PROXY=true VEXOR_DISABLE_TLS= \
+  "$folder/bin/VexorClient" -demo -m host=127.0.0.1 -commandPort "$site_port" -configdir "$site_folder/client" "$@" &
+client_pid=$!
+status=0
+wait "$client_pid" || status=$?
+client_pid=
+stop_demo
+exit "$status"

@@ -101,22 +101,6 @@ public:
     kova::StringList monitorNames(int) override { return {}; }
     void setMonitorsSource(const std::string&) override {}
     MonitorBarView* primaryMonitorBar() override { return nullptr; }
-    void init(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>&) override {}
-    void setMediaService(const std::weak_ptr<vms_common::kova_core_client::IMediaService>&) override {}
-    ILayoutMonitorView* getPrimaryMonitor() override { return nullptr; }
-    BasicLayoutPanelView* primaryLayoutPanel() override { return nullptr; }
-    void showMonitorWindows(bool) override {}
-    void updateTime(const kova::TDateTime&) override {}
-    void checkDisplays() override {}
-    void setWallMode(bool) override {}
-    bool wallMode() const override { return false; }
-    void setUserSettings(const vms_common::kova_core_client::OperatorRights&) override {}
-    void applyUserSettings(const vms_common::kova_core_client::OperatorRights&) override {}
-    bool emptyLocalFile() override { return false; }
-    bool tagMigrationRequired() override { return false; }
-    void markTagsMigrated(const std::vector<std::string>&, uint64_t) override {}
-    int startupMonitorIndex() override { return -1; }
-    bool isMonitorWindow(const void*) const override { return false; }
 
     std::vector<ILayoutMonitorView*> list;
     int notices = 0;

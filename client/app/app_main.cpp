@@ -10,6 +10,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
+#include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/process/single_instance_guard.h"
@@ -113,6 +114,8 @@ int runVexorClient(int argc, char** argv)
     if (QCoreApplication::applicationName() == QLatin1String("VexorPlayer")) {
         arguments.playerMode = true;
     }
+    // Before any window is built: their titles say so.
+    setDemonstrationSite(arguments.demo);
     const bool player = arguments.playerMode;
     const std::string instanceName = player ? "VexorPlayer" : "VexorClientQt";
     const std::string modeWord = player ? "Player" : "Client";
@@ -190,7 +193,11 @@ int runVexorClient(int argc, char** argv)
     avformat_network_init();
 
     // 18. The main controller.
-    auto ctrlMain = std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort);
+    MainControllerParts parts;
+    parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
+    parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    auto ctrlMain =
+        std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);
 
     // 19, 20. The two filters, bound to the initialised main controller.

@@ -14,6 +14,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
 #include "client/viewer/panels/panel_state_cache.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/helpers/ui_helpers.h"
@@ -169,7 +170,8 @@ const char* exitCodeText(int32_t code)
 // ---- Construction, stop, destruction
 
 TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, MainControllerParts parts)
-    : parts_(std::move(parts)), alive_(std::make_shared<char>(0)), clientSettings_(ctrlMainSettingsFile())
+    : parts_(std::move(parts)), alive_(std::make_shared<char>(0)), aliveWeak_(alive_),
+      clientSettings_(ctrlMainSettingsFile())
 {
     using namespace vms_common::kova_core_client;
     auto missing = [this](const char* name) { missingParts_.emplace_back(name); };
@@ -393,7 +395,7 @@ vms_common::kova_core_client::TKovaServerList& TCtrlMain::serverList()
 
 void TCtrlMain::postToUi(std::function<void()> function)
 {
-    std::weak_ptr<char> alive = alive_;
+    std::weak_ptr<char> alive = aliveWeak_;
     auto posted = std::make_shared<std::function<void()>>([alive, function = std::move(function)] {
         if (alive.lock()) {
             function();
@@ -538,5 +540,13 @@ void TCtrlMain::exitStep(int32_t code, const std::string& operatorName)
 
 bool TCtrlMain::isMonitorWindow(const void* window) const
 {
-    return monitorsCtrl_ && monitorsCtrl_->isMonitorWindow(window);
+    if (!monitorsCtrl_ || window == nullptr) {
+        return false;
+    }
+    for (ILayoutMonitorView* monitor : monitorsCtrl_->monitors()) {
+        if (monitor && monitor->window() == window) {
+            return true;
+        }
+    }
+    return false;
 }

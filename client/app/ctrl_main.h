@@ -26,6 +26,7 @@
 #include <vector>
 
 class AutoLogoutMessageBox;
+class BasicLayoutPanelView;
 class BlinkItemExecuteCtrl;
 class CtrlLogin;
 class CtrlMenuSetup;
@@ -146,7 +147,8 @@ public:
     void processLayoutNameIsUnique(bool unique);
     void operatorNameReceived(const std::string& text);
     void applyUserLayoutsToConfigs();
-    void checkMonitorMigration();
+    // The monitors' two flags: their local file was empty; the server needs the local monitors.
+    void checkMonitorMigration(bool emptyLocalFile, bool updateRequired);
     void finishMonitorTagMigration(const std::string& tags, uint64_t serverId);
 
     // ---- Remote login and exit
@@ -207,6 +209,8 @@ private:
     void bindUserServer();
     void bindServers();
     void bindSettingsBar();
+    // The primary monitor window's form (the one that holds the primary bar); null when there is none.
+    BasicLayoutPanelView* primaryPanel() const;
     void answerPendingLoginCommand(bool result);
     void exitStep(int32_t code, const std::string& operatorName);
     void postToUi(std::function<void()> function);
@@ -219,8 +223,12 @@ private:
     std::vector<std::string> missingParts_;
     // Stands in for the servers controller's list while there is none.
     std::unique_ptr<vms_common::kova_core_client::TKovaServerList> ownServerList_;
-    // Released first in the destructor: functions posted earlier find it expired and do nothing.
+    // Released first in the destructor: functions posted earlier find it expired and do nothing. The weak
+    // copy is set once at construction, so any thread may read it.
     std::shared_ptr<char> alive_;
+    const std::weak_ptr<char> aliveWeak_;
+    // The wall mode of the client option, taken at each login.
+    bool wallMode_ = false;
 
     ClientSettings clientSettings_;  // 1
     std::unique_ptr<MonitorsCtrl> monitorsCtrl_;  // 2

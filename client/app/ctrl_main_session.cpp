@@ -38,6 +38,7 @@
 #include "common/server_link/discovery/kova_discover_task.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/rights/user_profile.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_connection_status.h"
@@ -57,7 +58,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLayout>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -68,6 +69,7 @@
 
 using vms_common::kova_core_client::ClientEnvironment;
 using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::UserProfile;
 using vms_common::kova_core_client::UserTextSlot;
 
 namespace {
@@ -179,12 +181,6 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 13
     if (ctrlServers_) {
         bindServers();
-        BasicLayoutPanelView* panel = monitorsCtrl_ ? monitorsCtrl_->primaryLayoutPanel() : nullptr;
-        if (QWidget* list = ctrlServers_->serverListWidget(); list && panel && panel->serverPicker()) {
-            if (QLayout* layout = panel->serverPicker()->layout()) {
-                layout->addWidget(list);
-            }
-        }
         ctrlServers_->setClientIdentity(clientSettings_.clientId(), clientSettings_.name());
         ctrlServers_->init();
     }
@@ -192,7 +188,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     // 14, 15
     createViewer();
     createAdmin();
-    if (BasicLayoutPanelView* panel = monitorsCtrl_ ? monitorsCtrl_->primaryLayoutPanel() : nullptr) {
+    if (BasicLayoutPanelView* panel = primaryPanel()) {
         menuSetup_->setLayoutPanel(panel);
         menuSetup_->setPageArea(panel->layoutArea());
         menuSetup_->setTabFrame(panel->tabs());
@@ -212,7 +208,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     initDiscovery();
 
     // 20
-    statusHandler_->init(dynamic_cast<IServerStateController*>(ctrlServers_.get()), settingsBar_.get(),
+    statusHandler_->init(ctrlServers_.get(), settingsBar_.get(),
                          viewer_ ? dynamic_cast<IExportConnectionWatcher*>(viewer_->ctrlExport.get()) : nullptr,
                          clipConnections_.get());
 
@@ -248,8 +244,8 @@ void TCtrlMain::init(const std::string& videoDecoderType)
         settingsBar_->revert(false);
         ctrlLogin_->logoutAndShowLogin();
     };
-    if (ILayoutMonitorView* primary = monitorsCtrl_ ? monitorsCtrl_->getPrimaryMonitor() : nullptr) {
-        autoLogoutBox_->centreWindow = primary->window();
+    if (primaryMonitorBar) {
+        autoLogoutBox_->centreWindow = primaryMonitorBar->window();
     }
     autoLogoutBox_->hide();
 
@@ -271,7 +267,8 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     }
 
     // The login controller opens its window on the monitor the program starts on.
-    ctrlLogin_->setStartupMonitorIndex([this] { return monitorsCtrl_ ? monitorsCtrl_->startupMonitorIndex() : -1; });
+    ctrlLogin_->setStartupMonitorIndex(
+        [this] { return monitorsCtrl_ ? monitorsCtrl_->model().startupMonitorIndex() : -1; });
 }
 
 void TCtrlMain::createViewer()
@@ -385,13 +382,14 @@ void TCtrlMain::initDiscovery()
 void TCtrlMain::bindMonitors()
 {
     MonitorsCtrl& monitors = *monitorsCtrl_;
-    monitors.firstNetworkSearch = [this] {
+    monitors.currentUserName = [] { return currentOperator; };
+    monitors.onFindClients = [this] {
         if (discoverTask_) {
             discoverTask_->setMode(1, true);
             taskThread_->AddTask(discoverTask_.get());
         }
     };
-    monitors.secondNetworkSearch = [this] {
+    monitors.onFindDecoders = [this] {
         if (discoverTask_) {
             {
                 kova::TWriteLocker writer(*discoverTask_->wallMonitors->lock);
@@ -404,7 +402,7 @@ void TCtrlMain::bindMonitors()
     monitors.isMonitorInVideoWall = [this](const std::string& monitor) {
         return videoWallCtrl_ && videoWallCtrl_->isMonitorInVideoWall(monitor);
     };
-    monitors.exitRequested = [this] {
+    monitors.onMonitorWindowClosed = [this] {
         // While clips are exported the operator stays logged in and the program runs on.
         if (!exportClipsBusy()) {
             requestExit(0);
@@ -452,19 +450,37 @@ void TCtrlMain::bindUserServer()
 void TCtrlMain::bindServers()
 {
     CtrlServers& servers = *ctrlServers_;
-    servers.serverListChanged = [this] {
-        vms_common::kova_core_client::TKovaServerList& list = serverList();
-        if (list.Count() == 0) {
-            settingsBar_->setServer(nullptr);
-        }
-        if (viewer_) {
-            viewer_->setServerList(&list);
-        }
-        if (admin_) {
-            admin_->serverListChanged(&list);
-        }
+    // The sessions' network threads: only copies are posted, no member is touched there.
+    const std::weak_ptr<char> alive = aliveWeak_;
+    servers.onServerText = [this, alive](const std::string& text) {
+        auto copy = std::make_shared<std::string>(text);
+        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
+                       if (alive.lock() && viewer_) {
+                           viewer_->applyLayoutStatus(*copy);
+                       }
+                   }));
     };
-    servers.serverRemoved = [this](uint64_t serverId) {
+    servers.onSignalViewer = [this, alive](vms_common::kova_core_client::SignalViewer* signal) {
+        if (signal == nullptr) {
+            return;
+        }
+        auto copy = std::make_shared<vms_common::kova_core_client::SignalViewer>(*signal);
+        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
+                       if (!alive.lock()) {
+                           return;
+                       }
+                       if (viewerMacroEngine_) {
+                           viewerMacroEngine_->queueSignal(*copy);
+                       }
+                       if (viewer_) {
+                           viewer_->signalReceived(*copy);
+                       }
+                       if (admin_) {
+                           admin_->signalReceived(*copy);
+                       }
+                   }));
+    };
+    servers.onServerRemoved = [this](uint64_t serverId) {
         if (viewer_) {
             viewer_->serverRemoved(serverId);
         }
@@ -476,44 +492,17 @@ void TCtrlMain::bindServers()
             viewer_->selectServer(nullptr);
         }
     };
-    servers.signalReceived = [this](const vms_common::kova_core::TSignal& signal) {
-        if (viewerMacroEngine_) {
-            viewerMacroEngine_->queueSignal(signal);
-        }
-        if (viewer_) {
-            vms_common::kova_core_client::SignalViewer viewerSignal;
-            static_cast<vms_common::kova_core::TSignal&>(viewerSignal) = signal;
-            viewer_->signalReceived(viewerSignal);
-        }
-        if (admin_) {
-            admin_->signalReceived(signal);
-        }
+    servers.askSaveChanges = [this](QString& text, int& buttons) {
+        return settingsBar_->askSave(text, QMessageBox::StandardButtons(buttons));
     };
-    servers.mayRemoveServer = [this](uint64_t first, uint64_t, bool& answer) {
-        if (viewer_) {
-            viewer_->confirmServerRemoval(first);
-        }
-        answer = true;
-    };
-    servers.mayDiscardSettings = [this](bool& answer) { answer = confirmDiscardSettings(); };
-    servers.searchServers = [this] {
+    servers.startDiscovery = [this] {
         if (discoverTask_) {
             discoverTask_->setMode(0, false);
             taskThread_->AddTask(discoverTask_.get());
         }
     };
-    servers.userServerText = [this](const std::string& text) { userServer_->storeServerList(text); };
-    servers.searchTabEvent = [this](void* event) {
-        if (viewer_) {
-            viewer_->searchTabEvent(event);
-        }
-    };
-    servers.layoutStatusReceived = [this](const std::string& text) {
-        if (viewer_) {
-            viewer_->layoutStatusReceived(text);
-        }
-    };
-    servers.serverSelected = [this] { serverSelected(); };
+    servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
+    servers.onSelectedServerChanged = [this] { serverSelected(); };
 }
 
 void TCtrlMain::bindSettingsBar()
@@ -534,7 +523,7 @@ void TCtrlMain::bindSettingsBar()
     }
     bar.clientSettingsChanged = [this] { return clientSettings_.isModified(); };
     bar.saveClientSettings = [this] { clientSettings_.save(); };
-    if (BasicLayoutPanelView* panel = monitorsCtrl_ ? monitorsCtrl_->primaryLayoutPanel() : nullptr) {
+    if (BasicLayoutPanelView* panel = primaryPanel()) {
         bar.attachForm(panel->setupButtons());
         bar.attachPages(panel->layoutArea());
     }
@@ -548,6 +537,16 @@ void TCtrlMain::bindSettingsBar()
         }
     };
     bar.init();
+}
+
+BasicLayoutPanelView* TCtrlMain::primaryPanel() const
+{
+    for (QWidget* widget = primaryMonitorBar; widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* panel = qobject_cast<BasicLayoutPanelView*>(widget)) {
+            return panel;
+        }
+    }
+    return nullptr;
 }
 
 // ---- Main timer
@@ -648,12 +647,9 @@ void TCtrlMain::loginFinished(int code)
     if (code == LoggedIn) {
         const CurrentLogin::Record login = CurrentLogin::instance().get();
         ClientUnitOfWork::instance().connect(login.host, login.port);
-        const bool wall = options.getBool(ClientOption::EnableVideoWall);
-        if (monitorsCtrl_) {
-            monitorsCtrl_->setWallMode(wall);
-        }
+        wallMode_ = options.getBool(ClientOption::EnableVideoWall);
         if (viewer_) {
-            viewer_->setOverlaysAtTop(monitorsCtrl_ ? monitorsCtrl_->wallMode() : wall);
+            viewer_->setOverlaysAtTop(wallMode_);
         }
         if (monitorsCtrl_) {
             monitorsCtrl_->showMonitorWindows(true);
@@ -675,7 +671,7 @@ void TCtrlMain::loginFinished(int code)
             admin_->clearServer();
         }
         if (ctrlServers_) {
-            ctrlServers_->removeAllServers();
+            ctrlServers_->clearServers();
         }
         if (clientApi_) {
             clientApi_->forgetUser();
@@ -713,6 +709,8 @@ void TCtrlMain::applyNewUser()
     PanelStateCache::instance().clear();
     // 3
     const OperatorRights rights = userSettings();
+    const UserProfile profile(userServer_->userText(UserTextSlot::Rights),
+                              userServer_->userText(UserTextSlot::UserSettings), rights.givenFlag, false, {});
     // 4
     const std::string host = userServer_->connection().getHost();
     clientSettings_.setUserServerAddress(host);
@@ -738,6 +736,7 @@ void TCtrlMain::applyNewUser()
     if (ctrlServers_) {
         ctrlServers_->setUserServerHost(host);
         ctrlServers_->loadServerList(userServer_->userText(UserTextSlot::ServerList));
+        ctrlServers_->connectAllServers();
     }
     TKovaServerList& list = serverList();
     if (list.Count() == 0) {
@@ -767,7 +766,7 @@ void TCtrlMain::applyNewUser()
         viewer_->setSettings(rights);
     }
     if (monitorsCtrl_) {
-        monitorsCtrl_->setUserSettings(rights);
+        monitorsCtrl_->setUserProfile(profile);
     }
     // 13
     if (viewer_) {
@@ -783,13 +782,7 @@ void TCtrlMain::applyNewUser()
         admin_->loadIoDevices();
         admin_->setRestoreSystemText(userServer_->userText(UserTextSlot::SystemTab));
     }
-    // 14
-    if (monitorsCtrl_) {
-        monitorsCtrl_->setWallMode(monitorsCtrl_->wallMode());
-    }
-    if (ctrlServers_) {
-        ctrlServers_->afterLogin();
-    }
+    // 14: the monitors keep the wall mode of the login; the servers connected in step 8.
     // 15, 16, 17
     blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
     if (!clientSettings_.save()) {
@@ -808,10 +801,10 @@ void TCtrlMain::applyNewUser()
     }
     // 20
     if (monitorsCtrl_) {
-        monitorsCtrl_->applyUserSettings(rights);
-        if (monitorsCtrl_->wallMode() && clientApi_) {
-            clientApi_->announceMonitors();
-        }
+        monitorsCtrl_->setBarUserProfile(profile);
+    }
+    if (wallMode_ && clientApi_) {
+        clientApi_->announceMonitors();
     }
     QGuiApplication::restoreOverrideCursor();
 }
@@ -866,7 +859,7 @@ void TCtrlMain::selectSetupMode(bool setup)
     }
     if (clientApi_) {
         clientApi_->setSetupMode(setup);
-        if (monitorsCtrl_ && monitorsCtrl_->wallMode()) {
+        if (wallMode_) {
             clientApi_->announceMonitors();
         }
     }
@@ -1031,19 +1024,14 @@ void TCtrlMain::applyUserLayoutsToConfigs()
     settingsBar_->setModified(false);
 }
 
-void TCtrlMain::checkMonitorMigration()
+void TCtrlMain::checkMonitorMigration(bool emptyLocalFile, bool updateRequired)
 {
-    if (!monitorsCtrl_) {
-        return;
-    }
-    const bool emptyIni = monitorsCtrl_->emptyLocalFile();
-    const bool required = monitorsCtrl_->tagMigrationRequired();
-    if (required) {
+    if (updateRequired) {
         sessionLog().info("[Migrate Monitors] - required; sending local monitors to server");
         settingsBar_->sendLocalMonitors();
-    } else if (!emptyIni) {
+    } else if (!emptyLocalFile) {
         sessionLog().infof("[Migrate Monitors] - not required; empty ini(%s) && required update(%s)",
-                           emptyIni ? "true" : "false", required ? "true" : "false");
+                           emptyLocalFile ? "true" : "false", updateRequired ? "true" : "false");
     }
 }
 
@@ -1060,9 +1048,9 @@ void TCtrlMain::finishMonitorTagMigration(const std::string& tags, uint64_t serv
         }
         start = end + 1;
     }
-    if (monitorsCtrl_) {
-        monitorsCtrl_->markTagsMigrated(list, serverId);
-    }
+    // The monitors take the list once they keep their tags per server.
+    sessionLog().debugf("[Migrate Monitors] - %zu tags of server %llu", list.size(),
+                        static_cast<unsigned long long>(serverId));
 }
 
 // ---- Remote login

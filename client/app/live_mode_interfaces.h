@@ -7,7 +7,9 @@
 // UI thread only, as the controllers behind them.
 #pragma once
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/vexor_client_controllers.h"
+#include "client/monitors/monitors_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
 #include "common/base/strings/string_list.h"
 
@@ -59,128 +61,11 @@ class TNVPacket;
 
 // ---- Server administration
 
-// The controller of the recording servers of the logged-in user.
-class CtrlServers {
-public:
-    virtual ~CtrlServers() = default;
-    // The user's server list; null while there is none.
-    virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
-    // The server objects, in list order.
-    virtual std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() = 0;
-    // Refill the list with the name records of the devices (or I/O devices) of every server. The caller
-    // holds the list's write lock.
-    virtual void fillDeviceNames(DeviceNameList& names) = 0;
-    virtual void fillIoDeviceNames(DeviceNameList& names) = 0;
-    // The server that answers searches meant for the server (its management server); null when none.
-    virtual vms_common::kova_core_client::TKovaServer*
-    resolveServer(vms_common::kova_core_client::TKovaServer* server) = 0;
-
-    // ---- What the main controller drives
-    // Once, after the main controller bound the callbacks below and gave the client's identity.
-    virtual void init() = 0;
-    virtual void setClientIdentity(uint64_t clientId, const std::string& clientName) = 0;
-    // The server list's widget, which the main controller places in the primary monitor window; may be null.
-    virtual QWidget* serverListWidget() = 0;
-    // The user server the servers are administered at.
-    virtual void setUserServerHost(const std::string& host) = 0;
-    // The user's server list text (user-server item 3): the servers it names are made and connected.
-    virtual void loadServerList(const std::string& text) = 0;
-    // The step after a login has been applied.
-    virtual void afterLogin() = 0;
-    // Logout: every server disconnects and leaves the list.
-    virtual void removeAllServers() = 0;
-    // The command port a remote login command names.
-    virtual void setCommandPort(int port) = 0;
-    // The identifier text of the server chosen in the setup server list; empty when none is.
-    virtual std::string selectedServerId() = 0;
-
-    // Set by the main controller; each may be empty.
-    std::function<void()> serverListChanged;
-    std::function<void(uint64_t serverId)> serverRemoved;
-    std::function<void(const vms_common::kova_core::TSignal& signal)> signalReceived;
-    std::function<void(uint64_t first, uint64_t second, bool& answer)> mayRemoveServer;
-    std::function<void(bool& answer)> mayDiscardSettings;
-    std::function<void()> searchServers;
-    std::function<void(const std::string& text)> userServerText;
-    std::function<void(void* event)> searchTabEvent;
-    std::function<void(const std::string& text)> layoutStatusReceived;
-    std::function<void()> serverSelected;
-};
+// The controller of the recording servers of the logged-in user is the real CtrlServers
+// (client/admin/servers/ctrl_servers.h): cheap to build without connections, and the operations the live
+// mode uses are virtual, so that its tests can stand a recording subclass in for it.
 
 // ---- Monitors, video wall, multi-layouts, decoders
-
-// The monitors of this client (its screens, the decoders and the monitors of other clients it drives).
-class MonitorsCtrl {
-public:
-    // What the monitors model tells its views.
-    static constexpr int kMonitorLayoutChanged = 1;
-    static constexpr int kRemoteLayoutsChanged = 3;
-
-    virtual ~MonitorsCtrl() = default;
-    // In list order; the monitors outlive the live mode.
-    virtual std::vector<ILayoutMonitorView*> monitors() const = 0;
-    virtual void notifyModel(int code) = 0;
-    virtual void setSetupMode(bool setup) = 0;
-    // The layout ini text another client last reported for its monitor, copied under the monitor's mutex.
-    virtual std::string remoteLayoutText(ILayoutMonitorView* monitor) = 0;
-    // Asks another client's monitor for the layouts it offers.
-    virtual void requestLayouts(ILayoutMonitorView* monitor) = 0;
-    // A remote monitor changed (the monitor as the value the dispatcher carries).
-    virtual void monitorChanged(uint64_t monitor) = 0;
-    virtual void clearMonitors() = 0;
-    virtual void stop() = 0;
-    // The names of the monitors of that kind.
-    virtual kova::StringList monitorNames(int kind) = 0;
-    // The user's monitors text (user-server item 5).
-    virtual void setMonitorsSource(const std::string& text) = 0;
-    // The top bar of the primary monitor's window; null when there is none.
-    virtual MonitorBarView* primaryMonitorBar() = 0;
-
-    // ---- What the main controller drives
-    // Once, from the main controller's init: the thumbnails the monitors' pictures come from.
-    virtual void init(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>& thumbnails) = 0;
-    virtual void setMediaService(const std::weak_ptr<vms_common::kova_core_client::IMediaService>& media) = 0;
-    // The primary monitor (its window and bar); null when there is none.
-    virtual ILayoutMonitorView* getPrimaryMonitor() = 0;
-    // The primary monitor window's form, whose frames the setup menu and the settings bar take; may be null.
-    virtual BasicLayoutPanelView* primaryLayoutPanel() = 0;
-    // Full screen (true) or hidden, the windows of the active local monitors.
-    virtual void showMonitorWindows(bool show) = 0;
-    // The 200 ms tick.
-    virtual void updateTime(const kova::TDateTime& now) = 0;
-    // The 10-second check for added or removed displays.
-    virtual void checkDisplays() = 0;
-    virtual void setWallMode(bool wallMode) = 0;
-    virtual bool wallMode() const = 0;
-    // The user's settings, before and after the monitors are placed.
-    virtual void setUserSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
-    virtual void applyUserSettings(const vms_common::kova_core_client::OperatorRights& settings) = 0;
-    // The two flags of the monitor migration: the local monitors file was empty; the server needs them.
-    virtual bool emptyLocalFile() = 0;
-    virtual bool tagMigrationRequired() = 0;
-    // The server updated the monitor tags: the old ones of that server go.
-    virtual void markTagsMigrated(const std::vector<std::string>& tags, uint64_t serverId) = 0;
-    // The monitor the program starts on (the login window's screen); -1 when none is set.
-    virtual int startupMonitorIndex() = 0;
-    // Whether the window is one of the monitor windows (whose close ends the program).
-    virtual bool isMonitorWindow(const void* window) const = 0;
-
-    // Set by the main controller; each may be empty.
-    std::function<void()> firstNetworkSearch;
-    std::function<void()> secondNetworkSearch;
-    std::function<bool(const std::string& monitor)> isMonitorInVideoWall;
-    std::function<void()> exitRequested;
-
-    // Set by the live mode; each may be empty.
-    std::function<void()> videoWallChanged;
-    std::function<void(ILayoutMonitorView* monitor)> monitorChosen;
-    std::function<void()> decoderClosed;
-    std::function<void(const QString& item)> menuItemChosen;
-    std::function<void(const QString& name)> multiLayoutChosen;
-    // Raised right after monitors were made or deleted: the layouts keep their own list of the monitors,
-    // which would otherwise point at monitors that are gone.
-    std::function<void()> monitorListChanged;
-};
 
 class VideoWallCtrl {
 public:

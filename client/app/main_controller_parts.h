@@ -4,23 +4,23 @@
 // timer, the login and the logout that needs it is skipped, and init lists the missing ones once in the log.
 //
 //   MainControllerParts parts;
-//   parts.monitors = [] { return std::make_unique<LocalMonitors>(); };
-//   parts.servers = [](int commandPort) { return std::make_unique<ServerAdministration>(commandPort); };
+//   parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
+//   parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
 //   TCtrlMain ctrlMain(51410, 51413, 51400, std::move(parts));
 //
 // UI thread only, as the controllers behind them.
 #pragma once
 
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/setup/setup_main_admin.h"
+#include "client/monitors/monitors_ctrl.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-class ITfoUserGroup;
 
 namespace edge_recording {
 class IPreviewImageRequester;

@@ -44,6 +44,8 @@ StartArguments scanStartArguments(int argc, const char* const* argv,
             result.multipleInstances = true;
         } else if (std::strcmp(argument, "-nocrashdump") == 0) {
             result.crashReports = false;
+        } else if (std::strcmp(argument, "-demo") == 0) {
+            result.demo = true;
         } else if (!hasValue) {
             continue;
         } else if (std::strcmp(argument, "-commandPort") == 0) {

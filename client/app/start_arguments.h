@@ -8,6 +8,7 @@
 //   "-configdir" F       configuration folder; one that is not a folder is reported and not used
 //   "-nocrashdump"       no crash reports
 //   "-videodecodertype" T
+//   "-demo"              a demonstration run: the login and monitor windows say so in their titles
 //
 // A value option takes the next argument as its value, and that value is never read as an option of its
 // own; a value option that is the last argument is ignored. A port value is read as strToIntDef reads
@@ -29,6 +30,7 @@ struct StartArguments {
     bool crashReports = true;
     bool multipleInstances = false;
     bool playerMode = false;
+    bool demo = false;
     // Each "-configdir" value that is not a folder, in order: start-up prints
     // "Directory '<folder>' does not exist!" for each and uses the default folder.
     std::vector<std::string> missingConfigDirs;

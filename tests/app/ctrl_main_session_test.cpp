@@ -177,7 +177,6 @@ protected:
         parts.monitors = [this] {
             auto made = std::make_unique<live_test::LiveFakeMonitors>(log);
             made->list = {&primary_};
-            made->panel = &panel_;
             made->bar = panel_.monitorBar();
             monitors = made.get();
             return made;
@@ -326,10 +325,8 @@ TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
     make();
     log.clear();
     ctrl->init("ignored in client mode");
-    expectInOrder(log, {"Monitors.setMediaService", "Monitors.showMonitorWindows 0", "Monitors.init",
-                        "Servers.setClientIdentity " + std::to_string(ctrl->clientSettings().clientId()) + " " +
-                            ctrl->clientSettings().name(),
-                        "Servers.init", "MacroEngine.init monitors link", "ClientApi.init"});
+    expectInOrder(log, {"Monitors.showMonitorWindows 0", "Monitors.init", "Servers.init",
+                        "MacroEngine.init monitors link", "ClientApi.init"});
     ASSERT_NE(ctrl->viewer(), nullptr);
     ASSERT_NE(ctrl->admin(), nullptr);
     // The live mode before the setup mode, both over the main controller's parts.
@@ -338,8 +335,8 @@ TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
     EXPECT_EQ(ctrl->viewer()->clientApi, api);
     EXPECT_TRUE(ctrl->mainTimer().isActive());
     EXPECT_EQ(primaryMonitorBar, panel_.monitorBar());
-    // The server list's widget went into the primary window's server picker.
-    EXPECT_EQ(servers->listWidget.parentWidget(), panel_.serverPicker());
+    // The setup menu's tabs went into the primary window's tab frame.
+    EXPECT_EQ(ctrl->menuSetup()->tabBar()->parentWidget(), panel_.tabs());
     // Client mode: the media service takes option 38, not the argument.
     EXPECT_NE(ctrl->mediaService()->videoDecoder(), "ignored in client mode");
     // Every part was there.
@@ -563,10 +560,11 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     drainPosts();
 
     EXPECT_EQ(currentOperator, "ann");
-    expectInOrder(log, {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
-                        "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "ClientApi.setUser ann ann",
-                        "Monitors.setUserSettings", "Monitors.setMonitorsSource monitors-text", "Servers.afterLogin",
-                        "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.applyUserSettings"});
+    expectInOrder(log,
+                  {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
+                   "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
+                   "ClientApi.setUser ann ann", "Monitors.setUserProfile", "Monitors.setMonitorsSource monitors-text",
+                   "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
     EXPECT_TRUE(sink_->contains("user", "ann;LoggedIn;Operator;Live"));
     EXPECT_TRUE(sink_->contains("user", "ann;UserLogin;Operator;OperatorUid=ann,Host=users.example;"));
     const auto lines = sink_->lines();
@@ -599,7 +597,7 @@ TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
     ctrl->loginFinished(LoggedOut);
     EXPECT_TRUE(currentOperator.empty());
     EXPECT_TRUE(CurrentLogin::instance().get().userName.empty());
-    expectInOrder(log, {"MacroEngine.setActive 0", "Servers.removeAllServers", "ClientApi.forgetUser",
+    expectInOrder(log, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
                         "Monitors.showMonitorWindows 0"});
     EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
 }
@@ -611,7 +609,10 @@ TEST_F(MainCtlFixture, ALoginShowsTheWindowsFullScreenInTheWallModeOfTheOption)
     ctrl->init("");
     log.clear();
     ctrl->loginFinished(LoggedIn);
-    expectInOrder(log, {"Monitors.setWallMode 1", "Monitors.showMonitorWindows 1"});
+    EXPECT_TRUE(log.has("Monitors.showMonitorWindows 1"));
+    // In wall mode the applied user's monitors are announced.
+    ctrl->applyNewUser();
+    EXPECT_TRUE(log.has("ClientApi.announceMonitors"));
 }
 
 struct ModeCase {
@@ -693,23 +694,21 @@ TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTags)
     make();
     ctrl->finishMonitorTagMigration("a;b;;c", 7);
     ctrl->finishMonitorTagMigration("single", 8);
-    EXPECT_TRUE(log.has("Monitors.markTagsMigrated [a][b][][c] 7"));
-    EXPECT_TRUE(log.has("Monitors.markTagsMigrated [single] 8"));
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: a;b;;c"));
+    EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 4 tags of server 7"));
+    EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 1 tags of server 8"));
 }
 
 TEST_F(MainCtlFixture, MonitorMigrationIsSentOnlyWhenRequired)
 {
     make();
-    ctrl->checkMonitorMigration();
+    ctrl->checkMonitorMigration(false, false);
     EXPECT_TRUE(
         sink_->contains("info", "[Migrate Monitors] - not required; empty ini(false) && required update(false)"));
-    monitors->emptyFile = true;
     sink_->clear();
-    ctrl->checkMonitorMigration();
+    ctrl->checkMonitorMigration(true, false);
     EXPECT_FALSE(sink_->contains("[Migrate Monitors]"));
-    monitors->migrationRequired = true;
-    ctrl->checkMonitorMigration();
+    ctrl->checkMonitorMigration(true, true);
     EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
 }
 
@@ -762,13 +761,13 @@ TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds
     ctrl->init("");
     CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
     static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = true;
-    monitors->exitRequested();
+    monitors->onMonitorWindowClosed();
     ctrl->loginFinished(LoginWindowClosed);
     EXPECT_EQ(CurrentLogin::instance().get().userName, "ann");
     EXPECT_FALSE(sink_->contains("CloseProgram"));
     // Once the export is done the same exit ends the program.
     static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = false;
-    QTimer::singleShot(0, &app_, [&] { monitors->exitRequested(); });
+    QTimer::singleShot(0, &app_, [&] { monitors->onMonitorWindowClosed(); });
     QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
@@ -1004,17 +1003,17 @@ TEST_F(MainCtlPeers_peer_netns, AWindowLoginAppliesTheUserAndALogoutDropsIt)
     EXPECT_EQ(report["storedHost"], "127.0.0.1");
     CallLog calls;
     calls.calls = report["calls"].get<std::vector<std::string>>();
-    expectInOrder(calls, {"Monitors.setWallMode 0", "Monitors.showMonitorWindows 1", "ClientApi.setHostText 127.0.0.1",
+    expectInOrder(calls, {"Monitors.showMonitorWindows 1", "ClientApi.setHostText 127.0.0.1",
                           "Servers.setUserServerHost 127.0.0.1", "Servers.loadServerList [Servers]\r\nCount=0\r\n",
-                          "ClientApi.setUser Operator One Operator One", "Monitors.setUserSettings",
-                          "Monitors.setMonitorsSource monitors of the user", "Servers.afterLogin",
-                          "MacroEngine.queueSignal Operator One", "Monitors.applyUserSettings"});
+                          "Servers.connectAllServers", "ClientApi.setUser Operator One Operator One",
+                          "Monitors.setUserProfile", "Monitors.setMonitorsSource monitors of the user",
+                          "MacroEngine.queueSignal Operator One", "Monitors.setBarUserProfile"});
     EXPECT_TRUE(report["logout"].get<bool>());
     EXPECT_EQ(report["loggedOutOperator"], "");
     EXPECT_TRUE(report["windowAgain"].get<bool>());
     CallLog logout;
     logout.calls = report["logoutCalls"].get<std::vector<std::string>>();
-    expectInOrder(logout, {"MacroEngine.setActive 0", "Servers.removeAllServers", "ClientApi.forgetUser",
+    expectInOrder(logout, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
                            "Monitors.showMonitorWindows 0"});
     const std::vector<std::string> audit = report["audit"].get<std::vector<std::string>>();
     const auto has = [&](const std::string& line) {

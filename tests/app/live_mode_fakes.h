@@ -132,6 +132,7 @@ private:
     std::string name_;
 };
 
+// The real server controller, without sessions of its own: the lookups answer what the test set.
 class LiveFakeServers : public CtrlServers {
 public:
     explicit LiveFakeServers(CallLog& log) : rec(log, "Servers") {}
@@ -160,21 +161,13 @@ public:
     }
 
     void init() override { rec.record("init"); }
-    void setClientIdentity(uint64_t clientId, const std::string& clientName) override
-    {
-        rec.record("setClientIdentity " + std::to_string(clientId) + " " + clientName);
-    }
-    QWidget* serverListWidget() override { return &listWidget; }
     void setUserServerHost(const std::string& host) override { rec.record("setUserServerHost " + host); }
     void loadServerList(const std::string& text) override { rec.record("loadServerList " + text); }
-    void afterLogin() override { rec.record("afterLogin"); }
-    void removeAllServers() override { rec.record("removeAllServers"); }
+    void connectAllServers() override { rec.record("connectAllServers"); }
+    void clearServers() override { rec.record("clearServers"); }
     void setCommandPort(int port) override { rec.record("setCommandPort " + std::to_string(port)); }
-    std::string selectedServerId() override { return selectedId; }
 
     LiveRecorder rec;
-    QWidget listWidget;
-    std::string selectedId;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
     std::vector<vms_common::kova_core_client::TKovaServer*> servers;  // Not owned.
     std::vector<vms_common::kova_core_types::TDeviceNameLookup> names;
@@ -210,57 +203,19 @@ public:
     }
     void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
     MonitorBarView* primaryMonitorBar() override { return bar; }
-    void init(const std::weak_ptr<vms_common::kova_core_client::ImageRequester>&) override { rec.record("init"); }
-    void setMediaService(const std::weak_ptr<vms_common::kova_core_client::IMediaService>&) override
-    {
-        rec.record("setMediaService");
-    }
-    ILayoutMonitorView* getPrimaryMonitor() override { return list.empty() ? nullptr : list.front(); }
-    BasicLayoutPanelView* primaryLayoutPanel() override { return panel; }
+    void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester>) override { rec.record("init"); }
     void showMonitorWindows(bool show) override { rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0")); }
     void updateTime(const kova::TDateTime&) override { rec.record("updateTime"); }
     void checkDisplays() override { rec.record("checkDisplays"); }
-    void setWallMode(bool on) override
+    void setUserProfile(const vms_common::kova_core_client::UserProfile&) override { rec.record("setUserProfile"); }
+    void setBarUserProfile(const vms_common::kova_core_client::UserProfile&) override
     {
-        rec.record(std::string("setWallMode ") + (on ? "1" : "0"));
-        wall = on;
+        rec.record("setBarUserProfile");
     }
-    bool wallMode() const override { return wall; }
-    void setUserSettings(const vms_common::kova_core_client::OperatorRights&) override
-    {
-        rec.record("setUserSettings");
-    }
-    void applyUserSettings(const vms_common::kova_core_client::OperatorRights&) override
-    {
-        rec.record("applyUserSettings");
-    }
-    bool emptyLocalFile() override { return emptyFile; }
-    bool tagMigrationRequired() override { return migrationRequired; }
-    void markTagsMigrated(const std::vector<std::string>& tags, uint64_t serverId) override
-    {
-        std::string joined;
-        for (const std::string& tag : tags) {
-            joined += "[" + tag + "]";
-        }
-        rec.record("markTagsMigrated " + joined + " " + std::to_string(serverId));
-    }
-    int startupMonitorIndex() override { return 0; }
-    bool isMonitorWindow(const void* window) const override
-    {
-        for (ILayoutMonitorView* monitor : list) {
-            if (monitor->window() == window) {
-                return true;
-            }
-        }
-        return false;
-    }
+    void clearForLogout() override { rec.record("clearForLogout"); }
 
     LiveRecorder rec;
     MonitorBarView* bar = nullptr;  // Not owned.
-    BasicLayoutPanelView* panel = nullptr;  // Not owned.
-    bool wall = false;
-    bool emptyFile = false;
-    bool migrationRequired = false;
     std::vector<ILayoutMonitorView*> list;  // Not owned.
     // The monitors a logout deletes (the user's monitors).
     std::vector<ILayoutMonitorView*> goneOnClear;

@@ -292,3 +292,37 @@ TEST(StartArguments_parser, NullArgumentsAreSkipped)
 }
 
 }  // namespace
+
+namespace {
+
+// "-demo" as the run script passes it, alone and among the others; only the whole argument counts, and as the
+// value of a value option it is that option's value.
+TEST(StartArguments_parser, DemoIsAWholeArgumentOfItsOwn)
+{
+    const struct {
+        std::vector<std::string> argv;
+        bool demo;
+        int commandPort;
+    } cases[] = {
+        {{kArgumentsProgram}, false, 51410},
+        {{kArgumentsProgram, "-demo"}, true, 51410},
+        {{kArgumentsProgram, "-demo", "-m", "host=127.0.0.1", "-commandPort", "40123", "-configdir", "/tmp"},
+         true,
+         40123},
+        {{kArgumentsProgram, "-Demo", "-demos", "--demo", "-demo=1"}, false, 51410},
+        {{kArgumentsProgram, "-configdir", "-demo"}, false, 51410},
+        {{kArgumentsProgram, "-commandPort", "-demo"}, false, 51410},
+    };
+    for (const auto& c : cases) {
+        const StartArguments a = argumentsScan(c.argv);
+        std::string line;
+        for (const std::string& argument : c.argv) {
+            line += argument + " ";
+        }
+        EXPECT_EQ(a.demo, c.demo) << line;
+        EXPECT_EQ(a.commandPort, c.commandPort) << line;
+    }
+    EXPECT_EQ(argumentsScan({kArgumentsProgram, "-demo", "-m", "host=127.0.0.1"}).host, "127.0.0.1");
+}
+
+}  // namespace

@@ -298,6 +298,56 @@ TEST_F(DefaultLogin_peer, UntrustedAuthorityGivesNoAnswer)
     EXPECT_TRUE(standin_->requests().empty());
 }
 
+// The stand-in's accounts: a login goes through only with an account's user name and its password, typed
+// or as the double hash the client computes; every other login is refused with 401 (no answer).
+TEST_F(DefaultLogin_peer, StandinAccountsAnswerOnlyTheirOwnPassword)
+{
+    HttpStandin::Options options;
+    options.certificate = dir_.file("server.pem");
+    options.key = dir_.file("server.key");
+    options.accounts = {{"demo", "demo", R"({"success": true, "userId": "uid-demo", "foreignKey": "",
+                                           "username": "demo", "isAdmin": false, "firstLogin": false})"},
+                        {"jane", "s3cret", kLoginAllSix}};
+    HttpStandin accounts(options);
+    ASSERT_TRUE(accounts.ok());
+    struct AccountCase {
+        const char* name;
+        std::string user;
+        std::string password;
+        std::string hashed;
+        std::string userId;  // "" when refused
+    };
+    const std::string demoHash = crypto::hashPassword("demo");
+    ASSERT_EQ(demoHash.size(), 128u);
+    const AccountCase cases[] = {
+        {"typed_password", "demo", "demo", "", "uid-demo"},
+        {"hashed_password", "demo", "", demoHash, "uid-demo"},
+        {"both_right", "demo", "demo", demoHash, "uid-demo"},
+        {"second_account", "jane", "s3cret", "", "u1"},
+        {"wrong_password", "demo", "dem0", "", ""},
+        {"another_accounts_password", "demo", "s3cret", "", ""},
+        {"wrong_hash", "demo", "", crypto::hashPassword("other"), ""},
+        {"typed_right_hash_wrong", "demo", "demo", crypto::hashPassword("other"), ""},
+        {"no_password", "demo", "", "", ""},
+        {"unknown_user", "root", "demo", "", ""},
+        {"user_name_case", "Demo", "demo", "", ""},
+    };
+    for (const AccountCase& c : cases) {
+        const auto answer =
+            DefaultAuthenticator(c.user, c.password, c.hashed, 2, "https", accounts.port()).authenticate("127.0.0.1");
+        if (c.userId.empty()) {
+            EXPECT_FALSE(answer.has_value()) << c.name;
+        } else {
+            ASSERT_TRUE(answer.has_value()) << c.name;
+            EXPECT_TRUE(answer->success) << c.name;
+            EXPECT_EQ(answer->userId, c.userId) << c.name;
+        }
+    }
+    // The password never went on the stand-in's command line.
+    const std::string commandLine = vexor::test::readFile("/proc/" + std::to_string(accounts.pid()) + "/cmdline");
+    EXPECT_EQ(commandLine.find("s3cret"), std::string::npos);
+}
+
 TEST(DefaultLogin, NoServerGivesNoAnswer)
 {
     const uint16_t closed = vexor::test::freeLoopbackPort();

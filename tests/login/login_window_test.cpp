@@ -6,6 +6,7 @@
 #include "client/login/domain/domain_login.h"
 #include "client/login/records/login_credentials.h"
 #include "client/login/window/login_enterprise_result.h"
+#include "client/widgets/session/demonstration_site.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
@@ -151,6 +152,26 @@ TEST_F(LoginWindowTest, FormAsBuilt)
     }
     EXPECT_EQ(order, (std::vector<std::string>{"checkHost", "username", "password", "first_user_authenticate",
                                                "usernameAdmin"}));
+}
+
+// A run started with "-demo" says so in the window's title, also after the language changed; a normal run
+// keeps the form's title.
+TEST_F(LoginWindowTest, TitleNamesTheDemonstrationSite)
+{
+    EXPECT_EQ(window->windowTitle(), "Vexor Client Login");
+    setDemonstrationSite(true);
+    const LoginWindow demo(&handler);
+    LoginWindow changed(&handler);
+    for (int i = 0; i < 2; ++i) {
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&changed, &change);
+    }
+    setDemonstrationSite(false);
+    EXPECT_EQ(demo.windowTitle(), QString::fromUtf8("Vexor Client Login \xE2\x80\x94 demonstration site"));
+    EXPECT_EQ(changed.windowTitle(), QString::fromUtf8("Vexor Client Login \xE2\x80\x94 demonstration site"))
+        << "each change starts from the form's own title";
+    EXPECT_EQ(demonstrationSiteTitleSuffix(), "");
+    EXPECT_EQ(window->windowTitle(), "Vexor Client Login");
 }
 
 TEST_F(LoginWindowTest, LanguageListSortedWithEnglishCurrent)

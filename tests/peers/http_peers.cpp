@@ -120,7 +120,25 @@ HttpStandin::HttpStandin(const Options& options)
     if (!options.seed.empty()) {
         arguments.insert(arguments.end(), {"--seed", options.seed});
     }
-    process_ = std::make_unique<PeerProcess>("/usr/bin/python3", arguments, options.environment);
+    std::vector<std::string> environment = options.environment;
+    if (!options.accounts.empty()) {
+        nlohmann::json accounts = nlohmann::json::array();
+        for (const Account& account : options.accounts) {
+            nlohmann::json answer = nlohmann::json::parse(account.answer, nullptr, false);
+            accounts.push_back({{"username", account.username},
+                                {"password", account.password},
+                                {"answer", answer.is_discarded() ? nlohmann::json::object() : answer}});
+        }
+        environment.push_back("VEXOR_STANDIN_ACCOUNTS=" +
+                              accounts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    std::string program = "/usr/bin/python3";
+    const std::string setpriv = options.endWithParent ? findProgram("setpriv") : std::string();
+    if (!setpriv.empty()) {
+        arguments.insert(arguments.begin(), {"--pdeathsig", "TERM", program});
+        program = setpriv;
+    }
+    process_ = std::make_unique<PeerProcess>(program, arguments, environment);
     const std::string control = process_->waitForLine("CONTROL ", 20s);
     const std::string line = control.empty() ? std::string() : process_->waitForLine("PORT ", 20s);
     if (!line.empty()) {

@@ -29,6 +29,13 @@ bool plainHttpExchange(uint16_t port, const std::string& method, const std::stri
 
 class HttpStandin {
 public:
+    // An operator the password login knows: its answer (a JSON object, the body of the 200 reply) goes to a
+    // request with this user name and this password, or its double SHA-512 as "hashedpassword".
+    struct Account {
+        std::string username;
+        std::string password;
+        std::string answer;
+    };
     struct Options {
         std::string unixPath;  // also listen on this local socket
         std::string keytab;  // Negotiate on /authentication/v1/sso with this service key
@@ -39,6 +46,12 @@ public:
         std::vector<std::string> environment;
         std::string seed;  // a seed file of the collections mode (see seed)
         uint16_t extraPort = 0;  // also serve everything on this port (the service's websocket port)
+        // When not empty, "/authentication/v1/basic" answers from these alone: 401 unless user name and
+        // password match one. Handed over in the environment, never on the command line.
+        std::vector<Account> accounts;
+        // The stand-in gets SIGTERM when the thread that started it ends (setpriv --pdeathsig), so that a
+        // program killed outright leaves no server behind.
+        bool endWithParent = false;
     };
     struct Recorded {
         std::string method;
@@ -55,6 +68,8 @@ public:
 
     bool ok() const { return port_ != 0; }
     uint16_t port() const { return port_; }
+    // The stand-in's process id; -1 when it did not start.
+    int pid() const { return process_ ? process_->pid() : -1; }
     std::string url(const std::string& path) const;
     // From now on the path answers with this status, body and headers (a JSON object of names to values),
     // delayMs milliseconds after the request has arrived.

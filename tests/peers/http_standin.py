@@ -20,7 +20,12 @@ Routes:
   *    /challenge/<kind>        401 with "WWW-Authenticate: <kind> realm=..." until an Authorization
                                 header of that kind comes, then 200 (kind Basic or Digest; Digest is not
                                 checked, only its presence: the real check is lighttpd's)
-  POST /authentication/v1/basic the scripted reply (default 401)
+  POST /authentication/v1/basic with accounts (the JSON list in $VEXOR_STANDIN_ACCOUNTS, each
+                                {"username", "password", "answer"}): the answer of the account of the
+                                body's "username" when its "password" is the account's and its
+                                "hashedpassword" the account's double SHA-512 in hex (each when given, at
+                                least one given), else 401; without accounts the scripted reply (default
+                                401)
   POST /authentication/v1/token the scripted reply (default 401)
   POST /authentication/v1/sso   with --keytab: HTTP Negotiate through GSS-API (the service principal
                                 HTTP/localhost of the keytab); the body is decrypted with the site set of
@@ -60,6 +65,8 @@ Errors are {"type", "status", "statusMsg", "message"}. Websocket texts are recor
 import argparse
 import asyncio
 import base64
+import hashlib
+import hmac
 import json
 import os
 import sys
@@ -88,6 +95,8 @@ failures = []  # {"method", "path", "status", "body", "times"}
 next_ids = []  # ids the next created items take
 sockets = {}  # websocket -> set of subscribed names
 created = [0]
+# Read from the environment, never from the command line, which other local users can read.
+accounts = []  # {"username", "password", "answer"}
 
 
 def record(request, body):
@@ -335,9 +344,39 @@ async def handle(request):
         return web.Response(status=401, headers={"WWW-Authenticate": challenge}, text="who are you")
     if path == "/authentication/v1/sso" and args.keytab:
         return sso(request, body)
+    if path == "/authentication/v1/basic" and accounts:
+        return account_login(body)
     if path.startswith("/authentication/"):
         return await scripted_reply(path, 401)
     return await scripted_reply(path)
+
+
+def double_hash(password):
+    """The password as the client hashes it for the server: SHA-512 over its SHA-512, in hex."""
+    return hashlib.sha512(hashlib.sha512(password.encode("utf-8")).digest()).hexdigest()
+
+
+def account_login(body):
+    """The answer of the account that the body names; every password the body gives must match it."""
+    try:
+        sent = json.loads(body or b"null")
+    except ValueError:
+        sent = None
+    if isinstance(sent, dict) and isinstance(sent.get("username"), str):
+        typed = sent.get("password")
+        hashed = sent.get("hashedpassword")
+        for account in accounts:
+            if account.get("username") != sent["username"] or (typed is None and hashed is None):
+                continue
+            password = account.get("password", "")
+            if typed is not None and not (isinstance(typed, str) and hmac.compare_digest(
+                    typed.encode("utf-8"), password.encode("utf-8"))):
+                continue
+            if hashed is not None and not (isinstance(hashed, str) and hmac.compare_digest(
+                    hashed.encode("utf-8"), double_hash(password).encode("utf-8"))):
+                continue
+            return web.json_response(account.get("answer", {}))
+    return web.Response(status=401, text="wrong user name or password")
 
 
 def sso(request, body):
@@ -381,6 +420,8 @@ async def main():
     parser.add_argument("--seed", default="")
     parser.add_argument("--extra-port", type=int, default=0, help="also serve every route on this port")
     args = parser.parse_args()
+    given = json.loads(os.environ.get("VEXOR_STANDIN_ACCOUNTS", "[]"))
+    accounts[:] = [a for a in given if isinstance(a, dict)] if isinstance(given, list) else []
     if args.seed:
         with open(args.seed, encoding="utf-8") as f:
             seed(json.load(f))

@@ -151,10 +151,9 @@ public:
 // A shape controller with three models.
 class VcaController : public IVcaObjects {
 public:
-    GenericModel* viewModel(int index) override
-    {
-        return index >= 0 && index < 3 ? &models[static_cast<size_t>(index)] : nullptr;
-    }
+    GenericModel* objectsModel() override { return &models[0]; }
+    GenericModel* settingsModel() override { return &models[1]; }
+    GenericModel* objectSettingsModel() override { return &models[2]; }
     std::array<GenericModel, 3> models;
 };
 

@@ -6,6 +6,7 @@
 #include "client/login/window/login_enterprise_result.h"
 #include "client/views/views_resources.h"
 #include "client/widgets/dialogs/drag_event_filter.h"
+#include "client/widgets/session/demonstration_site.h"
 #include "common/http/login/enterprise_host.h"
 #include "common/http/login/http_current_login.h"
 #include "common/http/oidc/oidc_authorization_code_flow.h"
@@ -74,6 +75,7 @@ LoginWindow::LoginWindow(ILoginWindowHandler* handler)
     retryTimer_->setObjectName(QStringLiteral("retryTimer"));
     dualLoginTimer_->setObjectName(QStringLiteral("dualLoginTimer"));
     ui_->setupUi(this);
+    setWindowTitle(windowTitle() + demonstrationSiteTitleSuffix());
     ui_->centralStackedWidget->setCurrentWidget(ui_->pageLogin);
     formTopMargin_ = ui_->verticalLayout->contentsMargins().top();
     dragFilter_ = new DragEventFilter(ui_->logo, this);
@@ -622,6 +624,8 @@ void LoginWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui_->retranslateUi(this);
+        // The form's title comes back translated, without the run's suffix.
+        setWindowTitle(windowTitle() + demonstrationSiteTitleSuffix());
         loginWindowRepolish(ui_->host_error);
         ui_->label_Or->setText(QCoreApplication::translate("LoginWindow", "Or"));
         ui_->label_Or->setMinimumWidth(QFontMetrics(ui_->label_Or->font()).boundingRect(ui_->label_Or->text()).width());

@@ -1,6 +1,7 @@
 #include "client/viewer/panels/viewer_panel_vca.h"
 
 #include "client/widgets/drawing/bitmap_drawing.h"
+#include "client/widgets/drawing/ctrl_bitmap_pelmar_vca.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/models/generic_model.h"
 #include "common/media/overlay/opencv_painter.h"
@@ -14,21 +15,24 @@
 
 namespace {
 
-// The controller's models a shape view observes, in the order they are registered.
-constexpr int kVcaViewModels = 3;
+// The panel's own analytics drawing when it is given none.
+std::shared_ptr<IBitmapDrawing> vcaPanelDrawing(std::shared_ptr<IBitmapDrawing> drawing)
+{
+    return drawing ? std::move(drawing) : std::make_shared<CtrlBitmapPelmarVca>();
+}
 
 }  // namespace
 
 TfoViewerPanelVca::TfoViewerPanelVca(QWidget* parent,
                                      std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService,
                                      std::shared_ptr<IBitmapDrawing> drawing)
-    : TfoViewerPanelVideo(parent, std::move(mediaService)), drawing_(std::move(drawing))
+    : TfoViewerPanelVideo(parent, std::move(mediaService)), drawing_(vcaPanelDrawing(std::move(drawing)))
 {
     setUp();
 }
 
 TfoViewerPanelVca::TfoViewerPanelVca(QWidget* parent, std::shared_ptr<IBitmapDrawing> drawing)
-    : TfoViewerPanelVideo(parent), drawing_(std::move(drawing))
+    : TfoViewerPanelVideo(parent), drawing_(vcaPanelDrawing(std::move(drawing)))
 {
     setUp();
 }
@@ -48,8 +52,13 @@ TfoViewerPanelVca::~TfoViewerPanelVca()
     if (objects_ != nullptr) {
         registerViews(objects_, false);
     }
-    // The draw hook keeps its own reference to the drawing and only a guarded one to the panel; the video
-    // panel's destructor takes the display context (and with it the hook) out of the viewer.
+    // The drawing goes before the video panel part: the draw hook keeps its own reference to it (a frame being
+    // drawn finishes with it) and only a guarded one to the panel; the video panel's destructor takes the
+    // display context (and with it the hook) out of the viewer.
+    if (drawing_) {
+        drawing_->setObjects(nullptr);
+    }
+    drawing_.reset();
 }
 
 void TfoViewerPanelVca::setDevice(const DeviceViewerPtr& viewer)
@@ -111,8 +120,9 @@ void TfoViewerPanelVca::registerViews(IVcaObjects* objects, bool add)
     if (view == nullptr) {
         return;
     }
-    for (int index = 0; index < kVcaViewModels; ++index) {
-        if (GenericModel* observed = objects->viewModel(index)) {
+    // In this order: the shape objects, the analytics settings, the object-detection settings.
+    for (GenericModel* observed : {objects->objectsModel(), objects->settingsModel(), objects->objectSettingsModel()}) {
+        if (observed != nullptr) {
             if (add) {
                 observed->addView(view);
             } else {
@@ -128,7 +138,7 @@ void TfoViewerPanelVca::setVcaObjects(IVcaObjects* objects)
         registerViews(objects_, false);
     }
     objects_ = objects;
-    model = objects != nullptr ? objects->viewModel(0) : nullptr;
+    model = objects != nullptr ? objects->objectsModel() : nullptr;
     if (objects != nullptr) {
         registerViews(objects, true);
     }

@@ -30,6 +30,7 @@ class TfoViewerPanelVca : public TfoViewerPanelVideo {
     Q_OBJECT
 
 public:
+    // Without a drawing the panel makes its own analytics drawing (CtrlBitmapPelmarVca).
     TfoViewerPanelVca(QWidget* parent, std::weak_ptr<vms_common::kova_core_client::IMediaService> mediaService,
                       std::shared_ptr<IBitmapDrawing> drawing = nullptr);
     explicit TfoViewerPanelVca(QWidget* parent = nullptr, std::shared_ptr<IBitmapDrawing> drawing = nullptr);
@@ -53,7 +54,7 @@ public:
     // Off: the shapes are shown but cannot be hit or dragged.
     void setEditable(bool editable);
 
-    // Replaces the drawing (null: no shapes); the hook and the mouse follow.
+    // Replaces the drawing (null here: no shapes); the hook and the mouse follow.
     void setDrawing(std::shared_ptr<IBitmapDrawing> drawing);
     const std::shared_ptr<IBitmapDrawing>& drawing() const { return drawing_; }
 

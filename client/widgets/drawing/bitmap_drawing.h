@@ -4,8 +4,8 @@
 #pragma once
 
 #include "client/widgets/drawing/mouse_events.h"
+#include "client/widgets/drawing/vca_objects.h"
 
-class GenericModel;
 class GenericView;
 
 namespace vms_common::graphics {
@@ -13,22 +13,13 @@ class IPainter;
 class RyxBitmap;
 }  // namespace vms_common::graphics
 
-// The controllers that provide a drawing's shape objects.
-class IVcaObjects {
-public:
-    virtual ~IVcaObjects() = default;
-    // The models a shape view observes: 0 the shape objects, then 1 and 2; null for any other index and
-    // for a model the controller does not have.
-    virtual GenericModel* viewModel(int /*index*/) { return nullptr; }
-};
-
 class IBitmapDrawing : public IMouseEvents {
 public:
     // The size of the picture the drawing is shown at; the ratio is taken only when in (0, 4].
     virtual void setSize(int width, int height, double devicePixelRatio) = 0;
     // Draws every shape into the frame with the painter (when drawing is switched on).
     virtual void draw(vms_common::graphics::RyxBitmap& frame, vms_common::graphics::IPainter& painter) = 0;
-    // Not owned; the source of the shapes.
+    // Not owned; the controller the drawing reports selections and moved points to (null: none).
     virtual void setObjects(IVcaObjects* source) = 0;
     // Off: no hit tests and no dragging.
     virtual void setEditable(bool editable) = 0;

@@ -30,18 +30,32 @@ IBitmapDrawing* QOSMLabel::setController(IVcaObjects* controller)
     if (!drawing_) {
         return nullptr;
     }
-    const QScreen* shownOn = screen();
-    drawing_->setSize(width(), height(), shownOn ? shownOn->devicePixelRatio() : 1.0);
+    // The picture is made and drawn in device pixels, and the drawing maps the mouse's widget points there.
+    const QSize pixels = pixelSize();
+    drawing_->setSize(pixels.width(), pixels.height(), pixelRatio());
     drawing_->setObjects(controller);
     mouseHandler_ = drawing_;
     return drawing_;
 }
 
+double QOSMLabel::pixelRatio() const
+{
+    const QScreen* shownOn = screen();
+    return shownOn ? shownOn->devicePixelRatio() : 1.0;
+}
+
+QSize QOSMLabel::pixelSize() const
+{
+    const double ratio = pixelRatio();
+    return QSize(qRound(width() * ratio), qRound(height() * ratio));
+}
+
 void QOSMLabel::loadBackground()
 {
     ++backgroundLoads_;
+    const QSize pixels = pixelSize();
     const QImage image = QPixmap(QString::fromLatin1(kOsmSamplePicture))
-                             .scaled(width(), height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                             .scaled(pixels.width(), pixels.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                              .toImage();
     if (!image.isNull()) {
         imageToBitmap(image, background_);
@@ -105,6 +119,14 @@ void QOSMLabel::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void QOSMLabel::leaveEvent(QEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseLeaveEvent();
+    }
+    QLabel::leaveEvent(event);
 }
 
 void QOSMLabel::mouseMoveEvent(QMouseEvent* event)

@@ -6,6 +6,7 @@
 #include "common/media/bitmap/ryx_bitmap.h"
 
 #include <QLabel>
+#include <QSize>
 
 class IBitmapDrawing;
 class IMouseEvents;
@@ -24,13 +25,14 @@ public:
     // Not owned. Must be set before the label is first painted or clicked to show boxes.
     void setDrawing(IBitmapDrawing* drawing) { drawing_ = drawing; }
     IBitmapDrawing* drawing() const { return drawing_; }
-    // Sizes the drawing to the label (with its screen's pixel ratio), gives it the controller as its source
-    // of objects and makes it the mouse handler; returns it (null, nothing done, without a drawing).
+    // Sizes the drawing to the label in device pixels (with its screen's pixel ratio, so mouse positions map
+    // onto the picture), gives it the controller as its owner and makes it the mouse handler; returns it (null,
+    // nothing done, without a drawing).
     IBitmapDrawing* setController(IVcaObjects* controller);
     void setMouseHandler(IMouseEvents* handler) { mouseHandler_ = handler; }
 
-    // The repaint timer (runs only while shown), the sample picture at the label's size and how often it
-    // was loaded, for tests.
+    // The repaint timer (runs only while shown), the sample picture at the label's size in device pixels and
+    // how often it was loaded, for tests.
     QTimer* refreshTimer() const { return refreshTimer_; }
     const vms_common::graphics::RyxBitmap& background() const { return background_; }
     int backgroundLoads() const { return backgroundLoads_; }
@@ -39,15 +41,18 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // The sample picture at the label's size, ignoring its aspect ratio; a picture that cannot be taken
-    // leaves the background as it was.
+    // The sample picture at the label's size in device pixels, ignoring its aspect ratio; a picture that
+    // cannot be taken leaves the background as it was.
     void loadBackground();
+    double pixelRatio() const;
+    QSize pixelSize() const;
 
     QTimer* refreshTimer_;  // Child of the label.
     IMouseEvents* mouseHandler_ = nullptr;  // Not owned.

@@ -246,6 +246,15 @@ void VideoWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
+void VideoWidget::setMouseHandler(IMouseEvents* handler)
+{
+    IMouseEvents* previous = mouseHandler_;
+    mouseHandler_ = handler;
+    if (previous != nullptr && previous != handler) {
+        previous->mouseLeaveEvent();
+    }
+}
+
 void VideoWidget::mousePressEvent(QMouseEvent* event)
 {
     if (mouseHandler_) {
@@ -280,6 +289,14 @@ void VideoWidget::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
+}
+
+void VideoWidget::leaveEvent(QEvent* event)
+{
+    if (mouseHandler_) {
+        mouseHandler_->mouseLeaveEvent();
+    }
+    QWidget::leaveEvent(event);
 }
 
 WinGDIOutput::WinGDIOutput(std::shared_ptr<video_details::VideoTarget> target, std::unique_ptr<WinIdHandle> ownHandle)

@@ -61,8 +61,9 @@ public:
     explicit VideoWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~VideoWidget() override;
 
-    // Not owned; null clears. While set, the four mouse events go to it and nothing else happens.
-    void setMouseHandler(IMouseEvents* handler) { mouseHandler_ = handler; }
+    // Not owned; null clears. While set, the four mouse events go to it and nothing else happens. A handler
+    // that is replaced is told that the pointer left, so it puts back a cursor it changed.
+    void setMouseHandler(IMouseEvents* handler);
     IMouseEvents* mouseHandler() const { return mouseHandler_; }
     // Runs on the UI thread for every paint Qt asks for; an empty callback is skipped.
     void setRepaintCallback(std::function<void()> callback);
@@ -88,6 +89,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     friend std::unique_ptr<WinGDIOutput> createWinGDIOutput(QWidget* widget);

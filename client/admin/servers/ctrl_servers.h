@@ -1,0 +1,209 @@
+// The client's owner of its recording servers: the list of server sessions that the live mode and every
+// setup screen use, loaded from the logged-in user's stored server list and stored back, each session
+// connected with the login method of the current login.
+//
+//   CtrlServers servers(commandPort);                  // cheap: no connection, no window
+//   servers.onSaveServerList = [&](const std::string& text) { userServer.sendServerList(text); };
+//   servers.onServerRemoved = [&](uint64_t id) { liveMode.forgetServer(id); };
+//   servers.init();
+//   ...after every login (UI thread):
+//   servers.setUserServerHost(userServerConnection.getHost());
+//   servers.loadServerList(userSettingText);           // replaces every session
+//   servers.connectAllServers();
+//   servers.selectFirstServer();
+//   ...at the logout:
+//   servers.clearServers();
+//
+// Stored list: an ini text, one section per server named by its host as entered, with the keys "id",
+// "Description", "CommandPort", "LoginAs", "Port", "UserId", "Username" (written by the session) and
+// "StreamPort" (read only). The server on the user server's own computer is stored under the loopback
+// address, so that the list finds it from any computer: storing names its section 127.0.0.1, loading gives
+// the sections 127.0.0.1 and "localhost" the user server's host.
+//
+// Everything here runs on the UI thread. The session list is shared with the network, engine and task
+// threads: it is walked under its shared lock and changed under its exclusive lock; sessions are stopped
+// (their threads joined) before they are deleted, and their callbacks only post or call the owner's
+// callbacks. The operations the live mode and the main controller use are virtual, so that their tests
+// can stand a recording subclass in for it.
+#pragma once
+
+#include "common/base/lists/typed_list.h"
+#include "common/server_link/server/server_connection_status.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kova {
+class TIniFile;
+}
+namespace vms_common::network {
+class TNetworkAdapterList;
+}
+namespace vms_common::kova_core {
+class TDeviceDescription;
+class TKovaSettings;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_types {
+struct TDeviceNameLookup;
+}
+namespace vms_common::kova_core_client {
+class ManagementServerResolver;
+class SignalViewer;
+class TKovaServer;
+class TKovaServerList;
+}  // namespace vms_common::kova_core_client
+
+class CtrlServers : public vms_common::kova_core_client::IServerStateController {
+public:
+    using TKovaServer = vms_common::kova_core_client::TKovaServer;
+    using TKovaServerList = vms_common::kova_core_client::TKovaServerList;
+    // A camera-name or I/O-device-name list of the main controller (its DeviceNameList).
+    using DeviceNames = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
+    using DeviceDescriptions = kova::TSharedSafeTypedList<vms_common::kova_core::TDeviceDescription*>;
+
+    // Ports of a stored entry without (or with an unusable) "CommandPort" or "StreamPort".
+    static constexpr int kDefaultCommandPort = 51410;
+    static constexpr int kDefaultStreamPort = 51411;
+    // A stored list is taken up to this many sections; the rest are logged, kept and stored back as they
+    // came, so that nothing of the user's list is lost.
+    static constexpr size_t kMaxServerSections = 1024;
+    // The answer of askSaveChanges that stops the action.
+    static constexpr int kAnswerCancel = 0x400000;
+
+    // The command port every session connects to (the command line's). Builds no connection and no window.
+    explicit CtrlServers(int commandPort = kDefaultCommandPort);
+    // Stops and deletes every session.
+    ~CtrlServers() override;
+    CtrlServers(const CtrlServers&) = delete;
+    CtrlServers& operator=(const CtrlServers&) = delete;
+
+    // Once, after the owner installed the callbacks and the client identity.
+    virtual void init();
+    // The identity every new session presents to its server.
+    void setClientIdentity(uint64_t clientId, const std::string& clientName);
+    virtual void setUserServerHost(const std::string& host);
+    std::string userServerHost() const { return userServerHost_; }
+    virtual void setCommandPort(int port);
+    int commandPort() const { return commandPort_; }
+
+    // ---- the server list
+
+    // Replaces every session by the sessions of the stored text (plain, or enciphered with the site key
+    // set), after the loopback rule.
+    virtual void loadServerList(const std::string& iniText);
+    // The part of loadServerList that replaces the sessions. An exception is logged; the sessions made
+    // until then stay, and saveServerList refuses to store the list until a load succeeds.
+    virtual void loadFromIni(kova::TIniFile& ini);
+    // Writes the stored text (plain) and hands it to onSaveServerList.
+    virtual void saveServerList();
+    // The stored text as saveServerList hands it on; empty while storing is refused.
+    std::string serverListText();
+    virtual void connectAllServers();
+    // Connects one session with the current login: single sign-on, a token, the session's own "LoginAs"
+    // login, or user name and password; returns at once (the outcome comes as server events).
+    virtual void connectServer(TKovaServer* server);
+    // A new session appended to the list, not connected. The caller holds the list's exclusive lock.
+    virtual TKovaServer* addNewServer(const std::string& host, int commandPort, int streamPort);
+    // Removes one session: stopped, reported to onServerRemoved, then deleted under the exclusive lock.
+    virtual void deleteServer(TKovaServer* server);
+    // At the logout: every session logged out, reported to onServerRemoved, stopped and deleted.
+    virtual void clearServers();
+
+    // ---- selection (rows of the list, in list order)
+
+    // -1 selects none; a row outside the list throws std::out_of_range.
+    virtual void selectServer(int row);
+    virtual void selectFirstServer();
+    virtual void selectLastServer();
+    std::string selectedServerId() const { return selectedServerId_; }
+    // The selected session; null when none.
+    TKovaServer* selectedServerObject();
+    // The selection's row; -1 when none.
+    int selectedRow();
+    virtual void refresh();
+    bool isModified() const { return modified_; }
+
+    // ---- what the live mode and the main controller use
+
+    // The session list; never null.
+    TKovaServerList* serverList() override;
+    void refreshServerState() override;
+    // Every management server that some listed session names, each once, in order of first appearance.
+    virtual std::vector<TKovaServer*> getServerList();
+    // The management server of the session; null when none is listed.
+    virtual TKovaServer* managementServerOf(TKovaServer* server);
+    // The listed session that stands for the server: itself for a loopback host; else the session of its
+    // host, and for an address of this computer without one, the session at the loopback address or the
+    // loopback host name; null when none.
+    virtual TKovaServer* resolveServer(TKovaServer* server);
+    // The list emptied and refilled with every device (or I/O device) of every session, in list order. The
+    // caller holds the list's write lock.
+    virtual void fillDeviceNames(DeviceNames& names);
+    virtual void fillIoDeviceNames(DeviceNames& names);
+    // True when every connected session has delivered its device list (sessions not connected do not
+    // count).
+    virtual bool allDeviceListsReady();
+    // A session reported a change: refresh when it is listed.
+    virtual void serverChanged(TKovaServer* server);
+    // A session whose removal its server reported: removed, and the selection moved to a neighbour.
+    virtual void removeServerAndReselect(TKovaServer* server);
+    // The servers the discovery found (the caller holds the list's read lock); copies are kept for the
+    // discovery dialog.
+    virtual void discoveryFinished(const DeviceDescriptions& found);
+    // The descriptions of the last discovery, in the order found.
+    std::vector<std::pair<std::string, std::string>> discoveredServers() const;
+
+    // ---- callbacks (empty at construction; each called only when set)
+
+    std::function<void(uint64_t serverId, bool& active)> isExportActive;
+    std::function<void(vms_common::kova_core_client::SignalViewer*)> onSignalViewer;
+    std::function<void(const std::string& iniText)> onSaveServerList;
+    // On a session's network thread.
+    std::function<void(const std::string& text)> onServerText;
+    std::function<void(vms_common::kova_core_client::SignalViewer*)> onSignal;
+    std::function<int(QString& text, int& buttons)> askSaveChanges;
+    std::function<void(uint64_t serverId)> onServerRemoved;
+    std::function<void()> startDiscovery;
+    std::function<void()> onSelectedServerChanged;
+    std::function<void(bool modified)> onModifiedChanged;
+    std::function<void(vms_common::kova_core::TKovaSettings* settings)> onSettingsSaved;
+
+private:
+    // The stored text of the list; false (logged) while storing is refused. Under listFileMutex_.
+    bool buildServerListText(std::string& text);
+    // The selected session stores the list and connects again with its login.
+    void applySelectedServerLogin();
+    // Stops the session and reports it, then deletes it under the exclusive lock, keeping the others'
+    // order.
+    void removeServer(TKovaServer* server);
+    // The row to select after the row was removed from a list now n long.
+    static int rowAfterRemoval(int row, int count);
+    void reportRemoved(const std::vector<uint64_t>& serverIds);
+
+    std::unique_ptr<TKovaServerList> servers_;
+    std::unique_ptr<vms_common::network::TNetworkAdapterList> networkAdapters_;
+    std::unique_ptr<vms_common::kova_core_client::ManagementServerResolver> resolver_;
+    // Serialises loading and storing of the list.
+    std::mutex listFileMutex_;
+    std::string userServerHost_;
+    int commandPort_ = kDefaultCommandPort;
+    bool modified_ = false;
+    uint64_t clientId_ = 0;
+    std::string clientName_;
+    std::string selectedServerId_;
+    // False after a load that failed part-way: storing the partial list would overwrite the user's whole
+    // list on the user server.
+    bool listComplete_ = true;
+    // The stored sections beyond kMaxServerSections, written back unchanged. Guarded by listFileMutex_.
+    std::unique_ptr<kova::TIniFile> surplusSections_;
+    // Name and address of each server of the last discovery.
+    std::vector<std::pair<std::string, std::string>> discovered_;
+};

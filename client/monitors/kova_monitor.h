@@ -1,0 +1,267 @@
+// One monitor on which the client shows layouts. A screen of this computer (kind 0) owns a window
+// (`BasicLayoutPanelView`, hidden until the controller shows it full screen on its screen) with the window's
+// monitor bar, and a full-screen layout that shows one camera on the whole monitor. The monitors controller
+// creates, owns and lists the monitors; the layout controller reaches them through ILayoutMonitorView.
+//
+//   TKovaMonitor monitor(mediaService, thumbnails);
+//   monitor.setScreenIndex(0);
+//   monitor.setTag("0");
+//   monitor.setType(ILayoutMonitorView::kLocalScreen);  // makes the window, its bar and the full-screen layout
+//   monitor.onChanged = [&] { model.notifyViews(3); };
+//   monitor.showWindow(true);                           // full screen on its screen
+//
+// Decoders and other clients' monitors (kinds 1 to 3) keep their data here; their network link is not part
+// of this class yet: send() queues nothing and they never report a connection.
+//
+// UI thread only; the remote information record is read and written under its own mutex.
+#pragma once
+
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "common/base/threads/thread_locks.h"
+
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+class BasicLayoutPanelView;
+class MonitorBarView;
+class QScreen;
+
+namespace kova {
+class TDateTime;
+}
+namespace vms_common::kova_core_client {
+class IMediaService;
+class ImageRequester;
+class UserProfile;
+}  // namespace vms_common::kova_core_client
+
+class TKovaMonitor : public ILayoutMonitorView {
+public:
+    // The services a monitor hands on: the media service goes to its full-screen layout, the thumbnail
+    // requester to its window's live menu.
+    using MediaServiceRef = std::weak_ptr<vms_common::kova_core_client::IMediaService>;
+    using ThumbnailRef = std::weak_ptr<vms_common::kova_core_client::ImageRequester>;
+
+    // What the last monitor information of the peer said (kinds 1 and 2).
+    struct RemoteInformation {
+        std::string name;
+        std::string layoutText;
+        int32_t screenIndex = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t remoteStatus = -1;
+    };
+
+    // Kind -1, screen index -1, no window: everything else comes from the setters.
+    TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails);
+    // Deletes the full-screen layout and the window (in that order).
+    ~TKovaMonitor() override;
+    TKovaMonitor(const TKovaMonitor&) = delete;
+    TKovaMonitor& operator=(const TKovaMonitor&) = delete;
+
+    // ---- ILayoutMonitor / ILayoutMonitorView
+    int32_t kind() const override { return kind_; }
+    bool isActive() const override { return active_; }
+    std::string tag() const override { return tag_; }
+    std::string name() const override { return name_; }
+    TLayout* layout() const override { return activeLayout_; }
+    // No link yet: nothing is queued (false).
+    bool send(vms_common::network::TNVPacket& packet) override;
+    bool isSelected() const override { return selected_; }
+    bool isPrimary() const override { return primary_; }
+    // A screen's window stays hidden until the controller shows it, and while the monitor is not in use.
+    bool isHidden() const override { return windowHidden_ || !active_; }
+    // Sets the selected flag only; the monitors model clears the others'.
+    void select() override { selected_ = true; }
+    // The monitor's id (32 hexadecimal digits).
+    std::string identifier() const override { return id_; }
+    std::string address() const override { return address_; }
+    // The 1-based position in the monitors list.
+    int number() const override { return position_; }
+    void setLayout(TLayout* layout) override;
+    TLayout* previousLayout() const override { return previousLayout_; }
+    void setOriginalLayout() override { previousLayout_ = activeLayout_; }
+    QWidget* layoutContainer() const override;
+    QScrollArea* layoutScrollArea() const override;
+    QWidget* window() const override;
+    TFullScreenLayout* fullScreenLayout() const override { return fullScreenLayout_.get(); }
+    // The bar shows the monitor's state again.
+    void layoutChanged() override;
+    // The changed callback, as a setter's change notification.
+    void reportChanged() override { notifyChanged(); }
+
+    // ---- Setters (UI thread). Those marked "notify" end with the changed callback while notify is on.
+    // Blank (spaces only) or unchanged: nothing; else the name takes the text untrimmed; notify.
+    void setName(const std::string& name);
+    // Changed: the peer's size is forgotten and the address taken; notify.
+    void setAddress(const std::string& address);
+    // Unchanged: nothing. Kind 0 makes the window, its bar and the full-screen layout (createPanels); notify.
+    void setType(int32_t kind);
+    // Kind 0 in use: geometry and primary flag from its screen, then full screen when the window is allowed;
+    // not in use: hidden when allowed; notify.
+    void setActive(bool active);
+    // Stored and passed to the bar; logged; no notify.
+    void setPrimary(bool primary);
+    void setStartup(bool startup);  // notify
+    // With a window: stored, the window moved or resized keeping the other value; notify.
+    void setX(int x);
+    void setY(int y);
+    void setWidth(int width);
+    void setHeight(int height);
+    void setScreenSerial(const std::string& serial) { screenSerial_ = serial; }
+    // The full-screen layout's edit mode.
+    void setEditMode(bool on);
+    void setMonitorBarHidden(bool hidden);
+    // Shows or hides the bar by the stored flag.
+    void applyMonitorBarHidden();
+    void setUserProfile(const vms_common::kova_core_client::UserProfile& profile);
+    void setMonitorBarProfile(const vms_common::kova_core_client::UserProfile& profile);
+    // The bar's clock and the active layout's clock panels take the time.
+    void updateTime(const kova::TDateTime& time);
+    // Stores the focus callback; the window's and bar's focus events reach it.
+    void setOnFocus(std::function<void(TKovaMonitor*)> onFocus);
+    // The window's close request (the window itself never closes); empty drops it.
+    void setCloseHandler(std::function<void()> onClose);
+
+    // Plain values (no notification).
+    void setId(const std::string& id) { id_ = id; }
+    void setTag(const std::string& tag) { tag_ = tag; }
+    void setScreenIndex(int32_t index) { screenIndex_ = index; }
+    void setPosition(int32_t position) { position_ = position; }
+    void setSelected(bool selected) { selected_ = selected; }
+    void setPixelSize(int32_t width, int32_t height);
+    void setPlugName(const std::string& name) { plugName_ = name; }
+    void setNotify(bool on) { notify_ = on; }
+    void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
+    void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
+
+    // ---- Queries
+    const std::string& id() const { return id_; }
+    // The tag as a Qt text, refreshed from the tag.
+    const QString& tagText();
+    int32_t screenIndex() const { return screenIndex_; }
+    int32_t position() const { return position_; }
+    bool isStartup() const { return startup_; }
+    bool notifyEnabled() const { return notify_; }
+    bool isWindowAllowed() const { return windowAllowed_; }
+    bool isInVideoWall() const { return inVideoWall_; }
+    bool isMonitorBarHidden() const { return barHidden_; }
+    const std::string& plugName() const { return plugName_; }
+    const std::string& screenSerial() const { return screenSerial_; }
+    int32_t pixelWidth() const { return pixelWidth_; }
+    int32_t pixelHeight() const { return pixelHeight_; }
+    int32_t left() const { return left_; }
+    int32_t top() const { return top_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    std::set<uint64_t>& migratedServers() { return migratedServers_; }
+    // The link's state; false without a link (always, until links exist).
+    bool isConnected() const { return false; }
+    // "address\nname\nlayout" (or without the layout) with a ready peer; "address\nname\nConnection lost"
+    // (translated) without.
+    std::string caption() const;
+    // "!" when the peer is not usable, else empty; a kind-2 monitor without a ready peer or a size counts as
+    // not usable (remote status -2).
+    std::string errorMark();
+    // The screen the window is on (its screen index's when there is no window); -1 when none.
+    int screenNumber() const;
+    // That screen's geometry; empty when there is none.
+    QRect screenGeometry() const;
+
+    // ---- The peer (kinds 1 and 2)
+    // Under the record's mutex: when the received name is the monitor's, its screen index, size and
+    // remote status take the received values (true); otherwise nothing changes (false).
+    bool applyRemoteInfo();
+    // Stores a received monitor information record (what the link's thread does on 0x40030105).
+    void storeRemoteInformation(const RemoteInformation& information);
+    // The layout text the peer last reported, copied under the record's mutex.
+    std::string remoteLayoutText() const;
+    // Asks the peer for its monitor information; needs the link (nothing is sent without one).
+    void requestRemoteInfo();
+    // requestRemoteInfo for a kind-2 monitor.
+    void refreshRemote();
+    // Kind 2: asks the peer what it shows; needs the link.
+    void requestRemoteLayout();
+
+    // ---- The window (kind 0)
+    // Makes what is missing of: the window (hidden, object name "Layouts"), the full-screen layout ("Full
+    // Screen") and the bar's binding (its double click toggles full screen, its drag moves the window).
+    void createPanels();
+    // Nothing while the window fills its screen; otherwise the window moves to (x, y).
+    void moveWindow(int x, int y);
+    // Full screen, or back to a normal window of 1280 x 1024.
+    void toggleFullScreen();
+    void deleteFullScreenLayout();
+    // The focus callback with this monitor.
+    void callOnFocus();
+    // Full screen on its screen, or hidden; the layout controller leaves the window hidden until shown here.
+    void showWindow(bool show);
+    BasicLayoutPanelView* panelView() const { return window_.get(); }
+    MonitorBarView* monitorBar() const { return monitorBar_; }
+
+    // ---- Callbacks, each skipped while empty
+    std::function<void()> onChanged;
+    std::function<void(const QString& name)> onDeviceChosen;
+    std::function<void(const QString& name)> onDeviceGroupChosen;
+    // The tag text is the monitor's own when the request asks to select the monitor, else empty.
+    std::function<void(const QString& tag, const QString& uid)> onLayoutChosen;
+    std::function<void(const QString& tag, const QString& uid)> onMultiLayoutChosen;
+    std::function<void(const QString& text)> onSystemEventsChosen;
+    // Every packet the link received, after the monitor handled it.
+    std::function<void(const vms_common::network::TNVPacket* packet)> packetHandler;
+
+private:
+    void notifyChanged();
+    QScreen* screenOfIndex() const;
+    // The window full screen on the screen that holds its stored rectangle.
+    void showFullScreenOnScreen();
+
+    TLayout* activeLayout_ = nullptr;  // Not owned.
+    TLayout* previousLayout_ = nullptr;  // Not owned.
+    std::unique_ptr<TFullScreenLayout> fullScreenLayout_;
+    std::unique_ptr<BasicLayoutPanelView> window_;
+    MonitorBarView* monitorBar_ = nullptr;  // The window's.
+    bool notify_ = true;
+    std::atomic<bool> ready_{false};
+    int32_t remoteStatus_ = 0;
+    int32_t kind_ = -1;
+    std::string address_;
+    std::string name_;
+    int32_t screenIndex_ = -1;
+    bool primary_ = false;
+    bool active_ = false;
+    bool startup_ = false;
+    int32_t position_ = 0;
+    std::string id_;
+    std::string tag_;
+    QString tagText_;
+    std::string plugName_;
+    int32_t pixelWidth_ = 0;
+    int32_t pixelHeight_ = 0;
+    std::atomic<int32_t> width_{0};
+    std::atomic<int32_t> height_{0};
+    int32_t left_ = 0;
+    int32_t top_ = 0;
+    bool selected_ = false;
+    bool inVideoWall_ = false;
+    bool barHidden_ = false;
+    bool windowAllowed_ = false;
+    // Until the controller shows the window.
+    bool windowHidden_ = true;
+    std::string screenSerial_;
+    mutable kova::TMutex remoteMutex_;
+    RemoteInformation remote_;  // Guarded by remoteMutex_.
+    bool receivedRemote_ = false;  // Guarded by remoteMutex_.
+    std::set<uint64_t> migratedServers_;
+    MediaServiceRef mediaService_;
+    ThumbnailRef thumbnails_;
+    std::function<void(TKovaMonitor*)> onFocus_;
+    std::function<void()> onClose_;
+};

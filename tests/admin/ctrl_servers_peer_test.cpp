@@ -1,0 +1,306 @@
+// The servers controller's sessions against recording-server stand-ins: a stored list of two servers
+// connects both with the current login at the default ports and the logout ends them; each login kind
+// presents its user; sessions that drop and reconnect while the logout clears them go cleanly. Password and
+// token logins go through the authentication service's stand-in at the HTTPS port 443, and every server of
+// a list connects at the controller's one command port, so those runs happen in a network namespace of
+// their own, where socat fronts give each stand-in an address of the loopback range at 51410 and 51411.
+#include "client/admin/servers/ctrl_servers.h"
+
+#include "common/base/threads/thread_locks.h"
+#include "common/http/login/http_current_login.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/payload/payload_login_records.h"
+#include "common/network/payload/payload_members.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/child_program.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/netns_runner.h"
+#include "tests/peers/nvpacket_recording_server.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::NvRecordingServer;
+using vms_common::kova_core_client::TKovaServer;
+
+NvRecordingServer::Options cspServerOptions()
+{
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", false},
+                        {"entry-user", "", "", "uid-9", false},
+                        {"sso-user", "", "", "uid-sso", false},
+                        {"token-user", "", "", "uid-t", false}};
+    return options;
+}
+
+void cspSetLogin(int kind)
+{
+    CurrentLogin::instance().update([kind](CurrentLogin::Record& record) {
+        record.loginKind = kind;
+        record.userId = kind == 2 ? "uid-sso" : "uid-1";
+        record.userName = kind == 2 ? "sso-user" : "op";
+        record.credential = crypto::encrypt("secret").value_or("");
+        record.token = kind == 4 ? "t0ken-4" : "";
+    });
+}
+
+// True once a connection to the address is accepted (the front listens), within the time.
+bool cspWaitListening(const std::string& address, uint16_t port, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        inet_pton(AF_INET, address.c_str(), &target.sin_addr);
+        const bool accepted = connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof(target)) == 0;
+        close(fd);
+        if (accepted) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// socat fronts: each listens at address:port and forwards every connection to 127.0.0.1:target.
+class CspFronts {
+public:
+    explicit CspFronts(std::string socat) : socat_(std::move(socat)) {}
+    bool add(const std::string& address, uint16_t port, uint16_t target)
+    {
+        fronts_.push_back(std::make_unique<vexor::test::ChildProgram>(
+            socat_,
+            std::vector<std::string>{socat_,
+                                     "TCP-LISTEN:" + std::to_string(port) + ",bind=" + address + ",reuseaddr,fork",
+                                     "TCP:127.0.0.1:" + std::to_string(target)},
+            std::vector<std::string>{}));
+        return fronts_.back()->started() && cspWaitListening(address, port, 30s);
+    }
+
+private:
+    std::string socat_;
+    std::vector<std::unique_ptr<vexor::test::ChildProgram>> fronts_;
+};
+
+// The user of the last authorization the stand-in received after the first `before` ones; "none" when
+// none came.
+std::string cspAuthorizedUser(const NvRecordingServer& server, size_t before)
+{
+    if (!server.waitForPacketCount(0x400200DB, before + 1, 60s)) {
+        return "none";
+    }
+    const auto packets = server.received(0x400200DB);
+    vms_common::network::AuthorizationRequest request;
+    vms_common::network::nv::readPayload(request, packets.back().packet());
+    return request.userId + "/" + request.username + "/" + std::to_string(request.connectionType);
+}
+
+nlohmann::json cspAnswer(const char* id, const char* name)
+{
+    return nlohmann::json{{"success", true},  {"userId", id},     {"foreignKey", ""},
+                          {"username", name}, {"isAdmin", false}, {"firstLogin", false}};
+}
+
+// The authentication service's stand-in at 443 with the password and the token answers.
+std::unique_ptr<vexor::test::HttpStandin> cspAuthentication()
+{
+    vexor::test::HttpStandin::Options options;
+    options.port = 443;
+    auto service = std::make_unique<vexor::test::HttpStandin>(options);
+    if (!service->ok()) {
+        return nullptr;
+    }
+    service->script("/authentication/v1/basic", 200, cspAnswer("uid-1", "op").dump());
+    nlohmann::json token = cspAnswer("uid-t", "token-user");
+    token["token"] = "t0ken-5";
+    service->script("/authentication/v1/token", 200, token.dump());
+    return service;
+}
+
+// The stand-in behind the fronts of the address (51410, 51411 and 443).
+bool cspFront(CspFronts& fronts, const std::string& address, const NvRecordingServer& server)
+{
+    return fronts.add(address, 51410, server.commandPort()) && fronts.add(address, 51411, server.streamPort()) &&
+           fronts.add(address, 443, 443);
+}
+
+TEST(CtrlServers_peer_netns, TwoStoredServersLogInWithTheCurrentLoginAndTheLogoutEndsThem)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(socat, "socat");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [&]() -> std::string {
+            vexor::test::TempDir keyFolder;
+            vexor::test::ScopedTestKeyFile keys(keyFolder);
+            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            const auto authentication = cspAuthentication();
+            if (!authentication) {
+                return "authentication stand-in did not start";
+            }
+            NvRecordingServer first(cspServerOptions());
+            NvRecordingServer second(cspServerOptions());
+            CspFronts fronts(socat);
+            if (!cspFront(fronts, "127.0.0.2", first) || !cspFront(fronts, "127.0.0.3", second)) {
+                return "fronts did not listen";
+            }
+            cspSetLogin(1);
+            std::ostringstream report;
+            {
+                CtrlServers servers(CtrlServers::kDefaultCommandPort);
+                servers.setClientIdentity(77, "Desk");
+                servers.setUserServerHost("127.0.0.9");
+                int removed = 0;
+                servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
+                // Neither entry names a port: the defaults reach the fronts.
+                servers.loadServerList("[127.0.0.2]\r\nid=first\r\n\r\n[127.0.0.3]\r\nid=second\r\n\r\n");
+                servers.connectAllServers();
+                report << "first:" << cspAuthorizedUser(first, 0) << ";second:" << cspAuthorizedUser(second, 0) << ";";
+                report << "streams:" << first.waitForAccepted(NvRecordingServer::Channel::Stream, 1, 60s)
+                       << second.waitForAccepted(NvRecordingServer::Channel::Stream, 1, 60s) << ";";
+                servers.clearServers();
+                report << "removed:" << removed << ";listed:" << servers.serverList()->Count() << ";";
+                report << "closed:" << first.waitForClosed(NvRecordingServer::Channel::Command, 1, 30s)
+                       << second.waitForClosed(NvRecordingServer::Channel::Command, 1, 30s) << ";";
+            }
+            for (const auto& request : authentication->requests()) {
+                report << request.path << ";";
+            }
+            CurrentLogin::instance().reset();
+            return report.str();
+        },
+        300s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "first:uid-1/op/0;second:uid-1/op/0;streams:11;removed:2;listed:0;closed:11;"
+                        "/authentication/v1/basic;/authentication/v1/basic;");
+}
+
+TEST(CtrlServers_peer_netns, EachLoginKindPresentsItsUserAndSingleSignOnAsksNoService)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(socat, "socat");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [&]() -> std::string {
+            vexor::test::TempDir keyFolder;
+            vexor::test::ScopedTestKeyFile keys(keyFolder);
+            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            const auto authentication = cspAuthentication();
+            if (!authentication) {
+                return "authentication stand-in did not start";
+            }
+            NvRecordingServer server(cspServerOptions());
+            CspFronts fronts(socat);
+            if (!cspFront(fronts, "127.0.0.2", server)) {
+                return "fronts did not listen";
+            }
+            std::ostringstream report;
+            for (const int kind : {1, 2, 4}) {
+                for (const bool loginAs : {false, true}) {
+                    cspSetLogin(kind);
+                    const size_t before = server.received(0x400200DB).size();
+                    const size_t requests = authentication->requests().size();
+                    CtrlServers servers;
+                    servers.loadServerList(std::string("[127.0.0.2]\r\nid=k\r\nLoginAs=") + (loginAs ? "1" : "0") +
+                                           "\r\nUserId=uid-9\r\nUsername=entry-user\r\n\r\n");
+                    servers.connectAllServers();
+                    report << kind << (loginAs ? "+as" : "") << ":" << cspAuthorizedUser(server, before);
+                    for (size_t i = requests; i < authentication->requests().size(); ++i) {
+                        report << ":" << authentication->requests()[i].path;
+                    }
+                    report << ";";
+                    servers.clearServers();
+                }
+            }
+            CurrentLogin::instance().reset();
+            return report.str();
+        },
+        300s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "1:uid-1/op/0:/authentication/v1/basic;"
+                        "1+as:uid-9/entry-user/0;"
+                        "2:uid-sso/sso-user/0;"
+                        "2+as:uid-sso/sso-user/0;"
+                        "4:uid-t/token-user/0:/authentication/v1/token;"
+                        "4+as:uid-t/token-user/0:/authentication/v1/token;");
+}
+
+// The stand-ins drop their connections over and over while the sessions log in again, and the logout
+// clears the sessions in the middle of it. Run under the thread sanitizer too.
+TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
+{
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys(keyFolder);
+    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    // Single sign-on: the client answers for its own login, no service is asked.
+    cspSetLogin(2);
+    NvRecordingServer first(cspServerOptions());
+    NvRecordingServer second(cspServerOptions());
+    CtrlServers servers;
+    std::atomic<int> removed{0};
+    servers.onServerRemoved = [&removed](uint64_t) { ++removed; };
+    for (int round = 0; round < 3; ++round) {
+        TKovaServer* one = nullptr;
+        TKovaServer* two = nullptr;
+        {
+            kova::TWriteLocker writer(*servers.serverList()->lock);
+            one = servers.addNewServer("127.0.0.1", 0, first.streamPort());
+            two = servers.addNewServer("127.0.0.1", 0, second.streamPort());
+        }
+        one->Connection().setReconnectPause(20);
+        two->Connection().setReconnectPause(20);
+        const size_t firstBefore = first.received(0x400200DB).size();
+        const size_t secondBefore = second.received(0x400200DB).size();
+        servers.setCommandPort(first.commandPort());
+        servers.connectServer(one);
+        servers.setCommandPort(second.commandPort());
+        servers.connectServer(two);
+        ASSERT_TRUE(first.waitForPacketCount(0x400200DB, firstBefore + 1, 60s)) << round;
+        ASSERT_TRUE(second.waitForPacketCount(0x400200DB, secondBefore + 1, 60s)) << round;
+        std::atomic<bool> stop{false};
+        std::thread dropper([&] {
+            while (!stop.load()) {
+                const int firstAccepted = first.acceptedCount(NvRecordingServer::Channel::Command);
+                const int secondAccepted = second.acceptedCount(NvRecordingServer::Channel::Command);
+                first.dropConnections(NvRecordingServer::Channel::Command);
+                second.dropConnections(NvRecordingServer::Channel::Command);
+                // The next drop once both are back (or the logout ended them).
+                first.waitForAccepted(NvRecordingServer::Channel::Command, firstAccepted + 1, 2s);
+                second.waitForAccepted(NvRecordingServer::Channel::Command, secondAccepted + 1, 2s);
+            }
+        });
+        // Both have logged in again after a drop before the logout comes.
+        EXPECT_TRUE(first.waitForPacketCount(0x400200DB, firstBefore + 2, 60s)) << round;
+        EXPECT_TRUE(second.waitForPacketCount(0x400200DB, secondBefore + 2, 60s)) << round;
+        servers.clearServers();
+        stop = true;
+        dropper.join();
+        EXPECT_EQ(servers.serverList()->Count(), 0) << round;
+        EXPECT_EQ(removed.load(), 2 * (round + 1)) << round;
+    }
+    CurrentLogin::instance().reset();
+}
+
+}  // namespace

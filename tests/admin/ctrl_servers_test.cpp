@@ -1,0 +1,531 @@
+// The servers controller's list: the stored text in and out (the loopback rule both ways, default and
+// unusable ports, entries that throw, equal or missing ids, a very long host, a byte-order mark, more
+// sections than are taken, a text that does not read), the selection and the removals with their reports,
+// the lookups of the live mode.
+#include "client/admin/servers/ctrl_servers.h"
+
+#include "common/base/ini/ini_file.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/logger/logger.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vms_common::kova_core_client::TKovaServer;
+
+// Logs into a sink of its own while it lives.
+class CsLogCapture {
+public:
+    CsLogCapture() : sink(std::make_shared<vexor::test::RecordingLogSink>())
+    {
+        vms_common::logger::Logger::instance().addSink(sink);
+    }
+    ~CsLogCapture() { vms_common::logger::Logger::instance().removeSink(sink); }
+    CsLogCapture(const CsLogCapture&) = delete;
+    CsLogCapture& operator=(const CsLogCapture&) = delete;
+
+    std::shared_ptr<vexor::test::RecordingLogSink> sink;
+};
+
+// A loopback port that refuses connections: bound, never listening, for as long as the object lives.
+class CsClosedPort {
+public:
+    CsClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            port_ = ntohs(address.sin_port);
+        }
+    }
+    ~CsClosedPort()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    CsClosedPort(const CsClosedPort&) = delete;
+    CsClosedPort& operator=(const CsClosedPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+};
+
+std::vector<TKovaServer*> csSessions(CtrlServers& servers)
+{
+    kova::TReadLocker reader(*servers.serverList()->lock);
+    return std::vector<TKovaServer*>(servers.serverList()->begin(), servers.serverList()->end());
+}
+
+std::vector<std::string> csHosts(CtrlServers& servers)
+{
+    std::vector<std::string> hosts;
+    for (TKovaServer* server : csSessions(servers)) {
+        hosts.push_back(server->Host());
+    }
+    return hosts;
+}
+
+// The text handed to onSaveServerList, read back as an ini.
+struct CsStored {
+    int saves = 0;
+    std::string text;
+    kova::TIniFile ini() const
+    {
+        kova::TIniFile parsed(nullptr, false);
+        parsed.setText(text);
+        return parsed;
+    }
+};
+
+void csRecordSaves(CtrlServers& servers, CsStored& stored)
+{
+    servers.onSaveServerList = [&stored](const std::string& text) {
+        ++stored.saves;
+        stored.text = text;
+    };
+}
+
+bool csIsFreshId(const std::string& id)
+{
+    return id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Throws while making the session of one host, as a failing entry would.
+class CsThrowingServers : public CtrlServers {
+public:
+    TKovaServer* addNewServer(const std::string& host, int commandPort, int streamPort) override
+    {
+        if (host == "10.9.9.9") {
+            throw std::runtime_error("no session for this entry");
+        }
+        return CtrlServers::addNewServer(host, commandPort, streamPort);
+    }
+};
+
+TEST(CtrlServersList_parser, TheUserServersOwnServerIsStoredUnderTheLoopbackAddressAndFoundFromAnyComputer)
+{
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.setUserServerHost("10.1.2.3");
+    // A list as another client stored it: its user server's recording server under both loopback names.
+    servers.loadServerList("[127.0.0.1]\r\nid=aaaa\r\nDescription=First\r\nUserId=u1\r\n\r\n"
+                           "[localhost]\r\nDescription=Second\r\nUsername=n2\r\n\r\n"
+                           "[10.0.0.7]\r\nid=bbbb\r\nDescription=Other\r\n\r\n");
+    ASSERT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.7", "10.1.2.3"}));
+    TKovaServer* own = csSessions(servers)[1];
+    EXPECT_EQ(own->UniqueId(), "aaaa");
+    EXPECT_EQ(own->GetDescription(), "Second") << "the loopback host name's keys win over the address's";
+    EXPECT_EQ(own->GetLoginAs().userId, "u1");
+    EXPECT_EQ(own->GetLoginAs().username, "n2");
+    EXPECT_EQ(own->GetLoginAs().host, "10.1.2.3");
+
+    servers.saveServerList();
+    ASSERT_EQ(stored.saves, 1);
+    const kova::TIniFile written = stored.ini();
+    std::vector<std::string> sections = written.getSections();
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, (std::vector<std::string>{"10.0.0.7", "127.0.0.1"}));
+    EXPECT_EQ(written.readString("127.0.0.1", "id", ""), "aaaa");
+    EXPECT_EQ(written.readString("127.0.0.1", "Description", ""), "Second");
+    EXPECT_EQ(written.readString("10.0.0.7", "id", ""), "bbbb");
+    EXPECT_EQ(written.readString("127.0.0.1", "StreamPort", "absent"), "absent") << "read only, never written";
+
+    // The stored text on a computer whose user server is another: the entry keeps the loopback address.
+    CtrlServers other;
+    other.setUserServerHost("10.8.8.8");
+    other.loadServerList(stored.text);
+    EXPECT_EQ(csHosts(other), (std::vector<std::string>{"10.0.0.7", "10.8.8.8"}));
+}
+
+TEST(CtrlServersList_parser, WithoutAUserServerHostTheLoopbackSectionsKeepTheirNames)
+{
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.loadServerList("[127.0.0.1]\r\nid=aaaa\r\n\r\n[localhost]\r\nid=bbbb\r\n\r\n");
+    EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"127.0.0.1", "localhost"}));
+    servers.saveServerList();
+    EXPECT_TRUE(stored.ini().sectionExists("127.0.0.1"));
+    EXPECT_TRUE(stored.ini().sectionExists("localhost")) << "no server without a host, none lost";
+}
+
+TEST(CtrlServersList_parser_numbers, PortsDefaultTo51410And51411AndTheCommandPortIsTheControllers)
+{
+    const struct {
+        const char* keys;
+        uint32_t command;
+        uint32_t stream;
+    } cases[] = {
+        {"", 51410, 51411},
+        {"CommandPort=6000\r\nStreamPort=6001\r\n", 6000, 6001},
+        {"CommandPort=NaN\r\nStreamPort=nan\r\n", 51410, 51411},
+        {"CommandPort=-1\r\nStreamPort=70000\r\n", 51410, 51411},
+        {"CommandPort=0\r\nStreamPort=65535\r\n", 51410, 65535},
+        {"CommandPort=99999999999999999999\r\nStreamPort=1.5\r\n", 51410, 51411},
+    };
+    const CsClosedPort closed;
+    ASSERT_NE(closed.port(), 0);
+    for (const auto& c : cases) {
+        CtrlServers servers(closed.port());
+        servers.loadServerList(std::string("[127.0.0.1]\r\nid=aaaa\r\n") + c.keys + "\r\n");
+        ASSERT_EQ(csSessions(servers).size(), 1U) << c.keys;
+        TKovaServer* server = csSessions(servers)[0];
+        EXPECT_EQ(server->CommandPort(), c.command) << c.keys;
+        EXPECT_EQ(server->StreamPort(), c.stream) << c.keys;
+        servers.connectServer(server);
+        EXPECT_EQ(server->CommandPort(), static_cast<uint32_t>(closed.port())) << "the stored port is not used";
+        EXPECT_EQ(server->StreamPort(), c.stream) << c.keys;
+    }
+}
+
+TEST(CtrlServersList_parser, AnEntryThatThrowsIsLoggedAndStoredBackAsItCame)
+{
+    CsLogCapture log;
+    CsThrowingServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.loadServerList("[10.0.0.1]\r\nid=one\r\n\r\n[10.9.9.9]\r\nid=bad\r\nUsername=kept\r\nPort=5000\r\n\r\n"
+                           "[10.0.0.2]\r\nid=two\r\n\r\n");
+    EXPECT_TRUE(log.sink->contains("loadFromIni failed with exception: no session for this entry"));
+    EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.1", "10.0.0.2"})) << "the entries after it load";
+    servers.saveServerList();
+    ASSERT_EQ(stored.saves, 1);
+    const kova::TIniFile written = stored.ini();
+    EXPECT_EQ(written.readString("10.9.9.9", "id", ""), "bad");
+    EXPECT_EQ(written.readString("10.9.9.9", "Username", ""), "kept");
+    EXPECT_EQ(written.readString("10.9.9.9", "Port", ""), "5000");
+    EXPECT_EQ(written.readString("10.0.0.2", "id", ""), "two");
+}
+
+TEST(CtrlServersList_parser, EqualOrMissingIdsGetFreshOnesSoThatEveryServerCanBeSelected)
+{
+    CsLogCapture log;
+    CtrlServers servers;
+    servers.loadServerList(
+        "[10.0.0.1]\r\nid=same\r\n\r\n[10.0.0.2]\r\nid=same\r\n\r\n[10.0.0.3]\r\nDescription=No id\r\n\r\n");
+    const std::vector<TKovaServer*> sessions = csSessions(servers);
+    ASSERT_EQ(sessions.size(), 3U);
+    EXPECT_EQ(sessions[0]->UniqueId(), "same") << "the first keeps its id";
+    EXPECT_TRUE(csIsFreshId(sessions[1]->UniqueId())) << sessions[1]->UniqueId();
+    EXPECT_TRUE(csIsFreshId(sessions[2]->UniqueId())) << sessions[2]->UniqueId();
+    EXPECT_NE(sessions[1]->UniqueId(), sessions[2]->UniqueId());
+    EXPECT_TRUE(log.sink->contains("warning", "[10.0.0.2] has the id of another server"));
+    int changes = 0;
+    servers.onSelectedServerChanged = [&changes] { ++changes; };
+    for (int row = 0; row < 3; ++row) {
+        servers.selectServer(row);
+        EXPECT_EQ(servers.selectedRow(), row);
+        EXPECT_EQ(servers.selectedServerObject(), sessions[static_cast<size_t>(row)]);
+    }
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(CtrlServersList_parser, AHostOfAHundredThousandCharactersLoadsAndIsStoredBack)
+{
+    const std::string host(100000, 'h');
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    servers.loadServerList("[" + host + "]\r\nid=long\r\nDescription=d\r\n\r\n[10.0.0.1]\r\nid=short\r\n\r\n");
+    ASSERT_EQ(csSessions(servers).size(), 2U);
+    EXPECT_EQ(csSessions(servers)[1]->Host(), host);
+    EXPECT_EQ(csSessions(servers)[1]->GetLoginAs().host, host);
+    servers.saveServerList();
+    EXPECT_EQ(stored.ini().readString(host, "id", ""), "long");
+    EXPECT_EQ(stored.ini().readString("10.0.0.1", "id", ""), "short");
+}
+
+TEST(CtrlServersList_parser, AByteOrderMarkIsNotPartOfTheFirstHost)
+{
+    CtrlServers servers;
+    servers.loadServerList("\xEF\xBB\xBF[10.0.0.5]\r\nid=x1\r\n\r\n");
+    EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.5"}));
+}
+
+TEST(CtrlServersList_parser, SectionsBeyondTheLimitAreLoggedAndStoredBackUnchanged)
+{
+    CsLogCapture log;
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    std::string text;
+    for (int i = 0; i < 1030; ++i) {
+        text += "[10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256) + "]\r\nid=id" + std::to_string(i) +
+                "\r\nUsername=u" + std::to_string(i) + "\r\n\r\n";
+    }
+    servers.loadServerList(text);
+    EXPECT_EQ(csSessions(servers).size(), CtrlServers::kMaxServerSections);
+    EXPECT_TRUE(log.sink->contains("error", "the server list has 1030 sections; the 6 beyond 1024"));
+    servers.saveServerList();
+    const kova::TIniFile written = stored.ini();
+    EXPECT_EQ(written.getSections().size(), 1030U);
+    for (int i = 0; i < 1030; ++i) {
+        const std::string section = "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256);
+        ASSERT_EQ(written.readString(section, "id", ""), "id" + std::to_string(i)) << section;
+        ASSERT_EQ(written.readString(section, "Username", ""), "u" + std::to_string(i)) << section;
+    }
+}
+
+TEST(CtrlServersList_parser, AListThatDoesNotReadIsNeverStoredOverUntilAListLoads)
+{
+    vexor::test::TempDir folder;
+    vexor::test::ScopedTestKeyFile keys(folder);
+    CsLogCapture log;
+    CtrlServers servers;
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    const std::string list = "[10.0.0.1]\r\nid=one\r\n\r\n";
+    servers.loadServerList(list);
+    ASSERT_EQ(csSessions(servers).size(), 1U);
+
+    // Enciphered with keys this computer does not have.
+    const std::optional<std::string> foreign = crypto::encrypt(list, crypto::KeySet::local);
+    ASSERT_TRUE(foreign.has_value());
+    servers.loadServerList(*foreign);
+    EXPECT_TRUE(csSessions(servers).empty());
+    EXPECT_TRUE(log.sink->contains("error", "does not read as a list"));
+    servers.saveServerList();
+    EXPECT_EQ(stored.saves, 0) << "an empty list would replace the user's list on the user server";
+    EXPECT_EQ(servers.serverListText(), "");
+
+    // The site key set's form reads; storing is allowed again, in plain text.
+    const std::optional<std::string> site = crypto::encrypt(list, crypto::KeySet::site);
+    ASSERT_TRUE(site.has_value());
+    servers.loadServerList(*site);
+    EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"10.0.0.1"}));
+    servers.saveServerList();
+    ASSERT_EQ(stored.saves, 1);
+    EXPECT_EQ(stored.ini().readString("10.0.0.1", "id", ""), "one");
+    EXPECT_FALSE(crypto::hasEncryptedPrefix(stored.text));
+}
+
+TEST(CtrlServersList, ANewServerHasAFreshIdItsHostAsDescriptionAndIsNotConnected)
+{
+    CtrlServers servers;
+    servers.setClientIdentity(77, "Desk");
+    TKovaServer* added = nullptr;
+    {
+        kova::TWriteLocker writer(*servers.serverList()->lock);
+        added = servers.addNewServer("10.0.0.9", 51410, 51411);
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(csIsFreshId(added->UniqueId()));
+    EXPECT_EQ(added->Host(), "10.0.0.9");
+    EXPECT_EQ(added->GetDescription(), "10.0.0.9");
+    EXPECT_EQ(added->OpenApiPort(), 443U);
+    EXPECT_FALSE(added->IsConnected());
+    EXPECT_EQ(csSessions(servers), std::vector<TKovaServer*>{added});
+}
+
+// ---- selection and removal
+
+struct CsRemovals {
+    std::vector<uint64_t> ids;
+    // Whether the session of the id was still listed when it was reported.
+    std::vector<bool> listed;
+};
+
+void csRecordRemovals(CtrlServers& servers, CsRemovals& removals)
+{
+    servers.onServerRemoved = [&servers, &removals](uint64_t id) {
+        removals.ids.push_back(id);
+        kova::TReadLocker reader(*servers.serverList()->lock);
+        removals.listed.push_back(servers.serverList()->FindById(id) != nullptr);
+    };
+}
+
+void csNumberSessions(CtrlServers& servers, uint64_t first)
+{
+    for (TKovaServer* server : csSessions(servers)) {
+        server->serverId = first++;
+    }
+}
+
+const char* const kCsThreeServers =
+    "[127.0.0.21]\r\nid=a\r\n\r\n[127.0.0.22]\r\nid=b\r\n\r\n[127.0.0.23]\r\nid=c\r\n\r\n";
+
+TEST(CtrlServersSelection, TheFirstServerIsSelectedOnceAndARowOutsideTheListThrows)
+{
+    CtrlServers servers;
+    int changes = 0;
+    servers.onSelectedServerChanged = [&changes] { ++changes; };
+    servers.selectFirstServer();
+    EXPECT_EQ(changes, 0) << "an empty list selects nothing";
+    servers.loadServerList(kCsThreeServers);
+    servers.selectFirstServer();
+    EXPECT_EQ(servers.selectedServerId(), "a");
+    EXPECT_EQ(changes, 1);
+    servers.selectServer(0);
+    EXPECT_EQ(changes, 1) << "the selected row again changes nothing";
+    EXPECT_THROW(servers.selectServer(3), std::out_of_range);
+    EXPECT_THROW(servers.selectServer(-2), std::out_of_range);
+    servers.selectLastServer();
+    EXPECT_EQ(servers.selectedServerId(), "c");
+    servers.selectServer(-1);
+    EXPECT_EQ(servers.selectedServerId(), "");
+    EXPECT_EQ(servers.selectedServerObject(), nullptr);
+    EXPECT_EQ(changes, 3);
+    // The selection is an id: it survives a reload of the same list.
+    servers.selectServer(1);
+    servers.loadServerList(kCsThreeServers);
+    EXPECT_EQ(servers.selectedRow(), 1);
+}
+
+TEST(CtrlServersSelection, ARemovedServerIsReportedStoredAndTheNeighbourSelected)
+{
+    const CsClosedPort closed;
+    CtrlServers servers(closed.port());
+    CsStored stored;
+    csRecordSaves(servers, stored);
+    CsRemovals removals;
+    csRecordRemovals(servers, removals);
+    servers.loadServerList(kCsThreeServers);
+    csNumberSessions(servers, 11);
+
+    servers.removeServerAndReselect(csSessions(servers)[2]);
+    EXPECT_EQ(removals.ids, std::vector<uint64_t>{13});
+    EXPECT_EQ(removals.listed, std::vector<bool>{true});
+    EXPECT_EQ(csHosts(servers), (std::vector<std::string>{"127.0.0.21", "127.0.0.22"}));
+    EXPECT_EQ(servers.selectedServerId(), "b") << "the new last row";
+    ASSERT_EQ(stored.saves, 1);
+    EXPECT_FALSE(stored.ini().sectionExists("127.0.0.23"));
+    EXPECT_TRUE(stored.ini().sectionExists("127.0.0.22"));
+
+    servers.removeServerAndReselect(csSessions(servers)[0]);
+    EXPECT_EQ(servers.selectedServerId(), "b") << "the row below";
+    servers.removeServerAndReselect(csSessions(servers)[0]);
+    EXPECT_EQ(servers.selectedServerId(), "") << "none is left";
+    EXPECT_EQ(removals.ids, (std::vector<uint64_t>{13, 11, 12}));
+
+    // A session that is not listed (already gone) changes nothing.
+    TKovaServer stranger;
+    servers.removeServerAndReselect(&stranger);
+    servers.deleteServer(&stranger);
+    EXPECT_EQ(removals.ids.size(), 3U);
+}
+
+TEST(CtrlServersSelection, TheLogoutReportsEveryServerBeforeItGoesAndAReloadToo)
+{
+    CtrlServers servers;
+    CsRemovals removals;
+    csRecordRemovals(servers, removals);
+    servers.loadServerList(kCsThreeServers);
+    csNumberSessions(servers, 21);
+    servers.loadServerList("[127.0.0.24]\r\nid=d\r\n\r\n");
+    EXPECT_EQ(removals.ids, (std::vector<uint64_t>{21, 22, 23}));
+    csNumberSessions(servers, 31);
+    servers.clearServers();
+    EXPECT_EQ(removals.ids, (std::vector<uint64_t>{21, 22, 23, 31}));
+    EXPECT_EQ(removals.listed, (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(csSessions(servers).empty());
+    servers.clearServers();
+    EXPECT_EQ(removals.ids.size(), 4U);
+}
+
+// ---- the live mode's lookups
+
+TEST(CtrlServersLookups, AServerStandsForItselfOnLoopbackElseForTheListedServerOfItsHost)
+{
+    CtrlServers servers;
+    servers.loadServerList("[10.0.0.7]\r\nid=a\r\n\r\n[127.0.0.1]\r\nid=b\r\n\r\n");
+    TKovaServer* listed = csSessions(servers)[0];
+    ASSERT_EQ(listed->Host(), "10.0.0.7");
+    TKovaServer remote;
+    remote.SetHost("10.0.0.7");
+    TKovaServer loopback;
+    loopback.SetHost("127.0.0.5");
+    TKovaServer unknown;
+    unknown.SetHost("10.9.9.9");
+    EXPECT_EQ(servers.resolveServer(&remote), listed);
+    EXPECT_EQ(servers.resolveServer(&loopback), &loopback);
+    EXPECT_EQ(servers.resolveServer(&unknown), nullptr);
+    EXPECT_EQ(servers.resolveServer(nullptr), nullptr);
+    // Until their settings name another, servers are their own management servers.
+    EXPECT_EQ(servers.getServerList(), csSessions(servers));
+    EXPECT_TRUE(servers.allDeviceListsReady()) << "servers that are not connected do not count";
+}
+
+TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
+{
+    CtrlServers servers;
+    servers.loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n[10.0.0.2]\r\nid=b\r\n\r\n");
+    csNumberSessions(servers, 5);
+    int nextId = 1;
+    for (TKovaServer* server : csSessions(servers)) {
+        server->devices->lock();
+        for (int i = 0; i < 2; ++i) {
+            auto* device = new vms_common::kova_core::TDeviceSettings();
+            device->id->setValue(nextId);
+            device->LocationName->setText("Hall " + std::to_string(nextId));
+            device->CameraAddress->setText("10.1.1." + std::to_string(nextId));
+            device->StreamUri->setText("rtsp://cam" + std::to_string(nextId));
+            server->devices->add(device);
+            ++nextId;
+        }
+        server->devices->unlock();
+    }
+    CtrlServers::DeviceNames names(true);
+    names.Add(new vms_common::kova_core_types::TDeviceNameLookup());
+    {
+        kova::TWriteLocker writer(*names.lock);
+        servers.fillDeviceNames(names);
+    }
+    ASSERT_EQ(names.Count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const vms_common::kova_core_types::TDeviceNameLookup& name = *names[static_cast<size_t>(i)];
+        EXPECT_EQ(name.deviceId, i + 1);
+        EXPECT_EQ(name.serverId, i < 2 ? 5U : 6U);
+        EXPECT_EQ(name.location, "Hall " + std::to_string(i + 1));
+        EXPECT_EQ(name.address, "10.1.1." + std::to_string(i + 1));
+        EXPECT_EQ(name.streamUri, "rtsp://cam" + std::to_string(i + 1));
+        EXPECT_EQ(name.name, name.address) << "a device without a name shows its address";
+        EXPECT_EQ(name.type, "");
+    }
+    CtrlServers::DeviceNames ioNames(true);
+    servers.fillIoDeviceNames(ioNames);
+    EXPECT_EQ(ioNames.Count(), 0);
+}
+
+TEST(CtrlServersLookups, TheDiscoveryResultsAreKeptInOrder)
+{
+    CtrlServers servers;
+    CtrlServers::DeviceDescriptions found(true);
+    found.Add(new vms_common::kova_core::TDeviceDescription("Recorder A", "192.168.1.10"));
+    found.Add(new vms_common::kova_core::TDeviceDescription("Recorder B", "192.168.1.11"));
+    {
+        kova::TReadLocker reader(*found.lock);
+        servers.discoveryFinished(found);
+    }
+    using Pair = std::pair<std::string, std::string>;
+    EXPECT_EQ(servers.discoveredServers(),
+              (std::vector<Pair>{{"Recorder A", "192.168.1.10"}, {"Recorder B", "192.168.1.11"}}));
+}
+
+}  // namespace

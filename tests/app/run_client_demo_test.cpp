@@ -1,0 +1,260 @@
+// "bash scripts/run-client.sh --demo" as a newcomer runs it, on the programs this build made
+// (VEXOR_DEMO_PROGRAMS), in a network namespace of the test's own (the demonstration's logins take port
+// 10000): under xvfb-run the client comes up against the site, and when the client ends by SIGTERM the
+// script ends with 0, the site is gone and so is its folder; with port 10000 held the script says so and
+// starts nothing.
+#include "tests/common/child_program.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/netns_runner.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::ChildEnd;
+using vexor::test::ChildProgram;
+
+// Logged by the client once it watches SIGTERM, right before its event loop runs.
+constexpr char kDemoScriptClientReady[] = "SIGTERM and SIGINT now go through the exit request";
+constexpr char kDemoScriptFolderLine[] = "(the client's settings and log are in ";
+
+std::string demoScriptBinaryDir()
+{
+    const char* bin = std::getenv("VEXOR_BINARY_DIR");
+    return bin ? bin : ".";
+}
+
+std::string demoScriptPath()
+{
+    return vexor::test::dataDir() + "/../../scripts/run-client.sh";
+}
+
+// The test's environment for the script: the programs of this build, a real X server's platform.
+std::vector<std::string> demoScriptEnvironment()
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        if (text.rfind("QT_QPA_PLATFORM=", 0) != 0 && text.rfind("VEXOR_DEMO_PROGRAMS=", 0) != 0) {
+            entries.push_back(text);
+        }
+    }
+    entries.push_back("VEXOR_DEMO_PROGRAMS=" + demoScriptBinaryDir());
+    entries.push_back("QT_QPA_PLATFORM=xcb");
+    return entries;
+}
+
+// The program a process runs ("" when it is gone).
+std::string demoScriptExe(pid_t pid)
+{
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    return error ? std::string() : target.string();
+}
+
+// Every descendant of the process, depth first.
+std::vector<pid_t> demoScriptDescendants(pid_t pid)
+{
+    std::vector<pid_t> found;
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    while (children >> child) {
+        found.push_back(child);
+        for (pid_t below : demoScriptDescendants(child)) {
+            found.push_back(below);
+        }
+    }
+    return found;
+}
+
+// The descendant that runs the program of that file name, 0 when none does.
+pid_t demoScriptFind(pid_t root, const std::string& program)
+{
+    for (pid_t pid : demoScriptDescendants(root)) {
+        const std::string exe = demoScriptExe(pid);
+        if (exe.size() >= program.size() && exe.compare(exe.size() - program.size(), program.size(), program) == 0) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+// The files below the user's own settings and data folders, as relative paths.
+std::vector<std::string> demoScriptUserFiles()
+{
+    std::vector<std::string> files;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        const char* folder = std::getenv(variable);
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder ? folder : "", error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            files.push_back(std::string(variable) + ":" + it->path().lexically_relative(folder).string());
+        }
+    }
+    return files;
+}
+
+// Reads the script's output until a line holds the text; that line, or "" when the script ended or the
+// time ran out first.
+std::string demoScriptWaitForLine(ChildProgram& script, const std::string& text, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const std::string& output = script.output();
+        const size_t at = output.find(text);
+        if (at != std::string::npos) {
+            const size_t begin = output.rfind('\n', at);
+            const size_t end = output.find('\n', at);
+            if (end != std::string::npos) {
+                return output.substr(begin == std::string::npos ? 0 : begin + 1,
+                                     end - (begin == std::string::npos ? 0 : begin + 1));
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline || script.wait(200ms).ended) {
+            return std::string();
+        }
+    }
+}
+
+class RunClientDemo_peer_netns_slow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"/usr/bin/python3", "openssl", "socat", "ffmpeg", "xvfb-run", "bash"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+
+    nlohmann::json run(const std::function<nlohmann::json()>& body)
+    {
+        const auto result = vexor::test::runInNetworkNamespace([&] { return body().dump(); }, 400s);
+        if (!result.made) {
+            return nlohmann::json{{"namespace", result.text}};
+        }
+        const nlohmann::json report = nlohmann::json::parse(result.text, nullptr, false);
+        return report.is_discarded() ? nlohmann::json{{"error", result.text}} : report;
+    }
+};
+
+#define DEMO_SCRIPT_REQUIRE(report)                                                                                    \
+    if ((report).contains("namespace")) {                                                                              \
+        vexor::test::NamespaceRun failed;                                                                              \
+        failed.text = (report)["namespace"];                                                                           \
+        VEXOR_REQUIRE_NAMESPACE(failed);                                                                               \
+    }                                                                                                                  \
+    ASSERT_FALSE((report).contains("error")) << (report).dump()
+
+TEST_F(RunClientDemo_peer_netns_slow, TheClientEndedBySigtermEndsTheDemonstration)
+{
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        result["userFilesBefore"] = demoScriptUserFiles();
+        ChildProgram script("/usr/bin/xvfb-run",
+                            {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash", demoScriptPath(), "--demo"},
+                            demoScriptEnvironment());
+        if (!script.started()) {
+            return nlohmann::json{{"error", "xvfb-run did not start"}};
+        }
+        const std::string line = demoScriptWaitForLine(script, kDemoScriptFolderLine, 300s);
+        result["userLine"] = script.output().find("the user name: demo  and the password: demo") != std::string::npos;
+        if (line.empty()) {
+            result["error"] = "the demonstration did not come up: " + script.output();
+            return result;
+        }
+        const size_t begin = line.find(kDemoScriptFolderLine) + std::strlen(kDemoScriptFolderLine);
+        const std::string clientFolder = line.substr(begin, line.rfind(" while it runs)") - begin);
+        const std::string siteFolder = clientFolder.substr(0, clientFolder.rfind("/client"));
+        result["siteFolder"] = siteFolder;
+        result["ready"] = vexor::test::waitForTextInFolder(clientFolder + "/vexor/vexorclient/log", "DEBUG",
+                                                           kDemoScriptClientReady, 120s);
+        const pid_t client = demoScriptFind(script.pid(), "/bin/VexorClient");
+        const pid_t site = demoScriptFind(script.pid(), "/bin/VexorDemoSite");
+        result["clientFound"] = client > 0;
+        result["siteFound"] = site > 0;
+        if (client > 0) {
+            // The client's command line, as the script built it.
+            std::string commandLine = vexor::test::readFile("/proc/" + std::to_string(client) + "/cmdline");
+            for (char& c : commandLine) {
+                c = c == '\0' ? ' ' : c;
+            }
+            result["clientCommandLine"] = commandLine;
+            ::kill(client, SIGTERM);
+        }
+        const ChildEnd end = script.wait(120s);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["signal"] = end.signal;
+        result["siteLeft"] = site > 0 && ::kill(site, 0) == 0;
+        struct stat gone {};
+        result["folderLeft"] = ::stat(siteFolder.c_str(), &gone) == 0;
+        result["output"] = script.output();
+        result["userFilesAfter"] = demoScriptUserFiles();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ready"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["userLine"].get<bool>()) << "the user and password are printed";
+    ASSERT_TRUE(report["clientFound"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["siteFound"].get<bool>()) << report.dump();
+    const std::string commandLine = report["clientCommandLine"];
+    EXPECT_NE(commandLine.find(" -demo -m host=127.0.0.1 -commandPort "), std::string::npos) << commandLine;
+    EXPECT_NE(commandLine.find(" -configdir " + report["siteFolder"].get<std::string>() + "/client"), std::string::npos)
+        << commandLine;
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 0) << report["output"].get<std::string>();
+    EXPECT_EQ(report["signal"], 0);
+    EXPECT_FALSE(report["siteLeft"].get<bool>()) << "the site was stopped";
+    EXPECT_FALSE(report["folderLeft"].get<bool>()) << "and its folder removed";
+    EXPECT_EQ(report["userFilesAfter"], report["userFilesBefore"]) << "the user's own settings are not touched";
+}
+
+TEST_F(RunClientDemo_peer_netns_slow, AHeldPort10000IsNamedAndNothingStarts)
+{
+    const nlohmann::json report = run([] {
+        nlohmann::json result;
+        const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(10000);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(holder, 4) != 0) {
+            return nlohmann::json{{"error", "port 10000 could not be held"}};
+        }
+        ChildProgram script("/bin/bash", {"bash", demoScriptPath(), "--demo"}, demoScriptEnvironment());
+        const ChildEnd end = script.wait(60s);
+        ::close(holder);
+        result["ended"] = end.ended;
+        result["exitCode"] = end.exitCode;
+        result["output"] = script.output();
+        return result;
+    });
+    DEMO_SCRIPT_REQUIRE(report);
+    ASSERT_TRUE(report["ended"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["exitCode"], 1);
+    const std::string output = report["output"];
+    EXPECT_NE(output.find("port 10000"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Starting the demonstration site"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Building"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,480 @@
+// The monitors controller over the screens Qt reports: start-up (a monitor per screen, the primary one,
+// the selection and its audit line), the windows (hidden until shown, full screen on their own screens,
+// the pictures checked on the screens themselves), the relays of the windows' requests, the close request,
+// the time pass and the user's monitors text. MonitorScreens runs offscreen (one screen) and on Xvfb with
+// two screens (VEXOR_TEST_TWO_SCREENS=1), at 100 % and 200 %.
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/widgets/controls/custom_label.h"
+#include "common/system/datetime/date_time.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/mainwindow/mainwindow_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSelectLine = ";SelectMonitor;Operator;Live;MonitorTag=";
+
+std::vector<std::string> userLines(const vexor::test::RecordingLogSink& sink)
+{
+    std::vector<std::string> lines;
+    for (const auto& line : sink.lines()) {
+        if (line.kind == "user") {
+            lines.push_back(line.text);
+        }
+    }
+    return lines;
+}
+
+bool twoScreensExpected()
+{
+    const char* value = std::getenv("VEXOR_TEST_TWO_SCREENS");
+    return value != nullptr && std::string(value) == "1";
+}
+
+// A model view that keeps the codes it was told.
+class CodeRecorder : public GenericView {
+public:
+    void update(const GenericModel*) override { codes.push_back(0); }
+    void update(const GenericModel*, int code) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+
+class MonitorsCtrlTest : public ::testing::Test, protected mainwindow_test::WithApp {
+protected:
+    void TearDown() override { monitors.model().removeView(&recorder); }
+
+    vexor::test::ScopedLogCapture log;
+    MonitorsCtrl monitors;
+    CodeRecorder recorder;
+};
+
+TEST_F(MonitorsCtrlTest, ConstructionMakesNoWindowAndNoMonitor)
+{
+    const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
+    MonitorsCtrl another;
+    EXPECT_EQ(another.model().getMonitorCount(), 0);
+    EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
+    EXPECT_EQ(another.getPrimaryMonitor(), nullptr);
+    EXPECT_EQ(another.getActiveLayout(), nullptr);
+    EXPECT_EQ(another.primaryMonitorBar(), nullptr);
+    EXPECT_FALSE(another.isMonitorWindowVisible());
+    EXPECT_TRUE(userLines(log.sink()).empty());
+}
+
+TEST_F(MonitorsCtrlTest, StartUpSelectsThePrimaryMonitorOnceAndTellsTheOwner)
+{
+    int listChanges = 0;
+    int monitorsChanged = 0;
+    int selected = 0;
+    monitors.monitorListChanged = [&] { ++listChanges; };
+    monitors.onMonitorsChanged = [&] { ++monitorsChanged; };
+    monitors.onMonitorSelected = [&] { ++selected; };
+    monitors.model().addView(&recorder);
+    monitors.init({});
+    EXPECT_EQ(listChanges, 1);
+    EXPECT_EQ(monitorsChanged, 1);
+    EXPECT_EQ(selected, 1);
+    // The notifications are held during the start-up: the views hear the end of it.
+    EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorDataChanged});
+    EXPECT_EQ(userLines(log.sink()), std::vector<std::string>{std::string(kSelectLine) + "0"});
+    TKovaMonitor* primary = monitors.getPrimaryMonitor();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_TRUE(primary->isSelected());
+    EXPECT_EQ(monitors.primaryMonitorBar(), primary->monitorBar());
+    EXPECT_TRUE(log->contains("debug", "loadFromScreen"));
+}
+
+TEST_F(MonitorsCtrlTest, SelectingWritesTheUsersAuditLineOnlyForAChange)
+{
+    monitors.init({});
+    log->clear();
+    std::string user = "anna;LoggedOut";
+    monitors.currentUserName = [&] { return user; };
+    EXPECT_TRUE(monitors.selectMonitor("0"));
+    EXPECT_FALSE(monitors.selectMonitor("no such monitor"));
+    EXPECT_FALSE(monitors.selectMonitorByIndex(-1));
+    EXPECT_FALSE(monitors.selectMonitorByIndex(monitors.model().getMonitorCount()));
+    EXPECT_TRUE(userLines(log.sink()).empty());
+
+    // A name cannot add fields to the audit line.
+    monitors.model().clearSelection();
+    EXPECT_TRUE(monitors.selectMonitor("0"));
+    EXPECT_EQ(userLines(log.sink()),
+              std::vector<std::string>{"anna LoggedOut;SelectMonitor;Operator;Live;MonitorTag=0"});
+
+    // An unknown tag text leaves nothing selected and is still written.
+    log->clear();
+    monitors.selectMonitorByTagText(QStringLiteral("9;x"));
+    EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
+    EXPECT_EQ(userLines(log.sink()),
+              std::vector<std::string>{"anna LoggedOut;SelectMonitor;Operator;Live;MonitorTag=9 x"});
+}
+
+TEST_F(MonitorsCtrlTest, TheActiveLayoutIsTheSelectedMonitors)
+{
+    monitors.init({});
+    TLayout layout;
+    layout.sectionName = "Lobby";
+    TKovaMonitor* primary = monitors.getPrimaryMonitor();
+    primary->setLayout(&layout);
+    EXPECT_EQ(monitors.getActiveLayout(), &layout);
+    EXPECT_EQ(monitors.findMonitorShowingLayout("Lobby"), primary);
+    EXPECT_EQ(monitors.findMonitorShowingLayout("lobby"), nullptr);
+    monitors.model().clearSelection();
+    EXPECT_EQ(monitors.getActiveLayout(), nullptr);
+    primary->setLayout(nullptr);
+}
+
+TEST_F(MonitorsCtrlTest, LocalMonitorsAnswerTheLiveModesQuestions)
+{
+    monitors.init({});
+    const int screens = static_cast<int>(QGuiApplication::screens().size());
+    EXPECT_EQ(monitors.localMonitorCount(), screens);
+    EXPECT_EQ(monitors.monitorNames(ILayoutMonitorView::kLocalScreen).count(), screens);
+    EXPECT_EQ(monitors.monitorNames(ILayoutMonitorView::kDecoder).count(), 0);
+    EXPECT_FALSE(monitors.hasNonLocalMonitors());
+    const std::vector<ILayoutMonitorView*> list = monitors.monitors();
+    ASSERT_EQ(static_cast<int>(list.size()), screens);
+    EXPECT_EQ(list[0], monitors.model().getMonitor(0));
+    // A screen of this client has no remote layout text and asks no peer.
+    EXPECT_EQ(monitors.remoteLayoutText(list[0]), "");
+    monitors.requestLayouts(list[0]);
+    EXPECT_EQ(monitors.findLocalMonitorByName("MONITOR 1"), monitors.model().getMonitor(0));
+    EXPECT_EQ(monitors.findLocalMonitorByName("Monitor"), nullptr);
+
+    monitors.getPrimaryMonitor()->setActive(false);
+    EXPECT_EQ(monitors.localMonitorNames(true).count(), screens - 1);
+    EXPECT_EQ(monitors.localMonitorNames(false).lines[0], "Monitor 1");
+}
+
+TEST_F(MonitorsCtrlTest, TheWindowsRequestsAreRelayedToTheOwner)
+{
+    std::vector<std::string> calls;
+    monitors.onShowLayout = [&](const QString& tag, const QString& uid) {
+        calls.push_back("layout " + tag.toStdString() + " " + uid.toStdString());
+    };
+    monitors.onShowMultiLayout = [&](const QString& uid) { calls.push_back("multi " + uid.toStdString()); };
+    monitors.onShowDevice = [&](const QString& name) { calls.push_back("device " + name.toStdString()); };
+    monitors.onShowDeviceGroup = [&](const QString& name) { calls.push_back("group " + name.toStdString()); };
+    monitors.onShowSystemEvents = [&](const QString& text) { calls.push_back("events " + text.toStdString()); };
+    monitors.menuItemChosen = [&](const QString& item) { calls.push_back("menu " + item.toStdString()); };
+    monitors.init({});
+    TKovaMonitor* monitor = monitors.model().getMonitor(0);
+    BasicLayoutPanelView* view = monitor->panelView();
+    monitors.model().clearSelection();
+    // Without a selected monitor a layout that does not ask to select goes nowhere.
+    view->showLayout(QStringLiteral("u1"), false);
+    view->showLayout(QStringLiteral("u2"), true);
+    EXPECT_TRUE(monitor->isSelected());
+    view->showMultiLayout(QStringLiteral("m1"), false);
+    view->showDevice(QStringLiteral("Cam 1"));
+    view->showDeviceGroup(QStringLiteral("Hall"));
+    view->showSystemEvents(QStringLiteral("System Events"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"layout 0 u2", "multi m1", "device Cam 1", "group Hall",
+                                               "events System Events", "menu System Events"}));
+
+    // A click on the window's layout area selects its monitor.
+    monitors.model().clearSelection();
+    view->onLayoutClick(view);
+    EXPECT_TRUE(monitor->isSelected());
+}
+
+TEST_F(MonitorsCtrlTest, AChangeOfAMonitorReachesTheViewsAndTheSettings)
+{
+    int settings = 0;
+    monitors.onSettingsChanged = [&](bool changed) { settings += changed ? 1 : 100; };
+    monitors.init({});
+    monitors.model().addView(&recorder);
+    monitors.model().getMonitor(0)->setStartup(true);
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorDataChanged});
+    monitors.notifyModel(MonitorsCtrl::kMonitorLayoutChanged);
+    EXPECT_EQ(recorder.codes.back(), MonitorsModel::kSelectionChanged);
+}
+
+TEST_F(MonitorsCtrlTest, TheTimePassReachesTheBarsOfTheMonitorsInUse)
+{
+    monitors.init({});
+    kova::TDateTime noon;
+    noon.encodeDateTime(2026, 12, 19, 12, 34, 56, 0);
+    monitors.updateTime(noon);
+    MonitorBarView* bar = monitors.getPrimaryMonitor()->monitorBar();
+    const QString shown = bar->form()->laTime->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("12:34"))) << shown.toStdString();
+
+    // A monitor not in use keeps its clock.
+    monitors.getPrimaryMonitor()->setActive(false);
+    kova::TDateTime morning;
+    morning.encodeDateTime(2026, 12, 19, 8, 5, 0, 0);
+    monitors.updateTime(morning);
+    EXPECT_EQ(bar->form()->laTime->text(), shown);
+}
+
+TEST_F(MonitorsCtrlTest, TheUsersMonitorsTextComesBackByteForByte)
+{
+    monitors.init({});
+    monitors.model().addView(&recorder);
+    int changed = 0;
+    monitors.onMonitorsChanged = [&] { ++changed; };
+    std::string text = "[Version]\r\nValue=3\r\n[Wall @ 10.0.0.9]\r\ntype=2\r\nname=Wall\xc3\xa4\r\n";
+    text += std::string("\0\x01\xff;=\n\r", 7);
+    text += "ENC:q83vEjRWeJA=\r\n";
+    monitors.applyUserMonitors(text);
+    EXPECT_EQ(monitors.userMonitorsText(), text);
+    EXPECT_EQ(monitors.userMonitorsText().size(), text.size());
+    // The selection is cleared for the user's settings; the owner and the views hear of it.
+    EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorDataChanged});
+    // The windows may be shown from now on.
+    EXPECT_TRUE(monitors.model().getMonitor(0)->isWindowAllowed());
+    // Logged once, not per arrival.
+    monitors.setMonitorsSource("[Version]\r\nValue=3\r\n");
+    EXPECT_EQ(monitors.userMonitorsText(), "[Version]\r\nValue=3\r\n");
+    int logged = 0;
+    for (const auto& line : log->lines()) {
+        logged += line.text.find("user's monitors") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 1);
+}
+
+TEST_F(MonitorsCtrlTest, ALogoutClearsTheSelectionAndKeepsTheScreens)
+{
+    int listChanges = 0;
+    monitors.init({});
+    monitors.monitorListChanged = [&] { ++listChanges; };
+    monitors.model().addView(&recorder);
+    monitors.clearMonitors();
+    EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
+    EXPECT_EQ(monitors.localMonitorCount(), static_cast<int>(QGuiApplication::screens().size()));
+    EXPECT_EQ(recorder.codes, std::vector<int>{MonitorsModel::kMonitorRemoved});
+    // No monitor was deleted.
+    EXPECT_EQ(listChanges, 0);
+}
+
+TEST_F(MonitorsCtrlTest, StoppingDropsTheFullScreenLayoutsAndTheFirstCallbacks)
+{
+    monitors.init({});
+    int calls = 0;
+    monitors.onMonitorsChanged = [&] { ++calls; };
+    monitors.onShowDevice = [&](const QString&) { ++calls; };
+    monitors.stop();
+    EXPECT_EQ(monitors.model().getMonitor(0)->fullScreenLayout(), nullptr);
+    EXPECT_FALSE(monitors.onMonitorsChanged);
+    // The relays of the windows stay.
+    monitors.model().getMonitor(0)->panelView()->showDevice(QStringLiteral("Cam"));
+    EXPECT_EQ(calls, 1);
+}
+
+// ---- Every screen of the desktop
+
+// The mean absolute difference per channel between two pictures of one size (the largest of the three).
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    if (first.size() != second.size() || first.isNull()) {
+        return 1e9;
+    }
+    double sums[3] = {0, 0, 0};
+    for (int y = 0; y < first.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            sums[0] += std::abs(qRed(p[x]) - qRed(q[x]));
+            sums[1] += std::abs(qGreen(p[x]) - qGreen(q[x]));
+            sums[2] += std::abs(qBlue(p[x]) - qBlue(q[x]));
+        }
+    }
+    const double count = static_cast<double>(first.width()) * first.height();
+    return std::max({sums[0], sums[1], sums[2]}) / count;
+}
+
+// Saves under <build>/screenshots/monitors/<name>.png (<name>_x2.png at ratio 2).
+void saveScreenshot(const QImage& image, const std::string& name)
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder =
+        QString::fromUtf8(binary != nullptr ? binary : ".") + QStringLiteral("/screenshots/monitors");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString suffix = image.devicePixelRatio() > 1.5 ? QStringLiteral("_x2") : QString();
+    const QString platform = QGuiApplication::platformName();
+    ASSERT_TRUE(image.save(folder + QLatin1Char('/') + QString::fromStdString(name) + QLatin1Char('_') + platform +
+                           suffix + QStringLiteral(".png")));
+}
+
+// The picture of a whole screen as it is shown (what a person in front of it sees).
+QImage screenPicture(QScreen* screen)
+{
+    QCoreApplication::processEvents();
+    const QRect area(QPoint(0, 0), screen->geometry().size());
+    QImage picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    picture.setDevicePixelRatio(screen->devicePixelRatio());
+    return picture;
+}
+
+class MonitorScreens : public ::testing::Test, protected mainwindow_test::WithApp {
+protected:
+    void SetUp() override
+    {
+        screens = QGuiApplication::screens();
+        ASSERT_FALSE(screens.isEmpty());
+        if (twoScreensExpected()) {
+            ASSERT_EQ(screens.size(), 2) << "the X server was started with two screens";
+            // 1280 x 1024 and 1024 x 768 device pixels: the windows' sizes tell the screens apart.
+            ASSERT_NE(screens.at(0)->geometry().size(), screens.at(1)->geometry().size());
+        }
+        monitors.onMonitorWindowClosed = [this] { exitRequests.push_back(0); };
+    }
+
+    QList<QScreen*> screens;
+    vexor::test::ScopedLogCapture log;
+    MonitorsCtrl monitors;
+    std::vector<int> exitRequests;
+};
+
+TEST_F(MonitorScreens, EveryScreenBecomesANumberedMonitorAndQtsPrimaryScreenIsPrimary)
+{
+    monitors.init({});
+    ASSERT_EQ(monitors.model().getMonitorCount(), screens.size());
+    for (int i = 0; i < screens.size(); ++i) {
+        TKovaMonitor* monitor = monitors.model().getMonitor(i);
+        EXPECT_EQ(monitor->name(), "Monitor " + std::to_string(i + 1));
+        EXPECT_EQ(monitor->tag(), std::to_string(i));
+        EXPECT_EQ(monitor->screenIndex(), i);
+        EXPECT_EQ(monitor->number(), i + 1);
+        EXPECT_EQ(monitor->kind(), ILayoutMonitorView::kLocalScreen);
+        EXPECT_TRUE(monitor->isActive());
+        EXPECT_EQ(monitor->identifier().size(), 32U);
+        EXPECT_EQ(monitor->plugName(), screens.at(i)->name().toStdString());
+        EXPECT_EQ(monitor->isPrimary(), screens.at(i) == QGuiApplication::primaryScreen()) << i;
+        EXPECT_EQ(monitor->monitorBar()->isPrimary(), monitor->isPrimary()) << i;
+    }
+    const std::vector<std::string> expectedNames = screens.size() == 2
+                                                       ? std::vector<std::string>{"Monitor 1", "Monitor 2"}
+                                                       : std::vector<std::string>{"Monitor 1"};
+    EXPECT_EQ(monitors.localMonitorNames(false).lines, expectedNames);
+    TKovaMonitor* primary = monitors.getPrimaryMonitor();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(screens.indexOf(QGuiApplication::primaryScreen()), primary->screenIndex());
+    // Before a login: no user name in the audit line.
+    std::vector<std::string> lines;
+    for (const auto& line : log->lines()) {
+        if (line.kind == "user") {
+            lines.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{std::string(kSelectLine) + primary->tag()});
+    EXPECT_EQ(primary->tag(), "0");
+}
+
+TEST_F(MonitorScreens, TheWindowsStayHiddenUntilShownAndThenFillTheirOwnScreens)
+{
+    monitors.init({});
+    monitors.applyUserMonitors("");
+    QCoreApplication::processEvents();
+    for (TKovaMonitor* monitor : monitors.model().monitors) {
+        EXPECT_FALSE(monitor->window()->isVisible()) << monitor->name();
+    }
+    EXPECT_FALSE(monitors.isMonitorWindowVisible());
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Nothing of a monitor window on the screens yet (the bare X screens show their root background).
+        for (QScreen* screen : screens) {
+            const QImage before = screenPicture(screen);
+            ASSERT_FALSE(before.isNull());
+            EXPECT_NE(mainwindow_test::colorAt(before, QPoint(screen->geometry().width() / 2, 20)),
+                      QColor(0x20, 0x20, 0x20));
+            EXPECT_NE(mainwindow_test::colorAt(before, QPoint(10, 60)), QColor(0x32, 0x32, 0x32));
+        }
+    }
+
+    monitors.showMonitorWindows(true);
+    EXPECT_TRUE(monitors.isMonitorWindowVisible());
+    for (int i = 0; i < screens.size(); ++i) {
+        QWidget* window = monitors.model().getMonitor(i)->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->windowHandle(), 20000)) << i;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry() == screens.at(i)->geometry(); }, 20000))
+            << i << ": " << window->geometry().x() << "," << window->geometry().y() << " " << window->geometry().width()
+            << "x" << window->geometry().height();
+        EXPECT_TRUE(window->isFullScreen()) << i;
+        EXPECT_EQ(window->windowHandle()->screen(), screens.at(i)) << i;
+    }
+    for (int i = 0; i < screens.size(); ++i) {
+        QWidget* window = monitors.model().getMonitor(i)->window();
+        const QImage shown = screenPicture(screens.at(i));
+        saveScreenshot(shown, "screen_" + std::to_string(i + 1));
+        const QImage own = window->grab().toImage();
+        const QSize logical = screens.at(i)->geometry().size();
+        ASSERT_EQ(shown.size(), own.size()) << i;
+        // The screen shows its monitor's window edge to edge: its bar on top, the layout area below.
+        EXPECT_LT(meanDifference(shown, own), 1.0) << i;
+        EXPECT_EQ(mainwindow_test::colorAt(shown, QPoint(logical.width() / 2, 20)), QColor(0x20, 0x20, 0x20)) << i;
+        EXPECT_EQ(mainwindow_test::colorAt(shown, QPoint(logical.width() / 2, 40)), QColor(0xc2, 0xcd, 0x23)) << i;
+        for (const QPoint at : {QPoint(10, 60), QPoint(logical.width() / 2, logical.height() / 2),
+                                QPoint(logical.width() - 2, logical.height() - 2)}) {
+            EXPECT_EQ(mainwindow_test::colorAt(shown, at), QColor(0x32, 0x32, 0x32))
+                << i << " " << at.x() << "," << at.y();
+        }
+    }
+
+    monitors.showMonitorWindows(false);
+    EXPECT_FALSE(monitors.isMonitorWindowVisible());
+    for (TKovaMonitor* monitor : monitors.model().monitors) {
+        EXPECT_FALSE(monitor->window()->isVisible()) << monitor->name();
+        EXPECT_TRUE(monitor->isHidden());
+    }
+}
+
+TEST_F(MonitorScreens, ThePlayerShowsTheFirstScreenOnly)
+{
+    int listChanges = 0;
+    monitors.monitorListChanged = [&] {
+        ++listChanges;
+        // Raised when the list is complete and in its order.
+        EXPECT_EQ(monitors.model().getMonitorCount(), 1);
+        EXPECT_EQ(monitors.model().getMonitor(0)->number(), 1);
+    };
+    monitors.setPlayerMode(true);
+    monitors.init({});
+    EXPECT_EQ(listChanges, 1);
+    ASSERT_EQ(monitors.model().getMonitorCount(), 1);
+    TKovaMonitor* only = monitors.model().getMonitor(0);
+    EXPECT_EQ(only->name(), "Monitor 1");
+    EXPECT_EQ(only->tag(), "0");
+    EXPECT_TRUE(only->isPrimary());
+    EXPECT_TRUE(only->isSelected());
+    EXPECT_EQ(QRect(only->left(), only->top(), only->width(), only->height()), screens.at(0)->geometry());
+}
+
+TEST_F(MonitorScreens, ClosingAnyMonitorWindowIsAnExitRequestAndTheWindowStays)
+{
+    monitors.init({});
+    monitors.showMonitorWindows(true);
+    for (int i = 0; i < screens.size(); ++i) {
+        QWidget* window = monitors.model().getMonitor(i)->window();
+        EXPECT_FALSE(window->close()) << i;
+        EXPECT_TRUE(window->isVisible()) << i;
+    }
+    EXPECT_EQ(exitRequests, std::vector<int>(static_cast<size_t>(screens.size()), 0));
+}
+
+}  // namespace

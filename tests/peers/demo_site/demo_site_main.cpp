@@ -1,0 +1,86 @@
+// VexorDemoSite: the demonstration site as a program of its own (scripts/run-client.sh --demo starts it).
+//
+//   VexorDemoSite [--default-ports]
+//
+// Prints "FOLDER <private folder>" (its ca.pem is the authority to trust, client/ the client's
+// configuration folder) and then "READY <command port>" once every server listens; runs until SIGTERM,
+// SIGINT or SIGHUP, or until its parent ends (which sends it SIGTERM); then stops its helpers, removes the
+// folder and ends with 0. When the site cannot start it prints why on standard error and ends with 1.
+#include "tests/common/test_support.h"
+#include "tests/peers/demo_site/demo_site.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int demoEndingPipe[2] = {-1, -1};
+
+// Whichever thread takes the signal: the main thread reads the pipe and ends the site.
+void demoSignalled(int signal)
+{
+    const int saved = errno;
+    const unsigned char number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(demoEndingPipe[1], &number, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Handlers rather than a blocked mask: a mask would be inherited by the helper programs, which then could
+    // not be stopped by SIGTERM; handlers go back to the default in a started program.
+    if (::pipe2(demoEndingPipe, O_CLOEXEC) != 0) {
+        std::perror("pipe2");
+        return 1;
+    }
+    struct sigaction action {};
+    action.sa_handler = demoSignalled;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    // The site goes with whoever started it, even when that one is killed outright.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) {
+        return 0;  // the parent ended before the signal was armed
+    }
+
+    vexor::demo::DemoSite::Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--default-ports") == 0) {
+            options.defaultPorts = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--default-ports]\n", argv[0]);
+            return 2;
+        }
+    }
+    // The recording server's replies are made from the checked-in fixtures.
+    if (std::getenv("VEXOR_TEST_DATA") == nullptr) {
+        ::setenv("VEXOR_TEST_DATA", vexor::test::dataDir().c_str(), 1);
+    }
+
+    vexor::demo::DemoSite site(options);
+    if (!site.start()) {
+        std::fprintf(stderr, "The demonstration site could not start: %s\n", site.error().c_str());
+        return 1;
+    }
+    std::printf("FOLDER %s\n", site.folder().c_str());
+    std::printf("READY %u\n", static_cast<unsigned>(site.commandPort()));
+    std::fflush(stdout);
+
+    unsigned char received = 0;
+    while (::read(demoEndingPipe[0], &received, 1) < 0 && errno == EINTR) {}
+    site.stop();
+    return 0;
+}
