@@ -2,6 +2,7 @@
 
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
@@ -203,7 +204,7 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     // 7 to 11
     userServer_ = std::make_unique<TCtrlUserServerConnection>();
     winEventsMessageHandler_ = std::make_unique<WinEventsMessageHandler>();
-    // The dispatcher is made with the object events.
+    dispatcher_ = std::make_unique<MainEventDispatcher>();
     autoLogoutBox_ = std::make_unique<AutoLogoutMessageBox>();
     imageRequester_ = std::make_shared<ImageRequester>(&serverList());
     if (parts_.previewImageRequester) {
@@ -295,7 +296,14 @@ TCtrlMain::~TCtrlMain()
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::restoreOverrideCursor();
     }
-    // 2: the dispatcher goes with the object events' part; then the Windows message handler.
+    // 2
+    dispatcher_.reset();
+    objectEvents.servers = nullptr;
+    objectEvents.adminCtrl = nullptr;
+    objectEvents.viewerCtrl = nullptr;
+    objectEvents.images = nullptr;
+    dispatchedViewer_.reset();
+    dispatchedAdmin_.reset();
     winEventsMessageHandler_.reset();
     // 3
     exportClient_.reset();
@@ -323,7 +331,6 @@ TCtrlMain::~TCtrlMain()
     menuSetup_.reset();
     userGroups_.reset();
     // 6: the rest in reverse declaration order.
-    lateDevices_.clear();
     macroApiClient_.reset();
     counterStatus_.reset();
     engine_.reset();
@@ -406,15 +413,14 @@ void TCtrlMain::postToUi(std::function<void()> function)
 
 // ---- The event filters' entry points
 
-bool TCtrlMain::handleKovaEvent(KovaEvent&)
+bool TCtrlMain::handleKovaEvent(KovaEvent& event)
 {
-    // The dispatcher answers once it is built.
-    return false;
+    return dispatcher_ && dispatcher_->handleEvent(event);
 }
 
-bool TCtrlMain::handleKeyPress(QKeyEvent&)
+bool TCtrlMain::handleKeyPress(QKeyEvent& event)
 {
-    return false;
+    return dispatcher_ && dispatcher_->handleKey(event);
 }
 
 void TCtrlMain::userActivity()
@@ -422,25 +428,6 @@ void TCtrlMain::userActivity()
     if (autoLogoutBox_) {
         autoLogoutBox_->resetActivity();
     }
-}
-
-bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
-{
-    if (event.code() == kRunFunction && event.object()) {
-        // The event keeps its share of the function while it runs.
-        const std::shared_ptr<void>& object = event.object();
-        const auto& function = *static_cast<const std::function<void()>*>(object.get());
-        if (!function) {
-            ctrlMainLog().warningf("%s: an empty function was posted; skipped", "TCtrlMain::handleObjectEvent");
-            return true;
-        }
-        try {
-            function();
-        } catch (...) {
-            vms_common::logger::logCaughtException("TCtrlMain::handleObjectEvent");
-        }
-    }
-    return true;
 }
 
 void TCtrlMain::handleWindowsMessage(const NativeMessage& message, bool& handled)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "client/app/client_settings.h"
+#include "client/app/ctrl_main_object_events.h"
 #include "client/app/main_controller_parts.h"
 #include "client/login/records/remembered_login.h"
 #include "common/network/payload/payload_login_records.h"
@@ -30,7 +31,10 @@ class BasicLayoutPanelView;
 class BlinkItemExecuteCtrl;
 class CtrlLogin;
 class CtrlMenuSetup;
+class DispatchedLiveMode;
+class DispatchedSetupMode;
 class KovaEvent;
+class MainEventDispatcher;
 class ObjectPostEvent;
 class QCustomTimer;
 class QKeyEvent;
@@ -44,8 +48,9 @@ namespace vms_common::KovaTask {
 class TaskThread;
 }
 namespace vms_common::kova_core {
+class TSignal;
 class TTaskKovaDiscover;
-}
+}  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
 class ClientEngine;
 class ClientMediaService;
@@ -59,6 +64,9 @@ class ServerConnectionStatusHandler;
 class StorageExportClient;
 class TKovaServer;
 }  // namespace vms_common::kova_core_client
+namespace vms_common::network {
+class HttpRequestPayload;
+}
 
 // The outcome of a login the login controller reports.
 enum LoginFinishedCode : int { LoginWindowClosed = 0, LoggedIn = 1, LoggedOut = 2 };
@@ -203,6 +211,17 @@ public:
     std::string meminfoPath = "/proc/meminfo";
     std::string statusPath = "/proc/self/status";
 
+    // Object events and the dispatcher
+    // Writes the signal into a packet of command 0x4011006F for the first recording server of the servers
+    // controller; nothing is sent without a server.
+    void sendSignalToServer(vms_common::kova_core::TSignal& signal);
+    // A device status notification: when its next path segment is "devices", its XML body goes to the
+    // status lists; anything else is ignored.
+    void handleDeviceStatusNotification(vms_common::network::HttpRequestPayload& notification);
+    // What handleObjectEvent does with each code, with its targets (set in init) and the late-device list,
+    // which lives as long as the main controller, across logouts.
+    MainObjectEvents objectEvents;
+
 private:
     void bindMonitors();
     void bindMonitorBar();
@@ -241,7 +260,10 @@ private:
     std::unique_ptr<CtrlMenuSetup> menuSetup_;  // 9
     std::unique_ptr<vms_common::kova_core_client::TCtrlUserServerConnection> userServer_;  // 10
     std::unique_ptr<WinEventsMessageHandler> winEventsMessageHandler_;  // 11
-    // 12, the dispatcher, is declared with the object events below.
+    std::unique_ptr<MainEventDispatcher> dispatcher_;  // 12
+    // The object events' views of the root controllers (the dispatcher keeps its own); made by init.
+    std::unique_ptr<DispatchedLiveMode> dispatchedViewer_;
+    std::unique_ptr<DispatchedSetupMode> dispatchedAdmin_;
     std::unique_ptr<AutoLogoutMessageBox> autoLogoutBox_;  // 13
     std::shared_ptr<vms_common::kova_core_client::ImageRequester> imageRequester_;  // 14
     std::shared_ptr<edge_recording::IPreviewImageRequester> previewImageRequester_;  // 15
@@ -268,7 +290,7 @@ private:
     std::unique_ptr<vms_common::kova_core_client::StorageExportClient> exportClient_;  // 34
     std::shared_ptr<vms_common::kova_core_client::CounterStatusHandler> counterStatus_;  // 35
     std::unique_ptr<vms_common::kova_core_client::IMacroApiClient> macroApiClient_;  // 36
-    std::vector<std::string> lateDevices_;  // 37: unique ids of the devices reported late
+    // 37, the late devices, are kept by the object events.
 };
 
 // "No error" (0), "Query end session" (-2), "Insufficient memory" (-100), "Unknown error" (any other).

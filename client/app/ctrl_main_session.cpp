@@ -4,6 +4,7 @@
 #include "client/app/ctrl_main.h"
 
 #include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
@@ -217,7 +218,45 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     winEventsMessageHandler_->canExit = [this] { return confirmDiscardSettings(); };
     winEventsMessageHandler_->isMonitorWindow = [this](const void* window) { return isMonitorWindow(window); };
 
-    // 22: the dispatcher's hooks and directory come with the dispatcher.
+    // 22
+    MainEventDispatcher& dispatcher = *dispatcher_;
+    dispatcher.onLogoutRequest = [this] { requestLogout(); };
+    dispatcher.onRefresh = [this] {
+        if (viewer_) {
+            viewer_->reportCurrentLayout(false);
+        }
+    };
+    dispatcher.confirmDiscardSettings = [this] { return confirmDiscardSettings(); };
+    dispatcher.discovery = discoverTask_.get();
+    dispatcher.mainCtrl = this;
+    if (admin_) {
+        dispatcher.setAdminCtrl(admin_.get());
+    }
+    if (viewer_) {
+        dispatcher.setViewerCtrl(viewer_.get());
+    }
+    dispatcher.userGroups = userGroups_.get();
+    dispatcher.userServer = userServer_.get();
+    if (ctrlServers_) {
+        dispatcher.setServers(ctrlServers_.get());
+    }
+    if (monitorsCtrl_) {
+        dispatcher.setMonitors(monitorsCtrl_.get());
+    }
+    dispatcher.monitorBar = primaryMonitorBar;
+    dispatcher.setupMenu = menuSetup_.get();
+    dispatcher.macroEngine = viewerMacroEngine_.get();
+    dispatcher.connectionStatus = statusHandler_.get();
+    dispatcher.playerMode = player;
+    // The object events reach the same controllers.
+    dispatchedViewer_ = viewer_ ? makeDispatchedLiveMode(*viewer_) : nullptr;
+    dispatchedAdmin_ = admin_ ? makeDispatchedSetupMode(*admin_) : nullptr;
+    objectEvents.servers = ctrlServers_.get();
+    objectEvents.adminCtrl = dispatchedAdmin_.get();
+    objectEvents.viewerCtrl = dispatchedViewer_.get();
+    objectEvents.images = imageRequester_.get();
+    objectEvents.clientId = clientSettings_.clientId();
+    objectEvents.relogin = [this] { ctrlLogin_->restartLogin(); };
 
     // 23
     if (discoveryThread_) {

@@ -15,6 +15,7 @@
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/live_mode_interfaces.h"
 #include "client/app/setup/setup_main_admin.h"
+#include "client/app/viewer_macro_engine.h"
 #include "client/monitors/monitors_ctrl.h"
 
 #include <cstdint>
@@ -38,25 +39,6 @@ class IMacroApiClient;
 class TCtrlUserServerConnection;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
-
-// The client's macro engine: its macro thread, the client macro actions and the macro viewers.
-class ViewerMacroEngine {
-public:
-    virtual ~ViewerMacroEngine() = default;
-    // Ends the macro thread and clears its queue.
-    virtual void stop() = 0;
-    // An action received over the command API or the user-server link.
-    virtual void executeApiAction(const vms_common::kova_core::TAction& action) = 0;
-    // Deactivated, it stops reacting and drops its pending actions.
-    virtual void setActive(bool active) = 0;
-    // The 200 ms step.
-    virtual void periodicStep(const kova::TDateTime& now) = 0;
-    // A signal for the macro thread (a copy is queued).
-    virtual void queueSignal(const vms_common::kova_core::TSignal& signal) = 0;
-    // The controllers the client macro actions drive, and the link the macros go through (not owned).
-    virtual void init(const VexorClientControllers& controllers,
-                      vms_common::kova_core_client::TCtrlUserServerConnection* userServer) = 0;
-};
 
 struct MainControllerParts {
     std::function<std::unique_ptr<MonitorsCtrl>()> monitors;

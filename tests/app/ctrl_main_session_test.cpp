@@ -82,6 +82,7 @@ public:
     void executeApiAction(const vms_common::kova_core::TAction&) override { rec.record("executeApiAction"); }
     void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }
     void periodicStep(const kova::TDateTime&) override { ++steps; }
+    void keyboardFunctionKey(int key) override { rec.record("keyboardFunctionKey " + std::to_string(key)); }
     void queueSignal(const vms_common::kova_core::TSignal& signal) override
     {
         rec.record("queueSignal " + signal.getValue());

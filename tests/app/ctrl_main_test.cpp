@@ -161,15 +161,15 @@ TEST_F(MainController, PostedFunctionRunsAndFailuresStayInside)
     EXPECT_TRUE(ctrl.handleObjectEvent(empty));
     EXPECT_TRUE(sink_->contains("warning", "empty function"));
 
-    // Every other code is consumed.
-    ObjectPostEvent other(97, std::make_shared<int>(1));
+    // A code without an action is consumed too (each code's payload has its own type: 97 carries a status).
+    ObjectPostEvent other(106, std::make_shared<int>(1));
     EXPECT_TRUE(ctrl.handleObjectEvent(other));
 }
 
-TEST_F(MainController, WithoutADispatcherMessagesAndKeysAreNotHandled)
+TEST_F(MainController, AMessageTheDispatcherDoesNotKnowIsNotHandled)
 {
     TCtrlMain ctrl(51410, 51413, 51400);
-    KovaEvent message(40, 0, 0);
+    KovaEvent message(95, 0, 0);
     EXPECT_FALSE(ctrl.handleKovaEvent(message));
     EXPECT_FALSE(ctrl.isActivityWatched());
     EXPECT_TRUE(ctrl.confirmDiscardSettings());
