@@ -63,6 +63,7 @@ class TNVPacket;
 // mode uses are virtual, so that its tests can stand a recording subclass in for it.
 
 // ---- Monitors, video wall, multi-layouts, decoders
+// (The monitors controller itself is the real class, MonitorsCtrl of client/monitors/monitors_ctrl.h.)
 
 class VideoWallCtrl {
 public:

@@ -61,7 +61,8 @@ public:
 
     // Kind -1, screen index -1, no window: everything else comes from the setters.
     TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails);
-    // Deletes the full-screen layout and the window (in that order).
+    // Deletes the full-screen layout and the window (in that order). A layout shown in the window lives in its
+    // layout area: it is deleted or taken out (TLayout::setContainer(nullptr)) before the monitor goes.
     ~TKovaMonitor() override;
     TKovaMonitor(const TKovaMonitor&) = delete;
     TKovaMonitor& operator=(const TKovaMonitor&) = delete;

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -180,6 +184,41 @@ TEST_F(KovaMonitorTest, ThePeersInformationAppliesOnlyUnderTheMonitorsName)
     EXPECT_EQ(monitor.remoteLayoutText(), "[Lobby]\r\n");
     // Without a ready peer the monitor is still not usable.
     EXPECT_EQ(monitor.errorMark(), "!");
+}
+
+TEST(KovaMonitorRemoteRecord, ALinkThreadsRecordsAreReadWhole)
+{
+    TKovaMonitor monitor{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    monitor.setName("Wall");
+    const std::string longText(4096, 'x');
+    std::atomic<bool> done{false};
+    // What the link's thread does on every monitor information message.
+    std::thread link([&] {
+        for (int i = 0; i < 5000; ++i) {
+            TKovaMonitor::RemoteInformation information;
+            information.name = i % 2 == 0 ? "Wall" : "Other";
+            information.layoutText = i % 2 == 0 ? "[A]\r\n" : longText;
+            information.width = i % 2 == 0 ? 1920 : 640;
+            information.height = i % 2 == 0 ? 1080 : 480;
+            information.remoteStatus = 0;
+            monitor.storeRemoteInformation(information);
+        }
+        done = true;
+    });
+    std::set<std::string> seen;
+    while (!done) {
+        seen.insert(monitor.remoteLayoutText());
+        if (monitor.applyRemoteInfo()) {
+            // Applied only under the monitor's own name, so only that record's size.
+            EXPECT_EQ(monitor.width(), 1920);
+            EXPECT_EQ(monitor.height(), 1080);
+        }
+    }
+    link.join();
+    for (const std::string& text : seen) {
+        EXPECT_TRUE(text.empty() || text == "[A]\r\n" || text == longText) << text.size();
+    }
+    EXPECT_TRUE(monitor.applyRemoteInfo() || monitor.remoteLayoutText() == longText);
 }
 
 }  // namespace

@@ -285,6 +285,34 @@ TEST_F(MonitorsCtrlTest, StoppingDropsTheFullScreenLayoutsAndTheFirstCallbacks)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(MonitorsCtrlTest, LeavingTheSetupModeSelectsThePrimaryMonitorAgain)
+{
+    monitors.init({});
+    monitors.setSetupMode(true);
+    monitors.model().clearSelection();
+    monitors.setSetupMode(true);
+    EXPECT_EQ(monitors.model().getSelectedMonitor(), nullptr);
+    monitors.setSetupMode(false);
+    EXPECT_EQ(monitors.model().getSelectedMonitor(), monitors.getPrimaryMonitor());
+}
+
+TEST_F(MonitorsCtrlTest, TheBarsHideAndShowWithTheirLiveMenus)
+{
+    monitors.init({});
+    monitors.showMonitorWindows(true);
+    MonitorBarView* bar = monitors.getPrimaryMonitor()->monitorBar();
+    ASSERT_TRUE(bar->isVisible());
+    monitors.setMonitorBarsHidden(true);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(monitors.getPrimaryMonitor()->isMonitorBarHidden());
+    // A layout placed later keeps the bar hidden.
+    monitors.getPrimaryMonitor()->layoutChanged();
+    EXPECT_FALSE(bar->isVisible());
+    monitors.setMonitorBarsHidden(false);
+    EXPECT_TRUE(bar->isVisible());
+    monitors.showMonitorWindows(false);
+}
+
 // ---- Every screen of the desktop
 
 // The mean absolute difference per channel between two pictures of one size (the largest of the three).
