@@ -88,7 +88,7 @@ PROGRAMS = [
     Program("column_data_bench"), Program("ip_edit_bench", repetitions=3), Program("video_widget_bench"),
     Program("vca_drawing_bench"),
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
-    Program("setup_device_configs_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
+    Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
@@ -324,6 +324,8 @@ GOALS = [
          note="every server's list read in place against one merged list already there"),
     Pair("setup_device_configs_bench", "BM_SetupPublishDeviceConfigs", "BM_SetupConfigsFromFreshMerge", 1.0,
          note="against merging the lists afresh first"),
+    Pair("login_storm_bench", "BM_LoginStormDispatched", "BM_LoginStormOneRebuild", 6.0,
+         note="50 servers x 200 devices posting code 3 against one rebuild of every list"),
     # backup
     Pair("backup_bench", "BM_SystemBackup", "BM_BareTransferAndArchiver", 1.5, on="wall",
          note="7zz is a child process: wall time (load-sensitive)"),

@@ -24,8 +24,6 @@ std::string ctrlMainSettingsFile()
            "kovaclientsettings.ini";
 }
 
-constexpr int kObjectRunFunction = 112;
-
 }  // namespace
 
 const char* exitCodeText(int32_t code)
@@ -100,26 +98,6 @@ bool TCtrlMain::handleKeyPress(QKeyEvent&)
 
 void TCtrlMain::userActivity()
 {
-}
-
-bool TCtrlMain::handleObjectEvent(ObjectPostEvent& event)
-{
-    if (event.code() == kObjectRunFunction && event.object()) {
-        // The event keeps its share of the function while it runs.
-        const std::shared_ptr<void>& object = event.object();
-        const auto& function = *static_cast<const std::function<void()>*>(object.get());
-        if (!function) {
-            vms_common::logger::Logger::instance().warningf("%s: an empty function was posted; skipped",
-                                                            "TCtrlMain::handleObjectEvent");
-            return true;
-        }
-        try {
-            function();
-        } catch (...) {
-            vms_common::logger::logCaughtException("TCtrlMain::handleObjectEvent");
-        }
-    }
-    return true;
 }
 
 void TCtrlMain::handleWindowsMessage(const NativeMessage& message, bool& handled)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "client/app/client_settings.h"
+#include "client/app/ctrl_main_object_events.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,13 @@ class ObjectPostEvent;
 class QKeyEvent;
 class WinEventsMessageHandler;
 struct NativeMessage;
+
+namespace vms_common::kova_core {
+class TSignal;
+}
+namespace vms_common::network {
+class HttpRequestPayload;
+}
 
 class TCtrlMain {
 public:
@@ -73,6 +81,17 @@ public:
 
     ClientSettings& clientSettings() { return clientSettings_; }
     uint32_t tickCount() const { return tickCount_; }
+
+    // Object events and the dispatcher
+    // Writes the signal into a packet of command 0x4011006F for the first recording server of the servers
+    // controller; nothing is sent without a server.
+    void sendSignalToServer(vms_common::kova_core::TSignal& signal);
+    // A device status notification: when its next path segment is "devices", its XML body goes to the
+    // status lists; anything else is ignored.
+    void handleDeviceStatusNotification(vms_common::network::HttpRequestPayload& notification);
+    // What handleObjectEvent does with each code, with its targets (set in init) and the late-device list,
+    // which lives as long as the main controller, across logouts.
+    MainObjectEvents objectEvents;
 
 private:
     ClientSettings clientSettings_;  // 1

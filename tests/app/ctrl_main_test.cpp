@@ -161,8 +161,8 @@ TEST_F(MainController, PostedFunctionRunsAndFailuresStayInside)
     EXPECT_TRUE(ctrl.handleObjectEvent(empty));
     EXPECT_TRUE(sink_->contains("warning", "empty function"));
 
-    // Every other code is consumed.
-    ObjectPostEvent other(97, std::make_shared<int>(1));
+    // A code without an action is consumed too (each code's payload has its own type: 97 carries a status).
+    ObjectPostEvent other(106, std::make_shared<int>(1));
     EXPECT_TRUE(ctrl.handleObjectEvent(other));
 }
 

@@ -1,0 +1,888 @@
+#include "client/app/main_event_dispatcher.h"
+
+#include "client/admin/servers/ctrl_servers.h"
+#include "client/app/app_events.h"
+#include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/live_mode_interfaces.h"
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_page_ctrls.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/widgets/buttons/multi_check_button.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/model/analytics/process/timeline_data.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/http/http_request_payload.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "common/server_link/timeline/timeline_data_cache.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QString>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+
+static_assert(kDispatchRemoteLayoutsChanged == MonitorsCtrl::kRemoteLayoutsChanged,
+              "code 83 reports the monitors model's change of the remote layouts");
+
+namespace {
+
+// The posted codes the dispatcher knows, by what posts them.
+enum DispatchCode : int {
+    kDispatchConnectionChanged = 2,
+    kDispatchDeviceList = 3,
+    kDispatchHighestCode = 94,
+};
+
+// The server link's pointer travels as the first value of its messages.
+TKovaServer* dispatchServerPointer(uint64_t value)
+{
+    return reinterpret_cast<TKovaServer*>(static_cast<uintptr_t>(value));
+}
+
+int dispatchInt(uint64_t value)
+{
+    return static_cast<int>(static_cast<int64_t>(value));
+}
+
+// The live-mode root controller, one call each.
+class DispatchedViewer final : public DispatchedLiveMode {
+public:
+    explicit DispatchedViewer(TCtrlMainViewer& viewer) : viewer_(viewer) {}
+
+    void deviceListChanged(vms_common::kova_core_client::TDeviceSettingsList* merged) override
+    {
+        viewer_.deviceListChanged(merged);
+    }
+    void searchServerListChanged() override { viewer_.searchServerListChanged(); }
+    void selectDeviceByNumber(int number) override { viewer_.selectDeviceByNumber(number); }
+    void selectPanelByNumber(int number) override { viewer_.selectPanelByNumber(number); }
+    void selectLayoutByIndex(int index) override { viewer_.selectLayoutByIndex(index); }
+    void addExportSize(uint64_t serverId) override { viewer_.addExportSize(serverId); }
+    void setExportSize(uint64_t size) override { viewer_.setExportSize(size); }
+    void updateExportRange(uint64_t serverId) override { viewer_.updateExportRange(serverId); }
+    void exportProgress(int taskKind, int code, int value) override { viewer_.exportProgress(taskKind, code, value); }
+    void exportPdf() override { viewer_.exportPdf(); }
+    void reportCurrentLayout(bool force) override { viewer_.reportCurrentLayout(force); }
+    void sendLayoutReport() override { viewer_.sendLayoutReport(); }
+    void searchTimerEvent(uint64_t serverId, int* value) override { viewer_.searchTimerEvent(serverId, value); }
+    void personListReceived(TKovaServer*) override
+    {
+        // The server link keeps no person list of its own yet: the person database's requests bring theirs.
+        vms_common::logger::Logger::instance().debugf("%s: the server link holds no person list",
+                                                      "MainEventDispatcher");
+    }
+    void matchReceived(uint64_t serverId) override { viewer_.matchReceived(serverId); }
+    void plateMatchReceived(uint64_t serverId) override { viewer_.plateMatchReceived(serverId); }
+    void selectPreset(int number) override { viewer_.selectPreset(number); }
+    void refreshIoDeviceNames() override { viewer_.refreshIoDeviceNames(); }
+    void showPlaybackRange() override { viewer_.showPlaybackRange(); }
+    void refreshTimelines() override { viewer_.refreshTimelines(); }
+    void setLiveControlsFlag(bool connected) override { viewer_.setLiveControlsFlag(connected); }
+    void showSystemEventView() override { viewer_.showSystemEventView(); }
+    void remoteMonitorLayoutReceived(uint64_t monitor) override
+    {
+        viewer_.remoteMonitorLayoutReceived(reinterpret_cast<ILayoutMonitorView*>(static_cast<uintptr_t>(monitor)));
+    }
+    void remoteMonitorChanged(uint64_t monitor) override { viewer_.remoteMonitorChanged(monitor); }
+    void refreshEdgeRecordings() override { viewer_.refreshEdgeRecordings(); }
+    void playbackSpeed(int speed) override { viewer_.playbackSpeed(speed); }
+    void playbackSpeedStep(int step) override { viewer_.playbackSpeedStep(step); }
+    void stepForward(int frames) override { viewer_.stepForward(frames); }
+    void stepBackward(int frames) override { viewer_.stepBackward(frames); }
+    void startPlayback() override { viewer_.startPlayback(); }
+    void stopPlayback() override { viewer_.stopPlayback(); }
+    void exportImage() override { viewer_.exportImage(); }
+    void setOverlaysAtTop(bool atTop) override { viewer_.setOverlaysAtTop(atTop); }
+    void reloadViewerMacros() override
+    {
+        // The viewer macro page has no reload of its own yet; it shows its list as it was.
+        vms_common::logger::Logger::instance().debugf("%s: the viewer macro page has no reload", "MainEventDispatcher");
+    }
+    void searchDevicesReply(TKovaServer* server,
+                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& reply) override
+    {
+        if (reply) {
+            viewer_.searchDevicesReply(server, *reply);
+        }
+    }
+    void timelineDataReceived(const vms_common::kova_core::TimelineData& data) override
+    {
+        vms_common::kova_core::TimelineKey key;
+        key.serverId = data.serverId;
+        key.deviceId = data.deviceId;
+        key.name = data.name;
+        key.start = data.startDay;
+        key.end = data.endDay;
+        key.markA = data.markA;
+        key.markB = data.markB;
+        viewer_.timelineDataReceived(key, data.data);
+    }
+    void personResultReceived(const std::shared_ptr<vms_common::kova_core::TDatabaseImage>& image) override
+    {
+        viewer_.personResultReceived(image);
+    }
+    void targetActionReceived(void* action) override
+    {
+        if (action != nullptr) {
+            viewer_.targetActionReceived(*static_cast<TLayout::TargetActionInfo*>(action));
+        }
+    }
+    void refreshPanelByName(const QString& tagText) override { viewer_.refreshPanelByName(tagText); }
+    void mapConfigReceived(const std::string&) override
+    {
+        // The map panels' controller takes the configuration once it exists.
+        vms_common::logger::Logger::instance().debugf("%s: no map panel controller takes the map configuration",
+                                                      "MainEventDispatcher");
+    }
+
+private:
+    TCtrlMainViewer& viewer_;
+};
+
+// The setup-mode root controller, one call each.
+class DispatchedAdmin final : public DispatchedSetupMode {
+public:
+    explicit DispatchedAdmin(TCtrlMainAdmin& admin) : admin_(admin) {}
+
+    TKovaServer* openServer() const override { return admin_.currentServer(); }
+    void publishDeviceConfigs() override { admin_.publishDeviceConfigs(); }
+    void deviceListChanged() override { admin_.deviceListChanged(); }
+    DeviceNameList* cameraNames() override { return &admin_.cameraNames(); }
+    void cameraNamesRefilled() override
+    {
+        if (ITfoDeviceGroup* groups = admin_.deviceGroupsPage()) {
+            groups->setCameraNames(&admin_.cameraNames());
+        }
+    }
+    void profileListChanged() override { admin_.profileListChanged(); }
+    void macroListChanged() override { admin_.macroListChanged(); }
+    void macroChanged(int macroId) override { admin_.macroChanged(macroId); }
+    void calendarChanged() override { admin_.calendarChanged(); }
+    void activeProfileChanged(int profileId) override { admin_.activeProfileChanged(profileId); }
+    void statisticsReceived(TKovaServer* server) override { admin_.statisticsReceived(server); }
+    void deviceProcessesChanged(int deviceId) override { admin_.deviceProcessesChanged(deviceId); }
+    void devicesChanged() override { admin_.devicesChanged(); }
+    void processSettingsRequested(int deviceId) override { admin_.processSettingsRequested(deviceId); }
+    void serverDeviceStateChanged() override { admin_.serverDeviceStateChanged(); }
+    void pumpsChanged() override { admin_.pumpsChanged(); }
+    void pumpDevicesChanged() override { admin_.pumpDevicesChanged(); }
+    void posStateChanged(int state) override { admin_.posStateChanged(state); }
+    void loadIoDevices() override { admin_.loadIoDevices(); }
+    void profilesTabChanged() override { admin_.profilesTabChanged(); }
+    void serverStatusTextChanged() override { admin_.serverStatusTextChanged(); }
+    void intercomsChanged(TKovaServer* server) override { admin_.intercomsChanged(server); }
+    void reloadServerMacros() override
+    {
+        // The server macro page has no reload of its own yet; it shows its list as it was.
+        vms_common::logger::Logger::instance().debugf("%s: the server macro page has no reload", "MainEventDispatcher");
+    }
+    void devicePreviewEvent(void* record, int64_t first, int64_t second) override
+    {
+        admin_.devicePreviewEvent(record, first, second);
+    }
+    void serverNotification(TKovaServer* server,
+                            const std::shared_ptr<vms_common::network::HttpRequestPayload>& notification) override
+    {
+        admin_.serverNotification(server, notification);
+    }
+    void
+    profileProcessSettingsReceived(TKovaServer* server,
+                                   const std::shared_ptr<vms_common::kova_core::TProcessSettings>& settings) override
+    {
+        admin_.profileProcessSettingsReceived(server, settings);
+    }
+
+private:
+    TCtrlMainAdmin& admin_;
+};
+
+// The server list controller; what it does not offer yet is logged.
+class DispatchedCtrlServers final : public DispatchedServers {
+public:
+    explicit DispatchedCtrlServers(CtrlServers& servers) : servers_(servers) {}
+
+    TKovaServerList* serverList() override { return servers_.serverList(); }
+    bool allDeviceListsReady() override { return servers_.allDeviceListsReady(); }
+    void fillDeviceNames(DeviceNameList& names) override { servers_.fillDeviceNames(names); }
+    void serverChanged(TKovaServer* server) override { servers_.serverChanged(server); }
+    void serverIdReceived(const std::string& uniqueId) override
+    {
+        servers_.refresh();
+        if (!uniqueId.empty() && uniqueId == servers_.selectedServerId() && servers_.onSelectedServerChanged) {
+            servers_.onSelectedServerChanged();
+        }
+    }
+    void refreshList() override { servers_.refresh(); }
+    void refreshSelected() override { servers_.refresh(); }
+    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) override
+    {
+        servers_.discoveryFinished(found);
+    }
+    void showServerMessage(TKovaServer*) override { notBuilt("the server message"); }
+    void setExternalDatabase(TKovaServer*) override { notBuilt("the external database settings"); }
+    void setExternalDatabaseEnabled(TKovaServer*) override { notBuilt("the external database flag"); }
+    void setExternalDatabaseAccount(TKovaServer*) override { notBuilt("the external database account"); }
+
+private:
+    static void notBuilt(const char* what)
+    {
+        vms_common::logger::Logger::instance().debugf("%s: the servers page does not show %s yet",
+                                                      "MainEventDispatcher", what);
+    }
+
+    CtrlServers& servers_;
+};
+
+// The monitors controller. The overlays flag is kept here until the monitor windows take it.
+class DispatchedCtrlMonitors final : public DispatchedMonitors {
+public:
+    explicit DispatchedCtrlMonitors(MonitorsCtrl& monitors) : monitors_(monitors) {}
+
+    std::vector<ILayoutMonitorView*> monitors() const override { return monitors_.monitors(); }
+    bool isPrimaryMonitorVisible() override { return monitors_.isMonitorWindowVisible(); }
+    bool selectMonitor(const std::string& tag) override { return monitors_.selectMonitor(tag); }
+    bool overlaysAtTop() const override { return overlaysAtTop_; }
+    void setOverlaysAtTop(bool atTop) override { overlaysAtTop_ = atTop; }
+    void notifyModel(int code) override { monitors_.notifyModel(code); }
+    FindRemoteTovanView* findRemoteView() override { return nullptr; }
+
+private:
+    MonitorsCtrl& monitors_;
+    bool overlaysAtTop_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<DispatchedServers> makeDispatchedServers(CtrlServers& servers)
+{
+    return std::make_unique<DispatchedCtrlServers>(servers);
+}
+
+std::unique_ptr<DispatchedMonitors> makeDispatchedMonitors(MonitorsCtrl& monitors)
+{
+    return std::make_unique<DispatchedCtrlMonitors>(monitors);
+}
+
+std::unique_ptr<DispatchedLiveMode> makeDispatchedLiveMode(TCtrlMainViewer& viewer)
+{
+    return std::make_unique<DispatchedViewer>(viewer);
+}
+
+std::unique_ptr<DispatchedSetupMode> makeDispatchedSetupMode(TCtrlMainAdmin& admin)
+{
+    return std::make_unique<DispatchedAdmin>(admin);
+}
+
+MainEventDispatcher::MainEventDispatcher()
+{
+    vms_common::kova_core::initPendingCalls();
+}
+
+MainEventDispatcher::~MainEventDispatcher()
+{
+    // Parked functions capture controllers that go right after the dispatcher: they never run.
+    vms_common::kova_core::shutdownPendingCalls();
+    onLogoutRequest = nullptr;
+    onRefresh = nullptr;
+    clearDeviceThumbnail = nullptr;
+    confirmDiscardSettings = nullptr;
+}
+
+void MainEventDispatcher::setViewerCtrl(TCtrlMainViewer* viewer)
+{
+    ownedViewer_ = viewer != nullptr ? makeDispatchedLiveMode(*viewer) : nullptr;
+    viewerCtrl = ownedViewer_.get();
+}
+
+void MainEventDispatcher::setAdminCtrl(TCtrlMainAdmin* admin)
+{
+    ownedAdmin_ = admin != nullptr ? makeDispatchedSetupMode(*admin) : nullptr;
+    adminCtrl = ownedAdmin_.get();
+}
+
+void MainEventDispatcher::setServers(CtrlServers* list)
+{
+    ownedServers_ = list != nullptr ? makeDispatchedServers(*list) : nullptr;
+    servers = ownedServers_.get();
+}
+
+void MainEventDispatcher::setMonitors(MonitorsCtrl* list)
+{
+    ownedMonitors_ = list != nullptr ? makeDispatchedMonitors(*list) : nullptr;
+    monitors = ownedMonitors_.get();
+}
+
+TKovaServer* MainEventDispatcher::serverOf(uint64_t value) const
+{
+    TKovaServerList* list = servers != nullptr ? servers->serverList() : nullptr;
+    if (list == nullptr || value == 0) {
+        return nullptr;
+    }
+    // Find compares the pointer with the listed sessions only; a gone session is never dereferenced.
+    kova::TReadLocker reader(*list->lock);
+    return list->Find(dispatchServerPointer(value));
+}
+
+bool MainEventDispatcher::isOpenServer(uint64_t value) const
+{
+    return adminCtrl != nullptr && value != 0 && adminCtrl->openServer() == dispatchServerPointer(value) &&
+           serverOf(value) != nullptr;
+}
+
+bool MainEventDispatcher::isKnownMonitor(uint64_t value) const
+{
+    if (monitors == nullptr || value == 0) {
+        return false;
+    }
+    const std::vector<ILayoutMonitorView*> list = monitors->monitors();
+    return std::any_of(list.begin(), list.end(), [value](const ILayoutMonitorView* monitor) {
+        return reinterpret_cast<uintptr_t>(monitor) == static_cast<uintptr_t>(value);
+    });
+}
+
+bool MainEventDispatcher::handleEvent(const KovaEvent& event)
+{
+    return handleEvent(event.code(), event.value1(), event.value2());
+}
+
+bool MainEventDispatcher::handleEvent(int code, uint64_t value1, uint64_t value2)
+{
+    if (code < kDispatchConnectionChanged || code > kDispatchHighestCode) {
+        return false;
+    }
+    // Called from the application's event filter: a controller's failure is logged, never thrown into Qt.
+    try {
+        return dispatch(code, value1, value2);
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s",
+                                                      "MainEventDispatcher::handleEvent", e.what());
+    } catch (...) {
+        vms_common::logger::logCaughtException("MainEventDispatcher::handleEvent");
+    }
+    return true;
+}
+
+bool MainEventDispatcher::dispatch(int code, uint64_t value1, uint64_t value2)
+{
+    DispatchedLiveMode* live = viewerCtrl;
+    DispatchedSetupMode* setup = adminCtrl;
+    switch (code) {
+    case kDispatchConnectionChanged:
+        // A link that has gone since it posted is not followed.
+        if (connectionStatus != nullptr) {
+            if (TKovaServer* server = serverOf(value1)) {
+                connectionStatus->connectionStatusChanged(server, value2 != 0);
+            }
+        }
+        return true;
+    case kDispatchDeviceList:
+        deviceListReceived(value1);
+        return true;
+    case 4:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->profileListChanged();
+        }
+        return true;
+    case 5:
+        if (setup != nullptr) {
+            setup->macroListChanged();
+        }
+        return true;
+    case 6:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->macroChanged(dispatchInt(value2));
+        }
+        return true;
+    case 7:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->calendarChanged();
+        }
+        return true;
+    case 8:
+        if (live != nullptr) {
+            live->selectDeviceByNumber(dispatchInt(value1));
+        }
+        return true;
+    case 9:
+        if (live != nullptr) {
+            live->selectPanelByNumber(dispatchInt(value1));
+        }
+        return true;
+    case 10:
+        if (live != nullptr) {
+            live->selectLayoutByIndex(dispatchInt(value1) - 1);
+        }
+        return true;
+    case 12:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->activeProfileChanged(dispatchInt(value2));
+        }
+        return true;
+    case 14:
+        if (TKovaServer* server = serverOf(value1); server != nullptr && live != nullptr) {
+            live->addExportSize(server->ServerId());
+        }
+        return true;
+    case 15:
+        if (live != nullptr) {
+            live->setExportSize(value1);
+        }
+        return true;
+    case 16:
+        if (live != nullptr) {
+            if (TKovaServer* server = serverOf(value1)) {
+                live->updateExportRange(server->ServerId());
+            } else if (playerMode) {
+                live->updateExportRange(0);
+            }
+        }
+        return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+        if (monitorBar != nullptr) {
+            monitorBar->exportProgress(dispatchInt(value1), code, dispatchInt(value2));
+        }
+        if (live != nullptr) {
+            live->exportProgress(dispatchInt(value1), code, dispatchInt(value2));
+        }
+        return true;
+    case 23:
+        if (live != nullptr) {
+            live->exportPdf();
+        }
+        return true;
+    case 24:
+        serverSettingsReceived(value1);
+        return true;
+    case 25:
+        if (live != nullptr) {
+            int value = dispatchInt(value2);
+            live->searchTimerEvent(value1, &value);
+        }
+        return true;
+    case 26:
+        if (TKovaServer* server = serverOf(value1); server != nullptr && setup != nullptr) {
+            setup->statisticsReceived(server);
+        }
+        return true;
+    case 27:
+        if (TKovaServer* server = serverOf(value1); server != nullptr && live != nullptr) {
+            live->personListReceived(server);
+        }
+        return true;
+    case 29:
+    case 30:
+        if (TKovaServer* server = serverOf(value1); server != nullptr && live != nullptr) {
+            if (code == 29) {
+                live->matchReceived(server->ServerId());
+            } else {
+                live->plateMatchReceived(server->ServerId());
+            }
+        }
+        return true;
+    case 31:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->deviceProcessesChanged(dispatchInt(value2));
+        }
+        return true;
+    case 32:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->devicesChanged();
+        }
+        return true;
+    case 33:
+        if (TKovaServer* server = serverOf(value1)) {
+            const int deviceId = dispatchInt(value2);
+            if (setup != nullptr && setup->openServer() == server) {
+                setup->processSettingsRequested(deviceId);
+            }
+            std::string uid;
+            server->devices->lockShared();
+            if (const vms_common::kova_core::TDeviceSettings* device = server->devices->findById(deviceId)) {
+                uid = device->CameraUid != nullptr ? device->CameraUid->getText() : std::string();
+            }
+            server->devices->unlockShared();
+            if (!uid.empty() && clearDeviceThumbnail) {
+                clearDeviceThumbnail(uid);
+            }
+        }
+        return true;
+    case 34:
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->serverDeviceStateChanged();
+        }
+        return true;
+    case 35:
+    case 36:
+    case 37:
+        if (setup != nullptr && isOpenServer(value1)) {
+            if (code == 35) {
+                setup->pumpsChanged();
+            } else if (code == 36) {
+                setup->pumpDevicesChanged();
+            } else {
+                setup->posStateChanged(dispatchInt(value2));
+            }
+        }
+        return true;
+    case 38:
+        if (live != nullptr) {
+            live->selectPreset(dispatchInt(value1));
+        }
+        return true;
+    case 40:
+        return true;
+    case 41:
+        if (servers != nullptr) {
+            servers->refreshList();
+        }
+        if (setup != nullptr && isOpenServer(value1)) {
+            setup->loadIoDevices();
+        }
+        if (live != nullptr) {
+            live->refreshIoDeviceNames();
+        }
+        return true;
+    case 42:
+        if (live != nullptr) {
+            live->showPlaybackRange();
+        }
+        return true;
+    case 43:
+        if (live != nullptr) {
+            live->refreshTimelines();
+        }
+        return true;
+    case 45:
+        if (monitors != nullptr) {
+            for (ILayoutMonitorView* monitor : monitors->monitors()) {
+                if (monitor != nullptr && monitor->number() == dispatchInt(value1)) {
+                    monitors->selectMonitor(monitor->tag());
+                }
+            }
+        }
+        return true;
+    case 46:
+        if (live != nullptr) {
+            live->setLiveControlsFlag(value1 != 0);
+        }
+        return true;
+    case 47:
+        if (setup != nullptr) {
+            setup->profilesTabChanged();
+        }
+        return true;
+    case vms_common::kova_core::kMainThreadCallMessage:
+        vms_common::kova_core::runPendingCall(value1);
+        return true;
+    case 49:
+        discoveryFinished();
+        return true;
+    case 50:
+        if (live != nullptr) {
+            live->showSystemEventView();
+        }
+        return true;
+    case 51:
+        if (live != nullptr && isKnownMonitor(value1)) {
+            live->remoteMonitorLayoutReceived(value1);
+        }
+        return true;
+    case 52:
+        if (live != nullptr && isKnownMonitor(value1)) {
+            live->remoteMonitorChanged(value1);
+        }
+        return true;
+    case 53:
+        if (onRefresh) {
+            onRefresh();
+        }
+        return true;
+    case 62:
+        if (setup != nullptr) {
+            setup->serverStatusTextChanged();
+        }
+        return true;
+    case 65:
+        if (servers != nullptr) {
+            servers->refreshSelected();
+        }
+        return true;
+    case 66:
+        if (servers != nullptr) {
+            servers->refreshList();
+        }
+        if (setup != nullptr) {
+            // The page reads the intercoms of the server only while it is listed.
+            setup->intercomsChanged(serverOf(value1));
+        }
+        return true;
+    case 67:
+        if (live != nullptr) {
+            live->refreshEdgeRecordings();
+        }
+        return true;
+    case 69:
+        if (live != nullptr) {
+            live->playbackSpeed(dispatchInt(value1));
+        }
+        return true;
+    case 70:
+        if (live != nullptr) {
+            live->playbackSpeedStep(dispatchInt(value1));
+        }
+        return true;
+    case 74:
+        if (macroEngine != nullptr) {
+            macroEngine->keyboardFunctionKey(dispatchInt(value1));
+        }
+        return true;
+    case 75:
+        if (live != nullptr) {
+            live->stepForward(dispatchInt(value1));
+        }
+        return true;
+    case 76:
+        if (live != nullptr) {
+            live->stepBackward(dispatchInt(value1));
+        }
+        return true;
+    case 77:
+        if (live != nullptr) {
+            live->startPlayback();
+        }
+        return true;
+    case 78:
+        if (live != nullptr) {
+            live->stopPlayback();
+        }
+        return true;
+    case 79:
+        if (live != nullptr) {
+            live->exportImage();
+        }
+        return true;
+    case 80:
+        if (live != nullptr) {
+            live->reportCurrentLayout(true);
+            live->sendLayoutReport();
+        }
+        return true;
+    case 81:
+        if (TKovaServer* server = serverOf(value1); server != nullptr && servers != nullptr) {
+            servers->showServerMessage(server);
+        }
+        return true;
+    case 83:
+        if (monitors != nullptr) {
+            monitors->notifyModel(kDispatchRemoteLayoutsChanged);
+        }
+        return true;
+    case 90:
+        reloadMacroList();
+        return true;
+    case 92:
+    case 93:
+    case 94:
+        if (TKovaServer* server = serverOf(value1); server != nullptr && servers != nullptr) {
+            if (code == 92) {
+                servers->setExternalDatabase(server);
+            } else if (code == 93) {
+                servers->setExternalDatabaseEnabled(server);
+            } else {
+                servers->setExternalDatabaseAccount(server);
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainEventDispatcher::deviceListReceived(uint64_t value)
+{
+    TKovaServer* server = serverOf(value);
+    TKovaServerList* list = servers != nullptr ? servers->serverList() : nullptr;
+    if (server == nullptr || list == nullptr) {
+        return;
+    }
+    vms_common::kova_core_client::TDeviceSettingsList* merged = list->MergeDeviceList(server);
+    DispatchedSetupMode* setup = adminCtrl;
+    if (setup != nullptr) {
+        setup->publishDeviceConfigs();
+        if (setup->openServer() == server) {
+            setup->deviceListChanged();
+        }
+        if (servers->allDeviceListsReady()) {
+            if (DeviceNameList* names = setup->cameraNames()) {
+                {
+                    kova::TWriteLocker writer(*names->lock);
+                    servers->fillDeviceNames(*names);
+                }
+                setup->cameraNamesRefilled();
+            }
+        }
+    }
+    if (viewerCtrl != nullptr) {
+        viewerCtrl->deviceListChanged(merged);
+        viewerCtrl->searchServerListChanged();
+    }
+    servers->serverChanged(server);
+}
+
+void MainEventDispatcher::serverSettingsReceived(uint64_t value)
+{
+    std::string uniqueId;
+    TKovaServer* server = nullptr;
+    if (TKovaServerList* list = servers != nullptr ? servers->serverList() : nullptr; list != nullptr && value != 0) {
+        kova::TReadLocker reader(*list->lock);
+        server = list->Find(dispatchServerPointer(value));
+        if (server != nullptr) {
+            uniqueId = server->UniqueId();
+        }
+    }
+    if (servers != nullptr) {
+        servers->serverIdReceived(uniqueId);
+    }
+    // The server list may have dropped the server meanwhile (serverIdReceived runs the selection).
+    server = serverOf(value);
+    if (server != nullptr && connectionStatus != nullptr) {
+        connectionStatus->connectionStatusChanged(server, server->IsConnected());
+    }
+    if (viewerCtrl != nullptr) {
+        viewerCtrl->reportCurrentLayout(false);
+    }
+}
+
+void MainEventDispatcher::discoveryFinished()
+{
+    if (discovery == nullptr) {
+        return;
+    }
+    switch (discovery->mode()) {
+    case 0:
+        if (servers != nullptr) {
+            kova::TReadLocker reader(*discovery->servers->lock);
+            servers->setFoundServers(*discovery->servers);
+        }
+        break;
+    case 1:
+    case 2:
+        if (FindRemoteTovanView* view = monitors != nullptr ? monitors->findRemoteView() : nullptr) {
+            kova::TReadLocker stations(*discovery->stations->lock);
+            kova::TReadLocker decoders(*discovery->decoders->lock);
+            view->setFound(*discovery->stations, *discovery->decoders);
+        }
+        break;
+    default:
+        break;
+    }
+    discovery->setMode(-1, true);
+}
+
+void MainEventDispatcher::reloadMacroList()
+{
+    if (setupMenu != nullptr && setupMenu->currentName() == "Server Macros") {
+        if (adminCtrl != nullptr) {
+            adminCtrl->reloadServerMacros();
+        }
+    } else if (viewerCtrl != nullptr) {
+        viewerCtrl->reloadViewerMacros();
+    }
+}
+
+bool MainEventDispatcher::handleKey(QKeyEvent& event)
+{
+    try {
+        return dispatchKey(event);
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "MainEventDispatcher::handleKey",
+                                                      e.what());
+    } catch (...) {
+        vms_common::logger::logCaughtException("MainEventDispatcher::handleKey");
+    }
+    return true;
+}
+
+bool MainEventDispatcher::dispatchKey(QKeyEvent& event)
+{
+    if (monitors == nullptr || !monitors->isPrimaryMonitorVisible()) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    const bool controlOnly =
+        (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
+    const int key = event.key();
+    const bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F12;
+    if (!playerMode) {
+        if (controlOnly && key == Qt::Key_S) {
+            if (confirmDiscardSettings) {
+                confirmDiscardSettings();
+            } else if (mainCtrl != nullptr) {
+                mainCtrl->confirmDiscardSettings();
+            }
+            return true;
+        }
+        if (controlOnly && key == Qt::Key_L) {
+            if (onLogoutRequest) {
+                onLogoutRequest();
+            }
+            return true;
+        }
+        if (functionKey && (controlOnly || modifiers == Qt::NoModifier)) {
+            return true;
+        }
+    }
+    if (monitorShortcut(event, key, controlOnly)) {
+        return true;
+    }
+    if (monitorBar != nullptr && monitorBar->mode == MonitorBarView::ModeSetup) {
+        return setupMenu != nullptr && setupMenu->handleKey(&event);
+    }
+    return false;
+}
+
+bool MainEventDispatcher::monitorShortcut(QKeyEvent&, int keyCode, bool controlOnly)
+{
+    if (!controlOnly) {
+        return false;
+    }
+    if (keyCode == Qt::Key_M && monitorBar != nullptr && monitorBar->mode == MonitorBarView::ModeLive) {
+        QCustomMultiCheckButton* live = monitorBar->form()->btLive;
+        live->setState(live->state != 0 ? 0 : 1);
+        QMetaObject::invokeMethod(monitorBar, "on_btLive_clicked", Qt::DirectConnection);
+        return true;
+    }
+    if (keyCode == Qt::Key_W) {
+        if ((monitorBar == nullptr || monitorBar->mode != MonitorBarView::ModeSetup) && monitors != nullptr) {
+            const bool atTop = !monitors->overlaysAtTop();
+            monitors->setOverlaysAtTop(atTop);
+            if (viewerCtrl != nullptr) {
+                viewerCtrl->setOverlaysAtTop(atTop);
+            }
+        }
+        return true;
+    }
+    return false;
+}

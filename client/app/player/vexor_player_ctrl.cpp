@@ -1,0 +1,244 @@
+#include "client/app/player/vexor_player_ctrl.h"
+
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
+#include "client/mainwindow/bar/player_bar_view.h"
+#include "common/base/files/file_functions.h"
+#include "common/base/ini/ini_file.h"
+#include "common/http/login/http_current_login.h"
+#include "common/media/frames/video_data_stream.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+using vms_common::kova_core_client::LocalStorageCtrl;
+using vms_common::kova_core_client::OperatorRights;
+using vms_common::kova_core_client::TDeviceSettingsList;
+
+namespace {
+
+// The live mode reloads its playback range (the dispatcher's code 42).
+constexpr int kPlayerReloadMessage = 42;
+// The configuration kinds an export replaces.
+constexpr int kPlayerLayoutConfigs = 1;
+constexpr int kPlayerDeviceConfigs = 3;
+
+// The rights of the player's operator: each a section holding the one key "id" with an empty value.
+constexpr const char* kPlayerRightSections[] = {"Live",
+                                                "Close",
+                                                "PTZControl",
+                                                "ExportImageControl",
+                                                "ExportControl",
+                                                "TreeviewLayouts",
+                                                "TreeviewCameras",
+                                                "AudioControl",
+                                                "PlaybackControl",
+                                                "ExportPathSelection"};
+
+// Holds a device list's shared lock for a scope.
+class PlayerSharedListLock {
+public:
+    explicit PlayerSharedListLock(TDeviceSettingsList& list) : list_(list) { list_.lockShared(); }
+    ~PlayerSharedListLock() { list_.unlockShared(); }
+    PlayerSharedListLock(const PlayerSharedListLock&) = delete;
+    PlayerSharedListLock& operator=(const PlayerSharedListLock&) = delete;
+
+private:
+    TDeviceSettingsList& list_;
+};
+
+std::string playerText(const vms_common::param::TKVParam* param)
+{
+    return param != nullptr ? param->getText() : std::string();
+}
+
+}  // namespace
+
+std::string findPlayerExportFolder(const std::string& dataFolder)
+{
+    const QDir data(QString::fromStdString(dataFolder));
+    if (!data.exists()) {
+        return {};
+    }
+    const QStringList found =
+        data.entryList(QStringList{QStringLiteral("Export_*_*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return found.isEmpty() ? std::string() : found.front().toStdString();
+}
+
+VexorPlayerCtrl::VexorPlayerCtrl()
+    : bar_(std::make_unique<PlayerBarView>()), store_(std::make_unique<LocalStorageCtrl>())
+{
+}
+
+VexorPlayerCtrl::~VexorPlayerCtrl()
+{
+    onOsmSettings = nullptr;
+    onDevices = nullptr;
+    onReload = nullptr;
+    onPlaybackTime = nullptr;
+    if (bar_) {
+        bar_->onPlaybackLocationChanged = nullptr;
+    }
+    rights_.reset();
+    store_.reset();
+    bar_.reset();
+}
+
+ConfigCtrlRegistry& VexorPlayerCtrl::configRegistry()
+{
+    return registry != nullptr ? *registry : ConfigCtrlRegistry::instance();
+}
+
+std::vector<std::string> VexorPlayerCtrl::programArguments() const
+{
+    if (!arguments.empty()) {
+        return arguments;
+    }
+    std::vector<std::string> given;
+    for (const QString& argument : QCoreApplication::arguments()) {
+        given.push_back(argument.toStdString());
+    }
+    return given;
+}
+
+void VexorPlayerCtrl::setPlayerUser()
+{
+    kova::TIniFile ini(nullptr, false);
+    for (const char* section : kPlayerRightSections) {
+        ini.writeString(section, "id", "");
+    }
+    rightsText_ = ini.getText();
+    rights_ = std::make_unique<OperatorRights>(rightsText_, "", 1);
+    const std::string emptyCredential = crypto::encrypt("").value_or("");
+    CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
+        record.host.clear();
+        record.port = 0;
+        record.userId.clear();
+        record.userName = kPlayerUserName;
+        record.credential = emptyCredential;
+        record.loginKind = 0;
+        record.isAdmin = false;
+        record.foreignKey.clear();
+        record.oldPasswords.clear();
+        record.token.clear();
+    });
+}
+
+void VexorPlayerCtrl::init()
+{
+    setPlayerUser();
+    bar_->onPlaybackLocationChanged = [this] { openExport(); };
+    const std::vector<std::string> given = programArguments();
+    const std::string prefix = kExportPathArgument;
+    for (size_t index = 1; index < given.size(); ++index) {
+        if (given[index].compare(0, prefix.size(), prefix) == 0) {
+            bar_->setPlaybackLocation(QString::fromStdString(given[index].substr(prefix.size())));
+            openExport();
+        }
+    }
+    if (!bar_->playbackLocation().isEmpty() || given.empty()) {
+        return;
+    }
+    // The program's own path as it was started: a bundle's "Program/VexorPlayer" may be a link to the
+    // installed client, whose real folder has no "Data/" beside it.
+    const QString programFolder = QFileInfo(QString::fromStdString(given.front())).absolutePath();
+    const QString parent = QFileInfo(programFolder).absolutePath();
+    const std::string data = (parent + QStringLiteral("/Data/")).toStdString();
+    const std::string found = findPlayerExportFolder(data);
+    if (found.empty()) {
+        vms_common::logger::Logger::instance().infof("%s: no export folder in %s", "VexorPlayerCtrl::init",
+                                                     data.c_str());
+        return;
+    }
+    bar_->setPlaybackLocation(QString::fromStdString(data + found));
+    openExport();
+}
+
+void VexorPlayerCtrl::openExport()
+{
+    const std::string location = bar_->playbackLocation().toStdString();
+    if (location.empty()) {
+        return;
+    }
+    if (onReload) {
+        onReload();
+    }
+    ConfigCtrlRegistry& configs = configRegistry();
+    configs.clear(kPlayerDeviceConfigs);
+    configs.clear(kPlayerLayoutConfigs);
+    try {
+        store_->loadStore(location + "/Settings/Devices/", location + "/Store/");
+    } catch (const std::exception& e) {
+        vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "VexorPlayerCtrl::openExport",
+                                                      e.what());
+        return;
+    }
+    if (store_->deviceCount() <= 0) {
+        vms_common::logger::Logger::instance().infof("%s: no devices in the export %s", "VexorPlayerCtrl::openExport",
+                                                     location.c_str());
+        return;
+    }
+    TDeviceSettingsList& devices = store_->deviceList();
+    std::vector<QBaseConfigCtrl::Record> records;
+    {
+        PlayerSharedListLock reader(devices);
+        for (int32_t index = 0; index < devices.count(); ++index) {
+            const vms_common::kova_core::TDeviceSettings* device = devices.get(index);
+            if (device == nullptr) {
+                continue;
+            }
+            auto record = std::make_shared<vms_common::config::DeviceConfig>();
+            record->uid.value = playerText(device->CameraUid);
+            record->name.value = device->getDisplayName();
+            record->serverId.value = device->serverId;
+            record->deviceId.value = device->id != nullptr ? device->id->getInteger() : 0;
+            record->ipAddress.value = playerText(device->CameraAddress);
+            record->locationName.value = playerText(device->LocationName);
+            record->driver.value = playerText(device->CameraType);
+            records.push_back(record);
+        }
+    }
+    // The snapshots read the store; taken outside the list's lock.
+    for (const QBaseConfigCtrl::Record& base : records) {
+        auto& record = static_cast<vms_common::config::DeviceConfig&>(*base);
+        if (std::unique_ptr<vms_common::graphics::TVideoDataStream> jpeg =
+                store_->deviceSnapshot(record.deviceId.value)) {
+            record.thumbnail.value.write(jpeg->memory(), static_cast<int>(jpeg->size()));
+        }
+    }
+    configs.setConfigs(kPlayerDeviceConfigs, records);
+    postMessage(kPlayerReloadMessage, 0, 0);
+    // The export writes its settings with the site's key set, so that another installation reads them.
+    const std::string osm = kova::readFileToString(location + "/Settings/osm.xml");
+    if (onOsmSettings) {
+        onOsmSettings(osm.empty() ? std::string() : crypto::decrypt(osm, crypto::KeySet::site));
+    }
+    if (onDevices) {
+        onDevices(devices);
+    }
+    if (onPlaybackTime) {
+        onPlaybackTime(store_->earliestStart());
+    }
+}
+
+void VexorPlayerCtrl::stop()
+{
+    if (bar_) {
+        bar_->setParent(nullptr);
+    }
+}

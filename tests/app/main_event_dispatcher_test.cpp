@@ -1,0 +1,640 @@
+// The main event dispatcher: every posted code from 2 to 95 against recording stand-ins of the root
+// controllers, the server list and the monitors (one table, each code's calls or false), the servers and
+// monitors a message names looked up before use, the main-thread call queue of code 48, and the global
+// keys against a real monitor bar.
+#include "client/app/main_event_dispatcher.h"
+
+#include "client/admin/servers/ctrl_servers.h"
+#include "client/app/app_events.h"
+#include "client/app/live_mode_interfaces.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/widgets/buttons/multi_check_button.h"
+#include "common/model/analytics/messages/main_thread_calls.h"
+#include "common/model/devices/device_name_lookup.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "tests/app/dispatch_fakes.h"
+#include "tests/app/live_mode_fakes.h"
+#include "tests/common/post_recorder.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dispatch_test::DispatchRecordingFind;
+using dispatch_test::DispatchRecordingLive;
+using dispatch_test::DispatchRecordingMacros;
+using dispatch_test::DispatchRecordingSetup;
+using dispatch_test::DispatchRecordingStatus;
+using live_test::CallLog;
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+
+uint64_t dispatchValueOf(const void* object)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+// What the first value of a table row names.
+enum class DispatchValue {
+    open,  // server A, listed and open in setup
+    other,  // server B, listed, not open
+    gone,  // a server that is no longer listed
+    monitor,  // one of the monitors controller's monitors
+    strangeMonitor,  // a monitor the controller does not have
+    number,  // the row's number as it is
+};
+
+struct DispatchCase {
+    int code;
+    DispatchValue value;
+    uint64_t number;  // value1 for DispatchValue::number
+    uint64_t value2;
+    bool handled;
+    std::vector<std::string> calls;
+};
+
+// The directory over stand-ins: two listed servers (ids 11 and 12), the first open in setup, one server
+// that has left the list, two monitors of the controller and one it does not know.
+class MainDispatcher : public ::testing::Test {
+protected:
+    MainDispatcher()
+        : app_(argc_, argv_), serverList_(false), servers_(log_), monitors_(log_), setup_(log_), live_(log_),
+          status_(log_), macros_(log_), find_(log_), monitorA_("Desk", 0, "10.0.0.9", true), monitorB_("Wall", 2),
+          strange_("Elsewhere", 2)
+    {
+        serverA_.serverId = 11;
+        serverB_.serverId = 12;
+        gone_.serverId = 13;
+        serverList_.AddServer(&serverA_);
+        serverList_.AddServer(&serverB_);
+        servers_.list = &serverList_;
+        monitors_.list = {&monitorA_, &monitorB_};
+        monitors_.findView = &find_;
+        setup_.open = &serverA_;
+        const auto nameOf = [this](const TKovaServer* s) -> std::string {
+            return s == &serverA_ ? "A" : s == &serverB_ ? "B" : s == nullptr ? "none" : "?";
+        };
+        setup_.nameOf = nameOf;
+        status_.nameOf = nameOf;
+        dispatcher_.servers = &servers_;
+        dispatcher_.monitors = &monitors_;
+        dispatcher_.adminCtrl = &setup_;
+        dispatcher_.viewerCtrl = &live_;
+        dispatcher_.connectionStatus = &status_;
+        dispatcher_.macroEngine = &macros_;
+        dispatcher_.onRefresh = [this] { log_.add("onRefresh"); };
+        dispatcher_.clearDeviceThumbnail = [this](const std::string& uid) { log_.add("clearDeviceThumbnail " + uid); };
+        log_.clear();
+    }
+    ~MainDispatcher() override
+    {
+        // The borrowed sessions are the fixture's own.
+        serverList_.Clear();
+    }
+
+    uint64_t valueOf(const DispatchCase& c)
+    {
+        switch (c.value) {
+        case DispatchValue::open:
+            return dispatchValueOf(&serverA_);
+        case DispatchValue::other:
+            return dispatchValueOf(&serverB_);
+        case DispatchValue::gone:
+            return dispatchValueOf(&gone_);
+        case DispatchValue::monitor:
+            return dispatchValueOf(static_cast<ILayoutMonitorView*>(&monitorB_));
+        case DispatchValue::strangeMonitor:
+            return dispatchValueOf(static_cast<ILayoutMonitorView*>(&strange_));
+        case DispatchValue::number:
+            return c.number;
+        }
+        return 0;
+    }
+
+    // Only what the stand-ins were asked by the dispatcher (not their construction).
+    std::vector<std::string> calls() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& call : log_.calls) {
+            if (call[0] != '+' && call[0] != '~') {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+    CallLog log_;
+    TKovaServer serverA_;
+    TKovaServer serverB_;
+    TKovaServer gone_;
+    TKovaServerList serverList_;
+    dispatch_test::DispatchRecordingServers servers_;
+    dispatch_test::DispatchRecordingMonitors monitors_;
+    DispatchRecordingSetup setup_;
+    DispatchRecordingLive live_;
+    DispatchRecordingStatus status_;
+    DispatchRecordingMacros macros_;
+    DispatchRecordingFind find_;
+    live_test::LiveTestMonitor monitorA_;
+    live_test::LiveTestMonitor monitorB_;
+    live_test::LiveTestMonitor strange_;
+    MainEventDispatcher dispatcher_;
+};
+
+using DV = DispatchValue;
+
+// Every code from 2 to 95 with the calls it makes, in order. A code without a row returns false.
+const std::vector<DispatchCase>& dispatchTable()
+{
+    static const std::vector<DispatchCase> table = {
+        {2, DV::open, 0, 1, true, {"Status.connectionStatusChanged A 1"}},
+        {2, DV::other, 0, 0, true, {"Status.connectionStatusChanged B 0"}},
+        // A link that has left the list since it posted is not followed.
+        {2, DV::gone, 0, 1, true, {}},
+        {3,
+         DV::open,
+         0,
+         0,
+         true,
+         {"Setup.publishDeviceConfigs", "Setup.deviceListChanged", "Servers.allDeviceListsReady",
+          "Servers.fillDeviceNames", "Setup.cameraNamesRefilled 1", "Live.deviceListChanged merged",
+          "Live.searchServerListChanged", "Servers.serverChanged"}},
+        {3,
+         DV::other,
+         0,
+         0,
+         true,
+         {"Setup.publishDeviceConfigs", "Servers.allDeviceListsReady", "Servers.fillDeviceNames",
+          "Setup.cameraNamesRefilled 1", "Live.deviceListChanged merged", "Live.searchServerListChanged",
+          "Servers.serverChanged"}},
+        {3, DV::gone, 0, 0, true, {}},
+        {4, DV::open, 0, 0, true, {"Setup.profileListChanged"}},
+        // Connected but not open in setup: nothing.
+        {4, DV::other, 0, 0, true, {}},
+        {5, DV::other, 0, 0, true, {"Setup.macroListChanged"}},
+        {6, DV::open, 0, 7, true, {"Setup.macroChanged 7"}},
+        {6, DV::other, 0, 7, true, {}},
+        {7, DV::open, 0, 0, true, {"Setup.calendarChanged"}},
+        {7, DV::gone, 0, 0, true, {}},
+        {8, DV::number, 3, 0, true, {"Live.selectDeviceByNumber 3"}},
+        {9, DV::number, 4, 0, true, {"Live.selectPanelByNumber 4"}},
+        {10, DV::number, 1, 0, true, {"Live.selectLayoutByIndex 0"}},
+        {10, DV::number, 0, 0, true, {"Live.selectLayoutByIndex -1"}},
+        {11, DV::number, 1, 0, false, {}},
+        {12, DV::open, 0, 5, true, {"Setup.activeProfileChanged 5"}},
+        {12, DV::other, 0, 5, true, {}},
+        {13, DV::number, 0, 0, false, {}},
+        {14, DV::other, 0, 0, true, {"Live.addExportSize 12"}},
+        {14, DV::gone, 0, 0, true, {}},
+        {15, DV::number, 4096, 0, true, {"Live.setExportSize 4096"}},
+        {16, DV::open, 0, 0, true, {"Live.updateExportRange 11"}},
+        // Not in player mode: a value that names no server changes nothing.
+        {16, DV::number, 0, 0, true, {}},
+        {17, DV::number, 2, 0, true, {"Live.exportProgress 2 17 0"}},
+        {18, DV::number, 2, 1, true, {"Live.exportProgress 2 18 1"}},
+        {19, DV::number, 2, 40, true, {"Live.exportProgress 2 19 40"}},
+        {20, DV::number, 2, 60, true, {"Live.exportProgress 2 20 60"}},
+        {21, DV::number, 2, 0, true, {"Live.exportProgress 2 21 0"}},
+        {22, DV::number, 2, 0, true, {"Live.exportProgress 2 22 0"}},
+        {23, DV::number, 0, 0, true, {"Live.exportPdf"}},
+        {24,
+         DV::other,
+         0,
+         0,
+         true,
+         {"Servers.serverIdReceived ", "Status.connectionStatusChanged B 0", "Live.reportCurrentLayout 0"}},
+        {24, DV::gone, 0, 0, true, {"Servers.serverIdReceived ", "Live.reportCurrentLayout 0"}},
+        {25, DV::number, 11, 9, true, {"Live.searchTimerEvent 11 9"}},
+        {26, DV::other, 0, 0, true, {"Setup.statisticsReceived B"}},
+        {26, DV::gone, 0, 0, true, {}},
+        {27, DV::open, 0, 0, true, {"Live.personListReceived"}},
+        {27, DV::gone, 0, 0, true, {}},
+        {28, DV::open, 0, 0, false, {}},
+        {29, DV::other, 0, 0, true, {"Live.matchReceived 12"}},
+        {30, DV::open, 0, 0, true, {"Live.plateMatchReceived 11"}},
+        {30, DV::gone, 0, 0, true, {}},
+        {31, DV::open, 0, 6, true, {"Setup.deviceProcessesChanged 6"}},
+        {31, DV::other, 0, 6, true, {}},
+        {32, DV::open, 0, 0, true, {"Setup.devicesChanged"}},
+        {32, DV::other, 0, 0, true, {}},
+        {33, DV::open, 0, 6, true, {"Setup.processSettingsRequested 6"}},
+        {33, DV::other, 0, 6, true, {}},
+        {34, DV::open, 0, 0, true, {"Setup.serverDeviceStateChanged"}},
+        {35, DV::open, 0, 0, true, {"Setup.pumpsChanged"}},
+        {36, DV::open, 0, 0, true, {"Setup.pumpDevicesChanged"}},
+        {37, DV::open, 0, 2, true, {"Setup.posStateChanged 2"}},
+        {37, DV::other, 0, 2, true, {}},
+        {38, DV::number, 5, 0, true, {"Live.selectPreset 5"}},
+        {39, DV::number, 0, 0, false, {}},
+        {40, DV::number, 0, 0, true, {}},
+        {41, DV::open, 0, 0, true, {"Servers.refreshList", "Setup.loadIoDevices", "Live.refreshIoDeviceNames"}},
+        {41, DV::other, 0, 0, true, {"Servers.refreshList", "Live.refreshIoDeviceNames"}},
+        {42, DV::number, 0, 0, true, {"Live.showPlaybackRange"}},
+        {43, DV::number, 0, 0, true, {"Live.refreshTimelines"}},
+        {44, DV::number, 0, 0, false, {}},
+        // Both monitors of the stand-in report number 1.
+        {45, DV::number, 1, 0, true, {"Monitors.selectMonitor tag-Desk", "Monitors.selectMonitor tag-Wall"}},
+        {45, DV::number, 2, 0, true, {}},
+        {46, DV::number, 1, 0, true, {"Live.setLiveControlsFlag 1"}},
+        {46, DV::number, 0, 0, true, {"Live.setLiveControlsFlag 0"}},
+        {47, DV::number, 123, 0, true, {"Setup.profilesTabChanged"}},
+        // 48 and 49 have tests of their own; a key that is not queued does nothing.
+        {48, DV::number, 987654321, 0, true, {}},
+        {50, DV::number, 0, 0, true, {"Live.showSystemEventView"}},
+        {51, DV::monitor, 0, 0, true, {"Live.remoteMonitorLayoutReceived"}},
+        {51, DV::strangeMonitor, 0, 0, true, {}},
+        {52, DV::monitor, 0, 0, true, {"Live.remoteMonitorChanged"}},
+        {52, DV::strangeMonitor, 0, 0, true, {}},
+        {53, DV::number, 0, 0, true, {"onRefresh"}},
+        {54, DV::number, 0, 0, false, {}},
+        {55, DV::number, 0, 0, false, {}},
+        {56, DV::number, 0, 0, false, {}},
+        {57, DV::number, 0, 0, false, {}},
+        {58, DV::number, 0, 0, false, {}},
+        {59, DV::number, 0, 0, false, {}},
+        {60, DV::number, 0, 0, false, {}},
+        {61, DV::number, 0, 0, false, {}},
+        {62, DV::number, 7, 0, true, {"Setup.serverStatusTextChanged"}},
+        {63, DV::number, 0, 0, false, {}},
+        {64, DV::open, 0, 0, false, {}},
+        {65, DV::number, 7, 0, true, {"Servers.refreshSelected"}},
+        {66, DV::other, 0, 0, true, {"Servers.refreshList", "Setup.intercomsChanged B"}},
+        // The intercom page never reads a session that has gone.
+        {66, DV::gone, 0, 0, true, {"Servers.refreshList", "Setup.intercomsChanged none"}},
+        {67, DV::number, 0, 0, true, {"Live.refreshEdgeRecordings"}},
+        {68, DV::number, 0, 0, false, {}},
+        {69, DV::number, 4, 0, true, {"Live.playbackSpeed 4"}},
+        {69, DV::number, static_cast<uint64_t>(-3), 0, true, {"Live.playbackSpeed -3"}},
+        {70, DV::number, 2, 0, true, {"Live.playbackSpeedStep 2"}},
+        {71, DV::number, 0, 0, false, {}},
+        {72, DV::number, 0, 0, false, {}},
+        {73, DV::number, 0, 0, false, {}},
+        {74, DV::number, 3, 0, true, {"Macros.keyboardFunctionKey 3"}},
+        {75, DV::number, 5, 0, true, {"Live.stepForward 5"}},
+        {76, DV::number, 5, 0, true, {"Live.stepBackward 5"}},
+        {77, DV::number, 0, 0, true, {"Live.startPlayback"}},
+        {78, DV::number, 0, 0, true, {"Live.stopPlayback"}},
+        {79, DV::number, 0, 0, true, {"Live.exportImage"}},
+        {80, DV::number, 0, 0, true, {"Live.reportCurrentLayout 1", "Live.sendLayoutReport"}},
+        {81, DV::open, 0, 0, true, {"Servers.showServerMessage"}},
+        {81, DV::gone, 0, 0, true, {}},
+        {82, DV::number, 0, 0, false, {}},
+        {83, DV::number, 0, 0, true, {"Monitors.notifyModel 3"}},
+        {84, DV::number, 0, 0, false, {}},
+        {85, DV::number, 0, 0, false, {}},
+        {86, DV::number, 0, 0, false, {}},
+        {87, DV::number, 0, 0, false, {}},
+        {88, DV::number, 0, 0, false, {}},
+        {89, DV::number, 0, 0, false, {}},
+        // Without a setup menu the open tab is not "Server Macros".
+        {90, DV::number, 0, 0, true, {"Live.reloadViewerMacros"}},
+        {91, DV::number, 0, 0, false, {}},
+        {92, DV::open, 0, 0, true, {"Servers.setExternalDatabase"}},
+        {93, DV::other, 0, 0, true, {"Servers.setExternalDatabaseEnabled"}},
+        {94, DV::open, 0, 0, true, {"Servers.setExternalDatabaseAccount"}},
+        {94, DV::gone, 0, 0, true, {}},
+        {95, DV::open, 0, 0, false, {}},
+        {96, DV::number, 0, 0, false, {}},
+        {1, DV::number, 0, 0, false, {}},
+        {0, DV::number, 0, 0, false, {}},
+        {-5, DV::number, 0, 0, false, {}},
+    };
+    return table;
+}
+
+TEST_F(MainDispatcher, EveryCodeMakesItsCallsOrReturnsFalse)
+{
+    servers_.names = {vms_common::kova_core_types::TDeviceNameLookup()};
+    std::vector<int> covered;
+    for (const DispatchCase& c : dispatchTable()) {
+        log_.clear();
+        const bool handled = dispatcher_.handleEvent(c.code, valueOf(c), c.value2);
+        EXPECT_EQ(handled, c.handled) << "code " << c.code;
+        EXPECT_EQ(calls(), c.calls) << "code " << c.code;
+        covered.push_back(c.code);
+    }
+    // The table covers every code from 2 to 95.
+    for (int code = 2; code <= 95; ++code) {
+        if (code == 49) {
+            continue;
+        }
+        EXPECT_NE(std::find(covered.begin(), covered.end(), code), covered.end()) << "no row for code " << code;
+    }
+}
+
+TEST_F(MainDispatcher, TheEventFormCarriesCodeAndValues)
+{
+    const KovaEvent event(9, 4, 0);
+    EXPECT_TRUE(dispatcher_.handleEvent(event));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.selectPanelByNumber 4"});
+    EXPECT_FALSE(dispatcher_.handleEvent(KovaEvent(95, 0, 0)));
+}
+
+TEST_F(MainDispatcher, WithoutControllersEveryRowIsStillHandledAndNothingIsCalled)
+{
+    MainEventDispatcher empty;
+    for (const DispatchCase& c : dispatchTable()) {
+        if (c.code == 48) {
+            continue;
+        }
+        EXPECT_EQ(empty.handleEvent(c.code, valueOf(c), c.value2), c.handled) << "code " << c.code;
+    }
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(MainDispatcher, DeviceListWaitsForEveryServerBeforeTheNamesAreRefilled)
+{
+    servers_.allReady = false;
+    EXPECT_TRUE(dispatcher_.handleEvent(3, valueOf({3, DV::other, 0, 0, true, {}}), 0));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Setup.publishDeviceConfigs", "Servers.allDeviceListsReady",
+                                                 "Live.deviceListChanged merged", "Live.searchServerListChanged",
+                                                 "Servers.serverChanged"}));
+}
+
+TEST_F(MainDispatcher, AChangedDeviceLosesItsThumbnail)
+{
+    auto* device = new vms_common::kova_core::TDeviceSettings();
+    device->id->setInteger(6);
+    device->CameraUid->setText("uid-6");
+    serverB_.devices->add(device);
+    // Not the open server: only the thumbnail goes.
+    EXPECT_TRUE(dispatcher_.handleEvent(33, dispatchValueOf(&serverB_), 6));
+    EXPECT_EQ(calls(), std::vector<std::string>{"clearDeviceThumbnail uid-6"});
+    log_.clear();
+    setup_.open = &serverB_;
+    EXPECT_TRUE(dispatcher_.handleEvent(33, dispatchValueOf(&serverB_), 6));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Setup.processSettingsRequested 6", "clearDeviceThumbnail uid-6"}));
+    log_.clear();
+    // A device the server does not have keeps every thumbnail.
+    EXPECT_TRUE(dispatcher_.handleEvent(33, dispatchValueOf(&serverB_), 7));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Setup.processSettingsRequested 7"});
+}
+
+TEST_F(MainDispatcher, AControllersFailureStaysInsideTheDispatcher)
+{
+    dispatcher_.onRefresh = [] { throw std::runtime_error("refresh broke"); };
+    EXPECT_TRUE(dispatcher_.handleEvent(53, 0, 0));
+    dispatcher_.onLogoutRequest = [] { throw std::runtime_error("logout broke"); };
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(dispatcher_.handleKey(key));
+    // It goes on working.
+    EXPECT_TRUE(dispatcher_.handleEvent(42, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.showPlaybackRange"});
+}
+
+TEST_F(MainDispatcher, TheRealServersAndMonitorsBehindTheTargets)
+{
+    CtrlServers realServers;
+    MonitorsCtrl realMonitors;
+    MainEventDispatcher dispatcher;
+    dispatcher.setServers(&realServers);
+    dispatcher.setMonitors(&realMonitors);
+    dispatcher.onLogoutRequest = [this] { log_.add("onLogoutRequest"); };
+    // A server the controller does not list is not followed, whatever the code.
+    for (int code : {2, 3, 14, 24, 26, 33, 81, 92}) {
+        EXPECT_TRUE(dispatcher.handleEvent(code, dispatchValueOf(&serverA_), 1)) << code;
+    }
+    EXPECT_TRUE(dispatcher.handleEvent(65, 0, 0));
+    EXPECT_TRUE(dispatcher.handleEvent(83, 0, 0));
+    // No monitor window is shown: no key is used.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
+    EXPECT_FALSE(dispatcher.handleKey(key));
+    EXPECT_TRUE(calls().empty());
+    dispatcher.setServers(nullptr);
+    dispatcher.setMonitors(nullptr);
+    EXPECT_EQ(dispatcher.servers, nullptr);
+    EXPECT_EQ(dispatcher.monitors, nullptr);
+}
+
+TEST_F(MainDispatcher, PlayerModeAsksForTheLocalRangeWithoutAServer)
+{
+    dispatcher_.playerMode = true;
+    EXPECT_TRUE(dispatcher_.handleEvent(16, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.updateExportRange 0"});
+}
+
+TEST_F(MainDispatcher, MacroReloadFollowsTheOpenSetupTab)
+{
+    // The server-macro page reloads only while its tab is open; the setup menu tells which is.
+    CtrlMenuSetup menu;
+    dispatcher_.setupMenu = &menu;
+    EXPECT_TRUE(dispatcher_.handleEvent(90, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Live.reloadViewerMacros"});
+}
+
+TEST_F(MainDispatcher, AQueuedFunctionRunsOnceAndAnEmptyQueueRunsNothing)
+{
+    vexor::test::PostRecorder posts;
+    int runs = 0;
+    vms_common::kova_core::invokeInMainThread([&runs] { ++runs; });
+    ASSERT_TRUE(posts.waitFor(48, 1, std::chrono::seconds(10)));
+    const uint64_t key = posts.posts(48).front().first;
+    EXPECT_TRUE(dispatcher_.handleEvent(48, key, 0));
+    EXPECT_TRUE(dispatcher_.handleEvent(48, key, 0));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(MainDispatcherLife, ParkedFunctionsNeverRunOnceTheDispatcherIsGone)
+{
+    int runs = 0;
+    {
+        MainEventDispatcher dispatcher;
+        vexor::test::PostRecorder posts;
+        vms_common::kova_core::invokeInMainThread([&runs] { ++runs; });
+        ASSERT_EQ(vms_common::kova_core::pendingCallCount(), 1u);
+    }
+    EXPECT_EQ(vms_common::kova_core::pendingCallCount(), 0u);
+    // After the dispatcher, nothing is parked any more.
+    vms_common::kova_core::invokeInMainThread([&runs] { ++runs; });
+    EXPECT_EQ(vms_common::kova_core::pendingCallCount(), 0u);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(MainDispatcher, DiscoveryHandsItsFoundListsOnByModeAndStopsListening)
+{
+    vms_common::kova_core::TTaskKovaDiscover discovery(0, false);
+    discovery.servers->Add(new vms_common::kova_core::TDeviceDescription());
+    discovery.stations->Add(new vms_common::kova_core::TDeviceDescription());
+    discovery.decoders->Add(new vms_common::kova_core::TDeviceDescription());
+    discovery.decoders->Add(new vms_common::kova_core::TDeviceDescription());
+    // No task yet: nothing to read.
+    EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
+    EXPECT_TRUE(calls().empty());
+
+    dispatcher_.discovery = &discovery;
+    EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Servers.setFoundServers 1"});
+    EXPECT_EQ(discovery.mode(), -1);
+
+    log_.clear();
+    discovery.setMode(2, false);
+    EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
+    EXPECT_EQ(calls(), std::vector<std::string>{"Find.setFound 1 2"});
+    EXPECT_EQ(discovery.mode(), -1);
+
+    // Idle: nothing goes anywhere.
+    log_.clear();
+    EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
+    EXPECT_TRUE(calls().empty());
+}
+
+// ---- Keys
+
+class MainDispatcherKeys : public MainDispatcher {
+protected:
+    MainDispatcherKeys()
+    {
+        bar_.onModeSelected = [this](int mode) {
+            log_.add("Bar.onModeSelected " + std::to_string(mode));
+            return true;
+        };
+        dispatcher_.monitorBar = &bar_;
+        dispatcher_.onLogoutRequest = [this] { log_.add("onLogoutRequest"); };
+        dispatcher_.confirmDiscardSettings = [this] {
+            log_.add("confirmDiscardSettings");
+            return true;
+        };
+        log_.clear();
+    }
+
+    bool press(int key, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        return dispatcher_.handleKey(event);
+    }
+
+    MonitorBarView bar_;
+};
+
+TEST_F(MainDispatcherKeys, GlobalShortcuts)
+{
+    const struct {
+        int mode;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool used;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {MonitorBarView::ModeLive, Qt::Key_L, Qt::ControlModifier, true, {"onLogoutRequest"}},
+        {MonitorBarView::ModeSetup, Qt::Key_L, Qt::ControlModifier, true, {"onLogoutRequest"}},
+        {MonitorBarView::ModeLive, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, false, {}},
+        {MonitorBarView::ModeLive, Qt::Key_L, Qt::NoModifier, false, {}},
+        {MonitorBarView::ModeLive, Qt::Key_S, Qt::ControlModifier, true, {"confirmDiscardSettings"}},
+        {MonitorBarView::ModeLive, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, false, {}},
+        // F1 to F12 alone or with Control alone are swallowed and do nothing.
+        {MonitorBarView::ModeLive, Qt::Key_F5, Qt::NoModifier, true, {}},
+        {MonitorBarView::ModeLive, Qt::Key_F1, Qt::ControlModifier, true, {}},
+        {MonitorBarView::ModeLive, Qt::Key_F12, Qt::NoModifier, true, {}},
+        {MonitorBarView::ModeLive, Qt::Key_F5, Qt::AltModifier, false, {}},
+        {MonitorBarView::ModeLive, Qt::Key_F13, Qt::NoModifier, false, {}},
+        // Ctrl+M only in live mode: the bar's live button flips and its action runs.
+        {MonitorBarView::ModeLive, Qt::Key_M, Qt::ControlModifier, true, {"Bar.onModeSelected 1"}},
+        {MonitorBarView::ModeTools, Qt::Key_M, Qt::ControlModifier, false, {}},
+        {MonitorBarView::ModeNone, Qt::Key_M, Qt::ControlModifier, false, {}},
+        // Ctrl+W flips the overlays in every mode but setup, where it is used and changes nothing.
+        {MonitorBarView::ModeLive,
+         Qt::Key_W,
+         Qt::ControlModifier,
+         true,
+         {"Monitors.setOverlaysAtTop 1", "Live.setOverlaysAtTop 1"}},
+        {MonitorBarView::ModeTools,
+         Qt::Key_W,
+         Qt::ControlModifier,
+         true,
+         {"Monitors.setOverlaysAtTop 1", "Live.setOverlaysAtTop 1"}},
+        {MonitorBarView::ModeSetup, Qt::Key_W, Qt::ControlModifier, true, {}},
+        {MonitorBarView::ModeLive, Qt::Key_A, Qt::NoModifier, false, {}},
+    };
+    for (const auto& c : cases) {
+        log_.clear();
+        monitors_.atTop = false;
+        bar_.mode = c.mode;
+        EXPECT_EQ(press(c.key, c.modifiers), c.used) << "mode " << c.mode << " key " << c.key;
+        EXPECT_EQ(calls(), c.calls) << "mode " << c.mode << " key " << c.key;
+    }
+}
+
+TEST_F(MainDispatcherKeys, CtrlMFlipsTheLiveButton)
+{
+    bar_.mode = MonitorBarView::ModeLive;
+    QCustomMultiCheckButton* live = bar_.form()->btLive;
+    live->setState(0);
+    EXPECT_TRUE(press(Qt::Key_M, Qt::ControlModifier));
+    EXPECT_NE(live->state, 0);
+    EXPECT_TRUE(press(Qt::Key_M, Qt::ControlModifier));
+    EXPECT_EQ(live->state, 0);
+}
+
+TEST_F(MainDispatcherKeys, CtrlWTwiceReturnsTheOverlays)
+{
+    bar_.mode = MonitorBarView::ModeLive;
+    EXPECT_TRUE(press(Qt::Key_W, Qt::ControlModifier));
+    EXPECT_TRUE(press(Qt::Key_W, Qt::ControlModifier));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Monitors.setOverlaysAtTop 1", "Live.setOverlaysAtTop 1",
+                                                 "Monitors.setOverlaysAtTop 0", "Live.setOverlaysAtTop 0"}));
+}
+
+TEST_F(MainDispatcherKeys, WithThePrimaryWindowHiddenNoKeyIsUsed)
+{
+    monitors_.primaryVisible = false;
+    for (int mode : {int(MonitorBarView::ModeLive), int(MonitorBarView::ModeSetup)}) {
+        bar_.mode = mode;
+        EXPECT_FALSE(press(Qt::Key_L, Qt::ControlModifier));
+        EXPECT_FALSE(press(Qt::Key_W, Qt::ControlModifier));
+        EXPECT_FALSE(press(Qt::Key_M, Qt::ControlModifier));
+        EXPECT_FALSE(press(Qt::Key_F5, Qt::NoModifier));
+    }
+    EXPECT_TRUE(calls().empty());
+    // Without a monitors controller there is no primary window either.
+    dispatcher_.monitors = nullptr;
+    EXPECT_FALSE(press(Qt::Key_L, Qt::ControlModifier));
+    EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(MainDispatcherKeys, ThePlayerHasNoGlobalShortcuts)
+{
+    dispatcher_.playerMode = true;
+    bar_.mode = MonitorBarView::ModeLive;
+    EXPECT_FALSE(press(Qt::Key_L, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_F5, Qt::NoModifier));
+    EXPECT_TRUE(press(Qt::Key_W, Qt::ControlModifier));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Monitors.setOverlaysAtTop 1", "Live.setOverlaysAtTop 1"}));
+}
+
+TEST_F(MainDispatcherKeys, InSetupTheSetupMenuDecides)
+{
+    CtrlMenuSetup menu;
+    dispatcher_.setupMenu = &menu;
+    bar_.mode = MonitorBarView::ModeSetup;
+    // The menu's answer is returned: it takes Ctrl+Tab, not a plain letter.
+    EXPECT_TRUE(press(Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_FALSE(press(Qt::Key_A, Qt::NoModifier));
+    // Outside setup the menu is not asked.
+    bar_.mode = MonitorBarView::ModeLive;
+    EXPECT_FALSE(press(Qt::Key_Tab, Qt::ControlModifier));
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// The player-mode controller on a player bundle laid out as the export leaves it ("Program/VexorPlayer",
+// "Data/Export_*_*/Settings/Devices/<n>/Device.ini", "Store/KovaStore_%03i/" written by the device store
+// the export records with, "Settings/osm.xml" encrypted with the site keys): the export found beside the
+// program started through a link, "-EXPORTPATH=" winning, the device records and callbacks, a picture of
+// the export reaching the engine's work item, and the player's operator with its ten rights.
+#include "client/app/player/vexor_player_ctrl.h"
+
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/config/layout_records.h"
+#include "client/mainwindow/bar/player_bar_view.h"
+#include "client/views/config/abstract_base_model.h"
+#include "common/base/ini/ini_file.h"
+#include "common/http/login/http_current_login.h"
+#include "common/link_records/requests/server_request_records.h"
+#include "common/media/storage/device_data_storage.h"
+#include "common/media_engine/process_factory_viewer.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/recorded_video/player/local_request_service.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace kc = vms_common::kova_core_client;
+using vexor::test::writeFile;
+
+// The recorded pictures of the export: 25 a second from this day count on.
+constexpr double kPlayerFirstFrame = 46100.25;
+constexpr double kPlayerFrameStep = 0.04 / 86400.0;
+
+std::string playerJpeg()
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return bytes.toStdString();
+}
+
+// The engine's side of a picture: which device's item was started with which time.
+class PlayerRecordingMedia : public kc::IPlayerMediaSource {
+public:
+    class Item : public kc::IPlayerWorkItem {
+    public:
+        Item(PlayerRecordingMedia& media, kc::TProcessItemViewer* item, int32_t deviceId)
+            : media_(media), item_(item), deviceId_(deviceId)
+        {
+        }
+        ~Item() override { item_->release(); }
+        kc::TProcessItemViewer& resource() override { return *item_; }
+        void start() override
+        {
+            std::lock_guard<std::mutex> lock(media_.mutex);
+            media_.started.push_back({deviceId_, item_->ownFrameTime().value(), item_->frameStream()->size()});
+        }
+
+    private:
+        PlayerRecordingMedia& media_;
+        kc::TProcessItemViewer* item_;
+        int32_t deviceId_;
+    };
+
+    std::shared_ptr<kc::IPlayerWorkItem> engineItem(uint64_t, int32_t deviceId, int32_t, int32_t, int32_t) override
+    {
+        return std::make_shared<Item>(*this, factory.NewSequencedProcessItem(), deviceId);
+    }
+
+    struct Started {
+        int32_t deviceId;
+        double time;
+        uint64_t bytes;
+    };
+    std::mutex mutex;
+    kc::TProcessFactoryViewer factory;
+    std::vector<Started> started;
+};
+
+class PlayerCtrl : public ::testing::Test {
+protected:
+    PlayerCtrl() : app_(argc_, argv_), keys_(temp_)
+    {
+        bundle_ = temp_.path() + "/Bundle";
+        fs::create_directories(bundle_ + "/Program");
+        // The bundle's player is a link to the installed program.
+        fs::create_symlink(fs::canonical("/proc/self/exe"), bundle_ + "/Program/VexorPlayer");
+    }
+    ~PlayerCtrl() override { CurrentLogin::instance().reset(); }
+
+    // An export folder below Data/ with one recorded device, as the export writes it.
+    std::string addExport(const std::string& name, const std::string& camera, int frames, const std::string& osm)
+    {
+        const std::string folder = bundle_ + "/Data/" + name;
+        fs::create_directories(folder + "/Settings/Devices/1");
+        vms_common::kova_core::TDeviceSettings settings;
+        settings.CameraName->setText(camera);
+        settings.CameraUid->setText("uid-" + camera);
+        settings.LocationName->setText("Hall");
+        writeFile(folder + "/Settings/Devices/1/Device.ini", settings.toIniText(false));
+        vms_common::kova_storage::DeviceDataStorage storage;
+        storage.start(1);
+        storage.addDirectory(kc::LocalStorageCtrl::deviceStoreFolder(folder + "/Store/", 1));
+        const std::string jpeg = playerJpeg();
+        for (int k = 0; k < frames; ++k) {
+            const double time = kPlayerFirstFrame + k * kPlayerFrameStep;
+            std::string frame(12, '\0');
+            const uint16_t type = 0;  // JPEG
+            const uint16_t flags = 8;  // key frame
+            std::memcpy(frame.data(), &type, 2);
+            std::memcpy(frame.data() + 2, &flags, 2);
+            std::memcpy(frame.data() + 4, &time, 8);
+            frame += jpeg;
+            EXPECT_GE(storage
+                          .save("Video", 2, kova::TDateTime(time), frame.data(), static_cast<int32_t>(frame.size()),
+                                (uint64_t{2} << 32) | 1)
+                          .code,
+                      1);
+        }
+        storage.closeOutputs();
+        if (!osm.empty()) {
+            writeFile(folder + "/Settings/osm.xml", crypto::encrypt(osm, crypto::KeySet::site).value_or(""));
+        }
+        return folder;
+    }
+
+    // A controller started as the bundle's player with the arguments after the program.
+    std::unique_ptr<VexorPlayerCtrl> player(const std::vector<std::string>& extra = {})
+    {
+        auto made = std::make_unique<VexorPlayerCtrl>();
+        made->arguments = {bundle_ + "/Program/VexorPlayer"};
+        made->arguments.insert(made->arguments.end(), extra.begin(), extra.end());
+        made->registry = &registry_;
+        made->onDevices = [this](kc::TDeviceSettingsList& devices) {
+            devices.lockShared();
+            for (int32_t i = 0; i < devices.count(); ++i) {
+                deviceNames_.push_back(devices.get(i)->CameraName->getText());
+            }
+            devices.unlockShared();
+        };
+        made->onOsmSettings = [this](const std::string& text) { osmTexts_.push_back(text); };
+        made->onPlaybackTime = [this](const kova::TDateTime& time) { playbackTimes_.push_back(time.value()); };
+        made->onReload = [this] { ++reloads_; };
+        return made;
+    }
+
+    std::vector<std::string> deviceRecordNames()
+    {
+        std::vector<std::string> names;
+        for (const QBaseConfigCtrl::Record& record : registry_.controller(3)->configModel()->items()) {
+            names.push_back(record->name.value);
+        }
+        return names;
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+    vexor::test::TempDir temp_;
+    vexor::test::ScopedTestKeyFile keys_;
+    vexor::test::PostRecorder posts_;
+    ConfigCtrlRegistry registry_;
+    std::string bundle_;
+    std::vector<std::string> deviceNames_;
+    std::vector<std::string> osmTexts_;
+    std::vector<double> playbackTimes_;
+    int reloads_ = 0;
+};
+
+TEST_F(PlayerCtrl, ThePlayerOfABundleOpensItsExportThroughTheEngine)
+{
+    addExport("Export_A_1", "Gate", 10, "<osm><box>Entrance</box></osm>");
+    std::unique_ptr<VexorPlayerCtrl> ctrl = player();
+    auto media = std::make_shared<PlayerRecordingMedia>();
+    ctrl->store().setMediaService(media);
+    ctrl->init();
+
+    EXPECT_EQ(ctrl->bar().playbackLocation().toStdString(), bundle_ + "/Data/Export_A_1");
+    EXPECT_EQ(deviceNames_, std::vector<std::string>{"Gate"});
+    EXPECT_EQ(osmTexts_, std::vector<std::string>{"<osm><box>Entrance</box></osm>"});
+    ASSERT_EQ(playbackTimes_.size(), 1u);
+    EXPECT_NEAR(playbackTimes_[0], kPlayerFirstFrame, 1e-9);
+    EXPECT_EQ(reloads_, 1);
+    EXPECT_EQ(posts_.posts(42).size(), 1u);
+    // The device records of the export, with the store's picture as thumbnail.
+    const std::vector<QBaseConfigCtrl::Record> records = registry_.controller(3)->configModel()->items();
+    ASSERT_EQ(records.size(), 1u);
+    const auto& device = static_cast<const vms_common::config::DeviceConfig&>(*records[0]);
+    EXPECT_EQ(device.uid.value, "uid-Gate");
+    EXPECT_EQ(device.locationName.value, "Hall");
+    EXPECT_EQ(device.deviceId.value, 1);
+    EXPECT_GT(device.thumbnail.value.size(), 100u);
+
+    // A picture the engine asks for comes from the export's store.
+    kc::LocalRequestService requests(&ctrl->store());
+    kc::ImageRequest request;
+    request.location = 2;
+    request.requestNumber = 5;
+    request.deviceId = 1;
+    request.dateTime = kova::TDateTime(kPlayerFirstFrame + 3 * kPlayerFrameStep);
+    request.streamType = 1;
+    requests.requestImage(0, request);
+    ctrl->store().sync();
+    std::lock_guard<std::mutex> lock(media->mutex);
+    ASSERT_EQ(media->started.size(), 1u);
+    EXPECT_EQ(media->started[0].deviceId, 1);
+    EXPECT_NEAR(media->started[0].time, kPlayerFirstFrame + 3 * kPlayerFrameStep, 1e-9);
+    EXPECT_GT(media->started[0].bytes, 100u);
+}
+
+TEST_F(PlayerCtrl, ExportPathArgumentsWinAndTheLastOneStays)
+{
+    addExport("Export_A_1", "Beside", 3, "");
+    const std::string first = addExport("Export_B_2", "First", 3, "");
+    const std::string second = addExport("Export_C_3", "Second", 3, "");
+    std::unique_ptr<VexorPlayerCtrl> ctrl = player({"-m", "-EXPORTPATH=" + first, "-EXPORTPATH=" + second});
+    ctrl->init();
+    // Both opened in turn; the folder beside the program is not looked for.
+    EXPECT_EQ(deviceNames_, (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(ctrl->bar().playbackLocation().toStdString(), second);
+    EXPECT_EQ(deviceRecordNames(), std::vector<std::string>{"Second"});
+    // Without osm.xml the text is empty.
+    EXPECT_EQ(osmTexts_, (std::vector<std::string>{"", ""}));
+}
+
+TEST_F(PlayerCtrl, ABadExportLeavesTheRecordsEmptyAndCallsNothingElse)
+{
+    addExport("Export_A_1", "Gate", 3, "");
+    std::unique_ptr<VexorPlayerCtrl> ctrl = player();
+    ctrl->init();
+    ASSERT_EQ(deviceRecordNames(), std::vector<std::string>{"Gate"});
+    // A folder without devices: the previous export's records go, nothing else is called.
+    fs::create_directories(temp_.path() + "/Nothing/Settings/Devices");
+    ctrl->bar().setPlaybackLocation(QString::fromStdString(temp_.path() + "/Nothing"));
+    ctrl->openExport();
+    EXPECT_EQ(reloads_, 2);
+    EXPECT_TRUE(deviceRecordNames().empty());
+    EXPECT_EQ(deviceNames_.size(), 1u);
+    EXPECT_EQ(posts_.posts(42).size(), 1u);
+    // An empty location opens nothing at all.
+    ctrl->bar().setPlaybackLocation(QString());
+    ctrl->openExport();
+    EXPECT_EQ(reloads_, 2);
+}
+
+TEST_F(PlayerCtrl, WithoutAnExportFolderNothingIsOpened)
+{
+    fs::create_directories(bundle_ + "/Data/Other");
+    fs::create_directories(bundle_ + "/Data/Export_1");
+    std::unique_ptr<VexorPlayerCtrl> ctrl = player();
+    ctrl->init();
+    EXPECT_TRUE(ctrl->bar().playbackLocation().isEmpty());
+    EXPECT_EQ(reloads_, 0);
+    EXPECT_EQ(findPlayerExportFolder(bundle_ + "/Data/"), "");
+    fs::create_directories(bundle_ + "/Data/Export_B_2");
+    fs::create_directories(bundle_ + "/Data/Export_A_1");
+    EXPECT_EQ(findPlayerExportFolder(bundle_ + "/Data/"), "Export_A_1");
+}
+
+TEST_F(PlayerCtrl, ThePlayersOperator)
+{
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.host = "users.example";
+        record.port = 443;
+        record.userName = "op";
+        record.userId = "uid-1";
+        record.token = "secret-token";
+        record.loginKind = 4;
+    });
+    VexorPlayerCtrl ctrl;
+    ctrl.setPlayerUser();
+    const CurrentLogin::Record login = CurrentLogin::instance().get();
+    EXPECT_EQ(login.userName, "Player");
+    EXPECT_EQ(login.host, "");
+    EXPECT_EQ(login.port, 0);
+    EXPECT_EQ(login.userId, "");
+    EXPECT_EQ(login.token, "");
+    EXPECT_EQ(login.loginKind, 0);
+    EXPECT_EQ(crypto::decrypt(login.credential), "");
+
+    ASSERT_NE(ctrl.rights(), nullptr);
+    const std::vector<std::string> expected = {
+        "AudioControl", "Close",      "ExportControl",   "ExportImageControl", "ExportPathSelection",
+        "Live",         "PTZControl", "PlaybackControl", "TreeviewCameras",    "TreeviewLayouts"};
+    kova::TIniFile rights(nullptr, false);
+    rights.setText(ctrl.rightsText());
+    std::vector<std::string> sections = rights.getSections();
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, expected);
+    for (const std::string& section : sections) {
+        EXPECT_EQ(rights.readString(section, "id", "absent"), "") << section;
+    }
+    EXPECT_TRUE(ctrl.rights()->live);
+    EXPECT_TRUE(ctrl.rights()->exportPathSelection);
+    EXPECT_FALSE(ctrl.rights()->serverManagement);
+    EXPECT_EQ(ctrl.rights()->givenFlag, 1);
+}
+
+TEST_F(PlayerCtrl, StopTakesTheBarOutOfItsParent)
+{
+    QWidget page;
+    VexorPlayerCtrl ctrl;
+    ctrl.bar().setParent(&page);
+    ctrl.stop();
+    EXPECT_EQ(ctrl.bar().parentWidget(), nullptr);
+}
+
+}  // namespace
