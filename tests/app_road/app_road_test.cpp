@@ -151,6 +151,26 @@ std::string roadWaitForWindow(const std::string& start, const std::string& exclu
     return std::string();
 }
 
+// The CPU seconds (user and system) the process has used so far; -1 when it cannot be read.
+double roadCpuSeconds(pid_t pid)
+{
+    const std::string stat = vexor::test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    // After the name: state is field 3, utime field 14 and stime field 15.
+    for (int n = 3; n < 14 && fields >> field; ++n) {}
+    double user = 0;
+    double system = 0;
+    if (!(fields >> user >> system)) {
+        return -1;
+    }
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // A picture as rows of RGB bytes.
 struct RoadPicture {
     int width = 0;
@@ -370,6 +390,7 @@ nlohmann::json roadBody()
         return stopAndSay("typing", "xdotool failed");
     }
     const auto returned = std::chrono::steady_clock::now();
+    const double cpuAtReturn = roadCpuSeconds(client.pid());
     const std::string monitor = roadWaitForWindow("", kRoadLoginTitle, client, tools, 30s);
     if (monitor.empty()) {
         return stopAndSay("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +
@@ -394,7 +415,10 @@ nlohmann::json roadBody()
         if (grabs[0].isNull() || grabs[1].isNull()) {
             return stopAndSay("grab", "ffmpeg's x11grab gave no picture");
         }
+        const double cpuAtGrab = roadCpuSeconds(client.pid());
         matches = roadMatches(site, grabs);
+        // What the client spent from the Return on the password to the pictures that matched.
+        result["clientCpuSecondsToVideo"] = cpuAtGrab - cpuAtReturn;
         moving = true;
         for (int p = 0; p < kRoadCameras; ++p) {
             const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
