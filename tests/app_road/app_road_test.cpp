@@ -378,8 +378,10 @@ nlohmann::json roadBody()
         return stopAndSay("login window", "no viewable window \"" + std::string(kRoadLoginTitle) + "... " +
                                               kRoadTitleEnd + "\" within 120 s");
     }
-    // Typed as a person types: the focus on the login window, then the keys.
+    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
+    // field may hold already, as the start argument's host).
     const bool typed = roadRun({"xdotool", "windowfocus", "--sync", login}, tools).ok &&
+                       roadRun({"xdotool", "key", "ctrl+a"}, tools).ok &&
                        roadRun({"xdotool", "type", "--delay", "40", "127.0.0.1"}, tools).ok &&
                        roadRun({"xdotool", "key", "Return"}, tools).ok &&
                        roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
