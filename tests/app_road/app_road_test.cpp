@@ -51,8 +51,9 @@ constexpr int kRoadLayoutWidth = 1280;
 constexpr int kRoadLayoutHeight = 1024;
 constexpr int kRoadPanelWidth = 640;
 constexpr int kRoadPanelHeight = 491;
-// The monitor bar over the layout of a full-screen monitor window.
-constexpr int kRoadBarHeight = 40;
+// The monitor bar over the layout of a full-screen monitor window: its form fixes it at 41 pixels, and the
+// layout's area starts right below it (the tabs, server picker and live menu are hidden in the live mode).
+constexpr int kRoadBarHeight = 41;
 // What the comparison leaves out of a panel: its border on every side, and its OSD bar at the bottom.
 constexpr int kRoadPanelInset = 8;
 constexpr int kRoadOsdBarHeight = 40;
