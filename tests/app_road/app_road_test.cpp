@@ -54,6 +54,8 @@ constexpr int kRoadPanelHeight = 491;
 // The monitor bar over the layout of a full-screen monitor window: its form fixes it at 41 pixels, and the
 // layout's area starts right below it (the tabs, server picker and live menu are hidden in the live mode).
 constexpr int kRoadBarHeight = 41;
+// The picture is stretched over the panel less a line on every side (the panel's frame).
+constexpr int kRoadVideoMargin = 1;
 // What the comparison leaves out of a panel: its border on every side, and its OSD bar at the bottom.
 constexpr int kRoadPanelInset = 8;
 constexpr int kRoadOsdBarHeight = 40;
@@ -208,9 +210,9 @@ double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b)
     return static_cast<double>(sum) / static_cast<double>(b.size());
 }
 
-// A panel on the screen: where it is, and the part compared (above its OSD bar, inside its border).
+// A panel on the screen: where its picture is, and the part compared (above its OSD bar, inside its border).
 struct RoadPanel {
-    LayoutRect panel;
+    LayoutRect video;
     LayoutRect compared;
 };
 
@@ -234,7 +236,9 @@ std::vector<RoadPanel> roadPanels()
         rect.bottom += scaler.result.top + kRoadBarHeight;
         const LayoutRect compared{rect.left + kRoadPanelInset, rect.top + kRoadPanelInset, rect.right - kRoadPanelInset,
                                   rect.bottom - kRoadOsdBarHeight};
-        panels.push_back({rect, compared});
+        const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
+                               rect.bottom - kRoadVideoMargin};
+        panels.push_back({video, compared});
     }
     return panels;
 }
@@ -245,7 +249,7 @@ struct RoadMatch {
     int frame = -1;
 };
 
-// ffmpeg's bilinear decode of every frame of the clip, stretched to the panel and cut to its compared part,
+// ffmpeg's bilinear decode of every frame of the clip, stretched to the panel's picture and cut to its compared part,
 // each frame measured against the parts given; per part, the best frame.
 std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& panel,
                                      const std::vector<const RoadPicture*>& parts)
@@ -253,8 +257,8 @@ std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& p
     std::vector<RoadMatch> best(parts.size());
     const LayoutRect& c = panel.compared;
     std::ostringstream filter;
-    filter << "scale=" << panel.panel.width() << ":" << panel.panel.height() << ":flags=bilinear,crop=" << c.width()
-           << ":" << c.height() << ":" << c.left - panel.panel.left << ":" << c.top - panel.panel.top;
+    filter << "scale=" << panel.video.width() << ":" << panel.video.height() << ":flags=bilinear,crop=" << c.width()
+           << ":" << c.height() << ":" << c.left - panel.video.left << ":" << c.top - panel.video.top;
     const std::string command =
         "ffmpeg -loglevel error -i '" + clip + "' -vf '" + filter.str() + "' -f rawvideo -pix_fmt rgb24 - </dev/null";
     FILE* pipe = ::popen(command.c_str(), "r");
