@@ -452,6 +452,59 @@ nlohmann::json roadBody()
     return result;
 }
 
+// Each panel of the two grabs lies within the limit of a frame of its own camera and farther than it from
+// every frame of the other three; the second grab shows a later frame than the first.
+void roadExpectPanelsShowTheirCameras(const nlohmann::json& matches)
+{
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << matches.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& panel = matches[static_cast<size_t>(p)];
+        const nlohmann::json& own = panel[static_cast<size_t>(p)];
+        SCOPED_TRACE("panel " + std::to_string(p + 1) + ": " + panel.dump());
+        EXPECT_LE(own["first"].get<double>(), kRoadMatchLimit);
+        EXPECT_LE(own["second"].get<double>(), kRoadMatchLimit);
+        for (int other = 0; other < kRoadCameras; ++other) {
+            if (other != p) {
+                EXPECT_GT(panel[static_cast<size_t>(other)]["first"].get<double>(), kRoadMatchLimit);
+                EXPECT_GT(panel[static_cast<size_t>(other)]["second"].get<double>(), kRoadMatchLimit);
+            }
+        }
+        // A second later the camera has moved on (the clip loops every 10 s): a later frame, not a still.
+        const int later =
+            (own["secondFrame"].get<int>() - own["firstFrame"].get<int>() + kRoadClipFrames) % kRoadClipFrames;
+        EXPECT_GT(later, 0);
+        EXPECT_LT(later, kRoadClipFrames / 2);
+    }
+}
+
+// A screen as the monitor window would show it: frame n of each camera, stretched by ffmpeg over its panel's
+// picture on a black screen.
+QImage roadComposedScreen(const DemoSiteProcess& site, int frame, const std::string& folder)
+{
+    QImage screen(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    screen.fill(Qt::black);
+    const std::vector<RoadPanel> panels = roadPanels();
+    for (size_t p = 0; p < panels.size(); ++p) {
+        const LayoutRect& video = panels[p].video;
+        const std::string file = folder + "/panel-" + std::to_string(p + 1) + ".png";
+        const RoadRun run =
+            roadRun({"ffmpeg", "-loglevel", "error", "-y", "-i", site.clipFile(static_cast<int>(p) + 1), "-vf",
+                     "select=eq(n\\," + std::to_string(frame) + "),scale=" + std::to_string(video.width()) + ":" +
+                         std::to_string(video.height()) + ":flags=bilinear",
+                     "-frames:v", "1", file},
+                    roadEnvironmentWithout({}), 120s);
+        const QImage picture = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB888);
+        if (!run.ok || picture.isNull()) {
+            return QImage();
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            std::copy(picture.constScanLine(y), picture.constScanLine(y) + picture.width() * 3,
+                      screen.scanLine(video.top + y) + video.left * 3);
+        }
+    }
+    return screen;
+}
+
 class AppRoad_peer_netns_slow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -470,26 +523,7 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     ASSERT_FALSE(report.is_discarded()) << run.text;
     // The first step the road did not pass, and why.
     ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
-    const nlohmann::json& matches = report["matches"];
-    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << report.dump(1);
-    for (int p = 0; p < kRoadCameras; ++p) {
-        const nlohmann::json& panel = matches[static_cast<size_t>(p)];
-        const nlohmann::json& own = panel[static_cast<size_t>(p)];
-        SCOPED_TRACE("panel " + std::to_string(p + 1) + ": " + panel.dump());
-        EXPECT_LE(own["first"].get<double>(), kRoadMatchLimit);
-        EXPECT_LE(own["second"].get<double>(), kRoadMatchLimit);
-        for (int other = 0; other < kRoadCameras; ++other) {
-            if (other != p) {
-                EXPECT_GT(panel[static_cast<size_t>(other)]["first"].get<double>(), own["first"].get<double>());
-                EXPECT_GT(panel[static_cast<size_t>(other)]["second"].get<double>(), own["second"].get<double>());
-            }
-        }
-        // A second later the camera has moved on (the clip loops every 10 s): a later frame, not a still.
-        const int later =
-            (own["secondFrame"].get<int>() - own["firstFrame"].get<int>() + kRoadClipFrames) % kRoadClipFrames;
-        EXPECT_GT(later, 0);
-        EXPECT_LT(later, kRoadClipFrames / 2);
-    }
+    roadExpectPanelsShowTheirCameras(report["matches"]);
     int loginTitles = 0;
     int monitorTitles = 0;
     for (const auto& title : report["titles"]) {
@@ -500,6 +534,29 @@ TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
     EXPECT_GE(monitorTitles, 1) << report["titles"].dump();
     EXPECT_EQ(report["layoutLines"], 1);
     EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// The comparison itself, on screens made of the clips' own pictures: each panel finds its camera at the
+// frame placed there, and none of the other three.
+TEST(AppRoadMatch_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    VEXOR_REQUIRE_PROGRAM(socat, "socat");
+    DemoSiteProcess site;
+    ASSERT_TRUE(site.ok()) << site.output();
+    vexor::test::TempDir folder;
+    const std::array<QImage, 2> screens{roadComposedScreen(site, 30, folder.path()),
+                                        roadComposedScreen(site, 55, folder.path())};
+    ASSERT_FALSE(screens[0].isNull());
+    ASSERT_FALSE(screens[1].isNull());
+    const nlohmann::json matches = roadMatches(site, screens);
+    roadExpectPanelsShowTheirCameras(matches);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
+        EXPECT_EQ(own["firstFrame"], 30) << own.dump();
+        EXPECT_EQ(own["secondFrame"], 55) << own.dump();
+    }
 }
 
 }  // namespace
