@@ -1,9 +1,9 @@
-// The road a new user takes, on the programs this build made: in a network namespace of the test's own (the
-// site takes 443, 51410 and 51411, its logins 10000), Xvfb at 1280x1024 and the demonstration site with its
-// default ports; "VexorClient -demo" started as scripts/run-client.sh --demo starts it, with a HOME of its
-// own and the site's authority trusted through SSL_CERT_FILE. xdotool types the server, the user and the
-// password into the real login window; the monitor window shows, and two grabs of the screen a second apart
-// show each camera of the "Demo 2x2" layout moving in its own panel.
+// The road a new user takes, on the programs this build made: in a network namespace of the test's own, Xvfb
+// at 1280x1024 and the demonstration site on the ports an installation has (443 for the logins, 51410 and
+// 51411); "VexorClient -demo" started as a user starts it, with a HOME of its own and the site's authority
+// trusted through SSL_CERT_FILE. xdotool types the server, the user and the password into the real login
+// window; the monitor window shows, and two grabs of the screen a second apart show each camera of the
+// "Demo 2x2" layout moving in its own panel. The screens go to <build>/screenshots/app/.
 #include "common/base/scaling/layout_scaler.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
@@ -360,7 +360,6 @@ nlohmann::json roadBody()
     const std::vector<std::string> tools = environment;
     environment.push_back("QT_QPA_PLATFORM=xcb");
     environment.push_back("SSL_CERT_FILE=" + site.authorityFile());
-    environment.push_back("VEXOR_BYPASS_HTTP_PROXY=true");
     const std::string logFolder = site.clientFolder() + "/vexor/vexorclient/log";
 
     ChildProgram client(roadBinaryDir() + "/bin/VexorClient",
@@ -384,7 +383,9 @@ nlohmann::json roadBody()
                                               kRoadTitleEnd + "\" within 120 s");
     }
     // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
-    // field may hold already, as the start argument's host).
+    // field may hold already, as the start argument's host). The screen before the last Return is kept.
+    const std::string folder = roadBinaryDir() + "/screenshots/app";
+    std::filesystem::create_directories(folder);
     const bool typed = roadRun({"xdotool", "windowfocus", "--sync", login}, tools).ok &&
                        roadRun({"xdotool", "key", "ctrl+a"}, tools).ok &&
                        roadRun({"xdotool", "type", "--delay", "40", "127.0.0.1"}, tools).ok &&
@@ -392,6 +393,7 @@ nlohmann::json roadBody()
                        roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
                        roadRun({"xdotool", "key", "Tab"}, tools).ok &&
                        roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
+                       !roadGrab(display, folder + "/road_login_typed.png", tools).isNull() &&
                        roadRun({"xdotool", "key", "Return"}, tools).ok;
     if (!typed) {
         return stopAndSay("typing", "xdotool failed");
@@ -400,6 +402,7 @@ nlohmann::json roadBody()
     const double cpuAtReturn = roadCpuSeconds(client.pid());
     const std::string monitor = roadWaitForWindow("", kRoadLoginTitle, client, tools, 30s);
     if (monitor.empty()) {
+        roadGrab(display, folder + "/road_no_monitor_window.png", tools);
         return stopAndSay("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +
                                                 "\" within 30 s of the Return on the password");
     }
@@ -407,8 +410,6 @@ nlohmann::json roadBody()
 
     // Grabbed until the four panels show their cameras (the first pictures come after the window), then once
     // more a second later.
-    const std::string folder = roadBinaryDir() + "/screenshots/app";
-    std::filesystem::create_directories(folder);
     std::array<QImage, 2> grabs;
     nlohmann::json matches;
     const auto videoDeadline = std::chrono::steady_clock::now() + 60s;
