@@ -7,9 +7,12 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_events.h"
 #include "client/app/live_mode_interfaces.h"
+#include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/config/layout_records.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
 #include "client/monitors/monitors_ctrl.h"
+#include "client/views/generic/config_ctrl.h"
 #include "client/widgets/buttons/multi_check_button.h"
 #include "common/model/analytics/messages/main_thread_calls.h"
 #include "common/model/devices/device_name_lookup.h"
@@ -21,10 +24,13 @@
 #include "common/server_link/server/server_connection_status.h"
 #include "tests/app/dispatch_fakes.h"
 #include "tests/app/live_mode_fakes.h"
+#include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QModelIndexList>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -635,6 +641,89 @@ TEST_F(MainDispatcherKeys, InSetupTheSetupMenuDecides)
     // Outside setup the menu is not asked.
     bar_.mode = MonitorBarView::ModeLive;
     EXPECT_FALSE(press(Qt::Key_Tab, Qt::ControlModifier));
+}
+
+}  // namespace
+
+namespace {
+
+// The real live-mode controller behind the dispatcher's target, over the live mode's own stand-ins.
+class DispatchToLiveMode : public live_test::LiveModeFixture {};
+
+TEST_F(DispatchToLiveMode, TheCodesReachTheLiveModesControllers)
+{
+    makeAndInit();
+    MainEventDispatcher dispatcher;
+    dispatcher.setViewerCtrl(viewer.get());
+    dispatch_test::DispatchRecordingMonitors known(log);
+    known.list = {&local};
+    dispatcher.monitors = &known;
+    EXPECT_TRUE(dispatcher.handleEvent(23, 0, 0));
+    EXPECT_TRUE(dispatcher.handleEvent(15, 4096, 0));
+    EXPECT_TRUE(dispatcher.handleEvent(25, 11, 9));
+    EXPECT_TRUE(dispatcher.handleEvent(51, dispatchValueOf(static_cast<ILayoutMonitorView*>(&local)), 0));
+    EXPECT_TRUE(live_test::liveInOrder(log, {"Export.exportPdf", "Export.setExportSize 4096", "Search.timerEvent 11 9",
+                                             "Monitors.remoteLayoutText Main"}));
+    dispatcher.setViewerCtrl(nullptr);
+    EXPECT_EQ(dispatcher.viewerCtrl, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the device records the setup mode publishes.
+class DispatchConfigSink : public IConfigCtrl {
+public:
+    AbstractBaseModel* configurationModel() override { return nullptr; }
+    int configurationType() const override { return 3; }
+    void add(const QString&) override {}
+    void remove(const QString&, bool, bool) override {}
+    void copy(const QString&, const QString&, bool) override {}
+    QVariant data(const QString&, const std::string&, bool) override { return QVariant(); }
+    QVariant data(const QModelIndex&, const std::string&, bool) override { return QVariant(); }
+    void setData(const QString&, const std::string&, const QVariant&, bool, bool) override {}
+    void setData(const QModelIndex&, const std::string&, const QVariant&, bool, bool) override {}
+    QModelIndexList childIndexes(const QString&, bool) override { return {}; }
+    Record createConfig() override { return std::make_shared<vms_common::config::DeviceConfig>(); }
+    void setConfigs(const std::vector<Record>& records) override
+    {
+        kept = records;
+        ++published;
+    }
+
+    std::vector<Record> kept;
+    int published = 0;
+};
+
+TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
+{
+    DispatchConfigSink sink;
+    setConfigCtrlLookup([&sink](int kind) -> IConfigCtrl* { return kind == 3 ? &sink : nullptr; });
+    for (int id : {1, 2}) {
+        auto* device = new vms_common::kova_core::TDeviceSettings();
+        device->id->setInteger(id);
+        device->CameraUid->setText("uid-" + std::to_string(id));
+        serverB_.devices->add(device);
+    }
+    {
+        TCtrlMainAdmin admin({}, {});
+        admin.serverListChanged(&serverList_);
+        MainEventDispatcher dispatcher;
+        dispatcher.servers = &servers_;
+        dispatcher.setAdminCtrl(&admin);
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&serverB_), 0));
+        EXPECT_EQ(sink.published, 1);
+        EXPECT_EQ(sink.kept.size(), 2u);
+        // The camera names were refilled from the servers controller.
+        EXPECT_EQ(calls(), (std::vector<std::string>{"Servers.allDeviceListsReady", "Servers.fillDeviceNames",
+                                                     "Servers.serverChanged"}));
+        // A server that has gone publishes nothing.
+        EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&gone_), 0));
+        EXPECT_EQ(sink.published, 1);
+        admin.serverListChanged(nullptr);
+    }
+    setConfigCtrlLookup(nullptr);
 }
 
 }  // namespace

@@ -95,7 +95,14 @@ std::string RecordingServerLink::deviceText(const Camera& camera)
     text = linkReplace(text, "{id}", std::to_string(camera.id));
     text = linkReplace(text, "{name}", camera.name);
     text = linkReplace(text, "{address}", camera.address);
-    return linkReplace(text, "{vca}", camera.vca ? "1" : "0");
+    text = linkReplace(text, "{vca}", camera.vca ? "1" : "0");
+    if (!camera.extraSettings.empty()) {
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+        text += camera.extraSettings;
+    }
+    return text;
 }
 
 std::vector<uint8_t> RecordingServerLink::deviceListReply(const std::vector<Camera>& cameras)

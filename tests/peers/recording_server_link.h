@@ -30,6 +30,8 @@ public:
         std::string name;
         std::string address;
         bool vca = false;
+        // Further "key=value" lines of the camera's settings (each ending in "\n"), after the fixture's.
+        std::string extraSettings;
     };
 
     struct IoModule {

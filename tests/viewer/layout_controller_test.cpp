@@ -13,10 +13,14 @@
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "client/views/config/abstract_base_model.h"
+#include "client/views/osd/osd_style_xml.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/text/text_conversions.h"
+#include "common/base/xml/xml_document.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/media_service/media_service.h"
 #include "common/model/devices/device_settings.h"
@@ -1605,59 +1609,6 @@ TEST_F(TargetActionTest, APanelNumberCountsTheVisibleVideoPanelsInReadingOrder)
     controller.inputBlocked = 0;
 }
 
-// The display-style controllers as far as the layout controller asks them.
-class FakeOsdStyles : public ryx::osd::StyleCtrl {
-public:
-    void loadText(const std::string& text) override { loaded = text; }
-    std::string text() const override { return "osd " + loaded; }
-    std::optional<vms_common::kova_core_client::osd::Style> findById(int32_t id) const override
-    {
-        for (const auto& style : styles) {
-            if (style.id == id) {
-                return style;
-            }
-        }
-        return std::nullopt;
-    }
-    std::optional<vms_common::kova_core_client::osd::Style> findByName(const std::string& name) const override
-    {
-        for (const auto& style : styles) {
-            if (kova::sameText(style.name, name)) {
-                return style;
-            }
-        }
-        return std::nullopt;
-    }
-    std::vector<vms_common::kova_core_client::osd::Style> styles;
-    std::string loaded;
-};
-
-class FakeMessageStyles : public OSMCtrl {
-public:
-    void loadText(const std::string& text) override { loaded = text; }
-    std::string text() const override { return "osm " + loaded; }
-    std::optional<OSMModel> findByName(const std::string& name) const override
-    {
-        for (const auto& style : styles) {
-            if (style.name == name) {
-                return style;
-            }
-        }
-        return std::nullopt;
-    }
-    std::optional<OSMModel> findByNameIgnoringCase(const std::string& name) const override
-    {
-        for (const auto& style : styles) {
-            if (kova::sameText(style.name, name)) {
-                return style;
-            }
-        }
-        return std::nullopt;
-    }
-    std::vector<OSMModel> styles;
-    std::string loaded;
-};
-
 class FakeMapPanels : public MapPanelCtrl {
 public:
     void setMapPanelShown(TfoViewerPanel*, bool shown) override { calls.push_back(shown ? "shown" : "hidden"); }
@@ -1690,21 +1641,33 @@ OSMModel messageStyle(const std::string& name)
     return style;
 }
 
+// The styles texts as the user server sends them.
+std::string osdStylesTextOf(const std::vector<vms_common::kova_core_client::osd::Style>& styles)
+{
+    ryx::osd::StyleList list;
+    list.items = styles;
+    PugiXmlDocument document;
+    ryx::osd::StyleXml().write(list, document);
+    return document.toString();
+}
+
+std::string osmStylesTextOf(const std::vector<OSMModel>& styles)
+{
+    ryx::mvc::Model<OSMModel> list;
+    list.items = styles;
+    PugiXmlDocument document;
+    writeOsmXml(list, document, "");
+    return document.toString();
+}
+
+// The layout controller's own style controllers, loaded with the styles texts.
 class DisplayStylesTest : public PanelDeviceTest {
 protected:
     DisplayStylesTest()
     {
-        auto osd = std::make_unique<FakeOsdStyles>();
-        osd->styles = {osdStyle(1, "Default", 9), osdStyle(3, "Night", 20)};
-        osdStyles = osd.get();
-        controller.osdStyleCtrl = std::move(osd);
-        auto osm = std::make_unique<FakeMessageStyles>();
-        osm->styles = {messageStyle("Doors")};
-        messages = osm.get();
-        controller.osmCtrl = std::move(osm);
+        controller.osdStyleCtrl->load(osdStylesTextOf({osdStyle(1, "Default", 9), osdStyle(3, "Night", 20)}));
+        controller.osmCtrl->loadFromXml(osmStylesTextOf({messageStyle("Doors")}));
     }
-    FakeOsdStyles* osdStyles = nullptr;  // Owned by the controller.
-    FakeMessageStyles* messages = nullptr;  // Owned by the controller.
 };
 
 TEST_F(DisplayStylesTest, NewStylesReachEveryPanelAsItsIdAndNameSay)
@@ -1717,17 +1680,30 @@ TEST_F(DisplayStylesTest, NewStylesReachEveryPanelAsItsIdAndNameSay)
     video("Desk", 2)->osmId = "Gone";
     video("Desk", 2)->setOsmConfig(messageStyle("Gone"));
 
-    controller.setOsdStyles("<osdstyles/>");
-    EXPECT_EQ(osdStyles->loaded, "<osdstyles/>");
+    const std::string osdText =
+        osdStylesTextOf({osdStyle(1, "Default", 9), osdStyle(3, "Night", 20), osdStyle(4, "Day", 11)});
+    controller.setOsdStyles(osdText);
+    ASSERT_EQ(controller.osdStyleCtrl->styles.items.size(), 3u);
     EXPECT_EQ(video("Desk", 1)->getOsdStyle().fontSize, 9);
     EXPECT_EQ(video("Desk", 2)->getOsdStyle().fontSize, 20);
     EXPECT_EQ(video("Desk", 5)->getOsdStyle().fontSize, 14);
     ASSERT_TRUE(video("Desk", 1)->osmConfig.has_value());
     EXPECT_EQ(video("Desk", 1)->osmConfig->name, "Doors");
     EXPECT_FALSE(video("Desk", 2)->osmConfig.has_value());
-    EXPECT_EQ(controller.osdStylesText(), "osd <osdstyles/>");
-    controller.setOnScreenMessages("<osm/>");
-    EXPECT_EQ(controller.osmStylesText(), "osm <osm/>");
+    EXPECT_EQ(controller.osdStylesText(), osdText);
+
+    OSMModel exit = messageStyle("Exit");
+    exit.setBoxCount(2, false);
+    controller.setOnScreenMessages(osmStylesTextOf({messageStyle("Doors"), exit}));
+    ASSERT_EQ(controller.osmCtrl->model.items.size(), 2u);
+    EXPECT_EQ(controller.osmCtrl->model.items[1].boxes.size(), 2u);
+    // What the settings bar stores reads back as the same styles.
+    OSMCtrl readBack;
+    readBack.loadFromXml(controller.osmStylesText());
+    ASSERT_EQ(readBack.model.items.size(), 2u);
+    EXPECT_EQ(readBack.model.items[1].name, "Exit");
+    EXPECT_EQ(readBack.model.items[1].id, exit.id);
+    EXPECT_EQ(readBack.model.items[1].boxes.size(), 2u);
 }
 
 TEST_F(DisplayStylesTest, MacroActionsPutAStyleOnTheNamedPanelsOrTheLastLayoutsSelectedOne)

@@ -7,7 +7,7 @@
 #include "client/config/controllers/config_ctrl_registry.h"
 #include "client/config/layout_records.h"
 #include "client/viewer/controllers/layout_controller.h"
-#include "client/viewer/controllers/layout_style_ctrls.h"
+#include "client/viewer/controllers/map_panel_ctrl.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/panels/viewer_panel_button.h"
@@ -17,6 +17,8 @@
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/strings/string_list.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
@@ -110,65 +112,34 @@ public:
     int bindings = 0;
 };
 
-// On-screen-message styles whose editor reports what the test sets.
+// The on-screen-message styles, whose editor does not run: it notes the style it was opened on and does what
+// the test scripts as the operator's work in it.
 class EditMessageStyles : public OSMCtrl {
 public:
-    void loadText(const std::string&) override {}
-    std::string text() const override { return {}; }
-    std::optional<OSMModel> findByName(const std::string& name) const override
+    void edit() override
     {
-        for (const OSMModel& style : styles) {
-            if (style.name == name) {
-                return style;
-            }
+        const bool current = model.current >= 0 && model.current < static_cast<int>(model.items.size());
+        editedOn.push_back(current ? model.items[static_cast<size_t>(model.current)].name : std::string());
+        if (operatorWork) {
+            operatorWork(*this);
         }
-        return std::nullopt;
     }
-    std::optional<OSMModel> findByNameIgnoringCase(const std::string& name) const override { return findByName(name); }
-    std::optional<OSMModel> findById(const std::string& id) const override
-    {
-        for (const OSMModel& style : styles) {
-            if (style.id == id) {
-                return style;
-            }
-        }
-        return std::nullopt;
-    }
-    EditOutcome edit(const std::string& name) override
-    {
-        editedOn.push_back(name);
-        return outcome;
-    }
-    std::vector<OSMModel> styles;
-    EditOutcome outcome;
+    std::function<void(EditMessageStyles&)> operatorWork;
     std::vector<std::string> editedOn;
 };
 
-// OSD styles whose editor reports what the test sets.
+// The OSD styles, whose editor does not run, as above.
 class EditOsdStyles : public ryx::osd::StyleCtrl {
 public:
-    void loadText(const std::string&) override {}
-    std::string text() const override { return {}; }
-    std::optional<vms_common::kova_core_client::osd::Style> findById(int32_t id) const override
+    void edit() override
     {
-        for (const auto& style : styles) {
-            if (style.id == id) {
-                return style;
-            }
+        const bool current = styles.current >= 0 && styles.current < static_cast<int>(styles.items.size());
+        editedOn.push_back(current ? styles.items[static_cast<size_t>(styles.current)].id : 0);
+        if (operatorWork) {
+            operatorWork(*this);
         }
-        return std::nullopt;
     }
-    std::optional<vms_common::kova_core_client::osd::Style> findByName(const std::string&) const override
-    {
-        return std::nullopt;
-    }
-    EditOutcome edit(int32_t id) override
-    {
-        editedOn.push_back(id);
-        return outcome;
-    }
-    std::vector<vms_common::kova_core_client::osd::Style> styles;
-    EditOutcome outcome;
+    std::function<void(EditOsdStyles&)> operatorWork;
     std::vector<int32_t> editedOn;
 };
 
@@ -781,9 +752,9 @@ TEST_F(LayoutEditingTest, TheMapItemMacroRequestAsksTheOwnerOnlyInSetupMode)
     EXPECT_EQ(removed, std::vector<std::string>{"{gone}"});
 }
 
-// The manager's on-screen-message choice goes to the selected video panel (none when the name is unknown); after
-// the style editor, the last layout's panels using the changed style show it anew, and a style chosen there
-// goes to the selected panel.
+// The manager's on-screen-message choice goes to the selected video panel (none when the name is unknown); the
+// style editor opens on that choice; a style chosen there with "Apply to Layout" goes to every video panel of the
+// last layout, and once the styles were changed the manager's choice goes to the selected panel again.
 TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
 {
     OSMModel doors;
@@ -792,7 +763,9 @@ TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
     OSMModel night;
     night.name = "Night";
     night.id = "osm-night";
-    osm->styles = {doors, night};
+    osm->model.items = {doors, night};
+    osm->model.current = 0;
+    osm->modified = false;
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel(1));
     ASSERT_NE(video, nullptr);
     select(video);
@@ -813,26 +786,27 @@ TEST_F(LayoutEditingTest, OnScreenMessageStylesFromTheManagerAndItsEditor)
     EXPECT_FALSE(video->osmConfig.has_value());
     EXPECT_EQ(video->osmId, "");
 
-    // The editor changed "Doors", which the panel uses; nothing chosen: the panel shows it anew, unmarked.
-    video->setOsmConfig(doors);
-    video->osmConfig->boxes.clear();
-    osm->styles[0].enabled = false;
+    // "Apply to Layout" on "Doors", nothing changed: every video panel of the layout shows it, unmarked.
+    osm->model.items[0].enabled = false;
     controller.layoutsChanged = false;
     manager->osm = "Night";
-    osm->outcome = {"Doors", false};
+    osm->operatorWork = [](EditMessageStyles& styles) { styles.applyToLayout(0); };
     manager->onEditOsm();
     EXPECT_EQ(osm->editedOn, std::vector<std::string>{"Night"});
-    ASSERT_TRUE(video->osmConfig.has_value());
-    EXPECT_EQ(video->osmConfig->name, "Doors");
-    EXPECT_FALSE(video->osmConfig->enabled);
+    EXPECT_EQ(osm->model.items[static_cast<size_t>(osm->model.current)].name, "Night");
+    EXPECT_TRUE(osm->appliedStyleId.empty());
+    for (TfoViewerPanel* each : controller.lastLayout->panels) {
+        if (auto* other = qobject_cast<TfoViewerPanelVideo*>(each)) {
+            ASSERT_TRUE(other->osmConfig.has_value());
+            EXPECT_EQ(other->osmConfig->name, "Doors");
+            EXPECT_FALSE(other->osmConfig->enabled);
+        }
+    }
     EXPECT_FALSE(controller.layoutsChanged);
-    // A change of a style the panel does not use leaves it; a style chosen in the editor goes to the panel.
-    osm->styles[0].enabled = true;
-    osm->outcome = {"Night", false};
+    // The styles were changed in the editor: the selected panel takes the manager's choice again, marked.
+    osm->operatorWork = [](EditMessageStyles& styles) { styles.setStyleName("Night"); };
     manager->onEditOsm();
-    EXPECT_FALSE(video->osmConfig->enabled);
-    osm->outcome = {"", true};
-    manager->onEditOsm();
+    EXPECT_TRUE(osm->modified);
     EXPECT_EQ(video->osmConfig->name, "Night");
     EXPECT_TRUE(controller.layoutsChanged);
 }
@@ -929,7 +903,9 @@ TEST_F(LayoutEditingTest, OsdStylesFromTheManagerAndItsEditor)
     night.id = 3;
     night.name = "Night";
     night.fontSize = 20;
-    osd->styles = {plain, night};
+    osd->styles.items = {plain, night};
+    osd->styles.current = 0;
+    osd->modified = false;
     auto* video = qobject_cast<TfoViewerPanelVideo*>(panel(1));
     ASSERT_NE(video, nullptr);
     select(video);
@@ -946,18 +922,21 @@ TEST_F(LayoutEditingTest, OsdStylesFromTheManagerAndItsEditor)
     EXPECT_EQ(video->osdStyleId, 3);
     EXPECT_FALSE(controller.layoutsChanged);
 
-    // The editor changed style 1: the last layout's video panels show it; nothing chosen.
+    // "Apply to Layout" on style 1 in the editor opened on the manager's style 3: the last layout's video panels
+    // show it; nothing changed, so nothing is marked.
     manager->osdStyle = 3;
-    osd->styles[0].fontSize = 31;
-    osd->outcome = {1, false};
+    osd->styles.items[0].fontSize = 31;
+    osd->operatorWork = [](EditOsdStyles& styles) { styles.applyStyle(0); };
     manager->onEditOsdStyles();
     EXPECT_EQ(osd->editedOn, std::vector<int32_t>{3});
+    EXPECT_EQ(osd->appliedStyleId, 0);
     EXPECT_EQ(video->getOsdStyle().fontSize, 31);
     EXPECT_FALSE(controller.layoutsChanged);
-    // Chosen in the editor: the manager's style goes to the selected panel.
-    osd->outcome = {0, true};
+    // A style changed in the editor: the manager's style goes to the selected panel.
+    osd->operatorWork = [](EditOsdStyles& styles) { styles.setFontSize(12); };
     manager->onEditOsdStyles();
     EXPECT_EQ(video->getOsdStyle().name, "Night");
+    EXPECT_EQ(video->getOsdStyle().fontSize, 12);
     EXPECT_EQ(video->osdStyleId, 3);
     EXPECT_TRUE(controller.layoutsChanged);
 }

@@ -6,6 +6,9 @@
 // entry, on a real X server; the pictures are kept as PNGs.
 #include <gtest/gtest.h>
 
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core.hpp>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,6 +41,7 @@
 #include "common/media_engine/osd_style.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/osm/osm_model.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/recorded_video/playback/synchronizer_clock.h"
 #include "common/server_link/requests/remote_servers_request_service.h"
@@ -150,6 +154,18 @@ std::vector<uint8_t> panelRoadPicture(const vms_common::graphics::TVideoDataStre
     return NvRecordingServer::packetBytes(packet);
 }
 
+// The same with an on-screen-message text attached, as the server sends a camera's messages with its pictures.
+std::vector<uint8_t> panelRoadPictureWithMessage(const vms_common::graphics::TVideoDataStream& frame, int index,
+                                                 const std::string& message)
+{
+    vms_common::network::TNVPacket packet(0x400D012D);
+    RecordingServerLink::addInt(packet, 0x110003, kPanelRoadCamera);
+    packet.addField(0x40010046, frame.rawData(), static_cast<int32_t>(frame.rawSize()), 2);
+    RecordingServerLink::addDouble(packet, 0x400D0001, 46000.5 + index / 86400.0 / 25.0);
+    packet.addField(0x4011017C, message.data(), static_cast<int32_t>(message.size()), 2);
+    return NvRecordingServer::packetBytes(packet);
+}
+
 // Mean absolute difference per channel between the image's area and a BGR24 picture of the area's size.
 std::array<double, 3> panelRoadDifference(const QImage& image, QRect area, const std::string& bgr)
 {
@@ -179,7 +195,7 @@ protected:
         server = std::make_unique<NvRecordingServer>(vexor::test::linkServerOptions());
         link = std::make_unique<RecordingServerLink>(*server);
         link->state.uniqueId = std::to_string(kPanelRoadServer);
-        link->state.cameras = {{kPanelRoadCamera, "Road camera", "10.0.0.1", false}};
+        link->state.cameras = {{kPanelRoadCamera, "Road camera", "10.0.0.1", false, cameraSettings}};
         link->answerStartupRequests();
         servers = std::make_unique<vms_common::kova_core_client::TKovaServerList>(
             std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>());
@@ -249,13 +265,15 @@ protected:
 
     // Pushes the frames at the pace the panel draws them and grabs the video widget once the last one was
     // painted.
-    QImage streamFrames(const vexor::test::media::Frames& frames, int firstIndex)
+    QImage streamFrames(const vexor::test::media::Frames& frames, int firstIndex, const std::string& message = "")
     {
         VideoWidget* video = panel->videoWidget();
         for (int i = 0; i < kPanelRoadFrames; ++i) {
             const int painted = video->framePaintCount();
+            const vms_common::graphics::TVideoDataStream& frame = *frames[static_cast<size_t>(i)];
             server->push(NvRecordingServer::Channel::Stream,
-                         panelRoadPicture(*frames[static_cast<size_t>(i)], firstIndex + i));
+                         message.empty() ? panelRoadPicture(frame, firstIndex + i)
+                                         : panelRoadPictureWithMessage(frame, firstIndex + i, message));
             // A live view drops what it cannot hold: each frame is awaited on screen before the next.
             EXPECT_TRUE(QTest::qWaitFor([&] { return video->framePaintCount() > painted; }, 20000)) << i;
         }
@@ -282,6 +300,8 @@ protected:
 
     std::string platform() const { return QGuiApplication::platformName().toStdString(); }
 
+    // Further settings lines of the camera in the server's device list (set before SetUp).
+    std::string cameraSettings;
     PanelRoadPoster poster;
     QTimer delivery;
     std::string ffmpeg;
@@ -490,6 +510,119 @@ TEST_F(LivePanelRoad_peer, AFlashbackReturnsToLiveWithZoomOne)
     EXPECT_EQ(panel->deviceId, kPanelRoadCamera);
     std::lock_guard<std::mutex> lock(poster.mutex);
     poster.onFlashbackFinished = nullptr;
+}
+
+// A camera whose server settings give a barrel distortion: the panel shows what OpenCV's undistortion makes of
+// ffmpeg's decode at the panel's size (the render step corrects the shown picture).
+class LivePanelRoadLens_peer : public LivePanelRoad_peer {
+protected:
+    void SetUp() override
+    {
+        cameraSettings = "DistortionCoefficient=-0.00005\r\n";
+        LivePanelRoad_peer::SetUp();
+    }
+};
+
+TEST_F(LivePanelRoadLens_peer, ShowsOpenCvsUndistortionOfTheDecode)
+{
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    reportCameraNormal();
+    vexor::test::media::Frames frames;
+    std::string decoded;
+    makeClip("testsrc", frames, decoded);
+    ASSERT_FALSE(HasFatalFailure());
+    const QSize pixels = panel->videoWidget()->pixelSize();
+    const int w = pixels.width();
+    const int h = pixels.height();
+    cv::Mat source(h, w, CV_8UC3, decoded.data());
+    const float focal = static_cast<float>(w * 10.0 / 704.0);
+    // Centred, halved in whole pixels, as the correction places it.
+    const int centreX = w / 2;
+    const int centreY = h / 2;
+    const cv::Matx33f camera(focal, 0, static_cast<float>(centreX), 0, focal, static_cast<float>(centreY), 0, 0, 1);
+    cv::Mat undistorted;
+    cv::undistort(source, undistorted, camera, cv::Vec4f(-0.00005f, 0, 0, 0));
+    ASSERT_TRUE(undistorted.isContinuous());
+    const std::string expected(reinterpret_cast<const char*>(undistorted.data), decoded.size());
+    ASSERT_NE(expected, decoded);
+
+    const QImage shown = streamFrames(frames, 0);
+    widgets_test::saveScreenshot(shown, "live_panel_lens_" + platform(), "vexor_viewer");
+    expectPicture(shown, expected);
+    // Not the decode as it was: the correction bends the picture visibly.
+    const int s = qRound(shown.devicePixelRatio());
+    const auto uncorrected =
+        panelRoadDifference(shown, QRect(0, 0, shown.width(), shown.height() - kPanelRoadBarRows * s), decoded);
+    EXPECT_GT(uncorrected[0] + uncorrected[1] + uncorrected[2], 6.0);
+}
+
+// A panel with an on-screen-message style over a camera whose pictures carry the server's message: the box is
+// drawn at its place in 1/10000 of the picture, filled in its colour at its opacity, with the message's text.
+TEST_F(LivePanelRoad_peer, AMessageStyleDrawsItsBoxWithTheFramesText)
+{
+    OSMModel style;
+    style.name = "Doors";
+    style.setBoxCount(1, false);
+    OSMBox& box = style.boxes[0];
+    box.corners = {{2000, 2000}, {6000, 2000}, {6000, 5000}, {2000, 5000}};
+    box.backgroundColor = 0x2040C0;
+    box.backgroundOpacity = 60;
+    box.fontColor = 0xFFFFFF;
+    box.fontSize = 12;
+    box.computeFontPixelHeight();
+    panel->setOsmConfig(style);
+    panel->setDeviceId(kPanelRoadServer, kPanelRoadCamera);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(panel->viewer());
+    reportCameraNormal();
+    // A black picture: the box's fill is its colour at 60 %.
+    vexor::test::media::Frames frames;
+    std::string decoded;
+    makeClip("color", frames, decoded);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage shown = streamFrames(frames, 0, "<osm><osm><index>0</index><text>Door open</text></osm></osm>");
+    widgets_test::saveScreenshot(shown, "live_panel_osm_" + platform(), "vexor_viewer");
+
+    const int w = shown.width();
+    const int h = shown.height();
+    const QRect inBox(w * 2000 / 10000, h * 2000 / 10000, w * 4000 / 10000, h * 3000 / 10000);
+    // Fill: the lower right quarter of the box holds no text.
+    int filled = 0;
+    int counted = 0;
+    for (int y = inBox.top() + inBox.height() * 3 / 4; y < inBox.bottom() - 2; ++y) {
+        for (int x = inBox.left() + inBox.width() / 2; x < inBox.right() - 2; ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            filled += std::abs(qRed(pixel) - 0x20 * 60 / 100) <= 4 && std::abs(qGreen(pixel) - 0x40 * 60 / 100) <= 4 &&
+                      std::abs(qBlue(pixel) - 0xC0 * 60 / 100) <= 4;
+            ++counted;
+        }
+    }
+    ASSERT_GT(counted, 0);
+    EXPECT_EQ(filled, counted);
+    // Outside the box the picture stays black.
+    const QRgb outside = shown.pixel(w / 10, h * 6 / 10);
+    EXPECT_LE(qRed(outside) + qGreen(outside) + qBlue(outside), 12);
+    // The text: white pixels in the box's upper part, none left of it.
+    int white = 0;
+    for (int y = inBox.top(); y < inBox.top() + inBox.height() / 2; ++y) {
+        for (int x = inBox.left(); x < inBox.right(); ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            white += qRed(pixel) >= 200 && qGreen(pixel) >= 200 && qBlue(pixel) >= 200;
+        }
+    }
+    EXPECT_GE(white, 20);
+    int whiteOutside = 0;
+    for (int y = inBox.top(); y < inBox.top() + inBox.height() / 2; ++y) {
+        for (int x = 0; x < inBox.left() - 2; ++x) {
+            const QRgb pixel = shown.pixel(x, y);
+            whiteOutside += qRed(pixel) >= 200 && qGreen(pixel) >= 200 && qBlue(pixel) >= 200;
+        }
+    }
+    EXPECT_EQ(whiteOutside, 0);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "client/viewer/panels/viewer_panel_kinds.h"
 #include "client/viewer/panels/viewer_panel_target.h"
 #include "client/viewer/panels/viewer_panel_timeline.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/controls/custom_label.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/ini/ini_file.h"
@@ -68,6 +70,8 @@ TCtrlLayout::TCtrlLayout(std::array<TCtrlPlayback, 2>& playbacks)
       restoreIni(std::make_shared<kova::TIniFile>(nullptr, false)),
       layoutsIni(std::make_shared<kova::TIniFile>(nullptr, false)), playbacks_(playbacks)
 {
+    osdStyleCtrl = std::make_unique<ryx::osd::StyleCtrl>();
+    osmCtrl = std::make_unique<OSMCtrl>();
     wireSequences();
 }
 
@@ -2398,7 +2402,7 @@ void TCtrlLayout::showControlsTab(int displayType, int playbackIndex)
 void TCtrlLayout::setOsdStyles(const std::string& text)
 {
     if (osdStyleCtrl) {
-        osdStyleCtrl->loadText(text);
+        osdStyleCtrl->load(text);
     }
     refreshDisplayStyles();
 }
@@ -2406,7 +2410,7 @@ void TCtrlLayout::setOsdStyles(const std::string& text)
 void TCtrlLayout::setOnScreenMessages(const std::string& text)
 {
     if (osmCtrl) {
-        osmCtrl->loadText(text);
+        osmCtrl->loadFromXml(text);
     }
     refreshDisplayStyles();
 }

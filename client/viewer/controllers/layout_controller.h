@@ -18,12 +18,13 @@
 #include "client/viewer/controllers/camera_sequences.h"
 #include "client/viewer/controllers/layout_editor_forms.h"
 #include "client/viewer/controllers/layout_monitor_view.h"
-#include "client/viewer/controllers/layout_style_ctrls.h"
+#include "client/viewer/controllers/map_panel_ctrl.h"
 #include "client/viewer/controllers/playback_controller.h"
 #include "client/viewer/controllers/remote_layout.h"
 #include "client/viewer/layouts/layout_lists.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "client/viewer/panels/panel_display_settings.h"
+#include "common/model/osm/osm_model.h"
 
 #include <QString>
 
@@ -32,9 +33,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+class OSMCtrl;
+
+namespace ryx::osd {
+class StyleCtrl;
+}
 
 namespace kova {
 class TIniFile;
@@ -507,6 +515,9 @@ public:
         layoutStatusText;
     // Not owned; null: no command API.
     VexorClientApi* clientApi = nullptr;
+    // The OSD styles and the on-screen-message styles with their editors: made with the controller and set
+    // up by init (a test may put a subclass in their place before). Null: the steps that need them do
+    // nothing.
     std::unique_ptr<ryx::osd::StyleCtrl> osdStyleCtrl;
     std::unique_ptr<OSMCtrl> osmCtrl;
     std::unique_ptr<MapPanelCtrl> mapPanelCtrl;

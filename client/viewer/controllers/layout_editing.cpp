@@ -13,6 +13,7 @@
 #include "client/viewer/panels/viewer_panel_button.h"
 #include "client/viewer/panels/viewer_panel_map.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/base/strings/string_list.h"
@@ -200,7 +201,8 @@ void TCtrlLayout::createLayoutFromDevices(vms_common::kova_core_client::TDeviceS
     }
     assignLayoutEvents(layout.get());
     layout->generateGrid(devices->count(), !player, false, false);
-    const std::optional<OSMModel> firstMessage = osmCtrl ? osmCtrl->first() : std::nullopt;
+    const std::optional<OSMModel> firstMessage =
+        osmCtrl && !osmCtrl->model.items.empty() ? std::optional<OSMModel>(osmCtrl->model.items.front()) : std::nullopt;
     int next = 0;
     for (TfoViewerPanel* panel : layout->panels) {
         auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);

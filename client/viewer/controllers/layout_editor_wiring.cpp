@@ -14,6 +14,8 @@
 #include "client/viewer/panels/viewer_panel_html.h"
 #include "client/viewer/panels/viewer_panel_map.h"
 #include "client/viewer/panels/viewer_panel_video.h"
+#include "client/viewer/styles/osd_style_ctrl.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/system/logger/logger_exception.h"
@@ -88,6 +90,12 @@ void TCtrlLayout::init()
     setResolutionList(clientResolutions);
     if (remoteLayout) {
         remoteLayout->mediaService = mediaService;
+    }
+    if (osdStyleCtrl) {
+        osdStyleCtrl->init();
+    }
+    if (osmCtrl) {
+        osmCtrl->init();
     }
     if (mapPanelCtrl) {
         mapPanelCtrl->setMacroRequests(
@@ -297,13 +305,17 @@ void TCtrlLayout::setViewCallbacks()
             if (!osdStyleCtrl) {
                 return;
             }
-            const ryx::osd::StyleCtrl::EditOutcome outcome = osdStyleCtrl->edit(layoutManager->getOsdStyle());
-            if (lastLayout != nullptr && outcome.changedId != 0) {
-                if (const auto style = osdStyleCtrl->findById(outcome.changedId)) {
+            osdStyleCtrl->selectStyleById(layoutManager->getOsdStyle());
+            osdStyleCtrl->edit();
+            // "Apply to Layout": every panel of the layout last shown takes the chosen style.
+            const int32_t applied = osdStyleCtrl->appliedStyleId;
+            osdStyleCtrl->appliedStyleId = 0;
+            if (lastLayout != nullptr && applied != 0) {
+                if (const auto style = osdStyleCtrl->findById(applied)) {
                     lastLayout->setOsdStyle(*style);
                 }
             }
-            if (outcome.chosen && layoutManager->onOsdStyleChanged) {
+            if (osdStyleCtrl->modified && layoutManager->onOsdStyleChanged) {
                 layoutManager->onOsdStyleChanged();
             }
         });
@@ -388,6 +400,9 @@ void TCtrlLayout::setViewCallbacks()
 
 void TCtrlLayout::clearViewCallbacks()
 {
+    if (osdStyleCtrl) {
+        osdStyleCtrl->detachView();
+    }
     if (layoutManager) {
         // Back from the monitor window it was shown in, which may go before this controller does.
         layoutManager->widget()->hide();
@@ -506,13 +521,12 @@ TfoViewerPanel* TCtrlLayout::createPanel(int type)
 void TCtrlLayout::applyNewPanelDefaults(TLayout* /*layout*/, TfoViewerPanel* panel, int type)
 {
     if (auto* video = qobject_cast<TfoViewerPanelVideo*>(panel)) {
-        if (osdStyleCtrl && osdStyleCtrl->currentIndex() != -1 &&
-            osdStyleCtrl->currentIndex() < osdStyleCtrl->count()) {
-            osdStyleCtrl->setCurrentIndex(0);
-            if (const auto style = osdStyleCtrl->styleAt(0)) {
-                video->osdStyleId = style->id;
-                video->setOsdStyle(*style);
-            }
+        if (osdStyleCtrl && osdStyleCtrl->styles.current != -1 &&
+            osdStyleCtrl->styles.current < static_cast<int>(osdStyleCtrl->styles.items.size())) {
+            osdStyleCtrl->styles.current = 0;
+            const vms_common::kova_core_client::osd::Style& style = osdStyleCtrl->styles.items.front();
+            video->osdStyleId = style.id;
+            video->setOsdStyle(style);
         }
         switch (type) {
         case 1:
@@ -726,21 +740,19 @@ void TCtrlLayout::onScreenMessagesEdited()
     if (!osmCtrl || !layoutManager) {
         return;
     }
-    const OSMCtrl::EditOutcome outcome = osmCtrl->edit(layoutManager->getOsm());
-    // The panels of the layout last shown that use the changed style show it as it now is.
-    if (lastLayout != nullptr && !outcome.changedName.empty()) {
-        const std::optional<OSMModel> style = osmCtrl->findByName(outcome.changedName);
-        for (TfoViewerPanel* panel : lastLayout->panels) {
-            auto* video = qobject_cast<TfoViewerPanelVideo*>(panel);
-            const bool uses = video != nullptr && (video->osmConfig ? video->osmConfig->name == outcome.changedName
-                                                                    : video->osmId == outcome.changedName);
-            if (uses) {
-                video->setOsmConfig(style);
-            }
-        }
+    // The editor opens on the style the manager shows for the selected panel.
+    if (const std::optional<OSMModel> shown = findOsmStyle(layoutManager->getOsm())) {
+        osmCtrl->selectStyleById(shown->id);
     }
-    if (outcome.chosen) {
+    osmCtrl->edit();
+    // "Apply to Layout": every video panel of the layout last shown takes the chosen style (or none when it
+    // was deleted meanwhile).
+    const std::string applied = osmCtrl->appliedStyleId;
+    osmCtrl->appliedStyleId.clear();
+    if (lastLayout != nullptr && !applied.empty()) {
+        lastLayout->setOnScreenMessage(osmCtrl->findStyle(applied));
+    }
+    if (osmCtrl->modified) {
         applyManagerOnScreenMessage();
-        setModified();
     }
 }

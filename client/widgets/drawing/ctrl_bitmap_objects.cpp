@@ -64,6 +64,8 @@ CtrlBitmapDrawObject& CtrlBitmapDrawObject::operator=(const CtrlBitmapDrawObject
     return *this;
 }
 
+CtrlBitmapDrawObject::CtrlBitmapDrawObject() = default;
+
 CtrlBitmapDrawObject::~CtrlBitmapDrawObject() = default;
 
 void CtrlBitmapDrawObject::draw(vms_common::graphics::RyxBitmap& bitmap, vms_common::graphics::IPainter& painter)

@@ -47,7 +47,7 @@ constexpr int32_t PointingHand = 13;
 
 class CtrlBitmapDrawObject {
 public:
-    CtrlBitmapDrawObject() = default;
+    CtrlBitmapDrawObject();
     CtrlBitmapDrawObject(const CtrlBitmapDrawObject& other);
     CtrlBitmapDrawObject& operator=(const CtrlBitmapDrawObject& other);
     virtual ~CtrlBitmapDrawObject();
