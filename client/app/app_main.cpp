@@ -193,7 +193,11 @@ int runVexorClient(int argc, char** argv)
     avformat_network_init();
 
     // 18. The main controller.
-    auto ctrlMain = std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort);
+    MainControllerParts parts;
+    parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
+    parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    auto ctrlMain =
+        std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);
 
     // 19, 20. The two filters, bound to the initialised main controller.

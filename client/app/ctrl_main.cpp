@@ -1,30 +1,158 @@
 #include "client/app/ctrl_main.h"
 
 #include "client/app/app_events.h"
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/login/controller/ctrl_login.h"
+#include "client/login/dialogs/auto_logout_message_box.h"
 #include "client/login/languages/ui_languages.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "client/maps/blink/blink_item_execute_ctrl.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/widgets/controls/custom_timer.h"
+#include "client/widgets/helpers/ui_helpers.h"
 #include "common/base/process/random_generator.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/http/login/http_current_login.h"
+#include "common/link_records/messages/server_message_handler.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/storage_export_client.h"
 #include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
+#include "common/recorded_video/player/local_request_service.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/repositories/repositories_client_unit_of_work.h"
+#include "common/server_link/discovery/discovery_response_thread.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "common/server_link/thumbnails/image_requester.h"
+#include "common/server_link/userserver/counter_status.h"
+#include "common/server_link/userserver/macro_api_client.h"
+#include "common/server_link/userserver/user_server_connection.h"
+#include "common/system/datetime/date_time.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+#include "common/system/threads/task_thread.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QUrl>
+#include <QWebView>
+#include <QWidget>
+
+#include <sys/resource.h>
 
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+
+std::string currentOperator;
+MonitorBarView* primaryMonitorBar = nullptr;
 
 namespace {
 
 std::string ctrlMainSettingsFile()
 {
-    return vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory +
-           "kovaclientsettings.ini";
+    return ClientEnvironment::instance().directories.settingsDirectory + "kovaclientsettings.ini";
+}
+
+vms_common::logger::ILogger& ctrlMainLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+// The value of a "Key:   123 kB" line of a /proc file, in bytes; false when there is none.
+bool ctrlMainProcValue(const std::string& text, const std::string& key, uint64_t& bytes)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") != 0) {
+            continue;
+        }
+        std::istringstream fields(line.substr(key.size() + 1));
+        uint64_t value = 0;
+        std::string unit;
+        if (!(fields >> value)) {
+            return false;
+        }
+        fields >> unit;
+        bytes = unit == "kB" ? value * 1024 : value;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
+
+bool memoryReportLines(const std::string& meminfo, const std::string& status, uint64_t totalVirtual,
+                       std::string& systemLine, std::string& applicationLine)
+{
+    uint64_t total = 0;
+    uint64_t available = 0;
+    uint64_t commitLimit = 0;
+    uint64_t committed = 0;
+    if (!ctrlMainProcValue(meminfo, "MemTotal", total) || !ctrlMainProcValue(meminfo, "MemAvailable", available) ||
+        !ctrlMainProcValue(meminfo, "CommitLimit", commitLimit) ||
+        !ctrlMainProcValue(meminfo, "Committed_AS", committed)) {
+        return false;
+    }
+    uint64_t rss = 0;
+    uint64_t peakRss = 0;
+    uint64_t anonymous = 0;
+    uint64_t swapped = 0;
+    uint64_t size = 0;
+    uint64_t peakSize = 0;
+    if (!ctrlMainProcValue(status, "VmRSS", rss) || !ctrlMainProcValue(status, "VmHWM", peakRss) ||
+        !ctrlMainProcValue(status, "VmSize", size) || !ctrlMainProcValue(status, "VmPeak", peakSize)) {
+        return false;
+    }
+    // Kernels without them report neither; the private part is then the resident set.
+    if (!ctrlMainProcValue(status, "RssAnon", anonymous)) {
+        anonymous = rss;
+    }
+    ctrlMainProcValue(status, "VmSwap", swapped);
+
+    const uint64_t availablePageFile = commitLimit > committed ? commitLimit - committed : 0;
+    const int percentageFree = commitLimit == 0 ? 0 : static_cast<int>(availablePageFile * 100 / commitLimit);
+    const int load = total == 0 ? 0 : static_cast<int>(100 - available * 100 / total);
+    const uint64_t availableVirtual = totalVirtual > size ? totalVirtual - size : 0;
+    char line[512];
+    snprintf(line, sizeof(line),
+             "System Memory: PercentageFree: %d Load: %d, TotalPhys: %zu, AvailPhys: %zu, TotalPageFile: %zu, "
+             "AvailPageFile: %zu, TotalVirtual: %zu, AvailVirtual: %zu",
+             percentageFree, load, static_cast<size_t>(total >> 20), static_cast<size_t>(available >> 20),
+             static_cast<size_t>(commitLimit >> 20), static_cast<size_t>(availablePageFile >> 20),
+             static_cast<size_t>(totalVirtual >> 20), static_cast<size_t>(availableVirtual >> 20));
+    systemLine = line;
+    snprintf(line, sizeof(line),
+             "Application Memory: Working set: %zu, PeakWorkingSet: %zu, PrivateUsage: %zu, PeakPagefileUsage: %zu",
+             static_cast<size_t>(rss >> 20), static_cast<size_t>(peakRss >> 20),
+             static_cast<size_t>((anonymous + swapped) >> 20), static_cast<size_t>(peakSize >> 20));
+    applicationLine = line;
+    return true;
+}
 
 const char* exitCodeText(int32_t code)
 {
@@ -40,33 +168,205 @@ const char* exitCodeText(int32_t code)
     }
 }
 
-TCtrlMain::TCtrlMain(int const&, int const&, int const&)
-    : clientSettings_(ctrlMainSettingsFile()), winEventsMessageHandler_(std::make_unique<WinEventsMessageHandler>())
+// ---- Construction, stop, destruction
+
+TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, MainControllerParts parts)
+    : parts_(std::move(parts)), alive_(std::make_shared<char>(0)), aliveWeak_(alive_),
+      clientSettings_(ctrlMainSettingsFile())
 {
+    using namespace vms_common::kova_core_client;
+    auto missing = [this](const char* name) { missingParts_.emplace_back(name); };
+    // 2
+    if (parts_.monitors) {
+        monitorsCtrl_ = parts_.monitors();
+    } else {
+        missing("monitors");
+    }
+    if (parts_.videoWall) {
+        videoWallCtrl_ = parts_.videoWall();
+    } else {
+        missing("video wall");
+    }
+    // 3
+    mainTimer_ = std::make_unique<QCustomTimer>();
+    // 4 to 6
+    if (parts_.userGroups) {
+        userGroups_ = parts_.userGroups();
+    } else {
+        missing("user groups");
+    }
+    if (parts_.servers) {
+        ctrlServers_ = parts_.servers(commandPort);
+    } else {
+        missing("servers");
+    }
+    menuSetup_ = std::make_unique<CtrlMenuSetup>();
+    // 7 to 11
+    userServer_ = std::make_unique<TCtrlUserServerConnection>();
+    winEventsMessageHandler_ = std::make_unique<WinEventsMessageHandler>();
+    dispatcher_ = std::make_unique<MainEventDispatcher>();
+    autoLogoutBox_ = std::make_unique<AutoLogoutMessageBox>();
+    imageRequester_ = std::make_shared<ImageRequester>(&serverList());
+    if (parts_.previewImageRequester) {
+        previewImageRequester_ = parts_.previewImageRequester(&serverList());
+    } else {
+        missing("edge preview images");
+    }
+    // 12, 13
+    tickCount_ = 0;
+    firstTickDone_ = false;
+    memoryLogDivider_ = 0;
+    taskThread_ = std::make_unique<vms_common::KovaTask::TaskThread>();
+    // 14
+    ctrlLogin_ =
+        std::make_unique<CtrlLogin>(commandPort, userServer_.get(), this, [this](int code) { loginFinished(code); });
+    // 15
+    settingsBar_ = std::make_unique<SettingsBarCtrl>();
+    if (parts_.viewerMacroEngine) {
+        viewerMacroEngine_ = parts_.viewerMacroEngine();
+    } else {
+        missing("viewer macro engine");
+    }
+    if (parts_.clientApi) {
+        clientApi_ = parts_.clientApi(listenPort);
+    } else {
+        missing("client command API");
+    }
+    statusHandler_ = std::make_unique<ServerConnectionStatusHandler>();
+    blinkItems_ = std::make_unique<BlinkItemExecuteCtrl>();
+    // 16: the player-mode controller's store.
+    playerStore_ = std::make_unique<LocalStorageCtrl>();
+    // 17
+    if (parts_.clipConnections) {
+        clipConnections_ = parts_.clipConnections();
+    } else {
+        missing("event clip connections");
+    }
+    // 18
+    TCtrlUserServerConnection* link = userServer_.get();
+    counterStatus_ = std::make_shared<CounterStatusHandler>([link](vms_common::network::TNVPacket* packet) {
+        if (packet) {
+            link->send(*packet);
+        }
+    });
+    // 19
+    if (parts_.macroApiClient) {
+        macroApiClient_ = parts_.macroApiClient();
+    } else {
+        missing("viewer macro API client");
+    }
+    // 20
+    if (ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall)) {
+        discoveryThread_ = std::make_unique<DiscoveryResponseThread>();
+    } else {
+        discoverTask_ = std::make_unique<vms_common::kova_core::TTaskKovaDiscover>(-1, true);
+        // Kept here across runs: the task thread hands it back after each run.
+        discoverTask_->onDisposed = [](vms_common::KovaTask::Task*) {};
+    }
+    // 21
+    mainTimer_->stop();
+    mainTimer_->setInterval(kTimerInterval);
+    mainTimer_->onTimeout = [this] { onMainTimer(); };
+    // 22
     ensureClientId();
+    // 23: the web engine starts once here, so the first HTML panel does not stall the live view.
+    {
+        QWebView warmUp;
+        warmUp.load(QUrl(QStringLiteral("http://127.0.0.1/")));
+    }
+    // 24
+    userServer_->addRestDataFilter(std::make_unique<CounterStatusFilter>(counterStatus_));
+    // 25
+    userServer_->onAction = [this](const vms_common::kova_core::TAction& action) {
+        // The link's receiving thread: the action runs on the UI thread.
+        auto copy = std::make_shared<vms_common::kova_core::TAction>(action);
+        postToUi([this, copy] {
+            if (viewerMacroEngine_) {
+                viewerMacroEngine_->executeApiAction(*copy);
+            }
+        });
+    };
 }
 
 TCtrlMain::~TCtrlMain()
 {
+    // Functions still queued find the controller gone.
+    alive_.reset();
+    // 1
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::restoreOverrideCursor();
     }
+    // 2
+    dispatcher_.reset();
+    objectEvents.servers = nullptr;
+    objectEvents.adminCtrl = nullptr;
+    objectEvents.viewerCtrl = nullptr;
+    objectEvents.images = nullptr;
+    dispatchedViewer_.reset();
+    dispatchedAdmin_.reset();
     winEventsMessageHandler_.reset();
-}
-
-void TCtrlMain::init(const std::string&)
-{
-    // Before any window is built, so every text comes up in the operator's language.
-    loadTranslation();
-    winEventsMessageHandler_->onExitRequest = [this](int32_t code) { requestExit(code); };
-    winEventsMessageHandler_->canExit = [this] { return confirmDiscardSettings(); };
-    winEventsMessageHandler_->isMonitorWindow = [this](const void* window) { return isMonitorWindow(window); };
+    // 3
+    exportClient_.reset();
+    mediaService_.reset();
+    // 4: the discovery task ends its run before the thread that runs it goes, and goes after it.
+    if (discoverTask_) {
+        discoverTask_->cancel();
+    }
+    if (taskThread_) {
+        taskThread_->Terminate();
+    }
+    discoveryThread_.reset();
+    taskThread_.reset();
+    discoverTask_.reset();
+    mainTimer_.reset();
+    // 5
+    admin_.reset();
+    viewer_.reset();
+    primaryMonitorBar = nullptr;
+    // The requesters and the request service hold the server list: they go before the servers controller.
+    requestService_.reset();
+    imageRequester_.reset();
+    previewImageRequester_.reset();
+    ctrlServers_.reset();
+    menuSetup_.reset();
+    userGroups_.reset();
+    // 6: the rest in reverse declaration order.
+    macroApiClient_.reset();
+    counterStatus_.reset();
+    engine_.reset();
+    clipConnections_.reset();
+    playerStore_.reset();
+    blinkItems_.reset();
+    statusHandler_.reset();
+    pendingLoginCommand_.reset();
+    clientApi_.reset();
+    viewerMacroEngine_.reset();
+    settingsBar_.reset();
+    ctrlLogin_.reset();
+    autoLogoutBox_.reset();
+    userServer_.reset();
+    videoWallCtrl_.reset();
+    monitorsCtrl_.reset();
 }
 
 void TCtrlMain::stop()
 {
-    // The macro engine, the command API, the main timer, the user-server link and the mode controllers
-    // stop here once they exist; none of them is built yet.
+    if (viewerMacroEngine_) {
+        viewerMacroEngine_->stop();
+    }
+    if (clientApi_) {
+        clientApi_->stop();
+    }
+    mainTimer_->stop();
+    userServer_->stop();
+    if (admin_) {
+        admin_->stop();
+    }
+    if (viewer_) {
+        viewer_->stopLive();
+    }
+    menuSetup_->stop();
+    // The player-mode controller stops here once it is built.
 }
 
 void TCtrlMain::ensureClientId()
@@ -81,23 +381,53 @@ void TCtrlMain::ensureClientId()
     }
     clientSettings_.setClientId(id);
     if (!clientSettings_.save()) {
-        vms_common::logger::Logger::instance().errorf("%s: the new client identifier could not be saved in %s",
-                                                      "TCtrlMain::ensureClientId", clientSettings_.fileName().c_str());
+        ctrlMainLog().errorf("%s: the new client identifier could not be saved in %s", "TCtrlMain::ensureClientId",
+                             clientSettings_.fileName().c_str());
     }
 }
 
-bool TCtrlMain::handleKovaEvent(KovaEvent&)
+vms_common::kova_core_client::TKovaServerList& TCtrlMain::serverList()
 {
-    return false;
+    if (ctrlServers_) {
+        if (vms_common::kova_core_client::TKovaServerList* list = ctrlServers_->serverList()) {
+            return *list;
+        }
+    }
+    if (!ownServerList_) {
+        ownServerList_ = std::make_unique<vms_common::kova_core_client::TKovaServerList>(
+            std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>());
+    }
+    return *ownServerList_;
 }
 
-bool TCtrlMain::handleKeyPress(QKeyEvent&)
+void TCtrlMain::postToUi(std::function<void()> function)
 {
-    return false;
+    std::weak_ptr<char> alive = aliveWeak_;
+    auto posted = std::make_shared<std::function<void()>>([alive, function = std::move(function)] {
+        if (alive.lock()) {
+            function();
+        }
+    });
+    postObject(kRunFunction, posted);
+}
+
+// ---- The event filters' entry points
+
+bool TCtrlMain::handleKovaEvent(KovaEvent& event)
+{
+    return dispatcher_ && dispatcher_->handleEvent(event);
+}
+
+bool TCtrlMain::handleKeyPress(QKeyEvent& event)
+{
+    return dispatcher_ && dispatcher_->handleKey(event);
 }
 
 void TCtrlMain::userActivity()
 {
+    if (autoLogoutBox_) {
+        autoLogoutBox_->resetActivity();
+    }
 }
 
 void TCtrlMain::handleWindowsMessage(const NativeMessage& message, bool& handled)
@@ -109,14 +439,61 @@ void TCtrlMain::handleWindowsMessage(const NativeMessage& message, bool& handled
 
 bool TCtrlMain::isActivityWatched() const
 {
-    // Reported by the setup-mode controller once it exists.
-    return false;
+    return ClientEnvironment::instance().options.getBool(ClientOption::EnableAutoLogout);
 }
+
+// ---- IRememberedLogin
+
+std::string TCtrlMain::defaultHost() const
+{
+    return clientSettings_.defaultHost();
+}
+
+std::string TCtrlMain::defaultUsername() const
+{
+    return clientSettings_.defaultUsername();
+}
+
+std::string TCtrlMain::defaultPassword() const
+{
+    return clientSettings_.defaultPassword();
+}
+
+std::string TCtrlMain::userServerAddress() const
+{
+    return clientSettings_.userServerAddress();
+}
+
+void TCtrlMain::setDefaultHost(const std::string& host)
+{
+    clientSettings_.setDefaultHost(host);
+}
+
+void TCtrlMain::setDefaultUsername(const std::string& name)
+{
+    clientSettings_.setDefaultUsername(name);
+}
+
+void TCtrlMain::setDefaultPassword(const std::string& password)
+{
+    clientSettings_.setDefaultPassword(password);
+}
+
+bool TCtrlMain::saveRemembered()
+{
+    return clientSettings_.save();
+}
+
+// ---- Exit
 
 bool TCtrlMain::confirmDiscardSettings()
 {
-    // Without the settings bar nothing can have changed.
-    return true;
+    return settingsBar_->askSave(QString()) != QMessageBox::Cancel;
+}
+
+bool TCtrlMain::exportClipsBusy()
+{
+    return viewer_ && viewer_->exportClipsBusy();
 }
 
 void TCtrlMain::requestExit(int32_t code)
@@ -124,22 +501,39 @@ void TCtrlMain::requestExit(int32_t code)
     if (!confirmDiscardSettings()) {
         return;
     }
-    exit(code);
+    // The logout empties the current login: the audit line names the operator who closed the program.
+    const std::string operatorName = CurrentLogin::instance().get().userName;
+    ctrlLogin_->logout();
+    exitStep(code, operatorName);
 }
 
 void TCtrlMain::exit(int32_t code)
 {
+    exitStep(code, CurrentLogin::instance().get().userName);
+}
+
+void TCtrlMain::exitStep(int32_t code, const std::string& operatorName)
+{
     if (code != 0) {
-        vms_common::logger::Logger::instance().infof("Exiting with error: %d, %s", code, exitCodeText(code));
+        ctrlMainLog().infof("Exiting with error: %d, %s", code, exitCodeText(code));
     } else {
-        const std::string operatorName = kova::auditField(CurrentLogin::instance().get().userName);
-        vms_common::logger::Logger::instance().userf("CloseProgram;Operator;OperatorName=%s;", operatorName.c_str());
+        if (exportClipsBusy()) {
+            return;
+        }
+        ctrlMainLog().userf("CloseProgram;Operator;OperatorName=%s;", kova::auditField(operatorName).c_str());
     }
     QCoreApplication::exit(0);
 }
 
-bool TCtrlMain::isMonitorWindow(const void*) const
+bool TCtrlMain::isMonitorWindow(const void* window) const
 {
-    // The monitor windows come with the monitors controller; until then no window's close ends the program.
+    if (!monitorsCtrl_ || window == nullptr) {
+        return false;
+    }
+    for (ILayoutMonitorView* monitor : monitorsCtrl_->monitors()) {
+        if (monitor && monitor->window() == window) {
+            return true;
+        }
+    }
     return false;
 }

@@ -3,49 +3,109 @@
 // filters to it, and after the event loop has returned stops and destroys it. It owns the top-level
 // controllers, wires them together and is the one place every request to end the program passes through.
 //
-//   auto ctrlMain = std::make_unique<TCtrlMain>(commandPort, listenPort, httpPort);
+//   auto ctrlMain = std::make_unique<TCtrlMain>(commandPort, listenPort, httpPort, mainControllerParts());
 //   ctrlMain->init(videoDecoderType);
 //   ...                                   // event loop
 //   ctrlMain->stop();
 //   ctrlMain.reset();
 //
-// Not a QObject; UI thread only. Worker threads reach it only through posted events.
+// The controllers other parts of the client provide come from the makers of MainControllerParts; without
+// one, its steps are skipped (init lists them once in the log). Not a QObject; UI thread only. Worker
+// threads reach it only through posted events (object code 112 carries a function run here).
 #pragma once
 
 #include "client/app/client_settings.h"
 #include "client/app/ctrl_main_object_events.h"
+#include "client/app/main_controller_parts.h"
+#include "client/login/records/remembered_login.h"
+#include "common/network/payload/payload_login_records.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+class AutoLogoutMessageBox;
+class BasicLayoutPanelView;
+class BlinkItemExecuteCtrl;
+class CtrlLogin;
+class CtrlMenuSetup;
+class DispatchedLiveMode;
+class DispatchedSetupMode;
 class KovaEvent;
+class MainEventDispatcher;
 class ObjectPostEvent;
+class QCustomTimer;
 class QKeyEvent;
+class SettingsBarCtrl;
+class TCtrlMainAdmin;
+class TCtrlMainViewer;
 class WinEventsMessageHandler;
 struct NativeMessage;
 
+namespace vms_common::KovaTask {
+class TaskThread;
+}
 namespace vms_common::kova_core {
 class TSignal;
-}
+class TTaskKovaDiscover;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_client {
+class ClientEngine;
+class ClientMediaService;
+class CounterStatusHandler;
+class DiscoveryResponseThread;
+class ImageRequester;
+class IServerRequestService;
+class LocalStorageCtrl;
+class OperatorRights;
+class ServerConnectionStatusHandler;
+class StorageExportClient;
+class TKovaServer;
+}  // namespace vms_common::kova_core_client
 namespace vms_common::network {
 class HttpRequestPayload;
 }
 
-class TCtrlMain {
+// The outcome of a login the login controller reports.
+enum LoginFinishedCode : int { LoginWindowClosed = 0, LoggedIn = 1, LoggedOut = 2 };
+
+// The logged-in operator's name; empty while nobody is logged in. UI thread.
+extern std::string currentOperator;
+// The bar of the primary monitor window; null until init found one. UI thread.
+extern MonitorBarView* primaryMonitorBar;
+
+// The two lines of the memory report, from /proc/meminfo and /proc/self/status (text of those files); sizes
+// in MiB. False when a needed value is missing.
+bool memoryReportLines(const std::string& meminfo, const std::string& status, uint64_t totalVirtual,
+                       std::string& systemLine, std::string& applicationLine);
+
+class TCtrlMain : public IRememberedLogin {
 public:
+    // The object code of a function posted to the UI thread.
+    static constexpr int kRunFunction = 112;
+    // The main timer's interval.
+    static constexpr int kTimerInterval = 100;
+    // The client kind the user-server link announces.
+    static constexpr const char* kClientKind = "VexorClient";
+
     // The command port goes to the server list and the login, the listen port to the command API; the
     // HTTP port is not used. Builds the members in declaration order, makes the client identifier when
-    // none is stored. No window is shown.
-    TCtrlMain(int const& commandPort, int const& listenPort, int const& httpPort);
-    // Destroys the members: the Windows message handler first, the client settings last.
-    ~TCtrlMain();
+    // none is stored. No window is shown; the main timer does not run.
+    TCtrlMain(int const& commandPort, int const& listenPort, int const& httpPort, MainControllerParts parts = {});
+    // Destroys the members in the fixed order; also when init never ran.
+    ~TCtrlMain() override;
     TCtrlMain(const TCtrlMain&) = delete;
     TCtrlMain& operator=(const TCtrlMain&) = delete;
 
-    // Runs once after construction with the decoder type of the command line; binds the session-end
-    // handler to the exit request.
+    // Runs once after construction with the decoder type of the command line: the engine and services, the
+    // live-mode and setup-mode controllers, every callback, the main timer, discovery and (client mode) the
+    // command API. No window is visible when it returns.
     void init(const std::string& videoDecoderType);
+    void createViewer();
+    void createAdmin();
+    void initDiscovery();
     // Stops the long-running parts; called by the entry point after the event loop has returned.
     void stop();
 
@@ -68,19 +128,88 @@ public:
     // Whether the application filter reports operator activity (automatic logout enabled).
     bool isActivityWatched() const;
 
+    // ---- Main timer
+    // The timeout handler; returns the new tick count.
+    uint32_t onMainTimer();
+    // The one-minute step: every fifth call writes the memory report; the media service's upkeep each call.
+    void logMemoryUsage();
+
+    // ---- Login outcome, user application and logout
+    void loginFinished(int code);
+    void applyNewUser();
+    void signalUserLoggedIn(const std::string& userName);
+    // False when the settings question was cancelled (the bar restores its buttons).
+    bool changeMode(int mode);
+    void selectSetupMode(bool setup);
+    void clearMapItemStates();
+    // The logout of the monitor bar and the dispatcher: true when the logout happened.
+    bool requestLogout();
+    void serverSelected();
+
+    // ---- Settings texts from the user server (any thread: each copies and posts)
+    void mapImageReceived(const std::string& name, const uint8_t* data, int32_t size);
+    void deviceSequenceInifileReceived(const std::string& text);
+    void userLayoutsReceived(const std::string& text);
+    void OSMReceived(const std::string& text);
+    void osdStyleReceived(const std::string& text);
+    void processLayoutNameIsUnique(bool unique);
+    void operatorNameReceived(const std::string& text);
+    void applyUserLayoutsToConfigs();
+    // The monitors' two flags: their local file was empty; the server needs the local monitors.
+    void checkMonitorMigration(bool emptyLocalFile, bool updateRequired);
+    void finishMonitorTagMigration(const std::string& tags, uint64_t serverId);
+
+    // ---- Remote login and exit
+    // The command API's login command (client mode), with the connection it came over. Answered with 1 at
+    // once; the outcome follows when the new user is applied, false when it is dropped or replaced.
+    void executeLoginCommand(const vms_common::network::LoginCommand& command, uint32_t connection = 0);
     // False when the operator cancels the question about changed settings; true when nothing changed or
     // there is nothing that could have.
     bool confirmDiscardSettings();
     // The exit request: when changed settings may be dropped, the user is logged out and exit(code) runs.
     void requestExit(int32_t code);
     // Logs why the program ends ("Exiting with error: %d, %s" for a code other than 0, the audit line
-    // "CloseProgram;Operator;OperatorName=%s;" for 0) and ends the event loop with 0.
+    // "CloseProgram;Operator;OperatorName=%s;" for 0) and ends the event loop with 0; code 0 gives up while
+    // clips are exported.
     void exit(int32_t code);
     // Whether the window is a monitor window, whose close ends the program.
     bool isMonitorWindow(const void* window) const;
 
+    // ---- IRememberedLogin, over the client settings
+    std::string defaultHost() const override;
+    std::string defaultUsername() const override;
+    std::string defaultPassword() const override;
+    std::string userServerAddress() const override;
+    void setDefaultHost(const std::string& host) override;
+    void setDefaultUsername(const std::string& name) override;
+    void setDefaultPassword(const std::string& password) override;
+    bool saveRemembered() override;
+
+    // ---- State, for the entry point and the tests
     ClientSettings& clientSettings() { return clientSettings_; }
     uint32_t tickCount() const { return tickCount_; }
+    bool firstTickDone() const { return firstTickDone_; }
+    bool hasPendingLoginCommand() const { return pendingLoginCommand_.has_value(); }
+    MonitorsCtrl* monitorsCtrl() const { return monitorsCtrl_.get(); }
+    CtrlServers* ctrlServers() const { return ctrlServers_.get(); }
+    TCtrlMainViewer* viewer() const { return viewer_.get(); }
+    TCtrlMainAdmin* admin() const { return admin_.get(); }
+    CtrlMenuSetup* menuSetup() const { return menuSetup_.get(); }
+    CtrlLogin& ctrlLogin() { return *ctrlLogin_; }
+    SettingsBarCtrl& settingsBar() { return *settingsBar_; }
+    AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }
+    QCustomTimer& mainTimer() { return *mainTimer_; }
+    vms_common::kova_core_client::TCtrlUserServerConnection& userServer() { return *userServer_; }
+    vms_common::kova_core_client::TKovaServerList& serverList();
+    vms_common::kova_core_client::ClientMediaService* mediaService() const { return mediaService_.get(); }
+    vms_common::kova_core::TTaskKovaDiscover* discoverTask() const { return discoverTask_.get(); }
+    vms_common::kova_core_client::DiscoveryResponseThread* discoveryThread() const { return discoveryThread_.get(); }
+    // The parts whose maker was empty, in the order of the record.
+    const std::vector<std::string>& missingParts() const { return missingParts_; }
+
+    // The memory report's sources (the files of /proc unless replaced by a test).
+    std::string meminfoPath = "/proc/meminfo";
+    std::string statusPath = "/proc/self/status";
 
     // Object events and the dispatcher
     // Writes the signal into a packet of command 0x4011006F for the first recording server of the servers
@@ -94,12 +223,74 @@ public:
     MainObjectEvents objectEvents;
 
 private:
+    void bindMonitors();
+    void bindMonitorBar();
+    void bindUserServer();
+    void bindServers();
+    void bindSettingsBar();
+    // The primary monitor window's form (the one that holds the primary bar); null when there is none.
+    BasicLayoutPanelView* primaryPanel() const;
+    void answerPendingLoginCommand(bool result);
+    void exitStep(int32_t code, const std::string& operatorName);
+    void postToUi(std::function<void()> function);
+    vms_common::kova_core_client::TKovaServer* findSelectedServer();
+    bool exportClipsBusy();
+    // The user's settings as the link last combined them.
+    vms_common::kova_core_client::OperatorRights userSettings() const;
+
+    MainControllerParts parts_;
+    std::vector<std::string> missingParts_;
+    // Stands in for the servers controller's list while there is none.
+    std::unique_ptr<vms_common::kova_core_client::TKovaServerList> ownServerList_;
+    // Released first in the destructor: functions posted earlier find it expired and do nothing. The weak
+    // copy is set once at construction, so any thread may read it.
+    std::shared_ptr<char> alive_;
+    const std::weak_ptr<char> aliveWeak_;
+    // The wall mode of the client option, taken at each login.
+    bool wallMode_ = false;
+
     ClientSettings clientSettings_;  // 1
+    std::unique_ptr<MonitorsCtrl> monitorsCtrl_;  // 2
+    std::unique_ptr<VideoWallCtrl> videoWallCtrl_;  // 3
+    std::unique_ptr<QCustomTimer> mainTimer_;  // 4
+    std::unique_ptr<TCtrlMainViewer> viewer_;  // 5
+    std::unique_ptr<TCtrlMainAdmin> admin_;  // 6
+    std::unique_ptr<ITfoUserGroup> userGroups_;  // 7
+    std::unique_ptr<CtrlServers> ctrlServers_;  // 8
+    std::unique_ptr<CtrlMenuSetup> menuSetup_;  // 9
+    std::unique_ptr<vms_common::kova_core_client::TCtrlUserServerConnection> userServer_;  // 10
     std::unique_ptr<WinEventsMessageHandler> winEventsMessageHandler_;  // 11
-    // The main timer's state (it counts ticks, runs the first tick's work once and paces the memory report).
+    std::unique_ptr<MainEventDispatcher> dispatcher_;  // 12
+    // The object events' views of the root controllers (the dispatcher keeps its own); made by init.
+    std::unique_ptr<DispatchedLiveMode> dispatchedViewer_;
+    std::unique_ptr<DispatchedSetupMode> dispatchedAdmin_;
+    std::unique_ptr<AutoLogoutMessageBox> autoLogoutBox_;  // 13
+    std::shared_ptr<vms_common::kova_core_client::ImageRequester> imageRequester_;  // 14
+    std::shared_ptr<edge_recording::IPreviewImageRequester> previewImageRequester_;  // 15
     uint32_t tickCount_ = 0;  // 16: main-timer ticks since start
-    [[maybe_unused]] bool firstTickDone_ = false;  // 17
-    [[maybe_unused]] uint32_t memoryLogDivider_ = 0;  // 18
+    bool firstTickDone_ = false;  // 17
+    uint32_t memoryLogDivider_ = 0;  // 18
+    std::unique_ptr<vms_common::KovaTask::TaskThread> taskThread_;  // 19
+    std::unique_ptr<vms_common::kova_core::TTaskKovaDiscover> discoverTask_;  // 20
+    std::unique_ptr<vms_common::kova_core_client::DiscoveryResponseThread> discoveryThread_;  // 21
+    std::unique_ptr<CtrlLogin> ctrlLogin_;  // 22
+    std::unique_ptr<SettingsBarCtrl> settingsBar_;  // 23
+    std::unique_ptr<ViewerMacroEngine> viewerMacroEngine_;  // 24
+    std::unique_ptr<VexorClientApi> clientApi_;  // 25
+    std::optional<vms_common::network::LoginCommand> pendingLoginCommand_;  // 26
+    uint32_t pendingLoginConnection_ = 0;
+    std::unique_ptr<vms_common::kova_core_client::ServerConnectionStatusHandler> statusHandler_;  // 27
+    std::unique_ptr<BlinkItemExecuteCtrl> blinkItems_;  // 28
+    // 29: the player-mode controller's local store; the player-mode controller takes it over.
+    std::unique_ptr<vms_common::kova_core_client::LocalStorageCtrl> playerStore_;
+    std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections> clipConnections_;  // 30
+    std::shared_ptr<vms_common::kova_core_client::ClientEngine> engine_;  // 31
+    std::unique_ptr<vms_common::kova_core_client::IServerRequestService> requestService_;  // 32
+    std::shared_ptr<vms_common::kova_core_client::ClientMediaService> mediaService_;  // 33
+    std::unique_ptr<vms_common::kova_core_client::StorageExportClient> exportClient_;  // 34
+    std::shared_ptr<vms_common::kova_core_client::CounterStatusHandler> counterStatus_;  // 35
+    std::unique_ptr<vms_common::kova_core_client::IMacroApiClient> macroApiClient_;  // 36
+    // 37, the late devices, are kept by the object events.
 };
 
 // "No error" (0), "Query end session" (-2), "Insufficient memory" (-100), "Unknown error" (any other).

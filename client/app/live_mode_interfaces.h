@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class BasicLayoutPanelView;
 class GenericView;
 class ILayoutMonitorView;
 class MonitorBarView;
@@ -44,6 +45,8 @@ class TSignal;
 
 namespace vms_common::kova_core_client {
 class ExportStoreTask;
+class IMediaService;
+class ImageRequester;
 class OperatorRights;
 class TDeviceViewer;
 class TExportSynchronizer;
@@ -83,6 +86,8 @@ public:
     virtual ILayoutMonitorView* monitorAt(const QPoint& globalPosition) = 0;
     // The main controller's: the monitor leaves the video wall.
     virtual void deleteMonitorFromVideowall(const std::string& title, const std::string& name) = 0;
+    // Whether one of the walls holds the monitor of that text.
+    virtual bool isMonitorInVideoWall(const std::string& monitor) = 0;
 
     std::function<void(ILayoutMonitorView* monitor, const std::string& layoutName)> layoutChosenForMonitor;
     std::function<bool(ILayoutMonitorView* monitor)> remoteMonitorChosen;

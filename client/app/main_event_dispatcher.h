@@ -15,6 +15,7 @@
 // followed. Not a QObject; UI thread only.
 #pragma once
 
+#include "client/app/viewer_macro_engine.h"
 #include "common/base/lists/typed_list.h"
 
 #include <cstdint>
@@ -60,14 +61,6 @@ class HttpRequestPayload;
 }
 
 using DeviceNameList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
-
-// The client's macro engine as far as the keyboard reaches it.
-class ViewerMacroEngine {
-public:
-    virtual ~ViewerMacroEngine() = default;
-    // Raises the keyboard function-key signal "PTZ.Keyboard.Key=F%d" for key n.
-    virtual void keyboardFunctionKey(int key) = 0;
-};
 
 // The monitors' search dialog for remote monitor stations, video walls and decoders.
 class FindRemoteTovanView {

@@ -166,10 +166,10 @@ TEST_F(MainController, PostedFunctionRunsAndFailuresStayInside)
     EXPECT_TRUE(ctrl.handleObjectEvent(other));
 }
 
-TEST_F(MainController, WithoutADispatcherMessagesAndKeysAreNotHandled)
+TEST_F(MainController, AMessageTheDispatcherDoesNotKnowIsNotHandled)
 {
     TCtrlMain ctrl(51410, 51413, 51400);
-    KovaEvent message(40, 0, 0);
+    KovaEvent message(95, 0, 0);
     EXPECT_FALSE(ctrl.handleKovaEvent(message));
     EXPECT_FALSE(ctrl.isActivityWatched());
     EXPECT_TRUE(ctrl.confirmDiscardSettings());

@@ -184,6 +184,12 @@ class DispatchRecordingMacros : public ViewerMacroEngine {
 public:
     explicit DispatchRecordingMacros(CallLog& log) : log_(log) {}
     void keyboardFunctionKey(int key) override { log_.add("Macros.keyboardFunctionKey " + std::to_string(key)); }
+    void stop() override {}
+    void executeApiAction(const vms_common::kova_core::TAction&) override {}
+    void setActive(bool) override {}
+    void periodicStep(const kova::TDateTime&) override {}
+    void queueSignal(const vms_common::kova_core::TSignal&) override {}
+    void init(const VexorClientControllers&, vms_common::kova_core_client::TCtrlUserServerConnection*) override {}
 
 private:
     CallLog& log_;

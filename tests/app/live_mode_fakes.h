@@ -160,6 +160,13 @@ public:
         return found == resolved.end() ? nullptr : found->second;
     }
 
+    void init() override { rec.record("init"); }
+    void setUserServerHost(const std::string& host) override { rec.record("setUserServerHost " + host); }
+    void loadServerList(const std::string& text) override { rec.record("loadServerList " + text); }
+    void connectAllServers() override { rec.record("connectAllServers"); }
+    void clearServers() override { rec.record("clearServers"); }
+    void setCommandPort(int port) override { rec.record("setCommandPort " + std::to_string(port)); }
+
     LiveRecorder rec;
     vms_common::kova_core_client::TKovaServerList* list = nullptr;  // Not owned.
     std::vector<vms_common::kova_core_client::TKovaServer*> servers;  // Not owned.
@@ -195,9 +202,20 @@ public:
         return kova::StringList(std::vector<std::string>{"Wall 1"});
     }
     void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
-    MonitorBarView* primaryMonitorBar() override { return nullptr; }
+    MonitorBarView* primaryMonitorBar() override { return bar; }
+    void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester>) override { rec.record("init"); }
+    void showMonitorWindows(bool show) override { rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0")); }
+    void updateTime(const kova::TDateTime&) override { rec.record("updateTime"); }
+    void checkDisplays() override { rec.record("checkDisplays"); }
+    void setUserProfile(const vms_common::kova_core_client::UserProfile&) override { rec.record("setUserProfile"); }
+    void setBarUserProfile(const vms_common::kova_core_client::UserProfile&) override
+    {
+        rec.record("setBarUserProfile");
+    }
+    void clearForLogout() override { rec.record("clearForLogout"); }
 
     LiveRecorder rec;
+    MonitorBarView* bar = nullptr;  // Not owned.
     std::vector<ILayoutMonitorView*> list;  // Not owned.
     // The monitors a logout deletes (the user's monitors).
     std::vector<ILayoutMonitorView*> goneOnClear;
@@ -228,10 +246,16 @@ public:
     {
         rec.record("deleteMonitorFromVideowall " + title + " " + name);
     }
+    bool isMonitorInVideoWall(const std::string& monitor) override
+    {
+        rec.record("isMonitorInVideoWall " + monitor);
+        return monitor == wallMonitor;
+    }
 
     LiveRecorder rec;
     LayoutList* layoutList = nullptr;
     ILayoutMonitorView* atPosition = nullptr;
+    std::string wallMonitor;
 };
 
 class LiveFakeMultiLayout : public MultiLayoutCtrl {
@@ -599,6 +623,20 @@ public:
     {
         log_.add("ClientApi.setPlaybacks");
         playbacks = given;
+    }
+    void init() override { log_.add("ClientApi.init"); }
+    void stop() override { log_.add("ClientApi.stop"); }
+    void setHostText(const std::string& host) override { log_.add("ClientApi.setHostText " + host); }
+    void setUser(const std::string& userName, const std::string& operatorName) override
+    {
+        log_.add("ClientApi.setUser " + userName + " " + operatorName);
+    }
+    void forgetUser() override { log_.add("ClientApi.forgetUser"); }
+    void setSetupMode(bool setup) override { log_.add(std::string("ClientApi.setSetupMode ") + (setup ? "1" : "0")); }
+    void announceMonitors() override { log_.add("ClientApi.announceMonitors"); }
+    void answerLoginCommand(uint32_t connection, bool result) override
+    {
+        log_.add("ClientApi.answerLoginCommand " + std::to_string(connection) + " " + (result ? "1" : "0"));
     }
 
     std::array<TCtrlPlayback, 2>* playbacks = nullptr;

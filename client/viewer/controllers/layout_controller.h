@@ -49,8 +49,9 @@ class TIniFile;
 }
 
 namespace vms_common::network {
+class LoginCommand;
 class TNetworkAdapterList;
-}
+}  // namespace vms_common::network
 namespace vms_common::config {
 class ILayoutConfigSet;
 }
@@ -85,6 +86,25 @@ public:
     virtual void monitorLayoutChanged(ILayoutMonitorView* monitor) = 0;
     // The two playback controllers the API's commands drive; not owned.
     virtual void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) = 0;
+
+    // ---- What the main controller drives
+    // Registers the command handlers and starts listening (client mode only).
+    virtual void init() = 0;
+    // Stops listening and closes its clients.
+    virtual void stop() = 0;
+    virtual void setHostText(const std::string& host) = 0;
+    virtual void setUser(const std::string& userName, const std::string& operatorName) = 0;
+    // Logout: the user is forgotten.
+    virtual void forgetUser() = 0;
+    virtual void setSetupMode(bool setup) = 0;
+    // Announces the local monitors (only in wall mode).
+    virtual void announceMonitors() = 0;
+    // The answer to a login command (0x40030112 with the result) to the connection that sent it.
+    virtual void answerLoginCommand(uint32_t connection, bool result) = 0;
+
+    // Set by the main controller; each may be empty. A login command with the connection it came over.
+    std::function<void(const vms_common::network::LoginCommand& command, uint32_t connection)> onLoginCommand;
+    std::function<void()> onLogoutCommand;
 };
 
 // What another client's command API asks this client's remote layout to mirror.

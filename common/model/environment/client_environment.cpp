@@ -22,6 +22,8 @@ void ClientEnvironment::init(const std::string& configDir, int32_t mode, const s
 {
     setConfigDir(configDir);
     setClientMode(mode);
+    // The timeline cache lies in the temp folder of the folders in use, not of the user's default ones.
+    options.setTextDefault(ClientOption::TimelineCacheStorePath, directories.tempDirectory);
     options.setDirectory(directories.settingsDirectory);
     options.loadAndSave();
     iniFile = options.fileName();

@@ -167,6 +167,13 @@ std::string IniOptions::getString(int id) const
     return option->value.empty() ? option->defaultValue : option->value;
 }
 
+void IniOptions::setTextDefault(int id, const std::string& value)
+{
+    if (Option<std::string>* option = textOptions_.find(id)) {
+        option->defaultValue = value;
+    }
+}
+
 void IniOptions::setBool(int id, bool value)
 {
     if (Option<bool>* option = boolOptions_.find(id)) {

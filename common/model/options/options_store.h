@@ -90,6 +90,8 @@ public:
     double getDouble(int id) const override;
     int getInt(int id) const override;
     std::string getString(int id) const override;
+    // Replaces the default of a text option (an unknown id changes nothing); a value read or set stays.
+    void setTextDefault(int id, const std::string& value);
     void setBool(int id, bool value) override;
     // NaN is ignored.
     void setDouble(int id, double value) override;

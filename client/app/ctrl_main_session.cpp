@@ -1,0 +1,1185 @@
+// The main controller's init and first window, its main timer, the login outcome with the user's
+// application and the logout, the live and setup mode switch, the settings texts the user server sends, the
+// monitor migration and the remote login command.
+#include "client/app/ctrl_main.h"
+
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/main_event_dispatcher.h"
+#include "client/app/setup/setup_main_admin.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/app/win_event_filter.h"
+#include "client/config/controllers/config_client.h"
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/login/controller/ctrl_login.h"
+#include "client/login/dialogs/auto_logout_message_box.h"
+#include "client/login/domain/domain_login.h"
+#include "client/login/languages/ui_languages.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "client/maps/blink/blink_item_execute_ctrl.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/layout_monitor_view.h"
+#include "client/viewer/panels/panel_state_cache.h"
+#include "client/widgets/controls/custom_timer.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/http/login/http_current_login.h"
+#include "common/macros/signals/signal_viewer.h"
+#include "common/media_service/client_engine.h"
+#include "common/media_service/media_service_client.h"
+#include "common/media_service/storage_export_client.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/recorded_video/player/local_request_service.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/repositories/repositories_client_unit_of_work.h"
+#include "common/server_link/discovery/discovery_response_thread.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/requests/remote_servers_request_service.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/server_link/rights/user_profile.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "common/server_link/thumbnails/image_requester.h"
+#include "common/server_link/userserver/counter_status.h"
+#include "common/server_link/userserver/user_server_connection.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/datetime/date_time.h"
+#include "common/system/logger/log_entry.h"
+#include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
+#include "common/system/threads/task_thread.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::UserProfile;
+using vms_common::kova_core_client::UserTextSlot;
+
+namespace {
+
+vms_common::logger::ILogger& sessionLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+std::string sessionClock()
+{
+    return kova::TDateTime::now().format("hh:nn:ss.zzz");
+}
+
+bool sessionPlayerMode()
+{
+    return ClientEnvironment::instance().clientMode == 0;
+}
+
+std::string sessionReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The address space a process may use: its limit, else the 47 bits of user space.
+uint64_t sessionTotalVirtual()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        return static_cast<uint64_t>(limit.rlim_cur);
+    }
+    return uint64_t(1) << 47;
+}
+
+}  // namespace
+
+// ---- init
+
+void TCtrlMain::init(const std::string& videoDecoderType)
+{
+    using namespace vms_common::kova_core_client;
+    auto& options = ClientEnvironment::instance().options;
+    const bool player = sessionPlayerMode();
+    if (!missingParts_.empty()) {
+        std::string names;
+        for (const std::string& name : missingParts_) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        sessionLog().infof("Main controller: not available, their steps are skipped: %s", names.c_str());
+    }
+
+    // 1, 2
+    QGuiApplication::restoreOverrideCursor();
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/images/icons/DAZIdeze.ico")));
+    loadTranslation();
+
+    // 3 to 7
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    engine_ = std::make_shared<ClientEngine>(processors);
+    engine_->setEnvironment(&ClientEnvironment::instance());
+    if (player) {
+        requestService_ = std::make_unique<LocalRequestService>(playerStore_.get());
+    } else {
+        requestService_ = std::make_unique<RemoteServersRequestService>(serverList());
+    }
+    mediaService_ = std::make_shared<ClientMediaService>(*engine_, 0, *requestService_);
+    mediaService_->setLogLevel(options.getInt(ClientOption::MediaServiceLogLevel));
+    if (options.getBool(ClientOption::ForceRtspClientType)) {
+        mediaService_->setForcedRtspClientType(options.getInt(ClientOption::RtspClientType));
+    }
+    if (!player) {
+        mediaService_->setVideoDecoder(options.getString(ClientOption::VideoDecoderType));
+    } else if (!videoDecoderType.empty()) {
+        mediaService_->setVideoDecoder(videoDecoderType);
+    }
+    if (options.getBool(ClientOption::HardwareDecoderAllowProfileMismatch)) {
+        // The flag that lets hardware decoding go on when the stream's profile does not match.
+        mediaService_->addDecoderFlags(1);
+    }
+    exportClient_ = std::make_unique<StorageExportClient>(requestService_.get(), mediaService_);
+
+    // 8
+    playerStore_->setMediaService(mediaService_->playerMediaSource());
+    // 9, 10
+    if (monitorsCtrl_) {
+        monitorsCtrl_->setMediaService(mediaService_);
+        bindMonitors();
+        monitorsCtrl_->showMonitorWindows(false);
+        monitorsCtrl_->init(imageRequester_);
+        primaryMonitorBar = monitorsCtrl_->primaryMonitorBar();
+    }
+    bindMonitorBar();
+    // The thumbnails read their rows' cells with the views' column lookup and go to the registry's store.
+    imageRequester_->setColumnReader(
+        [](const QModelIndex& row, const QString& header) { return columnData(row, header); });
+    imageRequester_->setThumbnailStore(ConfigCtrlRegistry::instance().thumbnailStore());
+
+    // 11, 12
+    userServer_->clientId = clientSettings_.clientId();
+    userServer_->clientName = kClientKind;
+    userServer_->connection().setHost(clientSettings_.userServerAddress(), "");
+    bindUserServer();
+    userServer_->init(macroApiClient_.get());
+    clientSettings_.load();
+
+    // 13
+    if (ctrlServers_) {
+        bindServers();
+        ctrlServers_->setClientIdentity(clientSettings_.clientId(), clientSettings_.name());
+        ctrlServers_->init();
+    }
+
+    // 14, 15
+    createViewer();
+    createAdmin();
+    if (BasicLayoutPanelView* panel = primaryPanel()) {
+        menuSetup_->setLayoutPanel(panel);
+        menuSetup_->setPageArea(panel->layoutArea());
+        menuSetup_->setTabFrame(panel->tabs());
+        menuSetup_->setServerPickerFrame(panel->serverPicker());
+        menuSetup_->setSettingsBarFrame(panel->setupButtons());
+    }
+    menuSetup_->init();
+
+    // 16, 17: the monitor migration's finishing step comes over the link; the macro actions' controllers.
+    userServer_->setMigrateTagsHandler([this](const std::string& tags, uint64_t serverId) {
+        auto copy = std::make_shared<std::string>(tags);
+        postToUi([this, copy, serverId] { finishMonitorTagMigration(*copy, serverId); });
+    });
+
+    // 18, 19
+    mainTimer_->start(kTimerInterval);
+    initDiscovery();
+
+    // 20
+    statusHandler_->init(ctrlServers_.get(), settingsBar_.get(),
+                         viewer_ ? dynamic_cast<IExportConnectionWatcher*>(viewer_->ctrlExport.get()) : nullptr,
+                         clipConnections_.get());
+
+    // 21
+    winEventsMessageHandler_->onExitRequest = [this](int32_t code) { requestExit(code); };
+    winEventsMessageHandler_->canExit = [this] { return confirmDiscardSettings(); };
+    winEventsMessageHandler_->isMonitorWindow = [this](const void* window) { return isMonitorWindow(window); };
+
+    // 22
+    MainEventDispatcher& dispatcher = *dispatcher_;
+    dispatcher.onLogoutRequest = [this] { requestLogout(); };
+    dispatcher.onRefresh = [this] {
+        if (viewer_) {
+            viewer_->reportCurrentLayout(false);
+        }
+    };
+    dispatcher.confirmDiscardSettings = [this] { return confirmDiscardSettings(); };
+    dispatcher.discovery = discoverTask_.get();
+    dispatcher.mainCtrl = this;
+    if (admin_) {
+        dispatcher.setAdminCtrl(admin_.get());
+    }
+    if (viewer_) {
+        dispatcher.setViewerCtrl(viewer_.get());
+    }
+    dispatcher.userGroups = userGroups_.get();
+    dispatcher.userServer = userServer_.get();
+    if (ctrlServers_) {
+        dispatcher.setServers(ctrlServers_.get());
+    }
+    if (monitorsCtrl_) {
+        dispatcher.setMonitors(monitorsCtrl_.get());
+    }
+    dispatcher.monitorBar = primaryMonitorBar;
+    dispatcher.setupMenu = menuSetup_.get();
+    dispatcher.macroEngine = viewerMacroEngine_.get();
+    dispatcher.connectionStatus = statusHandler_.get();
+    dispatcher.playerMode = player;
+    // The object events reach the same controllers.
+    dispatchedViewer_ = viewer_ ? makeDispatchedLiveMode(*viewer_) : nullptr;
+    dispatchedAdmin_ = admin_ ? makeDispatchedSetupMode(*admin_) : nullptr;
+    objectEvents.servers = ctrlServers_.get();
+    objectEvents.adminCtrl = dispatchedAdmin_.get();
+    objectEvents.viewerCtrl = dispatchedViewer_.get();
+    objectEvents.images = imageRequester_.get();
+    objectEvents.clientId = clientSettings_.clientId();
+    objectEvents.relogin = [this] { ctrlLogin_->restartLogin(); };
+
+    // 23
+    if (discoveryThread_) {
+        discoveryThread_->setMonitors(viewer_ ? viewer_->monitorNames() : kova::StringList());
+        discoveryThread_->SetActive(true);
+    }
+
+    // 24
+    bindSettingsBar();
+
+    // 25
+    if (viewerMacroEngine_) {
+        VexorClientControllers controllers;
+        if (viewer_ && viewer_->viewerMacrosConfigCtrl) {
+            controllers = viewer_->viewerMacrosConfigCtrl->controllers();
+        }
+        controllers.monitors = monitorsCtrl_.get();
+        controllers.serverList = &serverList();
+        viewerMacroEngine_->init(controllers, userServer_.get());
+    }
+
+    // 26
+    autoLogoutBox_->expiryCallback = [this] {
+        settingsBar_->revert(false);
+        ctrlLogin_->logoutAndShowLogin();
+    };
+    if (primaryMonitorBar) {
+        autoLogoutBox_->centreWindow = primaryMonitorBar->window();
+    }
+    autoLogoutBox_->hide();
+
+    // 27
+    if (auto* clips = dynamic_cast<IConfigClient*>(clipConnections_.get())) {
+        ConfigCtrlRegistry::instance().setClient(clips, 12);
+    }
+
+    // 28
+    if (!player && clientApi_) {
+        clientApi_->onLoginCommand = [this](const vms_common::network::LoginCommand& command, uint32_t connection) {
+            executeLoginCommand(command, connection);
+        };
+        clientApi_->onLogoutCommand = [this] {
+            ctrlLogin_->logout();
+            ctrlLogin_->showLoginAgain();
+        };
+        clientApi_->init();
+    }
+
+    // The login controller opens its window on the monitor the program starts on.
+    ctrlLogin_->setStartupMonitorIndex(
+        [this] { return monitorsCtrl_ ? monitorsCtrl_->model().startupMonitorIndex() : -1; });
+}
+
+void TCtrlMain::createViewer()
+{
+    viewer_ = std::make_unique<TCtrlMainViewer>(exportClient_.get(), *requestService_, std::move(parts_.live));
+    TCtrlMainViewer& viewer = *viewer_;
+    viewer.videoWallCtrl = videoWallCtrl_.get();
+    viewer.ctrlMain = this;
+    viewer.ctrlServers = ctrlServers_.get();
+    viewer.monitorsCtrl = monitorsCtrl_.get();
+    viewer.clientName = clientSettings_.name();
+    viewer.layoutManagerToggled = [this](bool shown) {
+        menuSetup_->setupFlag = shown;
+        menuSetup_->setSettingsBarVisible(shown);
+    };
+    viewer.monitorRemoved = [this](const std::string& title, const std::string& name) {
+        if (videoWallCtrl_) {
+            videoWallCtrl_->deleteMonitorFromVideowall(title, name);
+        }
+    };
+    auto* link = userServer_.get();
+    viewer.sendUserServerText1 = [link](const std::string& text) { link->checkLayoutName(text); };
+    viewer.sendUserServerText2 = [link](const std::string& text) { link->requestMapImage(text); };
+    viewer.sendUserServerText3 = [link](const std::string& text) { link->checkMacroName(text); };
+    viewer.sendUserServerData = [link](const std::string& name, const void* data, int size) {
+        TRyxMemoryStream image;
+        if (data && size > 0) {
+            image.write(data, size);
+        }
+        link->storeMapImage(name, image);
+    };
+    viewer.saveUserLayouts = [link](const std::string& text) { link->storeLayouts(text); };
+    viewer.raiseSignal = [this](vms_common::kova_core_client::SignalViewer* signal) {
+        if (!signal) {
+            return;
+        }
+        if (viewerMacroEngine_) {
+            viewerMacroEngine_->queueSignal(*signal);
+        }
+        if (viewer_) {
+            viewer_->signalReceived(*signal);
+        }
+    };
+    viewer.executeAction = [this](vms_common::kova_core::TAction* action) {
+        if (action && viewerMacroEngine_) {
+            viewerMacroEngine_->executeApiAction(*action);
+        }
+    };
+    viewer.clientApi = clientApi_.get();
+    viewer.clientEngine = engine_;
+    viewer.mediaService = mediaService_;
+    viewer.imageRequester = imageRequester_;
+    viewer.previewImageRequester = previewImageRequester_;
+    viewer.setCounterStatusHandler(counterStatus_);
+    viewer.init();
+}
+
+void TCtrlMain::createAdmin()
+{
+    admin_ = std::make_unique<TCtrlMainAdmin>(mediaService_, imageRequester_, std::move(parts_.setup));
+    TCtrlMainAdmin& admin = *admin_;
+    // The servers controller is also the servers page of the setup mode.
+    admin.servers = dynamic_cast<ICtrlServers*>(ctrlServers_.get());
+    admin.setupMenu = menuSetup_.get();
+    admin.userGroups = userGroups_.get();
+    admin.monitorBar = primaryMonitorBar;
+    if (viewer_) {
+        admin.setLayoutSource(viewer_->ctrlLayout.get());
+        admin.setMultiLayoutSource(dynamic_cast<IMultiLayoutCtrl*>(viewer_->multiLayoutCtrl.get()));
+        admin.setLiveControls(viewer_->ctrlLiveControls.get());
+    }
+    admin.saveSettings = [this] { settingsBar_->save(); };
+    admin.countViewerMacrosWithProfile = [this](const std::string& profile, int& count) {
+        if (viewer_) {
+            viewer_->countMacrosUsingProfile(profile, &count);
+        }
+    };
+    admin.removeProfileFromViewerMacros = [this](const std::string& profile) {
+        if (viewer_) {
+            viewer_->profileDeleted(profile);
+        }
+        settingsBar_->save();
+    };
+    admin.notifyUserServer = [this] { userServer_->sendAdminRequest(); };
+    admin.deviceChangedForMacros = [this](uint64_t serverId, int deviceId, const std::string& text, bool flag) {
+        settingsBar_->deviceChangedForMacros(serverId, deviceId, text, flag);
+    };
+    admin.init();
+}
+
+void TCtrlMain::initDiscovery()
+{
+    if (!discoverTask_) {
+        return;
+    }
+    vms_common::kova_core::TTaskKovaDiscover& task = *discoverTask_;
+    task.product = ClientEnvironment::instance().displayName;
+    task.version = "2.2";
+    task.announceFlag = ClientEnvironment::instance().options.getBool(ClientOption::EnableVideoWall) ? 1 : 0;
+    task.onDisposed = [](vms_common::KovaTask::Task*) { postMessage(49, 0, 0); };
+    task.installCallbacks();
+    if (viewer_) {
+        task.setAnnouncedNames(viewer_->monitorNames());
+    }
+    task.setMode(0, false);
+    taskThread_->AddTask(&task);
+}
+
+// ---- Bindings of init
+
+void TCtrlMain::bindMonitors()
+{
+    MonitorsCtrl& monitors = *monitorsCtrl_;
+    monitors.currentUserName = [] { return currentOperator; };
+    monitors.onFindClients = [this] {
+        if (discoverTask_) {
+            discoverTask_->setMode(1, true);
+            taskThread_->AddTask(discoverTask_.get());
+        }
+    };
+    monitors.onFindDecoders = [this] {
+        if (discoverTask_) {
+            {
+                kova::TWriteLocker writer(*discoverTask_->wallMonitors->lock);
+                discoverTask_->wallMonitors->Clear();
+            }
+            discoverTask_->setMode(2, true);
+            taskThread_->AddTask(discoverTask_.get());
+        }
+    };
+    monitors.isMonitorInVideoWall = [this](const std::string& monitor) {
+        return videoWallCtrl_ && videoWallCtrl_->isMonitorInVideoWall(monitor);
+    };
+    monitors.onMonitorWindowClosed = [this] {
+        // While clips are exported the operator stays logged in and the program runs on.
+        if (!exportClipsBusy()) {
+            requestExit(0);
+        }
+    };
+}
+
+void TCtrlMain::bindMonitorBar()
+{
+    if (!primaryMonitorBar) {
+        return;
+    }
+    MonitorBarView& bar = *primaryMonitorBar;
+    bar.onModeSelected = [this](int mode) { return changeMode(mode); };
+    bar.onExportStatusClicked = [this] {
+        if (viewer_) {
+            viewer_->showExportDialog();
+        }
+    };
+    bar.onLogout = [this] { return requestLogout(); };
+    bar.onCloseApplication = [this] {
+        if (!exportClipsBusy()) {
+            requestExit(0);
+        }
+    };
+}
+
+void TCtrlMain::bindUserServer()
+{
+    vms_common::kova_core_client::TCtrlUserServerConnection& link = *userServer_;
+    link.onMapImage = [this](const std::string& name, const uint8_t* data, int32_t size) {
+        mapImageReceived(name, data, size);
+    };
+    link.onLayoutNameChecked = [this](bool unique) { processLayoutNameIsUnique(unique); };
+    link.setUserTextListener(UserTextSlot::OsdStyles, [this](const std::string& text) { osdStyleReceived(text); });
+    link.setUserTextListener(UserTextSlot::OnScreenMessages, [this](const std::string& text) { OSMReceived(text); });
+    link.setUserTextListener(UserTextSlot::Layouts, [this](const std::string& text) { userLayoutsReceived(text); });
+    link.setUserTextListener(UserTextSlot::DeviceSequence,
+                             [this](const std::string& text) { deviceSequenceInifileReceived(text); });
+    link.setUserTextListener(UserTextSlot::ViewerText, [this](const std::string& text) { operatorNameReceived(text); });
+    link.onUserApplied = [this] { postToUi([this] { applyNewUser(); }); };
+    link.onLayoutsReceived = [this] { postToUi([this] { applyUserLayoutsToConfigs(); }); };
+}
+
+void TCtrlMain::bindServers()
+{
+    CtrlServers& servers = *ctrlServers_;
+    // The sessions' network threads: only copies are posted, no member is touched there.
+    const std::weak_ptr<char> alive = aliveWeak_;
+    servers.onServerText = [this, alive](const std::string& text) {
+        auto copy = std::make_shared<std::string>(text);
+        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
+                       if (alive.lock() && viewer_) {
+                           viewer_->applyLayoutStatus(*copy);
+                       }
+                   }));
+    };
+    servers.onSignalViewer = [this, alive](vms_common::kova_core_client::SignalViewer* signal) {
+        if (signal == nullptr) {
+            return;
+        }
+        auto copy = std::make_shared<vms_common::kova_core_client::SignalViewer>(*signal);
+        postObject(kRunFunction, std::make_shared<std::function<void()>>([this, alive, copy] {
+                       if (!alive.lock()) {
+                           return;
+                       }
+                       if (viewerMacroEngine_) {
+                           viewerMacroEngine_->queueSignal(*copy);
+                       }
+                       if (viewer_) {
+                           viewer_->signalReceived(*copy);
+                       }
+                       if (admin_) {
+                           admin_->signalReceived(*copy);
+                       }
+                   }));
+    };
+    servers.onServerRemoved = [this](uint64_t serverId) {
+        if (viewer_) {
+            viewer_->serverRemoved(serverId);
+        }
+        settingsBar_->setServer(nullptr);
+        if (admin_) {
+            admin_->selectServer(nullptr);
+        }
+        if (viewer_) {
+            viewer_->selectServer(nullptr);
+        }
+    };
+    servers.askSaveChanges = [this](QString& text, int& buttons) {
+        return settingsBar_->askSave(text, QMessageBox::StandardButtons(buttons));
+    };
+    servers.startDiscovery = [this] {
+        if (discoverTask_) {
+            discoverTask_->setMode(0, false);
+            taskThread_->AddTask(discoverTask_.get());
+        }
+    };
+    servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
+    servers.onSelectedServerChanged = [this] { serverSelected(); };
+}
+
+void TCtrlMain::bindSettingsBar()
+{
+    SettingsBarCtrl& bar = *settingsBar_;
+    if (admin_) {
+        admin_->fillSettingsBarPages(bar.pages);
+        admin_->setSystemTabOf(bar.pages);
+    }
+    if (viewer_) {
+        bar.pages.layouts = viewer_->ctrlLayout.get();
+    }
+    bar.menu = menuSetup_.get();
+    bar.userServer = userServer_.get();
+    if (viewer_) {
+        bar.events = viewer_->ctrlEventList.get();
+        bar.liveControls = viewer_->ctrlLiveControls.get();
+    }
+    bar.clientSettingsChanged = [this] { return clientSettings_.isModified(); };
+    bar.saveClientSettings = [this] { clientSettings_.save(); };
+    if (BasicLayoutPanelView* panel = primaryPanel()) {
+        bar.attachForm(panel->setupButtons());
+        bar.attachPages(panel->layoutArea());
+    }
+    bar.onTabPrepared = [this](const std::string& name) {
+        if (name == "Viewer Macros") {
+            if (viewer_) {
+                viewer_->setupTabChanged(name);
+            }
+        } else if (admin_) {
+            admin_->refreshTab();
+        }
+    };
+    bar.init();
+}
+
+BasicLayoutPanelView* TCtrlMain::primaryPanel() const
+{
+    for (QWidget* widget = primaryMonitorBar; widget != nullptr; widget = widget->parentWidget()) {
+        if (auto* panel = qobject_cast<BasicLayoutPanelView*>(widget)) {
+            return panel;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Main timer
+
+uint32_t TCtrlMain::onMainTimer()
+{
+    const uint32_t n = tickCount_;
+    // 1
+    if (!firstTickDone_) {
+        autoLogoutBox_->resetActivity();
+        if (sessionPlayerMode()) {
+            if (monitorsCtrl_) {
+                monitorsCtrl_->showMonitorWindows(true);
+            }
+            // The player-mode controller takes its callbacks and the export here once it is built.
+        } else if (currentOperator.empty()) {
+            ctrlLogin_->startLogin();
+        }
+        firstTickDone_ = true;
+    }
+    // 2
+    if (n % 10 == 0 && !CurrentLogin::instance().get().userName.empty()) {
+        autoLogoutBox_->checkInactivity();
+    }
+    // 3
+    if (n % 2 == 0) {
+        const kova::TDateTime now = kova::TDateTime::now();
+        if (monitorsCtrl_) {
+            monitorsCtrl_->updateTime(now);
+        }
+        if (viewer_) {
+            viewer_->timerTick(now);
+            viewer_->sendLayoutReport();
+        }
+        blinkItems_->tick(now);
+        if (viewerMacroEngine_) {
+            viewerMacroEngine_->periodicStep(now);
+        }
+    }
+    // 4
+    if (n % 600 == 0) {
+        logMemoryUsage();
+    }
+    // 5: the statistics of the selected server are asked for here once the server link has that request.
+    // 6
+    if (admin_) {
+        admin_->timerTick(n);
+    }
+    // 7
+    if (n % 100 == 0 && monitorsCtrl_) {
+        monitorsCtrl_->checkDisplays();
+    }
+    // 8
+    tickCount_ = n + 1;
+    return tickCount_;
+}
+
+void TCtrlMain::logMemoryUsage()
+{
+    if (memoryLogDivider_ == 4) {
+        memoryLogDivider_ = 0;
+        std::string systemLine;
+        std::string applicationLine;
+        if (memoryReportLines(sessionReadFile(meminfoPath), sessionReadFile(statusPath), sessionTotalVirtual(),
+                              systemLine, applicationLine)) {
+            sessionLog().info(systemLine);
+            sessionLog().info(applicationLine);
+        } else {
+            sessionLog().warningf("Memory report: %s or %s could not be read", meminfoPath.c_str(), statusPath.c_str());
+        }
+    } else {
+        ++memoryLogDivider_;
+    }
+    if (mediaService_) {
+        mediaService_->maintenance();
+    }
+}
+
+vms_common::kova_core_client::TKovaServer* TCtrlMain::findSelectedServer()
+{
+    if (!ctrlServers_) {
+        return nullptr;
+    }
+    const std::string id = ctrlServers_->selectedServerId();
+    return id.empty() ? nullptr : serverList().FindByUniqueId(id);
+}
+
+// ---- Login outcome, user application, logout
+
+vms_common::kova_core_client::OperatorRights TCtrlMain::userSettings() const
+{
+    return userServer_->userRights();
+}
+
+void TCtrlMain::loginFinished(int code)
+{
+    auto& options = ClientEnvironment::instance().options;
+    if (code == LoggedIn) {
+        const CurrentLogin::Record login = CurrentLogin::instance().get();
+        ClientUnitOfWork::instance().connect(login.host, login.port);
+        wallMode_ = options.getBool(ClientOption::EnableVideoWall);
+        if (viewer_) {
+            viewer_->setOverlaysAtTop(wallMode_);
+        }
+        if (monitorsCtrl_) {
+            monitorsCtrl_->showMonitorWindows(true);
+        }
+    } else if (code == LoggedOut) {
+        userServer_->logout();
+        CurrentLogin::instance().reset();
+        PanelStateCache::instance().clear();
+        currentOperator.clear();
+        changeMode(MonitorBarView::ModeNone);
+        if (viewerMacroEngine_) {
+            viewerMacroEngine_->setActive(false);
+        }
+        menuSetup_->stop();
+        if (viewer_) {
+            viewer_->logout();
+        }
+        if (admin_) {
+            admin_->clearServer();
+        }
+        if (ctrlServers_) {
+            ctrlServers_->clearServers();
+        }
+        if (clientApi_) {
+            clientApi_->forgetUser();
+        }
+        ConfigCtrlRegistry::instance().clear(10);
+        if (monitorsCtrl_) {
+            monitorsCtrl_->showMonitorWindows(false);
+        }
+        menuSetup_->setupFlag = false;
+        menuSetup_->setSettingsBarVisible(false);
+        while (QGuiApplication::overrideCursor()) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+        // A login that a remote command started and that never completed is answered now.
+        answerPendingLoginCommand(false);
+    } else if (code == LoginWindowClosed) {
+        // While clips are exported the operator stays logged in and the program runs on.
+        if (exportClipsBusy()) {
+            return;
+        }
+        if (confirmDiscardSettings()) {
+            const std::string operatorName = CurrentLogin::instance().get().userName;
+            ctrlLogin_->logout();
+            exitStep(0, operatorName);
+        }
+    }
+}
+
+void TCtrlMain::applyNewUser()
+{
+    using namespace vms_common::kova_core_client;
+    // 1, 2
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    sessionLog().infof("%s - Applying new user", sessionClock().c_str());
+    PanelStateCache::instance().clear();
+    // 3
+    const OperatorRights rights = userSettings();
+    const UserProfile profile(userServer_->userText(UserTextSlot::Rights),
+                              userServer_->userText(UserTextSlot::UserSettings), rights.givenFlag, false, {});
+    // 4
+    const std::string host = userServer_->connection().getHost();
+    clientSettings_.setUserServerAddress(host);
+    if (clientApi_) {
+        clientApi_->setHostText(host);
+    }
+    // 5
+    if (primaryMonitorBar && primaryMonitorBar->mode != MonitorBarView::ModeSetup) {
+        primaryMonitorBar->mode = MonitorBarView::ModeNone;
+    }
+    // 6
+    const CurrentLogin::Record login = CurrentLogin::instance().get();
+    currentOperator = login.userName;
+    const std::string auditOperator = kova::auditField(currentOperator);
+    const std::string auditHost = kova::auditField(host);
+    sessionLog().userf("%s;LoggedIn;Operator;Live", auditOperator.c_str());
+    sessionLog().userf("%s;UserLogin;Operator;OperatorUid=%s,Host=%s;", auditOperator.c_str(), auditOperator.c_str(),
+                       auditHost.c_str());
+    // 7
+    settingsBar_->setRights(rights);
+    menuSetup_->setRights(rights);
+    // 8, 9
+    if (ctrlServers_) {
+        ctrlServers_->setUserServerHost(host);
+        ctrlServers_->loadServerList(userServer_->userText(UserTextSlot::ServerList));
+        ctrlServers_->connectAllServers();
+    }
+    TKovaServerList& list = serverList();
+    if (list.Count() == 0) {
+        settingsBar_->setServer(nullptr);
+    }
+    if (viewer_) {
+        viewer_->setServerList(&list);
+    }
+    if (admin_) {
+        admin_->serverListChanged(&list);
+    }
+    // 10, 11
+    if (clientApi_) {
+        clientApi_->setUser(login.userName, currentOperator);
+    }
+    if (engine_) {
+        engine_->setOperatorName(currentOperator);
+        engine_->setAudioEnabled(rights.audioControl);
+    }
+    if (mediaService_) {
+        mediaService_->setLoginFlag(login.loginKind != 0);
+        mediaService_->setLiftPrivacyMask(rights.liftPrivacyMask);
+    }
+    // 12
+    if (viewer_) {
+        viewer_->setExportOperator(login.userName);
+        viewer_->setSettings(rights);
+    }
+    if (monitorsCtrl_) {
+        monitorsCtrl_->setUserProfile(profile);
+    }
+    // 13
+    if (viewer_) {
+        viewer_->setMonitorsSource(userServer_->userText(UserTextSlot::Monitors));
+        viewer_->userLayoutsReceived(userServer_->userText(UserTextSlot::Layouts));
+        viewer_->setMultiLayoutsText(userServer_->userText(UserTextSlot::MultiLayouts));
+        viewer_->setMultiLayoutUser(crypto::decrypt(userServer_->userText(UserTextSlot::EncryptedSetting)));
+        viewer_->setVideoWallText(userServer_->userText(UserTextSlot::VideoWall));
+        viewer_->deviceSequencesReceived(userServer_->userText(UserTextSlot::DeviceSequence));
+        viewer_->userApplied();
+    }
+    if (admin_) {
+        admin_->loadIoDevices();
+        admin_->setRestoreSystemText(userServer_->userText(UserTextSlot::SystemTab));
+    }
+    // 14: the monitors keep the wall mode of the login; the servers connected in step 8.
+    // 15, 16, 17
+    blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
+    if (!clientSettings_.save()) {
+        sessionLog().errorf("%s: the client settings could not be saved in %s", "TCtrlMain::applyNewUser",
+                            clientSettings_.fileName().c_str());
+    }
+    sessionLog().infof("%s - New user applied", sessionClock().c_str());
+    // 18
+    signalUserLoggedIn(login.userName);
+    // 19
+    if (pendingLoginCommand_) {
+        if (viewer_ && viewer_->ctrlLayout) {
+            viewer_->ctrlLayout->ensureLayoutsLoaded();
+        }
+        answerPendingLoginCommand(true);
+    }
+    // 20
+    if (monitorsCtrl_) {
+        monitorsCtrl_->setBarUserProfile(profile);
+    }
+    if (wallMode_ && clientApi_) {
+        clientApi_->announceMonitors();
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TCtrlMain::signalUserLoggedIn(const std::string& userName)
+{
+    vms_common::kova_core_client::SignalViewer signal("UserLoggedIn");
+    signal.setValue(userName);
+    signal.markTriggered(kova::TDateTime::nowUtc());
+    if (viewerMacroEngine_) {
+        viewerMacroEngine_->setActive(true);
+        viewerMacroEngine_->queueSignal(signal);
+    }
+    if (viewer_) {
+        viewer_->signalReceived(signal);
+    }
+}
+
+bool TCtrlMain::changeMode(int mode)
+{
+    const int before = primaryMonitorBar ? primaryMonitorBar->mode : MonitorBarView::ModeNone;
+    if ((before == MonitorBarView::ModeSetup || mode == MonitorBarView::ModeSetup) && !confirmDiscardSettings()) {
+        if (primaryMonitorBar) {
+            primaryMonitorBar->restoreModeButton();
+        }
+        return false;
+    }
+    if (primaryMonitorBar) {
+        primaryMonitorBar->mode = mode;
+    }
+    const bool bothLivePages = (before == MonitorBarView::ModeLive && mode == MonitorBarView::ModeTools) ||
+                               (before == MonitorBarView::ModeTools && mode == MonitorBarView::ModeLive);
+    if (mode != before && !bothLivePages) {
+        selectSetupMode(mode == MonitorBarView::ModeSetup);
+    }
+    return true;
+}
+
+void TCtrlMain::selectSetupMode(bool setup)
+{
+    // 1, 2
+    if (viewer_) {
+        viewer_->setSetupMode(setup);
+    }
+    menuSetup_->setSettingsBarVisible(false);
+    menuSetup_->setupFlag = setup;
+    menuSetup_->setSettingsBarVisible(setup);
+    // 3
+    if (mediaService_) {
+        mediaService_->setLiveActive(!setup);
+        mediaService_->setMulticastAllowed(!setup);
+    }
+    if (clientApi_) {
+        clientApi_->setSetupMode(setup);
+        if (wallMode_) {
+            clientApi_->announceMonitors();
+        }
+    }
+    ClientEnvironment::instance().setupMode = setup;
+    // 4
+    const std::string auditOperator = kova::auditField(currentOperator);
+    if (setup) {
+        sessionLog().userf("%s;SelectSetupMode;Operator;Setup;", auditOperator.c_str());
+        if (viewer_) {
+            viewer_->enterSetupMode();
+        }
+        if (admin_) {
+            admin_->enterSetupMode();
+        }
+        menuSetup_->showMenu();
+    } else {
+        sessionLog().userf("%s;SelectLiveMode;Operator;Live;", auditOperator.c_str());
+        menuSetup_->leaveCurrentTab();
+        if (admin_) {
+            admin_->leaveSetupMode();
+        }
+        if (viewer_) {
+            viewer_->enterLiveMode();
+        }
+    }
+    // 5, 6
+    if (viewerMacroEngine_) {
+        viewerMacroEngine_->setActive(!setup);
+    }
+    if (viewer_) {
+        viewer_->reportCurrentLayout(false);
+    }
+    PanelStateCache::instance().clear();
+    clearMapItemStates();
+}
+
+void TCtrlMain::clearMapItemStates()
+{
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    QBaseConfigCtrl* items = registry.controller(BlinkItemExecuteCtrl::kMapItemConfigType);
+    if (!items) {
+        return;
+    }
+    for (const char* property : {"CurrentColor", "CurrentText"}) {
+        for (const QModelIndex& index : items->columnIndexes(property)) {
+            items->setData(index, QVariant(QString()), false, false);
+        }
+    }
+}
+
+bool TCtrlMain::requestLogout()
+{
+    if (exportClipsBusy()) {
+        return false;
+    }
+    if (!confirmDiscardSettings()) {
+        return false;
+    }
+    settingsBar_->setServer(nullptr);
+    ctrlLogin_->logout();
+    ctrlLogin_->showLoginAgain();
+    return true;
+}
+
+void TCtrlMain::serverSelected()
+{
+    vms_common::kova_core_client::TKovaServer* server = findSelectedServer();
+    if (server) {
+        sessionLog().infof("Selecting server: %s", server->Host().c_str());
+    } else {
+        sessionLog().info("No server selected");
+    }
+    menuSetup_->showOptionalTab("POS", server != nullptr);
+    menuSetup_->showOptionalTab("Edge Server", server != nullptr);
+    menuSetup_->showOptionalTab("Citilog", server != nullptr);
+    menuSetup_->showOptionalTab("Failover", server && server->Host() == userServer_->connection().getHost());
+    if (admin_) {
+        admin_->selectServer(server);
+    }
+    if (viewer_) {
+        viewer_->selectServer(server);
+    }
+    settingsBar_->setServer(server);
+}
+
+// ---- Settings texts from the user server
+
+void TCtrlMain::mapImageReceived(const std::string& name, const uint8_t* data, int32_t size)
+{
+    auto image = std::make_shared<std::pair<std::string, QByteArray>>(
+        name, data && size > 0 ? QByteArray(reinterpret_cast<const char*>(data), size) : QByteArray());
+    postToUi([this, image] {
+        if (viewer_ && viewer_->ctrlLayout) {
+            viewer_->ctrlLayout->setMapImage(image->first, image->second);
+        }
+    });
+}
+
+void TCtrlMain::deviceSequenceInifileReceived(const std::string& text)
+{
+    auto copy = std::make_shared<std::string>(text);
+    postToUi([this, copy] {
+        if (viewer_) {
+            viewer_->deviceSequencesReceived(*copy);
+        }
+    });
+}
+
+void TCtrlMain::userLayoutsReceived(const std::string& text)
+{
+    auto copy = std::make_shared<std::string>(text);
+    postToUi([this, copy] {
+        if (viewer_) {
+            viewer_->userLayoutsReceived(*copy);
+        }
+    });
+}
+
+void TCtrlMain::OSMReceived(const std::string& text)
+{
+    auto copy = std::make_shared<std::string>(text);
+    postToUi([this, copy] {
+        if (viewer_) {
+            viewer_->osmConfigReceived(*copy);
+        }
+    });
+}
+
+void TCtrlMain::osdStyleReceived(const std::string& text)
+{
+    auto copy = std::make_shared<std::string>(text);
+    postToUi([this, copy] {
+        if (viewer_) {
+            viewer_->osdStylesReceived(*copy);
+        }
+    });
+}
+
+void TCtrlMain::processLayoutNameIsUnique(bool unique)
+{
+    postToUi([unique] { sessionLog().debugf("Layout name is unique: %s", unique ? "true" : "false"); });
+}
+
+void TCtrlMain::operatorNameReceived(const std::string& text)
+{
+    // The link's receiving thread: the name is handed over like the other texts.
+    auto copy = std::make_shared<std::string>(text);
+    postToUi([this, copy] {
+        if (viewer_) {
+            viewer_->setOperatorName(*copy);
+        }
+    });
+}
+
+void TCtrlMain::applyUserLayoutsToConfigs()
+{
+    ConfigCtrlRegistry& registry = ConfigCtrlRegistry::instance();
+    const QString layouts = QString::fromStdString(userServer_->userText(UserTextSlot::Layouts));
+    for (int kind : {1, 2, 10, 11}) {
+        registry.loadUserSettings(layouts, kind);
+    }
+    settingsBar_->setModified(false);
+}
+
+void TCtrlMain::checkMonitorMigration(bool emptyLocalFile, bool updateRequired)
+{
+    if (updateRequired) {
+        sessionLog().info("[Migrate Monitors] - required; sending local monitors to server");
+        settingsBar_->sendLocalMonitors();
+    } else if (!emptyLocalFile) {
+        sessionLog().infof("[Migrate Monitors] - not required; empty ini(%s) && required update(%s)",
+                           emptyLocalFile ? "true" : "false", updateRequired ? "true" : "false");
+    }
+}
+
+void TCtrlMain::finishMonitorTagMigration(const std::string& tags, uint64_t serverId)
+{
+    sessionLog().infof("[Migrate Monitors] - finishing tag migration for tags: %s", tags.c_str());
+    std::vector<std::string> list;
+    std::string::size_type start = 0;
+    while (true) {
+        const std::string::size_type end = tags.find(';', start);
+        list.push_back(tags.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    // The monitors take the list once they keep their tags per server.
+    sessionLog().debugf("[Migrate Monitors] - %zu tags of server %llu", list.size(),
+                        static_cast<unsigned long long>(serverId));
+}
+
+// ---- Remote login
+
+void TCtrlMain::answerPendingLoginCommand(bool result)
+{
+    if (!pendingLoginCommand_) {
+        return;
+    }
+    if (clientApi_) {
+        clientApi_->answerLoginCommand(pendingLoginConnection_, result);
+    }
+    pendingLoginCommand_.reset();
+    pendingLoginConnection_ = 0;
+}
+
+void TCtrlMain::executeLoginCommand(const vms_common::network::LoginCommand& command, uint32_t connection)
+{
+    // Received: the sender learns at once that the command is taken; the outcome follows.
+    if (clientApi_) {
+        clientApi_->answerLoginCommand(connection, true);
+    }
+    // A command still waiting for its outcome is replaced: its sender is told it came to nothing.
+    answerPendingLoginCommand(false);
+
+    // 1: the credentials to reuse and the host they belong to.
+    const CurrentLogin::Record login = CurrentLogin::instance().get();
+    std::string userName;
+    std::string password;
+    std::string userId;
+    std::string credentialsHost;
+    if (!login.userId.empty() || !login.userName.empty()) {
+        userName = login.userName;
+        password = login.credential.empty() ? std::string() : crypto::decrypt(login.credential);
+        userId = login.userId;
+        credentialsHost = login.host;
+    } else {
+        userName = clientSettings_.defaultUsername();
+        password = clientSettings_.defaultPassword();
+        credentialsHost = clientSettings_.defaultHost();
+    }
+    {
+        Info entry(0);
+        entry.cmd("Remote Login Command").message("logout current user");
+        entry.add("userid", userId).add("host", login.host).add("port", static_cast<int>(login.port));
+    }
+    // 3, 4
+    ctrlLogin_->logout();
+    if (ctrlServers_) {
+        ctrlServers_->setCommandPort(command.port);
+    }
+    // 5, 6
+    const bool ssoOption = ClientEnvironment::instance().options.getBool(ClientOption::EnableSSO);
+    resetDomainLogin();
+    initDomainLogin(command.host);
+    const bool sso = ssoOption && domainJoined();
+    {
+        Info entry(0);
+        entry.cmd("Remote Login Command");
+        entry.add("userid", userId).add("host", command.host).add("port", command.port).add("sso enabled", sso);
+    }
+    // 7, 8
+    if (sso) {
+        sessionLog().info("Remote Login Command: single sign on");
+        ctrlLogin_->startLogin();
+    } else if (!command.token.empty()) {
+        {
+            Info entry(0);
+            entry.cmd("Remote Login Command").message("login user with token");
+            entry.add("host", command.host).add("port", command.port);
+        }
+        ctrlLogin_->autoLogin(LoginCredentials("https", command.host, "", "", command.token));
+    } else if (!credentialsHost.empty() && credentialsHost == command.host) {
+        // Stored credentials go only to the host they belong to.
+        {
+            Info entry(0);
+            entry.cmd("Remote Login Command").message("relogin user");
+            entry.add("userid", userId).add("host", command.host).add("port", command.port);
+        }
+        ctrlLogin_->autoLogin(LoginCredentials("https", command.host, userName, password, ""));
+    } else {
+        sessionLog().warningf("Remote Login Command: refused; no token, and the stored credentials are not "
+                              "those of host %s",
+                              command.host.c_str());
+        if (clientApi_) {
+            clientApi_->answerLoginCommand(connection, false);
+        }
+        return;
+    }
+    // 9
+    pendingLoginCommand_ = command;
+    pendingLoginConnection_ = connection;
+}

@@ -1,0 +1,35 @@
+// The client's macro engine as the main controller and the dispatcher reach it: its macro thread, the client
+// macro actions and the macro viewers. The engine itself comes with the macro execution; UI thread only.
+#pragma once
+
+namespace kova {
+class TDateTime;
+}
+namespace vms_common::kova_core {
+class TAction;
+class TSignal;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_client {
+class TCtrlUserServerConnection;
+}
+struct VexorClientControllers;
+
+class ViewerMacroEngine {
+public:
+    virtual ~ViewerMacroEngine() = default;
+    // Ends the macro thread and clears its queue.
+    virtual void stop() = 0;
+    // An action received over the command API or the user-server link.
+    virtual void executeApiAction(const vms_common::kova_core::TAction& action) = 0;
+    // Deactivated, it stops reacting and drops its pending actions.
+    virtual void setActive(bool active) = 0;
+    // The 200 ms step.
+    virtual void periodicStep(const kova::TDateTime& now) = 0;
+    // A signal for the macro thread (a copy is queued).
+    virtual void queueSignal(const vms_common::kova_core::TSignal& signal) = 0;
+    // The controllers the client macro actions drive, and the link the macros go through (not owned).
+    virtual void init(const VexorClientControllers& controllers,
+                      vms_common::kova_core_client::TCtrlUserServerConnection* userServer) = 0;
+    // Raises the keyboard function-key signal "PTZ.Keyboard.Key=F%d" for key n.
+    virtual void keyboardFunctionKey(int key) = 0;
+};

@@ -1,0 +1,1028 @@
+// The main controller over recording stand-ins of the parts other areas provide: the order of construction,
+// init, stop and destruction, the first main-timer tick that shows the login window, the periodic steps and
+// the memory report, the new user's application and the logout, the live and setup switch, the user server's
+// texts posted from its thread, and the remote login command with its answers.
+#include "client/app/app_events.h"
+#include "client/app/app_startup.h"
+#include "client/app/ctrl_main.h"
+#include "client/app/ctrl_main_viewer.h"
+#include "client/app/kova_event_filter.h"
+#include "client/app/qt_message_poster.h"
+#include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_settings_bar_ctrl.h"
+#include "client/login/controller/ctrl_login.h"
+#include "client/login/window/login_window.h"
+#include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/window/layout_panel_view.h"
+#include "client/viewer/controllers/edge_recording_views.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/widgets/controls/custom_timer.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/ini/ini_file.h"
+#include "common/http/login/http_current_login.h"
+#include "common/media_service/media_service_client.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/options/client_options.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/server_link/discovery/discovery_response_thread.h"
+#include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/server/server_connection_status.h"
+#include "common/server_link/userserver/macro_api_client.h"
+#include "common/server_link/userserver/user_server_connection.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
+#include "common/system/messages/message_poster.h"
+#include "tests/app/live_mode_fakes.h"
+#include "tests/app/live_mode_test_support.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/netns_runner.h"
+#include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/peer_process.h"
+#include "tests/peers/recording_server_link.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using live_test::CallLog;
+using live_test::LiveRecorder;
+using vms_common::kova_core_client::ClientEnvironment;
+using vms_common::kova_core_client::ClientOption;
+using vms_common::kova_core_client::UserTextSlot;
+
+class MainCtlFakeEngine : public ViewerMacroEngine {
+public:
+    explicit MainCtlFakeEngine(CallLog& log) : rec(log, "MacroEngine") {}
+    void stop() override { rec.record("stop"); }
+    void executeApiAction(const vms_common::kova_core::TAction&) override { rec.record("executeApiAction"); }
+    void setActive(bool active) override { rec.record(std::string("setActive ") + (active ? "1" : "0")); }
+    void periodicStep(const kova::TDateTime&) override { ++steps; }
+    void keyboardFunctionKey(int key) override { rec.record("keyboardFunctionKey " + std::to_string(key)); }
+    void queueSignal(const vms_common::kova_core::TSignal& signal) override
+    {
+        rec.record("queueSignal " + signal.getValue());
+    }
+    void init(const VexorClientControllers& controllers,
+              vms_common::kova_core_client::TCtrlUserServerConnection* userServer) override
+    {
+        rec.record(std::string("init") + (controllers.monitors ? " monitors" : "") + (userServer ? " link" : ""));
+    }
+
+    LiveRecorder rec;
+    int steps = 0;
+};
+
+class MainCtlFakeUserGroups : public ITfoUserGroup {
+public:
+    explicit MainCtlFakeUserGroups(CallLog& log) : rec(log, "UserGroups") {}
+    QWidget* pageWidget() override { return nullptr; }
+    void showPage(bool) override {}
+    void setPageReadOnly(bool) override {}
+    void setPageEnabled(bool) override {}
+
+    LiveRecorder rec;
+};
+
+class MainCtlFakeClips : public vms_common::kova_core_client::IClipConfigConnections {
+public:
+    explicit MainCtlFakeClips(CallLog& log) : rec(log, "ClipConnections") {}
+    void startConnection(uint64_t) override {}
+    void removeConnection(uint64_t) override {}
+
+    LiveRecorder rec;
+};
+
+class MainCtlFakeMacroApi : public vms_common::kova_core_client::IMacroApiClient {
+public:
+    explicit MainCtlFakeMacroApi(CallLog& log) : rec(log, "MacroApiClient") {}
+    void macrosReceived(const std::string&) override {}
+    void macroUpdated(const std::string&) override {}
+    void macroRemoved(int32_t) override {}
+    void macroNameExists(bool) override {}
+
+    LiveRecorder rec;
+};
+
+class MainCtlFakePreviews : public edge_recording::IPreviewImageRequester {
+public:
+    explicit MainCtlFakePreviews(CallLog& log) : rec(log, "PreviewImages") {}
+    void requestImage(const std::string&, uint64_t, int, const QSize&) override {}
+    void setImageCallback(std::function<void(const QByteArray&)>) override {}
+
+    LiveRecorder rec;
+};
+
+class MainCtlFakeApi : public live_test::LiveFakeClientApi {
+public:
+    explicit MainCtlFakeApi(CallLog& log) : live_test::LiveFakeClientApi(log), rec(log, "ClientApi") {}
+
+    LiveRecorder rec;
+};
+
+class MainCtlFixture : public ::testing::Test {
+protected:
+    MainCtlFixture() : app_(argc_, argv_), primary_("Main", 0, "10.0.0.9", true)
+    {
+        ClientEnvironment::instance().setConfigDir(root_.path());
+        std::filesystem::create_directories(settingsDirectory());
+        ClientEnvironment::instance().setClientMode(1);
+        sink_ = std::make_shared<vexor::test::RecordingLogSink>();
+        vms_common::logger::Logger::instance().addSink(sink_);
+        app_.installEventFilter(&filter_);
+        filter_.onObjectEvent = [this](ObjectPostEvent& event) { return ctrl ? ctrl->handleObjectEvent(event) : true; };
+        setMessagePoster(&poster_);
+    }
+    ~MainCtlFixture() override
+    {
+        ctrl.reset();
+        setMessagePoster(nullptr);
+        filter_.unbind();
+        app_.removeEventFilter(&filter_);
+        vms_common::logger::Logger::instance().removeSink(sink_);
+        CurrentLogin::instance().reset();
+        currentOperator.clear();
+        ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, false);
+    }
+
+    static std::string settingsDirectory() { return ClientEnvironment::instance().directories.settingsDirectory; }
+
+    // Every maker, each making a recording stand-in; the stand-ins are reachable through the pointers.
+    MainControllerParts fakeParts()
+    {
+        MainControllerParts parts;
+        parts.monitors = [this] {
+            auto made = std::make_unique<live_test::LiveFakeMonitors>(log);
+            made->list = {&primary_};
+            made->bar = panel_.monitorBar();
+            monitors = made.get();
+            return made;
+        };
+        parts.videoWall = [this] { return std::make_unique<live_test::LiveFakeVideoWall>(log); };
+        parts.userGroups = [this] { return std::make_unique<MainCtlFakeUserGroups>(log); };
+        parts.servers = [this](int port) {
+            log.add("servers port " + std::to_string(port));
+            auto made = std::make_unique<live_test::LiveFakeServers>(log);
+            servers = made.get();
+            return made;
+        };
+        parts.previewImageRequester = [this](vms_common::kova_core_client::TKovaServerList* list) {
+            log.add(std::string("previews over ") + (list ? "a list" : "none"));
+            return std::make_shared<MainCtlFakePreviews>(log);
+        };
+        parts.viewerMacroEngine = [this] {
+            auto made = std::make_unique<MainCtlFakeEngine>(log);
+            engine = made.get();
+            return made;
+        };
+        parts.clientApi = [this](int port) {
+            log.add("api port " + std::to_string(port));
+            auto made = std::make_unique<MainCtlFakeApi>(log);
+            api = made.get();
+            return made;
+        };
+        parts.clipConnections = [this] { return std::make_unique<MainCtlFakeClips>(log); };
+        parts.macroApiClient = [this] { return std::make_unique<MainCtlFakeMacroApi>(log); };
+        parts.live = live_test::liveFakeParts(log);
+        return parts;
+    }
+
+    void make(bool withParts = true)
+    {
+        ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, withParts ? fakeParts() : MainControllerParts{});
+    }
+
+    // Runs the event loop until the function posted after `step` has run (posts arrive in order).
+    void drainPosts()
+    {
+        bool done = false;
+        postObject(112, std::make_shared<std::function<void()>>([&] {
+                       done = true;
+                       QCoreApplication::exit(0);
+                   }));
+        QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(1); });
+        QCoreApplication::exec();
+        EXPECT_TRUE(done);
+    }
+
+    size_t count(const std::string& kind, const std::string& part) const
+    {
+        size_t found = 0;
+        for (const auto& line : sink_->lines()) {
+            found += line.kind == kind && line.text.find(part) != std::string::npos;
+        }
+        return found;
+    }
+
+    static inline int argc_ = 1;
+    static inline char name_[] = "app_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    QApplication app_;
+    vexor::test::TempDir root_;
+    std::shared_ptr<vexor::test::RecordingLogSink> sink_;
+    QtMessagePoster poster_;
+    KovaEventFilter filter_;
+    CallLog log;
+    BasicLayoutPanelView panel_;
+    live_test::LiveTestMonitor primary_;
+    live_test::LiveFakeMonitors* monitors = nullptr;
+    live_test::LiveFakeServers* servers = nullptr;
+    MainCtlFakeEngine* engine = nullptr;
+    MainCtlFakeApi* api = nullptr;
+    std::unique_ptr<TCtrlMain> ctrl;
+};
+
+// The positions of the calls in the log, which must rise.
+void expectInOrder(const CallLog& log, const std::vector<std::string>& calls)
+{
+    int last = -1;
+    for (const std::string& call : calls) {
+        const int at = log.indexOf(call);
+        EXPECT_GT(at, last) << call << " missing or out of order";
+        if (at >= 0) {
+            last = at;
+        }
+    }
+}
+
+// ---- Construction, init, stop, destruction
+
+TEST_F(MainCtlFixture, ConstructionBuildsThePartsInTheirOrderAndNothingRuns)
+{
+    make();
+    expectInOrder(log, {"+Monitors", "+VideoWall", "+UserGroups", "servers port 51410", "+Servers",
+                        "previews over a list", "+PreviewImages", "+MacroEngine", "api port 51413", "+ClientApi",
+                        "+ClipConnections", "+MacroApiClient"});
+    EXPECT_FALSE(ctrl->mainTimer().isActive());
+    EXPECT_EQ(ctrl->mainTimer().interval(), 100);
+    EXPECT_EQ(ctrl->viewer(), nullptr);
+    EXPECT_EQ(ctrl->admin(), nullptr);
+    EXPECT_NE(ctrl->clientSettings().clientId(), 0u);
+    // Without "EnableVideoWall" the plain discovery task, idle.
+    ASSERT_NE(ctrl->discoverTask(), nullptr);
+    EXPECT_EQ(ctrl->discoverTask()->mode(), -1);
+    EXPECT_EQ(ctrl->discoveryThread(), nullptr);
+    EXPECT_FALSE(sink_->contains("not available"));
+}
+
+TEST_F(MainCtlFixture, WithTheVideoWallOptionTheDiscoveryThreadAnswersInstead)
+{
+    ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, true);
+    make(false);
+    EXPECT_EQ(ctrl->discoverTask(), nullptr);
+    EXPECT_NE(ctrl->discoveryThread(), nullptr);
+    // The discovery hooks find no task and do nothing.
+    ctrl->init("");
+    ctrl->initDiscovery();
+}
+
+TEST_F(MainCtlFixture, DestroyedWithoutInitReleasesThePartsInReverseOrder)
+{
+    make();
+    log.clear();
+    ctrl.reset();
+    expectInOrder(log, {"~PreviewImages", "~Servers", "~UserGroups", "~MacroApiClient", "~ClipConnections",
+                        "~ClientApi", "~MacroEngine", "~VideoWall", "~Monitors"});
+    EXPECT_EQ(log.count("~Monitors"), 1u);
+}
+
+TEST_F(MainCtlFixture, EveryMakerEmptyBuildsAndGoesWithoutInit)
+{
+    make(false);
+    EXPECT_EQ(ctrl->monitorsCtrl(), nullptr);
+    EXPECT_EQ(ctrl->ctrlServers(), nullptr);
+    // The own server list stands in for the servers controller's.
+    EXPECT_EQ(ctrl->serverList().Count(), 0);
+    EXPECT_EQ(ctrl->missingParts().size(), 9u);
+    ctrl.reset();
+}
+
+TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
+{
+    make();
+    log.clear();
+    ctrl->init("ignored in client mode");
+    expectInOrder(log, {"Monitors.showMonitorWindows 0", "Monitors.init", "Servers.init",
+                        "MacroEngine.init monitors link", "ClientApi.init"});
+    ASSERT_NE(ctrl->viewer(), nullptr);
+    ASSERT_NE(ctrl->admin(), nullptr);
+    // The live mode before the setup mode, both over the main controller's parts.
+    EXPECT_EQ(ctrl->viewer()->ctrlServers, servers);
+    EXPECT_EQ(ctrl->viewer()->monitorsCtrl, monitors);
+    EXPECT_EQ(ctrl->viewer()->clientApi, api);
+    EXPECT_TRUE(ctrl->mainTimer().isActive());
+    EXPECT_EQ(primaryMonitorBar, panel_.monitorBar());
+    // The setup menu's tabs went into the primary window's tab frame.
+    EXPECT_EQ(ctrl->menuSetup()->tabBar()->parentWidget(), panel_.tabs());
+    // Client mode: the media service takes option 38, not the argument.
+    EXPECT_NE(ctrl->mediaService()->videoDecoder(), "ignored in client mode");
+    // Every part was there.
+    EXPECT_FALSE(sink_->contains("Main controller: not available"));
+    // The command API's callbacks are set before it listens.
+    EXPECT_TRUE(api->onLoginCommand);
+    EXPECT_TRUE(api->onLogoutCommand);
+}
+
+TEST_F(MainCtlFixture, MissingPartsAreNamedOnceAtInit)
+{
+    MainControllerParts parts = fakeParts();
+    parts.clipConnections = nullptr;
+    parts.previewImageRequester = nullptr;
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    EXPECT_EQ(count("info", "Main controller: not available, their steps are skipped: edge preview images, event "
+                            "clip connections"),
+              1u);
+    ctrl->onMainTimer();
+    ctrl->onMainTimer();
+    EXPECT_EQ(count("info", "Main controller: not available"), 1u);
+}
+
+TEST_F(MainCtlFixture, StopEndsTheLongRunningPartsInOrder)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    ctrl->stop();
+    expectInOrder(log, {"MacroEngine.stop", "ClientApi.stop"});
+    EXPECT_FALSE(ctrl->mainTimer().isActive());
+    ctrl.reset();
+    expectInOrder(log, {"~PreviewImages", "~Servers", "~UserGroups", "~ClientApi", "~VideoWall", "~Monitors"});
+}
+
+// ---- The first window
+
+TEST_F(MainCtlFixture, WithEveryPartMissingTheFirstTickShowsTheLoginWindow)
+{
+    app_.setStyleSheet(styleSheetText());
+    make(false);
+    ctrl->init("");
+    EXPECT_EQ(count("info", "Main controller: not available, their steps are skipped: monitors, video wall, user "
+                            "groups, servers, edge preview images, viewer macro engine, client command API, event "
+                            "clip connections, viewer macro API client"),
+              1u);
+    LoginWindow& window = ctrl->ctrlLogin().window();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(ctrl->onMainTimer(), 1u);
+    EXPECT_TRUE(ctrl->firstTickDone());
+    ASSERT_TRUE(window.isVisible());
+    QApplication::processEvents();
+
+    const QPixmap pixmap = window.grab();
+    const QImage shot = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = pixmap.devicePixelRatio();
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    const QString folder = QDir(QString::fromUtf8(binary != nullptr ? binary : ".")).filePath("screenshots/app");
+    QDir().mkpath(folder);
+    shot.save(folder + QStringLiteral("/first_window_login_x%1.png").arg(static_cast<int>(ratio)));
+    ASSERT_EQ(shot.width(), static_cast<int>(std::lround(window.width() * ratio)));
+    // The window's dark ground at its corner.
+    const QRgb corner = shot.pixel(static_cast<int>(3 * ratio), static_cast<int>(3 * ratio));
+    EXPECT_NEAR(qRed(corner), 0x2b, 6);
+    EXPECT_NEAR(qGreen(corner), 0x2b, 6);
+    EXPECT_NEAR(qBlue(corner), 0x2b, 6);
+    // A button of the page shown is drawn light on it.
+    QPushButton* shown = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->isEnabled() && button->width() > 40) {
+            shown = button;
+            break;
+        }
+    }
+    ASSERT_NE(shown, nullptr);
+    // Its middle, as far as the window shows it (a screen smaller than the window cuts it).
+    const QRect area = QRect(shown->mapTo(&window, QPoint(shown->width() / 4, shown->height() / 3)),
+                             QSize(shown->width() / 2, shown->height() / 3))
+                           .intersected(QRect(QPoint(0, 0), QSize(static_cast<int>(shot.width() / ratio) - 1,
+                                                                  static_cast<int>(shot.height() / ratio) - 1)));
+    double sum = 0;
+    int pixels = 0;
+    for (int y = static_cast<int>(area.top() * ratio); y < static_cast<int>(area.bottom() * ratio); ++y) {
+        for (int x = static_cast<int>(area.left() * ratio); x < static_cast<int>(area.right() * ratio); ++x) {
+            sum += qGray(shot.pixel(x, y));
+            ++pixels;
+        }
+    }
+    ASSERT_GT(pixels, 0);
+    EXPECT_GT(sum / pixels, 150.0) << "the button is not drawn";
+
+    // Later ticks start nothing again.
+    window.hide();
+    ctrl->onMainTimer();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainCtlFixture, WithAnOperatorLoggedInTheFirstTickStartsNoLogin)
+{
+    make(false);
+    ctrl->init("");
+    currentOperator = "ann";
+    ctrl->onMainTimer();
+    EXPECT_TRUE(ctrl->firstTickDone());
+    EXPECT_FALSE(ctrl->ctrlLogin().window().isVisible());
+}
+
+// ---- Main timer
+
+TEST_F(MainCtlFixture, PeriodicStepsFollowTheTickCount)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    for (int i = 0; i < 201; ++i) {
+        ctrl->onMainTimer();
+    }
+    EXPECT_EQ(ctrl->tickCount(), 201u);
+    // Every second tick: the clocks; every hundredth: the display check.
+    EXPECT_EQ(log.count("Monitors.updateTime"), 101u);
+    EXPECT_EQ(engine->steps, 101);
+    EXPECT_EQ(log.count("Monitors.checkDisplays"), 3u);
+}
+
+TEST_F(MainCtlFixture, MemoryReportIsFirstWrittenAtTick2400)
+{
+    const std::string meminfo = root_.path() + "/meminfo";
+    const std::string status = root_.path() + "/status";
+    vexor::test::writeFile(meminfo, "MemTotal:       16777216 kB\nMemFree:  1 kB\nMemAvailable:    4194304 kB\n"
+                                    "CommitLimit:    8388608 kB\nCommitted_AS:   2097152 kB\n");
+    vexor::test::writeFile(status, "Name:\tx\nVmPeak:\t  3145728 kB\nVmSize:\t  2097152 kB\nVmHWM:\t   524288 kB\n"
+                                   "VmRSS:\t   262144 kB\nRssAnon:\t   131072 kB\nVmSwap:\t    65536 kB\n");
+    make(false);
+    ctrl->meminfoPath = meminfo;
+    ctrl->statusPath = status;
+    ctrl->init("");
+    for (int i = 0; i < 2400; ++i) {
+        ctrl->onMainTimer();
+    }
+    EXPECT_FALSE(sink_->contains("System Memory:"));
+    ctrl->onMainTimer();
+    ASSERT_EQ(count("info", "System Memory:"), 1u);
+    EXPECT_TRUE(sink_->contains("info", "System Memory: PercentageFree: 75 Load: 75, TotalPhys: 16384, AvailPhys: "
+                                        "4096, TotalPageFile: 8192, AvailPageFile: 6144, TotalVirtual: "));
+    EXPECT_TRUE(sink_->contains(
+        "info",
+        "Application Memory: Working set: 256, PeakWorkingSet: 512, PrivateUsage: 192, PeakPagefileUsage: 3072"));
+}
+
+struct MemoryCase {
+    const char* name;
+    std::string meminfo;
+    std::string status;
+    bool ok;
+    const char* systemStart;
+};
+
+void PrintTo(const MemoryCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class MainCtlMemoryLines : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(MainCtlMemoryLines, FromTheProcTexts)
+{
+    std::string system;
+    std::string application;
+    EXPECT_EQ(memoryReportLines(GetParam().meminfo, GetParam().status, uint64_t(4) << 30, system, application),
+              GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(system.rfind(GetParam().systemStart, 0), 0u) << system;
+        EXPECT_NE(system.find("TotalVirtual: 4096, AvailVirtual: 3072"), std::string::npos) << system;
+    }
+}
+
+const std::string kMainCtlStatus = "VmPeak: 2048 kB\nVmSize: 1048576 kB\nVmHWM: 1024 kB\nVmRSS: 1024 kB\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainCtlMemoryLines,
+    ::testing::Values(
+        MemoryCase{"Plain",
+                   "MemTotal: 1048576 kB\nMemAvailable: 524288 kB\nCommitLimit: 1048576 kB\nCommitted_AS: 262144 kB\n",
+                   kMainCtlStatus, true, "System Memory: PercentageFree: 75 Load: 50, TotalPhys: 1024,"},
+        // More committed than the limit: nothing free, not a wrapped-around size.
+        MemoryCase{"Overcommitted",
+                   "MemTotal: 1048576 kB\nMemAvailable: 0 kB\nCommitLimit: 1048576 kB\nCommitted_AS: 2097152 kB\n",
+                   kMainCtlStatus, true,
+                   "System Memory: PercentageFree: 0 Load: 100, TotalPhys: 1024, AvailPhys: 0, "
+                   "TotalPageFile: 1024, AvailPageFile: 0,"},
+        MemoryCase{"NoCommitLimit",
+                   "MemTotal: 1048576 kB\nMemAvailable: 524288 kB\nCommitLimit: 0 kB\nCommitted_AS: 0 kB\n",
+                   kMainCtlStatus, true, "System Memory: PercentageFree: 0 Load: 50,"},
+        MemoryCase{"MissingAvailable", "MemTotal: 1048576 kB\nCommitLimit: 1 kB\nCommitted_AS: 0 kB\n", kMainCtlStatus,
+                   false, ""},
+        MemoryCase{"MissingResidentSet",
+                   "MemTotal: 1048576 kB\nMemAvailable: 524288 kB\nCommitLimit: 1048576 kB\nCommitted_AS: 262144 kB\n",
+                   "VmPeak: 2048 kB\nVmSize: 1024 kB\n", false, ""}),
+    [](const ::testing::TestParamInfo<MemoryCase>& info) { return info.param.name; });
+
+// ---- Login outcome, user application, logout
+
+TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
+{
+    make();
+    ctrl->clientSettings().setUserServerAddress("users.example");
+    ctrl->init("");
+    ctrl->userServer().connection().setHost("users.example", "");
+    ctrl->userServer().setUserText(UserTextSlot::ServerList, "[Server1]\r\nHost=10.0.0.5\r\n");
+    ctrl->userServer().setUserText(UserTextSlot::Monitors, "monitors-text");
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) {
+        r.host = "users.example";
+        r.userName = "ann";
+        r.userId = "ann-uid";
+    });
+    log.clear();
+    // The link reports the new user from its thread: the application runs on the UI thread.
+    std::thread([this] { ctrl->userServer().onUserApplied(); }).join();
+    EXPECT_FALSE(sink_->contains("Applying new user"));
+    drainPosts();
+
+    EXPECT_EQ(currentOperator, "ann");
+    expectInOrder(log,
+                  {"ClientApi.setHostText users.example", "Servers.setUserServerHost users.example",
+                   "Servers.loadServerList [Server1]\r\nHost=10.0.0.5\r\n", "Servers.connectAllServers",
+                   "ClientApi.setUser ann ann", "Monitors.setUserProfile", "Monitors.setMonitorsSource monitors-text",
+                   "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
+    EXPECT_TRUE(sink_->contains("user", "ann;LoggedIn;Operator;Live"));
+    EXPECT_TRUE(sink_->contains("user", "ann;UserLogin;Operator;OperatorUid=ann,Host=users.example;"));
+    const auto lines = sink_->lines();
+    size_t applying = lines.size();
+    size_t applied = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].text.find(" - Applying new user") != std::string::npos) {
+            applying = i;
+        }
+        if (lines[i].text.find(" - New user applied") != std::string::npos) {
+            applied = i;
+        }
+    }
+    EXPECT_LT(applying, applied);
+    EXPECT_LT(applied, lines.size());
+    // The user server's address was stored in the client settings file.
+    kova::TIniFile ini(settingsDirectory() + "kovaclientsettings.ini", crypto::settingsIniCipher(), false);
+    EXPECT_EQ(ini.readString("Settings", "UserServerAddress", ""), "users.example");
+    // Not in wall mode: the monitors are not announced.
+    EXPECT_FALSE(log.has("ClientApi.announceMonitors"));
+}
+
+TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)
+{
+    make();
+    ctrl->init("");
+    currentOperator = "ann";
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+    log.clear();
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(currentOperator.empty());
+    EXPECT_TRUE(CurrentLogin::instance().get().userName.empty());
+    expectInOrder(log, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
+                        "Monitors.showMonitorWindows 0"});
+    EXPECT_FALSE(ctrl->menuSetup()->setupFlag);
+}
+
+TEST_F(MainCtlFixture, ALoginShowsTheWindowsFullScreenInTheWallModeOfTheOption)
+{
+    ClientEnvironment::instance().options.setBool(ClientOption::EnableVideoWall, true);
+    make();
+    ctrl->init("");
+    log.clear();
+    ctrl->loginFinished(LoggedIn);
+    EXPECT_TRUE(log.has("Monitors.showMonitorWindows 1"));
+    // In wall mode the applied user's monitors are announced.
+    ctrl->applyNewUser();
+    EXPECT_TRUE(log.has("ClientApi.announceMonitors"));
+}
+
+struct ModeCase {
+    const char* name;
+    std::vector<int> modes;
+    size_t setupLines;
+    size_t liveLines;
+};
+
+void PrintTo(const ModeCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class MainCtlModes : public MainCtlFixture, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
+{
+    make();
+    ctrl->init("");
+    currentOperator = "ann";
+    for (int mode : GetParam().modes) {
+        EXPECT_TRUE(ctrl->changeMode(mode));
+        EXPECT_EQ(primaryMonitorBar->mode, mode);
+    }
+    EXPECT_EQ(count("user", "ann;SelectSetupMode;Operator;Setup;"), GetParam().setupLines);
+    EXPECT_EQ(count("user", "ann;SelectLiveMode;Operator;Live;"), GetParam().liveLines);
+    EXPECT_EQ(ClientEnvironment::instance().setupMode, GetParam().modes.back() == MonitorBarView::ModeSetup);
+    ClientEnvironment::instance().setupMode = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
+                         ::testing::Values(ModeCase{"LiveAndTools", {1, 3, 1}, 0, 1},
+                                           ModeCase{"IntoSetupAndBack", {1, 2, 1}, 1, 2},
+                                           ModeCase{"NoneToLiveSelectsLiveAgain", {1, 4, 1}, 0, 3},
+                                           ModeCase{"SameModeTwice", {2, 2}, 1, 0}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
+
+// ---- Settings texts from the user server
+
+TEST_F(MainCtlFixture, TextsPostedFromTheLinkThreadReachTheLiveModeInOrder)
+{
+    make();
+    ctrl->init("");
+    std::atomic<int> posted{0};
+    std::thread link([&] {
+        for (int i = 1; i <= 200; ++i) {
+            ctrl->userLayoutsReceived("[L" + std::to_string(i) + "]\r\nname=L" + std::to_string(i) +
+                                      "\r\nVersion=2\r\n\r\n");
+            ++posted;
+        }
+    });
+    // The UI runs while the link posts.
+    QTimer::singleShot(0, &app_, [&] { QCoreApplication::processEvents(); });
+    link.join();
+    drainPosts();
+    std::string text;
+    ctrl->viewer()->ctrlLayout->layoutsText(text);
+    EXPECT_NE(text.find("[L200]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("[L199]"), std::string::npos);
+}
+
+TEST_F(MainCtlFixture, TextsArrivingWithoutAPosterOrLiveModeAreDropped)
+{
+    make(false);
+    // Before init: no live mode when the event runs.
+    const uint8_t bytes[] = {1, 2, 3};
+    ctrl->mapImageReceived("map.png", bytes, 3);
+    ctrl->mapImageReceived("empty.png", nullptr, 0);
+    drainPosts();
+    setMessagePoster(nullptr);
+    ctrl->userLayoutsReceived("[L1]\r\n");
+    setMessagePoster(&poster_);
+    drainPosts();
+}
+
+TEST_F(MainCtlFixture, MonitorTagMigrationSplitsTheTags)
+{
+    make();
+    ctrl->finishMonitorTagMigration("a;b;;c", 7);
+    ctrl->finishMonitorTagMigration("single", 8);
+    EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - finishing tag migration for tags: a;b;;c"));
+    EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 4 tags of server 7"));
+    EXPECT_TRUE(sink_->contains("[Migrate Monitors] - 1 tags of server 8"));
+}
+
+TEST_F(MainCtlFixture, MonitorMigrationIsSentOnlyWhenRequired)
+{
+    make();
+    ctrl->checkMonitorMigration(false, false);
+    EXPECT_TRUE(
+        sink_->contains("info", "[Migrate Monitors] - not required; empty ini(false) && required update(false)"));
+    sink_->clear();
+    ctrl->checkMonitorMigration(true, false);
+    EXPECT_FALSE(sink_->contains("[Migrate Monitors]"));
+    ctrl->checkMonitorMigration(true, true);
+    EXPECT_TRUE(sink_->contains("info", "[Migrate Monitors] - required; sending local monitors to server"));
+}
+
+TEST_F(MainCtlFixture, TheOperatorNameIsHandedToTheUiThreadLikeTheOtherTexts)
+{
+    make();
+    ctrl->init("");
+    std::thread([this] { ctrl->userServer().setUserTextForCommand(0x401100FB, "Night Shift"); }).join();
+    // Nothing of the live mode was written from the link's thread.
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "");
+    drainPosts();
+    EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "Night Shift");
+    EXPECT_TRUE(log.has("Search.setOperatorName Night Shift"));
+}
+
+TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelKeepsTheMode)
+{
+    make();
+    ctrl->init("");
+    ctrl->settingsBar().setModified(true);
+    // A posted function that runs inside the question's own event loop answers it; until the question is
+    // up it posts itself again.
+    bool ranDuringQuestion = false;
+    int reposts = 0;
+    std::function<void()> answer;
+    answer = [&] {
+        auto* dialog = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        QMessageBox* box = dialog ? dialog->messageBox() : nullptr;
+        if (box == nullptr) {
+            if (++reposts < 100000) {
+                postObject(112, std::make_shared<std::function<void()>>(answer));
+            }
+            return;
+        }
+        ranDuringQuestion = true;
+        ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
+        box->button(QMessageBox::Cancel)->click();
+    };
+    postObject(112, std::make_shared<std::function<void()>>(answer));
+    const int before = primaryMonitorBar->mode;
+    EXPECT_FALSE(ctrl->changeMode(MonitorBarView::ModeSetup));
+    EXPECT_TRUE(ranDuringQuestion);
+    EXPECT_EQ(primaryMonitorBar->mode, before);
+    EXPECT_FALSE(sink_->contains("SelectSetupMode"));
+}
+
+TEST_F(MainCtlFixture, WhileClipsAreExportedTheMonitorsExitNeitherLogsOutNorEnds)
+{
+    make();
+    ctrl->init("");
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+    static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = true;
+    monitors->onMonitorWindowClosed();
+    ctrl->loginFinished(LoginWindowClosed);
+    EXPECT_EQ(CurrentLogin::instance().get().userName, "ann");
+    EXPECT_FALSE(sink_->contains("CloseProgram"));
+    // Once the export is done the same exit ends the program.
+    static_cast<live_test::LiveFakeExport&>(*ctrl->viewer()->ctrlExport).clipsRunning = false;
+    QTimer::singleShot(0, &app_, [&] { monitors->onMonitorWindowClosed(); });
+    QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+    EXPECT_EQ(CurrentLogin::instance().get().userName, "");
+}
+
+// ---- Remote login
+
+vms_common::network::LoginCommand mainCtlCommand(const std::string& host, const std::string& token)
+{
+    vms_common::network::LoginCommand command;
+    command.host = host;
+    command.port = 51410;
+    command.token = token;
+    return command;
+}
+
+TEST_F(MainCtlFixture, ATokenCommandIsTakenAtOnceAndAnsweredWhenTheUserIsApplied)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    api->onLoginCommand(mainCtlCommand("127.0.0.1", "tok-1"), 5);
+    EXPECT_EQ(log.with("ClientApi.answerLoginCommand"), (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1"}));
+    EXPECT_TRUE(ctrl->hasPendingLoginCommand());
+    EXPECT_TRUE(log.has("Servers.setCommandPort 51410"));
+    EXPECT_TRUE(sink_->contains("login user with token"));
+    EXPECT_FALSE(sink_->contains("relogin user"));
+    EXPECT_FALSE(sink_->contains("tok-1"));
+
+    ctrl->applyNewUser();
+    EXPECT_EQ(log.with("ClientApi.answerLoginCommand"),
+              (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1", "ClientApi.answerLoginCommand 5 1"}));
+    EXPECT_FALSE(ctrl->hasPendingLoginCommand());
+}
+
+TEST_F(MainCtlFixture, AReplacedOrDroppedCommandIsAnsweredFalse)
+{
+    make();
+    ctrl->init("");
+    log.clear();
+    api->onLoginCommand(mainCtlCommand("127.0.0.1", "tok-1"), 5);
+    api->onLoginCommand(mainCtlCommand("127.0.0.1", "tok-2"), 6);
+    EXPECT_EQ(log.with("ClientApi.answerLoginCommand"),
+              (std::vector<std::string>{"ClientApi.answerLoginCommand 5 1", "ClientApi.answerLoginCommand 6 1",
+                                        "ClientApi.answerLoginCommand 5 0"}));
+    // A logout drops the command still waiting.
+    ctrl->loginFinished(LoggedOut);
+    EXPECT_TRUE(log.has("ClientApi.answerLoginCommand 6 0"));
+    EXPECT_FALSE(ctrl->hasPendingLoginCommand());
+}
+
+TEST_F(MainCtlFixture, StoredCredentialsGoOnlyToTheirOwnHost)
+{
+    make();
+    ctrl->init("");
+    ctrl->clientSettings().setDefaultHost("127.0.0.1");
+    ctrl->clientSettings().setDefaultUsername("admin");
+    ctrl->clientSettings().setDefaultPassword("stored-secret");
+    log.clear();
+    // Another host without a token: refused, nothing sent there.
+    api->onLoginCommand(mainCtlCommand("198.51.100.7", ""), 3);
+    EXPECT_EQ(log.with("ClientApi.answerLoginCommand"),
+              (std::vector<std::string>{"ClientApi.answerLoginCommand 3 1", "ClientApi.answerLoginCommand 3 0"}));
+    EXPECT_FALSE(ctrl->hasPendingLoginCommand());
+    EXPECT_FALSE(sink_->contains("relogin user"));
+    EXPECT_TRUE(sink_->contains("warning", "Remote Login Command: refused"));
+    // Its own host: the stored login is used again.
+    api->onLoginCommand(mainCtlCommand("127.0.0.1", ""), 4);
+    EXPECT_TRUE(sink_->contains("relogin user"));
+    EXPECT_TRUE(ctrl->hasPendingLoginCommand());
+    EXPECT_FALSE(sink_->contains("stored-secret"));
+}
+
+// ---- Exit
+
+TEST_F(MainCtlFixture, TheLoginWindowClosedEndsTheProgramWithTheAuditLine)
+{
+    make();
+    ctrl->init("");
+    CurrentLogin::instance().update([](CurrentLogin::Record& r) { r.userName = "ann"; });
+    QTimer::singleShot(0, &app_, [&] { ctrl->loginFinished(LoginWindowClosed); });
+    QTimer::singleShot(20000, &app_, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(sink_->contains("user", "CloseProgram;Operator;OperatorName=ann;"));
+}
+
+TEST_F(MainCtlFixture, OnlyMonitorWindowsAreMonitorWindows)
+{
+    make();
+    ctrl->init("");
+    EXPECT_TRUE(ctrl->isMonitorWindow(primary_.window()));
+    QWidget other;
+    EXPECT_FALSE(ctrl->isMonitorWindow(&other));
+}
+
+// ---- Through the peers: the user server's REST side (the stand-in at 443) and its NVPacket side (the
+// recording-server stand-in behind socat's TLS front), in a network namespace of its own.
+
+class MainCtlPeers_peer_netns : public MainCtlFixture {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"/usr/bin/python3", "openssl", "socat"}) {
+            if (vexor::test::findProgram(program).empty()) {
+                if (vexor::test::runningInCi()) {
+                    FAIL() << "required program missing: " << program;
+                }
+                GTEST_SKIP() << "program not installed: " << program;
+            }
+        }
+        ASSERT_TRUE(vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost"));
+    }
+
+    // Runs the UI until the condition holds or the time is up.
+    bool runUntil(const std::function<bool()>& condition, std::chrono::seconds timeout)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::vector<std::string> auditLines() const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : sink_->lines()) {
+            if (line.kind == "user") {
+                found.push_back(line.text);
+            }
+        }
+        return found;
+    }
+
+    vexor::test::TempDir certificates;
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+};
+
+TEST_F(MainCtlPeers_peer_netns, AWindowLoginAppliesTheUserAndALogoutDropsIt)
+{
+    using vexor::test::NvRecordingServer;
+    const auto run = vexor::test::runInNetworkNamespace(
+        [&]() -> std::string {
+            vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+            vexor::test::ScopedEnv noPlain("VEXOR_DISABLE_TLS", nullptr);
+            vexor::test::ScopedEnv noBypass("VEXOR_BYPASS_HTTP_PROXY", nullptr);
+            NvRecordingServer::Options serverOptions;
+            serverOptions.accounts = {{"Operator One", "", "", "uid-1", false}};
+            NvRecordingServer server(serverOptions);
+            vexor::test::HttpStandin::Options restOptions;
+            restOptions.port = 443;
+            restOptions.certificate = certificates.file("server.pem");
+            restOptions.key = certificates.file("server.key");
+            vexor::test::HttpStandin rest(restOptions);
+            if (!rest.ok()) {
+                return nlohmann::json{{"error", "the REST stand-in did not start"}}.dump();
+            }
+            rest.script("/usermanagement/v1/info", 200, "{}");
+            rest.script("/usermanagement/v1/providers", 200, R"({"count": 0, "items": []})");
+            rest.script("/authentication/v1/basic", 200,
+                        R"({"success": true, "userId": "uid-1", "foreignKey": "fk-1", "username": "Operator One",
+                            "isAdmin": false, "firstLogin": false})");
+            const uint16_t commandPort = vexor::test::freeLoopbackPort();
+            const std::string listen = "OPENSSL-LISTEN:" + std::to_string(commandPort) +
+                                       ",pf=ip6,reuseaddr,fork,verify=0,cert=" + certificates.file("server.pem") +
+                                       ",key=" + certificates.file("server.key");
+            vexor::test::PeerProcess front(
+                vexor::test::findProgram("socat"),
+                {"-lf", "/dev/null", listen, "TCP:127.0.0.1:" + std::to_string(server.commandPort())});
+            if (!vexor::test::waitForLoopbackPort(commandPort, std::chrono::seconds(10))) {
+                return nlohmann::json{{"error", "the TLS front did not listen"}}.dump();
+            }
+
+            ctrl = std::make_unique<TCtrlMain>(commandPort, 51413, 51400, fakeParts());
+            ctrl->init("");
+            ctrl->onMainTimer();
+            LoginWindow& window = ctrl->ctrlLogin().window();
+            nlohmann::json report;
+            report["windowShown"] = window.isVisible();
+            window.findChild<QLineEdit*>("host")->setText("127.0.0.1");
+            window.findChild<QPushButton*>("checkHost")->click();
+            window.findChild<QLineEdit*>("username")->setText("op");
+            window.findChild<QLineEdit*>("password")->setText("s3cret");
+            window.findChild<QPushButton*>("first_user_authenticate")->click();
+            report["loggedIn"] =
+                runUntil([&] { return log.has("Monitors.showMonitorWindows 1"); }, std::chrono::seconds(30));
+            report["authorized"] =
+                server.waitForPacket(vms_common::network::kCmdAuthorizationRequest, std::chrono::seconds(15))
+                    .has_value();
+            // The user server sends the operator's texts, then "user data complete".
+            const auto text = [&](uint32_t command, const std::string& value) {
+                vms_common::network::TNVPacket packet(command);
+                vexor::test::RecordingServerLink::addCounted(packet, value);
+                server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet));
+            };
+            text(0x40110105, "[Servers]\r\nCount=0\r\n");
+            text(0x40110113, "monitors of the user");
+            text(0x401100F9, "[L1]\r\nname=L1\r\nVersion=2\r\n\r\n");
+            vms_common::network::TNVPacket complete(0x4011010A);
+            vexor::test::RecordingServerLink::addInt(complete, 0x40110005, 1);
+            server.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(complete));
+            report["applied"] = runUntil([&] { return sink_->contains("New user applied"); }, std::chrono::seconds(30));
+            report["operator"] = currentOperator;
+            report["calls"] = log.calls;
+            kova::TIniFile ini(settingsDirectory() + "kovaclientsettings.ini", crypto::settingsIniCipher(), false);
+            report["storedHost"] = ini.readString("Settings", "UserServerAddress", "");
+
+            log.clear();
+            report["logout"] = ctrl->requestLogout();
+            report["loggedOutOperator"] = currentOperator;
+            report["logoutCalls"] = log.calls;
+            report["windowAgain"] = window.isVisible();
+            report["audit"] = auditLines();
+            ctrl.reset();
+            return report.dump();
+        },
+        std::chrono::seconds(180));
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    ASSERT_FALSE(report.contains("error")) << report.dump();
+    EXPECT_TRUE(report["windowShown"].get<bool>());
+    ASSERT_TRUE(report["loggedIn"].get<bool>()) << report.dump();
+    EXPECT_TRUE(report["authorized"].get<bool>());
+    ASSERT_TRUE(report["applied"].get<bool>()) << report.dump();
+    EXPECT_EQ(report["operator"], "Operator One");
+    EXPECT_EQ(report["storedHost"], "127.0.0.1");
+    CallLog calls;
+    calls.calls = report["calls"].get<std::vector<std::string>>();
+    expectInOrder(calls, {"Monitors.showMonitorWindows 1", "ClientApi.setHostText 127.0.0.1",
+                          "Servers.setUserServerHost 127.0.0.1", "Servers.loadServerList [Servers]\r\nCount=0\r\n",
+                          "Servers.connectAllServers", "ClientApi.setUser Operator One Operator One",
+                          "Monitors.setUserProfile", "Monitors.setMonitorsSource monitors of the user",
+                          "MacroEngine.queueSignal Operator One", "Monitors.setBarUserProfile"});
+    EXPECT_TRUE(report["logout"].get<bool>());
+    EXPECT_EQ(report["loggedOutOperator"], "");
+    EXPECT_TRUE(report["windowAgain"].get<bool>());
+    CallLog logout;
+    logout.calls = report["logoutCalls"].get<std::vector<std::string>>();
+    expectInOrder(logout, {"MacroEngine.setActive 0", "Servers.clearServers", "ClientApi.forgetUser",
+                           "Monitors.showMonitorWindows 0"});
+    const std::vector<std::string> audit = report["audit"].get<std::vector<std::string>>();
+    const auto has = [&](const std::string& line) {
+        return std::find(audit.begin(), audit.end(), line) != audit.end();
+    };
+    EXPECT_TRUE(has("Operator One;LoggedIn;Operator;Live")) << report["audit"].dump();
+    EXPECT_TRUE(has("Operator One;UserLogin;Operator;OperatorUid=Operator One,Host=127.0.0.1;"));
+    EXPECT_TRUE(has("UserLogout;Operator;OperatorName=Operator One,Host=127.0.0.1;")) << report["audit"].dump();
+}
+
+}  // namespace
