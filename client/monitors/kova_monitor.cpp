@@ -5,6 +5,7 @@
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
+#include "client/widgets/session/demonstration_site.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
@@ -374,6 +375,8 @@ void TKovaMonitor::createPanels()
         window_ = std::make_unique<BasicLayoutPanelView>();
         window_->hide();
         window_->setObjectName(QStringLiteral("Layouts"));
+        // A demonstration run says so in every monitor window's title.
+        window_->setWindowTitle(window_->windowTitle() + demonstrationSiteTitleSuffix());
         window_->showDevice = [this](const QString& name) {
             if (onDeviceChosen) {
                 onDeviceChosen(name);

@@ -1,0 +1,563 @@
+// The road a new user takes, on the programs this build made: in a network namespace of the test's own, Xvfb
+// at 1280x1024 and the demonstration site on the ports an installation has (443 for the logins, 51410 and
+// 51411); "VexorClient -demo" started as a user starts it, with a HOME of its own and the site's authority
+// trusted through SSL_CERT_FILE. xdotool types the server, the user and the password into the real login
+// window; the monitor window shows, and two grabs of the screen a second apart show each camera of the
+// "Demo 2x2" layout moving in its own panel. The screens go to <build>/screenshots/app/.
+#include "common/base/scaling/layout_scaler.h"
+#include "tests/common/child_program.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/demo_site_process.h"
+#include "tests/peers/netns_runner.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using vexor::test::ChildEnd;
+using vexor::test::ChildProgram;
+using vexor::test::DemoSiteProcess;
+
+constexpr int kRoadScreenWidth = 1280;
+constexpr int kRoadScreenHeight = 1024;
+constexpr int kRoadCameras = 4;
+// Each camera's clip as the site makes it: 640x360, 250 pictures played in a loop at 25 a second.
+constexpr int kRoadClipFrames = 250;
+// The "Demo 2x2" layout as the site sends it: designed for 1280x1024, four panels of 640x491 in two rows
+// and two columns, camera n in panel n, each picture stretched over its whole panel.
+constexpr int kRoadLayoutWidth = 1280;
+constexpr int kRoadLayoutHeight = 1024;
+constexpr int kRoadPanelWidth = 640;
+constexpr int kRoadPanelHeight = 491;
+// The monitor bar over the layout of a full-screen monitor window: its form fixes it at 41 pixels, and the
+// layout's area starts right below it (the tabs, server picker and live menu are hidden in the live mode).
+constexpr int kRoadBarHeight = 41;
+// The picture is stretched over the panel less a line on every side (the panel's frame).
+constexpr int kRoadVideoMargin = 1;
+// What the comparison leaves out of a panel: its border on every side, and its OSD bar at the bottom.
+constexpr int kRoadPanelInset = 8;
+constexpr int kRoadOsdBarHeight = 40;
+constexpr double kRoadMatchLimit = 2.0;
+constexpr char kRoadTitleEnd[] = "demonstration site";
+constexpr char kRoadLoginTitle[] = "Vexor Client Login";
+constexpr char kRoadLayoutLine[] = "demo;SelectLayout;Operator;Live;LayoutName=Demo 2x2";
+
+std::string roadBinaryDir()
+{
+    const char* bin = std::getenv("VEXOR_BINARY_DIR");
+    return bin ? bin : ".";
+}
+
+// The test's environment without the entries whose names are listed.
+std::vector<std::string> roadEnvironmentWithout(const std::vector<std::string>& names)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const std::string name = text.substr(0, text.find('='));
+        if (std::find(names.begin(), names.end(), name) == names.end() && name.rfind("XDG_", 0) != 0) {
+            entries.push_back(text);
+        }
+    }
+    return entries;
+}
+
+// Runs a helper program to its end (at most the time given); its output, and whether it ended with 0.
+struct RoadRun {
+    bool ok = false;
+    std::string output;
+};
+
+RoadRun roadRun(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                std::chrono::seconds timeout = 30s)
+{
+    ChildProgram program(vexor::test::findProgram(argv.front()), argv, environment);
+    const ChildEnd end = program.wait(timeout);
+    return {end.ended && end.exitCode == 0, program.output()};
+}
+
+// A top-level window as xwininfo lists it.
+struct RoadWindow {
+    std::string id;
+    std::string name;
+};
+
+// Every named window below the root.
+std::vector<RoadWindow> roadWindows(const std::vector<std::string>& environment)
+{
+    std::vector<RoadWindow> windows;
+    const RoadRun run = roadRun({"xwininfo", "-root", "-tree"}, environment);
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t id = line.find("0x");
+        const size_t open = line.find(" \"");
+        const size_t close = line.find("\":");
+        if (id == std::string::npos || open == std::string::npos || close == std::string::npos || close < open) {
+            continue;
+        }
+        windows.push_back({line.substr(id, line.find(' ', id) - id), line.substr(open + 2, close - open - 2)});
+    }
+    return windows;
+}
+
+bool roadEndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool roadViewable(const std::string& id, const std::vector<std::string>& environment)
+{
+    return roadRun({"xwininfo", "-id", id}, environment).output.find("Map State: IsViewable") != std::string::npos;
+}
+
+// Waits until a viewable window's name starts with the text (empty: any name) and ends in the demonstration
+// title, other than the excluded name's windows; its id, or "" when the time ran out or the client ended.
+std::string roadWaitForWindow(const std::string& start, const std::string& excluded, ChildProgram& client,
+                              const std::vector<std::string>& environment, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const RoadWindow& window : roadWindows(environment)) {
+            if (window.name.rfind(start, 0) == 0 && (excluded.empty() || window.name.rfind(excluded, 0) != 0) &&
+                roadEndsWith(window.name, kRoadTitleEnd) && roadViewable(window.id, environment)) {
+                return window.id;
+            }
+        }
+        // Reads the client's output meanwhile; an ended client shows nothing more.
+        if (client.wait(250ms).ended) {
+            return std::string();
+        }
+    }
+    return std::string();
+}
+
+// The CPU seconds (user and system) the process has used so far; -1 when it cannot be read.
+double roadCpuSeconds(pid_t pid)
+{
+    const std::string stat = vexor::test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    // After the name: state is field 3, utime field 14 and stime field 15.
+    for (int n = 3; n < 14 && fields >> field; ++n) {}
+    double user = 0;
+    double system = 0;
+    if (!(fields >> user >> system)) {
+        return -1;
+    }
+    return (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A picture as rows of RGB bytes.
+struct RoadPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// The part of the screen grab inside the rectangle.
+RoadPicture roadCrop(const QImage& screen, const LayoutRect& rect)
+{
+    RoadPicture picture;
+    picture.width = rect.width();
+    picture.height = rect.height();
+    const QImage part =
+        screen.copy(rect.left, rect.top, rect.width(), rect.height()).convertToFormat(QImage::Format_RGB888);
+    picture.rgb.reserve(static_cast<size_t>(picture.width) * picture.height * 3);
+    for (int y = 0; y < part.height(); ++y) {
+        const uint8_t* line = part.constScanLine(y);
+        picture.rgb.insert(picture.rgb.end(), line, line + part.width() * 3);
+    }
+    return picture;
+}
+
+// Mean absolute difference per channel of two pictures of one size.
+double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b)
+{
+    if (a.rgb.size() != b.size() || b.empty()) {
+        return std::numeric_limits<double>::infinity();
+    }
+    uint64_t sum = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        sum += static_cast<uint64_t>(std::abs(int{a.rgb[i]} - int{b[i]}));
+    }
+    return static_cast<double>(sum) / static_cast<double>(b.size());
+}
+
+// A panel on the screen: where its picture is, and the part compared (above its OSD bar, inside its border).
+struct RoadPanel {
+    LayoutRect video;
+    LayoutRect compared;
+};
+
+// The panels of the layout as the monitor window scales it into the area under its bar.
+std::vector<RoadPanel> roadPanels()
+{
+    LayoutScaler scaler;
+    scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight};
+    scaler.target = {0, 0, kRoadScreenWidth, kRoadScreenHeight - kRoadBarHeight};
+    std::vector<RoadPanel> panels;
+    if (!scaler.calculate()) {
+        return panels;
+    }
+    for (int n = 0; n < kRoadCameras; ++n) {
+        const int left = (n % 2) * kRoadPanelWidth;
+        const int top = (n / 2) * kRoadPanelHeight;
+        LayoutRect rect = scaler.mapRect({left, top, left + kRoadPanelWidth, top + kRoadPanelHeight});
+        rect.left += scaler.result.left;
+        rect.right += scaler.result.left;
+        rect.top += scaler.result.top + kRoadBarHeight;
+        rect.bottom += scaler.result.top + kRoadBarHeight;
+        const LayoutRect compared{rect.left + kRoadPanelInset, rect.top + kRoadPanelInset, rect.right - kRoadPanelInset,
+                                  rect.bottom - kRoadOsdBarHeight};
+        const LayoutRect video{rect.left + kRoadVideoMargin, rect.top + kRoadVideoMargin, rect.right - kRoadVideoMargin,
+                               rect.bottom - kRoadVideoMargin};
+        panels.push_back({video, compared});
+    }
+    return panels;
+}
+
+// The best match of a grabbed part among the frames of one camera.
+struct RoadMatch {
+    double difference = std::numeric_limits<double>::infinity();
+    int frame = -1;
+};
+
+// ffmpeg's bilinear decode of every frame of the clip, stretched to the panel's picture and cut to its compared part,
+// each frame measured against the parts given; per part, the best frame.
+std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& panel,
+                                     const std::vector<const RoadPicture*>& parts)
+{
+    std::vector<RoadMatch> best(parts.size());
+    const LayoutRect& c = panel.compared;
+    std::ostringstream filter;
+    filter << "scale=" << panel.video.width() << ":" << panel.video.height() << ":flags=bilinear,crop=" << c.width()
+           << ":" << c.height() << ":" << c.left - panel.video.left << ":" << c.top - panel.video.top;
+    const std::string command =
+        "ffmpeg -loglevel error -i '" + clip + "' -vf '" + filter.str() + "' -f rawvideo -pix_fmt rgb24 - </dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return best;
+    }
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width()) * c.height() * 3);
+    for (int n = 0; n < kRoadClipFrames && std::fread(frame.data(), 1, frame.size(), pipe) == frame.size(); ++n) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const double difference = roadDifference(*parts[i], frame);
+            if (difference < best[i].difference) {
+                best[i] = {difference, n};
+            }
+        }
+    }
+    ::pclose(pipe);
+    return best;
+}
+
+// Grabs the screen with ffmpeg's x11grab into the file; the picture, null when it failed.
+QImage roadGrab(const std::string& display, const std::string& file, const std::vector<std::string>& environment)
+{
+    const RoadRun run = roadRun({"ffmpeg", "-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                                 std::to_string(kRoadScreenWidth) + "x" + std::to_string(kRoadScreenHeight), "-i",
+                                 display + "+0,0", "-frames:v", "1", file},
+                                environment);
+    return run.ok ? QImage(QString::fromStdString(file)) : QImage();
+}
+
+// How each panel of two grabs matches the four clips: per grab, per panel, per camera, the best frame.
+nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs)
+{
+    const std::vector<RoadPanel> panels = roadPanels();
+    nlohmann::json matches = nlohmann::json::array();
+    for (size_t p = 0; p < panels.size(); ++p) {
+        const RoadPicture first = roadCrop(grabs[0], panels[p].compared);
+        const RoadPicture second = roadCrop(grabs[1], panels[p].compared);
+        nlohmann::json panel = nlohmann::json::array();
+        for (int camera = 1; camera <= kRoadCameras; ++camera) {
+            const std::vector<RoadMatch> best = roadMatchClip(site.clipFile(camera), panels[p], {&first, &second});
+            panel.push_back({{"camera", camera},
+                             {"first", best[0].difference},
+                             {"firstFrame", best[0].frame},
+                             {"second", best[1].difference},
+                             {"secondFrame", best[1].frame}});
+        }
+        matches.push_back(panel);
+    }
+    return matches;
+}
+
+// The step the road reached, and what was seen on it.
+nlohmann::json roadBody()
+{
+    nlohmann::json result;
+    const auto fail = [&result](const std::string& step, const std::string& why) {
+        result["stoppedAt"] = step;
+        result["why"] = why;
+        return result;
+    };
+    ChildProgram xvfb(vexor::test::findProgram("Xvfb"),
+                      {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                       std::to_string(kRoadScreenWidth) + "x" + std::to_string(kRoadScreenHeight) + "x24"},
+                      roadEnvironmentWithout({}));
+    // Xvfb prints the display it took as a line of its own (its warnings share the pipe).
+    const auto xvfbNumber = [&xvfb] {
+        std::istringstream lines(xvfb.output());
+        std::string line;
+        while (std::getline(lines, line) && !lines.eof()) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+                return line;
+            }
+        }
+        return std::string();
+    };
+    const auto xvfbDeadline = std::chrono::steady_clock::now() + 60s;
+    while (xvfbNumber().empty() && std::chrono::steady_clock::now() < xvfbDeadline) {
+        if (xvfb.wait(100ms).ended) {
+            break;
+        }
+    }
+    const std::string number = xvfbNumber();
+    if (number.empty()) {
+        return fail("xvfb", "Xvfb gave no display: " + xvfb.output());
+    }
+    const std::string display = ":" + number;
+
+    DemoSiteProcess site({"--default-ports"});
+    if (!site.ok() || site.commandPort() != 51410) {
+        return fail("site", "the site did not start on its default ports: " + site.output());
+    }
+    vexor::test::TempDir home;
+    std::vector<std::string> environment =
+        roadEnvironmentWithout({"HOME", "DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "SSL_CERT_FILE",
+                                "VEXOR_BYPASS_HTTP_PROXY", "VEXOR_DISABLE_TLS", "XAUTHORITY"});
+    environment.push_back("HOME=" + home.path());
+    environment.push_back("DISPLAY=" + display);
+    // The tools of the test talk to the same X server as the client.
+    const std::vector<std::string> tools = environment;
+    environment.push_back("QT_QPA_PLATFORM=xcb");
+    environment.push_back("SSL_CERT_FILE=" + site.authorityFile());
+    const std::string logFolder = site.clientFolder() + "/vexor/vexorclient/log";
+
+    ChildProgram client(roadBinaryDir() + "/bin/VexorClient",
+                        {"VexorClient", "-demo", "-m", "host=127.0.0.1", "-commandPort",
+                         std::to_string(site.commandPort()), "-configdir", site.clientFolder()},
+                        environment, home.path());
+    if (!client.started()) {
+        return fail("client", "VexorClient did not start");
+    }
+    const auto stopAndSay = [&](const std::string& step, const std::string& why) {
+        client.sendSignal(SIGTERM);
+        client.wait(60s);
+        result["clientOutput"] = client.output();
+        result["log"] = vexor::test::readFilesInFolder(logFolder, "");
+        return fail(step, why);
+    };
+
+    const std::string login = roadWaitForWindow(kRoadLoginTitle, "", client, tools, 120s);
+    if (login.empty()) {
+        return stopAndSay("login window", "no viewable window \"" + std::string(kRoadLoginTitle) + "... " +
+                                              kRoadTitleEnd + "\" within 120 s");
+    }
+    // Typed as a person types: the focus on the login window, then the keys (the server typed over what the
+    // field may hold already, as the start argument's host). The screen before the last Return is kept.
+    const std::string folder = roadBinaryDir() + "/screenshots/app";
+    std::filesystem::create_directories(folder);
+    const bool typed = roadRun({"xdotool", "windowfocus", "--sync", login}, tools).ok &&
+                       roadRun({"xdotool", "key", "ctrl+a"}, tools).ok &&
+                       roadRun({"xdotool", "type", "--delay", "40", "127.0.0.1"}, tools).ok &&
+                       roadRun({"xdotool", "key", "Return"}, tools).ok &&
+                       roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
+                       roadRun({"xdotool", "key", "Tab"}, tools).ok &&
+                       roadRun({"xdotool", "type", "--delay", "40", "demo"}, tools).ok &&
+                       !roadGrab(display, folder + "/road_login_typed.png", tools).isNull() &&
+                       roadRun({"xdotool", "key", "Return"}, tools).ok;
+    if (!typed) {
+        return stopAndSay("typing", "xdotool failed");
+    }
+    const auto returned = std::chrono::steady_clock::now();
+    const double cpuAtReturn = roadCpuSeconds(client.pid());
+    const std::string monitor = roadWaitForWindow("", kRoadLoginTitle, client, tools, 30s);
+    if (monitor.empty()) {
+        roadGrab(display, folder + "/road_no_monitor_window.png", tools);
+        return stopAndSay("monitor window", "no viewable monitor window ending in \"" + std::string(kRoadTitleEnd) +
+                                                "\" within 30 s of the Return on the password");
+    }
+    result["monitorShownSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+
+    // Grabbed until the four panels show their cameras (the first pictures come after the window), then once
+    // more a second later.
+    std::array<QImage, 2> grabs;
+    nlohmann::json matches;
+    const auto videoDeadline = std::chrono::steady_clock::now() + 60s;
+    bool moving = false;
+    while (!moving && std::chrono::steady_clock::now() < videoDeadline) {
+        grabs[0] = roadGrab(display, folder + "/road_first.png", tools);
+        if (client.wait(1s).ended) {
+            break;
+        }
+        grabs[1] = roadGrab(display, folder + "/road_second.png", tools);
+        if (grabs[0].isNull() || grabs[1].isNull()) {
+            return stopAndSay("grab", "ffmpeg's x11grab gave no picture");
+        }
+        const double cpuAtGrab = roadCpuSeconds(client.pid());
+        matches = roadMatches(site, grabs);
+        // What the client spent from the Return on the password to the pictures that matched.
+        result["clientCpuSecondsToVideo"] = cpuAtGrab - cpuAtReturn;
+        moving = true;
+        for (int p = 0; p < kRoadCameras; ++p) {
+            const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
+            moving = moving && own["first"].get<double>() <= kRoadMatchLimit &&
+                     own["second"].get<double>() <= kRoadMatchLimit;
+        }
+    }
+    result["matches"] = matches;
+    result["videoSeconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count();
+    for (const RoadWindow& window : roadWindows(tools)) {
+        if (roadEndsWith(window.name, kRoadTitleEnd)) {
+            result["titles"].push_back(window.name);
+        }
+    }
+    result["layoutLines"] = vexor::test::countTextInFolder(logFolder, "", kRoadLayoutLine);
+    client.sendSignal(SIGTERM);
+    const ChildEnd end = client.wait(60s);
+    result["clientEnded"] = end.ended;
+    result["stoppedAt"] = moving ? "" : "video";
+    if (!moving) {
+        result["why"] = "the panels did not all show their own cameras within 60 s";
+        result["log"] = vexor::test::readFilesInFolder(logFolder, "");
+    }
+    return result;
+}
+
+// Each panel of the two grabs lies within the limit of a frame of its own camera and farther than it from
+// every frame of the other three; the second grab shows a later frame than the first.
+void roadExpectPanelsShowTheirCameras(const nlohmann::json& matches)
+{
+    ASSERT_EQ(matches.size(), static_cast<size_t>(kRoadCameras)) << matches.dump(1);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& panel = matches[static_cast<size_t>(p)];
+        const nlohmann::json& own = panel[static_cast<size_t>(p)];
+        SCOPED_TRACE("panel " + std::to_string(p + 1) + ": " + panel.dump());
+        EXPECT_LE(own["first"].get<double>(), kRoadMatchLimit);
+        EXPECT_LE(own["second"].get<double>(), kRoadMatchLimit);
+        for (int other = 0; other < kRoadCameras; ++other) {
+            if (other != p) {
+                EXPECT_GT(panel[static_cast<size_t>(other)]["first"].get<double>(), kRoadMatchLimit);
+                EXPECT_GT(panel[static_cast<size_t>(other)]["second"].get<double>(), kRoadMatchLimit);
+            }
+        }
+        // A second later the camera has moved on (the clip loops every 10 s): a later frame, not a still.
+        const int later =
+            (own["secondFrame"].get<int>() - own["firstFrame"].get<int>() + kRoadClipFrames) % kRoadClipFrames;
+        EXPECT_GT(later, 0);
+        EXPECT_LT(later, kRoadClipFrames / 2);
+    }
+}
+
+// A screen as the monitor window would show it: frame n of each camera, stretched by ffmpeg over its panel's
+// picture on a black screen.
+QImage roadComposedScreen(const DemoSiteProcess& site, int frame, const std::string& folder)
+{
+    QImage screen(kRoadScreenWidth, kRoadScreenHeight, QImage::Format_RGB888);
+    screen.fill(Qt::black);
+    const std::vector<RoadPanel> panels = roadPanels();
+    for (size_t p = 0; p < panels.size(); ++p) {
+        const LayoutRect& video = panels[p].video;
+        const std::string file = folder + "/panel-" + std::to_string(p + 1) + ".png";
+        const RoadRun run =
+            roadRun({"ffmpeg", "-loglevel", "error", "-y", "-i", site.clipFile(static_cast<int>(p) + 1), "-vf",
+                     "select=eq(n\\," + std::to_string(frame) + "),scale=" + std::to_string(video.width()) + ":" +
+                         std::to_string(video.height()) + ":flags=bilinear",
+                     "-frames:v", "1", file},
+                    roadEnvironmentWithout({}), 120s);
+        const QImage picture = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB888);
+        if (!run.ok || picture.isNull()) {
+            return QImage();
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            std::copy(picture.constScanLine(y), picture.constScanLine(y) + picture.width() * 3,
+                      screen.scanLine(video.top + y) + video.left * 3);
+        }
+    }
+    return screen;
+}
+
+class AppRoad_peer_netns_slow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xdotool", "xwininfo", "ffmpeg", "openssl", "socat", "/usr/bin/python3"}) {
+            VEXOR_REQUIRE_PROGRAM(found, program);
+        }
+    }
+};
+
+TEST_F(AppRoad_peer_netns_slow, LoginToMovingVideoInFourPanels)
+{
+    const vexor::test::NamespaceRun run = vexor::test::runInNetworkNamespace([] { return roadBody().dump(); }, 600s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    const nlohmann::json report = nlohmann::json::parse(run.text, nullptr, false);
+    ASSERT_FALSE(report.is_discarded()) << run.text;
+    // The first step the road did not pass, and why.
+    ASSERT_EQ(report.value("stoppedAt", std::string("?")), "") << report.dump(1);
+    roadExpectPanelsShowTheirCameras(report["matches"]);
+    int loginTitles = 0;
+    int monitorTitles = 0;
+    for (const auto& title : report["titles"]) {
+        const std::string name = title;
+        (name.rfind(kRoadLoginTitle, 0) == 0 ? loginTitles : monitorTitles) += 1;
+    }
+    EXPECT_GE(loginTitles, 1) << report["titles"].dump();
+    EXPECT_GE(monitorTitles, 1) << report["titles"].dump();
+    EXPECT_EQ(report["layoutLines"], 1);
+    EXPECT_TRUE(report["clientEnded"].get<bool>());
+}
+
+// The comparison itself, on screens made of the clips' own pictures: each panel finds its camera at the
+// frame placed there, and none of the other three.
+TEST(AppRoadMatch_slow, PanelsMadeOfTheClipsMatchTheirOwnCameraAtTheirFrame)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    VEXOR_REQUIRE_PROGRAM(socat, "socat");
+    DemoSiteProcess site;
+    ASSERT_TRUE(site.ok()) << site.output();
+    vexor::test::TempDir folder;
+    const std::array<QImage, 2> screens{roadComposedScreen(site, 30, folder.path()),
+                                        roadComposedScreen(site, 55, folder.path())};
+    ASSERT_FALSE(screens[0].isNull());
+    ASSERT_FALSE(screens[1].isNull());
+    const nlohmann::json matches = roadMatches(site, screens);
+    roadExpectPanelsShowTheirCameras(matches);
+    for (int p = 0; p < kRoadCameras; ++p) {
+        const nlohmann::json& own = matches[static_cast<size_t>(p)][static_cast<size_t>(p)];
+        EXPECT_EQ(own["firstFrame"], 30) << own.dump();
+        EXPECT_EQ(own["secondFrame"], 55) << own.dump();
+    }
+}
+
+}  // namespace
