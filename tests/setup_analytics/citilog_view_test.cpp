@@ -259,8 +259,17 @@ std::string cvRoad()
         // The server's link state to Citilog.
         auto statusAfter = [&](const nlohmann::json& status) {
             const std::string text = cvStatusMessage(status);
+            // Each push is awaited by its own debug entry (the same text may have come before).
+            auto seen = [&] {
+                size_t count = 0;
+                for (const auto& entry : log->lines()) {
+                    count += entry.kind == "debug" && entry.text.find(status.dump()) != std::string::npos ? 1 : 0;
+                }
+                return count;
+            };
+            const size_t before = seen();
             standin.push(text);
-            cvWait([&] { return log->contains(text.substr(0, 60)) && log->contains(status.dump()); });
+            cvWait([&] { return seen() > before; });
             QCoreApplication::processEvents();
             return form.citilogStatus->text().toStdString() + "/" + cvType(form.citilogStatus);
         };
