@@ -1,18 +1,12 @@
 // The Citilog page without a server: the form's contract, the report line (texts, icons, translation rule,
 // the one restarted timer), the Citilog status read from websocket texts, the endpoints it asks for, and
-// its holder through the setup mode's tab bar.
-#include "client/app/setup/setup_citilog_page.h"
-#include "client/app/setup/setup_menu_ctrl.h"
-#include "client/app/setup/setup_settings_bar_ctrl.h"
-#include "client/mainwindow/window/layout_panel_view.h"
+// its holder (the tab bar's use of it is in tests/app/setup/setup_citilog_tab_test.cpp).
 #include "client/setup/analytics/citilog/citilog_ctrl.h"
 #include "client/setup/analytics/citilog/citilog_service.h"
 #include "client/setup/analytics/citilog/citilog_view.h"
 #include "common/http/login/http_current_login.h"
-#include "common/server_link/rights/operator_rights.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/logger.h"
-#include "tests/app/setup/setup_fakes.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -21,12 +15,10 @@
 #include "ui_citilog_view.h"
 
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -265,55 +257,6 @@ TEST(CitilogCtrl_, BuildsAHiddenPageAndOutlivesAParentThatDeletedIt)
     EXPECT_EQ(ctrl->view(), nullptr);
     ctrl->setVisible(false);
     ctrl.reset();
-}
-
-// Through the setup mode's tab bar: the tab without a current server shows a disabled page; leaving the tab
-// hides it.
-TEST(CitilogCtrl_, TheTabWithoutACurrentServerShowsADisabledPageAndLeavingHidesIt)
-{
-    widgets_test::app();
-    auto panel = std::make_unique<BasicLayoutPanelView>();
-    CtrlMenuSetup menu;
-    SettingsBarCtrl bar;
-    SetupCitilogPage citilog;
-    setup_test::Journal journal;
-    setup_test::FakeCalendar calendar(journal);  // another tab to leave to
-    menu.setLayoutPanel(panel.get());
-    menu.setPageArea(panel->form()->paLayout);
-    menu.setTabFrame(panel->tabs());
-    menu.setServerPickerFrame(panel->serverPicker());
-    menu.setSettingsBarFrame(panel->setupButtons());
-    menu.init();
-    bar.pages.citilog = &citilog;
-    bar.pages.calendar = &calendar;
-    bar.menu = &menu;
-    bar.attachForm(panel->setupButtons());
-    bar.attachPages(panel->form()->paLayout);
-    bar.init();
-    const vms_common::kova_core_client::OperatorRights all("[ServerManagement]\nx=1\n[ViewerManagement]\nx=1\n",
-                                                           std::string(), 1);
-    bar.setRights(all);
-    menu.setRights(all);
-    menu.showMenu();
-    bar.setServer(nullptr);
-    auto select = [&](const std::string& name) {
-        for (size_t i = 0; i < menu.tabs().size(); ++i) {
-            if (menu.tabs()[i].name == name) {
-                menu.tabBar()->setCurrentIndex(static_cast<int>(i));
-            }
-        }
-        return menu.currentName() == name;
-    };
-    CitilogView* view = citilog.ctrl().view();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(citilog.pageWidget(), view);
-    ASSERT_TRUE(select("Calendar"));
-    EXPECT_TRUE(view->isHidden());
-    ASSERT_TRUE(select("Citilog"));
-    EXPECT_FALSE(view->isHidden());
-    EXPECT_FALSE(view->isEnabled());
-    ASSERT_TRUE(select("Calendar"));
-    EXPECT_TRUE(view->isHidden());
 }
 
 }  // namespace

@@ -325,6 +325,45 @@ std::string cvRoad()
     return r.str();
 }
 
+// The client's worker posting loads, results and reports while pages are shown, hidden and destroyed (the
+// thread sanitizer's case): every posted result finds a live page or none.
+std::string cvShowHideDestroy()
+{
+    widgets_test::app();
+    CvSite site;
+    if (!site.problem.empty()) {
+        return site.problem;
+    }
+    site.standin->script(kCvConfig, 200, R"({"citilogHost":"T","citilogPort":5000})");
+    int filled = 0;
+    for (int round = 0; round < 8; ++round) {
+        CitilogView page;
+        page.show();
+        filled += cvWait([&] { return page.isEnabled() && page.form().leHost->text() == "T"; }) ? 1 : 0;
+        // A save on its way, the page hidden and shown again, then gone with all of it in flight.
+        QTest::keyClick(page.form().sbPort, Qt::Key_Up);
+        page.hide();
+        page.show();
+        page.onError(2, 2, R"({"status":"Connected"})");
+        if (round % 2 == 1) {
+            cvWait([&] { return page.isEnabled(); });
+        }
+    }
+    {
+        CitilogView page;
+        page.show();  // destroyed while it connects
+    }
+    return "filled=" + std::to_string(filled);
+}
+
+TEST(CitilogView_peer_netns, PagesShownHiddenAndDestroyedWhileTheClientWorks)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    const auto run = vexor::test::runInNetworkNamespace(cvShowHideDestroy, 300s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "filled=8");
+}
+
 TEST(CitilogView_peer_netns, ScreenshotsAndTheRoadOverTlsToTheLoginHost)
 {
     VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
