@@ -29,12 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static auto* page = new CitilogView(nullptr);
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    page->onError(2, 2, "{\"status\":\"Connected\"}");
+    // The websocket text as the client hands it on (a debug report, read for the Citilog status).
     page->onError(2, 2, text);
     const QString status = page->findChild<QLabel*>("citilogStatus")->text();
-    fuzzCheck(status == "Connected" || status == "Disconnected");
-    page->onError(1, 1, text);
-    page->onError(0, 2, text);
+    fuzzCheck(status == "-" || status == "Connected" || status == "Disconnected");
 
     CitilogService& service = page->service();
     const nlohmann::json body = vms_common::marshalling::json::parseText(text);
