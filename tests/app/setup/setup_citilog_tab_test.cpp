@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFrame>
 #include <QTabBar>
 
 #include <memory>
