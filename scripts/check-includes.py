@@ -61,6 +61,9 @@ LAYERS = [
     # The login controller, its window and dialogs: below the application shell, which builds them.
     ("client/login", 15),
     ("client/admin", 16),
+    # The analytics setup pages (the Citilog page): over the widgets, the REST collection client and the
+    # translator, beside the administration pages.
+    ("client/setup", 16),
     # Floor-plan maps: the map keys of the layouts ini, the map scene and blinking; over the controllers of
     # the map records, below the layouts and panels that show and save the maps.
     ("client/maps", 16),

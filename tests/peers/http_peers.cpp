@@ -215,6 +215,29 @@ bool HttpStandin::fail(const std::string& method, const std::string& path, int s
     return plainHttpExchange(controlPort_, "POST", "/_fail", entry.dump(), replyStatus, reply) && replyStatus == 200;
 }
 
+int HttpStandin::push(const std::string& text)
+{
+    int status = 0;
+    std::string reply;
+    if (!plainHttpExchange(controlPort_, "POST", "/_push", nlohmann::json({{"text", text}}).dump(), status, reply) ||
+        status != 200) {
+        return -1;
+    }
+    const nlohmann::json answer = nlohmann::json::parse(reply, nullptr, false);
+    return answer.is_object() && answer.value("sockets", -1) >= 0 ? answer.value("sockets", -1) : -1;
+}
+
+int HttpStandin::dropSockets()
+{
+    int status = 0;
+    std::string reply;
+    if (!plainHttpExchange(controlPort_, "POST", "/_drop", "{}", status, reply) || status != 200) {
+        return -1;
+    }
+    const nlohmann::json answer = nlohmann::json::parse(reply, nullptr, false);
+    return answer.is_object() && answer.value("sockets", -1) >= 0 ? answer.value("sockets", -1) : -1;
+}
+
 std::string HttpStandin::state()
 {
     int status = 0;

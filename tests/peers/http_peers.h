@@ -85,6 +85,10 @@ public:
     bool fail(const std::string& method, const std::string& path, int status, const std::string& body, int times = 1);
     // {"collections": ..., "passwords": {"<user id>": "<last password set>"}}; null when it did not answer.
     std::string state();
+    // Sends the text to every open notification socket; the number of sockets that got it (-1: no answer).
+    int push(const std::string& text);
+    // Closes every open notification socket, as a server going away does; the number closed (-1: no answer).
+    int dropSockets();
     // A request of another client (no origin id, no credentials) over the plain control port.
     bool otherClient(const std::string& method, const std::string& path, const std::string& body, int& status,
                      std::string& replyBody);

@@ -44,6 +44,9 @@ user-management service and its notification websocket:
   POST /_fail                   {"method", "path", "status", "body", "times"}: the next times (default 1,
                                 -1 always) requests of that method and exact path answer so, unrecorded
                                 in the collections
+  POST /_push                   {"text": "..."}: sends the text to every open notification socket; answers
+                                {"sockets": <how many got it>}
+  POST /_drop                   closes every open notification socket (code 1001); answers {"sockets": n}
   GET  /_state                  {"collections": ..., "passwords": {"<user id>": "<last password set>"}}
   GET  <path>                   {"href", "count", "items"}
   GET  <path>/<id>              the item; 404 with an error record when there is none
@@ -60,7 +63,8 @@ user-management service and its notification websocket:
                                 "topics": [...]}; each change above is pushed as {"method", "originId"
                                 (the request's vexor-originid), "resource": {"id", "type", "href"}} to
                                 every socket subscribed to the collection's name
-Errors are {"type", "status", "statusMsg", "message"}. Websocket texts are recorded as method "WS".
+Errors are {"type", "status", "statusMsg", "message"}. Websocket texts are recorded as method "WS", the
+end of a notification socket as method "WSCLOSED".
 """
 import argparse
 import asyncio
@@ -279,6 +283,8 @@ async def notifications(request):
                 sockets[socket].difference_update(topics)
     finally:
         sockets.pop(socket, None)
+        received.append({"time": time.monotonic(), "method": "WSCLOSED", "path": request.path, "headers": [],
+                         "body": ""})
     return socket
 
 
@@ -297,6 +303,17 @@ async def handle(request):
     if path == "/_fail":
         failures.append(json.loads(body))
         return web.Response(text="ok")
+    if path == "/_push":
+        text = json.loads(body)["text"]
+        open_sockets = list(sockets)
+        for socket in open_sockets:
+            await socket.send_str(text)
+        return web.json_response({"sockets": len(open_sockets)})
+    if path == "/_drop":
+        open_sockets = list(sockets)
+        for socket in open_sockets:
+            await socket.close(code=1001)
+        return web.json_response({"sockets": len(open_sockets)})
     if path == "/_state":
         return web.json_response({"collections": collections, "passwords": passwords})
     record(request, body)

@@ -33,9 +33,27 @@ std::string restBodyText(const Response& response)
     return std::string(response.body.begin(), response.body.end());
 }
 
+// Deepest nesting of arrays and objects accepted in a reply. The parser itself keeps its own stack, but a
+// parsed value is copied recursively (into the functions posted to the handlers), so a reply nested
+// 100,000 deep would overflow the worker's stack; such a reply is treated as one that does not parse.
+constexpr std::size_t kRestMaxDepth = 512;
+
 nlohmann::json restParse(const Response& response)
 {
-    return nlohmann::json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    bool tooDeep = false;
+    const nlohmann::json::parser_callback_t bound = [&tooDeep](int depth, nlohmann::json::parse_event_t,
+                                                               nlohmann::json&) {
+        if (static_cast<std::size_t>(depth) > kRestMaxDepth) {
+            tooDeep = true;
+            return false;  // not kept: nothing deeper is built
+        }
+        return true;
+    };
+    nlohmann::json reply = nlohmann::json::parse(response.body.begin(), response.body.end(), bound, false);
+    if (tooDeep) {
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+    return reply;
 }
 
 VexorError restParseError(const std::string& type, const std::string& message, const std::string& body)

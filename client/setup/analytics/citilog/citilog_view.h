@@ -1,0 +1,84 @@
+// The setup page of the Citilog traffic-analytics integration (tab "Citilog"): whether the page's own
+// notification connection to the logged-in server is up, the Citilog host and port kept by the server
+// (each change saved at once by CitilogService), the state of the server's link to Citilog, and one line
+// with the latest report of the page's REST client.
+//
+//   auto* page = new CitilogView(nullptr);   // builds its client and service; connects nothing yet
+//   page->show();                            // subscribes, connects to the login host over HTTPS and WSS
+//   page->hide();                            // unsubscribes (fields emptied) and closes the connection
+//
+// The page is the connection handler of its own client: it reaches only the host of the current login,
+// with the standard ports of "https" and "wss". The client calls connectionInfo and post on its own thread;
+// everything else runs on the UI thread.
+#pragma once
+
+#include "client/widgets/fields/validator_kinds.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "common/translator/translator.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class CitilogService;
+class QLabel;
+class QTimer;
+class Ui_CitilogView;
+
+class CitilogView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+public:
+    // The websocket path of the Citilog notifications.
+    static constexpr const char* kNotificationPath = "/vexorcitilog/v1/notifications";
+    // How long a report stays on the report line.
+    static constexpr int kReportDisplayMs = 10000;
+
+    explicit CitilogView(QWidget* parent = nullptr);
+    // Ends the subscription and destroys the service before the client it points to.
+    ~CitilogView() override;
+    CitilogView(const CitilogView&) = delete;
+    CitilogView& operator=(const CitilogView&) = delete;
+
+    // ---- IConnectionHandler
+    // Any thread.
+    void post(std::function<void()> function) override;
+    // Any thread: touches no widget, reads the login record under its lock.
+    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
+    void onConnected() override;
+    void onDisconnected(bool lost) override;
+    // level 0 information, 1 error, 2 debug; kind 1 HTTP, 2 websocket.
+    void onError(int level, int kind, const std::string& text) override;
+
+    // The shown text of a report: a text with an apostrophe has its head (up to the first blank that is
+    // followed by an apostrophe) translated in the context "logging".
+    std::string reportText(const std::string& text) const;
+
+    // For tests: the form and the pieces behind it.
+    Ui_CitilogView& form() { return *form_; }
+    CitilogService& service() { return *service_; }
+    vms_common::rest_collection::Client& client() { return *client_; }
+    // The timer that empties the report line; never null.
+    QTimer* reportTimer() const { return reportTimer_; }
+
+protected:
+    void customEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void setCitilogStatus(bool connected);
+    void showReport(const std::string& source, const std::string& text, const char* level);
+    void setStyleProperty(QLabel* label, const char* property, const QString& value);
+    void endSubscription();
+
+    std::unique_ptr<Ui_CitilogView> form_;
+    ryx::Translator translator_;
+    std::unique_ptr<vms_common::rest_collection::Client> client_;
+    std::shared_ptr<CitilogService> service_;
+    ValidatorLineEdit hostField_;
+    ValidatorSpinBox portField_;
+    // One timer for the report line, restarted by every report, so a newer line is never cleared early.
+    QTimer* reportTimer_ = nullptr;  // Owned by the page (child).
+    bool subscribed_ = false;
+};
