@@ -838,9 +838,13 @@ void TCtrlMain::applyNewUser()
         }
         answerPendingLoginCommand(true);
     }
-    // 20
+    // 20: the primary bar shows what the user may do and enters the first mode (Live, else Setup); entering
+    // live mode puts the user's first layout on the monitor.
     if (monitorsCtrl_) {
         monitorsCtrl_->setBarUserProfile(profile);
+    }
+    if (primaryMonitorBar) {
+        primaryMonitorBar->applyStartMode(profile);
     }
     if (wallMode_ && clientApi_) {
         clientApi_->announceMonitors();

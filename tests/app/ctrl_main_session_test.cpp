@@ -549,6 +549,8 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     ctrl->userServer().connection().setHost("users.example", "");
     ctrl->userServer().setUserText(UserTextSlot::ServerList, "[Server1]\r\nHost=10.0.0.5\r\n");
     ctrl->userServer().setUserText(UserTextSlot::Monitors, "monitors-text");
+    // The user may watch live video: the first mode after the login is Live.
+    ctrl->userServer().setUserText(UserTextSlot::Rights, "[Live]\r\nid=\r\n");
     CurrentLogin::instance().update([](CurrentLogin::Record& r) {
         r.host = "users.example";
         r.userName = "ann";
@@ -568,6 +570,10 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
                    "MacroEngine.setActive 1", "MacroEngine.queueSignal ann", "Monitors.setBarUserProfile"});
     EXPECT_TRUE(sink_->contains("user", "ann;LoggedIn;Operator;Live"));
     EXPECT_TRUE(sink_->contains("user", "ann;UserLogin;Operator;OperatorUid=ann,Host=users.example;"));
+    // Last, the primary bar enters the first mode the user may use, and with it the live mode.
+    EXPECT_TRUE(sink_->contains("user", "ann;SelectLiveMode;Operator;Live;"));
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
     const auto lines = sink_->lines();
     size_t applying = lines.size();
     size_t applied = lines.size();
