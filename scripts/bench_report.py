@@ -72,6 +72,7 @@ PROGRAMS = [
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("frame_correction_bench"), Program("display_render_bench", repetitions=1),
+    Program("osm_renderer_bench"),
     # The memory a viewer adds is only seen in a process that has not freed memory of earlier work.
     Program("live_chain_bench", repetitions=5, alone=["LiveChainTilesCold/32", "LiveChainMemory"]),
     Program("overlay_draw_bench"), Program("picture_loader_bench"), Program("privacy_mask_bench", repetitions=3),
@@ -187,6 +188,8 @@ GOALS = [
     Pair("frame_correction_bench", "BM_FrameCorrectionPerspective", "BM_CvWarpPerspective", 1.5),
     Pair("frame_correction_bench", "BM_FrameCorrectionBoth", "BM_CvRemapLensThenWarp", 1.5),
     Pair("dewarp_bench", "BM_DewarpMapRebuildVector", "BM_DewarpMapRebuildScalar", 1.0),
+    Pair("osm_renderer_bench", "OsmRendererFourBoxes1080", "OsmBoxesDrawnWithKnownTexts1080", 1.5,
+         note="four message boxes from the frame's text / the same boxes with their texts known"),
     Counter("display_render_bench", "DisplayRenderAgainstSwsScale", "ratio", "<=", 2.0, on="cpu",
             note="render with everything on / sws_scale, thread CPU, measured inside the benchmark"),
     # media_engine
