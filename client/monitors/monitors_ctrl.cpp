@@ -142,44 +142,16 @@ bool MonitorsCtrl::selectMonitor(const std::string& tag)
     if (!model_.setSelectedMonitor(tag)) {
         return false;
     }
+    announceSelection(tag);
+    return true;
+}
+
+void MonitorsCtrl::announceSelection(const std::string& tag)
+{
     model_.notifyViews(MonitorsModel::kSelectionChanged);
     const std::string user = currentUserName ? currentUserName() : std::string();
     vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
                                                  kova::auditField(user).c_str(), kova::auditField(tag).c_str());
-    TKovaMonitor* selected = model_.getSelectedMonitor();
-    const int kind = selected != nullptr ? selected->kind() : -2;
-    if (kind >= -1 && kind <= ILayoutMonitorView::kRemoteClient) {
-        if (onMonitorSelected) {
-            onMonitorSelected();
-        }
-    } else if (kind == ILayoutMonitorView::kUnsupportedDecoder) {
-        if (onHardwareDecoderSelected) {
-            onHardwareDecoderSelected(selected);
-        }
-        if (monitorChosen) {
-            monitorChosen(selected);
-        }
-    }
-    return true;
-}
-
-bool MonitorsCtrl::selectMonitorByIndex(int index)
-{
-    TKovaMonitor* monitor = model_.getMonitor(index);
-    return monitor != nullptr && selectMonitor(monitor->tag());
-}
-
-void MonitorsCtrl::selectMonitorByTagText(const QString& text)
-{
-    if (text == model_.getSelectedMonitorTagText()) {
-        return;
-    }
-    model_.selectMonitorByTagText(text);
-    model_.notifyViews(MonitorsModel::kSelectionChanged);
-    const std::string user = currentUserName ? currentUserName() : std::string();
-    vms_common::logger::Logger::instance().userf("%s;SelectMonitor;Operator;Live;MonitorTag=%s",
-                                                 kova::auditField(user).c_str(),
-                                                 kova::auditField(text.toStdString()).c_str());
     TKovaMonitor* selected = model_.getSelectedMonitor();
     if (selected == nullptr) {
         return;
@@ -197,6 +169,21 @@ void MonitorsCtrl::selectMonitorByTagText(const QString& text)
             monitorChosen(selected);
         }
     }
+}
+
+bool MonitorsCtrl::selectMonitorByIndex(int index)
+{
+    TKovaMonitor* monitor = model_.getMonitor(index);
+    return monitor != nullptr && selectMonitor(monitor->tag());
+}
+
+void MonitorsCtrl::selectMonitorByTagText(const QString& text)
+{
+    if (text == model_.getSelectedMonitorTagText()) {
+        return;
+    }
+    model_.selectMonitorByTagText(text);
+    announceSelection(text.toStdString());
 }
 
 TKovaMonitor* MonitorsCtrl::getPrimaryMonitor()

@@ -173,6 +173,9 @@ protected:
     void setSingleMonitorCallbacks(TKovaMonitor* monitor);
 
 private:
+    // After the selection changed: the views hear of it, the audit line names the tag, and the selected
+    // monitor's kind decides which callback follows.
+    void announceSelection(const std::string& tag);
     TKovaMonitor* newMonitor();
     // Notify code 3, onMonitorsChanged, modified, onSettingsChanged.
     void monitorDataChanged();
