@@ -778,6 +778,9 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/close grey.bmp", 16, 16, closeIcon(kGrey)},
         {buttons, "images/close active.bmp", 16, 16, closeIcon(kAccent)},
         {buttons, "images/monitor_disabled.png", 32, 32, monitorIcon(kDisabled, false)},
+        // The sort marks of the edge recordings' table header.
+        {images, "TableSort_arrowup.png", 8, 6, triangle(kGrey, 0)},
+        {images, "TableSort_arrowdown.png", 8, 6, triangle(kGrey, 1)},
         // The live controls' page buttons beside the pages they turn.
         {buttons, "images/PagePrevious.png", 8, 12, triangle(kGrey, 2)},
         {buttons, "images/PageNext.png", 8, 12, triangle(kGrey, 3)},

@@ -415,13 +415,16 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     std::set<QString> usedByForms;
     const QString clientFolder = sourceRoot + QStringLiteral("/client");
     QDirIterator forms(clientFolder, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
-    const QRegularExpression formImage(QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<"));
+    // As a property's value, or inside a widget's own style sheet (url(...)).
+    const QRegularExpression formImage(
+        QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<|url\\((:/(?:Buttons|decoder|images)/[^)]+)\\)"));
     while (forms.hasNext()) {
         QFile form(forms.next());
         ASSERT_TRUE(form.open(QIODevice::ReadOnly)) << form.fileName().toStdString();
         QRegularExpressionMatchIterator named = formImage.globalMatch(QString::fromUtf8(form.readAll()));
         while (named.hasNext()) {
-            usedByForms.insert(named.next().captured(1));
+            const QRegularExpressionMatch match = named.next();
+            usedByForms.insert(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
         }
     }
     EXPECT_FALSE(usedByForms.empty()) << clientFolder.toStdString();
