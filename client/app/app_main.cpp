@@ -8,6 +8,7 @@
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
 #include "client/app/qt_message_poster.h"
+#include "client/app/setup/setup_citilog_page.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -196,6 +197,7 @@ int runVexorClient(int argc, char** argv)
     MainControllerParts parts;
     parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
+    parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);
