@@ -25,3 +25,9 @@ void CitilogCtrl::setEnabled(bool enabled)
         view_->setEnabled(enabled);
     }
 }
+
+// Defined here, where the page's type is complete: the guarded pointer converts only then.
+CitilogView* CitilogCtrl::view() const
+{
+    return view_;
+}

@@ -23,7 +23,7 @@ public:
     void setVisible(bool visible);
     void setEnabled(bool enabled);
     // The page; null once a parent that took it has destroyed it.
-    CitilogView* view() const { return view_; }
+    CitilogView* view() const;
 
 private:
     QPointer<CitilogView> view_;
