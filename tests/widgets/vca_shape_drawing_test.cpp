@@ -657,7 +657,7 @@ TEST_F(VcaShapeDrawing, ADoubleClickOnAZoneEdgeAddsAPointThroughTheOwner)
 
 // ---- Pixels
 
-// Grey 128 blended with a colour byte at a transparency, as the Part's formula has it (0: the colour,
+// Grey 128 blended with a colour byte at a transparency, as the drawing blends it (0: the colour,
 // 100: the picture).
 double vcaBlend(int colour, int transparency)
 {

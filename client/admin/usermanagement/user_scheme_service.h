@@ -91,7 +91,7 @@ public:
     // page's Delete key.
     void deleteSelected();
 
-    // ---- IUserSchemeService (and the owner Part's reader operations)
+    // ---- IUserSchemeService (and the reader operations of the scheme owner)
     void subscribe() override;
     void unsubscribe() override;
     // The model row of the first scheme whose id equals id byte for byte; the row count when none has it.

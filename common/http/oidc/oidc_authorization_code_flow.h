@@ -54,7 +54,7 @@ public:
     AuthorizationCodeFlow& operator=(const AuthorizationCodeFlow&) = delete;
 
     // The token endpoint's answer, or {"error": text}. Throws std::future_error on a second call and
-    // std::invalid_argument without a predicate. Beyond the Part's texts, "Authentication timed out"
+    // std::invalid_argument without a predicate. Beyond the documented texts, "Authentication timed out"
     // (no redirect of this attempt within its time-out) and "Invalid ID token" (none, or without this
     // attempt's nonce).
     nlohmann::json authorize(const std::function<bool()>& aborted);
