@@ -880,7 +880,11 @@ bool TCtrlMain::changeMode(int mode)
     }
     const bool bothLivePages = (before == MonitorBarView::ModeLive && mode == MonitorBarView::ModeTools) ||
                                (before == MonitorBarView::ModeTools && mode == MonitorBarView::ModeLive);
-    if (mode != before && !bothLivePages) {
+    // No mode (the logout) after a live page enters nothing: entering the live mode again would show the
+    // first layout and ask the servers for its pictures while they are being removed. From the setup mode
+    // the setup pages are still left.
+    const bool noneAfterLive = mode == MonitorBarView::ModeNone && before != MonitorBarView::ModeSetup;
+    if (mode != before && !bothLivePages && !noneAfterLive) {
         selectSetupMode(mode == MonitorBarView::ModeSetup);
     }
     return true;

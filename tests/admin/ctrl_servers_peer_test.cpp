@@ -8,6 +8,7 @@
 
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
@@ -21,7 +22,9 @@
 #include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
 #include "tests/peers/nvpacket_recording_server.h"
+#include "tests/peers/recording_server_link.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -321,6 +324,56 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return ready; }));
     }
     EXPECT_TRUE(servers.allDeviceListsReady()) << "the server that is not connected does not count";
+    servers.clearServers();
+    CurrentLogin::instance().reset();
+}
+
+// The settings come before the lists, since only a session that knows its server's id and version keeps
+// the device list; a server that drops the connection is asked again, so the lists it changed meanwhile
+// come back.
+TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLists)
+{
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys(keyFolder);
+    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    cspSetLogin(2);
+    NvRecordingServer standin(cspServerOptions());
+    vexor::test::RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "7301";
+    link.state.cameras = {{1, "Gate", "10.0.0.1", false, ""}, {2, "Hall", "10.0.0.2", false, ""}};
+    link.state.profiles = {{1, "Always", true}};
+    link.answerStartupRequests();
+    CtrlServers servers(standin.commandPort());
+    TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*servers.serverList()->lock);
+        session = servers.addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    const auto listed = [&] {
+        session->devices->lockShared();
+        const int32_t count = session->devices->count();
+        session->devices->unlockShared();
+        return count;
+    };
+    servers.connectServer(session);
+    ASSERT_TRUE(standin.waitForPacketCount(0x400300D5, 1, 60s));
+    std::vector<uint32_t> asked;
+    for (const auto& packet : standin.received()) {
+        if (packet.command == 0x400300E0 || packet.command == 0x400300C9 || packet.command == 0x400300D5) {
+            asked.push_back(packet.command);
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<uint32_t>{0x400300E0, 0x400300C9, 0x400300D5}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed() == 2; }, 60000)) << listed();
+    EXPECT_EQ(session->ServerId(), 7301U);
+
+    // A third camera while the connection is down: the next connection brings it.
+    link.state.cameras.push_back({3, "Yard", "10.0.0.3", false, ""});
+    link.answerStartupRequests();
+    standin.dropConnections(NvRecordingServer::Channel::Command);
+    ASSERT_TRUE(standin.waitForPacketCount(0x400300C9, 2, 60s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == 3; }, 60000)) << listed();
     servers.clearServers();
     CurrentLogin::instance().reset();
 }

@@ -654,7 +654,8 @@ TEST_P(MainCtlModes, SwitchesWriteTheirAuditLines)
 INSTANTIATE_TEST_SUITE_P(Cases, MainCtlModes,
                          ::testing::Values(ModeCase{"LiveAndTools", {1, 3, 1}, 0, 1},
                                            ModeCase{"IntoSetupAndBack", {1, 2, 1}, 1, 2},
-                                           ModeCase{"NoneToLiveSelectsLiveAgain", {1, 4, 1}, 0, 3},
+                                           ModeCase{"NoneAfterLiveEntersNothingAndLiveAgainDoes", {1, 4, 1}, 0, 2},
+                                           ModeCase{"NoneAfterSetupLeavesTheSetupMode", {2, 4}, 1, 1},
                                            ModeCase{"SameModeTwice", {2, 2}, 1, 0}),
                          [](const ::testing::TestParamInfo<ModeCase>& info) { return info.param.name; });
 

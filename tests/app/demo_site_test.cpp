@@ -3,9 +3,11 @@
 // SSL_CERT_FILE and using the key file its VexorClient.ini names, logs in as demo / demo and receives the
 // operator's texts and "user data complete", a wrong password is refused, and a live request yields
 // pictures at 25 a second whose decode matches ffmpeg's own pictures of that camera and not the others'.
+#include "client/app/ctrl_main_object_events.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/auth/http_default_authenticator.h"
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/status/status_list.h"
 #include "common/media/decoders/video_decoder_set.h"
 #include "common/media/frames/video_data_stream.h"
 #include "common/model/devices/device_settings_list.h"
@@ -547,6 +549,19 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
         result["serverId"] = std::to_string(session.ServerId());
         result["listedId"] = servers.readString("127.0.0.1", "id", "");
         result["cameras"] = session.devices->count();
+        // The device statuses the session asks for after the list: every camera working, read as the
+        // program reads them.
+        if (posts.waitFor(100, 1, 30s)) {
+            const auto notice = std::static_pointer_cast<vms_common::kova_core_client::RestPacketObject>(
+                posts.posts(100).front().object);
+            notice->payload->setReadIndex(0);
+            if (notice->payload->nextPathSegment() == "status" && applyDeviceStatusNotification(*notice->payload)) {
+                for (int camera = 1; camera <= 4; ++camera) {
+                    const std::string uid = session.devices->get(camera - 1)->CameraUid->getText();
+                    result["statuses"].push_back(status::StatusList::get(status::kDeviceStatusType).value(uid));
+                }
+            }
+        }
         session.RequestLiveStreams({{4, {{kSiteTestWidth, kSiteTestHeight}}}});
         result["pictures"] = images->events.wait([&] { return images->live >= 25; }, 60s);
         images->events.note([&] {
@@ -562,6 +577,9 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
     ASSERT_TRUE(report["listed"].get<bool>()) << report.dump();
     EXPECT_EQ(report["serverId"], report["listedId"]) << "the id the layout's panels name";
     EXPECT_EQ(report["cameras"], 4);
+    EXPECT_EQ(report["statuses"],
+              nlohmann::json::array({"CameraNormal", "CameraNormal", "CameraNormal", "CameraNormal"}))
+        << report.dump();
     ASSERT_TRUE(report["pictures"].get<bool>()) << report.dump();
     EXPECT_EQ(report["pictureServer"], report["listedId"]);
     EXPECT_EQ(report["pictureCamera"], 4);

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,17 +198,32 @@ RoadPicture roadCrop(const QImage& screen, const LayoutRect& rect)
     return picture;
 }
 
-// Mean absolute difference per channel of two pictures of one size.
-double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b)
+// Mean absolute difference per channel of two pictures of one size. Once the sum passes what `above` allows,
+// the rest is not counted and the result is only known to be above it: the search for the best frame needs
+// no more, and most frames of a clip are far from a part.
+double roadDifference(const RoadPicture& a, const std::vector<uint8_t>& b,
+                      double above = std::numeric_limits<double>::infinity())
 {
     if (a.rgb.size() != b.size() || b.empty()) {
         return std::numeric_limits<double>::infinity();
     }
+    const double bound = above * static_cast<double>(b.size());
+    const uint8_t* x = a.rgb.data();
+    const uint8_t* y = b.data();
+    const size_t size = b.size();
+    // Checked once a line of the picture's width, so that a far frame costs a few lines.
+    const size_t step = std::max<size_t>(static_cast<size_t>(a.width) * 3, 1);
     uint64_t sum = 0;
-    for (size_t i = 0; i < b.size(); ++i) {
-        sum += static_cast<uint64_t>(std::abs(int{a.rgb[i]} - int{b[i]}));
+    for (size_t begin = 0; begin < size; begin += step) {
+        const size_t end = std::min(size, begin + step);
+        for (size_t i = begin; i < end; ++i) {
+            sum += static_cast<uint64_t>(x[i] > y[i] ? x[i] - y[i] : y[i] - x[i]);
+        }
+        if (static_cast<double>(sum) > bound) {
+            return std::numeric_limits<double>::infinity();
+        }
     }
-    return static_cast<double>(sum) / static_cast<double>(b.size());
+    return static_cast<double>(sum) / static_cast<double>(size);
 }
 
 // A panel on the screen: where its picture is, and the part compared (above its OSD bar, inside its border).
@@ -220,7 +236,8 @@ struct RoadPanel {
 std::vector<RoadPanel> roadPanels()
 {
     LayoutScaler scaler;
-    scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight};
+    // A layout without a fixed resolution is laid out on its design height less the task bar's 42 pixels.
+    scaler.source = {0, 0, kRoadLayoutWidth, kRoadLayoutHeight - 42};
     scaler.target = {0, 0, kRoadScreenWidth, kRoadScreenHeight - kRoadBarHeight};
     std::vector<RoadPanel> panels;
     if (!scaler.calculate()) {
@@ -241,6 +258,26 @@ std::vector<RoadPanel> roadPanels()
         panels.push_back({video, compared});
     }
     return panels;
+}
+
+// Whether every panel shows a picture rather than its black background or a status text: the camera clips
+// are bright all over, so a panel showing one is far from black on average.
+bool roadPanelsShowPictures(const QImage& screen)
+{
+    for (const RoadPanel& panel : roadPanels()) {
+        const RoadPicture part = roadCrop(screen, panel.compared);
+        if (part.rgb.empty()) {
+            return false;
+        }
+        double sum = 0;
+        for (uint8_t value : part.rgb) {
+            sum += value;
+        }
+        if (sum / static_cast<double>(part.rgb.size()) < 40.0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The best match of a grabbed part among the frames of one camera.
@@ -268,7 +305,7 @@ std::vector<RoadMatch> roadMatchClip(const std::string& clip, const RoadPanel& p
     std::vector<uint8_t> frame(static_cast<size_t>(c.width()) * c.height() * 3);
     for (int n = 0; n < kRoadClipFrames && std::fread(frame.data(), 1, frame.size(), pipe) == frame.size(); ++n) {
         for (size_t i = 0; i < parts.size(); ++i) {
-            const double difference = roadDifference(*parts[i], frame);
+            const double difference = roadDifference(*parts[i], frame, best[i].difference);
             if (difference < best[i].difference) {
                 best[i] = {difference, n};
             }
@@ -288,22 +325,46 @@ QImage roadGrab(const std::string& display, const std::string& file, const std::
     return run.ok ? QImage(QString::fromStdString(file)) : QImage();
 }
 
-// How each panel of two grabs matches the four clips: per grab, per panel, per camera, the best frame.
+// How each panel of two grabs matches the four clips: per grab, per panel, per camera, the best frame. Panels
+// of one shape share each clip's decode, which is most of the time this takes.
 nlohmann::json roadMatches(const DemoSiteProcess& site, const std::array<QImage, 2>& grabs)
 {
     const std::vector<RoadPanel> panels = roadPanels();
+    std::vector<std::array<RoadPicture, 2>> parts;
+    std::map<std::array<int, 6>, std::vector<size_t>> shapes;
+    for (size_t p = 0; p < panels.size(); ++p) {
+        parts.push_back({roadCrop(grabs[0], panels[p].compared), roadCrop(grabs[1], panels[p].compared)});
+        const LayoutRect& v = panels[p].video;
+        const LayoutRect& c = panels[p].compared;
+        shapes[{v.width(), v.height(), c.width(), c.height(), c.left - v.left, c.top - v.top}].push_back(p);
+    }
+    // best[panel][camera - 1]: the matches of the panel's two parts.
+    std::vector<std::vector<std::vector<RoadMatch>>> best(panels.size(),
+                                                          std::vector<std::vector<RoadMatch>>(kRoadCameras));
+    for (const auto& shape : shapes) {
+        std::vector<const RoadPicture*> compared;
+        for (size_t p : shape.second) {
+            compared.push_back(&parts[p][0]);
+            compared.push_back(&parts[p][1]);
+        }
+        for (int camera = 1; camera <= kRoadCameras; ++camera) {
+            const std::vector<RoadMatch> found =
+                roadMatchClip(site.clipFile(camera), panels[shape.second.front()], compared);
+            for (size_t i = 0; i < shape.second.size(); ++i) {
+                best[shape.second[i]][static_cast<size_t>(camera - 1)] = {found[2 * i], found[2 * i + 1]};
+            }
+        }
+    }
     nlohmann::json matches = nlohmann::json::array();
     for (size_t p = 0; p < panels.size(); ++p) {
-        const RoadPicture first = roadCrop(grabs[0], panels[p].compared);
-        const RoadPicture second = roadCrop(grabs[1], panels[p].compared);
         nlohmann::json panel = nlohmann::json::array();
         for (int camera = 1; camera <= kRoadCameras; ++camera) {
-            const std::vector<RoadMatch> best = roadMatchClip(site.clipFile(camera), panels[p], {&first, &second});
+            const std::vector<RoadMatch>& pair = best[p][static_cast<size_t>(camera - 1)];
             panel.push_back({{"camera", camera},
-                             {"first", best[0].difference},
-                             {"firstFrame", best[0].frame},
-                             {"second", best[1].difference},
-                             {"secondFrame", best[1].frame}});
+                             {"first", pair[0].difference},
+                             {"firstFrame", pair[0].frame},
+                             {"second", pair[1].difference},
+                             {"secondFrame", pair[1].frame}});
         }
         matches.push_back(panel);
     }
@@ -415,7 +476,18 @@ nlohmann::json roadBody()
     const auto videoDeadline = std::chrono::steady_clock::now() + 60s;
     bool moving = false;
     while (!moving && std::chrono::steady_clock::now() < videoDeadline) {
+        // Grabbed again until every panel shows a picture; only then is a pair compared with the clips,
+        // which takes far longer than a grab.
         grabs[0] = roadGrab(display, folder + "/road_first.png", tools);
+        if (grabs[0].isNull()) {
+            return stopAndSay("grab", "ffmpeg's x11grab gave no picture");
+        }
+        if (!roadPanelsShowPictures(grabs[0])) {
+            if (client.wait(200ms).ended) {
+                break;
+            }
+            continue;
+        }
         if (client.wait(1s).ended) {
             break;
         }
@@ -441,7 +513,8 @@ nlohmann::json roadBody()
             result["titles"].push_back(window.name);
         }
     }
-    result["layoutLines"] = vexor::test::countTextInFolder(logFolder, "", kRoadLayoutLine);
+    // The audit lines' own file (the debug file repeats them).
+    result["layoutLines"] = vexor::test::countTextInFolder(logFolder, "-USER", kRoadLayoutLine);
     client.sendSignal(SIGTERM);
     const ChildEnd end = client.wait(60s);
     result["clientEnded"] = end.ended;

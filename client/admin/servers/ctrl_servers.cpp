@@ -330,6 +330,18 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
             serversSkipped("onServerText");
         }
     };
+    // Every connection, the first and each one after a loss, asks for the lists the screens show. The server
+    // settings come first: they give the session its id and tell whether the server's version is one whose
+    // device list counts, and the server answers in the order it was asked. Sent before the login has
+    // finished, the requests wait in the connection's queue until the server has accepted it.
+    server->onConnectionChanged = [](TKovaServer* session, bool up) {
+        if (up) {
+            for (unsigned request : {TKovaServer::StartupServerSettings, TKovaServer::StartupDeviceList,
+                                     TKovaServer::StartupProfileList}) {
+                session->SendStartupRequest(request);
+            }
+        }
+    };
     server->SetClientIdentity(clientId_, clientName_);
     TKovaServer* added = server.get();
     servers_->AddServer(server.release());

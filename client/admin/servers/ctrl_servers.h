@@ -110,7 +110,8 @@ public:
     // Connects one session with the current login: single sign-on, a token, the session's own "LoginAs"
     // login, or user name and password; returns at once (the outcome comes as server events).
     virtual void connectServer(TKovaServer* server);
-    // A new session appended to the list, not connected. The caller holds the list's exclusive lock.
+    // A new session appended to the list, not connected; each of its connections asks for the server
+    // settings, the device list and the profile list. The caller holds the list's exclusive lock.
     virtual TKovaServer* addNewServer(const std::string& host, int commandPort, int streamPort);
     // Removes one session: stopped, reported to onServerRemoved, then deleted under the exclusive lock.
     virtual void deleteServer(TKovaServer* server);

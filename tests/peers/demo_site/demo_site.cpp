@@ -4,6 +4,7 @@
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/common/test_support.h"
@@ -54,6 +55,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kDemoLayoutsText = 0x401100F9;
 constexpr uint32_t kDemoServerListText = 0x40110105;
 constexpr uint32_t kDemoRightsText = 0x40110107;
+constexpr uint32_t kDemoOperatorNameText = 0x401100FB;
 constexpr uint32_t kDemoUserDataComplete = 0x4011010A;
 constexpr uint32_t kDemoLiveList = 0x400300D2;
 constexpr const char* kDemoUserServerClient = "UserServerClient";
@@ -138,6 +140,32 @@ std::string demoRightsText()
         text += std::string("[") + right + "]\nOn=1\n";
     }
     return text;
+}
+
+// The device status document a recording server sends as its HTTP message "status/devices": every camera
+// working. The client shows a camera's pictures only while its status is "CameraNormal".
+std::vector<uint8_t> demoDeviceStatusMessage()
+{
+    std::string document = "<status>";
+    for (int n = 1; n <= kDemoCameraCount; ++n) {
+        document += "<device><uniqueid>uid-" + std::to_string(n) +
+                    "</uniqueid><status><name>CameraNormal</name></status></device>";
+    }
+    document += "</status>";
+    vms_common::network::HttpRequestPayload message(vms_common::network::HttpMessage::Post, std::string());
+    message.setPathSegments("status", "devices");
+    message.setBody(document, "text/xml");
+    TNVPacket packet(0);
+    message.writeTo(packet);
+    return NvRecordingServer::packetBytes(packet);
+}
+
+// The name the live mode's audit lines give the operator, as a plain text field.
+std::vector<uint8_t> demoOperatorName()
+{
+    TNVPacket packet(kDemoOperatorNameText);
+    RecordingServerLink::addText(packet, vms_common::network::kNVTextFieldId, kDemoUser);
+    return NvRecordingServer::packetBytes(packet);
 }
 
 std::vector<uint8_t> demoUserDataComplete()
@@ -457,6 +485,17 @@ bool DemoSite::start()
         return std::vector<NvRecordingServer::Answer>();
     });
 
+    // Of the HTTP messages inside packets the site answers only the request for the device statuses.
+    impl_->server->respond(vms_common::network::kCmdHttpRequest, [](const NvRecordingServer::ReceivedPacket& received) {
+        vms_common::network::HttpRequestPayload request;
+        std::vector<NvRecordingServer::Answer> answers;
+        if (request.readFrom(received.packet()) && request.method == vms_common::network::HttpMessage::Get &&
+            request.pathText() == "status/devices") {
+            answers.push_back({NvRecordingServer::Channel::Command, demoDeviceStatusMessage()});
+        }
+        return answers;
+    });
+
     // The TLS fronts; their ports go into the server list the operator receives.
     const std::string socat = vexor::test::findProgram("socat");
     const std::string setpriv = vexor::test::findProgram("setpriv");
@@ -504,7 +543,7 @@ bool DemoSite::start()
                 for (auto bytes :
                      {demoCounted(kDemoServerListText, demoServerListText(listCommandPort, listStreamPort)),
                       demoCounted(kDemoLayoutsText, demoLayoutsText()), demoCounted(kDemoRightsText, rights),
-                      demoUserDataComplete()}) {
+                      demoOperatorName(), demoUserDataComplete()}) {
                     answers.push_back({NvRecordingServer::Channel::Command, std::move(bytes)});
                 }
             }
