@@ -89,7 +89,8 @@ PROGRAMS = [
     Program("column_data_bench"), Program("ip_edit_bench", repetitions=3), Program("video_widget_bench"),
     Program("vca_drawing_bench"),
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
-    Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3), Program("backup_bench", repetitions=1, netns=True),
+    Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
+    Program("first_window_bench", repetitions=3, netns=True), Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
@@ -327,6 +328,9 @@ GOALS = [
          note="every server's list read in place against one merged list already there"),
     Pair("setup_device_configs_bench", "BM_SetupPublishDeviceConfigs", "BM_SetupConfigsFromFreshMerge", 1.0,
          note="against merging the lists afresh first"),
+    Pair("first_window_bench", "BM_FirstWindowFromReturn", "BM_FirstWindowBareSession", 5.0, on="manual",
+         note="the client's CPU seconds from the Return on the password to four pictures on the screen, against "
+              "one bare session's login, lists and four streams into video widgets"),
     Pair("login_storm_bench", "BM_LoginStormDispatched", "BM_LoginStormOneRebuild", 6.0,
          note="50 servers x 200 devices posting code 3 against one rebuild of every list"),
     # backup

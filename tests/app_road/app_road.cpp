@@ -29,7 +29,6 @@ using vexor::test::ChildEnd;
 using vexor::test::ChildProgram;
 using vexor::test::DemoSiteProcess;
 
-
 using namespace std::chrono_literals;
 using vexor::test::ChildEnd;
 using vexor::test::ChildProgram;
