@@ -558,7 +558,9 @@ TEST_F(DemoSite_peer_netns_slow, TheClientsServerSessionLogsInAndSeesTheCameras)
             if (notice->payload->nextPathSegment() == "status" && applyDeviceStatusNotification(*notice->payload)) {
                 for (int camera = 1; camera <= 4; ++camera) {
                     const std::string uid = session.devices->get(camera - 1)->CameraUid->getText();
-                    result["statuses"].push_back(status::StatusList::get(status::kDeviceStatusType).value(uid));
+                    result["statuses"].push_back(vms_common::kova_core_client::status::StatusList::get(
+                                                     vms_common::kova_core_client::status::kDeviceStatusType)
+                                                     .value(uid));
                 }
             }
         }
