@@ -90,7 +90,8 @@ PROGRAMS = [
     Program("vca_drawing_bench"),
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
-    Program("first_window_bench", repetitions=3, netns=True), Program("backup_bench", repetitions=1, netns=True),
+    Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
+    Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
@@ -331,6 +332,9 @@ GOALS = [
     Pair("first_window_bench", "BM_FirstWindowFromReturn", "BM_FirstWindowBareSession", 5.0, on="manual",
          note="the client's CPU seconds from the Return on the password to four pictures on the screen, against "
               "one bare session's login, lists and four streams into video widgets"),
+    Pair("citilog_page_bench", "BM_CitilogPageShownToFilled", "BM_CurlGetAndParse", 4.0, on="manual",
+         note="process CPU from show to both fields filled (the page's own REST and notification connections) "
+              "against one libcurl GET with the same trust, parsed with nlohmann"),
     Pair("login_storm_bench", "BM_LoginStormDispatched", "BM_LoginStormOneRebuild", 6.0,
          note="50 servers x 200 devices posting code 3 against one rebuild of every list"),
     # backup
