@@ -8,13 +8,7 @@
 // the benchmark's network namespace, where the stand-in takes the standard HTTPS port the page uses.
 #include "bench/bench_offscreen_app.h"
 #include "client/setup/analytics/citilog/citilog_view.h"
-#include "common/http/auth/http_default_authenticator.h"
-#include "common/http/login/http_current_login.h"
-#include "common/system/crypto/crypto_settings.h"
-#include "tests/common/scoped_env.h"
-#include "tests/common/test_support.h"
-#include "tests/foundation/crypto_test_keys.h"
-#include "tests/peers/http_peers.h"
+#include "tests/setup_analytics/citilog_site.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -32,9 +26,6 @@
 
 namespace {
 
-constexpr const char* kCitilogBenchConfig = "/vexorcitilog/v1/config";
-constexpr const char* kCitilogBenchPassword = "s3cret-Pw";
-
 double citilogBenchCpu()
 {
     timespec now{};
@@ -42,71 +33,23 @@ double citilogBenchCpu()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// The logged-in server: the stand-in on 127.0.0.1:443 over TLS, the resource scripted, the current login made
-// by a real password login there.
-class CitilogBenchSite {
-public:
-    CitilogBenchSite()
-    {
-        if (!vexor::test::makeTestCertificates(certs_.path(), "IP:127.0.0.1,DNS:localhost")) {
-            problem = "no certificates";
-            return;
-        }
-        authority = certs_.file("ca.pem");
-        trust_ = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", authority.c_str());
-        vexor::test::HttpStandin::Options options;
-        options.certificate = certs_.file("server.pem");
-        options.key = certs_.file("server.key");
-        options.port = 443;
-        options.accounts = {{"op", kCitilogBenchPassword,
-                             R"({"success": true, "userId": "uid-7", "foreignKey": "", "username": "op",)"
-                             R"( "isAdmin": true, "firstLogin": false})"}};
-        standin = std::make_unique<vexor::test::HttpStandin>(options);
-        if (!standin->ok()) {
-            problem = "the stand-in did not start on 443 (outside a network namespace of its own?)";
-            return;
-        }
-        standin->seed(R"({"collections": {"/vexorcitilog/v1/unused": {"type": "unused", "items": []}}})");
-        standin->script(kCitilogBenchConfig, 200, R"({"citilogHost":"T","citilogPort":5000})");
-        vms_common::network::DefaultAuthenticator login("op", kCitilogBenchPassword, "", 2, "https", 443);
-        const auto answer = login.authenticate("127.0.0.1");
-        if (!answer || !answer->success) {
-            problem = "the password login failed";
-            return;
-        }
-        const std::string credential = crypto::encrypt(kCitilogBenchPassword).value_or("");
-        CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
-            record.host = "127.0.0.1";
-            record.port = 443;
-            record.userId = answer->userId;
-            record.userName = answer->username;
-            record.credential = credential;
-            record.loginKind = 1;
-        });
-    }
-    ~CitilogBenchSite() { CurrentLogin::instance().reset(); }
-
-    std::string problem;
-    std::string authority;
-    std::unique_ptr<vexor::test::HttpStandin> standin;
-
-private:
-    vexor::test::TempDir certs_;
-    vexor::test::TempDir keyFolder_;
-    vexor::test::ScopedTestKeyFile keys_{keyFolder_};
-    std::unique_ptr<vexor::test::ScopedEnv> trust_;
-};
-
-CitilogBenchSite& citilogBenchSite()
+// The logged-in server, with the settings resource the page loads; made once for both benchmarks.
+vexor::test::CitilogSite& citilogBenchSite()
 {
-    static CitilogBenchSite site;
+    static vexor::test::CitilogSite site;
+    static const bool scripted =
+        site.problem.empty() &&
+        site.standin->script(vexor::test::kCitilogSiteConfig, 200, R"({"citilogHost":"T","citilogPort":5000})");
+    if (!scripted && site.problem.empty()) {
+        site.problem = "the resource could not be scripted";
+    }
     return site;
 }
 
 void BM_CitilogPageShownToFilled(benchmark::State& state)
 {
     benchOffscreenApplication("citilog_page_bench");
-    CitilogBenchSite& site = citilogBenchSite();
+    vexor::test::CitilogSite& site = citilogBenchSite();
     if (!site.problem.empty()) {
         state.SkipWithError(site.problem.c_str());
         return;
@@ -155,13 +98,14 @@ CURLcode citilogBenchTrust(CURL*, void* context, void* authority)
 
 void BM_CurlGetAndParse(benchmark::State& state)
 {
-    CitilogBenchSite& site = citilogBenchSite();
+    vexor::test::CitilogSite& site = citilogBenchSite();
     if (!site.problem.empty()) {
         state.SkipWithError(site.problem.c_str());
         return;
     }
-    const std::string url = std::string("https://127.0.0.1") + kCitilogBenchConfig;
-    const std::string credentials = std::string("op:") + kCitilogBenchPassword;
+    const std::string url = std::string("https://127.0.0.1") + vexor::test::kCitilogSiteConfig;
+    const std::string credentials = std::string("op:") + vexor::test::kCitilogSitePassword;
+    const std::string authority = site.authorityFile();
     for (auto _ : state) {
         const double before = citilogBenchCpu();
         CURL* easy = curl_easy_init();
@@ -169,7 +113,7 @@ void BM_CurlGetAndParse(benchmark::State& state)
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         // The same trust as the client's: libcurl's own bundle and the site's authority beside it.
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &citilogBenchTrust);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &site.authority);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &authority);
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(easy, CURLOPT_USERPWD, credentials.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &citilogBenchAppend);

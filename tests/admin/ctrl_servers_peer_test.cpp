@@ -71,6 +71,13 @@ void cspSetLogin(int kind)
     });
 }
 
+// The test key file and the plain link every run here has.
+struct CspPlainLink {
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+    vexor::test::ScopedEnv plain{"VEXOR_DISABLE_TLS", "true"};
+};
+
 // True once a connection to the address is accepted (the front listens), within the time.
 bool cspWaitListening(const std::string& address, uint16_t port, std::chrono::seconds timeout)
 {
@@ -159,9 +166,7 @@ TEST(CtrlServers_peer_netns, TwoStoredServersLogInWithTheCurrentLoginAndTheLogou
     VEXOR_REQUIRE_PROGRAM(socat, "socat");
     const auto run = vexor::test::runInNetworkNamespace(
         [&]() -> std::string {
-            vexor::test::TempDir keyFolder;
-            vexor::test::ScopedTestKeyFile keys(keyFolder);
-            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            const CspPlainLink plainLink;
             const auto authentication = cspAuthentication();
             if (!authentication) {
                 return "authentication stand-in did not start";
@@ -209,9 +214,7 @@ TEST(CtrlServers_peer_netns, EachLoginKindPresentsItsUserAndSingleSignOnAsksNoSe
     VEXOR_REQUIRE_PROGRAM(socat, "socat");
     const auto run = vexor::test::runInNetworkNamespace(
         [&]() -> std::string {
-            vexor::test::TempDir keyFolder;
-            vexor::test::ScopedTestKeyFile keys(keyFolder);
-            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            const CspPlainLink plainLink;
             const auto authentication = cspAuthentication();
             if (!authentication) {
                 return "authentication stand-in did not start";
@@ -258,9 +261,7 @@ TEST(CtrlServers_peer_netns, AHostOfAHundredThousandCharactersConnectsWithoutHol
 {
     const auto run = vexor::test::runInNetworkNamespace(
         []() -> std::string {
-            vexor::test::TempDir keyFolder;
-            vexor::test::ScopedTestKeyFile keys(keyFolder);
-            vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+            const CspPlainLink plainLink;
             cspSetLogin(2);
             const std::string host(100000, 'h');
             std::ostringstream report;
@@ -283,9 +284,7 @@ TEST(CtrlServers_peer_netns, AHostOfAHundredThousandCharactersConnectsWithoutHol
 
 TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHandler)
 {
-    vexor::test::TempDir keyFolder;
-    vexor::test::ScopedTestKeyFile keys(keyFolder);
-    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    const CspPlainLink plainLink;
     cspSetLogin(2);
     NvRecordingServer standin(cspServerOptions());
     CtrlServers servers(standin.commandPort());
@@ -333,9 +332,7 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
 // come back.
 TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLists)
 {
-    vexor::test::TempDir keyFolder;
-    vexor::test::ScopedTestKeyFile keys(keyFolder);
-    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    const CspPlainLink plainLink;
     cspSetLogin(2);
     NvRecordingServer standin(cspServerOptions());
     vexor::test::RecordingServerLink link(standin);
@@ -382,9 +379,7 @@ TEST(CtrlServers_peer, EachConnectionAsksForTheSettingsThenTheDeviceAndProfileLi
 // clears the sessions in the middle of it. Run under the thread sanitizer too.
 TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
 {
-    vexor::test::TempDir keyFolder;
-    vexor::test::ScopedTestKeyFile keys(keyFolder);
-    vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    const CspPlainLink plainLink;
     // Single sign-on: the client answers for its own login, no service is asked.
     cspSetLogin(2);
     NvRecordingServer first(cspServerOptions());

@@ -16,6 +16,7 @@
 #include "tests/foundation/crypto_test_keys.h"
 #include "tests/peers/http_peers.h"
 #include "tests/peers/netns_runner.h"
+#include "tests/setup_analytics/citilog_site.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_citilog_view.h"
@@ -42,8 +43,8 @@ namespace {
 using namespace std::chrono_literals;
 using vexor::test::HttpStandin;
 
-constexpr const char* kCvConfig = "/vexorcitilog/v1/config";
-constexpr const char* kCvPassword = "s3cret-Pw";
+constexpr const char* kCvConfig = vexor::test::kCitilogSiteConfig;
+constexpr const char* kCvPassword = vexor::test::kCitilogSitePassword;
 // "op:s3cret-Pw" in base64, as Basic authorization carries it.
 constexpr const char* kCvBasic = "b3A6czNjcmV0LVB3";
 
@@ -96,70 +97,6 @@ bool cvGreen(QColor c)
     return c.green() > 140 && c.red() < 110 && c.blue() < 110;
 }
 
-// The logged-in server: the stand-in on 127.0.0.1:443 over TLS with the operator "op", its notification
-// websocket on the same port, and the current login made by a real password login there.
-class CvSite {
-public:
-    CvSite()
-    {
-        if (!vexor::test::makeTestCertificates(certs_.path(), "IP:127.0.0.1,DNS:localhost")) {
-            problem = "no certificates";
-            return;
-        }
-        trust_ = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", certs_.file("ca.pem").c_str());
-        HttpStandin::Options options;
-        options.certificate = certs_.file("server.pem");
-        options.key = certs_.file("server.key");
-        options.port = 443;
-        options.accounts = {{"op", kCvPassword,
-                             R"({"success": true, "userId": "uid-7", "foreignKey": "", "username": "op",)"
-                             R"( "isAdmin": true, "firstLogin": false})"}};
-        standin = std::make_unique<HttpStandin>(options);
-        if (!standin->ok()) {
-            problem = "stand-in did not start on 443";
-            return;
-        }
-        // The collections mode serves the notification websocket; the settings resource is scripted.
-        standin->seed(R"({"collections": {"/vexorcitilog/v1/unused": {"type": "unused", "items": []}}})");
-        vms_common::network::DefaultAuthenticator login("op", kCvPassword, "", 2, "https", 443);
-        const auto answer = login.authenticate("127.0.0.1");
-        if (!answer || !answer->success) {
-            problem = "password login failed";
-            return;
-        }
-        const std::string credential = crypto::encrypt(kCvPassword).value_or("");
-        CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
-            record.host = "127.0.0.1";
-            record.port = 443;
-            record.userId = answer->userId;
-            record.userName = answer->username;
-            record.credential = credential;
-            record.loginKind = 1;
-        });
-    }
-    ~CvSite() { CurrentLogin::instance().reset(); }
-
-    std::vector<HttpStandin::Recorded> requestsOf(const std::string& method)
-    {
-        std::vector<HttpStandin::Recorded> found;
-        for (const auto& request : standin->requests()) {
-            if (request.method == method) {
-                found.push_back(request);
-            }
-        }
-        return found;
-    }
-
-    std::string problem;
-    std::unique_ptr<HttpStandin> standin;
-
-private:
-    vexor::test::TempDir certs_;
-    vexor::test::TempDir keyFolder_;
-    vexor::test::ScopedTestKeyFile keys_{keyFolder_};
-    std::unique_ptr<vexor::test::ScopedEnv> trust_;
-};
-
 // What the child saw, as "name=value;" items for one comparison in the parent.
 class CvReport {
 public:
@@ -188,7 +125,7 @@ std::string cvRoad()
 {
     widgets_test::app();
     cvApplyStyleSheet();
-    CvSite site;
+    vexor::test::CitilogSite site;
     if (!site.problem.empty()) {
         return site.problem;
     }
@@ -330,7 +267,7 @@ std::string cvRoad()
 std::string cvShowHideDestroy()
 {
     widgets_test::app();
-    CvSite site;
+    vexor::test::CitilogSite site;
     if (!site.problem.empty()) {
         return site.problem;
     }
