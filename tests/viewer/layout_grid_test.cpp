@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,6 +114,39 @@ TEST_F(LayoutGridTest, GuideLinesOnlyWithoutGridSnappingAndAcrossTheScene)
     grid->clearGuideLines();
     EXPECT_TRUE(gridItems<QGraphicsLineItem>(*grid).empty());
     EXPECT_EQ(gridItems<QGraphicsRectItem>(*grid).size(), 1u) << "the dots stay";
+}
+
+// A spacing from a layouts text far beyond any screen: its dots one by one where the design has them, and
+// none when there would be too many, never an image of the spacing's square.
+TEST_F(LayoutGridTest, ALargeSpacingDrawsItsDotsOneByOneAndNoTile)
+{
+    grid->setSnapToGrid(true);
+    grid->setDesignSize(QSize(100000, 50000));
+    grid->setGridSize(40000);
+    std::vector<QRectF> dots;
+    for (QGraphicsRectItem* item : gridItems<QGraphicsRectItem>(*grid)) {
+        EXPECT_TRUE(item->brush().textureImage().isNull());
+        EXPECT_EQ(item->brush().style(), Qt::SolidPattern);
+        dots.push_back(item->rect());
+    }
+    std::sort(dots.begin(), dots.end(), [](const QRectF& a, const QRectF& b) {
+        return std::make_pair(a.x(), a.y()) < std::make_pair(b.x(), b.y());
+    });
+    EXPECT_EQ(dots,
+              (std::vector<QRectF>{QRectF(0, 0, 1, 1), QRectF(0, 40000, 1, 1), QRectF(40000, 0, 1, 1),
+                                   QRectF(40000, 40000, 1, 1), QRectF(80000, 0, 1, 1), QRectF(80000, 40000, 1, 1)}));
+    // The spacing that made the allocation of 224 TB the fuzzer found, on the largest design: three by three.
+    grid->setDesignSize(QSize(16777215, 16777215));
+    grid->setGridSize(7486043);
+    EXPECT_EQ(gridItems<QGraphicsRectItem>(*grid).size(), 9u);
+    // Just above a tile's side on that design: millions of dots, so none.
+    grid->setGridSize(1025);
+    EXPECT_TRUE(gridItems<QGraphicsRectItem>(*grid).empty());
+    // A tile's side still draws one tiled rectangle.
+    grid->setDesignSize(QSize(5120, 3200));
+    grid->setGridSize(1024);
+    ASSERT_EQ(gridItems<QGraphicsRectItem>(*grid).size(), 1u);
+    EXPECT_EQ(gridItems<QGraphicsRectItem>(*grid)[0]->brush().textureImage().size(), QSize(1024, 1024));
 }
 
 TEST_F(LayoutGridTest, TheSceneCoversALargerDesignSize)

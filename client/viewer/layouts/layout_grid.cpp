@@ -2,6 +2,7 @@
 
 #include "client/views/generic/config_ctrl.h"
 #include "client/widgets/helpers/ui_helpers.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <QBrush>
@@ -130,6 +131,29 @@ void LayoutGrid::drawGrid(const QColor& color)
     gridDeleteItems<QGraphicsRectItem>(*gridScene_);
     // A grid of no spacing has no tile to repeat.
     if (!showGrid_ || gridSize_ <= 0) {
+        return;
+    }
+    // The spacing comes from layouts texts: above a tile of this side the dots are items of their own, so
+    // that no image of the spacing's square is made (a spacing of 40000 would be 6.4 GB).
+    constexpr int kLargestTile = 1024;
+    // Dots of a spacing that large, on a design of millions of pixels, are not drawn one by one.
+    constexpr int64_t kMostSingleDots = 4096;
+    if (gridSize_ > kLargestTile) {
+        const int64_t across = (int64_t{sceneSize_.width()} + gridSize_ - 1) / gridSize_;
+        const int64_t down = (int64_t{sceneSize_.height()} + gridSize_ - 1) / gridSize_;
+        if (across * down > kMostSingleDots) {
+            vms_common::logger::Logger::instance().warningf(
+                "LayoutGrid: a grid of spacing %d over %dx%d has too many dots to draw; none drawn", gridSize_,
+                sceneSize_.width(), sceneSize_.height());
+            return;
+        }
+        for (int64_t x = 0; x < across; ++x) {
+            for (int64_t y = 0; y < down; ++y) {
+                gridScene_->addRect(
+                    QRectF(static_cast<double>(x * gridSize_), static_cast<double>(y * gridSize_), 1, 1),
+                    QPen(Qt::NoPen), QBrush(color));
+            }
+        }
         return;
     }
     QImage tile(gridSize_, gridSize_, QImage::Format_RGBA8888);
