@@ -21,6 +21,7 @@
 #include "common/model/discovery/device_description.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "tests/fakes/device_config_sink.h"
 
 #include <QModelIndexList>
 #include <QVariant>
@@ -38,24 +39,7 @@ constexpr int kStormDevices = 200;
 
 using vms_common::kova_core_client::TKovaServer;
 
-// Keeps the records it is given.
-class StormConfigSink : public IConfigCtrl {
-public:
-    AbstractBaseModel* configurationModel() override { return nullptr; }
-    int configurationType() const override { return 3; }
-    void add(const QString&) override {}
-    void remove(const QString&, bool, bool) override {}
-    void copy(const QString&, const QString&, bool) override {}
-    QVariant data(const QString&, const std::string&, bool) override { return QVariant(); }
-    QVariant data(const QModelIndex&, const std::string&, bool) override { return QVariant(); }
-    void setData(const QString&, const std::string&, const QVariant&, bool, bool) override {}
-    void setData(const QModelIndex&, const std::string&, const QVariant&, bool, bool) override {}
-    QModelIndexList childIndexes(const QString&, bool) override { return {}; }
-    Record createConfig() override { return std::make_shared<vms_common::config::DeviceConfig>(); }
-    void setConfigs(const std::vector<Record>& records) override { kept = records; }
-
-    std::vector<Record> kept;
-};
+using StormConfigSink = vexor::fakes::DeviceConfigSink;
 
 struct StormSite {
     StormSite() : list(false)
@@ -63,11 +47,11 @@ struct StormSite {
         kova::TWriteLocker writer(*list.lock);
         for (int s = 0; s < kStormServers; ++s) {
             auto server = std::make_unique<TKovaServer>();
-            server->serverId = static_cast<uint64_t>(s + 1);
+            server->serverId = static_cast<uint64_t>(s) + 1;
             server->devices->lock();
             for (int d = 1; d <= kStormDevices; ++d) {
                 auto* device = new vms_common::kova_core::TDeviceSettings();
-                device->serverId = static_cast<uint64_t>(s + 1);
+                device->serverId = static_cast<uint64_t>(s) + 1;
                 device->id->setValue(d);
                 device->CameraName->setText("Camera " + std::to_string(s) + "-" + std::to_string(d));
                 device->CameraUid->setText("uid-" + std::to_string(s) + "-" + std::to_string(d));
@@ -196,7 +180,7 @@ void stormCounters(benchmark::State& state, const StormConfigSink& sink, TCtrlMa
     state.counters["records"] = static_cast<double>(sink.kept.size());
     state.counters["names"] = static_cast<double>(admin.cameraNames().Count());
     state.counters["merged"] = static_cast<double>(live.devices);
-    if (sink.kept.size() != static_cast<size_t>(kStormServers * kStormDevices) ||
+    if (sink.kept.size() != static_cast<size_t>(kStormServers) * kStormDevices ||
         admin.cameraNames().Count() != kStormServers * kStormDevices || live.devices != kStormServers * kStormDevices) {
         state.SkipWithError("the lists are not complete");
     }

@@ -16,6 +16,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "tests/fakes/device_config_sink.h"
 
 #include <QModelIndexList>
 #include <QVariant>
@@ -31,36 +32,7 @@ namespace {
 constexpr int kConfigsServers = 50;
 constexpr int kConfigsDevices = 200;
 
-// Keeps what it is given; nothing else is asked of it here.
-class ConfigsSink : public IConfigCtrl {
-public:
-    AbstractBaseModel* configurationModel() override { return nullptr; }
-    int configurationType() const override { return 3; }
-    void add(const QString& /*parentUid*/) override {}
-    void remove(const QString& /*uid*/, bool /*withChildren*/, bool /*fromBackend*/) override {}
-    void copy(const QString& /*uid*/, const QString& /*newParentUid*/, bool /*withChildren*/) override {}
-    QVariant data(const QString& /*uid*/, const std::string& /*column*/, bool /*status*/) override
-    {
-        return QVariant();
-    }
-    QVariant data(const QModelIndex& /*index*/, const std::string& /*column*/, bool /*status*/) override
-    {
-        return QVariant();
-    }
-    void setData(const QString& /*uid*/, const std::string& /*column*/, const QVariant& /*value*/, bool /*status*/,
-                 bool /*blockSignals*/) override
-    {
-    }
-    void setData(const QModelIndex& /*index*/, const std::string& /*column*/, const QVariant& /*value*/,
-                 bool /*status*/, bool /*blockSignals*/) override
-    {
-    }
-    QModelIndexList childIndexes(const QString& /*parentUid*/, bool /*status*/) override { return {}; }
-    Record createConfig() override { return std::make_shared<vms_common::config::DeviceConfig>(); }
-    void setConfigs(const std::vector<Record>& records) override { kept = records; }
-
-    std::vector<Record> kept;
-};
+using ConfigsSink = vexor::fakes::DeviceConfigSink;
 
 struct ConfigsSite {
     ConfigsSite() : list(false)
@@ -71,7 +43,7 @@ struct ConfigsSite {
             server->devices->lock();
             for (int d = 1; d <= kConfigsDevices; ++d) {
                 auto* device = new vms_common::kova_core::TDeviceSettings();
-                device->serverId = static_cast<uint64_t>(s + 1);
+                device->serverId = static_cast<uint64_t>(s) + 1;
                 device->id->setValue(d);
                 device->CameraName->setText("Camera " + std::to_string(s) + "-" + std::to_string(d));
                 device->CameraUid->setText("uid-" + std::to_string(s) + "-" + std::to_string(d));

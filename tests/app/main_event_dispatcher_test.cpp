@@ -26,6 +26,7 @@
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
 #include "tests/common/post_recorder.h"
+#include "tests/fakes/device_config_sink.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -672,29 +673,7 @@ TEST_F(DispatchToLiveMode, TheCodesReachTheLiveModesControllers)
 
 namespace {
 
-// Keeps the device records the setup mode publishes.
-class DispatchConfigSink : public IConfigCtrl {
-public:
-    AbstractBaseModel* configurationModel() override { return nullptr; }
-    int configurationType() const override { return 3; }
-    void add(const QString&) override {}
-    void remove(const QString&, bool, bool) override {}
-    void copy(const QString&, const QString&, bool) override {}
-    QVariant data(const QString&, const std::string&, bool) override { return QVariant(); }
-    QVariant data(const QModelIndex&, const std::string&, bool) override { return QVariant(); }
-    void setData(const QString&, const std::string&, const QVariant&, bool, bool) override {}
-    void setData(const QModelIndex&, const std::string&, const QVariant&, bool, bool) override {}
-    QModelIndexList childIndexes(const QString&, bool) override { return {}; }
-    Record createConfig() override { return std::make_shared<vms_common::config::DeviceConfig>(); }
-    void setConfigs(const std::vector<Record>& records) override
-    {
-        kept = records;
-        ++published;
-    }
-
-    std::vector<Record> kept;
-    int published = 0;
-};
+using DispatchConfigSink = vexor::fakes::DeviceConfigSink;
 
 TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
 {
