@@ -3,6 +3,7 @@
 #include "client/app/app_events.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
@@ -234,8 +235,8 @@ TCtrlMain::TCtrlMain(int const& commandPort, int const& listenPort, int const&, 
     }
     statusHandler_ = std::make_unique<ServerConnectionStatusHandler>();
     blinkItems_ = std::make_unique<BlinkItemExecuteCtrl>();
-    // 16: the player-mode controller's store.
-    playerStore_ = std::make_unique<LocalStorageCtrl>();
+    // 16: the player-mode controller with its bar and store; initialised only in player mode.
+    player_ = std::make_unique<VexorPlayerCtrl>();
     // 17
     if (parts_.clipConnections) {
         clipConnections_ = parts_.clipConnections();
@@ -335,7 +336,7 @@ TCtrlMain::~TCtrlMain()
     counterStatus_.reset();
     engine_.reset();
     clipConnections_.reset();
-    playerStore_.reset();
+    player_.reset();
     blinkItems_.reset();
     statusHandler_.reset();
     pendingLoginCommand_.reset();
@@ -366,7 +367,7 @@ void TCtrlMain::stop()
         viewer_->stopLive();
     }
     menuSetup_->stop();
-    // The player-mode controller stops here once it is built.
+    player_->stop();
 }
 
 void TCtrlMain::ensureClientId()

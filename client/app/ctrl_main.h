@@ -41,6 +41,7 @@ class QKeyEvent;
 class SettingsBarCtrl;
 class TCtrlMainAdmin;
 class TCtrlMainViewer;
+class VexorPlayerCtrl;
 class WinEventsMessageHandler;
 struct NativeMessage;
 
@@ -137,6 +138,13 @@ public:
     // ---- Login outcome, user application and logout
     void loginFinished(int code);
     void applyNewUser();
+    // Player mode, first tick: the player's fixed operator and rights in the place of a logged-in user's
+    // (no log or audit lines, the panel states kept), the user layouts in the configurations and the layout
+    // reported after the monitors took the rights.
+    void applyPlayerUser();
+    // Player mode, first tick: the player hands the export's devices, texts and time to the live mode, gets
+    // the primary bar's player page for its bar and opens the export.
+    void createVexorPlayerCtrl();
     void signalUserLoggedIn(const std::string& userName);
     // False when the settings question was cancelled (the bar restores its buttons).
     bool changeMode(int mode);
@@ -199,6 +207,7 @@ public:
     SettingsBarCtrl& settingsBar() { return *settingsBar_; }
     AutoLogoutMessageBox& autoLogoutBox() { return *autoLogoutBox_; }
     QCustomTimer& mainTimer() { return *mainTimer_; }
+    VexorPlayerCtrl& player() { return *player_; }
     vms_common::kova_core_client::TCtrlUserServerConnection& userServer() { return *userServer_; }
     vms_common::kova_core_client::TKovaServerList& serverList();
     vms_common::kova_core_client::ClientMediaService* mediaService() const { return mediaService_.get(); }
@@ -231,6 +240,8 @@ private:
     // The primary monitor window's form (the one that holds the primary bar); null when there is none.
     BasicLayoutPanelView* primaryPanel() const;
     void answerPendingLoginCommand(bool result);
+    // The steps of applyNewUser; in player mode with the player's differences (see applyPlayerUser).
+    void applyUser(bool player);
     void exitStep(int32_t code, const std::string& operatorName);
     void postToUi(std::function<void()> function);
     vms_common::kova_core_client::TKovaServer* findSelectedServer();
@@ -281,8 +292,7 @@ private:
     uint32_t pendingLoginConnection_ = 0;
     std::unique_ptr<vms_common::kova_core_client::ServerConnectionStatusHandler> statusHandler_;  // 27
     std::unique_ptr<BlinkItemExecuteCtrl> blinkItems_;  // 28
-    // 29: the player-mode controller's local store; the player-mode controller takes it over.
-    std::unique_ptr<vms_common::kova_core_client::LocalStorageCtrl> playerStore_;
+    std::unique_ptr<VexorPlayerCtrl> player_;  // 29
     std::unique_ptr<vms_common::kova_core_client::IClipConfigConnections> clipConnections_;  // 30
     std::shared_ptr<vms_common::kova_core_client::ClientEngine> engine_;  // 31
     std::unique_ptr<vms_common::kova_core_client::IServerRequestService> requestService_;  // 32

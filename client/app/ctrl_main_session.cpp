@@ -5,6 +5,7 @@
 
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/main_event_dispatcher.h"
+#include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
@@ -16,6 +17,7 @@
 #include "client/login/domain/domain_login.h"
 #include "client/login/languages/ui_languages.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/viewer/controllers/layout_controller.h"
@@ -59,6 +61,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLayout>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -135,7 +138,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     engine_ = std::make_shared<ClientEngine>(processors);
     engine_->setEnvironment(&ClientEnvironment::instance());
     if (player) {
-        requestService_ = std::make_unique<LocalRequestService>(playerStore_.get());
+        requestService_ = std::make_unique<LocalRequestService>(&player_->store());
     } else {
         requestService_ = std::make_unique<RemoteServersRequestService>(serverList());
     }
@@ -156,7 +159,7 @@ void TCtrlMain::init(const std::string& videoDecoderType)
     exportClient_ = std::make_unique<StorageExportClient>(requestService_.get(), mediaService_);
 
     // 8
-    playerStore_->setMediaService(mediaService_->playerMediaSource());
+    player_->store().setMediaService(mediaService_->playerMediaSource());
     // 9, 10
     if (monitorsCtrl_) {
         monitorsCtrl_->setMediaService(mediaService_);
@@ -597,10 +600,11 @@ uint32_t TCtrlMain::onMainTimer()
     if (!firstTickDone_) {
         autoLogoutBox_->resetActivity();
         if (sessionPlayerMode()) {
+            applyPlayerUser();
             if (monitorsCtrl_) {
                 monitorsCtrl_->showMonitorWindows(true);
             }
-            // The player-mode controller takes its callbacks and the export here once it is built.
+            createVexorPlayerCtrl();
         } else if (currentOperator.empty()) {
             ctrlLogin_->startLogin();
         }
@@ -741,15 +745,31 @@ void TCtrlMain::loginFinished(int code)
 
 void TCtrlMain::applyNewUser()
 {
+    applyUser(false);
+}
+
+void TCtrlMain::applyPlayerUser()
+{
+    applyUser(true);
+}
+
+void TCtrlMain::applyUser(bool player)
+{
     using namespace vms_common::kova_core_client;
     // 1, 2
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    sessionLog().infof("%s - Applying new user", sessionClock().c_str());
-    PanelStateCache::instance().clear();
-    // 3
-    const OperatorRights rights = userSettings();
-    const UserProfile profile(userServer_->userText(UserTextSlot::Rights),
-                              userServer_->userText(UserTextSlot::UserSettings), rights.givenFlag, false, {});
+    if (!player) {
+        sessionLog().infof("%s - Applying new user", sessionClock().c_str());
+        PanelStateCache::instance().clear();
+    }
+    // 3: the player rereads its fixed rights, which take the place of the user's everywhere.
+    if (player) {
+        player_->setPlayerUser();
+    }
+    const OperatorRights rights = player ? *player_->rights() : userSettings();
+    const UserProfile profile(player ? player_->rightsText() : userServer_->userText(UserTextSlot::Rights),
+                              player ? std::string() : userServer_->userText(UserTextSlot::UserSettings),
+                              rights.givenFlag, false, {});
     // 4
     const std::string host = userServer_->connection().getHost();
     clientSettings_.setUserServerAddress(host);
@@ -765,9 +785,11 @@ void TCtrlMain::applyNewUser()
     currentOperator = login.userName;
     const std::string auditOperator = kova::auditField(currentOperator);
     const std::string auditHost = kova::auditField(host);
-    sessionLog().userf("%s;LoggedIn;Operator;Live", auditOperator.c_str());
-    sessionLog().userf("%s;UserLogin;Operator;OperatorUid=%s,Host=%s;", auditOperator.c_str(), auditOperator.c_str(),
-                       auditHost.c_str());
+    if (!player) {
+        sessionLog().userf("%s;LoggedIn;Operator;Live", auditOperator.c_str());
+        sessionLog().userf("%s;UserLogin;Operator;OperatorUid=%s,Host=%s;", auditOperator.c_str(),
+                           auditOperator.c_str(), auditHost.c_str());
+    }
     // 7
     settingsBar_->setRights(rights);
     menuSetup_->setRights(rights);
@@ -796,7 +818,10 @@ void TCtrlMain::applyNewUser()
         engine_->setAudioEnabled(rights.audioControl);
     }
     if (mediaService_) {
-        mediaService_->setLoginFlag(login.loginKind != 0);
+        // The player's operator has no login of a kind the servers should hear of.
+        if (!player) {
+            mediaService_->setLoginFlag(login.loginKind != 0);
+        }
         mediaService_->setLiftPrivacyMask(rights.liftPrivacyMask);
     }
     // 12
@@ -821,14 +846,20 @@ void TCtrlMain::applyNewUser()
         admin_->loadIoDevices();
         admin_->setRestoreSystemText(userServer_->userText(UserTextSlot::SystemTab));
     }
-    // 14: the monitors keep the wall mode of the login; the servers connected in step 8.
+    // 14: the monitors keep the wall mode of the login; the servers connected in step 8. The player has no
+    // layouts text arriving later: the configurations take it now, unchanged for the settings bar.
+    if (player) {
+        applyUserLayoutsToConfigs();
+    }
     // 15, 16, 17
     blinkItems_->connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
     if (!clientSettings_.save()) {
         sessionLog().errorf("%s: the client settings could not be saved in %s", "TCtrlMain::applyNewUser",
                             clientSettings_.fileName().c_str());
     }
-    sessionLog().infof("%s - New user applied", sessionClock().c_str());
+    if (!player) {
+        sessionLog().infof("%s - New user applied", sessionClock().c_str());
+    }
     // 18
     signalUserLoggedIn(login.userName);
     // 19
@@ -846,10 +877,46 @@ void TCtrlMain::applyNewUser()
     if (primaryMonitorBar) {
         primaryMonitorBar->applyStartMode(profile);
     }
+    if (player && viewer_) {
+        viewer_->reportCurrentLayout(false);
+    }
     if (wallMode_ && clientApi_) {
         clientApi_->announceMonitors();
     }
     QGuiApplication::restoreOverrideCursor();
+}
+
+void TCtrlMain::createVexorPlayerCtrl()
+{
+    player_->onOsmSettings = [this](const std::string& text) {
+        if (viewer_) {
+            viewer_->osmConfigReceived(text);
+        }
+    };
+    player_->onDevices = [this](vms_common::kova_core_client::TDeviceSettingsList& devices) {
+        if (viewer_) {
+            viewer_->deviceListChanged(&devices);
+        }
+    };
+    player_->onReload = [this] {
+        if (viewer_) {
+            viewer_->resetLayoutStates();
+        }
+    };
+    player_->onPlaybackTime = [this](const kova::TDateTime& time) {
+        if (viewer_) {
+            viewer_->setPlaybackPosition(time);
+        }
+    };
+    if (primaryMonitorBar) {
+        QWidget* page = primaryMonitorBar->playerPage();
+        if (page->layout() != nullptr) {
+            page->layout()->addWidget(&player_->bar());
+        } else {
+            player_->bar().setParent(page);
+        }
+    }
+    player_->init();
 }
 
 void TCtrlMain::signalUserLoggedIn(const std::string& userName)

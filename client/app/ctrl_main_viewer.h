@@ -231,6 +231,9 @@ public:
     void resetLiveViews();
     void stopLiveViews();
     void logout();
+    // Before the player opens another export: no layout selected or shown, the camera sequences stopped (the
+    // configurations they refer to are about to be replaced).
+    void resetLayoutStates();
     void stopLive();
     void setSettings(const vms_common::kova_core_client::OperatorRights& settings);
 

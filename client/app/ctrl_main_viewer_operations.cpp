@@ -301,8 +301,7 @@ void TCtrlMainViewer::logout()
     ctrlEventList->clearEventList();
     ctrlEventList->clearPendingEvents();
     ctrlEventList->clearEventHistoryPanels();
-    ctrlLayout->sequences.clear(true);
-    ctrlLayout->resetMonitors();
+    resetLayoutStates();
     if (ctrlExport) {
         ctrlExport->setOperatorName("");
     }
@@ -316,6 +315,12 @@ void TCtrlMainViewer::logout()
     initialConnectionDone = false;
     reportCurrentLayout(true);
     sendLayoutReport();
+}
+
+void TCtrlMainViewer::resetLayoutStates()
+{
+    ctrlLayout->sequences.clear(true);
+    ctrlLayout->resetMonitors();
 }
 
 void TCtrlMainViewer::stopLive()

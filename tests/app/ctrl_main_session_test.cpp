@@ -7,20 +7,24 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/ctrl_main_viewer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_menu_ctrl.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/login/controller/ctrl_login.h"
 #include "client/login/window/login_window.h"
 #include "client/mainwindow/bar/monitor_bar_view.h"
+#include "client/mainwindow/bar/player_bar_view.h"
 #include "client/mainwindow/window/layout_panel_view.h"
 #include "client/viewer/controllers/edge_recording_views.h"
 #include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/styles/osm_ctrl.h"
 #include "client/widgets/controls/custom_timer.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/media_service/media_service_client.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/client/nv_message_client.h"
@@ -33,6 +37,7 @@
 #include "common/system/messages/message_poster.h"
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
+#include "tests/app/player_bundle.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -592,6 +597,59 @@ TEST_F(MainCtlFixture, TheNewUserIsAppliedInOrder)
     EXPECT_EQ(ini.readString("Settings", "UserServerAddress", ""), "users.example");
     // Not in wall mode: the monitors are not announced.
     EXPECT_FALSE(log.has("ClientApi.announceMonitors"));
+}
+
+// Player mode: the first tick applies the player's operator in the place of a user's and opens the export
+// beside the program through the player's bar, placed on the primary bar's player page.
+TEST_F(MainCtlFixture, ThePlayerOfABundleShowsItsExportAsThePlayersOperator)
+{
+    vexor::test::TempDir keyFolder;
+    vexor::test::ScopedTestKeyFile keys{keyFolder};
+    player_test::PlayerBundle bundle(root_.path() + "/Bundle");
+    OSMCtrl styles;
+    styles.loadFromXml("");
+    styles.addStyle("Dock");
+    bundle.addExport("Export_A_1", "Gate", 5, styles.text());
+    ClientEnvironment::instance().setClientMode(0);
+    make();
+    ctrl->player().arguments = {bundle.program()};
+    ctrl->init("");
+    log.clear();
+
+    ctrl->onMainTimer();
+
+    EXPECT_EQ(currentOperator, "Player");
+    const CurrentLogin::Record login = CurrentLogin::instance().get();
+    EXPECT_EQ(login.userName, "Player");
+    EXPECT_EQ(login.host, "");
+    // Neither the log nor the audit file hears of a login.
+    EXPECT_FALSE(sink_->contains("Applying new user"));
+    EXPECT_FALSE(sink_->contains("user", "LoggedIn"));
+    EXPECT_FALSE(sink_->contains("user", "UserLogin"));
+    // The user steps in their order, the windows full screen after them.
+    expectInOrder(log, {"Monitors.setUserProfile", "MacroEngine.queueSignal Player", "Monitors.setBarUserProfile",
+                        "Monitors.showMonitorWindows 1"});
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    EXPECT_EQ(primaryMonitorBar->mode, MonitorBarView::ModeLive);
+
+    // The bar sits on the player page and shows the export it opened.
+    PlayerBarView& bar = ctrl->player().bar();
+    EXPECT_EQ(bar.parentWidget(), primaryMonitorBar->playerPage());
+    EXPECT_EQ(bar.playbackLocation().toStdString(), bundle.folder() + "/Data/Export_A_1");
+    // The live mode has the export's device, its on-screen messages and its first moment.
+    TCtrlLayout& layouts = *ctrl->viewer()->ctrlLayout;
+    ASSERT_NE(layouts.deviceList, nullptr);
+    EXPECT_EQ(layouts.deviceList, &ctrl->player().store().deviceList());
+    ASSERT_NE(layouts.osmCtrl, nullptr);
+    EXPECT_TRUE(layouts.osmCtrl->findByName("Dock").has_value());
+    EXPECT_NEAR(ctrl->viewer()->playbacks[0].playbackDateTime().value(), player_test::kPlayerFirstFrame, 1e-9);
+
+    // Later ticks open nothing again; stopping takes the bar off the page before the windows go.
+    const int devices = layouts.deviceList->count();
+    ctrl->onMainTimer();
+    EXPECT_EQ(layouts.deviceList->count(), devices);
+    ctrl->stop();
+    EXPECT_EQ(bar.parentWidget(), nullptr);
 }
 
 TEST_F(MainCtlFixture, LoggingOutDropsTheSessionInOrder)

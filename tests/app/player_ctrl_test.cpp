@@ -12,27 +12,23 @@
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/requests/server_request_records.h"
-#include "common/media/storage/device_data_storage.h"
 #include "common/media_engine/process_factory_viewer.h"
-#include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/recorded_video/player/local_request_service.h"
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/datetime/date_time.h"
+#include "tests/app/player_bundle.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -43,22 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace kc = vms_common::kova_core_client;
-using vexor::test::writeFile;
-
-// The recorded pictures of the export: 25 a second from this day count on.
-constexpr double kPlayerFirstFrame = 46100.25;
-constexpr double kPlayerFrameStep = 0.04 / 86400.0;
-
-std::string playerJpeg()
-{
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 80);
-    return bytes.toStdString();
-}
+using player_test::kPlayerFirstFrame;
+using player_test::kPlayerFrameStep;
 
 // The engine's side of a picture: which device's item was started with which time.
 class PlayerRecordingMedia : public kc::IPlayerMediaSource {
@@ -100,49 +82,14 @@ public:
 
 class PlayerCtrl : public ::testing::Test {
 protected:
-    PlayerCtrl() : app_(argc_, argv_), keys_(temp_)
+    PlayerCtrl() : app_(argc_, argv_), keys_(temp_), bundleFiles_(temp_.path() + "/Bundle"), bundle_(bundleFiles_.folder())
     {
-        bundle_ = temp_.path() + "/Bundle";
-        fs::create_directories(bundle_ + "/Program");
-        // The bundle's player is a link to the installed program.
-        fs::create_symlink(fs::canonical("/proc/self/exe"), bundle_ + "/Program/VexorPlayer");
     }
     ~PlayerCtrl() override { CurrentLogin::instance().reset(); }
 
-    // An export folder below Data/ with one recorded device, as the export writes it.
     std::string addExport(const std::string& name, const std::string& camera, int frames, const std::string& osm)
     {
-        const std::string folder = bundle_ + "/Data/" + name;
-        fs::create_directories(folder + "/Settings/Devices/1");
-        vms_common::kova_core::TDeviceSettings settings;
-        settings.CameraName->setText(camera);
-        settings.CameraUid->setText("uid-" + camera);
-        settings.LocationName->setText("Hall");
-        writeFile(folder + "/Settings/Devices/1/Device.ini", settings.toIniText(false));
-        vms_common::kova_storage::DeviceDataStorage storage;
-        storage.start(1);
-        storage.addDirectory(kc::LocalStorageCtrl::deviceStoreFolder(folder + "/Store/", 1));
-        const std::string jpeg = playerJpeg();
-        for (int k = 0; k < frames; ++k) {
-            const double time = kPlayerFirstFrame + k * kPlayerFrameStep;
-            std::string frame(12, '\0');
-            const uint16_t type = 0;  // JPEG
-            const uint16_t flags = 8;  // key frame
-            std::memcpy(frame.data(), &type, 2);
-            std::memcpy(frame.data() + 2, &flags, 2);
-            std::memcpy(frame.data() + 4, &time, 8);
-            frame += jpeg;
-            EXPECT_GE(storage
-                          .save("Video", 2, kova::TDateTime(time), frame.data(), static_cast<int32_t>(frame.size()),
-                                (uint64_t{2} << 32) | 1)
-                          .code,
-                      1);
-        }
-        storage.closeOutputs();
-        if (!osm.empty()) {
-            writeFile(folder + "/Settings/osm.xml", crypto::encrypt(osm, crypto::KeySet::site).value_or(""));
-        }
-        return folder;
+        return bundleFiles_.addExport(name, camera, frames, osm);
     }
 
     // A controller started as the bundle's player with the arguments after the program.
@@ -182,6 +129,7 @@ protected:
     vexor::test::ScopedTestKeyFile keys_;
     vexor::test::PostRecorder posts_;
     ConfigCtrlRegistry registry_;
+    player_test::PlayerBundle bundleFiles_;
     std::string bundle_;
     std::vector<std::string> deviceNames_;
     std::vector<std::string> osmTexts_;
