@@ -42,13 +42,27 @@ namespace vexor::test {
 
 namespace counting_new {
 
-inline std::atomic<uint64_t> g_total{0};
+// The total is kept in shards on lines of their own, a thread's shard picked once per thread: one shared
+// counter made every allocation of fifty busy threads wait for the same cache line, which a benchmark then
+// charged to the code it measured.
+struct alignas(64) Shard {
+    std::atomic<uint64_t> count{0};
+};
+constexpr std::size_t kShards = 64;
+inline Shard g_shards[kShards];
+inline std::atomic<std::size_t> g_nextShard{0};
 inline thread_local bool t_counting = false;
 inline thread_local uint64_t t_count = 0;
 
+inline Shard& threadShard()
+{
+    thread_local Shard& shard = g_shards[g_nextShard.fetch_add(1, std::memory_order_relaxed) % kShards];
+    return shard;
+}
+
 inline void* allocate(std::size_t size)
 {
-    g_total.fetch_add(1, std::memory_order_relaxed);
+    threadShard().count.fetch_add(1, std::memory_order_relaxed);
     if (t_counting) {
         ++t_count;
     }
@@ -72,7 +86,11 @@ inline void* allocateOrNull(std::size_t size) noexcept
 // Calls of operator new by every thread since the program started.
 inline uint64_t allocationCount()
 {
-    return counting_new::g_total.load(std::memory_order_relaxed);
+    uint64_t total = 0;
+    for (const counting_new::Shard& shard : counting_new::g_shards) {
+        total += shard.count.load(std::memory_order_relaxed);
+    }
+    return total;
 }
 
 // Calls of operator new by the constructing thread while the counter lives. One at a time per thread.
