@@ -459,6 +459,17 @@ void TCtrlMain::bindMonitorBar()
     }
     MonitorBarView& bar = *primaryMonitorBar;
     bar.onModeSelected = [this](int mode) { return changeMode(mode); };
+    // The Setup button, before its mode switch: the system warnings popup of the live mode goes.
+    bar.onSettingsPressed = [this] {
+        if (viewer_) {
+            viewer_->closeSystemWarnings();
+        }
+    };
+    bar.onVideoWallClicked = [this] {
+        if (videoWallCtrl_) {
+            videoWallCtrl_->showInLiveMode();
+        }
+    };
     bar.onExportStatusClicked = [this] {
         if (viewer_) {
             viewer_->showExportDialog();

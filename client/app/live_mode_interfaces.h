@@ -88,6 +88,8 @@ public:
     virtual void deleteMonitorFromVideowall(const std::string& title, const std::string& name) = 0;
     // Whether one of the walls holds the monitor of that text.
     virtual bool isMonitorInVideoWall(const std::string& monitor) = 0;
+    // The primary bar's video wall indicator was clicked: the video wall dialog of the live mode opens.
+    virtual void showInLiveMode() = 0;
 
     std::function<void(ILayoutMonitorView* monitor, const std::string& layoutName)> layoutChosenForMonitor;
     std::function<bool(ILayoutMonitorView* monitor)> remoteMonitorChosen;

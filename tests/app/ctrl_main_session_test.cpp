@@ -352,6 +352,34 @@ TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
     EXPECT_TRUE(api->onLogoutCommand);
 }
 
+// The primary bar's hooks, each with what it reaches.
+struct BarHookCase {
+    const char* name;
+    std::function<void(MonitorBarView& bar)> press;
+    const char* call;
+};
+
+class MainCtlBarHooks : public MainCtlFixture, public ::testing::WithParamInterface<BarHookCase> {};
+
+TEST_P(MainCtlBarHooks, EachHookReachesItsController)
+{
+    make();
+    ctrl->init("");
+    ASSERT_NE(primaryMonitorBar, nullptr);
+    log.clear();
+    GetParam().press(*primaryMonitorBar);
+    EXPECT_TRUE(log.has(GetParam().call)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MainCtlBarHooks,
+    ::testing::Values(
+        // The Setup button first closes the live mode's system warnings popup.
+        BarHookCase{"Setup", [](MonitorBarView& bar) { bar.onSettingsPressed(); }, "SystemWarnings.close"},
+        BarHookCase{"VideoWall", [](MonitorBarView& bar) { bar.onVideoWallClicked(); }, "VideoWall.showInLiveMode"},
+        BarHookCase{"ExportStatus", [](MonitorBarView& bar) { bar.onExportStatusClicked(); }, "Export.showDialog"}),
+    [](const ::testing::TestParamInfo<BarHookCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MainCtlFixture, MissingPartsAreNamedOnceAtInit)
 {
     MainControllerParts parts = fakeParts();

@@ -251,6 +251,7 @@ public:
         rec.record("isMonitorInVideoWall " + monitor);
         return monitor == wallMonitor;
     }
+    void showInLiveMode() override { rec.record("showInLiveMode"); }
 
     LiveRecorder rec;
     LayoutList* layoutList = nullptr;
