@@ -10,6 +10,7 @@
 #include "tests/peers/nvpacket_recording_server.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <sys/stat.h>
 
@@ -119,6 +120,34 @@ TEST_F(TlsLogin_peer, CertificateOfAnotherNameIsRefused)
         EXPECT_TRUE(capture.contains("TLS handshake failed: certificate verification failed")) << host;
         EXPECT_FALSE(capture.contains("greeting received")) << host;
     }
+}
+
+// The trust store is loaded once and shared by the contexts made while its files stay the same; a trust
+// file replaced in place is read again by the next context.
+TEST_F(TlsLogin_peer, ContextsShareTheTrustUntilAFileOfItChanges)
+{
+    TempDir current;
+    const std::string caFile = current.path() + "/ca.pem";
+    vexor::test::writeFile(caFile, vexor::test::readFile(trusted_.path() + "/ca.pem"));
+    ScopedEnv trust("SSL_CERT_FILE", caFile.c_str());
+    const auto configured = [] {
+        std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+        std::string error;
+        EXPECT_TRUE(tls::configureClientContext(context.get(), error)) << error;
+        return context;
+    };
+    const auto first = configured();
+    const auto second = configured();
+    EXPECT_EQ(SSL_CTX_get_cert_store(first.get()), SSL_CTX_get_cert_store(second.get()));
+    EXPECT_TRUE(login(trusted_.path(), "127.0.0.1"));
+
+    // The same path now holds another authority: the old one is no longer trusted.
+    vexor::test::writeFile(caFile, vexor::test::readFile(otherName_.path() + "/ca.pem") + "\n");
+    const auto third = configured();
+    EXPECT_NE(SSL_CTX_get_cert_store(third.get()), SSL_CTX_get_cert_store(first.get()));
+    WaitingLogCapture capture;
+    EXPECT_FALSE(login(trusted_.path(), "127.0.0.1", 600));
+    EXPECT_TRUE(capture.contains("TLS handshake failed: certificate verification failed"));
 }
 
 TEST_F(TlsLogin_peer, CaFileOfTheConfigurationFolderIsTrusted)

@@ -14,6 +14,9 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <tuple>
 
 namespace vms_common::network::tls {
 
@@ -37,6 +40,69 @@ std::string openSslErrors()
         text += buffer;
     }
     return text;
+}
+
+// What a trust store was loaded from: the certificate folder's name and each file with its size and change
+// time, so that a file replaced or an environment variable changed gives another store.
+struct TrustSource {
+    std::string folder;
+    std::vector<std::tuple<std::string, off_t, time_t, long>> files;
+
+    bool operator==(const TrustSource& other) const { return folder == other.folder && files == other.files; }
+};
+
+TrustSource currentTrustSource()
+{
+    TrustSource source;
+    const char* folder = std::getenv(X509_get_default_cert_dir_env());
+    source.folder = folder != nullptr ? folder : X509_get_default_cert_dir();
+    for (const std::string& file : caFiles()) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) == 0) {
+            source.files.emplace_back(file, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+        }
+    }
+    return source;
+}
+
+// The last trust store built, shared by every client context made while its source stays the same: loading
+// the system's bundle costs tens of milliseconds, and panels make their clients on the UI thread.
+struct SharedTrust {
+    std::mutex mutex;
+    TrustSource source;
+    X509_STORE* store = nullptr;
+};
+
+SharedTrust& sharedTrust()
+{
+    static SharedTrust* trust = new SharedTrust;  // never destroyed: contexts may outlive static teardown
+    return *trust;
+}
+
+// A new store over the system's certificate folder and the trust files; null with a text when a file that
+// exists cannot be loaded.
+X509_STORE* loadTrustStore(const TrustSource& source, std::string& error)
+{
+    X509_STORE* store = X509_STORE_new();
+    if (store == nullptr) {
+        error = "cannot make a certificate store: " + openSslErrors();
+        return nullptr;
+    }
+    // The system's certificate folder (or $SSL_CERT_DIR), read by hash when a certificate is looked for.
+    X509_LOOKUP* folder = X509_STORE_add_lookup(store, X509_LOOKUP_hash_dir());
+    if (folder != nullptr) {
+        X509_LOOKUP_add_dir(folder, nullptr, X509_FILETYPE_DEFAULT);
+    }
+    ERR_clear_error();
+    for (const auto& file : source.files) {
+        const std::string& path = std::get<0>(file);
+        if (X509_STORE_load_file(store, path.c_str()) != 1) {
+            error = "cannot load trusted certificates from " + path + ": " + openSslErrors();
+            X509_STORE_free(store);
+            return nullptr;
+        }
+    }
+    return store;
 }
 
 bool isIpAddress(const std::string& host)
@@ -76,15 +142,20 @@ bool configureClientContext(ssl_ctx_st* context, std::string& error)
         return false;
     }
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    // The system's certificate folder (or $SSL_CERT_DIR); the files come with caFiles().
-    SSL_CTX_set_default_verify_dir(context);
-    ERR_clear_error();
-    for (const std::string& file : caFiles()) {
-        if (SSL_CTX_load_verify_locations(context, file.c_str(), nullptr) != 1) {
-            error = "cannot load trusted certificates from " + file + ": " + openSslErrors();
+    const TrustSource source = currentTrustSource();
+    SharedTrust& trust = sharedTrust();
+    std::lock_guard<std::mutex> lock(trust.mutex);
+    if (trust.store == nullptr || !(trust.source == source)) {
+        X509_STORE* store = loadTrustStore(source, error);
+        if (store == nullptr) {
             return false;
         }
+        X509_STORE_free(trust.store);
+        trust.store = store;
+        trust.source = source;
     }
+    // The context takes its own reference: the store lives while any context uses it.
+    SSL_CTX_set1_cert_store(context, trust.store);
     return true;
 }
 
