@@ -82,7 +82,8 @@ public:
 
 class PlayerCtrl : public ::testing::Test {
 protected:
-    PlayerCtrl() : app_(argc_, argv_), keys_(temp_), bundleFiles_(temp_.path() + "/Bundle"), bundle_(bundleFiles_.folder())
+    PlayerCtrl()
+        : app_(argc_, argv_), keys_(temp_), bundleFiles_(temp_.path() + "/Bundle"), bundle_(bundleFiles_.folder())
     {
     }
     ~PlayerCtrl() override { CurrentLogin::instance().reset(); }
