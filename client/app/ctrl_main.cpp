@@ -24,6 +24,7 @@
 #include "common/base/strings/delimited_fields.h"
 #include "common/http/login/http_current_login.h"
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/macros/actions/macro_action.h"
 #include "common/media_service/client_engine.h"
 #include "common/media_service/media_service_client.h"
 #include "common/media_service/storage_export_client.h"

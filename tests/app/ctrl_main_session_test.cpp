@@ -24,6 +24,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/http/login/http_current_login.h"
 #include "common/media_service/media_service_client.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/environment/client_environment.h"
 #include "common/model/options/client_options.h"
 #include "common/network/client/nv_message_client.h"
