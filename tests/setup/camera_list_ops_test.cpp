@@ -1,0 +1,263 @@
+// Selection with unsaved changes, and adding, copying, deleting, filtering and sorting cameras, through
+// the real message boxes answered by posted clicks.
+#include "tests/setup/camera_setup_fakes.h"
+
+namespace {
+
+using namespace camera_setup_test;
+
+using CameraSelection = CameraCtrlFixture;
+
+TEST_F(CameraSelection, YesSavesTheOldCameraBeforeTheNewOneShows)
+{
+    start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    detail.edit(*ctrl, [](CameraDetailValues& v) { v.name = "Gate 2"; });
+    ASSERT_TRUE(ctrl->isModified());
+    log.calls.clear();
+    boxes.answerNext(QMessageBox::Yes);
+    list.pick("uid-1");
+    ASSERT_EQ(boxes.texts, std::vector<std::string>{"Settings have changed, save these settings?"});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, 0x401100CAu);
+    EXPECT_EQ(sent[0].ints.at(0x110003), 2);
+    EXPECT_EQ(ctrl->currentCamera()->id->getInteger(), 1);
+    EXPECT_EQ(detail.shownId(), 1);
+    EXPECT_FALSE(ctrl->isModified());
+}
+
+TEST_F(CameraSelection, NoRestoresNameAndLocationAndSendsNothing)
+{
+    start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    detail.edit(*ctrl, [](CameraDetailValues& v) {
+        v.name = "Renamed";
+        v.location = "Roof";
+    });
+    ctrl->nameOrLocationEdited();
+    ctrl->privacyMaskChanged();
+    EXPECT_EQ(log.count("config.names uid-2 Renamed @ Roof"), 1u);
+    boxes.answerNext(QMessageBox::No);
+    list.pick("uid-1");
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(log.count("config.names uid-2 Gate @ Hall"), 1u);
+    EXPECT_EQ(log.count("privacy.revert"), 1u);
+    EXPECT_EQ(ctrl->currentCamera()->id->getInteger(), 1);
+    EXPECT_FALSE(ctrl->isModified());
+    // Asked once only: another selection with nothing modified shows nothing.
+    list.pick("uid-2");
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(ctrl->askSaveChanges(), -1);
+}
+
+TEST_F(CameraSelection, ANewListKeepsTheSelectedCameraWithItsNewValues)
+{
+    start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    vms_common::kova_core_client::TDeviceSettingsList next(true, true);
+    next.add(makeCamera(1, "Yard", "10.0.0.1"));
+    next.add(makeCamera(2, "Gate renamed", "10.0.0.2"));
+    ctrl->setDeviceList(&next);
+    ASSERT_NE(ctrl->currentCamera(), nullptr);
+    EXPECT_EQ(ctrl->currentCamera()->CameraUid->getText(), "uid-2");
+    EXPECT_EQ(detail.form.name, "Gate renamed");
+    ctrl->setDeviceList(nullptr);
+    EXPECT_EQ(ctrl->currentCamera(), nullptr);
+    EXPECT_EQ(ctrl->cameras().count(), 0);
+    EXPECT_EQ(detail.shownId(), -1);
+}
+
+TEST_F(CameraSelection, PrivacyEditsAreAskedAboutWhenTheirTabIsLeft)
+{
+    start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    ctrl->privacyMaskChanged();
+    ctrl->tabChanged(11);
+    EXPECT_TRUE(boxes.texts.empty());
+    boxes.answerNext(QMessageBox::No);
+    ctrl->tabChanged(0);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(log.count("privacy.revert"), 1u);
+}
+
+using CameraAddCopyDelete = CameraCtrlFixture;
+
+TEST_F(CameraAddCopyDelete, ACopyIsModifiedAtOnceAndItsSaveAddsItWithItsSource)
+{
+    start({makeCamera(7, "Gate", "10.0.0.7")}, 7);
+    detail.form.port = "80";
+    detail.form.maxStorage = "720";
+    detail.form.channel = "1";
+    ctrl->copyCamera();
+    ASSERT_NE(ctrl->currentCamera(), nullptr);
+    const std::string uid = ctrl->currentCamera()->CameraUid->getText();
+    EXPECT_NE(uid, "uid-7");
+    EXPECT_EQ(log.count("config.addCopy " + uid), 1u);
+    EXPECT_EQ(log.count("list.subscribe " + uid), 1u);
+    EXPECT_TRUE(ctrl->isModified());
+    EXPECT_TRUE(ctrl->duplicateAddressCheck());
+    EXPECT_TRUE(ctrl->isDuplicateAddress());
+    // Nothing is logged until the camera reaches the server.
+    EXPECT_TRUE(userLines().empty());
+    ASSERT_TRUE(ctrl->save());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, 0x401100C9u);
+    EXPECT_EQ(sent[0].fieldIds, (std::vector<uint32_t>{0x40110014, 0x40110005, 0x40110151}));
+    EXPECT_EQ(sent[0].ints.at(0x40110005), 1);
+    EXPECT_EQ(sent[0].ints.at(0x40110151), 7);
+    EXPECT_FALSE(ctrl->duplicateAddressCheck());
+    const std::vector<std::string> lines = userLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(";AddCameraDevice;Operator;Setup:deviceId=0&serverId=42"), std::string::npos) << lines[0];
+}
+
+TEST_F(CameraAddCopyDelete, AnAddedCameraIsSentWithSourceMinusOneAndItsDeletionSendsNothing)
+{
+    start({makeCamera(7, "Gate", "10.0.0.7")}, 7);
+    ctrl->addCamera();
+    ASSERT_NE(ctrl->currentCamera(), nullptr);
+    EXPECT_EQ(ctrl->currentCamera()->CameraName->getText(), "New device");
+    EXPECT_EQ(detail.form.name, "New device");
+    EXPECT_FALSE(ctrl->isModified());
+    ctrl->deleteCamera();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(log.count("config.remove "), 1u);
+    EXPECT_TRUE(userLines().empty());
+    EXPECT_EQ(ctrl->cameras().count(), 1);
+
+    ctrl->addCamera();
+    detail.edit(*ctrl, [](CameraDetailValues& v) {
+        v.address = "10.0.0.8";
+        v.port = "80";
+        v.maxStorage = "720";
+        v.channel = "1";
+    });
+    ASSERT_TRUE(ctrl->save());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].ints.at(0x40110151), -1);
+}
+
+TEST_F(CameraAddCopyDelete, AddingWithoutAServerDoesNothing)
+{
+    ctrl->init();
+    ctrl->addCamera();
+    EXPECT_EQ(ctrl->cameras().count(), 0);
+    EXPECT_EQ(log.count("config.add"), 0u);
+}
+
+struct DeleteTextCase {
+    IDeviceGroupQuery::Membership group;
+    bool pump;
+    const char* text;
+};
+
+class CameraDeleteQuestion : public CameraCtrlFixture, public ::testing::WithParamInterface<DeleteTextCase> {};
+
+TEST_P(CameraDeleteQuestion, YesDeletesOnTheServerAndEverywhere)
+{
+    const DeleteTextCase& c = GetParam();
+    start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(5, "Gate", "10.0.0.5")}, 5);
+    groups.membership = c.group;
+    ctrl->pumpAssigned = [&c](const int& id) { return id == 5 && c.pump; };
+    std::vector<int> pumpsCleared;
+    ctrl->removePumpAssignments = [&pumpsCleared](const int& id) { pumpsCleared.push_back(id); };
+    boxes.answerNext(QMessageBox::Yes);
+    ctrl->deleteCamera();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.texts.empty() && !sent.empty(); }, 10000));
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{c.text});
+    EXPECT_EQ(log.count("groups.query 5/42"), 1u);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, 0x401100CFu);
+    EXPECT_EQ(sent[0].fieldIds, (std::vector<uint32_t>{0x110003, 0x40110005}));
+    EXPECT_EQ(sent[0].ints.at(0x110003), 5);
+    EXPECT_EQ(log.count("groups.remove 5/42"), 1u);
+    EXPECT_EQ(pumpsCleared, std::vector<int>{5});
+    EXPECT_EQ(log.count("config.remove uid-5"), 1u);
+    EXPECT_EQ(ctrl->cameras().findById(5), nullptr);
+    const std::vector<std::string> lines = userLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(";DeleteCameraDevice;Operator;Setup:deviceId=5&serverId=42"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, CameraDeleteQuestion,
+    ::testing::Values(
+        DeleteTextCase{IDeviceGroupQuery::Membership::member, false,
+                       "Device is assigned to a deviceGroup! \nAre you sure you want to delete this device and it's "
+                       "recorded data?"},
+        DeleteTextCase{IDeviceGroupQuery::Membership::member, true,
+                       "Device is assigned to a deviceGroup and pump! \nAre you sure you want to delete this device "
+                       "and it's recorded data?"},
+        DeleteTextCase{IDeviceGroupQuery::Membership::notMember, true,
+                       "Device is assigned to a pump! \nAre you sure you want to delete this device and it's recorded "
+                       "data?"},
+        DeleteTextCase{IDeviceGroupQuery::Membership::notMember, false,
+                       "Are you sure you want to delete this device and it's recorded data?"},
+        // An answer the service could not give is worded as "in a group".
+        DeleteTextCase{IDeviceGroupQuery::Membership::unknown, false,
+                       "Device is assigned to a deviceGroup! \nAre you sure you want to delete this device and it's "
+                       "recorded data?"}));
+
+TEST_F(CameraAddCopyDelete, ASilentGroupQueryShowsTheGroupTextAtTheDeadline)
+{
+    start({makeCamera(5, "Gate", "10.0.0.5")}, 5);
+    groups.silent = true;
+    ctrl->groupQueryDeadline = std::chrono::milliseconds(0);
+    boxes.answerNext(QMessageBox::No);
+    ctrl->deleteCamera();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.texts.empty(); }, 10000));
+    EXPECT_EQ(boxes.texts[0].rfind("Device is assigned to a deviceGroup! \n", 0), 0u) << boxes.texts[0];
+    // No: nothing is sent, the camera stays, nothing is logged.
+    EXPECT_TRUE(sent.empty());
+    EXPECT_NE(ctrl->cameras().findById(5), nullptr);
+    EXPECT_TRUE(userLines().empty());
+}
+
+TEST_F(CameraAddCopyDelete, ARunningExportVetoesTheDeletionWithoutAQuestion)
+{
+    start({makeCamera(5, "Gate", "10.0.0.5")}, 5);
+    ctrl->exportInProgress = [](int id) { return id == 5; };
+    ctrl->deleteCamera();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(log.count("groups.query"), 0u);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(userLines().empty());
+}
+
+TEST_F(CameraAddCopyDelete, FilterMatchesNameAddressOrTypeInAnyCase)
+{
+    start({makeCamera(1, "Axis gate", "10.0.0.1", "Bosch"), makeCamera(2, "Yard", "axis.local", "Bosch"),
+           makeCamera(3, "Door", "10.0.0.3", "AXIS"), makeCamera(4, "Roof", "10.0.0.4", "Bosch")});
+    ctrl->filter("axis");
+    std::vector<int> visible;
+    for (int i = 0; i < ctrl->cameras().count(); ++i) {
+        if (ctrl->isVisible(ctrl->cameras().get(i))) {
+            visible.push_back(ctrl->cameras().get(i)->id->getInteger());
+        }
+    }
+    std::sort(visible.begin(), visible.end());
+    EXPECT_EQ(visible, (std::vector<int>{1, 2, 3}));
+    ctrl->filter("");
+    for (int i = 0; i < ctrl->cameras().count(); ++i) {
+        EXPECT_TRUE(ctrl->isVisible(ctrl->cameras().get(i)));
+    }
+}
+
+TEST_F(CameraAddCopyDelete, SortByIdAndAnUnknownKeyLeavesTheOrder)
+{
+    start({makeCamera(3, "A", "10.0.0.3"), makeCamera(1, "C", "10.0.0.1"), makeCamera(2, "B", "10.0.0.2")});
+    ctrl->sort(3);
+    auto ids = [this] {
+        std::vector<int> order;
+        for (int i = 0; i < ctrl->cameras().count(); ++i) {
+            order.push_back(ctrl->cameras().get(i)->id->getInteger());
+        }
+        return order;
+    };
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3}));
+    ctrl->sort(7);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3}));
+    ctrl->sort(0);
+    EXPECT_EQ(ids(), (std::vector<int>{3, 2, 1}));
+}
+
+}  // namespace
