@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,11 @@ struct CatalogueOptionsCase {
     bool webcam;
     std::vector<std::string> tail;
 };
+
+void PrintTo(const CatalogueOptionsCase& c, std::ostream* os)
+{
+    *os << "dummy " << c.dummy << ", webcam " << c.webcam;
+}
 
 class DeviceTypeCatalogueOptions : public ::testing::TestWithParam<CatalogueOptionsCase> {};
 

@@ -2,6 +2,8 @@
 // the real message boxes answered by posted clicks.
 #include "tests/setup/camera_setup_fakes.h"
 
+#include <ostream>
+
 namespace {
 
 using namespace camera_setup_test;
@@ -148,6 +150,11 @@ struct DeleteTextCase {
     bool pump;
     const char* text;
 };
+
+void PrintTo(const DeleteTextCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 class CameraDeleteQuestion : public CameraCtrlFixture, public ::testing::WithParamInterface<DeleteTextCase> {};
 

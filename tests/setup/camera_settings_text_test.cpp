@@ -4,6 +4,8 @@
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include <ostream>
+
 #include "common/system/os/os_utilities.h"
 
 #include <clocale>
@@ -18,6 +20,11 @@ struct SettingsGoldenCase {
     bool vcaActive;
     std::vector<std::string> presets;
 };
+
+void PrintTo(const SettingsGoldenCase& c, std::ostream* os)
+{
+    *os << c.golden;
+}
 
 class CameraSettingsText_numbers : public CameraCtrlFixture, public ::testing::WithParamInterface<SettingsGoldenCase> {
 protected:

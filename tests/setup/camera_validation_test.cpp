@@ -2,6 +2,8 @@
 // cannot travel in a settings line.
 #include "tests/setup/camera_setup_fakes.h"
 
+#include <ostream>
+
 #include <cctype>
 #include <optional>
 
@@ -15,6 +17,11 @@ struct ValidationCase {
     bool modified;
     std::optional<CameraField> field = std::nullopt;  // the field marked with `modified`'s verdict
 };
+
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 CameraDetailValues validationBaseForm()
 {
