@@ -268,3 +268,92 @@ TEST_F(CameraAddCopyDelete, SortByIdAndAnUnknownKeyLeavesTheOrder)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace camera_setup_test;
+
+struct AnalyticsRouteCase {
+    std::vector<std::string> segments;
+    const char* expected;  // the fake's log line, or "" when nobody gets it
+};
+
+void PrintTo(const AnalyticsRouteCase& c, std::ostream* os)
+{
+    *os << c.expected;
+}
+
+class AnalyticsRouting : public CameraCtrlFixture, public ::testing::WithParamInterface<AnalyticsRouteCase> {};
+
+TEST_P(AnalyticsRouting, AReplyGoesToTheFirstEditorItsPathNames)
+{
+    const AnalyticsRouteCase& c = GetParam();
+    start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    log.calls.clear();
+    vms_common::network::HttpMessage reply;
+    reply.setPathSegments(c.segments);
+    ctrl->restMessageReceived(reply);
+    std::vector<std::string> replies;
+    for (const std::string& call : log.calls) {
+        if (call.find(".reply ") != std::string::npos) {
+            replies.push_back(call);
+        }
+    }
+    if (std::string(c.expected).empty()) {
+        EXPECT_TRUE(replies.empty());
+    } else {
+        EXPECT_EQ(replies, std::vector<std::string>{c.expected});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AnalyticsRouting,
+                         ::testing::Values(AnalyticsRouteCase{{"server", "devices", "2", "privacymask", "vca"},
+                                                              "vca.reply server/devices/2/privacymask/vca 42"},
+                                           AnalyticsRouteCase{{"server", "devices", "2", "dorsk", "privacymask"},
+                                                              "dorsk.reply server/devices/2/dorsk/privacymask"},
+                                           AnalyticsRouteCase{{"server", "devices", "2", "privacymask"},
+                                                              "privacy.reply server/devices/2/privacymask"},
+                                           // Only whole segments count.
+                                           AnalyticsRouteCase{{"server", "devices", "2", "vcax", "privacymasks"}, ""},
+                                           AnalyticsRouteCase{{"server", "devices", "2", "object"}, ""}));
+
+using CameraAnalyticsWiring = CameraCtrlFixture;
+
+TEST_F(CameraAnalyticsWiring, NoKeepsVcaEditsAndRevertsPrivacyEdits)
+{
+    start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    ctrl->vcaChanged();
+    EXPECT_TRUE(ctrl->isModified());
+    EXPECT_TRUE(changes.back());
+    boxes.answerNext(QMessageBox::No);
+    list.pick("uid-1");
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(log.count("privacy.revert"), 0u);
+    EXPECT_EQ(log.count("vca.store"), 0u);
+
+    ctrl->privacyMaskChanged();
+    boxes.answerNext(QMessageBox::No);
+    list.pick("uid-2");
+    EXPECT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(log.count("privacy.revert"), 1u);
+}
+
+TEST_F(CameraAnalyticsWiring, TheTabsShowTheCurrentCameraInTheirEditor)
+{
+    start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    ctrl->tabChanged(5);
+    ctrl->tabChanged(9);
+    ctrl->tabChanged(11);
+    EXPECT_EQ(log.count("vca.show 42/2"), 1u);
+    EXPECT_EQ(log.count("dorsk.show 42/2"), 1u);
+    EXPECT_EQ(log.count("privacy.show 42/2"), 1u);
+    // Pending mask edits: the mask tab shows the camera without a question; leaving it asks once.
+    ctrl->privacyMaskChanged();
+    ctrl->tabChanged(11);
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(log.count("privacy.show 42/2"), 2u);
+    ctrl->dorskChanged();
+    EXPECT_TRUE(ctrl->isModified());
+}
+
+}  // namespace

@@ -7,11 +7,13 @@
 
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/os/os_utilities.h"
 #include "tests/common/post_recorder.h"
 #include "tests/common/scoped_env.h"
+#include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"
 
 namespace {
@@ -184,6 +186,22 @@ TEST_F(CameraRoad_peer, ACopyIsAddedWithItsSourceAndADeletionShrinksTheList)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(";AddCameraDevice;"), std::string::npos);
     EXPECT_NE(lines[1].find(";DeleteCameraDevice;Operator;Setup:deviceId=3&serverId=42"), std::string::npos);
+}
+
+TEST_F(CameraRoad_peer, APushedReplyNamingVcaAndPrivacyMaskReachesOnlyTheVcaEditor)
+{
+    list.pick("uid-2");
+    log.calls.clear();
+    server.push(NvRecordingServer::Channel::Command,
+                vexor::test::CameraAnalytics::answer("GET", "server/devices/2/vca/privacymask/settings", "{}"));
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kObjectHttpReply, 1, 15s));
+    const auto reply = posts.lastObject<vms_common::kova_core_client::RestPacketObject>(
+        vms_common::kova_core_client::kObjectHttpReply);
+    ASSERT_TRUE(reply && reply->payload);
+    ctrl->restMessageReceived(*reply->payload);
+    EXPECT_EQ(log.count("vca.reply server/devices/2/vca/privacymask/settings 42"), 1u);
+    EXPECT_EQ(log.count("privacy.reply"), 0u);
+    EXPECT_EQ(log.count("dorsk.reply"), 0u);
 }
 
 }  // namespace

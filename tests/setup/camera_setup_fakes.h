@@ -6,6 +6,7 @@
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/network/http/http_message.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
@@ -151,6 +152,14 @@ public:
     explicit FakeVca(CallLog& log) : log_(log) {}
     bool isVcaActive() const override { return active; }
     void storeRuleSets() override { log_.add("vca.store"); }
+    void show(uint64_t serverId, int deviceId) override
+    {
+        log_.add("vca.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
+    }
+    void handleReply(const vms_common::network::HttpMessage& reply, uint64_t bound) override
+    {
+        log_.add("vca.reply " + reply.pathText() + " " + std::to_string(bound));
+    }
     bool active = false;
 
 private:
@@ -166,6 +175,14 @@ public:
         return loaded && server == loadedServer && id == loadedId;
     }
     void store() override { log_.add("dorsk.store"); }
+    void show(uint64_t serverId, int deviceId) override
+    {
+        log_.add("dorsk.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
+    }
+    void handleReply(const vms_common::network::HttpMessage& reply) override
+    {
+        log_.add("dorsk.reply " + reply.pathText());
+    }
     bool active = false;
     bool loaded = false;
     uint64_t loadedServer = 0;
@@ -180,6 +197,14 @@ public:
     explicit FakePrivacy(CallLog& log) : log_(log) {}
     void store() override { log_.add("privacy.store"); }
     void revert() override { log_.add("privacy.revert"); }
+    void show(uint64_t serverId, int deviceId) override
+    {
+        log_.add("privacy.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
+    }
+    void handleReply(const vms_common::network::HttpMessage& reply) override
+    {
+        log_.add("privacy.reply " + reply.pathText());
+    }
 
 private:
     CallLog& log_;

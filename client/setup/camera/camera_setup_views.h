@@ -21,6 +21,9 @@ namespace vms_common::kova_core {
 class TDeviceSettings;
 struct TDeviceStreamInfo;
 }  // namespace vms_common::kova_core
+namespace vms_common::network {
+class HttpMessage;
+}
 
 // The plain controls of the detail form that the settings text and the validation read, as the form
 // shows them at the moment of reading. Choice texts are the current item's text; choice data the current
@@ -186,6 +189,11 @@ protected:
 // The VCA rule-set editor of the VCA tab.
 class IVcaRuleSetEditor {
 public:
+    // Shows the camera (server id and id both non-zero) and asks it for its configuration; otherwise drops
+    // what it holds.
+    virtual void show(uint64_t serverId, int deviceId) = 0;
+    // A camera's REST reply; processed only when boundServerId is the server of the camera it shows.
+    virtual void handleReply(const vms_common::network::HttpMessage& reply, uint64_t boundServerId) = 0;
     // The enabled flag of its settings model ("VcaActive").
     virtual bool isVcaActive() const = 0;
     // Writes the rule sets and settings of the camera it shows to that camera.
@@ -198,6 +206,8 @@ protected:
 // The object-counting editor of the Dorsk tab.
 class IObjectCountingEditor {
 public:
+    virtual void show(uint64_t serverId, int deviceId) = 0;
+    virtual void handleReply(const vms_common::network::HttpMessage& reply) = 0;
     virtual bool isDorskActive() const = 0;
     // Whether it holds the configuration it loaded from that camera (an unloaded editor holds an empty one).
     virtual bool holdsConfigurationOf(uint64_t serverId, int deviceId) const = 0;
@@ -210,6 +220,8 @@ protected:
 // The privacy-mask editor.
 class IPrivacyMaskEditor {
 public:
+    virtual void show(uint64_t serverId, int deviceId) = 0;
+    virtual void handleReply(const vms_common::network::HttpMessage& reply) = 0;
     virtual void store() = 0;
     // Drops its unsaved changes.
     virtual void revert() = 0;

@@ -5,6 +5,7 @@
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/network/http/http_message.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
@@ -207,6 +208,14 @@ void SetupDevicesCamerasCtrl::vcaChanged()
     }
 }
 
+void SetupDevicesCamerasCtrl::dorskChanged()
+{
+    modified_ = true;
+    if (onChanged) {
+        onChanged(true);
+    }
+}
+
 void SetupDevicesCamerasCtrl::privacyMaskChanged()
 {
     modified_ = true;
@@ -246,14 +255,65 @@ int SetupDevicesCamerasCtrl::askSaveChanges()
 
 void SetupDevicesCamerasCtrl::tabChanged(int tab)
 {
-    if (!privacyModified_) {
-        return;
+    if (privacyModified_) {
+        // Pending privacy edits are kept while their own tab is shown, and asked about when it is left.
+        if (tab == 11) {
+            showPrivacyMaskDevice();
+            return;
+        }
+        askSaveChanges();
     }
-    // Pending privacy edits are kept while their own tab is shown, and asked about when it is left.
-    if (tab == 11) {
-        return;
+    switch (tab) {
+    case 5:
+        showVcaDevice();
+        break;
+    case 9:
+        showDorskDevice();
+        break;
+    case 11:
+        showPrivacyMaskDevice();
+        break;
+    default:
+        break;
     }
-    askSaveChanges();
+}
+
+void SetupDevicesCamerasCtrl::showVcaDevice()
+{
+    if (views_.vca != nullptr) {
+        views_.vca->show(cameras_->currentServerId(), cameras_->currentId());
+    }
+}
+
+void SetupDevicesCamerasCtrl::showDorskDevice()
+{
+    if (views_.dorsk != nullptr) {
+        views_.dorsk->show(cameras_->currentServerId(), cameras_->currentId());
+    }
+}
+
+void SetupDevicesCamerasCtrl::showPrivacyMaskDevice()
+{
+    if (views_.privacyMask != nullptr) {
+        views_.privacyMask->show(cameras_->currentServerId(), cameras_->currentId());
+    }
+}
+
+void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::HttpMessage& reply)
+{
+    if (reply.hasPathSegment("vca")) {
+        if (views_.vca != nullptr) {
+            views_.vca->handleReply(reply, serverId_);
+        }
+    } else if (reply.hasPathSegment("dorsk")) {
+        if (views_.dorsk != nullptr) {
+            views_.dorsk->handleReply(reply);
+        }
+    } else if (reply.hasPathSegment("privacymask")) {
+        if (views_.privacyMask != nullptr) {
+            views_.privacyMask->handleReply(reply);
+        }
+    }
 }
 
 void SetupDevicesCamerasCtrl::openDeviceSettings()
@@ -292,9 +352,6 @@ void SetupDevicesCamerasCtrl::storePreset()
 {
 }
 void SetupDevicesCamerasCtrl::homePresetChanged()
-{
-}
-void SetupDevicesCamerasCtrl::showVcaDevice()
 {
 }
 void SetupDevicesCamerasCtrl::requestDewarpSnapshot(int)

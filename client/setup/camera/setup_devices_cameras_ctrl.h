@@ -38,8 +38,9 @@
 class QObject;
 
 namespace vms_common::network {
+class HttpMessage;
 class TNVPacket;
-}
+}  // namespace vms_common::network
 namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 class TKovaServer;
@@ -113,9 +114,16 @@ public:
     bool isModified() const { return modified_; }
     bool isVcaModified() const { return vcaModified_; }
     bool isPrivacyModified() const { return privacyModified_; }
-    // The analytics editors' change notices.
+    // The analytics editors' change notices; the object-counting editor has no flag of its own.
     void vcaChanged();
+    void dorskChanged();
     void privacyMaskChanged();
+    // Each analytics editor shows the current camera.
+    void showDorskDevice();
+    void showPrivacyMaskDevice();
+    // A camera's REST reply goes to the first editor its path names: "vca", else "dorsk", else
+    // "privacymask" (whole segments); any other reply is ignored.
+    void restMessageReceived(const vms_common::network::HttpMessage& reply);
     // When modified: asks "Settings have changed, save these settings?"; Yes saves, any other answer
     // drops the changes. The button code, or -1 when nothing was modified (nothing is shown).
     int askSaveChanges();
