@@ -4,6 +4,7 @@
 
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/http/http_message.h"
@@ -114,6 +115,20 @@ public:
     void setAddressInvalidShown(bool on) override { addressInvalidShown = on; }
     void setViewEnabled(bool on) override { enabled = on; }
     void setShown(bool) override {}
+    int currentTab() const override { return tab; }
+    int currentPresetRow() const override { return presetRow; }
+    std::pair<int, int> thumbnailFrameSize() const override { return frameSize; }
+    void showThumbnail(const vms_common::kova_core::TDatabaseImage* picture) override
+    {
+        thumbnail = picture != nullptr ? picture->width * 10000 + picture->height : -1;
+        log_.add(picture != nullptr ? "detail.thumbnail " + std::to_string(picture->id) : "detail.thumbnail none");
+    }
+    void showDewarpSnapshot(const vms_common::kova_core::TDatabaseImage* picture) override
+    {
+        snapshotShown = picture != nullptr;
+    }
+    DewarpGraphicsView* dewarpView() override { return dewarp; }
+    void showNotice(const std::string& text) override { notices.push_back(text); }
 
     // What the operator does: changes a control, and the form reports it.
     void edit(ICameraDetailHandler& handler, const std::function<void(CameraDetailValues&)>& change)
@@ -134,6 +149,13 @@ public:
     bool addressInvalidShown = false;
     bool enabled = true;
     int shown = -1;
+    int tab = 0;
+    int presetRow = -1;
+    std::pair<int, int> frameSize{320, 180};
+    int thumbnail = -1;
+    bool snapshotShown = false;
+    DewarpGraphicsView* dewarp = nullptr;
+    std::vector<std::string> notices;
 
 private:
     CallLog& log_;
@@ -337,7 +359,11 @@ protected:
         views.configObjects = &configObjects;
         views.deviceGroups = &groups;
         ctrl = std::make_unique<SetupDevicesCamerasCtrl>(views);
-        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) { sent.push_back(readSentPacket(*packet)); };
+        ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) {
+            SentPacket read = readSentPacket(*packet);
+            // Picture requests follow every selection; the tests of the settings see the rest only.
+            (read.command == 0x400300E6 || read.command == 0x40110159 ? pictureRequests : sent).push_back(read);
+        };
         ctrl->onChanged = [this](bool on) { changes.push_back(on); };
         vms_common::logger::Logger::instance().addSink(sink);
     }
@@ -384,6 +410,7 @@ protected:
     std::shared_ptr<vexor::test::RecordingLogSink> sink;
     std::unique_ptr<SetupDevicesCamerasCtrl> ctrl;
     std::vector<SentPacket> sent;
+    std::vector<SentPacket> pictureRequests;
     std::vector<bool> changes;
     BoxAnswerer boxes;
 };

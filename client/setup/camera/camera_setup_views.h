@@ -15,9 +15,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class DewarpGraphicsView;
+
 namespace vms_common::kova_core {
+class TDatabaseImage;
 class TDeviceSettings;
 struct TDeviceStreamInfo;
 }  // namespace vms_common::kova_core
@@ -161,6 +165,23 @@ public:
     virtual void setAddressInvalidShown(bool shown) = 0;
     virtual void setViewEnabled(bool enabled) = 0;
     virtual void setShown(bool shown) = 0;
+
+    // ---- Pictures
+    // The current tab's code (3 PTZ, 7 Correction...).
+    virtual int currentTab() const = 0;
+    // The current row of the presets table pgPresets; -1 when none.
+    virtual int currentPresetRow() const = 0;
+    // Width and height in pixels of the widget that shows the preset thumbnail, as it is now.
+    virtual std::pair<int, int> thumbnailFrameSize() const = 0;
+    // Shows a copy of the picture in the thumbnail viewer (and, on the Correction tab, under the
+    // perspective shape); null clears and hides the viewer.
+    virtual void showThumbnail(const vms_common::kova_core::TDatabaseImage* picture) = 0;
+    // Shows a copy of the snapshot under the dewarping circle and enables frDewarpSettingsContainer, the
+    // circle visible for the algorithm "Ryx"; null clears the picture, hides the circle and disables the frame.
+    virtual void showDewarpSnapshot(const vms_common::kova_core::TDatabaseImage* picture) = 0;
+    virtual DewarpGraphicsView* dewarpView() = 0;
+    // A short notice to the operator on the form.
+    virtual void showNotice(const std::string& text) = 0;
 
 protected:
     ~ICameraDetailView() = default;

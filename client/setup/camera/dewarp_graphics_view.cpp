@@ -113,14 +113,17 @@ void DewarpGraphicsView::placeCircle(int radiusCompensationUnits, int offsetX, i
 
 void DewarpGraphicsView::placeCirclePercent(double radius, double verticalOffset, double horizontalOffset)
 {
-    if (circle_ == nullptr) {
+    if (circle_ == nullptr || shorterSide() <= 0) {
         return;
     }
-    const int w = QGraphicsView::width();
-    const int h = QGraphicsView::height();
-    placeCircle(static_cast<int>(std::trunc(radius * h / 100)),
-                static_cast<int>(std::trunc(horizontalOffset * w / 100)),
-                static_cast<int>(std::trunc(verticalOffset * h / 100)), true);
+    // The percentages are of the picture's height (radius, vertical offset) and width (horizontal
+    // offset); the circle is placed in units of the picture's shorter side / 2048, so that a detected
+    // circle lands on the disc at any view size.
+    const QSizeF picture = proxy_->size();
+    const double unitsPerPixel = static_cast<double>(kUnits) / shorterSide();
+    placeCircle(static_cast<int>(std::trunc(radius / 100 * picture.height() * unitsPerPixel)),
+                static_cast<int>(std::trunc(horizontalOffset / 100 * picture.width() * unitsPerPixel)),
+                static_cast<int>(std::trunc(verticalOffset / 100 * picture.height() * unitsPerPixel)), true);
 }
 
 void DewarpGraphicsView::recomputeSize()

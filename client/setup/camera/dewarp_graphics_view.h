@@ -48,7 +48,8 @@ public:
     // Radius compensation and centre offsets in units; with notify the values are recomputed from the
     // placed circle and the callback runs. Nothing before init.
     void placeCircle(int radiusCompensation, int centerOffsetX, int centerOffsetY, bool notify);
-    // From percentages of the view's height (radius, vertical offset) and width (horizontal offset).
+    // From percentages of the picture's height (radius compensation, vertical offset) and width (horizontal
+    // offset), with notification.
     void placeCirclePercent(double radius, double verticalOffset, double horizontalOffset);
 
     // The five values, mirrored by the camera's dewarping settings; the page reads and writes them.

@@ -152,6 +152,10 @@ void SetupDevicesCamerasCtrl::selectCamera(TDeviceSettings* camera)
     if (views_.detail != nullptr) {
         views_.detail->showCamera(cameras_->current());
     }
+    if (cameras_->current() != nullptr) {
+        showThumbnail(cameras_->current());
+    }
+    refreshDewarpSnapshot(cameras_->current());
     if (views_.geoLocation == nullptr) {
         return;
     }
@@ -175,6 +179,9 @@ void SetupDevicesCamerasCtrl::deselectCamera()
     addressValid_ = false;
     eventEndpointValid_ = true;
     cameras_->setCurrentIndex(-1);
+    if (views_.detail != nullptr) {
+        views_.detail->showThumbnail(nullptr);
+    }
 }
 
 void SetupDevicesCamerasCtrl::setModified(bool on)
@@ -274,6 +281,8 @@ void SetupDevicesCamerasCtrl::tabChanged(int tab)
         showPrivacyMaskDevice();
         break;
     default:
+        // Every other tab shows the thumbnail of its own key (the PTZ tab that of its preset row).
+        requestThumbnail();
         break;
     }
 }
@@ -334,11 +343,8 @@ void SetupDevicesCamerasCtrl::setDuplicateAddressCheck(bool on)
     duplicateAddressCheck_ = on;
 }
 
-// The pictures, previews, PTZ and analytics display of the page are driven by their own parts of the
-// page; these operations of the form have nothing to do here yet.
-void SetupDevicesCamerasCtrl::requestThumbnail()
-{
-}
+// The live previews and the dome control of the page (its preview panels and their dome driver) are not
+// wired to this controller yet: these operations of the form do nothing so far.
 void SetupDevicesCamerasCtrl::ptzCommand(int)
 {
 }
@@ -352,14 +358,5 @@ void SetupDevicesCamerasCtrl::storePreset()
 {
 }
 void SetupDevicesCamerasCtrl::homePresetChanged()
-{
-}
-void SetupDevicesCamerasCtrl::requestDewarpSnapshot(int)
-{
-}
-void SetupDevicesCamerasCtrl::clearDewarpSnapshot()
-{
-}
-void SetupDevicesCamerasCtrl::detectDewarpCircle()
 {
 }

@@ -27,6 +27,7 @@
 #include "client/setup/camera/camera_detail_handler.h"
 #include "client/setup/camera/camera_setup_views.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,10 @@ namespace vms_common::network {
 class HttpMessage;
 class TNVPacket;
 }  // namespace vms_common::network
+namespace vms_common::kova_core {
+class TDatabaseImage;
+class TDatabaseImageList;
+}  // namespace vms_common::kova_core
 namespace vms_common::kova_core_client {
 class TDeviceSettingsList;
 class TKovaServer;
@@ -54,6 +59,10 @@ public:
     static constexpr uint32_t kDeviceIdField = 0x110003;
     static constexpr uint32_t kDeviceKindField = 0x40110005;
     static constexpr uint32_t kCopySourceField = 0x40110151;
+    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
+    static constexpr uint32_t kSnapshotRequest = 0x40110159;
+    static constexpr uint32_t kSetReferenceImage = 0x401100EE;
+    static constexpr const char* kNoCircleNotice = "No fisheye circle was found in the snapshot.";
     static constexpr int kYes = 0x4000;
     static constexpr const char* kSaveQuestion = "Settings have changed, save these settings?";
 
@@ -159,6 +168,26 @@ public:
     // Whether the camera passed the last filter.
     bool isVisible(const vms_common::kova_core::TDeviceSettings* camera) const;
 
+    // ---- Pictures
+
+    // The camera's stored picture of the current key (thumbnail frame width, height, preset); the caller
+    // holds the picture list's read lock.
+    const vms_common::kova_core::TDatabaseImage*
+    findThumbnail(const vms_common::kova_core::TDeviceSettings* camera) const;
+    // Shows the stored picture, or clears the viewer and asks the server for one.
+    void showThumbnail(const vms_common::kova_core::TDeviceSettings* camera);
+    // The pictures of a device of the selected server arrived; the caller holds their list's read lock.
+    // Copies go into the camera's record (record lock, then picture-list lock) and the thumbnail follows.
+    void imagesReceived(int deviceId, const vms_common::kova_core::TDatabaseImageList* pictures);
+    void deviceImageChanged(int deviceId);
+    void setReferenceImage();
+    void refreshDewarpSnapshot(const vms_common::kova_core::TDeviceSettings* camera);
+    // A full snapshot arrived; shown only when it is of the current camera.
+    void dewarpSnapshotReceived(const vms_common::kova_core::TDatabaseImage* picture);
+    // The circle of a detection (radius and centre in pixels of a W x H snapshot) as placeCirclePercent's
+    // radius, vertical offset and horizontal offset.
+    static std::array<double, 3> circlePercent(int radius, int centerX, int centerY, int width, int height);
+
     // ---- ICameraDetailHandler
     void settingsEdited() override;
     void requestThumbnail() override;
@@ -209,6 +238,8 @@ private:
     bool addressValid_ = false;
     bool eventEndpointValid_ = true;
     bool duplicateAddressCheck_ = false;
+    // The snapshot shown on the dewarping tab, kept for the circle detection.
+    std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot_;
     // Counts delete requests, so that a late group answer of an earlier one is dropped.
     uint64_t deleteGeneration_ = 0;
 };
