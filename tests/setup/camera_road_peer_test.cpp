@@ -16,6 +16,8 @@
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"
 
+#include <thread>
+
 namespace {
 
 using namespace camera_setup_test;
@@ -202,6 +204,33 @@ TEST_F(CameraRoad_peer, APushedReplyNamingVcaAndPrivacyMaskReachesOnlyTheVcaEdit
     EXPECT_EQ(log.count("vca.reply server/devices/2/vca/privacymask/settings 42"), 1u);
     EXPECT_EQ(log.count("privacy.reply"), 0u);
     EXPECT_EQ(log.count("dorsk.reply"), 0u);
+}
+
+// The page copies the session's list on the UI thread while the session applies the pushed lists on its
+// own: under the thread sanitizer this shows that the copy holds the list's shared lock.
+TEST_F(CameraRoad_peer, CopiesTheListWhileTheServerPushesTwoHundred)
+{
+    list.pick("uid-2");
+    std::thread pusher([this] {
+        for (int i = 0; i < 200; ++i) {
+            link.push(RecordingDevices::listReply(
+                {roadDevice(1, "Yard", "10.0.0.1"), roadDevice(2, "Gate " + std::to_string(i), "10.0.0.2")}));
+        }
+    });
+    size_t copies = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 5ms) &&
+           std::chrono::steady_clock::now() < deadline) {
+        ctrl->setDeviceList(session->devices.get());
+        ++copies;
+    }
+    pusher.join();
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostDeviceList, 1 + 200, 30s));
+    ctrl->setDeviceList(session->devices.get());
+    EXPECT_GT(copies, 0u);
+    EXPECT_EQ(ctrl->cameras().count(), 2);
+    ASSERT_NE(ctrl->currentCamera(), nullptr);
+    EXPECT_EQ(ctrl->currentCamera()->CameraName->getText(), "Gate 199");
 }
 
 }  // namespace
