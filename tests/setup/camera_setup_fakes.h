@@ -4,6 +4,7 @@
 
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/devices/dome/dome_network.h"
 #include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,6 +130,7 @@ public:
         snapshotShown = picture != nullptr;
     }
     DewarpGraphicsView* dewarpView() override { return dewarp; }
+    std::pair<int, int> panTiltPadSize() const override { return padSize; }
     void showNotice(const std::string& text) override { notices.push_back(text); }
 
     // What the operator does: changes a control, and the form reports it.
@@ -152,6 +155,7 @@ public:
     int tab = 0;
     int presetRow = -1;
     std::pair<int, int> frameSize{320, 180};
+    std::pair<int, int> padSize{200, 200};
     int thumbnail = -1;
     bool snapshotShown = false;
     DewarpGraphicsView* dewarp = nullptr;
@@ -271,6 +275,43 @@ private:
     CallLog& log_;
 };
 
+// The page's previews with one real network dome behind every tab that has a preview; the dome's 44-byte
+// records are kept as eleven 32-bit fields (address, code, the move's three kept values, six parameters).
+class FakePreviews : public ICameraPreviews {
+public:
+    explicit FakePreviews(CallLog& log) : log_(log), dome(std::make_shared<vms_common::dome::TDomeNetwork>())
+    {
+        dome->setAddress(1);
+        dome->commandSender = [this](const uint8_t* bytes, int32_t count) {
+            std::array<int32_t, 11> fields{};
+            if (count == 44) {
+                std::memcpy(fields.data(), bytes, 44);
+            }
+            records.push_back(fields);
+        };
+    }
+    void start(uint64_t serverId, int deviceId, int tab) override
+    {
+        log_.add("previews.start " + std::to_string(serverId) + "/" + std::to_string(deviceId) + " tab " +
+                 std::to_string(tab));
+    }
+    void stop() override { log_.add("previews.stop"); }
+    std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const override
+    {
+        const bool previewed = (tab >= 0 && tab <= 7) || tab == 10 || tab == 11;
+        return previewed && withDome ? dome : nullptr;
+    }
+
+    bool withDome = true;
+    std::vector<std::array<int32_t, 11>> records;
+
+private:
+    CallLog& log_;
+
+public:
+    std::shared_ptr<vms_common::dome::TDomeNetwork> dome;
+};
+
 // One packet given to the sender, with its fields as (id, 32-bit value or text).
 struct SentPacket {
     uint32_t command = 0;
@@ -358,6 +399,7 @@ protected:
         views.privacyMask = &privacy;
         views.configObjects = &configObjects;
         views.deviceGroups = &groups;
+        views.previews = &previews;
         ctrl = std::make_unique<SetupDevicesCamerasCtrl>(views);
         ctrl->sendPacket = [this](vms_common::network::TNVPacket* packet) {
             SentPacket read = readSentPacket(*packet);
@@ -406,6 +448,7 @@ protected:
     FakePrivacy privacy;
     FakeConfigObjects configObjects;
     FakeDeviceGroups groups;
+    FakePreviews previews{log};
     vms_common::kova_core_client::TDeviceSettingsList serverList;
     std::shared_ptr<vexor::test::RecordingLogSink> sink;
     std::unique_ptr<SetupDevicesCamerasCtrl> ctrl;

@@ -14,11 +14,16 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class DewarpGraphicsView;
+
+namespace vms_common::dome {
+class TDomeBase;
+}
 
 namespace vms_common::kova_core {
 class TDatabaseImage;
@@ -182,6 +187,8 @@ public:
     virtual DewarpGraphicsView* dewarpView() = 0;
     // A short notice to the operator on the form.
     virtual void showNotice(const std::string& text) = 0;
+    // Width and height in pixels of the PTZ tab's pan and tilt pad imPanTilt (it sizes both pads).
+    virtual std::pair<int, int> panTiltPadSize() const = 0;
 
 protected:
     ~ICameraDetailView() = default;
@@ -277,6 +284,24 @@ protected:
     ~IDeviceGroupQuery() = default;
 };
 
+// The live previews of the page: its four preview panels (dewarping, live image, Live tab, distortion) and
+// the analytics editors' preview panels, with the device viewers they hold.
+class ICameraPreviews {
+public:
+    // Points every preview at the camera in one update of the media engine's sources; the editor whose
+    // tab (5 VCA, 9 object counting, 11 privacy mask) is currentTab loads the camera at once.
+    virtual void start(uint64_t serverId, int deviceId, int currentTab) = 0;
+    // Detaches every preview.
+    virtual void stop() = 0;
+    // The dome driver of the viewer that the tab's panel holds (0, 1, 2, 3, 10 the live image, 4 the Live
+    // tab, 5 the VCA editor's, 6 dewarping, 7 distortion, 11 the privacy-mask editor's); empty for any
+    // other tab, without a viewer or for a camera without a dome.
+    virtual std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const = 0;
+
+protected:
+    ~ICameraPreviews() = default;
+};
+
 // The page's views and editors for the controller; none is owned by it, each outlives it.
 struct CameraSetupViews {
     ICameraListView* list = nullptr;
@@ -287,4 +312,5 @@ struct CameraSetupViews {
     IPrivacyMaskEditor* privacyMask = nullptr;
     ICameraConfigObjects* configObjects = nullptr;
     IDeviceGroupQuery* deviceGroups = nullptr;
+    ICameraPreviews* previews = nullptr;
 };

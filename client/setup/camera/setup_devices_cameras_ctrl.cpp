@@ -152,8 +152,12 @@ void SetupDevicesCamerasCtrl::selectCamera(TDeviceSettings* camera)
     if (views_.detail != nullptr) {
         views_.detail->showCamera(cameras_->current());
     }
-    if (cameras_->current() != nullptr) {
-        showThumbnail(cameras_->current());
+    if (TDeviceSettings* current = cameras_->current()) {
+        if (views_.previews != nullptr) {
+            views_.previews->start(current->serverId, current->id->getInteger(),
+                                   views_.detail != nullptr ? views_.detail->currentTab() : 0);
+        }
+        showThumbnail(current);
     }
     refreshDewarpSnapshot(cameras_->current());
     if (views_.geoLocation == nullptr) {
@@ -178,6 +182,9 @@ void SetupDevicesCamerasCtrl::deselectCamera()
     }
     addressValid_ = false;
     eventEndpointValid_ = true;
+    if (views_.previews != nullptr) {
+        views_.previews->stop();
+    }
     cameras_->setCurrentIndex(-1);
     if (views_.detail != nullptr) {
         views_.detail->showThumbnail(nullptr);
@@ -341,22 +348,4 @@ void SetupDevicesCamerasCtrl::openDeviceSettings()
 void SetupDevicesCamerasCtrl::setDuplicateAddressCheck(bool on)
 {
     duplicateAddressCheck_ = on;
-}
-
-// The live previews and the dome control of the page (its preview panels and their dome driver) are not
-// wired to this controller yet: these operations of the form do nothing so far.
-void SetupDevicesCamerasCtrl::ptzCommand(int)
-{
-}
-void SetupDevicesCamerasCtrl::ptzMove(int, int, int)
-{
-}
-void SetupDevicesCamerasCtrl::gotoPreset()
-{
-}
-void SetupDevicesCamerasCtrl::storePreset()
-{
-}
-void SetupDevicesCamerasCtrl::homePresetChanged()
-{
 }

@@ -42,6 +42,9 @@ namespace vms_common::network {
 class HttpMessage;
 class TNVPacket;
 }  // namespace vms_common::network
+namespace vms_common::dome {
+class TDomeBase;
+}
 namespace vms_common::kova_core {
 class TDatabaseImage;
 class TDatabaseImageList;
@@ -93,6 +96,10 @@ public:
     // client options before init.
     bool withDummyDevice = false;
     bool withWebcamDevice = false;
+    // A monotonic millisecond clock for the pad's throttle; the steady clock unless a test gives its own.
+    std::function<int64_t()> clockMs;
+    // Pad positions closer together than this are dropped.
+    static constexpr int64_t kPadInterval = 51;
     // How long deleteCamera waits for the device-group answer; silence counts as "in a group".
     std::chrono::milliseconds groupQueryDeadline{5000};
 
@@ -188,6 +195,12 @@ public:
     // radius, vertical offset and horizontal offset.
     static std::array<double, 3> circlePercent(int radius, int centerX, int centerY, int width, int height);
 
+    // ---- PTZ (through the dome driver of the current tab's preview)
+
+    // The two callbacks of the form's polling controls.
+    void ptzPollingChanged();
+    void ptzPollingIntervalChanged();
+
     // ---- ICameraDetailHandler
     void settingsEdited() override;
     void requestThumbnail() override;
@@ -238,6 +251,11 @@ private:
     bool addressValid_ = false;
     bool eventEndpointValid_ = true;
     bool duplicateAddressCheck_ = false;
+    std::shared_ptr<vms_common::dome::TDomeBase> tabDome() const;
+    int64_t nowMs() const;
+
+    // The time of the last accepted pad position; none before the first.
+    std::optional<int64_t> lastPanTiltTime_;
     // The snapshot shown on the dewarping tab, kept for the circle detection.
     std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot_;
     // Counts delete requests, so that a late group answer of an earlier one is dropped.
