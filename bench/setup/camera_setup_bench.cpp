@@ -54,6 +54,7 @@ public:
     void showDewarpSnapshot(const vms_common::kova_core::TDatabaseImage*) override {}
     DewarpGraphicsView* dewarpView() override { return nullptr; }
     void showNotice(const std::string&) override {}
+    std::pair<int, int> panTiltPadSize() const override { return {200, 200}; }
 
     CameraCapabilityLists lists;
     CameraDetailValues form;

@@ -190,4 +190,15 @@ TEST_F(CameraPtz, OneSelectionStartsThePreviewsOnceAndALeaveStopsThem)
     EXPECT_EQ(log.count("previews.stop"), 1u);
 }
 
+TEST_F(CameraPtz, WithoutTheLiftRightThePreviewsDrawThePrivacyMasks)
+{
+    ctrl->setLiftPrivacyMask(false);
+    EXPECT_EQ(log.count("previews.masks 1"), 1u);
+    EXPECT_EQ(log.count("vca.lift 0"), 1u);
+    EXPECT_EQ(log.count("dorsk.lift 0"), 1u);
+    ctrl->setLiftPrivacyMask(true);
+    EXPECT_EQ(log.count("previews.masks 0"), 1u);
+    EXPECT_EQ(log.count("vca.lift 1"), 1u);
+}
+
 }  // namespace

@@ -178,6 +178,7 @@ public:
     explicit FakeVca(CallLog& log) : log_(log) {}
     bool isVcaActive() const override { return active; }
     void storeRuleSets() override { log_.add("vca.store"); }
+    void setLiftPrivacyMask(bool lift) override { log_.add(std::string("vca.lift ") + (lift ? "1" : "0")); }
     void show(uint64_t serverId, int deviceId) override
     {
         log_.add("vca.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
@@ -201,6 +202,7 @@ public:
         return loaded && server == loadedServer && id == loadedId;
     }
     void store() override { log_.add("dorsk.store"); }
+    void setLiftPrivacyMask(bool lift) override { log_.add(std::string("dorsk.lift ") + (lift ? "1" : "0")); }
     void show(uint64_t serverId, int deviceId) override
     {
         log_.add("dorsk.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
@@ -296,6 +298,7 @@ public:
                  std::to_string(tab));
     }
     void stop() override { log_.add("previews.stop"); }
+    void setPrivacyMasksShown(bool shown) override { log_.add(std::string("previews.masks ") + (shown ? "1" : "0")); }
     std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const override
     {
         const bool previewed = (tab >= 0 && tab <= 7) || tab == 10 || tab == 11;

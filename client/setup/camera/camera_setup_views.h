@@ -226,6 +226,8 @@ public:
     virtual bool isVcaActive() const = 0;
     // Writes the rule sets and settings of the camera it shows to that camera.
     virtual void storeRuleSets() = 0;
+    // Whether the logged-in user may see the camera without its privacy masks.
+    virtual void setLiftPrivacyMask(bool lift) = 0;
 
 protected:
     ~IVcaRuleSetEditor() = default;
@@ -240,6 +242,7 @@ public:
     // Whether it holds the configuration it loaded from that camera (an unloaded editor holds an empty one).
     virtual bool holdsConfigurationOf(uint64_t serverId, int deviceId) const = 0;
     virtual void store() = 0;
+    virtual void setLiftPrivacyMask(bool lift) = 0;
 
 protected:
     ~IObjectCountingEditor() = default;
@@ -297,6 +300,8 @@ public:
     // tab, 5 the VCA editor's, 6 dewarping, 7 distortion, 11 the privacy-mask editor's); empty for any
     // other tab, without a viewer or for a camera without a dome.
     virtual std::shared_ptr<vms_common::dome::TDomeBase> domeOfTab(int tab) const = 0;
+    // Viewer flag 32 (privacy masks drawn) on all four preview panels.
+    virtual void setPrivacyMasksShown(bool shown) = 0;
 
 protected:
     ~ICameraPreviews() = default;

@@ -117,6 +117,19 @@ void SetupDevicesCamerasCtrl::setDeviceList(TDeviceSettingsList* list)
     }
 }
 
+void SetupDevicesCamerasCtrl::setLiftPrivacyMask(bool lift)
+{
+    if (views_.vca != nullptr) {
+        views_.vca->setLiftPrivacyMask(lift);
+    }
+    if (views_.dorsk != nullptr) {
+        views_.dorsk->setLiftPrivacyMask(lift);
+    }
+    if (views_.previews != nullptr) {
+        views_.previews->setPrivacyMasksShown(!lift);
+    }
+}
+
 void SetupDevicesCamerasCtrl::deviceSettingsChanged(const TDeviceSettings* settings)
 {
     if (settings == nullptr) {

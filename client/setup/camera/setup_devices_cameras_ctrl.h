@@ -119,6 +119,9 @@ public:
     // Copies the server's list (under its shared lock) and selects again the camera of the list view's
     // current uid; null empties the page.
     void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // The logged-in user's right LiftPrivacyMask: without it every preview panel draws the privacy masks
+    // (viewer flag 32) and the VCA and object-counting editors keep them.
+    void setLiftPrivacyMask(bool lift);
     // A device record of the selected server was replaced.
     void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings);
 
