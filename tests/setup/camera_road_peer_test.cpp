@@ -5,6 +5,8 @@
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/camera_setup_fakes.h"
 
+#include "common/base/threads/thread_locks.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/network/auth/auth_server_authenticator.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -231,6 +233,102 @@ TEST_F(CameraRoad_peer, CopiesTheListWhileTheServerPushesTwoHundred)
     EXPECT_EQ(ctrl->cameras().count(), 2);
     ASSERT_NE(ctrl->currentCamera(), nullptr);
     EXPECT_EQ(ctrl->currentCamera()->CameraName->getText(), "Gate 199");
+}
+
+// The stand-in's answer to a preview picture request: a picture of the asked device, preset and size.
+std::vector<uint8_t> roadPictureAnswer(const vms_common::network::TNVPacket& request, const std::string& jpeg)
+{
+    int32_t device = 0;
+    int32_t preset = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    request.getValue(0x110003, device);
+    request.getValue(0x40010029, preset);
+    request.getValue(0x401100F2, width);
+    request.getValue(0x401100F3, height);
+    vms_common::network::TNVPacket picture(0x40010028);
+    vexor::test::RecordingServerLink::addInt(picture, 0x110003, device);
+    vexor::test::RecordingServerLink::addInt(picture, 0x40010029, preset);
+    picture.addField(0x00090001, jpeg.data(), static_cast<int32_t>(jpeg.size()), vms_common::network::NVKind::Field);
+    vexor::test::RecordingServerLink::addInt(picture, 0x401100F2, width);
+    vexor::test::RecordingServerLink::addInt(picture, 0x401100F3, height);
+    return NvRecordingServer::packetBytes(picture);
+}
+
+// The session's pictures of a device handed to the page as the setup root does: under the list's read lock.
+void roadHandPictures(SetupDevicesCamerasCtrl& ctrl, TKovaServer& session, int deviceId)
+{
+    session.devices->lockShared();
+    if (const TDeviceSettings* device = session.devices->findById(deviceId)) {
+        kova::TReadLocker reader(*device->images->lock);
+        ctrl.imagesReceived(deviceId, device->images.get());
+    }
+    session.devices->unlockShared();
+}
+
+TEST_F(CameraRoad_peer, ThePresetPictureOfTheFrameSizeShowsWithoutASecondRequest)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    const std::string path = keyFolder.file("preset.jpg");
+    ASSERT_EQ(kova::executeProcessAndWait(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                   "testsrc=s=352x198:d=1", "-frames:v", "1", path}),
+              0);
+    const std::string jpeg = vexor::test::readFile(path);
+    ASSERT_FALSE(jpeg.empty());
+    server.respond(0x400300E6, [jpeg](const NvRecordingServer::ReceivedPacket& received) {
+        return std::vector<NvRecordingServer::Answer>{
+            {NvRecordingServer::Channel::Command, roadPictureAnswer(received.packet(), jpeg)}};
+    });
+    detail.tab = 3;
+    detail.presetRow = 2;
+    detail.frameSize = {352, 198};
+    list.pick("uid-2");
+    ASSERT_TRUE(server.waitForPacketCount(0x400300E6, 1, 15s));
+    const vms_common::network::TNVPacket request = server.received(0x400300E6)[0].packet();
+    int32_t preset = 0;
+    request.getValue(0x40010029, preset);
+    EXPECT_EQ(preset, 3);
+    ASSERT_TRUE(posts.waitFor(31, 1, 15s));
+    roadHandPictures(*ctrl, *session, 2);
+    EXPECT_EQ(detail.thumbnail, 352 * 10000 + 198);
+    EXPECT_EQ(log.count("detail.thumbnail 3"), 1u);
+    EXPECT_EQ(server.received(0x400300E6).size(), 1u);
+
+    // A resized frame misses and asks again, at its new size.
+    detail.frameSize = {400, 225};
+    ctrl->showThumbnail(ctrl->currentCamera());
+    ASSERT_TRUE(server.waitForPacketCount(0x400300E6, 2, 15s));
+    int32_t width = 0;
+    server.received(0x400300E6)[1].packet().getValue(0x401100F2, width);
+    EXPECT_EQ(width, 400);
+}
+
+// The page copies a device's pictures while the session fills that device's list on its own thread:
+// under the thread sanitizer this shows the record-then-list lock order on both sides.
+TEST_F(CameraRoad_peer, CopiesPicturesWhileTheSessionFillsThem)
+{
+    const std::string jpeg(2048, '\x5A');
+    list.pick("uid-2");
+    vms_common::network::TNVPacket request(0x400300E6);
+    vexor::test::RecordingServerLink::addInt(request, 0x110003, 2);
+    vexor::test::RecordingServerLink::addInt(request, 0x40010029, 0);
+    vexor::test::RecordingServerLink::addInt(request, 0x401100F2, 320);
+    vexor::test::RecordingServerLink::addInt(request, 0x401100F3, 180);
+    request.finish();
+    const std::vector<uint8_t> picture = roadPictureAnswer(vms_common::network::TNVPacket(request), jpeg);
+    std::thread pusher([this, &picture] {
+        for (int i = 0; i < 100; ++i) {
+            link.push(picture);
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!posts.waitFor(31, 100, 2ms) && std::chrono::steady_clock::now() < deadline) {
+        roadHandPictures(*ctrl, *session, 2);
+    }
+    pusher.join();
+    ASSERT_TRUE(posts.waitFor(31, 100, 30s));
+    roadHandPictures(*ctrl, *session, 2);
+    EXPECT_EQ(detail.thumbnail, 320 * 10000 + 180);
 }
 
 }  // namespace
