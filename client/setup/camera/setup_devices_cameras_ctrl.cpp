@@ -2,6 +2,7 @@
 
 #include "client/setup/camera/camera_catalogue.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/camera_brands.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"

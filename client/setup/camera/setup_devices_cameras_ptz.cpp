@@ -10,6 +10,7 @@
 
 using vms_common::dome::TDomeBase;
 using vms_common::dome::TZoom;
+using vms_common::kova_core::TDeviceSettings;
 
 namespace {
 
