@@ -1,5 +1,6 @@
 // Selection with unsaved changes, and adding, copying, deleting, filtering and sorting cameras, through
 // the real message boxes answered by posted clicks.
+#include "common/model/devices/camera_brands.h"
 #include "tests/setup/camera_setup_fakes.h"
 
 #include <ostream>
@@ -354,6 +355,62 @@ TEST_F(CameraAnalyticsWiring, TheTabsShowTheCurrentCameraInTheirEditor)
     EXPECT_EQ(log.count("privacy.show 42/2"), 2u);
     ctrl->dorskChanged();
     EXPECT_TRUE(ctrl->isModified());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace camera_setup_test;
+
+using CameraRecordChanges = CameraCtrlFixture;
+
+TEST_F(CameraRecordChanges, AChangedRecordOfTheServerReachesTheShownCameraOnly)
+{
+    start({makeCamera(1, "Yard", "10.0.0.1"), makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    std::unique_ptr<TDeviceSettings> changed(makeCamera(2, "Gate renamed", "10.0.0.2"));
+    ctrl->deviceSettingsChanged(changed.get());
+    EXPECT_EQ(ctrl->currentCamera()->CameraName->getText(), "Gate renamed");
+    EXPECT_EQ(detail.form.name, "Gate renamed");
+    // Another camera's record is copied, but the form keeps showing the current one.
+    std::unique_ptr<TDeviceSettings> other(makeCamera(1, "Yard renamed", "10.0.0.1"));
+    log.calls.clear();
+    ctrl->deviceSettingsChanged(other.get());
+    EXPECT_EQ(ctrl->cameras().findById(1)->CameraName->getText(), "Yard renamed");
+    EXPECT_EQ(log.count("detail.show"), 0u);
+    // A record the page does not hold is ignored.
+    std::unique_ptr<TDeviceSettings> unknown(makeCamera(9, "Elsewhere", "10.0.0.9"));
+    ctrl->deviceSettingsChanged(unknown.get());
+    EXPECT_EQ(ctrl->cameras().count(), 2);
+}
+
+TEST_F(CameraRecordChanges, TheWebInterfaceOpensWithTheCamerasAddressPortBrandAndId)
+{
+    std::vector<std::string> opened;
+    ctrl->openWebInterface = [&opened](const std::string& address, const int& port, const int& brand, const int& id) {
+        opened.push_back(address + ":" + std::to_string(port) + " " + std::to_string(brand) + " " + std::to_string(id));
+    };
+    ctrl->openDeviceSettings();
+    EXPECT_TRUE(opened.empty());
+    start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    ctrl->openDeviceSettings();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "10.0.0.2:80 " + std::to_string(vms_common::kova_core::getCameraBrandId("Axis")) + " 2");
+}
+
+TEST_F(CameraRecordChanges, LeavingTheTabDeselectsAndAsksFirst)
+{
+    start({makeCamera(2, "Gate", "10.0.0.2")});
+    ctrl->setActive(true);
+    list.pick("uid-2");
+    detail.edit(*ctrl, [](CameraDetailValues& v) { v.name = "Gate 2"; });
+    ASSERT_TRUE(ctrl->isModified());
+    boxes.answerNext(QMessageBox::No);
+    ASSERT_EQ(ctrl->askSaveChanges(), static_cast<int>(QMessageBox::No));
+    ctrl->setActive(false);
+    EXPECT_EQ(ctrl->currentCamera(), nullptr);
+    EXPECT_EQ(log.count("previews.stop"), 1u);
+    EXPECT_EQ(detail.shownId(), -1);
 }
 
 }  // namespace
