@@ -55,6 +55,7 @@ public:
     DewarpGraphicsView* dewarpView() override { return nullptr; }
     void showNotice(const std::string&) override {}
     std::pair<int, int> panTiltPadSize() const override { return {200, 200}; }
+    void placeLiveImage(int, bool) override {}
 
     CameraCapabilityLists lists;
     CameraDetailValues form;

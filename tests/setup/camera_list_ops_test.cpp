@@ -413,4 +413,42 @@ TEST_F(CameraRecordChanges, LeavingTheTabDeselectsAndAsksFirst)
     EXPECT_EQ(detail.shownId(), -1);
 }
 
+struct LiveImageCase {
+    int tab;
+    const char* placed;  // the form's call, or "" when the live image stays where it is
+    size_t thumbnailRequests;
+};
+
+void PrintTo(const LiveImageCase& c, std::ostream* os)
+{
+    *os << "tab " << c.tab;
+}
+
+class CameraTabs : public CameraCtrlFixture, public ::testing::WithParamInterface<LiveImageCase> {};
+
+TEST_P(CameraTabs, TheLiveImageFollowsIntoItsTabs)
+{
+    const LiveImageCase& c = GetParam();
+    start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
+    log.calls.clear();
+    pictureRequests.clear();
+    ctrl->tabChanged(c.tab);
+    if (std::string(c.placed).empty()) {
+        EXPECT_EQ(log.count("detail.liveImage"), 0u);
+    } else {
+        EXPECT_EQ(log.count(c.placed), 1u) << c.placed;
+    }
+    EXPECT_EQ(pictureRequests.size(), c.thumbnailRequests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CameraTabs,
+                         ::testing::Values(LiveImageCase{0, "detail.liveImage 0 button", 1},
+                                           LiveImageCase{1, "detail.liveImage 1 button", 1},
+                                           LiveImageCase{2, "detail.liveImage 2 button", 1},
+                                           LiveImageCase{3, "detail.liveImage 3 button", 1},
+                                           LiveImageCase{10, "detail.liveImage 10 button", 1},
+                                           LiveImageCase{4, "detail.liveImage 0", 1},
+                                           LiveImageCase{6, "detail.liveImage 0", 1}, LiveImageCase{7, "", 1},
+                                           LiveImageCase{5, "", 0}, LiveImageCase{9, "", 0}, LiveImageCase{11, "", 0}));
+
 }  // namespace

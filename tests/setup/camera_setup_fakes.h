@@ -131,6 +131,10 @@ public:
     }
     DewarpGraphicsView* dewarpView() override { return dewarp; }
     std::pair<int, int> panTiltPadSize() const override { return padSize; }
+    void placeLiveImage(int frameTab, bool referenceButton) override
+    {
+        log_.add("detail.liveImage " + std::to_string(frameTab) + (referenceButton ? " button" : ""));
+    }
     void showNotice(const std::string& text) override { notices.push_back(text); }
 
     // What the operator does: changes a control, and the form reports it.

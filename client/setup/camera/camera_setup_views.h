@@ -187,6 +187,10 @@ public:
     virtual DewarpGraphicsView* dewarpView() = 0;
     // A short notice to the operator on the form.
     virtual void showNotice(const std::string& text) = 0;
+    // Moves the small live image view (with the thumbnail viewer) into the frame frLiveImage... of the tab
+    // (0 General, 1 Advanced, 2 Streaming, 3 PTZ, 10 Onvif Edge), shows it and shows or hides its
+    // reference-image button btSetRefImage.
+    virtual void placeLiveImage(int frameTab, bool referenceButtonShown) = 0;
     // Width and height in pixels of the PTZ tab's pan and tilt pad imPanTilt (it sizes both pads).
     virtual std::pair<int, int> panTiltPadSize() const = 0;
 

@@ -301,8 +301,24 @@ void SetupDevicesCamerasCtrl::tabChanged(int tab)
     case 11:
         showPrivacyMaskDevice();
         break;
+    case 7:
+        requestThumbnail();
+        break;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+        // The small live image follows the operator into these tabs, with its reference-image button.
+        if (views_.detail != nullptr) {
+            views_.detail->placeLiveImage(tab, true);
+        }
+        requestThumbnail();
+        break;
     default:
-        // Every other tab shows the thumbnail of its own key (the PTZ tab that of its preset row).
+        if (views_.detail != nullptr) {
+            views_.detail->placeLiveImage(0, false);
+        }
         requestThumbnail();
         break;
     }
