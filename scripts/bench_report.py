@@ -91,6 +91,7 @@ PROGRAMS = [
     Program("hand_over_bench", repetitions=3), Program("layout_status_bench", repetitions=3),
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
+    Program("camera_setup_bench", repetitions=3),
     Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
@@ -332,6 +333,12 @@ GOALS = [
     Pair("first_window_bench", "BM_FirstWindowFromReturn", "BM_FirstWindowBareSession", 5.0, on="manual",
          note="the client's CPU seconds from the Return on the password to four pictures on the screen, against "
               "one bare session's login, lists and four streams into video widgets"),
+    Pair("camera_setup_bench", "BM_CameraApplyTextEncipherPack", "BM_EvpAes256GcmSameBytes", 500.0,
+         note="one apply: the settings text built, enciphered (its key derived per call) and packed, against a "
+              "bare AES-256-GCM of the same bytes; about 1 ms a click"),
+    Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
+         note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
+              "vector of flat records of the same texts and picture bytes"),
     Pair("citilog_page_bench", "BM_CitilogPageShownToFilled", "BM_CurlGetAndParse", 4.0, on="manual",
          note="process CPU from show to both fields filled (the page's own REST and notification connections) "
               "against one libcurl GET with the same trust, parsed with nlohmann"),

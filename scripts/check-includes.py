@@ -68,6 +68,9 @@ LAYERS = [
     # the map records, below the layouts and panels that show and save the maps.
     ("client/maps", 16),
     ("client/viewer", 17),
+    # The camera tab of the device setup: over the viewer's panels, the configuration controllers and the
+    # views, below the application shell that builds it.
+    ("client/setup/camera", 18),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),

@@ -1,0 +1,381 @@
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+
+#include "client/setup/camera/camera_catalogue.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/model/analytics/images/database_image.h"
+#include "common/model/devices/camera_brands.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/network/http/http_message.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
+
+#include <QObject>
+
+using vms_common::kova_core::TDeviceSettings;
+using vms_common::kova_core_client::TDeviceSettingsList;
+
+namespace {
+
+vms_common::logger::Logger& camerasCtrlLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+}  // namespace
+
+SetupDevicesCamerasCtrl::SetupDevicesCamerasCtrl(const CameraSetupViews& views)
+    : views_(views), cameras_(std::make_unique<TDeviceSettingsList>(true, false)), context_(std::make_unique<QObject>())
+{
+}
+
+SetupDevicesCamerasCtrl::~SetupDevicesCamerasCtrl() = default;
+
+void SetupDevicesCamerasCtrl::init()
+{
+    if (views_.list == nullptr || views_.detail == nullptr || views_.configObjects == nullptr) {
+        camerasCtrlLog().errorf("SetupDevicesCamerasCtrl::init: the camera list, form or configuration objects are "
+                                "missing; the camera page stays disabled");
+        return;
+    }
+    views_.list->setSelectionCallback([this](const std::string& uid) { selectCamera(cameras_->findByUid(uid)); });
+    fillCameraCatalogue(*views_.detail, withDummyDevice, withWebcamDevice);
+    if (!sendPacket) {
+        // Nothing could ever reach the server: the page is shown, but disabled, instead of failing later
+        // inside a slot.
+        camerasCtrlLog().errorf("SetupDevicesCamerasCtrl::init: no packet sender installed; the camera page stays "
+                                "disabled");
+        views_.detail->setViewEnabled(false);
+        return;
+    }
+    usable_ = true;
+}
+
+void SetupDevicesCamerasCtrl::enableView(bool enabled)
+{
+    if (!enabled) {
+        clearModified();
+    }
+    if (views_.detail != nullptr) {
+        views_.detail->setViewEnabled(enabled && usable_);
+    }
+}
+
+void SetupDevicesCamerasCtrl::setActive(bool on)
+{
+    if (on == active_) {
+        return;
+    }
+    cameras_->notificationsBlocked = !on;
+    if (views_.list != nullptr) {
+        views_.list->setShown(on);
+    }
+    if (views_.detail != nullptr) {
+        views_.detail->setShown(on);
+    }
+    if (!on) {
+        deselectCamera();
+        if (views_.detail != nullptr) {
+            views_.detail->showCamera(nullptr);
+        }
+    }
+    active_ = on;
+}
+
+void SetupDevicesCamerasCtrl::setServer(const vms_common::kova_core_client::TKovaServer* server)
+{
+    setServerId(server != nullptr ? server->ServerId() : 0);
+}
+
+void SetupDevicesCamerasCtrl::setServerId(uint64_t serverId)
+{
+    if (serverId != 0 && views_.list != nullptr) {
+        views_.list->setServerId(serverId);
+    }
+    serverId_ = serverId;
+}
+
+void SetupDevicesCamerasCtrl::setDeviceList(TDeviceSettingsList* list)
+{
+    if (list != nullptr) {
+        list->lockShared();
+        cameras_->copyFrom(*list);
+        list->unlockShared();
+    } else {
+        deselectCamera();
+        cameras_->clear();
+    }
+    hidden_.clear();
+    if (views_.list == nullptr) {
+        return;
+    }
+    // The list's copies are new records: select the same camera again by uid, which shows its new values.
+    const std::string uid = views_.list->currentUid();
+    views_.list->clearCurrentUid();
+    views_.list->setCurrentUid(uid);
+    if (cameras_->findByUid(uid) == nullptr && views_.detail != nullptr) {
+        views_.detail->showCamera(cameras_->current());
+    }
+}
+
+void SetupDevicesCamerasCtrl::setLiftPrivacyMask(bool lift)
+{
+    if (views_.vca != nullptr) {
+        views_.vca->setLiftPrivacyMask(lift);
+    }
+    if (views_.dorsk != nullptr) {
+        views_.dorsk->setLiftPrivacyMask(lift);
+    }
+    if (views_.previews != nullptr) {
+        views_.previews->setPrivacyMasksShown(!lift);
+    }
+}
+
+void SetupDevicesCamerasCtrl::deviceSettingsChanged(const TDeviceSettings* settings)
+{
+    if (settings == nullptr) {
+        return;
+    }
+    TDeviceSettings* camera = cameras_->find(settings->serverId, settings->id->getInteger());
+    if (camera == nullptr) {
+        return;
+    }
+    TDeviceSettings incoming(*settings);
+    incoming.updateStreamInfo();
+    camera->copyFrom(incoming);
+    if (views_.detail == nullptr) {
+        return;
+    }
+    const int shown = views_.detail->shownId();
+    if (shown >= 0 && shown != camera->id->getInteger()) {
+        return;
+    }
+    views_.detail->showCamera(cameras_->current());
+}
+
+TDeviceSettings* SetupDevicesCamerasCtrl::currentCamera() const
+{
+    return cameras_->current();
+}
+
+void SetupDevicesCamerasCtrl::selectCamera(TDeviceSettings* camera)
+{
+    askSaveChanges();
+    deselectCamera();
+    cameras_->setCurrentIndex(cameras_->indexOfItem(camera));
+    if (views_.detail != nullptr) {
+        views_.detail->showCamera(cameras_->current());
+    }
+    if (TDeviceSettings* current = cameras_->current()) {
+        if (views_.previews != nullptr) {
+            views_.previews->start(current->serverId, current->id->getInteger(),
+                                   views_.detail != nullptr ? views_.detail->currentTab() : 0);
+        }
+        showThumbnail(current);
+    }
+    refreshDewarpSnapshot(cameras_->current());
+    if (views_.geoLocation == nullptr) {
+        return;
+    }
+    views_.geoLocation->clearPins();
+    if (TDeviceSettings* current = cameras_->current()) {
+        CameraGeoLocation location;
+        location.enabled = current->GeoMapEnabled->getBool();
+        location.latitude = current->Latitude->getDouble();
+        location.longitude = current->Longitude->getDouble();
+        location.orientation = current->Orientation->getInteger();
+        location.icon = current->Icon->getText();
+        views_.geoLocation->showLocation(location);
+    }
+}
+
+void SetupDevicesCamerasCtrl::deselectCamera()
+{
+    if (cameras_->currentId() == -1) {
+        return;
+    }
+    addressValid_ = false;
+    eventEndpointValid_ = true;
+    if (views_.previews != nullptr) {
+        views_.previews->stop();
+    }
+    cameras_->setCurrentIndex(-1);
+    if (views_.detail != nullptr) {
+        views_.detail->showThumbnail(nullptr);
+    }
+}
+
+void SetupDevicesCamerasCtrl::setModified(bool on)
+{
+    if (!on) {
+        vcaModified_ = false;
+        privacyModified_ = false;
+    }
+    modified_ = on;
+    if (onChanged) {
+        onChanged(on);
+    }
+}
+
+void SetupDevicesCamerasCtrl::clearModified()
+{
+    modified_ = false;
+    vcaModified_ = false;
+    privacyModified_ = false;
+    if (onChanged) {
+        onChanged(false);
+    }
+}
+
+void SetupDevicesCamerasCtrl::vcaChanged()
+{
+    modified_ = true;
+    vcaModified_ = true;
+    if (onChanged) {
+        onChanged(true);
+    }
+}
+
+void SetupDevicesCamerasCtrl::dorskChanged()
+{
+    modified_ = true;
+    if (onChanged) {
+        onChanged(true);
+    }
+}
+
+void SetupDevicesCamerasCtrl::privacyMaskChanged()
+{
+    modified_ = true;
+    privacyModified_ = true;
+    if (onChanged) {
+        onChanged(true);
+    }
+}
+
+void SetupDevicesCamerasCtrl::addressEditing()
+{
+    clearModified();
+}
+
+int SetupDevicesCamerasCtrl::askSaveChanges()
+{
+    if (!modified_) {
+        return -1;
+    }
+    QCustomMessageBox box(QMessageBox::Warning, QString(), QCustomMessageBox::tr(kSaveQuestion),
+                          QMessageBox::Yes | QMessageBox::No, nullptr, Qt::FramelessWindowHint);
+    const int answer = box.exec();
+    if (answer == kYes) {
+        save();
+        return answer;
+    }
+    if (privacyModified_ && views_.privacyMask != nullptr) {
+        views_.privacyMask->revert();
+    }
+    restoreNames();
+    if (views_.detail != nullptr) {
+        views_.detail->setEdited(false);
+    }
+    setModified(false);
+    return answer;
+}
+
+void SetupDevicesCamerasCtrl::tabChanged(int tab)
+{
+    if (privacyModified_) {
+        // Pending privacy edits are kept while their own tab is shown, and asked about when it is left.
+        if (tab == 11) {
+            showPrivacyMaskDevice();
+            return;
+        }
+        askSaveChanges();
+    }
+    switch (tab) {
+    case 5:
+        showVcaDevice();
+        break;
+    case 9:
+        showDorskDevice();
+        break;
+    case 11:
+        showPrivacyMaskDevice();
+        break;
+    case 7:
+        requestThumbnail();
+        break;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 10:
+        // The small live image follows the operator into these tabs, with its reference-image button.
+        if (views_.detail != nullptr) {
+            views_.detail->placeLiveImage(tab, true);
+        }
+        requestThumbnail();
+        break;
+    default:
+        if (views_.detail != nullptr) {
+            views_.detail->placeLiveImage(0, false);
+        }
+        requestThumbnail();
+        break;
+    }
+}
+
+void SetupDevicesCamerasCtrl::showVcaDevice()
+{
+    if (views_.vca != nullptr) {
+        views_.vca->show(cameras_->currentServerId(), cameras_->currentId());
+    }
+}
+
+void SetupDevicesCamerasCtrl::showDorskDevice()
+{
+    if (views_.dorsk != nullptr) {
+        views_.dorsk->show(cameras_->currentServerId(), cameras_->currentId());
+    }
+}
+
+void SetupDevicesCamerasCtrl::showPrivacyMaskDevice()
+{
+    if (views_.privacyMask != nullptr) {
+        views_.privacyMask->show(cameras_->currentServerId(), cameras_->currentId());
+    }
+}
+
+void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::HttpMessage& reply)
+{
+    if (reply.hasPathSegment("vca")) {
+        if (views_.vca != nullptr) {
+            views_.vca->handleReply(reply, serverId_);
+        }
+    } else if (reply.hasPathSegment("dorsk")) {
+        if (views_.dorsk != nullptr) {
+            views_.dorsk->handleReply(reply);
+        }
+    } else if (reply.hasPathSegment("privacymask")) {
+        if (views_.privacyMask != nullptr) {
+            views_.privacyMask->handleReply(reply);
+        }
+    }
+}
+
+void SetupDevicesCamerasCtrl::openDeviceSettings()
+{
+    const TDeviceSettings* camera = cameras_->current();
+    if (camera == nullptr || !openWebInterface) {
+        return;
+    }
+    const std::string address = camera->CameraAddress->getText();
+    const int port = camera->CameraPort->getInteger();
+    const int brandId = vms_common::kova_core::getCameraBrandId(camera->CameraType->getText());
+    const int id = camera->id->getInteger();
+    openWebInterface(address, port, brandId, id);
+}
+
+void SetupDevicesCamerasCtrl::setDuplicateAddressCheck(bool on)
+{
+    duplicateAddressCheck_ = on;
+}

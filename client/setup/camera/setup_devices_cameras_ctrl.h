@@ -1,0 +1,266 @@
+// The camera tab of the setup mode's "Devices" page: a private working copy of the selected recording
+// server's cameras, the camera picked in the list shown in the detail form, the form validated while the
+// operator types, and the edits turned into NVPacket commands for the server. No answer is awaited: the
+// server's next device list replaces the copy, with the same camera still selected.
+//
+//   SetupDevicesCamerasCtrl cameras(views);               // the page's views and editors, not owned
+//   cameras.sendPacket = [&](TNVPacket* p) { server->SendPacket(p); };
+//   cameras.onChanged = [&](bool modified) { bar.enableApply(modified); };
+//   cameras.init();                                       // without sendPacket the page stays disabled
+//   cameras.setServer(server);
+//   cameras.setDeviceList(server->devices.get());         // each time the server's list arrives
+//   ...the operator edits; the form calls settingsEdited()...
+//   cameras.save();                                       // one enciphered settings text, 0x401100C9 or CA
+//
+// The settings text is one line "name=<setting>;value=<value>\n" per setting with no escape, so a value
+// holding CR, LF or NUL marks its field invalid and a text holding one is refused whole (logged, nothing
+// sent); ";" and "=" pass unchanged, as the server reads only up to the line's end. The text goes out
+// enciphered with the site key set; without one nothing is sent.
+//
+// Every change of the server's list writes an audit line at the user level, first field the operator's
+// name: "AddCameraDevice" when an add device is sent (copies too), "DeleteCameraDevice" after the
+// operator confirmed and the delete was sent.
+//
+// UI thread only. The server's list handed to setDeviceList is read under its shared lock.
+#pragma once
+
+#include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_setup_views.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QObject;
+
+namespace vms_common::network {
+class HttpMessage;
+class TNVPacket;
+}  // namespace vms_common::network
+namespace vms_common::dome {
+class TDomeBase;
+}
+namespace vms_common::kova_core {
+class TDatabaseImage;
+class TDatabaseImageList;
+}  // namespace vms_common::kova_core
+namespace vms_common::kova_core_client {
+class TDeviceSettingsList;
+class TKovaServer;
+}  // namespace vms_common::kova_core_client
+
+class SetupDevicesCamerasCtrl : public ICameraDetailHandler {
+public:
+    static constexpr uint32_t kAddDevice = 0x401100C9;
+    static constexpr uint32_t kUpdateDevice = 0x401100CA;
+    static constexpr uint32_t kDeleteDevice = 0x401100CF;
+    static constexpr uint32_t kDeviceIdField = 0x110003;
+    static constexpr uint32_t kDeviceKindField = 0x40110005;
+    static constexpr uint32_t kCopySourceField = 0x40110151;
+    static constexpr uint32_t kPreviewPictureRequest = 0x400300E6;
+    static constexpr uint32_t kSnapshotRequest = 0x40110159;
+    static constexpr uint32_t kSetReferenceImage = 0x401100EE;
+    static constexpr const char* kNoCircleNotice = "No fisheye circle was found in the snapshot.";
+    static constexpr int kYes = 0x4000;
+    static constexpr const char* kSaveQuestion = "Settings have changed, save these settings?";
+
+    // The views must outlive the controller; a missing one is a programming error reported by init.
+    explicit SetupDevicesCamerasCtrl(const CameraSetupViews& views);
+    ~SetupDevicesCamerasCtrl() override;
+    SetupDevicesCamerasCtrl(const SetupDevicesCamerasCtrl&) = delete;
+    SetupDevicesCamerasCtrl& operator=(const SetupDevicesCamerasCtrl&) = delete;
+
+    // ---- Outward callbacks, installed by the owner before init; an empty one is skipped.
+
+    // Told the new modified value each time it is set or cleared (Apply and Cancel follow it).
+    std::function<void(bool)> onChanged;
+    // Sends a finished packet to the selected recording server; the packet is the caller's. Required:
+    // without it init disables the page and nothing is ever sent.
+    std::function<void(vms_common::network::TNVPacket*)> sendPacket;
+    // True when an export of the device runs and the operator chose not to abort it.
+    std::function<bool(int deviceId)> exportInProgress;
+    std::function<void(const std::string& address, const int& port, const int& brandId, const int& deviceId)>
+        openWebInterface;
+    std::function<bool(const int& deviceId)> pumpAssigned;
+    std::function<void(const int& deviceId)> removePumpAssignments;
+    // The location chosen for a saved camera (the last value is always true).
+    std::function<void(const uint64_t& serverId, const int& deviceId, const std::string& location, const bool&)>
+        locationChanged;
+
+    // The client options "DummyGetThread" and "Webcam" as init reads them; the owner sets them from the
+    // client options before init.
+    bool withDummyDevice = false;
+    bool withWebcamDevice = false;
+    // A monotonic millisecond clock for the pad's throttle; the steady clock unless a test gives its own.
+    std::function<int64_t()> clockMs;
+    // Pad positions closer together than this are dropped.
+    static constexpr int64_t kPadInterval = 51;
+    // How long deleteCamera waits for the device-group answer; silence counts as "in a group".
+    std::chrono::milliseconds groupQueryDeadline{5000};
+
+    // ---- Page
+
+    // Binds the list's selection, fills the form's lists from the catalogue and enables the page; without
+    // a packet sender (or a view) the page stays disabled and the fault is logged.
+    void init();
+    bool isUsable() const { return usable_; }
+    void enableView(bool enabled);
+    void setActive(bool on);
+    bool isActive() const { return active_; }
+    // Only that server's cameras are listed; null unbinds.
+    void setServer(const vms_common::kova_core_client::TKovaServer* server);
+    void setServerId(uint64_t serverId);
+    uint64_t serverId() const { return serverId_; }
+    // Copies the server's list (under its shared lock) and selects again the camera of the list view's
+    // current uid; null empties the page.
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list);
+    // The logged-in user's right LiftPrivacyMask: without it every preview panel draws the privacy masks
+    // (viewer flag 32) and the VCA and object-counting editors keep them.
+    void setLiftPrivacyMask(bool lift);
+    // A device record of the selected server was replaced.
+    void deviceSettingsChanged(const vms_common::kova_core::TDeviceSettings* settings);
+
+    // ---- Selection and modification
+
+    void selectCamera(vms_common::kova_core::TDeviceSettings* camera);
+    void deselectCamera();
+    void setModified(bool on);
+    bool isModified() const { return modified_; }
+    bool isVcaModified() const { return vcaModified_; }
+    bool isPrivacyModified() const { return privacyModified_; }
+    // The analytics editors' change notices; the object-counting editor has no flag of its own.
+    void vcaChanged();
+    void dorskChanged();
+    void privacyMaskChanged();
+    // Each analytics editor shows the current camera.
+    void showDorskDevice();
+    void showPrivacyMaskDevice();
+    // A camera's REST reply goes to the first editor its path names: "vca", else "dorsk", else
+    // "privacymask" (whole segments); any other reply is ignored.
+    void restMessageReceived(const vms_common::network::HttpMessage& reply);
+    // When modified: asks "Settings have changed, save these settings?"; Yes saves, any other answer
+    // drops the changes. The button code, or -1 when nothing was modified (nothing is shown).
+    int askSaveChanges();
+    const vms_common::kova_core_client::TDeviceSettingsList& cameras() const { return *cameras_; }
+    vms_common::kova_core::TDeviceSettings* currentCamera() const;
+    bool addressValid() const { return addressValid_; }
+    bool eventEndpointValid() const { return eventEndpointValid_; }
+
+    // ---- Settings text and save
+
+    // The form as a settings text for the camera with that uid; nothing (logged) when a value holds CR,
+    // LF or NUL.
+    std::optional<std::string> buildSettingsText(const std::string& uid) const;
+    // Sends the current camera as add device (a camera only the client knows) or update device. False
+    // when nothing was sent (no camera, a refused text, no site key, no sender); the changes then stay.
+    bool save();
+    bool isDuplicateAddress() const;
+    std::vector<std::string> duplicateAddressNames() const;
+    bool duplicateAddressCheck() const { return duplicateAddressCheck_; }
+
+    // ---- Add, copy, delete, filter, sort
+
+    void addCamera();
+    void copyCamera();
+    // Asks (after the device-group answer) and, on Yes, deletes the current camera on the server.
+    void deleteCamera();
+    void removeCameraLocally();
+    void restoreNames();
+    // The text arrives lower-cased; empty shows every camera.
+    void filter(const std::string& text);
+    // 0 name, 1 address, 2 type, 3 id; any other key does nothing.
+    void sort(int key);
+    // Whether the camera passed the last filter.
+    bool isVisible(const vms_common::kova_core::TDeviceSettings* camera) const;
+
+    // ---- Pictures
+
+    // The camera's stored picture of the current key (thumbnail frame width, height, preset); the caller
+    // holds the picture list's read lock.
+    const vms_common::kova_core::TDatabaseImage*
+    findThumbnail(const vms_common::kova_core::TDeviceSettings* camera) const;
+    // Shows the stored picture, or clears the viewer and asks the server for one.
+    void showThumbnail(const vms_common::kova_core::TDeviceSettings* camera);
+    // The pictures of a device of the selected server arrived; the caller holds their list's read lock.
+    // Copies go into the camera's record (record lock, then picture-list lock) and the thumbnail follows.
+    void imagesReceived(int deviceId, const vms_common::kova_core::TDatabaseImageList* pictures);
+    void deviceImageChanged(int deviceId);
+    void setReferenceImage();
+    void refreshDewarpSnapshot(const vms_common::kova_core::TDeviceSettings* camera);
+    // A full snapshot arrived; shown only when it is of the current camera.
+    void dewarpSnapshotReceived(const vms_common::kova_core::TDatabaseImage* picture);
+    // The circle of a detection (radius and centre in pixels of a W x H snapshot) as placeCirclePercent's
+    // radius, vertical offset and horizontal offset.
+    static std::array<double, 3> circlePercent(int radius, int centerX, int centerY, int width, int height);
+
+    // ---- PTZ (through the dome driver of the current tab's preview)
+
+    // The two callbacks of the form's polling controls.
+    void ptzPollingChanged();
+    void ptzPollingIntervalChanged();
+
+    // ---- ICameraDetailHandler
+    void settingsEdited() override;
+    void requestThumbnail() override;
+    void ptzCommand(int command) override;
+    void ptzMove(int x, int y, int mode) override;
+    void gotoPreset() override;
+    void storePreset() override;
+    void homePresetChanged() override;
+    void presetTypeChanged() override;
+    void timeoutActionChanged() override;
+    void openDeviceSettings() override;
+    void tabChanged(int tab) override;
+    void showVcaDevice() override;
+    void requestDewarpSnapshot(int deviceId) override;
+    void clearDewarpSnapshot() override;
+    void detectDewarpCircle() override;
+    void nameOrLocationEdited() override;
+    void addressEditing() override;
+    void setDuplicateAddressCheck(bool on) override;
+
+    // ---- Validation helpers
+
+    // A canonical IP address: Boost.Asio reads it as IPv4 or IPv6 and writes back exactly the same text.
+    static bool isCanonicalAddress(const std::string& text);
+    // A whole decimal number (digits only) no greater than limit; "80abc", "0x50", " 80" and "" fail.
+    static bool parseWholeNumber(const std::string& text, uint64_t limit, uint64_t& value);
+
+private:
+    void clearModified();
+    void validateEventEndpoint(bool portInRange);
+    bool isEventPortUnique() const;
+    void sendSettingsLine(const char* name, const std::string& value);
+    bool send(vms_common::network::TNVPacket& packet);
+    void confirmDelete(const std::string& uid, int deviceId, uint64_t serverId, bool inGroup, bool onPump);
+    void audit(const char* format, int deviceId, uint64_t serverId) const;
+
+    CameraSetupViews views_;
+    std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> cameras_;
+    // Timers and posted calls of the controller; destroyed with it, which cancels them.
+    std::unique_ptr<QObject> context_;
+    std::vector<const vms_common::kova_core::TDeviceSettings*> hidden_;
+    bool usable_ = false;
+    bool active_ = false;
+    bool modified_ = false;
+    bool vcaModified_ = false;
+    bool privacyModified_ = false;
+    uint64_t serverId_ = 0;
+    bool addressValid_ = false;
+    bool eventEndpointValid_ = true;
+    bool duplicateAddressCheck_ = false;
+    std::shared_ptr<vms_common::dome::TDomeBase> tabDome() const;
+    int64_t nowMs() const;
+
+    // The time of the last accepted pad position; none before the first.
+    std::optional<int64_t> lastPanTiltTime_;
+    // The snapshot shown on the dewarping tab, kept for the circle detection.
+    std::unique_ptr<vms_common::kova_core::TDatabaseImage> snapshot_;
+    // Counts delete requests, so that a late group answer of an earlier one is dropped.
+    uint64_t deleteGeneration_ = 0;
+};
