@@ -18,6 +18,12 @@
 #include <utility>
 #include <vector>
 
+// Q_INIT_RESOURCE must be used outside any namespace: the tool pictures live in the library's resources.
+static void pelmarVcaViewInitResources()
+{
+    Q_INIT_RESOURCE(setup_analytics);
+}
+
 namespace {
 
 using vms_common::kova_core::PelmarVcaModel;
@@ -62,6 +68,7 @@ const PelmarVcaModel* pelmarVcaViewCurrent(const RuleSetList& list)
 PelmarVcaView::PelmarVcaView(QWidget* parent)
     : QWidget(parent), form_(std::make_unique<Ui_PelmarVcaView>()), settingsView_(std::make_unique<VcaSettingsView>())
 {
+    pelmarVcaViewInitResources();
     panel_ = new TfoViewerPanelVca(nullptr);
     form_->setupUi(this);
 }
