@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -560,6 +561,68 @@ TEST_F(VcaEditorCtrl, UpdatingTheSelectedShapeReadsTheViewIntoACopy)
     EXPECT_EQ(currentRuleSet().zones[0].eventText, "Gate");
     EXPECT_EQ(currentRuleSet().zones[0].points, points);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(VcaEditorNameEntry, APatternThatDoesNotCompileIsLoggedAndRestrictsNothing)
+{
+    widgets_test::app();
+    AuditCapture log;
+    TfoAddItemDialog dialog;
+    // The hyphen between \w and _ makes an invalid range for PCRE2: such a validator would refuse every key.
+    dialog.setValidator("^[\\w-_ ]+$");
+    EXPECT_TRUE(log.logged("error", "does not compile"));
+    EXPECT_EQ(dialog.form().nameField->validator(), nullptr);
+    dialog.setName("");
+    QTest::keyClicks(dialog.form().nameField, "Gate/1");
+    EXPECT_EQ(dialog.form().nameField->text(), "Gate/1");
+
+    dialog.setValidator(PelmarVcaCtrl::kRuleSetNamePattern);
+    ASSERT_NE(dialog.form().nameField->validator(), nullptr);
+    dialog.form().nameField->clear();
+    QTest::keyClicks(dialog.form().nameField, "Gate/1 -b_x");
+    EXPECT_EQ(dialog.form().nameField->text(), "Gate1 -b_x");
+}
+
+TEST(VcaEditorNameEntry, TheDialogJudgesOnlyEmptyAndUnchangedNames)
+{
+    widgets_test::app();
+    TfoAddItemDialog dialog;
+    int checks = 0;
+    std::vector<std::string> checked;
+    dialog.onCheckName = [&](const std::string& name, std::string& message) {
+        ++checks;
+        checked.push_back(name);
+        message = "taken";
+        return name != "Taken";
+    };
+    // Opened empty: Ok off, the check not asked.
+    dialog.setName("");
+    answerNextModal([&](QWidget*) {
+        EXPECT_FALSE(dialog.form().btOk->isEnabled());
+        EXPECT_EQ(checks, 0);
+        dialog.form().btCancel->click();
+    });
+    EXPECT_FALSE(dialog.execute());
+    // Opened with a name: Ok at once, unchanged names need no check; a refused one shows its reason.
+    dialog.setName("  Yard ");
+    answerNextModal([&](QWidget*) {
+        EXPECT_TRUE(dialog.form().btOk->isEnabled());
+        QLineEdit* field = dialog.form().nameField;
+        field->selectAll();
+        QTest::keyClicks(field, "Taken");
+        EXPECT_FALSE(dialog.form().btOk->isEnabled());
+        EXPECT_EQ(dialog.form().message->text(), "taken");
+        field->selectAll();
+        QTest::keyClicks(field, " Yard");
+        EXPECT_TRUE(dialog.form().btOk->isEnabled());
+        EXPECT_EQ(dialog.form().message->text(), "");
+        dialog.form().btOk->click();
+    });
+    EXPECT_TRUE(dialog.execute());
+    EXPECT_EQ(dialog.name(), "Yard");
+    // Each changed name was checked as typed, trimmed; the initial name never.
+    EXPECT_NE(std::find(checked.begin(), checked.end(), "Taken"), checked.end());
+    EXPECT_EQ(std::find(checked.begin(), checked.end(), "Yard"), checked.end());
 }
 
 }  // namespace vca_editor_ctrl_test
