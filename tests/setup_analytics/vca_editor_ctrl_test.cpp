@@ -563,6 +563,15 @@ TEST_F(VcaEditorCtrl, UpdatingTheSelectedShapeReadsTheViewIntoACopy)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(VcaEditorCtrl, ThePreviewShowsThePrivacyBlurOnlyWhenAskedTo)
+{
+    TfoViewerPanelVca* panel = ctrl.view()->previewPanel();
+    ctrl.setPreviewViewerFlag(true);
+    EXPECT_EQ(panel->viewerFlags & 0x20, 0);
+    ctrl.setPreviewViewerFlag(false);
+    EXPECT_EQ(panel->viewerFlags & 0x20, 0x20);
+}
+
 TEST(VcaEditorNameEntry, APatternThatDoesNotCompileIsLoggedAndRestrictsNothing)
 {
     widgets_test::app();

@@ -534,4 +534,30 @@ TEST_F(VcaEditorRoad_peer, TheSearchDialogReloadsOnCancelAndWritesOnSave)
     routed.clear();
 }
 
+TEST_F(VcaEditorRoad_peer, ZeroIdsSendNothingAndABindingAsksForSettingsThenRuleSets)
+{
+    PelmarVcaCtrl ctrl;
+    QWidget page;
+    page.setLayout(new QVBoxLayout);
+    ctrl.sender.serverList = servers.get();
+    ctrl.init(&page, false);
+    // None of these has a camera to write to or read from.
+    ctrl.setDevice(0, kVcaRoadCamera, true);
+    ctrl.setDevice(kVcaRoadServer, 0, true);
+    ctrl.requestConfiguration(kVcaRoadServer, 0);
+    ctrl.saveRuleSets();
+    ctrl.reloadFromPanel();
+    // Then a real binding: its two requests are the first the camera sees, on the one session.
+    const size_t before = camera->requests().size();
+    ctrl.setDevice(kVcaRoadServer, kVcaRoadCamera, true);
+    ASSERT_TRUE(camera->waitForRequests(before + 2, std::chrono::seconds(20)));
+    const auto sent = camera->requests();
+    ASSERT_EQ(sent.size(), before + 2);
+    const std::string path = "server/devices/" + std::to_string(kVcaRoadCamera) + "/vca/object/";
+    EXPECT_EQ(sent[before].method, "GET");
+    EXPECT_EQ(sent[before].path, path + "settings");
+    EXPECT_EQ(sent[before + 1].method, "GET");
+    EXPECT_EQ(sent[before + 1].path, path + "rulesets");
+}
+
 }  // namespace vca_editor_road_test
