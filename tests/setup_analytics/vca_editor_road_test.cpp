@@ -477,14 +477,34 @@ TEST_F(VcaEditorRoad_peer, AZoneAddedAndDraggedOverTheLivePictureIsSavedAndReloa
     EXPECT_EQ(second.ctrl.settings().activeRuleSet, storedFiles[0]);
 }
 
-// Answers the open dialog: Save must be off, one zone is added, Save must be on; then Save or Cancel.
+// Answers the open dialog: Save must be off, one zone is added, Save must be on; the dialog with the editor
+// in its frame is kept as a picture (the editor's dark tool column at its left edge); then Save or Cancel.
 void answerChange(PelmarVcaDialog& dialog, PelmarVcaCtrl& ctrl, bool save)
 {
     vca_editor_test::answerNextModal([&dialog, &ctrl, save](QWidget* modal) {
         ASSERT_EQ(modal, &dialog);
-        EXPECT_FALSE(dialog.form().btSave->isEnabled());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QPushButton* saveButton = dialog.form().btSave;
+        EXPECT_FALSE(saveButton->isEnabled());
         EXPECT_TRUE(ctrl.addObject());
-        EXPECT_TRUE(dialog.form().btSave->isEnabled());
+        EXPECT_TRUE(saveButton->isEnabled());
+        if (save) {
+            dialog.repaint();
+            const double ratio = dialog.devicePixelRatioF();
+            const std::string variant =
+                QGuiApplication::platformName().toStdString() + "_x" + std::to_string(qRound(ratio));
+            const QImage picture = widgets_test::grabWindowPixels(dialog);
+            EXPECT_FALSE(widgets_test::saveScreenshot(picture, "vca_edit_dialog_" + variant, "setup").empty());
+            // Below the title bar, at the left edge of the content frame: the editor's tool column, not the
+            // black of the live picture beside it.
+            QWidget* toolbar = ctrl.view()->form().toolbar;
+            const QPoint inTools = toolbar->mapTo(&dialog, QPoint(2, toolbar->height() - 4));
+            const QRgb tools = picture.pixel(qRound(inTools.x() * ratio), qRound(inTools.y() * ratio));
+            QWidget* panel = ctrl.view()->form().wiPanel;
+            const QPoint inPanel = panel->mapTo(&dialog, QPoint(12, panel->height() - 12));
+            const QRgb video = picture.pixel(qRound(inPanel.x() * ratio), qRound(inPanel.y() * ratio));
+            EXPECT_GT(qGray(tools), qGray(video) + 20) << qGray(tools) << " " << qGray(video);
+        }
         (save ? dialog.form().btSave : dialog.form().btCancel)->click();
     });
 }
