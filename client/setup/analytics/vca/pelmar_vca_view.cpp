@@ -27,7 +27,7 @@ static void pelmarVcaViewInitResources()
 namespace {
 
 using vms_common::kova_core::PelmarVcaModel;
-using RuleSetList = ryx::mvc::Model<PelmarVcaModel>;
+using PelmarVcaViewList = ryx::mvc::Model<PelmarVcaModel>;
 
 // Most shapes of one kind a rule set holds, and most ignore lines.
 constexpr size_t kPelmarVcaViewShapeLimit = 8;
@@ -58,7 +58,7 @@ bool pelmarVcaViewIsOneOf(const std::string& text, std::initializer_list<const c
     return false;
 }
 
-const PelmarVcaModel* pelmarVcaViewCurrent(const RuleSetList& list)
+const PelmarVcaModel* pelmarVcaViewCurrent(const PelmarVcaViewList& list)
 {
     return list.current >= 0 && size_t(list.current) < list.items.size() ? &list.items[size_t(list.current)] : nullptr;
 }
@@ -208,7 +208,7 @@ void PelmarVcaView::update(const GenericModel* model)
         applyEnablingRule();
         return;
     }
-    const auto* list = dynamic_cast<const RuleSetList*>(model);
+    const auto* list = dynamic_cast<const PelmarVcaViewList*>(model);
     if (list == nullptr) {
         return;
     }

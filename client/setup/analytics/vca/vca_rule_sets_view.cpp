@@ -13,7 +13,7 @@
 
 namespace {
 
-using RuleSetList = ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>;
+using RuleSetsViewList = ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>;
 
 bool ruleSetsViewInSetupMode()
 {
@@ -56,7 +56,7 @@ void RuleSetsView::update(const GenericModel* model)
         applyButtonRule();
         return;
     }
-    const auto* list = dynamic_cast<const RuleSetList*>(model);
+    const auto* list = dynamic_cast<const RuleSetsViewList*>(model);
     if (list == nullptr) {
         return;
     }
