@@ -92,6 +92,7 @@ PROGRAMS = [
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3),
+    Program("vca_editor_reload_bench", repetitions=3),
     Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
@@ -342,6 +343,10 @@ GOALS = [
     Pair("citilog_page_bench", "BM_CitilogPageShownToFilled", "BM_CurlGetAndParse", 4.0, on="manual",
          note="process CPU from show to both fields filled (the page's own REST and notification connections) "
               "against one libcurl GET with the same trust, parsed with nlohmann"),
+    Pair("vca_editor_reload_bench", "BM_VcaEditorReload16x8", "BM_VcaRuleSetListParse16x8", 8.0,
+         note="16 rule sets of 8 zones from the stand-in's camera until the editor's list shows them (both GETs "
+              "through a session, set with the report: 4.2 at load 19 in the CI-option build) against the list's "
+              "reader alone"),
     Pair("login_storm_bench", "BM_LoginStormDispatched", "BM_LoginStormOneRebuild", 6.0,
          note="50 servers x 200 devices posting code 3 against one rebuild of every list"),
     # backup

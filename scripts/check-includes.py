@@ -68,6 +68,9 @@ LAYERS = [
     # the map records, below the layouts and panels that show and save the maps.
     ("client/maps", 16),
     ("client/viewer", 17),
+    # The analytics editors of the camera setup and the search layout: over the viewer's analytics panel and
+    # its name-entry dialog, below the setup tab and the search layout that hold them.
+    ("client/setup/analytics", 17.5),
     # The camera tab of the device setup: over the viewer's panels, the configuration controllers and the
     # views, below the application shell that builds it.
     ("client/setup/camera", 18),

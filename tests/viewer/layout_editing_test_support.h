@@ -236,6 +236,7 @@ public:
     QWidget* widget() override { return &window; }
     void setLabel(const std::string& caption) override { label = caption; }
     void setName(const std::string& value) override { shownName = value; }
+    void setValidator(const std::string& value) override { pattern = value; }
     bool execute() override
     {
         window.show();
@@ -250,6 +251,7 @@ public:
     std::function<bool()> run;
     std::string label;
     std::string shownName;
+    std::string pattern;
     std::string typed;
     std::vector<bool> validity;
 };

@@ -203,6 +203,10 @@ public:
     virtual QWidget* widget() = 0;
     virtual void setLabel(const std::string& caption) = 0;
     virtual void setName(const std::string& name) = 0;
+    // Only text the regular expression matches can be typed into the name field from then on. A pattern that
+    // does not compile is logged and installs nothing: a validator that can never match would refuse every
+    // key.
+    virtual void setValidator(const std::string& pattern) = 0;
     // True when it was accepted.
     virtual bool execute() = 0;
     // The name with surrounding spaces removed.

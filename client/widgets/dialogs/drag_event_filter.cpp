@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 DragEventFilter::DragEventFilter(QWidget* handle, QWidget* window) : QObject(window), handle_(handle), window_(window)
 {
@@ -19,15 +20,27 @@ bool DragEventFilter::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         pressOffset_ = static_cast<QMouseEvent*>(event)->localPos().toPoint();
-        handle_->grabMouse();
+        // Where the window system moves windows itself (Wayland ignores a top level's move), it is asked to;
+        // otherwise the window follows the mouse here.
+        systemMove_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && window_->windowHandle() &&
+                      window_->windowHandle()->startSystemMove();
+        if (!systemMove_) {
+            handle_->grabMouse();
+        }
         break;
     case QEvent::MouseMove: {
+        if (systemMove_) {
+            break;
+        }
         const QPoint moved = static_cast<QMouseEvent*>(event)->localPos().toPoint() - pressOffset_;
         window_->move(window_->mapToParent(moved));
         break;
     }
     case QEvent::MouseButtonRelease:
-        handle_->releaseMouse();
+        if (!systemMove_) {
+            handle_->releaseMouse();
+        }
+        systemMove_ = false;
         break;
     default:
         break;

@@ -2,7 +2,8 @@
 //
 //   new DragEventFilter(titleLabel, dialog);   // owned by the dialog
 //
-// The handle still receives every event.
+// The handle still receives every event. Where the window system offers it (QWindow::startSystemMove), the
+// press hands the move to the window system; elsewhere the window follows the mouse.
 #pragma once
 
 #include <QObject>
@@ -27,4 +28,5 @@ private:
     QPointer<QWidget> handle_;
     QPointer<QWidget> window_;
     QPoint pressOffset_;  // handle-local position of the last press
+    bool systemMove_ = false;  // the window system moves the window since the last press
 };
