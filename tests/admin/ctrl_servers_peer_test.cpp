@@ -316,13 +316,13 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return up; }));
     }
     EXPECT_FALSE(offline->IsConnected());
-    EXPECT_FALSE(servers.allDeviceListsReady()) << "the connected server is not ready yet";
+    EXPECT_FALSE(servers.allConnectedServersReady()) << "the connected server is not ready yet";
     standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::commandBytes(0x400102AD));
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return ready; }));
     }
-    EXPECT_TRUE(servers.allDeviceListsReady()) << "the server that is not connected does not count";
+    EXPECT_TRUE(servers.allConnectedServersReady()) << "the server that is not connected does not count";
     servers.clearServers();
     CurrentLogin::instance().reset();
 }
