@@ -1,5 +1,8 @@
 #include "client/admin/servers/ctrl_servers.h"
 
+#include "client/admin/servers/kova_servers_page.h"
+#include "client/admin/servers/new_ip_server_dialog.h"
+#include "client/admin/servers/server_list_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -35,7 +38,9 @@
 #include "common/system/messages/message_poster.h"
 #include "common/system/os/os_utilities.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -157,10 +162,74 @@ CtrlServers::~CtrlServers()
 {
     // Functions still posted to the UI thread find this object gone.
     alive_.reset();
+    newIpServerDialog_.reset();
+    if (page_ != nullptr) {
+        TfoKovaServers* page = page_;
+        forgetScreens();
+        delete page;
+    }
+}
+
+void CtrlServers::forgetScreens()
+{
+    for (GenericView* view : screenViews_) {
+        serverInfos_->removeView(view);
+    }
+    screenViews_.clear();
+    QObject::disconnect(pageGone_);
+    page_ = nullptr;
+    serverListView_ = nullptr;
+}
+
+void CtrlServers::createScreens()
+{
+    if (page_) {
+        return;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        Logger::instance().info("CtrlServers::init: no widget application; the servers page is not made");
+        return;
+    }
+    page_ = new TfoKovaServers();
+    serverListView_ = new ServerListView(page_->listFrame());
+    page_->listFrame()->layout()->addWidget(serverListView_);
+    screenViews_ = {page_, serverListView_};
+    for (GenericView* view : screenViews_) {
+        serverInfos_->addView(view);
+    }
+    pageGone_ = QObject::connect(page_, &QObject::destroyed, [this] { forgetScreens(); });
+    ServerListView& view = *serverListView_;
+    view.onBeforeServerChange = [this] {
+        if (!askSaveChanges) {
+            return 0;
+        }
+        QString text;
+        int buttons = 0;
+        return askSaveChanges(text, buttons);
+    };
+    view.onSearchTextChanged = [this] {
+        serverInfos_->notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+    };
+    view.onCurrentServerChanged = [this] { selectServer(serverListView_->currentRow()); };
+    view.onDeleteKeyPressed = [this] { serverDelete(); };
+    view.onItemDoubleClicked = [this] { editSelectedServer(); };
+    newIpServerDialog_ = std::make_unique<TfoNewIpServer>();
+    newIpServerDialog_->checkAddress = [this](const std::string& address) { return checkAddress(address); };
+    newIpServerDialog_->hide();
+    if (!askAddress) {
+        askAddress = [this](const std::string& address, std::string& accepted) {
+            const bool confirmed = newIpServerDialog_->execWithAddress(QString::fromStdString(address));
+            accepted = kova::trim(newIpServerDialog_->address().toStdString());
+            return confirmed && !accepted.empty();
+        };
+    }
+    page_->showFirstTab();
+    page_->hide();
 }
 
 void CtrlServers::init()
 {
+    createScreens();
     // The list itself needs no start-up: it is empty until the first login loads it.
     const std::string& folder =
         vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory;
@@ -757,6 +826,10 @@ void CtrlServers::settingsChanged(bool /*changed*/)
 void CtrlServers::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
+    if (page_) {
+        page_->readOnly = readOnly;
+        serverListView_->readOnly = readOnly;
+    }
 }
 
 // ---- the server infos

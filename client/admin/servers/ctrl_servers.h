@@ -33,6 +33,7 @@
 #include "common/server_link/server/server_connection_status.h"
 
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QString>
 
 #include <cstddef>
@@ -44,6 +45,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class GenericView;
+class ServerListView;
+class TfoKovaServers;
+class TfoNewIpServer;
 
 namespace kova {
 class TIniFile;
@@ -216,6 +222,14 @@ public:
 
     TranscodeSettings& transcodeSettings() { return transcodeSettings_; }
 
+    // ---- the screens, made by init when the program has a widget application (null before)
+
+    // The settings bar's page area may take the page as its child: the page then goes with the area.
+    TfoKovaServers* page() const { return page_; }
+    // Owned by the page.
+    ServerListView* serverListView() const { return serverListView_; }
+    TfoNewIpServer* newIpServerDialog() const { return newIpServerDialog_.get(); }
+
     // ---- what the live mode and the main controller use
 
     // The session list; never null.
@@ -288,6 +302,9 @@ private:
     void signalReceived(std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer);
     void completeSignal(vms_common::kova_core_client::SignalViewer& viewer);
     void selectById(const std::string& uniqueId);
+    // The page and the list view, their registration with the infos and the list view's callbacks.
+    void createScreens();
+    void forgetScreens();
     // The listed server of the host (ManagementServerResolver::findServer); null when none.
     TKovaServer* findServerByHost(const std::string& host);
     bool isListed(const TKovaServer* server);
@@ -320,6 +337,13 @@ private:
     // The stored sections beyond kMaxServerSections, written back unchanged. Guarded by listFileMutex_.
     std::unique_ptr<kova::TIniFile> surplusSections_;
     std::unique_ptr<vms_common::kova_core::TKovaServerInfoList> serverInfos_;
+    // Owned by this object until a parent takes it; cleared (and its views unregistered) when it goes.
+    TfoKovaServers* page_ = nullptr;
+    std::vector<GenericView*> screenViews_;
+    QMetaObject::Connection pageGone_;
+    std::unique_ptr<TfoNewIpServer> newIpServerDialog_;
+    // Not owned: a child of the page's list frame.
+    ServerListView* serverListView_ = nullptr;
     TranscodeSettings transcodeSettings_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
