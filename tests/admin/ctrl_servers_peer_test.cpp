@@ -6,9 +6,11 @@
 // their own, where socat fronts give each stand-in an address of the loopback range at 51410 and 51411.
 #include "client/admin/servers/ctrl_servers.h"
 
+#include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/server/server_info_list.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
@@ -24,6 +26,7 @@
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,6 +39,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -427,6 +431,113 @@ TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
         EXPECT_EQ(removed.load(), 2 * (round + 1)) << round;
     }
     CurrentLogin::instance().reset();
+}
+
+// The fields of a kind-2 item: a text up to its zero, or the first bytes.
+std::string cspFieldText(const vms_common::network::NVItem& item)
+{
+    std::string text(reinterpret_cast<const char*>(item.data), static_cast<size_t>(item.size));
+    return text.substr(0, text.find('\0'));
+}
+
+TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAfterADelete)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(socat, "socat");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [&]() -> std::string {
+            const CspPlainLink plainLink;
+            std::vector<std::unique_ptr<NvRecordingServer>> standins;
+            for (const char* version : {"2.7.1", "2.8", "2.7"}) {
+                NvRecordingServer::Options options = cspServerOptions();
+                options.version = version;
+                standins.push_back(std::make_unique<NvRecordingServer>(options));
+            }
+            CspFronts fronts(socat);
+            const std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+            for (size_t i = 0; i < hosts.size(); ++i) {
+                if (!fronts.add(hosts[i], 51410, standins[i]->commandPort()) ||
+                    !fronts.add(hosts[i], 51411, standins[i]->streamPort())) {
+                    return "fronts did not listen";
+                }
+            }
+            cspSetLogin(2);
+            std::ostringstream report;
+            {
+                CtrlServers servers(CtrlServers::kDefaultCommandPort);
+                servers.setUserServerHost("127.0.0.2");
+                std::vector<std::string> stored;
+                servers.onSaveServerList = [&stored](const std::string& text) { stored.push_back(text); };
+                servers.messageBox = [](QMessageBox::Icon, const QString&, const QString&, int) {
+                    return static_cast<int>(QMessageBox::Yes);
+                };
+                servers.loadServerList("[127.0.0.1]\r\nid=one\r\nDescription=Server 10\r\n\r\n"
+                                       "[127.0.0.3]\r\nid=two\r\nDescription=server 9\r\n\r\n"
+                                       "[127.0.0.4]\r\nid=three\r\nDescription=server 9\r\n\r\n");
+                servers.connectAllServers();
+                for (const auto& standin : standins) {
+                    if (cspAuthorizedUser(*standin, 0) == "none") {
+                        return "a server was not logged in to";
+                    }
+                }
+                // The greeting came before the login: every session knows its version now.
+                servers.rebuildServerInfos();
+                for (const vms_common::kova_core::KovaServerInfo* info : *servers.serverInfos().items) {
+                    report << info->description << "@" << info->host << "=" << info->version << ";";
+                }
+                const SelectedServerInfo first{"127.0.0.2", 443, 0};
+                report << "join:" << servers.joinCluster("10.0.0.1", 8443, first, "admin", "pw-1") << ";";
+                servers.leaveCluster(first);
+                vms_common::database::config::Options database;
+                database.host = "db.test";
+                database.port = 5433;
+                database.username = "vexor";
+                database.password = "db-pw";
+                servers.setDatabaseOptions(first, database);
+                servers.setDatabaseOptions(SelectedServerInfo{"10.9.9.9", 443, 0}, database);
+                const auto join = standins[0]->waitForPacket(CtrlServers::kCmdJoinCluster, 60s);
+                if (!join) {
+                    return "no join";
+                }
+                const vms_common::network::TNVPacket packet = join->packet();
+                for (const vms_common::network::NVItem& item : packet.items()) {
+                    report << std::hex << item.id << std::dec << "/" << item.kind << ";";
+                }
+                if (packet.items().size() == 4) {
+                    const auto& items = packet.items();
+                    uint16_t port = 0;
+                    std::memcpy(&port, items[1].data, 2);
+                    report << cspFieldText(items[0]) << "," << port << "," << cspFieldText(items[2]) << ","
+                           << crypto::tryDecrypt(cspFieldText(items[3]), crypto::KeySet::site).value_or("?") << ";";
+                }
+                report << "leave:" << standins[0]->waitForPacketCount(CtrlServers::kCmdLeaveCluster, 1, 60s)
+                       << ";db:" << standins[0]->waitForPacketCount(0x400302DA, 1, 60s) << ";";
+                // Delete the middle row (three, at 127.0.0.4): the others each hear of it once, and the stored
+                // list keeps the user server's own under the loopback address.
+                servers.selectServer(1);
+                const std::string deleted = servers.selectedServerId();
+                servers.serverDelete();
+                report << "deleted:" << deleted << ";left:" << servers.serverList()->Count() << ";";
+                for (size_t i = 0; i < 2; ++i) {
+                    report << "notice" << i << ":" << standins[i]->waitForPacketCount(0x400300CA, 1, 60s) << ";";
+                }
+                kova::TIniFile last(nullptr, false);
+                last.setText(stored.empty() ? std::string() : stored.back());
+                report << "stored:" << last.getSections().size() << last.sectionExists("127.0.0.1") << ";";
+                servers.clearServers();
+            }
+            for (size_t i = 0; i < standins.size(); ++i) {
+                report << "count" << i << ":" << standins[i]->received(0x400302DA).size()
+                       << standins[i]->received(0x400300CA).size() << ";";
+            }
+            CurrentLogin::instance().reset();
+            return report.str();
+        },
+        300s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "server 9@127.0.0.3=2.8;server 9@127.0.0.4=2.7;Server 10@127.0.0.2=2.7.1;join:1;"
+                        "110006/2;40110005/2;110006/2;110006/2;10.0.0.1,8443,admin,pw-1;leave:1;db:1;"
+                        "deleted:three;left:2;notice0:1;notice1:1;stored:21;count0:11;count1:01;count2:00;");
 }
 
 }  // namespace
