@@ -2,6 +2,7 @@
 
 #include "client/admin/servers/kova_servers_page.h"
 #include "client/admin/servers/new_ip_server_dialog.h"
+#include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_list_view.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
@@ -163,6 +164,7 @@ CtrlServers::~CtrlServers()
     // Functions still posted to the UI thread find this object gone.
     alive_.reset();
     newIpServerDialog_.reset();
+    serverListDialog_.reset();
     if (page_ != nullptr) {
         TfoKovaServers* page = page_;
         forgetScreens();
@@ -222,6 +224,23 @@ void CtrlServers::createScreens()
             accepted = kova::trim(newIpServerDialog_->address().toStdString());
             return confirmed && !accepted.empty();
         };
+    }
+    serverListDialog_ = std::make_unique<TfoServerList>();
+    serverListDialog_->init();
+    serverListDialog_->hide();
+    serverListDialog_->isAddressAcceptable = [this](const std::string& address) {
+        return isAddressAcceptable(address);
+    };
+    serverListDialog_->onOk = [this] { addDiscoveredServers(serverListDialog_->selectedAddresses()); };
+    serverListDialog_->onFind = [this] {
+        if (startDiscovery) {
+            startDiscovery();
+        } else {
+            serversSkipped("startDiscovery");
+        }
+    };
+    if (!openDiscovery) {
+        openDiscovery = [this] { serverListDialog_->execSearch(); };
     }
     page_->showFirstTab();
     page_->hide();
@@ -802,7 +821,13 @@ void CtrlServers::discoveryFinished(const DeviceDescriptions& found)
     for (const vms_common::kova_core::TDeviceDescription* description : found) {
         if (description != nullptr) {
             discovered_.emplace_back(description->getName(), description->getIpAddress());
+            if (serverListDialog_) {
+                serverListDialog_->addServer(*description);
+            }
         }
+    }
+    if (serverListDialog_) {
+        serverListDialog_->setSearching(false);
     }
 }
 

@@ -50,6 +50,7 @@ class GenericView;
 class ServerListView;
 class TfoKovaServers;
 class TfoNewIpServer;
+class TfoServerList;
 
 namespace kova {
 class TIniFile;
@@ -229,6 +230,7 @@ public:
     // Owned by the page.
     ServerListView* serverListView() const { return serverListView_; }
     TfoNewIpServer* newIpServerDialog() const { return newIpServerDialog_.get(); }
+    TfoServerList* serverListDialog() const { return serverListDialog_.get(); }
 
     // ---- what the live mode and the main controller use
 
@@ -342,6 +344,7 @@ private:
     std::vector<GenericView*> screenViews_;
     QMetaObject::Connection pageGone_;
     std::unique_ptr<TfoNewIpServer> newIpServerDialog_;
+    std::unique_ptr<TfoServerList> serverListDialog_;
     // Not owned: a child of the page's list frame.
     ServerListView* serverListView_ = nullptr;
     TranscodeSettings transcodeSettings_;
