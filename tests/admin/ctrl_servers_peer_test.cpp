@@ -9,6 +9,7 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/server_info_list.h"
 #include "common/network/client/nv_message_client.h"
@@ -16,7 +17,9 @@
 #include "common/network/payload/payload_members.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_login_choice.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/messages/message_poster.h"
 #include "tests/common/child_program.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -40,6 +43,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -538,6 +542,107 @@ TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAft
     EXPECT_EQ(run.text, "server 9@127.0.0.3=2.8;server 9@127.0.0.4=2.7;Server 10@127.0.0.2=2.7.1;join:1;"
                         "110006/2;40110005/2;110006/2;110006/2;10.0.0.1,8443,admin,pw-1;leave:1;db:1;"
                         "deleted:three;left:2;notice0:1;notice1:1;stored:21;count0:11;count1:01;count2:00;");
+}
+
+// Runs what the sessions post to the UI thread on the test's thread, as the main controller does.
+class CspUiQueue : public MessagePoster {
+public:
+    CspUiQueue() { setMessagePoster(this); }
+    ~CspUiQueue() override { setMessagePoster(nullptr); }
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posts_.emplace_back(code, object);
+        changed_.notify_all();
+        return true;
+    }
+    // Runs the functions posted so far; false when none came within the time.
+    bool runPosted(std::chrono::milliseconds timeout)
+    {
+        std::vector<std::pair<int, std::shared_ptr<void>>> posts;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, timeout, [this] { return !posts_.empty(); })) {
+                return false;
+            }
+            posts.swap(posts_);
+        }
+        for (const auto& [code, object] : posts) {
+            if (code == CtrlServers::kPostRunFunction) {
+                (*std::static_pointer_cast<std::function<void()>>(object))();
+            }
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<int, std::shared_ptr<void>>> posts_;  // Guarded by mutex_
+};
+
+TEST(CtrlServers_peer, SignalsPushedWhileServersAreDeletedAndInfosRebuiltReachTheUiThreadOnly)
+{
+    const CspPlainLink plainLink;
+    cspSetLogin(2);
+    CspUiQueue ui;
+    std::vector<std::unique_ptr<NvRecordingServer>> standins;
+    for (unsigned long long id : {41ULL, 42ULL}) {
+        NvRecordingServer::Options options = cspServerOptions();
+        options.serverId = id;
+        options.version = "2.7.1";
+        standins.push_back(std::make_unique<NvRecordingServer>(options));
+    }
+    CtrlServers servers;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::map<uint64_t, int> delivered;
+    bool offThread = false;
+    servers.onSignal = [&](vms_common::kova_core_client::SignalViewer* viewer) {
+        offThread = offThread || std::this_thread::get_id() != uiThread;
+        ++delivered[viewer->getServerId()];
+    };
+    std::vector<TKovaServer*> sessions;
+    {
+        kova::TWriteLocker writer(*servers.serverList()->lock);
+        for (const auto& standin : standins) {
+            sessions.push_back(servers.addNewServer("127.0.0.1", standin->commandPort(), standin->streamPort()));
+        }
+    }
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        sessions[i]->serverId = 41 + i;
+        sessions[i]->Connect(createServerAuthenticator(*sessions[i]), 0);
+    }
+    for (const auto& standin : standins) {
+        ASSERT_NE(cspAuthorizedUser(*standin, 0), "none");
+    }
+    for (size_t i = 0; i < standins.size(); ++i) {
+        vms_common::kova_core_client::SignalViewer signal("Motion");
+        signal.setServerId(41 + i);
+        vms_common::network::TNVPacket packet(0x40010064);
+        signal.writeTo(packet, 0x40010064);
+        standins[i]->pushEvery(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet), 1ms, 400);
+    }
+    // Until the second server has delivered some signals, the infos are rebuilt between the hand-overs;
+    // then the first server goes while its stand-in still pushes.
+    bool deleted = false;
+    while (delivered[42] < 50 && ui.runPosted(30s)) {
+        servers.rebuildServerInfos();
+        if (!deleted && delivered[41] >= 10) {
+            servers.deleteServer(sessions[0]);
+            deleted = true;
+        }
+    }
+    const int firstAtDeletion = delivered[41];
+    while (ui.runPosted(200ms)) {}
+    EXPECT_TRUE(deleted);
+    EXPECT_GE(delivered[42], 50);
+    EXPECT_EQ(delivered[41], firstAtDeletion) << "nothing of the deleted server after its deletion";
+    EXPECT_FALSE(offThread);
+    for (const auto& standin : standins) {
+        standin->stopPushing();
+    }
+    servers.clearServers();
+    CurrentLogin::instance().reset();
 }
 
 }  // namespace
