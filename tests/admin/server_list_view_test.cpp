@@ -14,7 +14,9 @@
 #include "ui_server_list_view.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -471,6 +473,56 @@ TEST(CtrlServersPage, TheListShowsTheServersAndARowChangeAsksFirst)
     servers.setReadOnly(true);
     EXPECT_TRUE(view.readOnly);
     EXPECT_TRUE(servers.page()->readOnly);
+}
+
+// ---- the page in the client's style
+
+TEST(ServerPageScreen, ErrorIconSelectionAndLockInTheClientStyle)
+{
+    QApplication& app = adminTestApp();
+    const QString css = adminStyleSheet();
+    ASSERT_FALSE(css.isEmpty());
+    app.setStyleSheet(css);
+    TKovaServerInfoList infos(1);
+    TfoKovaServers page;
+    auto* view = new ServerListView(page.listFrame());
+    page.listFrame()->layout()->addWidget(view);
+    view->onBeforeServerChange = [] { return 0; };
+    infos.addView(&page);
+    infos.addView(view);
+    infos.items->Add(slInfo("a", "10.0.0.1", "Hall"));
+    infos.items->Add(slInfo("b", "10.0.0.2", "Newer"));
+    infos.items->Add(slInfo("c", "10.0.0.3", "Yard"));
+    (*infos.items)[1]->version = "2.8";
+    (*infos.items)[2]->authenticated = false;
+    infos.current = (*infos.items)[2];
+    page.resize(1200, 600);
+    page.show();
+    infos.notifyViews(3);
+    QCoreApplication::processEvents();
+    const QImage shot = adminScreenshot(page, "servers_page");
+    infos.removeView(view);
+    infos.removeView(&page);
+    app.setStyleSheet(QString());
+
+    const QColor red(0xe0, 0x20, 0x20);
+    QLabel* newerIcon = view->rowWidget(1)->form()->statusIcon;
+    QLabel* hallIcon = view->rowWidget(0)->form()->statusIcon;
+    EXPECT_GT(adminCountPixels(shot, page, *newerIcon, newerIcon->rect(), red, 30), 40) << "the 2.8 row's error icon";
+    EXPECT_EQ(adminCountPixels(shot, page, *hallIcon, hallIcon->rect(), red, 30), 0) << "a usable server's icon";
+    // The current row (not logged in) carries the selection's accent lines; the others do not.
+    QListWidget* list = view->form()->lwServerList;
+    const QRect current = list->visualItemRect(list->item(2));
+    const QRect other = list->visualItemRect(list->item(0));
+    const QColor accent(0xc2, 0xcd, 0x23);
+    EXPECT_GT(adminCountPixels(shot, page, *list->viewport(), current, accent, 30), current.width() / 2);
+    EXPECT_EQ(adminCountPixels(shot, page, *list->viewport(), other, accent, 30), 0);
+    // The lock on "Client settings".
+    QTabBar* tabs = page.form()->tabWidget->tabBar();
+    const QRect clientTab = tabs->tabRect(page.form()->tabWidget->indexOf(page.form()->tabClientSettings));
+    EXPECT_GT(adminCountPixels(shot, page, *tabs, clientTab, red, 40), 4);
+    const QRect generalTab = tabs->tabRect(0);
+    EXPECT_EQ(adminCountPixels(shot, page, *tabs, generalTab, red, 40), 0);
 }
 
 }  // namespace
