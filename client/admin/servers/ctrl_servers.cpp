@@ -4,6 +4,7 @@
 #include "client/admin/servers/new_ip_server_dialog.h"
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_list_view.h"
+#include "client/admin/servers/server_picker.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -165,6 +166,10 @@ CtrlServers::~CtrlServers()
     alive_.reset();
     newIpServerDialog_.reset();
     serverListDialog_.reset();
+    if (serverPicker_) {
+        serverInfos_->removeView(serverPicker_.get());
+        serverPicker_.reset();
+    }
     if (page_ != nullptr) {
         TfoKovaServers* page = page_;
         forgetScreens();
@@ -192,6 +197,9 @@ void CtrlServers::createScreens()
         Logger::instance().info("CtrlServers::init: no widget application; the servers page is not made");
         return;
     }
+    serverPicker_ = std::make_unique<TfoServerPicker>();
+    serverInfos_->addView(serverPicker_.get());
+    serverPicker_->onServerActivated = [this](int index) { selectServer(index); };
     page_ = new TfoKovaServers();
     serverListView_ = new ServerListView(page_->listFrame());
     page_->listFrame()->layout()->addWidget(serverListView_);

@@ -51,6 +51,7 @@ class ServerListView;
 class TfoKovaServers;
 class TfoNewIpServer;
 class TfoServerList;
+class TfoServerPicker;
 
 namespace kova {
 class TIniFile;
@@ -231,6 +232,8 @@ public:
     ServerListView* serverListView() const { return serverListView_; }
     TfoNewIpServer* newIpServerDialog() const { return newIpServerDialog_.get(); }
     TfoServerList* serverListDialog() const { return serverListDialog_.get(); }
+    // Kept current with the infos; placed nowhere by this object.
+    TfoServerPicker* serverPicker() const { return serverPicker_.get(); }
 
     // ---- what the live mode and the main controller use
 
@@ -345,6 +348,7 @@ private:
     QMetaObject::Connection pageGone_;
     std::unique_ptr<TfoNewIpServer> newIpServerDialog_;
     std::unique_ptr<TfoServerList> serverListDialog_;
+    std::unique_ptr<TfoServerPicker> serverPicker_;
     // Not owned: a child of the page's list frame.
     ServerListView* serverListView_ = nullptr;
     TranscodeSettings transcodeSettings_;
