@@ -510,6 +510,19 @@ TEST(CtrlServersActions, TheAddressCheckAnswersEmptyListedOrInvalid)
     }
 }
 
+TEST(CtrlServersActions, TheCountryPackChoiceGoesToItsDialogOrKeepsTheInput)
+{
+    CtrlServers servers;
+    EXPECT_EQ(servers.selectPlavikCountries("DE,FR"), "DE,FR");
+    std::vector<std::string> asked;
+    servers.selectCountries = [&asked](const std::string& names) {
+        asked.push_back(names);
+        return std::string("NL");
+    };
+    EXPECT_EQ(servers.selectPlavikCountries("DE,FR"), "NL");
+    EXPECT_EQ(asked, std::vector<std::string>{"DE,FR"});
+}
+
 // ---- the transcoding file
 
 TEST(TranscodeSettings, MissingBandwidthReadsAs512AForeignSectionSurvivesAndTheFileReadsBack)

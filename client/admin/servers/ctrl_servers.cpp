@@ -1107,6 +1107,15 @@ void CtrlServers::saveSettings()
     modified_ = false;
 }
 
+std::string CtrlServers::selectPlavikCountries(const std::string& names)
+{
+    if (!selectCountries) {
+        serversSkipped("selectCountries");
+        return names;
+    }
+    return selectCountries(names);
+}
+
 int32_t CtrlServers::checkAddress(const std::string& address)
 {
     const std::string resolved = resolveAddress ? resolveAddress(kova::trim(address))

@@ -190,6 +190,9 @@ public:
     // address of this computer), 4 no valid IPv4 address.
     int32_t checkAddress(const std::string& address);
     bool isAddressAcceptable(const std::string& address) { return checkAddress(address) == 0; }
+    // The country-pack dialog preselected with the comma-separated names: the chosen names, or the input
+    // when cancelled or when there is no country-pack dialog.
+    std::string selectPlavikCountries(const std::string& names);
     // The servers the operator restarted and that have not reconnected since.
     bool isRestarting(const std::string& uniqueId) const { return restartingIds_.count(uniqueId) != 0; }
 
@@ -295,6 +298,8 @@ public:
     // Opens the discovery dialog in its searching state; its OK hands the chosen addresses to
     // addDiscoveredServers.
     std::function<void()> openDiscovery;
+    // The country-pack dialog (installed by the country-pack controller): the chosen names.
+    std::function<std::string(const std::string& names)> selectCountries;
     // Sends the restart request; false when it could not be sent.
     std::function<bool(TKovaServer* server)> sendRestart;
     // The first IPv4 address of the name, empty when none (the system resolver unless replaced).
