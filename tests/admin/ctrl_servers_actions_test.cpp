@@ -8,12 +8,14 @@
 #include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/server/server_info_list.h"
 #include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/thumbnails/posted_server_image.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/common/test_support.h"
@@ -477,6 +479,30 @@ TEST(CtrlServersEvents, ASignalIsCompletedOnTheUiThreadAndOneOfAServerGoneMeanwh
     fixture.servers.clearServers();
     poster.runFunctions();
     EXPECT_TRUE(received.empty()) << "the server left the list before the post ran";
+}
+
+TEST(CtrlServersEvents, ImagesGoToTheUiThreadWithTheServersIdAndACopy)
+{
+    CaPoster poster;
+    CaServers fixture;
+    fixture.servers.loadServerList("[127.0.0.31]\r\nid=a\r\n\r\n");
+    TKovaServer* server = caSessions(fixture.servers).front();
+    vms_common::kova_core::TDatabaseImage image;
+    image.id = 9;
+    image.deviceId = 5;
+    server->onDatabaseImage(77, image);
+    server->onDeviceImage(77, image);
+    image.deviceId = 6;
+    ASSERT_EQ(poster.posts.size(), 2U);
+    EXPECT_EQ(poster.posts[0].first, CtrlServers::kPostThumbnailImage);
+    EXPECT_EQ(poster.posts[1].first, CtrlServers::kPostPreviewImage);
+    for (const auto& [code, object] : poster.posts) {
+        const auto& posted = *std::static_pointer_cast<PostedServerImage>(object);
+        EXPECT_EQ(posted.serverId, 77U);
+        EXPECT_EQ(posted.requestNumber, 9U);
+        ASSERT_NE(posted.image, nullptr);
+        EXPECT_EQ(posted.image->deviceId, 5) << "a copy: the session reuses its image";
+    }
 }
 
 // ---- address check
