@@ -720,6 +720,38 @@ Draw eventHistoryIcon(QColor color)
     };
 }
 
+// The server list's row icon: a rack server with its green status light. (Its error form, with a large red
+// light, is a file of the admin pages' collection: only their code names it.)
+Draw serverIcon()
+{
+    return [](QPainter& p, int w, int h) {
+        p.setPen(pen(QColor(0xd0, 0xd0, 0xd0), 1.2));
+        p.setBrush(QColor(0x70, 0x70, 0x70));
+        p.drawRoundedRect(QRectF(w * 0.16, h * 0.1, w * 0.68, h * 0.8), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x30, 0x30, 0x30));
+        p.drawRect(QRectF(w * 0.26, h * 0.2, w * 0.48, h * 0.12));
+        p.drawRect(QRectF(w * 0.26, h * 0.4, w * 0.48, h * 0.12));
+        p.setBrush(kGreen);
+        p.drawEllipse(QPointF(w * 0.64, h * 0.72), w * 0.08, h * 0.08);
+    };
+}
+
+// The tab icon of a server whose login is still to be given: a red padlock.
+Draw lockIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, 1.8));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(w * 0.28, h * 0.08, w * 0.44, h * 0.5), 0, 180 * 16);
+        p.drawLine(QPointF(w * 0.28, h * 0.33), QPointF(w * 0.28, h * 0.48));
+        p.drawLine(QPointF(w * 0.72, h * 0.33), QPointF(w * 0.72, h * 0.48));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawRoundedRect(QRectF(w * 0.14, h * 0.46, w * 0.72, h * 0.48), 1.5, 1.5);
+    };
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
@@ -779,6 +811,8 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/close active.bmp", 16, 16, closeIcon(kAccent)},
         {buttons, "images/monitor_disabled.png", 32, 32, monitorIcon(kDisabled, false)},
         // The sort marks of the edge recordings' table header.
+        {images, "ServerIcon.png", 32, 32, serverIcon()},
+        {images, "LockedRed.png", 16, 16, lockIcon(QColor(0xe0, 0x20, 0x20))},
         {images, "TableSort_arrowup.png", 8, 6, triangle(kGrey, 0)},
         {images, "TableSort_arrowdown.png", 8, 6, triangle(kGrey, 1)},
         // The live controls' page buttons beside the pages they turn.

@@ -108,6 +108,7 @@ PROGRAMS = [
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
+    Program("server_infos_bench", repetitions=5),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -362,6 +363,11 @@ GOALS = [
     Counter("live_menu_bench", "ClipProgressChanges", "cpu_ratio", "<=", 1.5, on="cpu"),
     Pair("statistics_fill_bench", "BM_StatisticsPageFill", "BM_BareTableSameTexts", 12.0,
          note="sorting, about 100,000 numbers formatted and 10,000 dates converted"),
+    # The servers page's infos for 1,000 servers: the natural-order sort of a snapshot, the order applied
+    # under the list's exclusive lock, one info record per server. Measured 3.8 (bench at -O0, libraries
+    # at -O1, load 17): set with the report.
+    Pair("server_infos_bench", "BM_ServerInfosRebuild", "BM_ServerInfosStrverscmpSort", 6.0,
+         note="sorted and rebuilt infos / std::sort by strverscmp of the same texts"),
     # The camera setup's group question: the notification channel opened over TLS, the filtered load handed
     # to the UI thread, the channel closed, against one bare GET of the same path. Measured 0.98 to 1.02
     # (libraries at -O1, load 21 to 46): libcurl's TLS set-up for each request dominates both.

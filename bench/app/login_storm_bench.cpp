@@ -82,7 +82,7 @@ class StormServers : public DispatchedServers {
 public:
     explicit StormServers(StormSite& site) : site_(site) {}
     vms_common::kova_core_client::TKovaServerList* serverList() override { return &site_.list; }
-    void fillDeviceNames(DeviceNameList& names) override
+    void collectDevices(DeviceNameList& names) override
     {
         names.Clear();
         for (const auto& server : site_.servers) {
@@ -99,16 +99,16 @@ public:
             server->devices->unlockShared();
         }
     }
-    bool allDeviceListsReady() override
+    bool allConnectedServersReady() override
     {
         vms_common::kova_core_client::TDeviceSettingsList* merged = site_.list.MergedDevices();
         return merged != nullptr && merged->count() == kStormServers * kStormDevices;
     }
-    void serverChanged(TKovaServer*) override { ++changes; }
+    void refreshIfListed(TKovaServer*) override { ++changes; }
     void serverIdReceived(const std::string&) override {}
     void refreshList() override {}
     void refreshSelected() override {}
-    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList&) override {}
+    void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList&) override {}
     void showServerMessage(TKovaServer*) override {}
     void setExternalDatabase(TKovaServer*) override {}
     void setExternalDatabaseEnabled(TKovaServer*) override {}
@@ -234,7 +234,7 @@ void BM_LoginStormOneRebuild(benchmark::State& state)
             admin.publishDeviceConfigs();
             {
                 kova::TWriteLocker writer(*admin.cameraNames().lock);
-                servers.fillDeviceNames(admin.cameraNames());
+                servers.collectDevices(admin.cameraNames());
             }
             live.deviceListChanged(merged);
         }

@@ -323,6 +323,7 @@ TCtrlMain::~TCtrlMain()
     mainTimer_.reset();
     // 5
     admin_.reset();
+    setupServers_.reset();
     viewer_.reset();
     primaryMonitorBar = nullptr;
     // The requesters and the request service hold the server list: they go before the servers controller.

@@ -32,6 +32,7 @@ class BlinkItemExecuteCtrl;
 class CtrlLogin;
 class CtrlMenuSetup;
 class DispatchedLiveMode;
+class ICtrlServers;
 class DispatchedSetupMode;
 class KovaEvent;
 class MainEventDispatcher;
@@ -268,6 +269,8 @@ private:
     std::unique_ptr<TCtrlMainAdmin> admin_;  // 6
     std::unique_ptr<ITfoUserGroup> userGroups_;  // 7
     std::unique_ptr<CtrlServers> ctrlServers_;  // 8
+    // The setup mode's servers page over ctrlServers_; goes with the setup mode, before ctrlServers_.
+    std::unique_ptr<ICtrlServers> setupServers_;
     std::unique_ptr<CtrlMenuSetup> menuSetup_;  // 9
     std::unique_ptr<vms_common::kova_core_client::TCtrlUserServerConnection> userServer_;  // 10
     std::unique_ptr<WinEventsMessageHandler> winEventsMessageHandler_;  // 11

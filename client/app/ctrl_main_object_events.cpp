@@ -119,6 +119,17 @@ bool MainObjectEvents::isListedServer(const void* server) const
     return list->Find(static_cast<TKovaServer*>(const_cast<void*>(server))) != nullptr;
 }
 
+bool MainObjectEvents::isListedServerId(uint64_t serverId) const
+{
+    // Without a server list there is nothing to check against (the images' receivers check their own).
+    vms_common::kova_core_client::TKovaServerList* list = servers != nullptr ? servers->serverList() : nullptr;
+    if (list == nullptr) {
+        return true;
+    }
+    kova::TReadLocker reader(*list->lock);
+    return list->FindById(serverId) != nullptr;
+}
+
 void MainObjectEvents::dispatch(int code, const std::shared_ptr<void>& object)
 {
     if (!object && code != kObjectRelogin) {
@@ -221,14 +232,14 @@ void MainObjectEvents::dispatch(int code, const std::shared_ptr<void>& object)
         break;
     case kObjectDeviceImage: {
         const PostedServerImage& posted = *objectEventAs<PostedServerImage>(object);
-        if (images != nullptr && posted.image) {
+        if (images != nullptr && posted.image && isListedServerId(posted.serverId)) {
             images->onImageReceived(posted.serverId, *posted.image);
         }
         break;
     }
     case kObjectPreviewImage: {
         const PostedServerImage& posted = *objectEventAs<PostedServerImage>(object);
-        if (previewImage && posted.image) {
+        if (previewImage && posted.image && isListedServerId(posted.serverId)) {
             previewImage(posted.serverId, *posted.image);
         }
         break;

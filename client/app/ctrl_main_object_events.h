@@ -13,6 +13,8 @@
 // as the object, across logouts. UI thread only.
 #pragma once
 
+#include "common/server_link/thumbnails/posted_server_image.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,13 +40,6 @@ class ImageRequester;
 namespace vms_common::network {
 class HttpRequestPayload;
 }
-
-// The payload of codes 118 (device thumbnails) and 119 (edge-recording previews): the image and the server
-// it came from.
-struct PostedServerImage {
-    uint64_t serverId = 0;
-    std::shared_ptr<vms_common::kova_core::TDatabaseImage> image;
-};
 
 // The payload of code 122: what the primary monitor bar shows.
 struct PostedBarText {
@@ -114,6 +109,8 @@ private:
     // Builds, marks, fills and sends one latency signal; the device's fields when there is one.
     void sendLatencySignal(const std::string& name, const std::string& deviceUid, bool withDevice);
     bool isListedServer(const void* server) const;
+    // An image of a server that left the list meanwhile is dropped.
+    bool isListedServerId(uint64_t serverId) const;
 
     std::vector<std::string> lateDevices_;
 };

@@ -8,6 +8,7 @@
 #include "client/app/player/vexor_player_ctrl.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_menu_ctrl.h"
+#include "client/app/setup/setup_servers_page.h"
 #include "client/app/setup/setup_settings_bar_ctrl.h"
 #include "client/app/win_event_filter.h"
 #include "client/config/controllers/config_client.h"
@@ -373,7 +374,10 @@ void TCtrlMain::createAdmin()
     admin_ = std::make_unique<TCtrlMainAdmin>(mediaService_, imageRequester_, std::move(parts_.setup));
     TCtrlMainAdmin& admin = *admin_;
     // The servers controller is also the servers page of the setup mode.
-    admin.servers = dynamic_cast<ICtrlServers*>(ctrlServers_.get());
+    if (ctrlServers_) {
+        setupServers_ = makeSetupServersPage(*ctrlServers_);
+    }
+    admin.servers = setupServers_.get();
     admin.setupMenu = menuSetup_.get();
     admin.userGroups = userGroups_.get();
     admin.monitorBar = primaryMonitorBar;

@@ -258,7 +258,7 @@ void TCtrlMainViewer::refillDeviceNames(DeviceNameList& names)
         return;
     }
     kova::TWriteLocker writer(*names.lock);
-    ctrlServers->fillDeviceNames(names);
+    ctrlServers->collectDevices(names);
 }
 
 void TCtrlMainViewer::refillIoDeviceNames()
@@ -267,7 +267,7 @@ void TCtrlMainViewer::refillIoDeviceNames()
         return;
     }
     kova::TWriteLocker writer(*ioDeviceNames->lock);
-    ctrlServers->fillIoDeviceNames(*ioDeviceNames);
+    ctrlServers->collectIoDevices(*ioDeviceNames);
 }
 
 void TCtrlMainViewer::checkLiveControlsDevices()

@@ -212,40 +212,28 @@ private:
     TCtrlMainAdmin& admin_;
 };
 
-// The server list controller; what it does not offer yet is logged.
+// The server list controller.
 class DispatchedCtrlServers final : public DispatchedServers {
 public:
     explicit DispatchedCtrlServers(CtrlServers& servers) : servers_(servers) {}
 
     TKovaServerList* serverList() override { return servers_.serverList(); }
-    bool allDeviceListsReady() override { return servers_.allDeviceListsReady(); }
-    void fillDeviceNames(DeviceNameList& names) override { servers_.fillDeviceNames(names); }
-    void serverChanged(TKovaServer* server) override { servers_.serverChanged(server); }
-    void serverIdReceived(const std::string& uniqueId) override
-    {
-        servers_.refresh();
-        if (!uniqueId.empty() && uniqueId == servers_.selectedServerId() && servers_.onSelectedServerChanged) {
-            servers_.onSelectedServerChanged();
-        }
-    }
-    void refreshList() override { servers_.refresh(); }
+    bool allConnectedServersReady() override { return servers_.allConnectedServersReady(); }
+    void collectDevices(DeviceNameList& names) override { servers_.collectDevices(names); }
+    void refreshIfListed(TKovaServer* server) override { servers_.refreshIfListed(server); }
+    void serverIdReceived(const std::string& uniqueId) override { servers_.settingsReceived(uniqueId); }
+    void refreshList() override { servers_.rebuildServerInfos(); }
     void refreshSelected() override { servers_.refresh(); }
-    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) override
+    void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) override
     {
         servers_.discoveryFinished(found);
     }
-    void showServerMessage(TKovaServer*) override { notBuilt("the server message"); }
-    void setExternalDatabase(TKovaServer*) override { notBuilt("the external database settings"); }
-    void setExternalDatabaseEnabled(TKovaServer*) override { notBuilt("the external database flag"); }
-    void setExternalDatabaseAccount(TKovaServer*) override { notBuilt("the external database account"); }
+    void showServerMessage(TKovaServer* server) override { servers_.serverMessageReceived(server); }
+    void setExternalDatabase(TKovaServer* server) override { servers_.databaseOptionsReceived(server); }
+    void setExternalDatabaseEnabled(TKovaServer* server) override { servers_.databaseStatusReceived(server); }
+    void setExternalDatabaseAccount(TKovaServer* server) override { servers_.databaseNotificationReceived(server); }
 
 private:
-    static void notBuilt(const char* what)
-    {
-        vms_common::logger::Logger::instance().debugf("%s: the servers page does not show %s yet",
-                                                      "MainEventDispatcher", what);
-    }
-
     CtrlServers& servers_;
 };
 
@@ -733,11 +721,11 @@ void MainEventDispatcher::deviceListReceived(uint64_t value)
         if (setup->openServer() == server) {
             setup->deviceListChanged();
         }
-        if (servers->allDeviceListsReady()) {
+        if (servers->allConnectedServersReady()) {
             if (DeviceNameList* names = setup->cameraNames()) {
                 {
                     kova::TWriteLocker writer(*names->lock);
-                    servers->fillDeviceNames(*names);
+                    servers->collectDevices(*names);
                 }
                 setup->cameraNamesRefilled();
             }
@@ -747,7 +735,7 @@ void MainEventDispatcher::deviceListReceived(uint64_t value)
         viewerCtrl->deviceListChanged(merged);
         viewerCtrl->searchServerListChanged();
     }
-    servers->serverChanged(server);
+    servers->refreshIfListed(server);
 }
 
 void MainEventDispatcher::serverSettingsReceived(uint64_t value)
@@ -783,7 +771,7 @@ void MainEventDispatcher::discoveryFinished()
     case 0:
         if (servers != nullptr) {
             kova::TReadLocker reader(*discovery->servers->lock);
-            servers->setFoundServers(*discovery->servers);
+            servers->discoveryFinished(*discovery->servers);
         }
         break;
     case 1:

@@ -172,11 +172,11 @@ public:
     // Null while there is none.
     virtual vms_common::kova_core_client::TKovaServerList* serverList() = 0;
     // True when every server has delivered its device list.
-    virtual bool allDeviceListsReady() = 0;
+    virtual bool allConnectedServersReady() = 0;
     // Refills the camera names from every server; the caller holds the list's write lock.
-    virtual void fillDeviceNames(DeviceNameList& names) = 0;
+    virtual void collectDevices(DeviceNameList& names) = 0;
     // The server's lists changed (a listed server).
-    virtual void serverChanged(vms_common::kova_core_client::TKovaServer* server) = 0;
+    virtual void refreshIfListed(vms_common::kova_core_client::TKovaServer* server) = 0;
     // A server told its identifier text (empty: the server is gone): the list is redrawn and, when it is
     // the selected server's, the server-selected step runs.
     virtual void serverIdReceived(const std::string& uniqueId) = 0;
@@ -184,7 +184,7 @@ public:
     // The pages of the selected server are redrawn.
     virtual void refreshSelected() = 0;
     // The servers the LAN discovery found; the caller holds the list's read lock.
-    virtual void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) = 0;
+    virtual void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) = 0;
     // The server's last message (TKovaServer::GetServerMessage) is shown.
     virtual void showServerMessage(vms_common::kova_core_client::TKovaServer* server) = 0;
     virtual void setExternalDatabase(vms_common::kova_core_client::TKovaServer* server) = 0;

@@ -6,15 +6,20 @@
 // their own, where socat fronts give each stand-in an address of the loopback range at 51410 and 51411.
 #include "client/admin/servers/ctrl_servers.h"
 
+#include "common/base/ini/ini_file.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
+#include "common/macros/signals/signal_viewer.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/server/server_info_list.h"
 #include "common/network/client/nv_message_client.h"
 #include "common/network/payload/payload_login_records.h"
 #include "common/network/payload/payload_members.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
+#include "common/server_link/server/server_login_choice.h"
 #include "common/system/crypto/crypto_settings.h"
+#include "common/system/messages/message_poster.h"
 #include "tests/common/child_program.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
@@ -24,6 +29,7 @@
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 
+#include <QMessageBox>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,6 +42,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -316,13 +324,13 @@ TEST(CtrlServers_peer, DeviceListsAreReadyOnceEveryConnectedServerHasItsClientHa
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return up; }));
     }
     EXPECT_FALSE(offline->IsConnected());
-    EXPECT_FALSE(servers.allDeviceListsReady()) << "the connected server is not ready yet";
+    EXPECT_FALSE(servers.allConnectedServersReady()) << "the connected server is not ready yet";
     standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::commandBytes(0x400102AD));
     {
         std::unique_lock<std::mutex> lock(mutex);
         ASSERT_TRUE(changed.wait_for(lock, 60s, [&] { return ready; }));
     }
-    EXPECT_TRUE(servers.allDeviceListsReady()) << "the server that is not connected does not count";
+    EXPECT_TRUE(servers.allConnectedServersReady()) << "the server that is not connected does not count";
     servers.clearServers();
     CurrentLogin::instance().reset();
 }
@@ -426,6 +434,214 @@ TEST(CtrlServers_peer, SessionsThatDropAndReconnectAreClearedAtTheLogout)
         EXPECT_EQ(servers.serverList()->Count(), 0) << round;
         EXPECT_EQ(removed.load(), 2 * (round + 1)) << round;
     }
+    CurrentLogin::instance().reset();
+}
+
+// The fields of a kind-2 item: a text up to its zero, or the first bytes.
+std::string cspFieldText(const vms_common::network::NVItem& item)
+{
+    std::string text(reinterpret_cast<const char*>(item.data), static_cast<size_t>(item.size));
+    return text.substr(0, text.find('\0'));
+}
+
+TEST(CtrlServers_peer_netns, ThreeServersOrderedJoinLeaveDatabaseAndTheNoticeAfterADelete)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(socat, "socat");
+    const auto run = vexor::test::runInNetworkNamespace(
+        [&]() -> std::string {
+            const CspPlainLink plainLink;
+            std::vector<std::unique_ptr<NvRecordingServer>> standins;
+            for (const char* version : {"2.7.1", "2.8", "2.7"}) {
+                NvRecordingServer::Options options = cspServerOptions();
+                options.version = version;
+                standins.push_back(std::make_unique<NvRecordingServer>(options));
+            }
+            CspFronts fronts(socat);
+            const std::vector<std::string> hosts = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+            for (size_t i = 0; i < hosts.size(); ++i) {
+                if (!fronts.add(hosts[i], 51410, standins[i]->commandPort()) ||
+                    !fronts.add(hosts[i], 51411, standins[i]->streamPort())) {
+                    return "fronts did not listen";
+                }
+            }
+            cspSetLogin(2);
+            std::ostringstream report;
+            {
+                CtrlServers servers(CtrlServers::kDefaultCommandPort);
+                servers.setUserServerHost("127.0.0.2");
+                std::vector<std::string> stored;
+                servers.onSaveServerList = [&stored](const std::string& text) { stored.push_back(text); };
+                servers.messageBox = [](QMessageBox::Icon, const QString&, const QString&, int) {
+                    return static_cast<int>(QMessageBox::Yes);
+                };
+                servers.loadServerList("[127.0.0.1]\r\nid=one\r\nDescription=Server 10\r\n\r\n"
+                                       "[127.0.0.3]\r\nid=two\r\nDescription=server 9\r\n\r\n"
+                                       "[127.0.0.4]\r\nid=three\r\nDescription=server 9\r\n\r\n");
+                servers.connectAllServers();
+                for (const auto& standin : standins) {
+                    if (cspAuthorizedUser(*standin, 0) == "none") {
+                        return "a server was not logged in to";
+                    }
+                }
+                // The greeting came before the login: every session knows its version now.
+                servers.rebuildServerInfos();
+                for (const vms_common::kova_core::KovaServerInfo* info : *servers.serverInfos().items) {
+                    report << info->description << "@" << info->host << "=" << info->version << ";";
+                }
+                const SelectedServerInfo first{"127.0.0.2", 443, 0};
+                report << "join:" << servers.joinCluster("10.0.0.1", 8443, first, "admin", "pw-1") << ";";
+                servers.leaveCluster(first);
+                vms_common::database::config::Options database;
+                database.host = "db.test";
+                database.port = 5433;
+                database.username = "vexor";
+                database.password = "db-pw";
+                servers.setDatabaseOptions(first, database);
+                servers.setDatabaseOptions(SelectedServerInfo{"10.9.9.9", 443, 0}, database);
+                const auto join = standins[0]->waitForPacket(CtrlServers::kCmdJoinCluster, 60s);
+                if (!join) {
+                    return "no join";
+                }
+                const vms_common::network::TNVPacket packet = join->packet();
+                for (const vms_common::network::NVItem& item : packet.items()) {
+                    report << std::hex << item.id << std::dec << "/" << item.kind << ";";
+                }
+                if (packet.items().size() == 4) {
+                    const auto& items = packet.items();
+                    uint16_t port = 0;
+                    std::memcpy(&port, items[1].data, 2);
+                    report << cspFieldText(items[0]) << "," << port << "," << cspFieldText(items[2]) << ","
+                           << crypto::tryDecrypt(cspFieldText(items[3]), crypto::KeySet::site).value_or("?") << ";";
+                }
+                report << "leave:" << standins[0]->waitForPacketCount(CtrlServers::kCmdLeaveCluster, 1, 60s)
+                       << ";db:" << standins[0]->waitForPacketCount(0x400302DA, 1, 60s) << ";";
+                // Delete the middle row (three, at 127.0.0.4): the others each hear of it once, and the stored
+                // list keeps the user server's own under the loopback address.
+                servers.selectServer(1);
+                const std::string deleted = servers.selectedServerId();
+                servers.serverDelete();
+                report << "deleted:" << deleted << ";left:" << servers.serverList()->Count() << ";";
+                for (size_t i = 0; i < 2; ++i) {
+                    report << "notice" << i << ":" << standins[i]->waitForPacketCount(0x400300CA, 1, 60s) << ";";
+                }
+                kova::TIniFile last(nullptr, false);
+                last.setText(stored.empty() ? std::string() : stored.back());
+                report << "stored:" << last.getSections().size() << last.sectionExists("127.0.0.1") << ";";
+                servers.clearServers();
+            }
+            for (size_t i = 0; i < standins.size(); ++i) {
+                report << "count" << i << ":" << standins[i]->received(0x400302DA).size()
+                       << standins[i]->received(0x400300CA).size() << ";";
+            }
+            CurrentLogin::instance().reset();
+            return report.str();
+        },
+        300s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "server 9@127.0.0.3=2.8;server 9@127.0.0.4=2.7;Server 10@127.0.0.2=2.7.1;join:1;"
+                        "110006/2;40110005/2;110006/2;110006/2;10.0.0.1,8443,admin,pw-1;leave:1;db:1;"
+                        "deleted:three;left:2;notice0:1;notice1:1;stored:21;count0:11;count1:01;count2:00;");
+}
+
+// Runs what the sessions post to the UI thread on the test's thread, as the main controller does.
+class CspUiQueue : public MessagePoster {
+public:
+    CspUiQueue() { setMessagePoster(this); }
+    ~CspUiQueue() override { setMessagePoster(nullptr); }
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        posts_.emplace_back(code, object);
+        changed_.notify_all();
+        return true;
+    }
+    // Runs the functions posted so far; false when none came within the time.
+    bool runPosted(std::chrono::milliseconds timeout)
+    {
+        std::vector<std::pair<int, std::shared_ptr<void>>> posts;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, timeout, [this] { return !posts_.empty(); })) {
+                return false;
+            }
+            posts.swap(posts_);
+        }
+        for (const auto& [code, object] : posts) {
+            if (code == CtrlServers::kPostRunFunction) {
+                (*std::static_pointer_cast<std::function<void()>>(object))();
+            }
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<int, std::shared_ptr<void>>> posts_;  // Guarded by mutex_
+};
+
+TEST(CtrlServers_peer, SignalsPushedWhileServersAreDeletedAndInfosRebuiltReachTheUiThreadOnly)
+{
+    const CspPlainLink plainLink;
+    cspSetLogin(2);
+    CspUiQueue ui;
+    std::vector<std::unique_ptr<NvRecordingServer>> standins;
+    for (unsigned long long id : {41ULL, 42ULL}) {
+        NvRecordingServer::Options options = cspServerOptions();
+        options.serverId = id;
+        options.version = "2.7.1";
+        standins.push_back(std::make_unique<NvRecordingServer>(options));
+    }
+    CtrlServers servers;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::map<uint64_t, int> delivered;
+    bool offThread = false;
+    servers.onSignal = [&](vms_common::kova_core_client::SignalViewer* viewer) {
+        offThread = offThread || std::this_thread::get_id() != uiThread;
+        ++delivered[viewer->getServerId()];
+    };
+    std::vector<TKovaServer*> sessions;
+    {
+        kova::TWriteLocker writer(*servers.serverList()->lock);
+        for (const auto& standin : standins) {
+            sessions.push_back(servers.addNewServer("127.0.0.1", standin->commandPort(), standin->streamPort()));
+        }
+    }
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        sessions[i]->serverId = 41 + i;
+        sessions[i]->Connect(createServerAuthenticator(*sessions[i]), 0);
+    }
+    for (const auto& standin : standins) {
+        ASSERT_NE(cspAuthorizedUser(*standin, 0), "none");
+    }
+    for (size_t i = 0; i < standins.size(); ++i) {
+        vms_common::kova_core_client::SignalViewer signal("Motion");
+        signal.setServerId(41 + i);
+        vms_common::network::TNVPacket packet(0x40010064);
+        signal.writeTo(packet, 0x40010064);
+        standins[i]->pushEvery(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(packet), 1ms, 400);
+    }
+    // Until the second server has delivered some signals, the infos are rebuilt between the hand-overs;
+    // then the first server goes while its stand-in still pushes.
+    bool deleted = false;
+    while (delivered[42] < 50 && ui.runPosted(30s)) {
+        servers.rebuildServerInfos();
+        if (!deleted && delivered[41] >= 10) {
+            servers.deleteServer(sessions[0]);
+            deleted = true;
+        }
+    }
+    const int firstAtDeletion = delivered[41];
+    while (ui.runPosted(200ms)) {}
+    EXPECT_TRUE(deleted);
+    EXPECT_GE(delivered[42], 50);
+    EXPECT_EQ(delivered[41], firstAtDeletion) << "nothing of the deleted server after its deletion";
+    EXPECT_FALSE(offThread);
+    for (const auto& standin : standins) {
+        standin->stopPushing();
+    }
+    servers.clearServers();
     CurrentLogin::instance().reset();
 }
 

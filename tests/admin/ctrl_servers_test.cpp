@@ -498,7 +498,7 @@ TEST(CtrlServersLookups, AServerStandsForItselfOnLoopbackElseForTheListedServerO
     EXPECT_EQ(servers.resolveServer(nullptr), nullptr);
     // Until their settings name another, servers are their own management servers.
     EXPECT_EQ(servers.getServerList(), csSessions(servers));
-    EXPECT_TRUE(servers.allDeviceListsReady()) << "servers that are not connected do not count";
+    EXPECT_TRUE(servers.allConnectedServersReady()) << "servers that are not connected do not count";
 }
 
 TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
@@ -524,7 +524,7 @@ TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
     names.Add(new vms_common::kova_core_types::TDeviceNameLookup());
     {
         kova::TWriteLocker writer(*names.lock);
-        servers.fillDeviceNames(names);
+        servers.collectDevices(names);
     }
     ASSERT_EQ(names.Count(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -538,7 +538,7 @@ TEST(CtrlServersLookups, TheNameListsHoldEveryDeviceOfEveryServerInListOrder)
         EXPECT_EQ(name.type, "");
     }
     CtrlServers::DeviceNames ioNames(true);
-    servers.fillIoDeviceNames(ioNames);
+    servers.collectIoDevices(ioNames);
     EXPECT_EQ(ioNames.Count(), 0);
 }
 

@@ -263,6 +263,21 @@ TEST_F(ObjectEvents, TheOtherObjectsReachTheirControllers)
                                                "userServerRecord", "bar Exporting"}));
 }
 
+TEST_F(ObjectEvents, AnImageOfAServerThatLeftTheListIsDropped)
+{
+    std::vector<uint64_t> previews;
+    events_.previewImage = [&previews](uint64_t serverId, const vms_common::kova_core::TDatabaseImage&) {
+        previews.push_back(serverId);
+    };
+    for (uint64_t serverId : {11ULL, 99ULL}) {
+        auto image = std::make_shared<PostedServerImage>();
+        image->serverId = serverId;
+        image->image = std::make_shared<vms_common::kova_core::TDatabaseImage>();
+        EXPECT_TRUE(events_.handle(119, image));
+    }
+    EXPECT_EQ(previews, std::vector<uint64_t>{11});
+}
+
 // ---- Latency, against the recording-server stand-in
 
 NvRecordingServer::Options eventsServerOptions()

@@ -337,8 +337,8 @@ TEST_F(LiveModeOrder, ServerListReachesTheLayoutsTheNameListsAndTheMacros)
     viewer->ctrlLiveControls->serverId = 7;
     viewer->ctrlLiveControls->deviceId = 3;
     viewer->setServerList(&serverList);
-    EXPECT_TRUE(liveInOrder(log, {"Search.setServer list", "Database.setServer list", "Servers.fillDeviceNames",
-                                  "Servers.fillIoDeviceNames"}));
+    EXPECT_TRUE(liveInOrder(log, {"Search.setServer list", "Database.setServer list", "Servers.collectDevices",
+                                  "Servers.collectIoDevices"}));
     EXPECT_EQ(viewer->serverList, &serverList);
     EXPECT_EQ(viewer->deviceNames->Count(), 2);
     EXPECT_EQ(viewer->ioDeviceNames->Count(), 1);
@@ -749,9 +749,9 @@ TEST_F(LiveModeOrder, ForwardingOperationsAsOneTable)
          {"Monitors.monitorNames 1"}},
         {"deviceListChanged",
          [&] { viewer->deviceListChanged(nullptr); },
-         {"Servers.fillDeviceNames", "Search.devicesChanged"}},
+         {"Servers.collectDevices", "Search.devicesChanged"}},
         {"searchServerListChanged", [&] { viewer->searchServerListChanged(); }, {"Search.setServer none"}},
-        {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.fillIoDeviceNames"}},
+        {"refreshIoDeviceNames", [&] { viewer->refreshIoDeviceNames(); }, {"Servers.collectIoDevices"}},
         {"personResultReceived (none active)", [&] { viewer->personResultReceived(nullptr); }, {}},
         {"matchReceived (not active)", [&] { viewer->matchReceived(7); }, {}},
         {"searchDevicesReply (view hidden)", [&] { viewer->searchDevicesReply(nullptr, devicesReply); }, {}},

@@ -212,26 +212,26 @@ class DispatchRecordingServers : public DispatchedServers {
 public:
     explicit DispatchRecordingServers(CallLog& log) : log_(log) {}
     vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
-    bool allDeviceListsReady() override
+    bool allConnectedServersReady() override
     {
-        log_.add("Servers.allDeviceListsReady");
+        log_.add("Servers.allConnectedServersReady");
         return allReady;
     }
-    void fillDeviceNames(DeviceNameList& target) override
+    void collectDevices(DeviceNameList& target) override
     {
-        log_.add("Servers.fillDeviceNames");
+        log_.add("Servers.collectDevices");
         target.Clear();
         for (const vms_common::kova_core_types::TDeviceNameLookup& name : names) {
             target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
         }
     }
-    void serverChanged(TKovaServer*) override { log_.add("Servers.serverChanged"); }
+    void refreshIfListed(TKovaServer*) override { log_.add("Servers.refreshIfListed"); }
     void serverIdReceived(const std::string& uniqueId) override { log_.add("Servers.serverIdReceived " + uniqueId); }
     void refreshList() override { log_.add("Servers.refreshList"); }
     void refreshSelected() override { log_.add("Servers.refreshSelected"); }
-    void setFoundServers(const vms_common::kova_core::TDeviceDescriptionList& found) override
+    void discoveryFinished(const vms_common::kova_core::TDeviceDescriptionList& found) override
     {
-        log_.add("Servers.setFoundServers " + std::to_string(found.Count()));
+        log_.add("Servers.discoveryFinished " + std::to_string(found.Count()));
     }
     void showServerMessage(TKovaServer*) override { log_.add("Servers.showServerMessage"); }
     void setExternalDatabase(TKovaServer*) override { log_.add("Servers.setExternalDatabase"); }

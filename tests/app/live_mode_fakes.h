@@ -138,17 +138,17 @@ public:
     explicit LiveFakeServers(CallLog& log) : rec(log, "Servers") {}
     vms_common::kova_core_client::TKovaServerList* serverList() override { return list; }
     std::vector<vms_common::kova_core_client::TKovaServer*> getServerList() override { return servers; }
-    void fillDeviceNames(DeviceNameList& target) override
+    void collectDevices(DeviceNameList& target) override
     {
-        rec.record("fillDeviceNames");
+        rec.record("collectDevices");
         target.Clear();
         for (const vms_common::kova_core_types::TDeviceNameLookup& name : names) {
             target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));
         }
     }
-    void fillIoDeviceNames(DeviceNameList& target) override
+    void collectIoDevices(DeviceNameList& target) override
     {
-        rec.record("fillIoDeviceNames");
+        rec.record("collectIoDevices");
         target.Clear();
         for (const vms_common::kova_core_types::TDeviceNameLookup& name : ioNames) {
             target.Add(new vms_common::kova_core_types::TDeviceNameLookup(name));

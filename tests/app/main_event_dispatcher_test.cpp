@@ -186,17 +186,17 @@ const std::vector<DispatchCase>& dispatchTable()
          0,
          0,
          true,
-         {"Setup.publishDeviceConfigs", "Setup.deviceListChanged", "Servers.allDeviceListsReady",
-          "Servers.fillDeviceNames", "Setup.cameraNamesRefilled 1", "Live.deviceListChanged merged",
-          "Live.searchServerListChanged", "Servers.serverChanged"}},
+         {"Setup.publishDeviceConfigs", "Setup.deviceListChanged", "Servers.allConnectedServersReady",
+          "Servers.collectDevices", "Setup.cameraNamesRefilled 1", "Live.deviceListChanged merged",
+          "Live.searchServerListChanged", "Servers.refreshIfListed"}},
         {3,
          DV::other,
          0,
          0,
          true,
-         {"Setup.publishDeviceConfigs", "Servers.allDeviceListsReady", "Servers.fillDeviceNames",
+         {"Setup.publishDeviceConfigs", "Servers.allConnectedServersReady", "Servers.collectDevices",
           "Setup.cameraNamesRefilled 1", "Live.deviceListChanged merged", "Live.searchServerListChanged",
-          "Servers.serverChanged"}},
+          "Servers.refreshIfListed"}},
         {3, DV::gone, 0, 0, true, {}},
         {4, DV::open, 0, 0, true, {"Setup.profileListChanged"}},
         // Connected but not open in setup: nothing.
@@ -376,9 +376,9 @@ TEST_F(MainDispatcher, DeviceListWaitsForEveryServerBeforeTheNamesAreRefilled)
 {
     servers_.allReady = false;
     EXPECT_TRUE(dispatcher_.handleEvent(3, valueOf({3, DV::other, 0, 0, true, {}}), 0));
-    EXPECT_EQ(calls(), (std::vector<std::string>{"Setup.publishDeviceConfigs", "Servers.allDeviceListsReady",
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Setup.publishDeviceConfigs", "Servers.allConnectedServersReady",
                                                  "Live.deviceListChanged merged", "Live.searchServerListChanged",
-                                                 "Servers.serverChanged"}));
+                                                 "Servers.refreshIfListed"}));
 }
 
 TEST_F(MainDispatcher, AChangedDeviceLosesItsThumbnail)
@@ -493,7 +493,7 @@ TEST_F(MainDispatcher, DiscoveryHandsItsFoundListsOnByModeAndStopsListening)
 
     dispatcher_.discovery = &discovery;
     EXPECT_TRUE(dispatcher_.handleEvent(49, 0, 0));
-    EXPECT_EQ(calls(), std::vector<std::string>{"Servers.setFoundServers 1"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"Servers.discoveryFinished 1"});
     EXPECT_EQ(discovery.mode(), -1);
 
     log_.clear();
@@ -695,8 +695,8 @@ TEST_F(MainDispatcher, TheRealSetupModeBehindTheTargetPublishesTheDevices)
         EXPECT_EQ(sink.published, 1);
         EXPECT_EQ(sink.kept.size(), 2u);
         // The camera names were refilled from the servers controller.
-        EXPECT_EQ(calls(), (std::vector<std::string>{"Servers.allDeviceListsReady", "Servers.fillDeviceNames",
-                                                     "Servers.serverChanged"}));
+        EXPECT_EQ(calls(), (std::vector<std::string>{"Servers.allConnectedServersReady", "Servers.collectDevices",
+                                                     "Servers.refreshIfListed"}));
         // A server that has gone publishes nothing.
         EXPECT_TRUE(dispatcher.handleEvent(3, dispatchValueOf(&gone_), 0));
         EXPECT_EQ(sink.published, 1);

@@ -1,9 +1,21 @@
 #include "client/admin/servers/ctrl_servers.h"
 
+#include "client/admin/servers/kova_servers_page.h"
+#include "client/admin/servers/new_ip_server_dialog.h"
+#include "client/admin/servers/server_discovery_dialog.h"
+#include "client/admin/servers/server_list_view.h"
+#include "client/admin/servers/server_picker.h"
+#include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
+#include "common/base/strings/string_list.h"
+#include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/link_records/messages/server_message_handler.h"
+#include "common/link_records/status/system_status_document.h"
 #include "common/macros/signals/signal_viewer.h"
+#include "common/marshalling/nvpacket/marshalling_nv_visitors.h"
+#include "common/model/addresses/address_checks.h"
+#include "common/model/analytics/images/database_image.h"
 #include "common/model/devices/device_name_lookup.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
@@ -11,19 +23,29 @@
 #include "common/model/environment/client_environment.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/options/client_options.h"
+#include "common/model/server/kova_settings.h"
+#include "common/model/server/server_info_list.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/network/utils/network_adapter_list.h"
 #include "common/network/utils/network_utils.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/management_server_resolver.h"
 #include "common/server_link/server/server_login_choice.h"
+#include "common/server_link/thumbnails/posted_server_image.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "common/system/logger/log_entry.h"
 #include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
 #include "common/system/os/os_utilities.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLayout>
+
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 
@@ -86,23 +108,162 @@ bool serversIsLoopbackHost(const std::string& host)
     return host.rfind("127.", 0) == 0 || host == kServersLoopbackName;
 }
 
+QString serversTr(const char* text)
+{
+    return QCoreApplication::translate("CtrlServers", text);
+}
+
+int serversRealMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, int buttons)
+{
+    QCustomMessageBox box(icon, title, text, QMessageBox::StandardButtons(buttons));
+    return box.exec();
+}
+
+// A text field of a cluster command: the text and its terminating zero.
+void serversAddTextField(vms_common::network::TNVPacket& packet, uint32_t field, const std::string& text)
+{
+    packet.addField(field, text.c_str(), static_cast<int32_t>(text.size() + 1), vms_common::network::NVKind::Field);
+}
+
+// The order of the server infos: description in natural order, byte-equal descriptions by host.
+struct ServersSortEntry {
+    TKovaServer* server = nullptr;
+    std::string description;
+    std::string host;
+};
+
+bool serversSortBefore(const ServersSortEntry& a, const ServersSortEntry& b)
+{
+    if (a.description != b.description) {
+        return kova::naturalLess(a.description, b.description);
+    }
+    return kova::naturalLess(a.host, b.host);
+}
+
 }  // namespace
 
 CtrlServers::CtrlServers(int commandPort)
-    : servers_(std::make_unique<TKovaServerList>(
+    : alive_(std::make_shared<CtrlServers*>(this)),
+      servers_(std::make_unique<TKovaServerList>(
           std::make_unique<vms_common::kova_core_client::ClientServerMessageHandler>())),
       networkAdapters_(std::make_unique<vms_common::network::TNetworkAdapterList>(true)),
       resolver_(std::make_unique<vms_common::kova_core_client::ManagementServerResolver>(servers_.get(),
                                                                                          networkAdapters_.get())),
-      commandPort_(commandPort)
+      commandPort_(commandPort), serverInfos_(std::make_unique<vms_common::kova_core::TKovaServerInfoList>(1))
 {
+    messageBox = serversRealMessageBox;
+    sendRestart = [](TKovaServer* server) {
+        // The recording server offers no restart command to its clients; nothing is sent.
+        Logger::instance().warningf("CtrlServers: server %s offers no restart command; it is not restarted",
+                                    server != nullptr ? server->Host().c_str() : "");
+        return false;
+    };
 }
 
-CtrlServers::~CtrlServers() = default;
+CtrlServers::~CtrlServers()
+{
+    // Functions still posted to the UI thread find this object gone.
+    alive_.reset();
+    newIpServerDialog_.reset();
+    serverListDialog_.reset();
+    if (serverPicker_) {
+        serverInfos_->removeView(serverPicker_.get());
+        serverPicker_.reset();
+    }
+    if (page_ != nullptr) {
+        TfoKovaServers* page = page_;
+        forgetScreens();
+        delete page;
+    }
+}
+
+void CtrlServers::forgetScreens()
+{
+    for (GenericView* view : screenViews_) {
+        serverInfos_->removeView(view);
+    }
+    screenViews_.clear();
+    QObject::disconnect(pageGone_);
+    page_ = nullptr;
+    serverListView_ = nullptr;
+}
+
+void CtrlServers::createScreens()
+{
+    if (page_) {
+        return;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        Logger::instance().info("CtrlServers::init: no widget application; the servers page is not made");
+        return;
+    }
+    serverPicker_ = std::make_unique<TfoServerPicker>();
+    serverInfos_->addView(serverPicker_.get());
+    serverPicker_->onServerActivated = [this](int index) { selectServer(index); };
+    page_ = new TfoKovaServers();
+    serverListView_ = new ServerListView(page_->listFrame());
+    page_->listFrame()->layout()->addWidget(serverListView_);
+    screenViews_ = {page_, serverListView_};
+    for (GenericView* view : screenViews_) {
+        serverInfos_->addView(view);
+    }
+    pageGone_ = QObject::connect(page_, &QObject::destroyed, [this] { forgetScreens(); });
+    ServerListView& view = *serverListView_;
+    view.onBeforeServerChange = [this] {
+        if (!askSaveChanges) {
+            return 0;
+        }
+        QString text;
+        int buttons = 0;
+        return askSaveChanges(text, buttons);
+    };
+    view.onSearchTextChanged = [this] {
+        serverInfos_->notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+    };
+    view.onCurrentServerChanged = [this] { selectServer(serverListView_->currentRow()); };
+    view.onDeleteKeyPressed = [this] { serverDelete(); };
+    view.onItemDoubleClicked = [this] { editSelectedServer(); };
+    newIpServerDialog_ = std::make_unique<TfoNewIpServer>();
+    newIpServerDialog_->checkAddress = [this](const std::string& address) { return checkAddress(address); };
+    newIpServerDialog_->hide();
+    if (!askAddress) {
+        askAddress = [this](const std::string& address, std::string& accepted) {
+            const bool confirmed = newIpServerDialog_->execWithAddress(QString::fromStdString(address));
+            accepted = kova::trim(newIpServerDialog_->address().toStdString());
+            return confirmed && !accepted.empty();
+        };
+    }
+    serverListDialog_ = std::make_unique<TfoServerList>();
+    serverListDialog_->init();
+    serverListDialog_->hide();
+    serverListDialog_->isAddressAcceptable = [this](const std::string& address) {
+        return isAddressAcceptable(address);
+    };
+    serverListDialog_->onOk = [this] { addDiscoveredServers(serverListDialog_->selectedAddresses()); };
+    serverListDialog_->onFind = [this] {
+        if (startDiscovery) {
+            startDiscovery();
+        } else {
+            serversSkipped("startDiscovery");
+        }
+    };
+    if (!openDiscovery) {
+        openDiscovery = [this] { serverListDialog_->execSearch(); };
+    }
+    page_->showFirstTab();
+    page_->hide();
+}
 
 void CtrlServers::init()
 {
+    createScreens();
     // The list itself needs no start-up: it is empty until the first login loads it.
+    const std::string& folder =
+        vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory;
+    if (!folder.empty()) {
+        transcodeSettings_.setPath(folder + "transcodesettings.ini");
+        transcodeSettings_.load();
+    }
 }
 
 void CtrlServers::setClientIdentity(uint64_t clientId, const std::string& clientName)
@@ -185,6 +346,8 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
                 TKovaServer* server = addNewServer(section, commandPort, streamPort);
                 const std::string freshId = server->UniqueId();
                 server->loadFromIni(ini);
+                const TranscodeSettings::Value transcoding = transcodeSettings_.get(section);
+                server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
                 // The session keeps the stored description for storing; the one it shows until its server
                 // reports its own is the stored one too.
                 const std::string description = ini.readString(section, "Description", "");
@@ -220,6 +383,7 @@ void CtrlServers::loadFromIni(kova::TIniFile& ini)
     }
     surplusSections_ = std::move(surplus);
     listComplete_ = complete;
+    rebuildServerInfos();
 }
 
 bool CtrlServers::buildServerListText(std::string& text)
@@ -342,6 +506,24 @@ TKovaServer* CtrlServers::addNewServer(const std::string& host, int commandPort,
             }
         }
     };
+    // The signal and the images go to the UI thread by the server's id: the session may be gone by then.
+    server->onSignal = [this](std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer) {
+        signalReceived(std::move(viewer));
+    };
+    server->onDatabaseImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+        auto posted = std::make_shared<PostedServerImage>();
+        posted->serverId = serverId;
+        posted->requestNumber = static_cast<uint64_t>(image.id);
+        posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
+        postObject(kPostThumbnailImage, posted);
+    };
+    server->onDeviceImage = [](uint64_t serverId, vms_common::kova_core::TDatabaseImage& image) {
+        auto posted = std::make_shared<PostedServerImage>();
+        posted->serverId = serverId;
+        posted->requestNumber = static_cast<uint64_t>(image.id);
+        posted->image = std::make_shared<vms_common::kova_core::TDatabaseImage>(image);
+        postObject(kPostPreviewImage, posted);
+    };
     server->SetClientIdentity(clientId_, clientName_);
     TKovaServer* added = server.get();
     servers_->AddServer(server.release());
@@ -367,6 +549,7 @@ void CtrlServers::removeServer(TKovaServer* server)
     }
     server->Stop();
     reportRemoved({server->ServerId()});
+    restartingIds_.erase(server->UniqueId());
     kova::TWriteLocker writer(*servers_->lock);
     const int index = servers_->IndexOf(server);
     if (index >= 0) {
@@ -393,8 +576,12 @@ void CtrlServers::clearServers()
     }
     // The live and setup controllers forget each server before its session goes.
     reportRemoved(removed);
-    kova::TWriteLocker writer(*servers_->lock);
-    servers_->Clear();
+    restartingIds_.clear();
+    {
+        kova::TWriteLocker writer(*servers_->lock);
+        servers_->Clear();
+    }
+    rebuildServerInfos();
 }
 
 void CtrlServers::reportRemoved(const std::vector<uint64_t>& serverIds)
@@ -475,6 +662,12 @@ int CtrlServers::selectedRow()
 
 void CtrlServers::refresh()
 {
+    rebuildServerInfos();
+    if (TKovaServer* server = selectedServerObject()) {
+        if (onDatabaseStatus) {
+            onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
+        }
+    }
     // What the server tabs showed is now the selected server's as it is: nothing is left unsaved.
     modified_ = false;
 }
@@ -542,7 +735,7 @@ TKovaServer* CtrlServers::resolveServer(TKovaServer* server)
     return nullptr;
 }
 
-void CtrlServers::fillDeviceNames(DeviceNames& names)
+void CtrlServers::collectDevices(DeviceNames& names)
 {
     names.Clear();
     kova::TReadLocker reader(*servers_->lock);
@@ -567,7 +760,7 @@ void CtrlServers::fillDeviceNames(DeviceNames& names)
     }
 }
 
-void CtrlServers::fillIoDeviceNames(DeviceNames& names)
+void CtrlServers::collectIoDevices(DeviceNames& names)
 {
     names.Clear();
     kova::TReadLocker reader(*servers_->lock);
@@ -591,7 +784,7 @@ void CtrlServers::fillIoDeviceNames(DeviceNames& names)
     }
 }
 
-bool CtrlServers::allDeviceListsReady()
+bool CtrlServers::allConnectedServersReady()
 {
     kova::TReadLocker reader(*servers_->lock);
     for (TKovaServer* server : *servers_) {
@@ -602,7 +795,7 @@ bool CtrlServers::allDeviceListsReady()
     return true;
 }
 
-void CtrlServers::serverChanged(TKovaServer* server)
+void CtrlServers::refreshIfListed(TKovaServer* server)
 {
     bool listed = false;
     {
@@ -636,11 +829,577 @@ void CtrlServers::discoveryFinished(const DeviceDescriptions& found)
     for (const vms_common::kova_core::TDeviceDescription* description : found) {
         if (description != nullptr) {
             discovered_.emplace_back(description->getName(), description->getIpAddress());
+            if (serverListDialog_) {
+                serverListDialog_->addServer(*description);
+            }
         }
+    }
+    if (serverListDialog_) {
+        serverListDialog_->setSearching(false);
     }
 }
 
 std::vector<std::pair<std::string, std::string>> CtrlServers::discoveredServers() const
 {
     return discovered_;
+}
+
+// ---- settings, read-only state
+
+void CtrlServers::settingsChanged(bool /*changed*/)
+{
+    modified_ = true;
+    if (onModifiedChanged) {
+        onModifiedChanged(true);
+    } else {
+        serversSkipped("onModifiedChanged");
+    }
+}
+
+void CtrlServers::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    if (page_) {
+        page_->readOnly = readOnly;
+        serverListView_->readOnly = readOnly;
+    }
+}
+
+// ---- the server infos
+
+void CtrlServers::rebuildServerInfos()
+{
+    // The order is worked out on a snapshot under the shared lock, so that the network, engine and task
+    // threads wait on the exclusive lock only while the order is applied. The list changes only on this
+    // thread, so the snapshot still names the listed sessions when the order is applied.
+    std::vector<ServersSortEntry> order;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        order.reserve(servers_->size());
+        for (TKovaServer* server : *servers_) {
+            order.push_back({server, server->GetDescription(), server->Host()});
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), serversSortBefore);
+    {
+        const auto start = std::chrono::steady_clock::now();
+        kova::TWriteLocker writer(*servers_->lock);
+        if (order.size() == servers_->size()) {
+            for (size_t index = 0; index < order.size(); ++index) {
+                (*servers_)[index] = order[index].server;
+            }
+        }
+        lastWriteLockNanoseconds_ =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+    vms_common::kova_core::TKovaServerInfoList& infos = *serverInfos_;
+    infos.clear();
+    int selectedIndex = -1;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        for (TKovaServer* server : *servers_) {
+            auto info = std::make_unique<vms_common::kova_core::KovaServerInfo>();
+            info->uniqueId = server->ServerId();
+            info->id = server->UniqueId();
+            info->host = server->Host();
+            info->description = server->GetDescription();
+            info->version = server->GetServerVersion();
+            info->versionDetail = server->GetGreetingId();
+            info->managementAddress = server->GetManagementServerAddress();
+            const TranscodeSettings::Value transcoding = transcodeSettings_.get(info->host);
+            info->transcodeEnabled = transcoding.enabled;
+            info->transcodeBandwidth = transcoding.bandwidth;
+            info->connected = server->IsConnected();
+            info->authenticated = server->IsLoggedIn();
+            info->restarting = restartingIds_.count(info->id) != 0;
+            info->ioDeviceCount = server->GetIoDeviceCount();
+            info->intercomCount = server->GetIntercomCount();
+            info->cameraCount = server->GetCameraCount();
+            const TKovaServer::LoginAs login = server->GetLoginAs();
+            info->loginAs = login.active;
+            info->entryName = login.host;
+            info->port = login.port;
+            info->userId = login.userId;
+            info->userName = login.username;
+            if (!selectedServerId_.empty() && info->id == selectedServerId_) {
+                selectedIndex = infos.items->Count();
+            }
+            infos.items->Add(info.release());
+        }
+    }
+    const bool blocked = infos.notificationsBlocked;
+    infos.notificationsBlocked = true;
+    if (selectedIndex >= 0) {
+        infos.selectIndex(selectedIndex);
+    } else {
+        infos.current = nullptr;
+    }
+    infos.notificationsBlocked = blocked;
+    infos.notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+}
+
+// ---- page actions
+
+bool CtrlServers::askSaveStops()
+{
+    if (!askSaveChanges) {
+        return false;
+    }
+    QString text;
+    int buttons = 0;
+    return askSaveChanges(text, buttons) == kAnswerCancel;
+}
+
+bool CtrlServers::exportActive(TKovaServer* server)
+{
+    bool active = false;
+    if (isExportActive && server != nullptr) {
+        isExportActive(server->ServerId(), active);
+    }
+    return active;
+}
+
+void CtrlServers::addServerByAddress()
+{
+    if (askSaveStops()) {
+        return;
+    }
+    std::string address;
+    if (!askAddress || !askAddress(std::string(), address)) {
+        return;
+    }
+    TKovaServer* server = nullptr;
+    {
+        kova::TWriteLocker writer(*servers_->lock);
+        server = addNewServer(address, kDefaultCommandPort, kDefaultStreamPort);
+    }
+    connectServer(server);
+    selectServer(servers_->Count() - 1);
+    applySelectedServerLogin();
+}
+
+void CtrlServers::findServers()
+{
+    if (askSaveStops()) {
+        return;
+    }
+    if (startDiscovery) {
+        startDiscovery();
+    } else {
+        serversSkipped("startDiscovery");
+    }
+    if (openDiscovery) {
+        openDiscovery();
+    }
+}
+
+void CtrlServers::addDiscoveredServers(const std::vector<std::string>& addresses)
+{
+    for (const std::string& address : addresses) {
+        TKovaServer* server = nullptr;
+        {
+            kova::TWriteLocker writer(*servers_->lock);
+            server = addNewServer(address, kDefaultCommandPort, kDefaultStreamPort);
+        }
+        connectServer(server);
+    }
+    if (servers_->Count() > 0) {
+        selectServer(servers_->Count() - 1);
+    }
+    applySelectedServerLogin();
+}
+
+void CtrlServers::editSelectedServer()
+{
+    TKovaServer* server = selectedServerObject();
+    if (server == nullptr || exportActive(server)) {
+        return;
+    }
+    const std::string oldHost = server->Host();
+    std::string address;
+    if (!askAddress || !askAddress(oldHost, address) || kova::sameText(address, oldHost)) {
+        return;
+    }
+    // The server keeps its id, so the selection and the roles still find it, and its own login, which the
+    // operator entered for it and not for its address.
+    const std::string uniqueId = server->UniqueId();
+    const TKovaServer::LoginAs login = server->GetLoginAs();
+    removeServer(server);
+    TKovaServer* edited = nullptr;
+    {
+        kova::TWriteLocker writer(*servers_->lock);
+        edited = addNewServer(address, kDefaultCommandPort, kDefaultStreamPort);
+        edited->SetUniqueId(uniqueId);
+        TKovaServer::LoginAs carried = login;
+        // A login host that was the old address follows the server to its new one.
+        if (kova::sameText(carried.host, oldHost)) {
+            carried.host = address;
+        }
+        edited->SetLoginAs(carried);
+    }
+    connectServer(edited);
+    if (roleUpdater != nullptr) {
+        roleUpdater->update(uniqueId, address);
+    }
+    selectById(uniqueId);
+    applySelectedServerLogin();
+}
+
+void CtrlServers::serverDelete()
+{
+    try {
+        TKovaServer* server = selectedServerObject();
+        if (server != nullptr) {
+            if (exportActive(server)) {
+                messageBox(QMessageBox::Warning, serversTr("Warning"), serversTr("Export is active for this server!"),
+                           QMessageBox::Ok);
+            } else if (messageBox(QMessageBox::Warning, QString(),
+                                  serversTr("Are you sure you want to delete this server?"),
+                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes) {
+                const int row = selectedRow();
+                const std::string uniqueId = server->UniqueId();
+                deleteServer(server);
+                if (roleUpdater != nullptr) {
+                    roleUpdater->remove(uniqueId);
+                }
+                selectServer(rowAfterRemoval(row, servers_->Count()));
+                applySelectedServerLogin();
+            }
+        }
+    } catch (...) {
+        vms_common::logger::logCaughtException("serverDelete");
+    }
+    // The remaining servers learn that the client's list changed, also when nothing was deleted.
+    kova::TReadLocker reader(*servers_->lock);
+    for (TKovaServer* server : *servers_) {
+        server->SendCommand(kCmdServerListChanged);
+    }
+}
+
+void CtrlServers::restartSelectedServer()
+{
+    if (askSaveStops()) {
+        return;
+    }
+    TKovaServer* server = selectedServerObject();
+    if (server == nullptr) {
+        return;
+    }
+    if (sendRestart && sendRestart(server)) {
+        restartingIds_.insert(server->UniqueId());
+    }
+    refresh();
+}
+
+void CtrlServers::revertChanges()
+{
+    if (TKovaServer* server = selectedServerObject()) {
+        server->Disconnect(1);
+        connectServer(server);
+    }
+    modified_ = false;
+}
+
+void CtrlServers::saveSettings()
+{
+    // The tabs that hold edits store them into the server's settings; until they are on the page there is
+    // nothing to take over, and the flags are cleared as after every save.
+    modified_ = false;
+}
+
+std::string CtrlServers::selectPlavikCountries(const std::string& names)
+{
+    if (!selectCountries) {
+        serversSkipped("selectCountries");
+        return names;
+    }
+    return selectCountries(names);
+}
+
+int32_t CtrlServers::checkAddress(const std::string& address)
+{
+    const std::string resolved = resolveAddress ? resolveAddress(kova::trim(address))
+                                                : vms_common::kova_core::resolveIpv4Address(kova::trim(address));
+    kova::StringList hosts;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        for (TKovaServer* server : *servers_) {
+            hosts.add(server->Host());
+        }
+    }
+    return vms_common::kova_core::checkNewAddress(hosts, resolved, vms_common::kova_core::AddressCheckIpMode);
+}
+
+// ---- server reports
+
+void CtrlServers::settingsReceived(const std::string& uniqueId)
+{
+    refresh();
+    if (!uniqueId.empty() && uniqueId == selectedServerId_) {
+        if (onSelectedServerChanged) {
+            onSelectedServerChanged();
+        } else {
+            serversSkipped("onSelectedServerChanged");
+        }
+    }
+}
+
+void CtrlServers::systemStatusReceived(const std::string& xmlText)
+{
+    vms_common::kova_core::SystemStatusDocument document;
+    if (!xmlText.empty()) {
+        document.load(xmlText);
+    }
+    managementConnectionStatus_ = document.statusEventValue("managementconnectionstatus");
+}
+
+void CtrlServers::serverMessageReceived(TKovaServer* server)
+{
+    if (!isListed(server)) {
+        return;
+    }
+    const TKovaServer::ServerMessage message = server->GetServerMessage();
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (message.value) {
+    case 1:
+        icon = QMessageBox::Information;
+        break;
+    case 2:
+        icon = QMessageBox::Warning;
+        break;
+    case 3:
+        icon = QMessageBox::Critical;
+        break;
+    default:
+        return;
+    }
+    const QString text = message.code == 1
+                             ? serversTr("The setting changes are lost when the failover server starts the restore "
+                                         "procedure.")
+                             : serversTr("Unknown server message received.");
+    messageBox(icon, serversTr("Server Message"), text, QMessageBox::Ok);
+}
+
+void CtrlServers::databaseOptionsReceived(TKovaServer* server)
+{
+    if (isListed(server) && onDatabaseOptions) {
+        onDatabaseOptions(server->GetDatabaseOptions());
+    }
+}
+
+void CtrlServers::databaseStatusReceived(TKovaServer* server)
+{
+    if (isListed(server) && onDatabaseStatus) {
+        onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
+    }
+}
+
+void CtrlServers::databaseNotificationReceived(TKovaServer* server)
+{
+    if (isListed(server) && onDatabaseNotification) {
+        onDatabaseNotification(server->GetDatabaseNotification());
+    }
+}
+
+void CtrlServers::requestClusterLists(TKovaServer* server)
+{
+    std::vector<TKovaServer*> members;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        TKovaServer* manager = resolver_->findManagementServer(server);
+        if (manager == nullptr) {
+            return;
+        }
+        members.push_back(manager);
+        for (TKovaServer* managed : resolver_->getManagedServers(manager)) {
+            if (managed != nullptr && std::find(members.begin(), members.end(), managed) == members.end()) {
+                members.push_back(managed);
+            }
+        }
+    }
+    for (TKovaServer* member : members) {
+        member->SendStartupRequest(TKovaServer::StartupDeviceList);
+        member->SendStartupRequest(TKovaServer::StartupProfileList);
+    }
+    members.front()->SendStartupRequest(TKovaServer::StartupMacroList);
+}
+
+void CtrlServers::signalReceived(std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer)
+{
+    if (!viewer) {
+        return;
+    }
+    std::shared_ptr<vms_common::kova_core_client::SignalViewer> shared(std::move(viewer));
+    std::weak_ptr<CtrlServers*> alive = alive_;
+    auto work = std::make_shared<std::function<void()>>([alive, shared] {
+        if (const std::shared_ptr<CtrlServers*> owner = alive.lock()) {
+            (*owner)->completeSignal(*shared);
+        }
+    });
+    postObject(kPostRunFunction, work);
+}
+
+void CtrlServers::completeSignal(vms_common::kova_core_client::SignalViewer& viewer)
+{
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        TKovaServer* server = servers_->FindById(viewer.getServerId());
+        if (server == nullptr) {
+            // Its server left the list meanwhile.
+            return;
+        }
+        if (viewer.getString("ServerName").empty()) {
+            viewer.setString("ServerName", server->GetDescription());
+        }
+        viewer.serverName = viewer.getString("ServerName");
+        if (viewer.getString("DeviceName").empty() && viewer.getDeviceId() > 0) {
+            const std::string name = kova::sameText(viewer.getDeviceType(), "IO")
+                                         ? server->GetIoDeviceName(viewer.getDeviceId())
+                                         : server->GetDeviceName(viewer.getDeviceId());
+            viewer.setString("DeviceName", name);
+            viewer.deviceName = name;
+        }
+    }
+    if (onSignal) {
+        onSignal(&viewer);
+    } else {
+        serversSkipped("onSignal");
+    }
+}
+
+void CtrlServers::selectById(const std::string& uniqueId)
+{
+    int row = -1;
+    {
+        kova::TReadLocker reader(*servers_->lock);
+        for (int index = 0; index < servers_->Count(); ++index) {
+            if ((*servers_)[static_cast<size_t>(index)]->UniqueId() == uniqueId) {
+                row = index;
+                break;
+            }
+        }
+    }
+    if (row < 0) {
+        selectServer(-1);
+        return;
+    }
+    // The kept id may still be the selected one: the server behind it is new all the same.
+    if (selectedServerId_ == uniqueId) {
+        selectedServerId_.clear();
+    }
+    selectServer(row);
+}
+
+TKovaServer* CtrlServers::findServerByHost(const std::string& host)
+{
+    kova::TReadLocker reader(*servers_->lock);
+    return resolver_->findServer(host);
+}
+
+bool CtrlServers::isListed(const TKovaServer* server)
+{
+    if (server == nullptr) {
+        return false;
+    }
+    kova::TReadLocker reader(*servers_->lock);
+    return servers_->IndexOf(const_cast<TKovaServer*>(server)) >= 0;
+}
+
+// ---- IServerCtrl
+
+std::optional<SelectedServerInfo> CtrlServers::selectedServer()
+{
+    TKovaServer* server = selectedServerObject();
+    if (server == nullptr) {
+        return std::nullopt;
+    }
+    SelectedServerInfo info;
+    info.host = server->Host();
+    info.port = static_cast<uint16_t>(server->OpenApiPort());
+    info.flags = server->isMaster.load() ? 2 : 1;
+    if (!userServerHost_.empty() && info.host == userServerHost_) {
+        info.flags |= 4;
+    }
+    return info;
+}
+
+std::optional<ClusterJoinRequest> CtrlServers::clusterJoinRequest(const std::string& host)
+{
+    TKovaServer* server = findServerByHost(host);
+    if (server == nullptr) {
+        return std::nullopt;
+    }
+    ClusterJoinRequest request;
+    request.flag = !server->isMaster.load();
+    vms_common::kova_core::TKovaSettings& settings = *server->settings;
+    settings.lockRead();
+    request.host = settings.ManagementServerAddress->getText();
+    request.port = static_cast<uint16_t>(settings.ManagementServerPort->getInteger());
+    request.userName = settings.ManagementServerUsername->getText();
+    settings.unlockRead();
+    return request;
+}
+
+bool CtrlServers::joinCluster(const std::string& managementAddress, uint16_t port, const SelectedServerInfo& server,
+                              const std::string& userName, const std::string& password)
+{
+    TKovaServer* found = findServerByHost(server.host);
+    if (found == nullptr) {
+        return false;
+    }
+    // The password travels only in the site key set's form, which the servers decipher; a failure sends
+    // nothing rather than the typed password.
+    const std::optional<std::string> sealed = crypto::encrypt(password, crypto::KeySet::site);
+    if (!sealed || sealed->empty()) {
+        Logger::instance().error("CtrlServers::joinCluster: no site key; the join request is not sent");
+        return false;
+    }
+    vms_common::kova_core::TKovaSettings& settings = *found->settings;
+    settings.lockWrite();
+    settings.ManagementServerAddress->setText(managementAddress);
+    settings.ManagementServerPort->setInteger(port);
+    settings.ManagementServerUsername->setText(userName);
+    settings.ManagementServerPassword->setText(*sealed);
+    settings.unlockWrite();
+    vms_common::network::TNVPacket packet(kCmdJoinCluster);
+    serversAddTextField(packet, 0x110006, managementAddress);
+    const uint16_t wirePort = port;
+    packet.addField(0x40110005, &wirePort, 2, vms_common::network::NVKind::Field);
+    serversAddTextField(packet, 0x110006, userName);
+    serversAddTextField(packet, 0x110006, *sealed);
+    found->SendPacket(&packet);
+    return true;
+}
+
+void CtrlServers::leaveCluster(const SelectedServerInfo& server)
+{
+    if (TKovaServer* found = findServerByHost(server.host)) {
+        found->SendCommand(kCmdLeaveCluster);
+    }
+}
+
+void CtrlServers::setDatabaseOptions(const SelectedServerInfo& server,
+                                     const vms_common::database::config::Options& options)
+{
+    TKovaServer* found = findServerByHost(server.host);
+    if (found == nullptr) {
+        return;
+    }
+    vms_common::network::TNVPacket packet(vms_common::database::config::kCmdOptions);
+    vms_common::marshalling::nvpacket::Serializer writer(packet);
+    vms_common::database::config::Options copy = options;
+    copy.accept(writer);
+    found->SendPacket(&packet);
+}
+
+vms_common::database::config::Options CtrlServers::databaseOptions(const std::string& host)
+{
+    TKovaServer* found = findServerByHost(host);
+    return found != nullptr ? found->GetDatabaseOptions() : vms_common::database::config::Options();
+}
+
+bool CtrlServers::isDatabaseConnected(const std::string& host)
+{
+    TKovaServer* found = findServerByHost(host);
+    return found != nullptr && found->GetDatabaseStatus();
 }

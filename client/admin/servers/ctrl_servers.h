@@ -27,9 +27,13 @@
 // can stand a recording subclass in for it.
 #pragma once
 
+#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/transcode_settings.h"
 #include "common/base/lists/typed_list.h"
 #include "common/server_link/server/server_connection_status.h"
 
+#include <QMessageBox>
+#include <QMetaObject>
 #include <QString>
 
 #include <cstddef>
@@ -37,9 +41,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+class GenericView;
+class ServerListView;
+class TfoKovaServers;
+class TfoNewIpServer;
+class TfoServerList;
+class TfoServerPicker;
 
 namespace kova {
 class TIniFile;
@@ -50,6 +62,7 @@ class TNetworkAdapterList;
 namespace vms_common::kova_core {
 class TDeviceDescription;
 class TKovaSettings;
+class TKovaServerInfoList;
 }  // namespace vms_common::kova_core
 namespace vms_common::kova_core_types {
 struct TDeviceNameLookup;
@@ -61,7 +74,15 @@ class TKovaServer;
 class TKovaServerList;
 }  // namespace vms_common::kova_core_client
 
-class CtrlServers : public vms_common::kova_core_client::IServerStateController {
+// The roles that name servers follow their edits and deletions (the role administration implements it).
+class IServerRoleUpdater {
+public:
+    virtual ~IServerRoleUpdater() = default;
+    virtual void update(const std::string& uniqueId, const std::string& newAddress) = 0;
+    virtual void remove(const std::string& uniqueId) = 0;
+};
+
+class CtrlServers : public vms_common::kova_core_client::IServerStateController, public IServerCtrl {
 public:
     using TKovaServer = vms_common::kova_core_client::TKovaServer;
     using TKovaServerList = vms_common::kova_core_client::TKovaServerList;
@@ -77,6 +98,14 @@ public:
     static constexpr size_t kMaxServerSections = 1024;
     // The answer of askSaveChanges that stops the action.
     static constexpr int kAnswerCancel = 0x400000;
+    // Sent bare to every remaining server after a deletion.
+    static constexpr uint32_t kCmdServerListChanged = 0x400300CA;
+    static constexpr uint32_t kCmdJoinCluster = 0x40110179;
+    static constexpr uint32_t kCmdLeaveCluster = 0x4011017A;
+    // The posted-object codes of the UI thread's hand-over.
+    static constexpr int kPostRunFunction = 112;
+    static constexpr int kPostThumbnailImage = 118;
+    static constexpr int kPostPreviewImage = 119;
 
     // The command port every session connects to (the command line's). Builds no connection and no window.
     explicit CtrlServers(int commandPort = kDefaultCommandPort);
@@ -131,6 +160,83 @@ public:
     int selectedRow();
     virtual void refresh();
     bool isModified() const { return modified_; }
+    // A tab reports an edit (always with true).
+    void settingsChanged(bool changed);
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return readOnly_; }
+
+    // ---- the server infos: one summary per server, in the list's order, the model of the list screens
+
+    vms_common::kova_core::TKovaServerInfoList& serverInfos() { return *serverInfos_; }
+    // Orders the servers by description (natural order), equal descriptions by host, and rebuilds the infos;
+    // the selected server's info becomes current; the views are notified with item 3.
+    void rebuildServerInfos();
+    // The longest time the last rebuild held the list's exclusive lock, in nanoseconds.
+    int64_t lastRebuildWriteLockNanoseconds() const { return lastWriteLockNanoseconds_; }
+
+    // ---- page actions (the settings bar's tool buttons, the list view, the dialogs)
+
+    void addServerByAddress();
+    void findServers();
+    // The addresses the discovery dialog's operator chose, in order.
+    void addDiscoveredServers(const std::vector<std::string>& addresses);
+    void editSelectedServer();
+    void serverDelete();
+    void restartSelectedServer();
+    void revertChanges();
+    // The selected server stores the list and connects again with its login.
+    void applySelectedServerLogin();
+    // The address dialogs' check: 0 acceptable, 1 nothing resolved, 2 already listed (also as another
+    // address of this computer), 4 no valid IPv4 address.
+    int32_t checkAddress(const std::string& address);
+    bool isAddressAcceptable(const std::string& address) { return checkAddress(address) == 0; }
+    // The country-pack dialog preselected with the comma-separated names: the chosen names, or the input
+    // when cancelled or when there is no country-pack dialog.
+    std::string selectPlavikCountries(const std::string& names);
+    // The servers the operator restarted and that have not reconnected since.
+    bool isRestarting(const std::string& uniqueId) const { return restartingIds_.count(uniqueId) != 0; }
+
+    // ---- server reports (UI thread, from the main controller's dispatcher)
+
+    // A server's settings arrived: refresh, and the selection's owner is told when it is the selected one.
+    void settingsReceived(const std::string& uniqueId);
+    // A server's status document: the management-connection status text is kept for the general tab.
+    void systemStatusReceived(const std::string& xmlText);
+    std::string managementConnectionStatus() const { return managementConnectionStatus_; }
+    // Shows the server's last message in a box of its severity (1 information, 2 warning, 3 critical).
+    void serverMessageReceived(TKovaServer* server);
+    void databaseOptionsReceived(TKovaServer* server);
+    void databaseStatusReceived(TKovaServer* server);
+    void databaseNotificationReceived(TKovaServer* server);
+    // Start-up requests 0 and 2 to the server's management server and each server it manages, then 3 to
+    // the first of them.
+    void requestClusterLists(TKovaServer* server);
+
+    // ---- IServerCtrl
+
+    std::optional<SelectedServerInfo> selectedServer() override;
+    std::optional<ClusterJoinRequest> clusterJoinRequest(const std::string& host) override;
+    bool joinCluster(const std::string& managementAddress, uint16_t port, const SelectedServerInfo& server,
+                     const std::string& userName, const std::string& password) override;
+    void leaveCluster(const SelectedServerInfo& server) override;
+    void saveSettings() override;
+    void setDatabaseOptions(const SelectedServerInfo& server,
+                            const vms_common::database::config::Options& options) override;
+    vms_common::database::config::Options databaseOptions(const std::string& host) override;
+    bool isDatabaseConnected(const std::string& host) override;
+
+    TranscodeSettings& transcodeSettings() { return transcodeSettings_; }
+
+    // ---- the screens, made by init when the program has a widget application (null before)
+
+    // The settings bar's page area may take the page as its child: the page then goes with the area.
+    TfoKovaServers* page() const { return page_; }
+    // Owned by the page.
+    ServerListView* serverListView() const { return serverListView_; }
+    TfoNewIpServer* newIpServerDialog() const { return newIpServerDialog_.get(); }
+    TfoServerList* serverListDialog() const { return serverListDialog_.get(); }
+    // Kept current with the infos; placed nowhere by this object.
+    TfoServerPicker* serverPicker() const { return serverPicker_.get(); }
 
     // ---- what the live mode and the main controller use
 
@@ -147,13 +253,13 @@ public:
     virtual TKovaServer* resolveServer(TKovaServer* server);
     // The list emptied and refilled with every device (or I/O device) of every session, in list order. The
     // caller holds the list's write lock.
-    virtual void fillDeviceNames(DeviceNames& names);
-    virtual void fillIoDeviceNames(DeviceNames& names);
+    virtual void collectDevices(DeviceNames& names);
+    virtual void collectIoDevices(DeviceNames& names);
     // True when every connected session has delivered its device list (sessions not connected do not
     // count).
-    virtual bool allDeviceListsReady();
+    virtual bool allConnectedServersReady();
     // A session reported a change: refresh when it is listed.
-    virtual void serverChanged(TKovaServer* server);
+    virtual void refreshIfListed(TKovaServer* server);
     // A session whose removal its server reported: removed, and the selection moved to a neighbour.
     virtual void removeServerAndReselect(TKovaServer* server);
     // The servers the discovery found (the caller holds the list's read lock); copies are kept for the
@@ -176,12 +282,45 @@ public:
     std::function<void()> onSelectedServerChanged;
     std::function<void(bool modified)> onModifiedChanged;
     std::function<void(vms_common::kova_core::TKovaSettings* settings)> onSettingsSaved;
+    // The database state for the general tab (installed by it).
+    std::function<void(const vms_common::database::config::Options& options)> onDatabaseOptions;
+    std::function<void(const vms_common::database::config::Options& options, bool connected)> onDatabaseStatus;
+    std::function<void(const vms_common::database::config::Notification& notice)> onDatabaseNotification;
+    // Not owned; null: the roles are not told.
+    IServerRoleUpdater* roleUpdater = nullptr;
+
+    // ---- the screens' seams: the real boxes and dialogs unless replaced (tests replace them)
+
+    // A modal box: the icon, title, text and QMessageBox buttons; answers the button clicked.
+    std::function<int(QMessageBox::Icon icon, const QString& title, const QString& text, int buttons)> messageBox;
+    // The address dialog opened with the address (empty: a new server); true with the accepted address.
+    std::function<bool(const std::string& address, std::string& accepted)> askAddress;
+    // Opens the discovery dialog in its searching state; its OK hands the chosen addresses to
+    // addDiscoveredServers.
+    std::function<void()> openDiscovery;
+    // The country-pack dialog (installed by the country-pack controller): the chosen names.
+    std::function<std::string(const std::string& names)> selectCountries;
+    // Sends the restart request; false when it could not be sent.
+    std::function<bool(TKovaServer* server)> sendRestart;
+    // The first IPv4 address of the name, empty when none (the system resolver unless replaced).
+    std::function<std::string(const std::string& name)> resolveAddress;
 
 private:
     // The stored text of the list; false (logged) while storing is refused. Under listFileMutex_.
     bool buildServerListText(std::string& text);
-    // The selected session stores the list and connects again with its login.
-    void applySelectedServerLogin();
+    // The server's signal, on its network thread: completed and handed on on the UI thread.
+    void signalReceived(std::unique_ptr<vms_common::kova_core_client::SignalViewer> viewer);
+    void completeSignal(vms_common::kova_core_client::SignalViewer& viewer);
+    void selectById(const std::string& uniqueId);
+    // The page and the list view, their registration with the infos and the list view's callbacks.
+    void createScreens();
+    void forgetScreens();
+    // The listed server of the host (ManagementServerResolver::findServer); null when none.
+    TKovaServer* findServerByHost(const std::string& host);
+    bool isListed(const TKovaServer* server);
+    // askSaveChanges with an empty text and no buttons; Cancel stops the caller.
+    bool askSaveStops();
+    bool exportActive(TKovaServer* server);
     // Stops the session and reports it, then deletes it under the exclusive lock, keeping the others'
     // order.
     void removeServer(TKovaServer* server);
@@ -189,6 +328,8 @@ private:
     static int rowAfterRemoval(int row, int count);
     void reportRemoved(const std::vector<uint64_t>& serverIds);
 
+    // Shared with the functions posted to the UI thread: they run only while this object lives.
+    std::shared_ptr<CtrlServers*> alive_;
     std::unique_ptr<TKovaServerList> servers_;
     std::unique_ptr<vms_common::network::TNetworkAdapterList> networkAdapters_;
     std::unique_ptr<vms_common::kova_core_client::ManagementServerResolver> resolver_;
@@ -205,6 +346,21 @@ private:
     bool listComplete_ = true;
     // The stored sections beyond kMaxServerSections, written back unchanged. Guarded by listFileMutex_.
     std::unique_ptr<kova::TIniFile> surplusSections_;
+    std::unique_ptr<vms_common::kova_core::TKovaServerInfoList> serverInfos_;
+    // Owned by this object until a parent takes it; cleared (and its views unregistered) when it goes.
+    TfoKovaServers* page_ = nullptr;
+    std::vector<GenericView*> screenViews_;
+    QMetaObject::Connection pageGone_;
+    std::unique_ptr<TfoNewIpServer> newIpServerDialog_;
+    std::unique_ptr<TfoServerList> serverListDialog_;
+    std::unique_ptr<TfoServerPicker> serverPicker_;
+    // Not owned: a child of the page's list frame.
+    ServerListView* serverListView_ = nullptr;
+    TranscodeSettings transcodeSettings_;
+    std::set<std::string> restartingIds_;
+    std::string managementConnectionStatus_;
+    bool readOnly_ = false;
+    int64_t lastWriteLockNanoseconds_ = 0;
     // Name and address of each server of the last discovery.
     std::vector<std::pair<std::string, std::string>> discovered_;
 };

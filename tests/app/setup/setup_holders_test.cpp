@@ -1,23 +1,34 @@
 // The small holders of the setup pages (the parking-bay editor, the synchronisation action, the server
 // list) and the setup-mode controller reading device lists that server threads replace meanwhile.
+#include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/kova_servers_page.h"
 #include "client/app/setup/setup_main_admin.h"
 #include "client/app/setup/setup_sensit_bay_editor.h"
 #include "client/app/setup/setup_server_list_ctrl.h"
+#include "client/app/setup/setup_server_list_view.h"
+#include "client/app/setup/setup_servers_page.h"
 #include "client/app/setup/setup_vexor_sync_ctrl.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/server/server_info_list.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/app/setup/setup_fakes.h"
 
 #include <gtest/gtest.h>
 
+#include <QListWidget>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -255,6 +266,85 @@ TEST(SetupMainAdmin_threads, DeviceListsPushedWhileSelectServerReadsThem)
     b.join();
     admin.clearServer();
     EXPECT_EQ(admin.currentServer(), nullptr);
+}
+
+// The holder over the real list view of the server administration: rows from the info list, Cancel keeps
+// the row, Delete reaches the holder, and the holder's end silences the view.
+TEST(SetupServerList, TheRealListViewAsksBeforeARowChangeAndReportsDelete)
+{
+    setupTestApp();
+    vms_common::kova_core::TKovaServerInfoList infos(1);
+    for (const char* id : {"a", "b", "c"}) {
+        auto* info = new vms_common::kova_core::KovaServerInfo;
+        info->id = id;
+        info->host = std::string("10.0.0.") + id;
+        infos.items->Add(info);
+    }
+    auto list = std::make_unique<ServerListCtrl>(makeServerListView());
+    ASSERT_NE(serverListViewOf(*list->view), nullptr);
+    list->attach(&infos);
+    infos.notifyViews(3);
+    auto* rows = list->view->widget()->findChild<QListWidget*>("lwServerList");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->count(), 3);
+    std::vector<int> selected;
+    list->onCurrentServerChanged = [&selected](int row) { selected.push_back(row); };
+    int answer = QMessageBox::Cancel;
+    list->onConfirmChange = [&answer] { return answer; };
+    rows->setCurrentRow(2);
+    EXPECT_EQ(list->view->currentRow(), -1);
+    EXPECT_TRUE(selected.empty());
+    answer = QMessageBox::No;
+    rows->setCurrentRow(2);
+    EXPECT_EQ(selected, std::vector<int>{2});
+    int deletes = 0;
+    list->onDeleteKey = [&deletes] { ++deletes; };
+    QTest::keyClick(list->view->widget(), Qt::Key_Backspace);
+    EXPECT_EQ(deletes, 1);
+    infos.removeView(&list->view->genericView());
+    list.reset();
+}
+
+// The setup mode's servers page is the servers controller's: its page, its question, its flags.
+TEST(SetupServersPage, TheSetupModeReachesTheControllersPageQuestionAndFlags)
+{
+    setupTestApp();
+    CtrlServers servers(1);
+    servers.init();
+    std::unique_ptr<ICtrlServers> page = makeSetupServersPage(servers);
+    EXPECT_EQ(page->pageWidget(), static_cast<QWidget*>(servers.page()));
+    EXPECT_EQ(page->serverList(), servers.serverList());
+    std::vector<int> asked;
+    page->setSaveQuestion([&asked](const QString&, int buttons) {
+        asked.push_back(buttons);
+        return static_cast<int>(QMessageBox::Cancel);
+    });
+    int opened = 0;
+    servers.askAddress = [&opened](const std::string&, std::string&) {
+        ++opened;
+        return false;
+    };
+    page->addServer();
+    EXPECT_EQ(asked, std::vector<int>{0});
+    EXPECT_EQ(opened, 0) << "Cancel stops the add";
+    std::vector<bool> changes;
+    page->setChangeCallback([&changes](bool changed) { changes.push_back(changed); });
+    servers.settingsChanged(true);
+    EXPECT_TRUE(page->isChanged());
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    page->save();
+    EXPECT_FALSE(page->isChanged());
+    servers.loadServerList("[10.0.0.1]\r\nid=a\r\n\r\n");
+    TKovaServer* listed = servers.serverList()->front();
+    TKovaServer stranger;
+    EXPECT_TRUE(page->listsServer(listed));
+    EXPECT_FALSE(page->listsServer(&stranger));
+    page->setPageReadOnly(true);
+    EXPECT_TRUE(servers.isReadOnly());
+    page->setStatusText("<systemstatus><statusevents><managementconnectionstatus>Login failed"
+                        "</managementconnectionstatus></statusevents></systemstatus>");
+    EXPECT_EQ(servers.managementConnectionStatus(), "Login failed");
+    EXPECT_EQ(page->pickServer("text"), "text");
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "client/admin/servers/kova_servers_page.h"
+
+#include "common/model/server/server_info_list.h"
+#include "ui_kova_servers_page.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIcon>
+
+TfoKovaServers::TfoKovaServers(QWidget* parent) : QCustomWidget(parent), form_(std::make_unique<Ui::foKovaServers>())
+{
+    form_->setupUi(this);
+}
+
+TfoKovaServers::~TfoKovaServers() = default;
+
+void TfoKovaServers::showFirstTab()
+{
+    form_->tabWidget->setCurrentIndex(0);
+}
+
+QFrame* TfoKovaServers::listFrame() const
+{
+    return form_->listWidgetBorder;
+}
+
+QFrame* TfoKovaServers::generalFrame() const
+{
+    return form_->frGeneral;
+}
+
+QFrame* TfoKovaServers::advancedFrame() const
+{
+    return form_->frAdvanced;
+}
+
+QFrame* TfoKovaServers::clientSettingsFrame() const
+{
+    return form_->frClientSettings;
+}
+
+QFrame* TfoKovaServers::plavikFrame() const
+{
+    return form_->frPlavikCountries;
+}
+
+QFrame* TfoKovaServers::serverStatusFrame() const
+{
+    return form_->frServerStatus;
+}
+
+void TfoKovaServers::setTabsEnabled(bool enabled)
+{
+    for (int index = 0; index < form_->tabWidget->count(); ++index) {
+        form_->tabWidget->setTabEnabled(index, enabled);
+    }
+}
+
+void TfoKovaServers::showPlavikTab(bool show)
+{
+    const int index = form_->tabWidget->indexOf(form_->tabInstalledPlavik);
+    if (show && index < 0) {
+        form_->tabWidget->addTab(form_->tabInstalledPlavik,
+                                 QCoreApplication::translate("TfoKovaServers", "Installed Plavik Countries"));
+    } else if (!show && index >= 0) {
+        form_->tabWidget->removeTab(index);
+    }
+}
+
+void TfoKovaServers::update(const GenericModel* /*model*/)
+{
+    // Only the current server matters to the page, and the info list reports it per item.
+}
+
+void TfoKovaServers::update(const GenericModel* model, int /*code*/)
+{
+    const auto* infos = dynamic_cast<const vms_common::kova_core::TKovaServerInfoList*>(model);
+    if (infos == nullptr) {
+        return;
+    }
+    const vms_common::kova_core::KovaServerInfo* current = infos->current;
+    showPlavikTab(current != nullptr);
+    const bool usable = current != nullptr && current->connected && !current->restarting && current->authenticated;
+    setTabsEnabled(usable && !readOnly);
+    if (current == nullptr) {
+        return;
+    }
+    const int clientSettings = form_->tabWidget->indexOf(form_->tabClientSettings);
+    if (current->connected && !current->authenticated) {
+        // The operator logs in to the server on this tab.
+        form_->tabWidget->setTabEnabled(clientSettings, !readOnly);
+        form_->tabWidget->setTabIcon(clientSettings, QIcon(":/images/LockedRed.png"));
+    } else {
+        form_->tabWidget->setTabIcon(clientSettings, QIcon());
+    }
+}
+
+void TfoKovaServers::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        form_->retranslateUi(this);
+    }
+    QCustomWidget::changeEvent(event);
+}

@@ -1,0 +1,51 @@
+// The servers page of the setup mode: the server list on the left, and the tabs of the selected server
+// ("General", "Advanced", "Client settings", "Installed Plavik Countries", "Server Status") on the right. The
+// page holds no server state: the servers controller puts the list and the tab views into its frames and
+// registers it as a view of its server info list, whose current server enables the tabs and sets the lock
+// icon of "Client settings". UI thread only.
+#pragma once
+
+#include "client/widgets/base/custom_widget.h"
+#include "common/base/models/generic_model.h"
+
+#include <memory>
+
+class QFrame;
+
+namespace Ui {
+class foKovaServers;
+}
+
+class TfoKovaServers : public QCustomWidget, public GenericView {
+    Q_OBJECT
+
+public:
+    explicit TfoKovaServers(QWidget* parent = nullptr);
+    ~TfoKovaServers() override;
+    TfoKovaServers(const TfoKovaServers&) = delete;
+    TfoKovaServers& operator=(const TfoKovaServers&) = delete;
+
+    void showFirstTab();
+    QFrame* listFrame() const;
+    QFrame* generalFrame() const;
+    QFrame* advancedFrame() const;
+    QFrame* clientSettingsFrame() const;
+    QFrame* plavikFrame() const;
+    QFrame* serverStatusFrame() const;
+    void setTabsEnabled(bool enabled);
+    // Appends the country-pack tab when it is missing, or removes it.
+    void showPlavikTab(bool show);
+
+    void update(const GenericModel* model) override;
+    void update(const GenericModel* model, int code) override;
+
+    Ui::foKovaServers* form() const { return form_.get(); }
+    // While true the page enables no tab.
+    bool readOnly = false;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::foKovaServers> form_;
+};

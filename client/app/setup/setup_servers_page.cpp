@@ -1,0 +1,93 @@
+#include "client/app/setup/setup_servers_page.h"
+
+#include "client/admin/servers/ctrl_servers.h"
+#include "client/admin/servers/kova_servers_page.h"
+#include "common/base/threads/thread_locks.h"
+#include "common/model/server/server_info_list.h"
+#include "common/server_link/server/kova_server_list.h"
+#include "common/system/logger/logger.h"
+
+namespace {
+
+using vms_common::kova_core_client::TKovaServer;
+using vms_common::kova_core_client::TKovaServerList;
+
+class SetupServersPage final : public ICtrlServers {
+public:
+    explicit SetupServersPage(CtrlServers& servers) : servers_(servers) {}
+
+    QWidget* pageWidget() override { return servers_.page(); }
+    void showPage(bool show) override
+    {
+        if (TfoKovaServers* page = servers_.page()) {
+            page->setVisible(show);
+        }
+    }
+    void setPageReadOnly(bool readOnly) override { servers_.setReadOnly(readOnly); }
+    void setPageEnabled(bool enabled) override
+    {
+        if (TfoKovaServers* page = servers_.page()) {
+            page->setEnabled(enabled);
+        }
+    }
+    bool isChanged() const override { return servers_.isModified(); }
+    void setChangeCallback(ChangeCallback callback) override { servers_.onModifiedChanged = std::move(callback); }
+    void revert() override { servers_.revertChanges(); }
+
+    void setServerSettingsSaved(std::function<void(vms_common::kova_core::TKovaSettings*)> callback) override
+    {
+        servers_.onSettingsSaved = std::move(callback);
+    }
+    void setSaveQuestion(std::function<int(const QString& text, int buttons)> question) override
+    {
+        servers_.askSaveChanges = [question = std::move(question)](QString& text, int& buttons) {
+            return question ? question(text, buttons) : 0;
+        };
+    }
+    void save() override { servers_.saveSettings(); }
+    std::string pickServer(const std::string& text) override
+    {
+        // The server picker is not on the page yet: the text comes back unchanged.
+        vms_common::logger::Logger::instance().debugf("%s: no server picker; the text is kept", "SetupServersPage");
+        return text;
+    }
+    TKovaServer* macroServerOf(TKovaServer* server) override { return servers_.managementServerOf(server); }
+    void refreshServerGroup(TKovaServer* server) override { servers_.requestClusterLists(server); }
+    void fillCameraNames(DeviceNameList& names) override { servers_.collectDevices(names); }
+    void fillIoDeviceNames(DeviceNameList& names) override { servers_.collectIoDevices(names); }
+    bool listsServer(TKovaServer* server) override
+    {
+        TKovaServerList* list = servers_.serverList();
+        if (server == nullptr || list == nullptr) {
+            return false;
+        }
+        kova::TReadLocker reader(*list->lock);
+        return list->IndexOf(server) >= 0;
+    }
+    TKovaServerList* serverList() override { return servers_.serverList(); }
+    void setStatusText(const std::string& text) override { servers_.systemStatusReceived(text); }
+    void refreshList() override
+    {
+        servers_.serverInfos().notifyViews(vms_common::kova_core::TKovaServerInfoList::kSelectionChanged);
+    }
+    void setServerTabsEnabled(bool enabled) override
+    {
+        if (TfoKovaServers* page = servers_.page()) {
+            page->setTabsEnabled(enabled);
+        }
+    }
+    void addServer() override { servers_.addServerByAddress(); }
+    void deleteServer() override { servers_.serverDelete(); }
+    void editServer() override { servers_.editSelectedServer(); }
+    void searchServers() override { servers_.findServers(); }
+
+private:
+    CtrlServers& servers_;
+};
+
+}  // namespace
+
+std::unique_ptr<ICtrlServers> makeSetupServersPage(CtrlServers& servers)
+{
+    return std::make_unique<SetupServersPage>(servers);
+}
