@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -238,6 +240,44 @@ TEST(SocketClient, SendWithoutSocketAndDoubleClose)
     client.close();
     client.close();
     EXPECT_EQ(log.all(), (std::vector<std::string>{"connected", "disconnected"}));
+}
+
+// A client whose test holds the descriptor as an operation in flight (a send waiting for room) does.
+class HeldSocketClient : public TRyxTcpClient {
+public:
+    using TRyxTcpClient::HandleUse;
+};
+
+TEST(SocketClient, ADescriptorInUseOutlivesACloseFromAnotherThread)
+{
+    RawListener listener;
+    HeldSocketClient client;
+    connectTo(client, listener.port());
+    ASSERT_TRUE(client.isConnected());
+    const int peer = listener.accept();
+    int held = -1;
+    {
+        const HeldSocketClient::HandleUse use(client);
+        held = use.fd();
+        ASSERT_GE(held, 0);
+        std::thread([&client] { client.close(); }).join();
+        EXPECT_FALSE(client.isConnected());
+        // Shut down at once: the peer sees the end, and a wait on the descriptor would end.
+        char byte = 0;
+        EXPECT_EQ(::recv(peer, &byte, 1, 0), 0);
+        // The number stays taken while the operation holds it: a socket opened meanwhile gets another one,
+        // so the operation can never write into that socket's connection.
+        const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(other, 0);
+        EXPECT_NE(other, held);
+        EXPECT_NE(::fcntl(held, F_GETFD), -1);
+        ::close(other);
+    }
+    // The last use closed it.
+    errno = 0;
+    EXPECT_EQ(::fcntl(held, F_GETFD), -1);
+    EXPECT_EQ(errno, EBADF);
+    ::close(peer);
 }
 
 TEST(SocketClient, WriteToVanishedPeerFailsInsteadOfKillingTheProcess)

@@ -99,9 +99,28 @@ int StreamSocketClient::socketHandle() const
     return socket_;
 }
 
+StreamSocketClient::HandleUse::HandleUse(const StreamSocketClient& client) : client_(client)
+{
+    std::lock_guard<std::mutex> lock(client_.socketLock_);
+    fd_ = client_.socket_;
+    ++client_.handleUses_;
+}
+
+StreamSocketClient::HandleUse::~HandleUse()
+{
+    std::lock_guard<std::mutex> lock(client_.socketLock_);
+    if (--client_.handleUses_ == 0) {
+        for (const int fd : client_.heldClosedHandles_) {
+            ::close(fd);
+        }
+        client_.heldClosedHandles_.clear();
+    }
+}
+
 uint16_t StreamSocketClient::localPort() const
 {
-    const int fd = socketHandle();
+    const HandleUse use(*this);
+    const int fd = use.fd();
     sockaddr_storage address{};
     socklen_t length = sizeof(address);
     if (fd < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
@@ -131,6 +150,11 @@ void StreamSocketClient::connectWith(ISocketConnector& connector)
     {
         std::lock_guard<std::mutex> lock(socketLock_);
         socket_ = fd;
+    }
+    // A close() from another thread from here on ends the attempt and leaves the descriptor to this use.
+    const HandleUse use(*this);
+    if (use.fd() != fd) {
+        return;
     }
     if (!connector.resolve(hostName, port())) {
         reportCode("connect", kHostNotFound);
@@ -239,7 +263,8 @@ int StreamSocketClient::waitReadable(int fd)
 int StreamSocketClient::receive(void* buffer, int size)
 {
     timedOut_.store(false);
-    const int fd = socketHandle();
+    const HandleUse use(*this);
+    const int fd = use.fd();
     if (fd < 0) {
         return -1;
     }
@@ -278,7 +303,8 @@ int StreamSocketClient::receive(void* buffer, int size)
 
 int StreamSocketClient::send(const void* data, int length)
 {
-    const int fd = socketHandle();
+    const HandleUse use(*this);
+    const int fd = use.fd();
     if (fd < 0) {
         return -1;
     }
@@ -313,7 +339,11 @@ void StreamSocketClient::closeHandleLocked()
 {
     if (socket_ >= 0) {
         ::shutdown(socket_, SHUT_RDWR);
-        ::close(socket_);
+        if (handleUses_ > 0) {
+            heldClosedHandles_.push_back(socket_);
+        } else {
+            ::close(socket_);
+        }
         socket_ = -1;
     }
 }
@@ -345,7 +375,8 @@ void StreamSocketClient::close()
 
 int StreamSocketClient::setBufferSize(int option, int bytes)
 {
-    const int fd = socketHandle();
+    const HandleUse use(*this);
+    const int fd = use.fd();
     if (fd < 0) {
         return 0;
     }
@@ -371,7 +402,8 @@ int StreamSocketClient::setReceiveBufferSize(int bytes)
 
 void StreamSocketClient::applyKeepAlive(bool on)
 {
-    const int fd = socketHandle();
+    const HandleUse use(*this);
+    const int fd = use.fd();
     if (fd < 0) {
         return;
     }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vms_common::network {
 
@@ -104,6 +105,23 @@ public:
     std::string name() const;
 
 protected:
+    // The open socket's descriptor held for one operation. close() from another thread shuts the socket
+    // down at once, which ends a wait on it, but the descriptor itself is closed when the last holder lets
+    // it go: otherwise its number could pass to a socket opened meanwhile by another thread, and the
+    // operation would send to or read from that connection. fd() is -1 when no socket was open.
+    class HandleUse {
+    public:
+        explicit HandleUse(const StreamSocketClient& client);
+        ~HandleUse();
+        HandleUse(const HandleUse&) = delete;
+        HandleUse& operator=(const HandleUse&) = delete;
+        int fd() const { return fd_; }
+
+    private:
+        const StreamSocketClient& client_;
+        int fd_;
+    };
+
     // The shared connect sequence over the connecter of the subclass.
     void connectWith(ISocketConnector& connector);
     void setName(std::string name);
@@ -125,6 +143,9 @@ protected:
     std::atomic<int> lastError_{0};
     int socket_ = -1;  // Guarded by socketLock_.
     mutable std::mutex socketLock_;
+    // Guarded by socketLock_: the operations holding a descriptor, and the descriptors closed while held.
+    mutable int handleUses_ = 0;
+    mutable std::vector<int> heldClosedHandles_;
     std::atomic<int> connectTimeout_{3000};
     std::atomic<bool> connected_{false};
     SocketConnectionHandler connectionHandler_;

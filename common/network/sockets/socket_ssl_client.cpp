@@ -60,7 +60,8 @@ void TRyxSslClient::connect()
 
 bool TRyxSslClient::handshake()
 {
-    const int fd = socketHandle();
+    const HandleUse use(*this);
+    const int fd = use.fd();
     const std::string serverName = host();
     std::string error;
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
@@ -137,6 +138,8 @@ void TRyxSslClient::close()
 int TRyxSslClient::receive(void* buffer, int size)
 {
     timedOut_.store(false);
+    // The descriptor the waits below poll stays this connection's until they return.
+    const HandleUse use(*this);
     {
         // Kept bytes move on without waiting whenever the connection is read, also when nothing else is
         // sent for a while; a writer busy on another thread sends them itself.
@@ -236,6 +239,7 @@ int TRyxSslClient::flushKept(std::chrono::steady_clock::time_point deadline)
 int TRyxSslClient::send(const void* data, int length)
 {
     std::lock_guard<std::mutex> writer(writeLock_);
+    const HandleUse use(*this);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     const int flushed = flushKept(deadline);
     if (flushed <= 0) {
