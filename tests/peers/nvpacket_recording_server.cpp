@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -251,6 +252,9 @@ uint16_t NvRecordingServer::Impl::listen(Channel channel, const generic_stream::
 {
     auto acceptor = std::make_unique<asio::basic_socket_acceptor<generic_stream>>(io);
     acceptor->open(protocol);
+    // A peer program started later must not inherit the listening socket: it would keep the port
+    // accepting connections after this server stopped.
+    ::fcntl(acceptor->native_handle(), F_SETFD, FD_CLOEXEC);
     if (protocol.family() != AF_UNIX) {
         // A server started again on the port of one just stopped finds the port free.
         acceptor->set_option(asio::socket_base::reuse_address(true));

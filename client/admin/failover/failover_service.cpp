@@ -13,7 +13,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
-#include <QSpinBox>
 
 #include <nlohmann/json.hpp>
 
@@ -22,13 +21,6 @@
 nlohmann::json failoverFieldBody(const ValidatorWidget& widget, const QVariant& value)
 {
     const std::string field = widget.field();
-    if (const auto* spinBox = dynamic_cast<const ValidatorSpinBox*>(&widget)) {
-        // The spin box reports its shown text; the record's field is the integer it shows.
-        if (spinBox->widget() != nullptr) {
-            return vms_common::rest_collection::jsonPair<int>(field, spinBox->widget()->value());
-        }
-        return nullptr;
-    }
     switch (static_cast<QMetaType::Type>(value.type())) {
     case QMetaType::Bool:
         return vms_common::rest_collection::jsonPair<bool>(field, value.toBool());

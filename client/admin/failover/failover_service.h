@@ -40,9 +40,8 @@ class QLineEdit;
 class QObject;
 class ValidatorWidget;
 
-// The one-member body of a field's edit: {field: value} by the value's kind (bool, int, double, text). A
-// spin box's value is sent as its integer, which is what the record's field holds. Null for a value of any
-// other kind (nothing is sent then).
+// The one-member body of a field's edit: {field: value} by the value's kind (bool, int, double, text); null
+// for a value of any other kind (nothing is sent then).
 nlohmann::json failoverFieldBody(const ValidatorWidget& widget, const QVariant& value);
 
 template <typename T>
