@@ -106,6 +106,7 @@ PROGRAMS = [
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
+    Program("failover_log_bench", repetitions=1),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -438,6 +439,11 @@ GOALS = [
     # the report: 0.65 and 134 measured at -O1 libraries under load 31 to 41). An update deserializes the
     # item, looks its row up by id (a walk of every row), replaces the record and echoes the load; the
     # reference sets one cell.
+    # The failover log: 50,000 lines into the log model and its natural-order proxy (each comparison converts
+    # both stamps to local time) against pre-converted texts under a QCollator proxy in numeric mode.
+    # Measured 0.53 (8.0 s against 15.1 s of CPU, libraries at -O1, load 15 to 17).
+    Pair("failover_log_bench", "BM_FailoverLogLines", "BM_CollatorStringListLines", 1.5,
+         note="50,000 log lines sorted newest first as they arrive"),
     Pair("user_updates_bench", "BM_UserServiceLoad10000", "BM_StandardUsersLoad10000", 1.5,
          note="10,000 users loaded and sorted by user name"),
     Pair("user_updates_bench", "BM_UserServiceOneFieldUpdates", "BM_StandardUsersOneFieldUpdates", 200.0,
