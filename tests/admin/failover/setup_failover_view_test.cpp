@@ -18,10 +18,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fotest {
 namespace {
@@ -312,6 +314,95 @@ TEST(SetupFailoverView, MessagesShowForTenSecondsAndANewerOneIsNotClearedByAnOld
     ASSERT_TRUE(QMetaObject::invokeMethod(&page.messageTimer(), "timeout"));
     EXPECT_EQ(ui.logEntry->text(), "");
     EXPECT_EQ(ui.logEntry->property("level").toString(), "info");
+}
+
+}  // namespace
+}  // namespace fotest
+
+namespace fotest {
+namespace {
+
+// The page goes while a request is in flight and the server keeps pushing log lines and notifications:
+// nothing may reach the page's fields or services once they are gone (run under the address and thread
+// sanitizers by the developer).
+TEST(SetupFailoverView_peer_netns, DestroyedMidRequestWhileTheServerPushes)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    const auto run = vexor::test::runInNetworkNamespace(
+        []() -> std::string {
+            adminTestApp();
+            vexor::test::ScopedEnv direct("VEXOR_BYPASS_HTTP_PROXY", "true");
+            vexor::test::ScopedEnv secure("VEXOR_DISABLE_TLS", nullptr);
+            vexor::test::TempDir certificates;
+            if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
+                return "no certificates";
+            }
+            vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+            vexor::test::HttpStandin::Options options;
+            options.certificate = certificates.file("server.pem");
+            options.key = certificates.file("server.key");
+            options.script = "failover/failover_standin.py";
+            options.port = 30000;
+            options.extraPort = 30001;
+            vexor::test::HttpStandin standin(options);
+            if (!standin.ok()) {
+                return "stand-in did not start";
+            }
+            nlohmann::json seed;
+            seed["collections"][kServers] = {{"type", "monitoredserver"},
+                                             {"items", {foServer("1", "127.0.0.1", 1), foServer("2", "localhost", 1)}}};
+            standin.seed(seed.dump());
+            // The takeover's answer comes late, so that the page goes while it is awaited.
+            standin.script("/failover/v1/takeover", 200, R"({"ok":true})", R"({"Content-Type":"application/json"})",
+                           1500);
+            CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+                record.host = "127.0.0.1";
+                record.userName = "admin";
+                record.token = "t0ken";
+            });
+            std::atomic<bool> pushing{true};
+            std::atomic<int> pushed{0};
+            std::thread pusher;
+            std::string report;
+            {
+                auto page = std::make_shared<SetupFailoverView>();
+                Ui_SetupFailoverView& ui = *page->form();
+                page->show();
+                if (!QTest::qWaitFor([&] { return page->monitoredServers().model().rowCount() == 2; }, 30000)) {
+                    return "servers not loaded";
+                }
+                pusher = std::thread([&] {
+                    int round = 0;
+                    while (pushing) {
+                        const std::string line = "2024-03-05 10:00:00." + std::to_string(100 + round % 900) + " - line";
+                        standin.push(nlohmann::json{{"logger", line}}.dump());
+                        int status = 0;
+                        std::string reply;
+                        standin.otherClient("PATCH", "/failover/v1/monitoredservers/2",
+                                            nlohmann::json{{"username", "u" + std::to_string(round)}}.dump(), status,
+                                            reply);
+                        ++round;
+                        ++pushed;
+                    }
+                });
+                ui.takeover->click();
+                ui.failoverTabs->setCurrentIndex(4);
+                if (!QTest::qWaitFor([&] { return pushed > 20 && ui.logger->model()->rowCount() > 0; }, 30000)) {
+                    report = "no lines shown";
+                }
+                page.reset();
+            }
+            // Events the client posted on the way are dropped with the page; the loop runs on unharmed.
+            QCoreApplication::processEvents();
+            pushing = false;
+            pusher.join();
+            CurrentLogin::instance().reset();
+            return report.empty() ? "ok" : report;
+        },
+        120s);
+    VEXOR_REQUIRE_NAMESPACE(run);
+    EXPECT_EQ(run.text, "ok");
 }
 
 }  // namespace
