@@ -36,11 +36,22 @@ constexpr const char* kClients = "/failover/v1/failoverclients";
 constexpr const char* kOptions = "/failover/v1/options";
 constexpr const char* kTimeouts = "/failover/v1/timeouts";
 
+// Qt hands a posted event over under a lock of its own, which the thread sanitizer does not see (Qt is not
+// instrumented): the owner posts under this lock, and the receiver and the clean-up take it too.
+inline std::mutex& foHandOver()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 // The page: runs the functions the services and the client post.
 class FoReceiver : public QObject {
 protected:
     void customEvent(QEvent* event) override
     {
+        {
+            std::lock_guard<std::mutex> seen(foHandOver());
+        }
         if (!FunctionEvent::dispatch(event)) {
             QObject::customEvent(event);
         }
@@ -51,7 +62,11 @@ protected:
 class FoOwner : public vms_common::rest_collection::IConnectionHandler {
 public:
     explicit FoOwner(QObject& receiver) : receiver_(receiver) {}
-    void post(std::function<void()> function) override { postFunction(&receiver_, std::move(function)); }
+    void post(std::function<void()> function) override
+    {
+        std::lock_guard<std::mutex> lock(foHandOver());
+        postFunction(&receiver_, std::move(function));
+    }
     vms_common::rest_collection::ConnectionInfo connectionInfo() override
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -149,6 +164,7 @@ protected:
             client->disconnect();
         }
         QCoreApplication::processEvents();
+        std::lock_guard<std::mutex> lock(foHandOver());
         QCoreApplication::removePostedEvents(&receiver);
     }
     // Two monitored servers (ids 1 and 2, the two recording-server stand-ins on 127.0.0.1 and localhost),
