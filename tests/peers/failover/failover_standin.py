@@ -24,6 +24,7 @@ The stand-in adds:
   POST /failover/v1/takeover, /failover/v1/restore
                                 200 {"ok": true}; the body must be {"serverId": text}
   POST /failover/v1/log/clear   200 {"ok": true}
+  POST /_burst                  {"text": ..., "count": n}: the text n times to every notification socket
 POST and PATCH of the collections answer 200 with the record, DELETE 204, as the failover server does.
 Each action above and each change of a collection also sends one log line {"logger": "<UTC stamp> -
 <text>"} to every open notification socket (whatever it subscribed).
@@ -196,6 +197,14 @@ async def failover_reply(request, body):
 
 async def handle(request):
     body = await request.read()
+    if request.path == "/_burst":
+        # {"text": ..., "count": n}: the text n times to every open notification socket, for benchmarks.
+        entry = json.loads(body)
+        for _ in range(int(entry.get("count", 1))):
+            for socket in list(http_standin.sockets):
+                if not socket.closed:
+                    await socket.send_str(entry["text"])
+        return web.json_response({"sockets": len(http_standin.sockets)})
     ours = (request.path.startswith("/failover/v1/") and request.path not in http_standin.scripted
             and request.headers.get("Upgrade", "").lower() != "websocket")
     if not ours:
