@@ -115,6 +115,8 @@ TEST_F(FailoverSettings_peer, ClientsEditTestLoginSearchAndAdd)
               (nlohmann::json{
                   {"host", "srv03"}, {"port", 51413}, {"username", ""}, {"password", ""}, {"clusterName", "west"}}));
     ASSERT_TRUE(waitFor([&] { return tab.host.editor->text() == "srv03"; }));
+    // The client holds subscribed services; they must not outlive the fields of this test.
+    clients->unsubscribe();
 }
 
 TEST(SetupFailoverClientsAdd, OkNeedsHostAndClusterNameAndAHostNotUsedOnThatPort)
@@ -205,6 +207,7 @@ TEST_F(FailoverSettings_peer, OptionsSendEachFieldToTheLoadedHrefAndTheBackupTim
     emit store.editor->editingFinished();
     ASSERT_TRUE(waitFor([&] { return store.error->text() == "no such folder"; }));
     EXPECT_EQ(options->pendingRequests().size(), 1u);
+    options->unsubscribe();
 }
 
 TEST_F(FailoverSettings_peer, TimeoutsTakeTheRecordRangesAndSendATypedValueOnce)
@@ -251,6 +254,7 @@ TEST_F(FailoverSettings_peer, TimeoutsTakeTheRecordRangesAndSendATypedValueOnce)
     patches = ours("PATCH", kTimeouts);
     ASSERT_EQ(patches.size(), 2u);
     EXPECT_EQ(bodyOf(patches[1]), (nlohmann::json{{"keepalive", 41}}));
+    timeouts->unsubscribe();
 }
 
 TEST_F(FailoverSettings_peer, LogShowsLocalStampsNewestFirstAndClearEmptiesIt)
@@ -286,6 +290,7 @@ TEST_F(FailoverSettings_peer, LogShowsLocalStampsNewestFirstAndClearEmptiesIt)
     // The server's own line about the clearing arrives afterwards.
     ASSERT_TRUE(waitFor([&] { return view->model()->rowCount() == 1; }));
     EXPECT_TRUE(view->model()->index(0, shown).data().toString().endsWith(" - log cleared"));
+    log->unsubscribe();
 }
 
 struct FoLogCase {
