@@ -23,6 +23,13 @@
 
 #include <algorithm>
 
+// Q_INIT_RESOURCE must be used outside any namespace. The rows' icons are the admin library's resources,
+// which a static library registers only when asked.
+static void failoverInitResourceFile()
+{
+    Q_INIT_RESOURCE(admin);
+}
+
 namespace {
 
 const char* failoverSourceName(int source)
@@ -55,6 +62,8 @@ SetupFailoverView::SetupFailoverView()
       log_(std::make_shared<FailoverLoggerService>(&client_, this)),
       status_(std::make_shared<StatusModelService>(&client_, this, servers_))
 {
+    static const bool resourcesRegistered = (failoverInitResourceFile(), true);
+    (void)resourcesRegistered;
     Ui_SetupFailoverView& ui = *form_;
     ui.setupUi(this);
     ui.tabWidget->hide();

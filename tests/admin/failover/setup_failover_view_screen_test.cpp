@@ -8,6 +8,7 @@
 
 #include "ui_setup_failover_view.h"
 
+#include <QFile>
 #include <QListView>
 
 namespace fotest {
@@ -57,7 +58,9 @@ TEST(SetupFailoverViewScreen, ServersTabWithASelectedServerWhileDisconnected)
         }
         return count;
     };
-    EXPECT_GT(yellowIn(0), 10);
+    // The selected row's server icon is the "_checked" one (the yellow units), the other row's is not.
+    ASSERT_TRUE(QFile::exists(QStringLiteral(":/images/ServerIcon_checked.png")));
+    EXPECT_GT(yellowIn(0), 40);
     EXPECT_EQ(yellowIn(1), 0);
     CurrentLogin::instance().reset();
 }
