@@ -109,6 +109,7 @@ PROGRAMS = [
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
     Program("server_infos_bench", repetitions=5),
+    Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
 ]
 
 # The goals. A new benchmark registers its goal here (CONTRIBUTING.md); "set with the report" marks goals
@@ -456,6 +457,18 @@ GOALS = [
     # the report: 0.65 and 134 measured at -O1 libraries under load 31 to 41). An update deserializes the
     # item, looks its row up by id (a walk of every row), replaces the record and echoes the load; the
     # reference sets one cell.
+    # The failover log: 50,000 lines into the log model and its natural-order proxy (each comparison converts
+    # both stamps to local time) against pre-converted texts under a QCollator proxy in numeric mode.
+    # Measured 0.53 (8.0 s against 15.1 s of CPU, libraries at -O1, load 15 to 17).
+    Pair("failover_log_bench", "BM_FailoverLogLines", "BM_CollatorStringListLines", 1.5,
+         note="50,000 log lines sorted newest first as they arrive"),
+    # The failover page's notification round trip: 1,000 update notifications, each a GET of the href by the
+    # collection client, handed to the UI thread and compared cell by cell, against 1,000 kept-alive libcurl
+    # GETs of the same href on the same stand-in. Measured 14.1 on CPU (1194 ms against 85 ms) and 2.8 on
+    # wall time, libraries at -O1, load 17 to 19: the websocket, the client's request set-up and the JSON
+    # readers are the difference.
+    Pair("failover_updates_bench", "BM_FailoverUpdateNotifications", "BM_CurlKeepAliveSameHref", 20.0,
+         note="1,000 update notifications until applied"),
     Pair("user_updates_bench", "BM_UserServiceLoad10000", "BM_StandardUsersLoad10000", 1.5,
          note="10,000 users loaded and sorted by user name"),
     Pair("user_updates_bench", "BM_UserServiceOneFieldUpdates", "BM_StandardUsersOneFieldUpdates", 200.0,

@@ -97,7 +97,7 @@ bool plainHttpExchange(uint16_t port, const std::string& method, const std::stri
 
 HttpStandin::HttpStandin(const Options& options)
 {
-    std::vector<std::string> arguments{peersDir() + "/http_standin.py"};
+    std::vector<std::string> arguments{peersDir() + "/" + options.script};
     if (!options.unixPath.empty()) {
         arguments.insert(arguments.end(), {"--unix", options.unixPath});
     }

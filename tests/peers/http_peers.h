@@ -52,6 +52,9 @@ public:
         // The stand-in gets SIGTERM when the thread that started it ends (setpriv --pdeathsig), so that a
         // program killed outright leaves no server behind.
         bool endWithParent = false;
+        // The program below tests/peers that plays the service (the failover server's is
+        // "failover/failover_standin.py", which takes the same options).
+        std::string script = "http_standin.py";
     };
     struct Recorded {
         std::string method;

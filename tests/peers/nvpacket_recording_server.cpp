@@ -11,6 +11,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -227,8 +228,10 @@ void NvRecordingServer::Impl::start()
 {
     const auto loopback = asio::ip::make_address_v4("127.0.0.1");
     const generic_stream tcp(AF_INET, IPPROTO_TCP);
-    commandPort = listen(Channel::Command, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, 0)), tcp);
-    streamPort = listen(Channel::Stream, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, 0)), tcp);
+    commandPort =
+        listen(Channel::Command, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, options.commandPort)), tcp);
+    streamPort =
+        listen(Channel::Stream, generic_stream::endpoint(asio::ip::tcp::endpoint(loopback, options.streamPort)), tcp);
     const generic_stream unix(AF_UNIX, 0);
     if (!options.commandSocketPath.empty()) {
         ::unlink(options.commandSocketPath.c_str());
@@ -249,6 +252,13 @@ uint16_t NvRecordingServer::Impl::listen(Channel channel, const generic_stream::
 {
     auto acceptor = std::make_unique<asio::basic_socket_acceptor<generic_stream>>(io);
     acceptor->open(protocol);
+    // A peer program started later must not inherit the listening socket: it would keep the port
+    // accepting connections after this server stopped.
+    ::fcntl(acceptor->native_handle(), F_SETFD, FD_CLOEXEC);
+    if (protocol.family() != AF_UNIX) {
+        // A server started again on the port of one just stopped finds the port free.
+        acceptor->set_option(asio::socket_base::reuse_address(true));
+    }
     acceptor->bind(endpoint);
     acceptor->listen();
     uint16_t port = 0;

@@ -68,6 +68,9 @@ public:
         // Also listen on these local socket paths when not empty.
         std::string commandSocketPath;
         std::string streamSocketPath;
+        // The TCP ports to listen on (0: any free one); a server started again takes its predecessor's.
+        uint16_t commandPort = 0;
+        uint16_t streamPort = 0;
     };
 
     // What to do when a command arrives: send the packets in order, then close the connection if drop.

@@ -1,0 +1,106 @@
+#include "client/admin/failover/failover_options_service.h"
+
+#include "client/widgets/dialogs/database_config_dlg.h"
+#include "client/widgets/fields/validator_kinds.h"
+#include "common/marshalling/json/marshalling_json.h"
+#include "common/marshalling/records/database_config_records.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+FailoverOptionsService::FailoverOptionsService(vms_common::rest_collection::Client* client, QObject* target)
+    : FailoverService(client, target, "options", "/failover/v1/options", "", "FailoverOptionsService http")
+{
+}
+
+FailoverOptionsService::~FailoverOptionsService()
+{
+    disconnectAll();
+}
+
+void FailoverOptionsService::disconnectAll()
+{
+    for (auto& connection : connections_) {
+        QObject::disconnect(connection);
+    }
+    connections_.clear();
+}
+
+void FailoverOptionsService::init(const FailoverOptionsModelDetail& detail)
+{
+    detail_ = detail;
+    disconnectAll();
+    std::weak_ptr<FailoverService> weak = shared_from_this();
+    for (ValidatorWidget* field : detail_.fields) {
+        connections_.push_back(field->onChanged([weak, field](const QVariant& value) {
+            if (auto service = weak.lock()) {
+                static_cast<FailoverOptionsService*>(service.get())->patchField(field, value);
+            }
+        }));
+    }
+    if (detail_.databaseButton != nullptr) {
+        connections_.push_back(detail_.databaseButton->onChanged([weak](const QVariant&) {
+            if (auto service = weak.lock()) {
+                static_cast<FailoverOptionsService*>(service.get())->editDatabaseConnection();
+            }
+        }));
+    }
+}
+
+void FailoverOptionsService::patchField(ValidatorWidget* widget, const QVariant& value)
+{
+    const uint64_t requestId = nextRequest(widget);
+    if (model().rowCount() == 0) {
+        return;
+    }
+    nlohmann::json body = failoverFieldBody(*widget, value);
+    if (body.is_null()) {
+        return;
+    }
+    client_->patch(model().collection().items[0].href, body, self(), requestId);
+}
+
+void FailoverOptionsService::editDatabaseConnection()
+{
+    const uint64_t requestId = nextRequest(detail_.databaseButton);
+    if (model().rowCount() == 0) {
+        return;
+    }
+    const vms_common::failover::DatabaseConnection& stored = model().collection().items[0].databaseConnection;
+    vms_common::database::config::Options options;
+    options.host = stored.host;
+    options.port = stored.port;
+    options.username = stored.username;
+    options.password = stored.password;
+    DatabaseConfigDlg dialog(false, nullptr);
+    dialog.setOptions(options);
+    std::fill(options.password.begin(), options.password.end(), '\0');
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    // Only the request: the stored record changes with the server's update notification, so a refused
+    // change never shows as stored.
+    const vms_common::database::config::Options chosen = dialog.options();
+    vms_common::failover::DatabaseConnection connection;
+    connection.host = chosen.host;
+    connection.port = chosen.port;
+    connection.username = chosen.username;
+    connection.password = chosen.password;
+    const std::string field = detail_.databaseButton != nullptr ? detail_.databaseButton->field() : std::string();
+    nlohmann::json body;
+    body[field.empty() ? std::string("databaseConnection") : field] =
+        vms_common::marshalling::json::serialize(connection, vms_common::marshalling::kContextUpdate);
+    std::fill(connection.password.begin(), connection.password.end(), '\0');
+    client_->patch(model().collection().items[0].href, body, self(), requestId);
+}
+
+void FailoverOptionsService::onLoaded()
+{
+    const bool loaded = model().rowCount() > 0;
+    for (ValidatorWidget* field : detail_.fields) {
+        const int column = model().columnIndex(field->field());
+        field->setValue(loaded && column >= 0 ? model().data(model().index(0, column), Qt::DisplayRole) : QVariant());
+        field->setEnabled(true);
+    }
+}

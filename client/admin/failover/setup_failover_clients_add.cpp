@@ -1,0 +1,89 @@
+#include "client/admin/failover/setup_failover_clients_add.h"
+
+#include "client/widgets/base/function_event.h"
+#include "client/widgets/dialogs/drag_event_filter.h"
+#include "common/marshalling/records/failover_records.h"
+
+#include "ui_setup_failover_clients_add.h"
+
+#include <QPushButton>
+
+SetupFailoverClientsAdd::SetupFailoverClientsAdd(const UniqueHostPort& uniqueHostPort)
+    : QDialog(nullptr), form_(new Ui_SetupFailoverClientsAdd), uniqueHostPort_(uniqueHostPort)
+{
+    form_->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    new DragEventFilter(form_->laTitleBar, this);
+    okButton()->setEnabled(false);
+    host_ = ValidatorLineEdit(
+        form_->host, form_->hostErr, form_->hostOk, true,
+        [this](const std::string& text) { return !uniqueHostPort_ || uniqueHostPort_(text, form_->port->value()); }, 0);
+    host_.onTextChanged([this](const QVariant& value) { hostEdited(value.toString()); });
+    port_ = ValidatorSpinBox(form_->port, form_->portErr, form_->portOk);
+    clusterName_ = ValidatorLineEdit(
+        form_->clusterName, form_->clusterNameErr, form_->clusterNameOk, true, [](const std::string&) { return true; },
+        0);
+    clusterName_.onTextChanged([this](const QVariant& value) { clusterNameEdited(value.toString()); });
+    connect(form_->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(form_->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const vms_common::failover::FailoverClient defaults;
+    form_->host->setText(QString::fromStdString(defaults.host));
+    form_->port->setValue(defaults.port);
+    form_->clusterName->setText(QString::fromStdString(defaults.clusterName));
+}
+
+SetupFailoverClientsAdd::~SetupFailoverClientsAdd()
+{
+    delete form_;
+}
+
+std::string SetupFailoverClientsAdd::host() const
+{
+    return form_->host->text().toStdString();
+}
+
+int SetupFailoverClientsAdd::port() const
+{
+    return form_->port->value();
+}
+
+std::string SetupFailoverClientsAdd::clusterName() const
+{
+    return form_->clusterName->text().toStdString();
+}
+
+QPushButton* SetupFailoverClientsAdd::okButton() const
+{
+    return form_->buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void SetupFailoverClientsAdd::hostEdited(const QString& text)
+{
+    // A host already used on this port cannot be added a second time: the message under the host says so
+    // and OK stays disabled.
+    hostValid_ =
+        !text.trimmed().isEmpty() && (!uniqueHostPort_ || uniqueHostPort_(text.toStdString(), form_->port->value()));
+    const bool mark = hostValid_;
+    postFunction(this, [this, mark] { host_.setOkay(mark); });
+    updateOk();
+}
+
+void SetupFailoverClientsAdd::clusterNameEdited(const QString& text)
+{
+    clusterNameGiven_ = !text.trimmed().isEmpty();
+    const bool mark = clusterNameGiven_;
+    postFunction(this, [this, mark] { clusterName_.setOkay(mark); });
+    updateOk();
+}
+
+void SetupFailoverClientsAdd::updateOk()
+{
+    okButton()->setEnabled(hostValid_ && clusterNameGiven_);
+}
+
+void SetupFailoverClientsAdd::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        QDialog::customEvent(event);
+    }
+}

@@ -1,0 +1,252 @@
+// What the failover tests share: the failover server stand-in (tests/peers/failover) over TLS with a
+// throw-away authority trusted through SSL_CERT_FILE, seeded with two monitored servers that are two
+// recording-server stand-ins of this process, a real collection client connected to it, the page's side
+// (the receiver of posted functions and the connection's owner), and a driver for modal dialogs.
+#pragma once
+
+#include "client/widgets/base/function_event.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "tests/admin/admin_test_app.h"
+#include "tests/common/scoped_env.h"
+#include "tests/common/test_support.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/nvpacket_recording_server.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <time.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fotest {
+
+constexpr const char* kNotifications = "/failover/v1/notifications";
+constexpr const char* kServers = "/failover/v1/monitoredservers";
+constexpr const char* kClients = "/failover/v1/failoverclients";
+constexpr const char* kOptions = "/failover/v1/options";
+constexpr const char* kTimeouts = "/failover/v1/timeouts";
+
+// Qt hands a posted event over under a lock of its own, which the thread sanitizer does not see (Qt is not
+// instrumented): the owner posts under this lock, and the receiver and the clean-up take it too.
+inline std::mutex& foHandOver()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The page: runs the functions the services and the client post.
+class FoReceiver : public QObject {
+protected:
+    void customEvent(QEvent* event) override
+    {
+        {
+            std::lock_guard<std::mutex> seen(foHandOver());
+        }
+        if (!FunctionEvent::dispatch(event)) {
+            QObject::customEvent(event);
+        }
+    }
+};
+
+// The connection's owner, as the page is; keeps what the client reports.
+class FoOwner : public vms_common::rest_collection::IConnectionHandler {
+public:
+    explicit FoOwner(QObject& receiver) : receiver_(receiver) {}
+    void post(std::function<void()> function) override
+    {
+        std::lock_guard<std::mutex> lock(foHandOver());
+        postFunction(&receiver_, std::move(function));
+    }
+    vms_common::rest_collection::ConnectionInfo connectionInfo() override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return info_;
+    }
+    void onConnected() override { connected_ = true; }
+    void onDisconnected(bool) override { connected_ = false; }
+    void onError(int severity, int source, const std::string& text) override
+    {
+        messages.push_back(std::to_string(severity) + "/" + std::to_string(source) + " " + text);
+    }
+    void setInfo(const vms_common::rest_collection::ConnectionInfo& info)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        info_ = info;
+    }
+    bool connected() const { return connected_; }
+    std::vector<std::string> messages;  // UI thread
+
+private:
+    QObject& receiver_;
+    std::mutex mutex_;
+    vms_common::rest_collection::ConnectionInfo info_;  // Guarded by mutex_
+    std::atomic<bool> connected_{false};
+};
+
+// A monitored server of the seed.
+inline nlohmann::json foServer(const std::string& id, const std::string& host, int port)
+{
+    return {{"id", id},
+            {"host", host},
+            {"port", port},
+            {"username", "admin"},
+            {"password", "pw-" + id},
+            {"isMaster", false},
+            {"clusterName", "vexor"},
+            {"httpPort", 10000},
+            {"statusCode", 0},
+            {"databaseConnection", {{"host", "db-" + id}, {"port", 5432}, {"username", "vexor"}, {"password", "dbpw"}}},
+            {"autoTakeover", false},
+            {"autoRestore", false}};
+}
+
+// Runs the function once the next modal dialog of type D is shown (from a zero timer of its own loop).
+template <typename D>
+void foWhenModal(std::function<void(D&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            foWhenModal<D>(act);
+            return;
+        }
+        act(*dialog);
+    });
+}
+
+class FailoverFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        adminTestApp();
+        // The local times of the page are Berlin's in every test.
+        tz_ = std::make_unique<vexor::test::ScopedEnv>("TZ", "Europe/Berlin");
+        tzset();
+        bypass_ = std::make_unique<vexor::test::ScopedEnv>("VEXOR_BYPASS_HTTP_PROXY", "true");
+        VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+        VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+        first = std::make_unique<vexor::test::NvRecordingServer>();
+        second = std::make_unique<vexor::test::NvRecordingServer>();
+        ASSERT_TRUE(vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost"));
+        trust = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+        vexor::test::HttpStandin::Options options;
+        options.certificate = certificates.file("server.pem");
+        options.key = certificates.file("server.key");
+        options.script = "failover/failover_standin.py";
+        options.endWithParent = true;
+        standin = std::make_unique<vexor::test::HttpStandin>(options);
+        ASSERT_TRUE(standin->ok()) << "the failover stand-in did not start";
+        ASSERT_TRUE(standin->seed(seedJson().dump()));
+        vms_common::rest_collection::ConnectionInfo info;
+        info.rest.scheme = "https";
+        info.rest.host = "127.0.0.1";
+        info.rest.port = standin->port();
+        info.rest.user = "admin";
+        info.rest.password = "secret";
+        info.websocket = info.rest;
+        info.websocket.scheme = "wss";
+        owner.setInfo(info);
+        client = std::make_unique<vms_common::rest_collection::Client>(owner);
+    }
+    void TearDown() override
+    {
+        if (client) {
+            client->disconnect();
+        }
+        QCoreApplication::processEvents();
+        std::lock_guard<std::mutex> lock(foHandOver());
+        QCoreApplication::removePostedEvents(&receiver);
+    }
+    // Two monitored servers (ids 1 and 2, the two recording-server stand-ins on 127.0.0.1 and localhost),
+    // two failover clients, one options and one timeouts record, two backups of server 1.
+    virtual nlohmann::json seedJson()
+    {
+        nlohmann::json seed;
+        seed["collections"][kServers] = {
+            {"type", "monitoredserver"},
+            {"items",
+             {foServer("1", "127.0.0.1", first->commandPort()), foServer("2", "localhost", second->commandPort())}}};
+        seed["collections"][kClients] = {
+            {"type", "failoverclient"},
+            {"items",
+             {{{"id", "c1"}, {"host", "srv01"}, {"port", 51413}, {"clusterName", "vexor"}},
+              {{"id", "c2"}, {"host", "SRV02"}, {"port", 51413}, {"clusterName", "east"}}}}};
+        seed["collections"][kOptions] = {
+            {"type", "options"},
+            {"items",
+             {{{"id", "10ca085735ee418d952fe4b2572e3a43"},
+               {"backupDirectory", "C:/backup"},
+               {"storePath", "D:/store"},
+               {"dailyBackup", true},
+               {"dailyBackupTime", "1899-12-30 00:00:00"},
+               {"databaseConnection", {{"host", "fodb"}, {"port", 5433}, {"username", "fo"}, {"password", "p"}}}}}}};
+        seed["collections"][kTimeouts] = {{"type", "timeouts"},
+                                          {"items",
+                                           {{{"id", "691ff20d3b6d4f61b4906e5f028c669e"},
+                                             {"connected", 10},
+                                             {"started", 5},
+                                             {"keepalive", 30},
+                                             {"normalShutdown", 15},
+                                             {"abnormalShutdown", 5}}}}};
+        seed["backups"]["1"] = {{{"id", "b2"}, {"timestamp", "2024-03-2 10:00:00"}, {"name", "day 2"}},
+                                {{"id", "b10"}, {"timestamp", "2024-03-10 10:00:00"}, {"name", "day 10"}}};
+        return seed;
+    }
+
+    bool connectClient()
+    {
+        client->connect(kNotifications);
+        return waitFor([&] { return owner.connected(); });
+    }
+    bool waitFor(const std::function<bool()>& done, int ms = 30000) { return QTest::qWaitFor(done, ms); }
+    std::vector<vexor::test::HttpStandin::Recorded> requestsOf(const std::string& method, const std::string& prefix)
+    {
+        std::vector<vexor::test::HttpStandin::Recorded> found;
+        for (auto& request : standin->requests()) {
+            if (request.method == method && request.path.compare(0, prefix.size(), prefix) == 0) {
+                found.push_back(std::move(request));
+            }
+        }
+        return found;
+    }
+    bool waitForRequests(const std::string& method, const std::string& prefix, size_t count)
+    {
+        return waitFor([&] { return requestsOf(method, prefix).size() >= count; });
+    }
+    // A change made by another client: its notification reaches the subscribers.
+    int otherClient(const std::string& method, const std::string& path, const nlohmann::json& body)
+    {
+        int status = 0;
+        std::string reply;
+        standin->otherClient(method, path, body.is_null() ? std::string() : body.dump(), status, reply);
+        return status;
+    }
+    // The body of a recorded request as JSON.
+    static nlohmann::json bodyOf(const vexor::test::HttpStandin::Recorded& request)
+    {
+        return nlohmann::json::parse(request.body, nullptr, false);
+    }
+
+    std::unique_ptr<vexor::test::ScopedEnv> tz_;
+    std::unique_ptr<vexor::test::ScopedEnv> bypass_;
+    std::unique_ptr<vexor::test::NvRecordingServer> first;
+    std::unique_ptr<vexor::test::NvRecordingServer> second;
+    vexor::test::TempDir certificates;
+    std::unique_ptr<vexor::test::ScopedEnv> trust;
+    std::unique_ptr<vexor::test::HttpStandin> standin;
+    FoReceiver receiver;
+    FoOwner owner{receiver};
+    std::unique_ptr<vms_common::rest_collection::Client> client;
+};
+
+}  // namespace fotest
