@@ -43,6 +43,8 @@
 #include "ui_vca_rule_sets_view.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -489,20 +491,29 @@ void answerChange(PelmarVcaDialog& dialog, PelmarVcaCtrl& ctrl, bool save)
         EXPECT_TRUE(ctrl.addObject());
         EXPECT_TRUE(saveButton->isEnabled());
         if (save) {
-            dialog.repaint();
             const double ratio = dialog.devicePixelRatioF();
             const std::string variant =
                 QGuiApplication::platformName().toStdString() + "_x" + std::to_string(qRound(ratio));
-            const QImage picture = widgets_test::grabWindowPixels(dialog);
-            EXPECT_FALSE(widgets_test::saveScreenshot(picture, "vca_edit_dialog_" + variant, "setup").empty());
             // Below the title bar, at the left edge of the content frame: the editor's tool column, not the
-            // black of the live picture beside it.
-            QWidget* toolbar = ctrl.view()->form().toolbar;
-            const QPoint inTools = toolbar->mapTo(&dialog, QPoint(2, toolbar->height() - 4));
-            const QRgb tools = picture.pixel(qRound(inTools.x() * ratio), qRound(inTools.y() * ratio));
-            QWidget* panel = ctrl.view()->form().wiPanel;
-            const QPoint inPanel = panel->mapTo(&dialog, QPoint(12, panel->height() - 12));
-            const QRgb video = picture.pixel(qRound(inPanel.x() * ratio), qRound(inPanel.y() * ratio));
+            // black of the live picture beside it. A loaded X server may hand out the window before the
+            // frame just painted has reached it (or before a late resize is laid out): the picture is taken
+            // again until the column shows, for at most ten seconds.
+            QImage picture;
+            QRgb tools = 0;
+            QRgb video = 0;
+            QDeadlineTimer deadline(10000);
+            do {
+                QCoreApplication::processEvents();
+                dialog.repaint();
+                picture = widgets_test::grabWindowPixels(dialog);
+                QWidget* toolbar = ctrl.view()->form().toolbar;
+                const QPoint inTools = toolbar->mapTo(&dialog, QPoint(2, toolbar->height() - 4));
+                tools = picture.pixel(qRound(inTools.x() * ratio), qRound(inTools.y() * ratio));
+                QWidget* panel = ctrl.view()->form().wiPanel;
+                const QPoint inPanel = panel->mapTo(&dialog, QPoint(12, panel->height() - 12));
+                video = picture.pixel(qRound(inPanel.x() * ratio), qRound(inPanel.y() * ratio));
+            } while (qGray(tools) <= qGray(video) + 20 && !deadline.hasExpired());
+            EXPECT_FALSE(widgets_test::saveScreenshot(picture, "vca_edit_dialog_" + variant, "setup").empty());
             EXPECT_GT(qGray(tools), qGray(video) + 20) << qGray(tools) << " " << qGray(video);
         }
         (save ? dialog.form().btSave : dialog.form().btCancel)->click();
