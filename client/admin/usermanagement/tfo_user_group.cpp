@@ -1,8 +1,8 @@
 #include "client/admin/usermanagement/tfo_user_group.h"
 
-#include "client/admin/usermanagement/um_resources.h"
 #include "client/admin/usermanagement/identity_provider_service.h"
 #include "client/admin/usermanagement/password_history_service.h"
+#include "client/admin/usermanagement/um_resources.h"
 #include "client/admin/usermanagement/user_group_service.h"
 #include "client/admin/usermanagement/user_scheme_model_service.h"
 #include "client/admin/usermanagement/user_service.h"
@@ -26,8 +26,7 @@ constexpr const char* kUserGroupNotifications = "/usermanagement/v1/notification
 
 void userGroupNotice(const QString& text)
 {
-    QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, nullptr,
-                          Qt::FramelessWindowHint);
+    QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
     box.setObjectName(QStringLiteral("userGroupNotice"));
     box.exec();
 }
@@ -41,8 +40,8 @@ std::string userGroupLoginHost()
 
 const std::vector<std::string>& TfoUserGroup::rightsKinds()
 {
-    static const std::vector<std::string> kinds{"devicegroup", "server",     "multilayout", "layout",
-                                                "fixedlayout", "monitor",    "viewermacro", "function"};
+    static const std::vector<std::string> kinds{"devicegroup", "server",  "multilayout", "layout",
+                                                "fixedlayout", "monitor", "viewermacro", "function"};
     return kinds;
 }
 
@@ -60,11 +59,11 @@ TfoUserGroup::TfoUserGroup(QWidget*)
     connectionSource = [] { return currentConnectionSettings(); };
     showNotice = userGroupNotice;
 
-    admin::ensureResources();
+    umEnsureResources();
     ui->setupUi(this);
-    for (QLineEdit* search : {ui->userSearch, ui->userGroupSearch, ui->deviceGroupSearch, ui->serverSearch,
-                              ui->multiLayoutSearch, ui->layoutSearch, ui->fixedLayoutSearch, ui->monitorSearch,
-                              ui->macroSearch, ui->functionSearch}) {
+    for (QLineEdit* search :
+         {ui->userSearch, ui->userGroupSearch, ui->deviceGroupSearch, ui->serverSearch, ui->multiLayoutSearch,
+          ui->layoutSearch, ui->fixedLayoutSearch, ui->monitorSearch, ui->macroSearch, ui->functionSearch}) {
         addClearSearchAction(search);
     }
     ui->isForeignUser->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,8 +73,8 @@ TfoUserGroup::TfoUserGroup(QWidget*)
         ui->userGroupName, ui->laUserGroupNameError, ui->userGroupNameOk, true,
         [this](const std::string& text) { return roleService->isUnique(text); }, 1);
     rolePtzPriority = ValidatorSpinBox(ui->userGroupPtzPrio, ui->laUserGroupPtzPrioError, ui->userGroupPtzPrioOk);
-    roleDefaultMultiLayout = ValidatorComboBox(ui->userGroupDefMultilayout, ui->userGroupDefMultiLayoutError,
-                                               ui->userGroupDefMultiLayoutOk);
+    roleDefaultMultiLayout =
+        ValidatorComboBox(ui->userGroupDefMultilayout, ui->userGroupDefMultiLayoutError, ui->userGroupDefMultiLayoutOk);
     roleUserScheme =
         ValidatorComboBoxData(ui->cbUserGroupUserScheme, ui->laUserGroupUserSchemeError, ui->laUserGroupUserSchemeOk);
     userName = ValidatorUserName(
@@ -97,11 +96,14 @@ TfoUserGroup::TfoUserGroup(QWidget*)
                       {{&userName, &userLoginName, &userIsAdmin, &userId}, &userResetPassword, &userIsForeign});
     roleService->init({ui->userGroups, ui->userGroupAdd, ui->userGroupRemove, ui->userGroupSearch},
                       {{&roleName, &rolePtzPriority, &roleDefaultMultiLayout, &roleUserScheme}});
-    const std::vector<std::pair<QAbstractItemView*, QLineEdit*>> lists{
-        {ui->deviceGroups, ui->deviceGroupSearch}, {ui->servers, ui->serverSearch},
-        {ui->multiLayouts, ui->multiLayoutSearch}, {ui->layouts, ui->layoutSearch},
-        {ui->fixedLayouts, ui->fixedLayoutSearch}, {ui->monitors, ui->monitorSearch},
-        {ui->macros, ui->macroSearch},             {ui->functions, ui->functionSearch}};
+    const std::vector<std::pair<QAbstractItemView*, QLineEdit*>> lists{{ui->deviceGroups, ui->deviceGroupSearch},
+                                                                       {ui->servers, ui->serverSearch},
+                                                                       {ui->multiLayouts, ui->multiLayoutSearch},
+                                                                       {ui->layouts, ui->layoutSearch},
+                                                                       {ui->fixedLayouts, ui->fixedLayoutSearch},
+                                                                       {ui->monitors, ui->monitorSearch},
+                                                                       {ui->macros, ui->macroSearch},
+                                                                       {ui->functions, ui->functionSearch}};
     for (size_t i = 0; i < rightsServices.size(); ++i) {
         rightsServices[i]->setViews(lists[i].first, lists[i].second, nullptr);
     }

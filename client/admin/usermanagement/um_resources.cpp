@@ -8,12 +8,8 @@ static void adminInitResourceFile()
     Q_INIT_RESOURCE(admin);
 }
 
-namespace admin {
-
-void ensureResources()
+void umEnsureResources()
 {
     static const bool registered = (adminInitResourceFile(), true);
     (void)registered;
 }
-
-}  // namespace admin

@@ -4,8 +4,4 @@
 // once.
 #pragma once
 
-namespace admin {
-
-void ensureResources();
-
-}  // namespace admin
+void umEnsureResources();

@@ -32,7 +32,8 @@ void UmStatusStrip::connected(const std::string& host)
     if (connectionLabel == nullptr) {
         return;
     }
-    connectionLabel->setText(QCoreApplication::translate(context, "Connected to: %1").arg(QString::fromStdString(host)));
+    connectionLabel->setText(
+        QCoreApplication::translate(context, "Connected to: %1").arg(QString::fromStdString(host)));
     setStyleProperty(connectionLabel, "type", "connected");
 }
 

@@ -55,8 +55,9 @@ bool rolesSameAscii(const std::string& a, const std::string& b)
 
 std::optional<std::string> rolesAddAsk(const std::function<bool(const std::string&)>& isUnique)
 {
-    AddTreeNodeDialog dialog(QCoreApplication::translate("QObject", "Add User Group"),
-                             [isUnique](const std::string& value, const std::string&, bool) { return isUnique(value); });
+    AddTreeNodeDialog dialog(
+        QCoreApplication::translate("QObject", "Add User Group"),
+        [isUnique](const std::string& value, const std::string&, bool) { return isUnique(value); });
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -228,8 +229,9 @@ void UserGroupService::fillDefaultMultiLayouts(const TreeNode& role)
         }
         break;
     }
-    const auto target = std::find_if(details.begin(), details.end(),
-                                     [](const ValidatorWidget* field) { return field->field() == "defaultMultiLayout"; });
+    const auto target = std::find_if(details.begin(), details.end(), [](const ValidatorWidget* field) {
+        return field->field() == "defaultMultiLayout";
+    });
     if (target == details.end()) {
         return;
     }
@@ -253,7 +255,8 @@ void UserGroupService::addRole()
     if (!dialogs.addRole) {
         return;
     }
-    const std::optional<std::string> name = dialogs.addRole([this](const std::string& value) { return isUnique(value); });
+    const std::optional<std::string> name =
+        dialogs.addRole([this](const std::string& value) { return isUnique(value); });
     if (!name) {
         return;
     }
@@ -279,7 +282,8 @@ void UserGroupService::removeSelected()
     }
     // A whole rights list is never deleted: such a selection asks nothing rather than deleting nothing
     // after a Yes.
-    if (nodes.empty() || std::any_of(nodes.begin(), nodes.end(), [](const TreeNode* node) { return node->level == 2; })) {
+    if (nodes.empty() ||
+        std::any_of(nodes.begin(), nodes.end(), [](const TreeNode* node) { return node->level == 2; })) {
         return;
     }
     // The paths first: the box runs a nested loop in which notifications may rebuild the tree.
@@ -446,9 +450,9 @@ void UserGroupService::restoreViewState(const std::optional<std::string>& id)
     if (hits.isEmpty()) {
         return;
     }
-    master.treeView->selectionModel()->setCurrentIndex(
-        proxy_.mapFromSource(hits.front()),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current | QItemSelectionModel::Rows);
+    master.treeView->selectionModel()->setCurrentIndex(proxy_.mapFromSource(hits.front()),
+                                                       QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Current | QItemSelectionModel::Rows);
 }
 
 std::string UserGroupService::name() const

@@ -391,7 +391,8 @@ bool TreeModel<T>::announceUpdatedRecord(const T& record)
     }
     const auto row = static_cast<size_t>(item - root_.children.begin());
     auto& items = collection.items;
-    auto stored = std::find_if(items.begin(), items.end(), [&](const T& candidate) { return candidate.id == record.id; });
+    auto stored =
+        std::find_if(items.begin(), items.end(), [&](const T& candidate) { return candidate.id == record.id; });
     if (stored == items.end()) {
         items.push_back(record);
         stored = items.end() - 1;

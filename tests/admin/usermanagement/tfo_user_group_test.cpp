@@ -119,8 +119,8 @@ TEST_F(TfoUserGroup_peer, DisabledOnShowThenConnectedWithEveryTopicAndNineListsP
     ASSERT_TRUE(waitFor([&] { return page->isEnabled(); }));
     EXPECT_EQ(page->form().connectionStatus->text(), "Connected to: 127.0.0.1");
     EXPECT_EQ(page->form().connectionStatus->property("type").toString(), "connected");
-    const std::set<std::string> expected{"user",        "devicegroup", "role",     "server",     "layout",
-                                         "multilayout", "fixedlayout", "monitor",  "viewermacro", "function",
+    const std::set<std::string> expected{"user",        "devicegroup", "role",           "server",      "layout",
+                                         "multilayout", "fixedlayout", "monitor",        "viewermacro", "function",
                                          "provider",    "userscheme",  "passwordhistory"};
     ASSERT_TRUE(waitFor([&] { return subscribedTopics().size() >= expected.size(); }));
     std::set<std::string> got;
@@ -270,8 +270,8 @@ TEST_F(TfoUserGroup_peer, HideAndShowSubscribeOnceMore)
     ASSERT_TRUE(waitFor([&] { return page->isEnabled(); }));
     ASSERT_TRUE(waitFor([&] {
         const auto topics = subscribedTopics();
-        return topics.size() == 13 && std::all_of(topics.begin(), topics.end(),
-                                                  [](const auto& topic) { return topic.second >= 2; });
+        return topics.size() == 13 &&
+               std::all_of(topics.begin(), topics.end(), [](const auto& topic) { return topic.second >= 2; });
     }));
     for (const auto& [topic, count] : subscribedTopics()) {
         EXPECT_EQ(count, 2) << topic;
@@ -314,7 +314,8 @@ TEST_F(TfoUserGroup_peer, AnAddedRoleIsPostedWithTheCreateFieldsAndSelectedWhenI
     EXPECT_EQ(unique, (std::vector<bool>{false, false, true}));
     ASSERT_TRUE(waitForRequests("POST", kRoles, 1));
     const nlohmann::json body = nlohmann::json::parse(requestsOf("POST", kRoles).front().body);
-    EXPECT_EQ(body, (nlohmann::json{{"name", "Guests"}, {"ptzPriority", 0}, {"defaultMultiLayout", ""}, {"userScheme", ""}}));
+    EXPECT_EQ(body,
+              (nlohmann::json{{"name", "Guests"}, {"ptzPriority", 0}, {"defaultMultiLayout", ""}, {"userScheme", ""}}));
     ASSERT_TRUE(waitFor([&] { return page->form().userGroupName->text() == "Guests"; }))
         << "the own new role was not selected";
 }

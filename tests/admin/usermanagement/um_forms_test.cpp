@@ -4,11 +4,14 @@
 #include "client/admin/usermanagement/um_resources.h"
 #include "tests/admin/admin_test_app.h"
 
+#include "ui_fo_device_group.h"
 #include "ui_fo_user_group.h"
 
 #include <QAbstractItemView>
 #include <QIcon>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QWidget>
@@ -117,7 +120,8 @@ const std::vector<UmPageFormRow>& umUserGroupRows()
         {"monitors", "QListView", nullptr, "masterview", false, nullptr},
         {"macros", "QListView", nullptr, "masterview", false, nullptr},
         {"macroSearch", "QLineEdit", nullptr, "search", true, "Search"},
-        {"laExplain1", "QLabel", nullptr, nullptr, true, "- To add items to a role, drag the selected items to the role."},
+        {"laExplain1", "QLabel", nullptr, nullptr, true,
+         "- To add items to a role, drag the selected items to the role."},
         {"laExplain4_8", "QLabel", nullptr, nullptr, true,
          "- To delete items from a role, use the 'Delete' key or the '-' button."},
         {"laExplain2_3", "QLabel", nullptr, nullptr, true, "- Use ctrl-click to select multiple items."},
@@ -133,7 +137,7 @@ const std::vector<UmPageFormRow>& umUserGroupRows()
 TEST(UmForms, UserGroupFormAfterSetupAndRetranslate)
 {
     adminTestApp();
-    admin::ensureResources();
+    umEnsureResources();
     QWidget page;
     Ui_foUserGroup form;
     form.setupUi(&page);
@@ -143,9 +147,9 @@ TEST(UmForms, UserGroupFormAfterSetupAndRetranslate)
         EXPECT_EQ(page.windowTitle(), "Users & Groups");
         EXPECT_EQ(form.logEntry->property("level").toString(), "info");
         ASSERT_EQ(form.tabWidget->count(), 10);
-        const std::vector<std::string> titles{"Details", "Users",         "Servers", "Device groups",
-                                              "Multi Layouts", "Layouts", "Fixed Layouts", "Functions",
-                                              "Monitors", "Viewer Macros"};
+        const std::vector<std::string> titles{"Details",       "Users",        "Servers",       "Device groups",
+                                              "Multi Layouts", "Layouts",      "Fixed Layouts", "Functions",
+                                              "Monitors",      "Viewer Macros"};
         for (int tab = 0; tab < form.tabWidget->count(); ++tab) {
             EXPECT_EQ(form.tabWidget->tabText(tab).toStdString(), titles[static_cast<size_t>(tab)]);
         }
@@ -169,6 +173,75 @@ TEST(UmForms, UserGroupFormAfterSetupAndRetranslate)
     ASSERT_FALSE(off.isNull());
     ASSERT_FALSE(on.isNull());
     EXPECT_NE(off, on);
+}
+
+const std::vector<UmPageFormRow>& umDeviceGroupRows()
+{
+    static const std::vector<UmPageFormRow> rows = {
+        {"frame_9", "QFrame", nullptr, "masterview", false, nullptr},
+        {"connectionStatus", "QLabel", nullptr, "connected", false, "Hello world"},
+        {"logEntry", "QLabel", nullptr, nullptr, false, "Successfully saved"},
+        {"frame_5", "QFrame", nullptr, "masterview", false, nullptr},
+        {"deviceGroupSearch", "QLineEdit", nullptr, "search", false, "Search"},
+        {"deviceGroups", "QTreeView", nullptr, "masterview", false, nullptr},
+        {"deviceGroupAdd", "QPushButton", nullptr, nullptr, false, nullptr},
+        {"deviceGroupRemove", "QPushButton", nullptr, nullptr, false, nullptr},
+        {"laDevicegroupName", "QLabel", nullptr, "field", true, "Name"},
+        {"deviceGroupName", "QLineEdit", "name", nullptr, true, nullptr},
+        {"deviceGroupNameOkay", "QLabel", nullptr, nullptr, false, ""},
+        {"deviceGroupNameError", "QLabel", nullptr, nullptr, false, ""},
+        {"deviceGroupSequence", "QCheckBox", "sequence", nullptr, true, "Camera Sequence"},
+        {"deviceGroupSequenceOkay", "QLabel", nullptr, nullptr, false, ""},
+        {"deviceGroupSequenceError", "QLabel", nullptr, nullptr, false, ""},
+        {"laDeviceGroupInterval", "QLabel", nullptr, "field", true, "Sequence Interval"},
+        {"deviceGroupInterval", "QCustomSpinBox", "interval", nullptr, true, nullptr},
+        {"devicegroupIntervalOkay", "QLabel", nullptr, nullptr, false, ""},
+        {"deviceGroupIntervalError", "QLabel", nullptr, nullptr, false, ""},
+        {"frame_2", "QFrame", nullptr, "masterview", false, nullptr},
+        {"deviceGroupDeviceSearch", "QLineEdit", nullptr, "search", false, "Search"},
+        {"tvDevices", "QTreeView", nullptr, "masterview", false, nullptr},
+        {"frame_3", "QFrame", nullptr, "masterview", false, nullptr},
+        {"laExplain1", "QLabel", nullptr, nullptr, true,
+         "- To add items to a group drag the selected items to the group."},
+        {"laExplain4", "QLabel", nullptr, nullptr, true,
+         "- To delete items from a group use the 'Delete' key or the '-' button."},
+        {"laExplain2", "QLabel", nullptr, nullptr, true, "- Use ctrl-click to select multiple items."},
+        {"laExplain3", "QLabel", nullptr, nullptr, true, "- Use Shift-click to select multiple consecutive items."},
+    };
+    return rows;
+}
+
+TEST(UmForms, DeviceGroupFormAfterSetupAndRetranslate)
+{
+    adminTestApp();
+    QWidget page;
+    Ui_foDeviceGroup form;
+    form.setupUi(&page);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after setupUi" : "after retranslateUi");
+        umPageCheckRows(page, umDeviceGroupRows());
+        EXPECT_EQ(page.windowTitle(), "Device groups");
+        EXPECT_EQ(page.objectName(), "foDeviceGroup");
+        EXPECT_EQ(form.logEntry->property("level").toString(), "info");
+        ASSERT_EQ(form.tabWidget->count(), 2);
+        EXPECT_EQ(form.tabWidget->tabText(0), "Details");
+        EXPECT_EQ(form.tabWidget->tabText(1), "Devices");
+        EXPECT_EQ(form.tabWidget->currentIndex(), 0);
+        form.retranslateUi(&page);
+    }
+    EXPECT_EQ(page.size(), QSize(1161, 790));
+    EXPECT_EQ(form.deviceGroupInterval->minimum(), 1);
+    EXPECT_EQ(form.deviceGroupInterval->maximum(), 3600);
+    EXPECT_EQ(form.deviceGroupInterval->value(), 5);
+    EXPECT_FALSE(form.deviceGroupRemove->isEnabled());
+    EXPECT_EQ(form.deviceGroups->width(), 250);
+    EXPECT_EQ(form.connectionStatus->maximumWidth(), 250);
+    // The group tree takes drops and starts none; the device tree the other way round.
+    EXPECT_EQ(form.deviceGroups->dragDropMode(), QAbstractItemView::DropOnly);
+    EXPECT_TRUE(form.deviceGroups->acceptDrops());
+    EXPECT_EQ(form.tvDevices->dragDropMode(), QAbstractItemView::DragOnly);
+    EXPECT_EQ(form.tvDevices->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_EQ(form.deviceGroups->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 }  // namespace

@@ -18,11 +18,8 @@ inline nlohmann::json roleEntry(const std::string& id, const std::string& name)
 inline nlohmann::json role(const std::string& id, const std::string& name, int ptz, const std::string& defaultLayout,
                            const nlohmann::json& users, const nlohmann::json& multiLayouts)
 {
-    nlohmann::json record{{"id", id},
-                          {"name", name},
-                          {"ptzPriority", ptz},
-                          {"defaultMultiLayout", defaultLayout},
-                          {"userScheme", ""}};
+    nlohmann::json record{
+        {"id", id}, {"name", name}, {"ptzPriority", ptz}, {"defaultMultiLayout", defaultLayout}, {"userScheme", ""}};
     for (const char* list :
          {"servers", "deviceGroups", "monitors", "layouts", "fixedLayouts", "viewerMacros", "functions"}) {
         record[list] = nlohmann::json::array();
@@ -43,7 +40,7 @@ inline nlohmann::json seed()
                {roleEntry("m1", "ML1"), roleEntry("m2", "ML2"), roleEntry("m3", "ML3")}),
           role("R2", "admins", 0, "", nlohmann::json::array(), nlohmann::json::array())}}};
     const std::vector<std::pair<std::string, std::string>> kinds{
-        {"devicegroups", "devicegroup"}, {"servers", "server"},     {"multilayouts", "multilayout"},
+        {"devicegroups", "devicegroup"}, {"servers", "server"},           {"multilayouts", "multilayout"},
         {"layouts", "layout"},           {"fixedlayouts", "fixedlayout"}, {"monitors", "monitor"},
         {"viewermacros", "viewermacro"}, {"functions", "function"}};
     for (const auto& [collection, kind] : kinds) {
@@ -53,8 +50,8 @@ inline nlohmann::json seed()
         }
         seed["collections"]["/usermanagement/v1/" + collection] = {{"type", kind}, {"items", items}};
     }
-    seed["collections"]["/usermanagement/v1/providers"] = {
-        {"type", "provider"}, {"items", {{{"id", "p1"}, {"enabled", {{"vexor", true}}}}}}};
+    seed["collections"]["/usermanagement/v1/providers"] = {{"type", "provider"},
+                                                           {"items", {{{"id", "p1"}, {"enabled", {{"vexor", true}}}}}}};
     return seed;
 }
 
