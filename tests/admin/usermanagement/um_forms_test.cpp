@@ -6,6 +6,7 @@
 
 #include "ui_fo_device_group.h"
 #include "ui_fo_user_group.h"
+#include "ui_user_schemes_view.h"
 
 #include <QAbstractItemView>
 #include <QIcon>
@@ -242,6 +243,92 @@ TEST(UmForms, DeviceGroupFormAfterSetupAndRetranslate)
     EXPECT_EQ(form.tvDevices->dragDropMode(), QAbstractItemView::DragOnly);
     EXPECT_EQ(form.tvDevices->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(form.deviceGroups->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST(UmForms, UserSchemesFormHoldsEachColourKeyOnceAndOpensOnColors)
+{
+    adminTestApp();
+    QWidget page;
+    Ui_UserSchemesView form;
+    form.setupUi(&page);
+    const std::vector<UmPageFormRow> rows = {
+        {"frame_8", "QFrame", nullptr, "masterview", false, nullptr},
+        {"connectionStatus", "QLabel", nullptr, "connected", false, "Hello world"},
+        {"logEntry", "QLabel", nullptr, nullptr, false, "Successfully saved"},
+        {"frUserSchemeList", "QFrame", nullptr, "masterview", false, nullptr},
+        {"Search", "QLineEdit", nullptr, "search", false, "Search"},
+        {"lvUserSchemes", "QListView", nullptr, "masterview", false, nullptr},
+        {"btAddUserScheme", "QPushButton", nullptr, nullptr, false, ""},
+        {"btDeleteUserScheme", "QPushButton", nullptr, nullptr, false, ""},
+        {"btCopyUserScheme", "QPushButton", nullptr, nullptr, false, ""},
+        {"frEditView", "QFrame", nullptr, "masterview", false, nullptr},
+        {"laName", "QLabel", nullptr, nullptr, true, "Name"},
+        {"leName", "QLineEdit", "name", nullptr, true, nullptr},
+        {"nameOkay", "QLabel", nullptr, nullptr, false, ""},
+        {"nameError", "QLabel", nullptr, nullptr, false, ""},
+        {"laExportPath", "QLabel", nullptr, nullptr, true, "Default export path"},
+        {"leExportPath", "QLineEdit", "exportpath", nullptr, true, nullptr},
+        {"pbChoosePath", "QPushButton", nullptr, nullptr, false, "..."},
+        {"LicensePlateNotRead", "QLabel", nullptr, nullptr, true, "License Plate Not Read"},
+        {"LicensePlateNotFound", "QLabel", nullptr, nullptr, true, "License Plate Not Found"},
+        {"laPOS", "QLabel", nullptr, nullptr, true, "POS"},
+        {"pbPos", "QCustomColorButton", "pos", nullptr, false, ""},
+        {"laCitilog", "QLabel", nullptr, nullptr, true, "Citilog"},
+        {"pbCitilog", "QCustomColorButton", "citilog", nullptr, false, ""},
+        {"laSpeed", "QLabel", nullptr, nullptr, true, "License Plate Speed"},
+        {"pbSpeed", "QCustomColorButton", "licenseplatespeed", nullptr, false, ""},
+    };
+    const std::set<std::string> colourKeys{"connection",
+                                           "motion",
+                                           "alarm",
+                                           "quirogeneral",
+                                           "pavro",
+                                           "sarnel",
+                                           "facefound",
+                                           "facematch",
+                                           "plaviklicenseplatefound",
+                                           "plavikmatch",
+                                           "licenseplatenotread",
+                                           "licenseplatenotfound",
+                                           "licenseplatespeed",
+                                           "aid",
+                                           "pos",
+                                           "system",
+                                           "plugins",
+                                           "bookmarks",
+                                           "temperature",
+                                           "preset",
+                                           "dorsk",
+                                           "edge",
+                                           "citilog",
+                                           "storage",
+                                           "videotag",
+                                           "database"};
+    ASSERT_EQ(colourKeys.size(), 26u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after setupUi" : "after retranslateUi");
+        umPageCheckRows(page, rows);
+        EXPECT_EQ(page.windowTitle(), "Form");
+        EXPECT_EQ(form.tabWidget->currentWidget(), form.tbColors);
+        ASSERT_EQ(form.tabWidget->count(), 3);
+        EXPECT_EQ(form.tabWidget->tabText(0), "Details");
+        EXPECT_EQ(form.tabWidget->tabText(1), "Colors");
+        EXPECT_EQ(form.tabWidget->tabText(2), "Export");
+        std::multiset<std::string> seen;
+        for (const QObject* button : page.findChildren<QObject*>()) {
+            if (std::string(button->metaObject()->className()) == "QCustomColorButton") {
+                seen.insert(button->property("field").toString().toStdString());
+            }
+        }
+        EXPECT_EQ(seen.size(), 26u);
+        EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), colourKeys);
+        form.retranslateUi(&page);
+    }
+    // The export folder is chosen, never typed.
+    EXPECT_FALSE(form.leExportPath->isEnabled());
+    EXPECT_EQ(form.lvUserSchemes->minimumWidth(), 250);
+    EXPECT_EQ(form.lvUserSchemes->maximumWidth(), 250);
+    EXPECT_GE(form.connectionStatusPane->minimumHeight(), 55);
 }
 
 }  // namespace
