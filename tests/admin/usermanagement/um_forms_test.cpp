@@ -6,9 +6,12 @@
 
 #include "ui_fo_device_group.h"
 #include "ui_fo_user_group.h"
+#include "ui_user_profile_dialog.h"
 #include "ui_user_schemes_view.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QDialog>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
@@ -329,6 +332,47 @@ TEST(UmForms, UserSchemesFormHoldsEachColourKeyOnceAndOpensOnColors)
     EXPECT_EQ(form.lvUserSchemes->minimumWidth(), 250);
     EXPECT_EQ(form.lvUserSchemes->maximumWidth(), 250);
     EXPECT_GE(form.connectionStatusPane->minimumHeight(), 55);
+}
+
+TEST(UmForms, UserProfileFormHoldsTheRightsBoxesInTheirGroups)
+{
+    adminTestApp();
+    QDialog dialog;
+    Ui_UserProfileDlg form;
+    form.setupUi(&dialog);
+    std::vector<UmPageFormRow> rows = {
+        {"laTitleBar", "QLabel", nullptr, nullptr, false, "User Profile"},
+        {"label_2", "QLabel", nullptr, "field", true, "Username"},
+        {"username", "QLabel", nullptr, nullptr, false, ""},
+        {"userResetPassword", "QPushButton", "password", nullptr, true, "Change Password"},
+        {"userResetPasswordOkay", "QLabel", nullptr, nullptr, false, ""},
+        {"userResetPasswordError", "QLabel", nullptr, nullptr, false, "error"},
+        {"close", "QPushButton", nullptr, nullptr, false, "Close"},
+        {"MainMenu", "QGroupBox", nullptr, nullptr, true, "Main Menu"},
+        {"Setup_2", "QGroupBox", nullptr, nullptr, true, "Setup"},
+        {"ToolsMenu", "QGroupBox", nullptr, nullptr, true, "Tools Menu"},
+        {"LiveMenu", "QGroupBox", nullptr, nullptr, true, "Live Menu"},
+        {"Operator_2", "QGroupBox", nullptr, nullptr, true, "Operator"},
+        {"Operator", "QGroupBox", nullptr, nullptr, true, "PTZ"},
+        {"SuperUser", "QCheckBox", nullptr, nullptr, true, "Super user"},
+        {"VideoTags", "QCheckBox", nullptr, nullptr, true, "Video tags"},
+        {"MultiLayouts", "QCheckBox", nullptr, nullptr, true, "Multi-layouts"},
+        {"PtzPresetControl", "QCheckBox", nullptr, nullptr, true, "PTZ Store Preset Control"},
+        {"KeepLayoutState", "QCheckBox", nullptr, nullptr, true, "Keep Layout State"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after setupUi" : "after retranslateUi");
+        umPageCheckRows(dialog, rows);
+        EXPECT_EQ(dialog.windowTitle(), "Dialog");
+        EXPECT_EQ(form.tabs->currentWidget(), form.user);
+        EXPECT_EQ(form.tabs->tabText(0), "User");
+        EXPECT_EQ(form.tabs->tabText(1), "Options");
+        form.retranslateUi(&dialog);
+    }
+    EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 25);
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    }
 }
 
 }  // namespace
