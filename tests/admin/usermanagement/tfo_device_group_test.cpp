@@ -236,3 +236,28 @@ TEST_F(TfoDeviceGroup_peer, ADroppedSocketDisablesThePageUntilTheClientIsBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TfoDeviceGroup_peer, DisconnectedScreenInTheClientStyle)
+{
+    page->setStyleSheet(adminStyleSheet());
+    ASSERT_FALSE(page->styleSheet().isEmpty());
+    showLoaded();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const QImage connected = adminScreenshot(*page, QStringLiteral("device_groups_page_connected"));
+    QLabel* status = page->form().connectionStatus;
+    const QRect inner = status->rect().adjusted(status->width() / 2, 4, -4, -4);
+    EXPECT_EQ(adminCountPixels(connected, *page, *status, inner, QColor(40, 0, 0), 6), 0);
+    ASSERT_GE(standin->dropSockets(), 1);
+    ASSERT_TRUE(waitFor([&] { return status->property("type").toString() == "disconnected"; }));
+    // Reconnecting takes a while: the client waits a long time before it opens the socket again.
+    page->client().setReconnectWait(std::chrono::minutes(10));
+    const QImage shot = adminScreenshot(*page, QStringLiteral("device_groups_page_disconnected"));
+    const int dark = adminCountPixels(shot, *page, *status, inner, QColor(40, 0, 0), 6);
+    const int area = static_cast<int>(inner.width() * inner.height() * (shot.width() / double(page->width())) *
+                                      (shot.width() / double(page->width())));
+    EXPECT_GT(dark, area / 2) << "the dark red behind the disconnected status";
+}
+
+}  // namespace

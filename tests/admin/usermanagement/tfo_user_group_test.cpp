@@ -321,3 +321,33 @@ TEST_F(TfoUserGroup_peer, AnAddedRoleIsPostedWithTheCreateFieldsAndSelectedWhenI
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TfoUserGroup_peer, ScreenWithAForeignUserInTheClientStyle)
+{
+    page->setStyleSheet(adminStyleSheet());
+    ASSERT_FALSE(page->styleSheet().isEmpty());
+    page->resize(1161, 790);
+    showLoaded();
+    QListView* users = page->form().users;
+    ASSERT_TRUE(waitFor([&] { return users->model()->rowCount() == 4; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const auto rowOf = [&](const QString& name) {
+        const QModelIndexList hits = users->model()->match(users->model()->index(0, users->modelColumn()),
+                                                           Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        return hits.isEmpty() ? QModelIndex() : hits.front();
+    };
+    const QImage shot = adminScreenshot(*page, QStringLiteral("users_page_foreign_user"));
+    const QColor foreign(194, 205, 35);
+    const QRect bob = users->visualRect(rowOf("Bob"));
+    const QRect alice = users->visualRect(rowOf("Alice"));
+    ASSERT_FALSE(bob.isEmpty());
+    ASSERT_FALSE(alice.isEmpty());
+    EXPECT_GT(adminCountPixels(shot, *page, *users->viewport(), bob, foreign, 30), 10) << "Bob's name in its colour";
+    EXPECT_EQ(adminCountPixels(shot, *page, *users->viewport(), alice, foreign, 30), 0) << "Alice is no foreign user";
+    // The role tree shows both roles.
+    EXPECT_GT(page->form().userGroups->visualRect(page->roles().proxy().index(0, 0)).height(), 0);
+}
+
+}  // namespace

@@ -136,3 +136,27 @@ TEST_F(UserSchemesView_peer, DeleteRemovesTheSelectedSchemeAfterYesAndOtherKeysS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserSchemesView_peer, ColorsTabShowsEachButtonInItsSchemeColour)
+{
+    page->setStyleSheet(adminStyleSheet());
+    ASSERT_FALSE(page->styleSheet().isEmpty());
+    page->resize(1161, 900);
+    showLoaded();
+    select("Night");
+    ASSERT_EQ(page->form().tabWidget->currentWidget(), page->form().tbColors);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    const QImage shot = adminScreenshot(*page, QStringLiteral("user_schemes_colors"));
+    // "Night" has its own alarm colour; the rest stand at the record's default grey.
+    for (QCustomColorButton* button : page->findChildren<QCustomColorButton*>()) {
+        const std::string key = button->property("field").toString().toStdString();
+        SCOPED_TRACE(key);
+        const QColor expected = key == "alarm" ? QColor(0x10, 0x20, 0x30) : QColor(0xbb, 0xbb, 0xbb);
+        const QRect centre(button->rect().center() - QPoint(3, 3), QSize(6, 6));
+        EXPECT_GE(adminCountPixels(shot, *page, *button, centre, expected, 8), 30) << "its colour at its centre";
+    }
+}
+
+}  // namespace
