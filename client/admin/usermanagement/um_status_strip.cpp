@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStyle>
+#include <QVariant>
 
 UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext,
                              SplitRule rule)

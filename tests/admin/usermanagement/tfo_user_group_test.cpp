@@ -351,3 +351,36 @@ TEST_F(TfoUserGroup_peer, ScreenWithAForeignUserInTheClientStyle)
 }
 
 }  // namespace
+
+namespace {
+
+// Destroyed while its client delivers: the loads of every collection and a stream of notifications are
+// under way when the page goes; nothing it posted may run afterwards.
+TEST_F(TfoUserGroup_peer, DestroyedWhileItsClientDeliversLoadsAndNotifications)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        page->show();
+        ASSERT_TRUE(waitFor([&] { return page->isEnabled(); }));
+        // The next show reloads every collection; notifications of every kind follow it.
+        page->hide();
+        page->show();
+        for (int i = 0; i < 20; ++i) {
+            for (const char* type : {"role", "user", "server", "monitor", "userscheme"}) {
+                standin->push(nlohmann::json{
+                    {"method", "update"},
+                    {"originId", ""},
+                    {"resource", {{"id", "R1"}, {"type", type}, {"href", "/usermanagement/v1/roles/R1"}}}}
+                                  .dump());
+            }
+        }
+        watch.reset();
+        page.reset();
+        QCoreApplication::processEvents();
+        page = std::make_unique<TfoUserGroup>();
+        page->connectionSource = [this] { return info; };
+        page->showNotice = [this](const QString& text) { notices.push_back(text); };
+    }
+}
+
+}  // namespace
