@@ -9,6 +9,7 @@
 #include "client/admin/usermanagement/user_scheme_model_service.h"
 #include "client/admin/usermanagement/user_service.h"
 #include "client/views/rest/rest_model_service.h"
+#include "client/views/tree/tree_table_cell_visitor.h"
 #include "tests/admin/usermanagement/um_roles_support.h"
 
 #include "ui_fo_user_group.h"
@@ -20,6 +21,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QTranslator>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -381,6 +383,70 @@ TEST_F(TfoUserGroup_peer, DestroyedWhileItsClientDeliversLoadsAndNotifications)
         page->connectionSource = [this] { return info; };
         page->showNotice = [this](const QString& text) { notices.push_back(text); };
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The rights lists' labels in another language.
+class RoleListTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QLatin1String(context) == QLatin1String("UserGroup") &&
+            QLatin1String(source) == QLatin1String("multiLayouts")) {
+            return QStringLiteral("Multi-Layouts");
+        }
+        if (QLatin1String(context) == QLatin1String("UserGroup") && QLatin1String(source) == QLatin1String("users")) {
+            return QStringLiteral("Benutzer");
+        }
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(TfoUserGroup_peer, MarksFollowTheStoredListNamesUnderATranslation)
+{
+    RoleListTranslator german;
+    QCoreApplication::installTranslator(&german);
+    showLoaded();
+    const TreeNode* layouts = umroles::listNode(roleR1(), "multiLayouts");
+    ASSERT_NE(layouts, nullptr);
+    const QModelIndex shown = page->roles().model().nodeIndex(*layouts);
+    EXPECT_EQ(shown.data().toString(), "Multi-Layouts") << "the label is translated";
+    std::vector<std::string> marked;
+    for (const TreeNode& entry : layouts->children) {
+        if (entry.marked) {
+            marked.push_back(entry.data(0).toString().toStdString());
+        }
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"ML2"});
+    // An update of another role keeps the mark.
+    ASSERT_EQ(otherClient("PATCH", std::string(kRoles) + "/R2", {{"ptzPriority", 3}}), 200);
+    ASSERT_TRUE(waitFor([&] {
+        const TreeNode* r2 = umroles::roleNode(page->roles().model(), "R2");
+        return r2 != nullptr &&
+               r2->data(static_cast<int>(fieldColumn<vms_common::user_management_client::VexorRole>("ptzPriority")) +
+                        1) == QVariant(3);
+    }));
+    const TreeNode* after = umroles::listNode(roleR1(), "multiLayouts");
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(umroles::entryNode(*after, "m2")->marked);
+    QCoreApplication::removeTranslator(&german);
+}
+
+TEST_F(TfoUserGroup_peer, NoCurrentRowClearsAndDisablesTheRoleFields)
+{
+    showLoaded();
+    select(roleR1());
+    EXPECT_EQ(page->form().userGroupName->text(), "Operators");
+    EXPECT_TRUE(page->form().userGroupName->isEnabled());
+    page->form().userGroups->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    EXPECT_EQ(page->form().userGroupName->text(), "");
+    EXPECT_FALSE(page->form().userGroupName->isEnabled());
+    EXPECT_FALSE(page->form().userGroupPtzPrio->isEnabled());
+    EXPECT_FALSE(page->form().userGroupRemove->isEnabled());
 }
 
 }  // namespace
