@@ -7,6 +7,8 @@
 #include "client/admin/usermanagement/user_schemes_view.h"
 #include "tests/admin/usermanagement/um_test_support.h"
 
+#include "ui_fo_user_group.h"
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
