@@ -752,6 +752,19 @@ Draw lockIcon(QColor color)
     };
 }
 
+// A key: a ring for the bow, a shaft with two teeth (the identity-provider switch of the users page).
+Draw keyIcon(QColor color)
+{
+    return [color](QPainter& p, int w, int h) {
+        p.setPen(pen(color, w / 10.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(w * 0.1, h * 0.3, w * 0.36, h * 0.36));
+        p.drawLine(QPointF(w * 0.46, h * 0.48), QPointF(w * 0.9, h * 0.48));
+        p.drawLine(QPointF(w * 0.78, h * 0.48), QPointF(w * 0.78, h * 0.68));
+        p.drawLine(QPointF(w * 0.64, h * 0.48), QPointF(w * 0.64, h * 0.62));
+    };
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
@@ -814,6 +827,8 @@ std::vector<StyleImage> styleImages()
         {images, "ServerIcon.png", 32, 32, serverIcon()},
         {images, "LockedRed.png", 16, 16, lockIcon(QColor(0xe0, 0x20, 0x20))},
         {images, "TableSort_arrowup.png", 8, 6, triangle(kGrey, 0)},
+        {images, "key-active-32.png", 32, 32, keyIcon(kAccent)},
+        {images, "key-gray-32.png", 32, 32, keyIcon(kGrey)},
         {images, "TableSort_arrowdown.png", 8, 6, triangle(kGrey, 1)},
         // The live controls' page buttons beside the pages they turn.
         {buttons, "images/PagePrevious.png", 8, 12, triangle(kGrey, 2)},

@@ -104,6 +104,7 @@ PROGRAMS = [
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
+    Program("role_tree_bench", repetitions=3),
     Program("edge_grid_bench", repetitions=5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
@@ -473,6 +474,17 @@ GOALS = [
          note="10,000 users loaded and sorted by user name"),
     Pair("user_updates_bench", "BM_UserServiceOneFieldUpdates", "BM_StandardUsersOneFieldUpdates", 200.0,
          note="1,000 one-field updates among 10,000 users"),
+    # The users and roles page's role tree and the device groups page's device tree (set with the report:
+    # 3.0, 1.7 and 0.08 measured at -O1 libraries, -O0 benchmark code, under load 17 to 19). The role service deserializes the
+    # records, rebuilds the tree from them, marks the default multi-layouts and restores the expansion; the
+    # reference fills ready texts. A keystroke re-tests each row with its ancestors and descendants,
+    # translated per node.
+    Pair("role_tree_bench", "BM_RoleTreeReloadExpand", "BM_StandardRoleTreeReloadExpand", 4.0,
+         note="200 roles x 9 lists x 50 entries reloaded and expanded"),
+    Pair("role_tree_bench", "BM_RoleTreeFilterKeystroke", "BM_StandardRoleTreeFilterKeystroke", 3.0,
+         note="one search keystroke over about 92,000 items"),
+    Pair("role_tree_bench", "BM_LoadDevices10000", "BM_DeviceRecordsJson10000", 3.0,
+         note="10,000 devices in 500 locations: records and tree, against records and a JSON round trip"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_StandardItemModelWalk/50", 14.0,
          note="the id index's look-ups"),
     Pair("tree_model_walk_bench", "BM_TreeModelWalk/50", "BM_DepthFirstSearchPerItem/50", 0.05,

@@ -10,6 +10,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_failover_page.h"
+#include "client/app/setup/setup_user_management_pages.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -200,6 +201,10 @@ int runVexorClient(int argc, char** argv)
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
     parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
     parts.setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };
+    parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
+    parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
+    parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
+    setUserProfileDlgFactory(makeSetupUserProfileDlg);
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);

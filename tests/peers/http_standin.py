@@ -58,6 +58,8 @@ user-management service and its notification websocket:
   PATCH <path>/<id>/password[/reset]
                                 {"password": text}: kept as the user's password, 200 with the item
   POST <path>/<id>/<list>       the object sent appended to the item's list, 201 with the item
+  DELETE <path>/<id>/<list>/<entry id>
+                                the entry taken out of the item's list, 204 (list names in any case)
   DELETE <path>/<id>            204
   upgrade to a websocket        the notification channel: {"action": "subscribe"|"unsubscribe",
                                 "topics": [...]}; each change above is pushed as {"method", "originId"
@@ -252,11 +254,21 @@ async def collection_reply(request, body):
         item["firstLogin"] = False
         await notify("update", origin, resource_of(collection, item))
         return web.json_response(item)
+    # A record's lists are named in camelCase ("multiLayouts"); requests may name them in lower case.
+    key = next((k for k in item if isinstance(item[k], list) and k.lower() == field.lower()), field)
     if len(segments) == 2 and method == "POST":
         sent = json.loads(body or b"null")
-        item.setdefault(field, []).append(sent)
+        item.setdefault(key, []).append(sent)
         await notify("update", origin, resource_of(collection, item))
         return web.json_response(item, status=201)
+    if len(segments) == 3 and method == "DELETE":
+        entries = item.get(key, [])
+        entry = next((e for e in entries if isinstance(e, dict) and str(e.get("id")) == segments[2]), None)
+        if entry is None:
+            return error_reply(404, name, "no entry " + segments[2])
+        entries.remove(entry)
+        await notify("update", origin, resource_of(collection, item))
+        return web.Response(status=204)
     return error_reply(404, name, "no route")
 
 

@@ -39,10 +39,14 @@ void umFieldSaved(std::map<uint64_t, ValidatorWidget*>& pending, int status, uin
         return;
     }
     const auto edit = pending.find(requestId);
-    if (edit != pending.end()) {
-        edit->second->setOkay(true);
-        pending.erase(edit);
+    if (edit == pending.end()) {
+        return;
     }
+    // Out of the map first: the field's state callback may open a box whose nested loop answers other
+    // requests of this map.
+    ValidatorWidget* field = edit->second;
+    pending.erase(edit);
+    field->setOkay(true);
 }
 
 nlohmann::json umFieldBody(const std::string& field, const QVariant& value)

@@ -372,6 +372,51 @@ void TreeModel<T>::removeChildNodes(TreeNode& node)
 }
 
 template <typename T>
+void TreeModel<T>::announceAppendedRecord(T record)
+{
+    const int row = static_cast<int>(root_.children.size());
+    beginInsertRows(QModelIndex(), row, row);
+    collection.items.push_back(std::move(record));
+    appendRecordNode(collection.items.back());
+    endInsertRows();
+}
+
+template <typename T>
+bool TreeModel<T>::announceUpdatedRecord(const T& record)
+{
+    const auto item = std::find_if(root_.children.begin(), root_.children.end(),
+                                   [&](const TreeNode& node) { return node.name == record.id; });
+    if (item == root_.children.end()) {
+        return false;
+    }
+    const auto row = static_cast<size_t>(item - root_.children.begin());
+    auto& items = collection.items;
+    auto stored =
+        std::find_if(items.begin(), items.end(), [&](const T& candidate) { return candidate.id == record.id; });
+    if (stored == items.end()) {
+        items.push_back(record);
+        stored = items.end() - 1;
+    } else {
+        *stored = record;
+    }
+    removeChildNodes(root_.children[row]);
+    // The lists come back as one insertion; the node's columns are refilled before it, silently.
+    TreeNode rebuilt = root_.children[row];
+    rebuildNode(rebuilt, *stored);
+    const int lists = static_cast<int>(rebuilt.children.size());
+    root_.children[row].values = rebuilt.values;
+    const QModelIndex first = index(static_cast<int>(row), 0);
+    emit dataChanged(first, index(static_cast<int>(row), std::max(0, columnCount() - 1)));
+    if (lists > 0) {
+        beginInsertRows(first, 0, lists - 1);
+        root_.children[row].children = std::move(rebuilt.children);
+        treeChanged();
+        endInsertRows();
+    }
+    return true;
+}
+
+template <typename T>
 void TreeModel<T>::removeRecord(const std::string& id)
 {
     const auto item = std::find_if(root_.children.begin(), root_.children.end(),

@@ -93,6 +93,13 @@ public:
     ListIndexes rebuildNode(TreeNode& node, T& record);
     // Removes the node's descendants, deepest first, each level as one announced removal, and its columns.
     void removeChildNodes(TreeNode& node);
+    // Appends the record to the collection and its item to the tree, as one announced insertion at the end;
+    // the other items, and the views' current and selected items, stay as they are.
+    void announceAppendedRecord(T record);
+    // Refills the item of the record with that id from the record, and the stored record: its lists
+    // removed (announced), its columns changed (announced) and its lists inserted again (announced). False
+    // when no item has that id.
+    bool announceUpdatedRecord(const T& record);
     // Removes the record of that id from the collection and its item from the tree; nothing when no item
     // has that id.
     void removeRecord(const std::string& id);

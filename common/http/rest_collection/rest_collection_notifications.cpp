@@ -37,6 +37,9 @@ void Client::Impl::disconnect()
         std::lock_guard<std::mutex> lock(wakeMutex_);
         stopRequested_ = true;
     }
+    // At once as well: a subscribe between this call and the socket's end must wait for the next
+    // connection instead of sending its topics (and loading) over the socket being closed.
+    connected_ = false;
     wakeup_.notify_all();
     queue("rest_collection::Client::disconnect", [this] { disconnectStep(); });
 }

@@ -1,0 +1,91 @@
+// The device groups page of the setup mode: the tree of device groups of the user server with the selected
+// group's fields, and a tree of every device of the connected recording servers, arranged by location
+// under an extra branch "All", from which devices are dragged onto a group. The page owns its REST
+// collection client and the group service (DeviceGroupModelService); the device tree is its own:
+//
+//   TfoDeviceGroup page;
+//   page.loadDevices(&deviceNames);   // after each rebuild of the setup mode's device list
+//   page.show();                      // connects, then subscribes the groups; enabled once connected
+//
+// A group member's id is "<serverId>:<deviceId>" ("12:5"), so that server 1 device 25 and server 12
+// device 5 stay two members. Status strip as on the users page. The Delete key removes the selection;
+// every other key stays on the page. UI thread only; the client's threads reach it through post.
+#pragma once
+
+#include "client/admin/usermanagement/tree_proxy_model.h"
+#include "client/admin/usermanagement/um_status_strip.h"
+#include "client/admin/usermanagement/vexor_data_dropped_handler.h"
+#include "client/views/tree/tree_model.h"
+#include "client/widgets/fields/validator_kinds.h"
+#include "common/base/lists/typed_list.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+#include "common/model/devices/device_name_lookup.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class DeviceGroupModelService;
+class Ui_foDeviceGroup;
+
+class TfoDeviceGroup : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+public:
+    using Record = vms_common::user_management_client::VexorDeviceGroup;
+    using DeviceList = kova::TSharedSafeTypedList<vms_common::kova_core_types::TDeviceNameLookup*>;
+
+    static constexpr const char* kAllBranch = "All";
+
+    // The id of a device in a group: "<serverId>:<deviceId>".
+    static std::string deviceKey(uint64_t serverId, int32_t deviceId);
+
+    // Built without parent; the argument is not used.
+    explicit TfoDeviceGroup(QWidget* parent = nullptr);
+    ~TfoDeviceGroup() override;
+    TfoDeviceGroup(const TfoDeviceGroup&) = delete;
+    TfoDeviceGroup& operator=(const TfoDeviceGroup&) = delete;
+
+    // Rebuilds the device tree from the list (read under its shared lock; null: only an empty "All") and
+    // hands the device names to the group service.
+    void loadDevices(DeviceList* list);
+
+    // ---- IConnectionHandler
+    // Any thread.
+    void post(std::function<void()> function) override;
+    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
+    void onConnected() override;
+    void onDisconnected(bool lost) override;
+    void onError(int level, int source, const std::string& message) override;
+
+    Ui_foDeviceGroup& form() { return *ui; }
+    vms_common::rest_collection::Client& client() { return client_; }
+    DeviceGroupModelService& groups() { return *service; }
+    TreeModel<Record>& deviceModel() { return devices; }
+    TreeProxyModel& deviceFilter() { return filter; }
+    UmStatusStrip& statusStrip() { return *strip; }
+
+    // Where the client connects: the current login's endpoints (tests point it elsewhere). Set before show.
+    std::function<vms_common::rest_collection::ConnectionInfo()> connectionSource;
+
+protected:
+    void customEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<Ui_foDeviceGroup> ui;
+    // Declared before the service, so that it outlives it.
+    vms_common::rest_collection::Client client_;
+    std::shared_ptr<DeviceGroupModelService> service;
+    VexorDataDroppedHandler dropHandler;
+    TreeModel<Record> devices;
+    TreeProxyModel filter;
+    ValidatorLineEdit nameField;
+    ValidatorCheckBox sequenceField;
+    ValidatorSpinBox intervalField;
+    std::unique_ptr<UmStatusStrip> strip;
+};

@@ -1,0 +1,108 @@
+#include "client/admin/usermanagement/um_status_strip.h"
+
+#include "common/system/logger/log_entry.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QStyle>
+#include <QVariant>
+
+UmStatusStrip::UmStatusStrip(QLabel* connectionStatus, QLabel* logEntry, QObject* timerParent, const char* pageContext,
+                             SplitRule rule)
+    : connectionLabel(connectionStatus), logLabel(logEntry), context(pageContext), rule(rule), timer(timerParent)
+{
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::CoarseTimer);
+    timer.setInterval(kClearMs);
+    timer.setObjectName(QStringLiteral("statusClearTimer"));
+    QObject::connect(&timer, &QTimer::timeout, &timer, [this] { clearMessage(); });
+}
+
+void UmStatusStrip::setStyleProperty(QLabel* label, const char* name, const char* value)
+{
+    if (label == nullptr) {
+        return;
+    }
+    label->setProperty(name, QString::fromLatin1(value));
+    label->style()->unpolish(label);
+    label->style()->polish(label);
+}
+
+void UmStatusStrip::connected(const std::string& host)
+{
+    if (connectionLabel == nullptr) {
+        return;
+    }
+    connectionLabel->setText(
+        QCoreApplication::translate(context, "Connected to: %1").arg(QString::fromStdString(host)));
+    setStyleProperty(connectionLabel, "type", "connected");
+}
+
+void UmStatusStrip::disconnected(const std::string& host)
+{
+    if (connectionLabel == nullptr) {
+        return;
+    }
+    connectionLabel->setText(
+        QCoreApplication::translate(context, "Disconnected from: %1").arg(QString::fromStdString(host)));
+    setStyleProperty(connectionLabel, "type", "disconnected");
+}
+
+QString UmStatusStrip::sourceText(int source)
+{
+    switch (source) {
+    case 1:
+        return QStringLiteral("http");
+    case 2:
+        return QStringLiteral("WebSocket");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QString UmStatusStrip::displayedMessage(const ryx::Translator& translator, const std::string& message, SplitRule rule)
+{
+    const size_t cut = message.find(" '");
+    if (cut != std::string::npos) {
+        return QString::fromStdString(translator.translate("logging", message.substr(0, cut)) + message.substr(cut));
+    }
+    if (rule == SplitRule::Apostrophe && message.find('\'') != std::string::npos) {
+        return QString::fromStdString(translator.translate("logging", message));
+    }
+    return QString::fromStdString(message);
+}
+
+void UmStatusStrip::report(int level, int source, const std::string& message)
+{
+    const QString from = sourceText(source);
+    switch (level) {
+    case 1:
+    case 0: {
+        if (level == 1) {
+            Error(0).cmd(from.toStdString()).add("msg", message);
+        } else {
+            Info(0).cmd(from.toStdString()).add("msg", message);
+        }
+        if (logLabel != nullptr) {
+            logLabel->setText(QStringLiteral("%1: %2").arg(from, displayedMessage(translator, message, rule)));
+            setStyleProperty(logLabel, "level", level == 1 ? "error" : "info");
+        }
+        break;
+    }
+    case 2:
+        Debug(0).cmd("WebSocket").add("msg", message);
+        break;
+    default:
+        break;
+    }
+    timer.start();
+}
+
+void UmStatusStrip::clearMessage()
+{
+    if (logLabel == nullptr) {
+        return;
+    }
+    logLabel->clear();
+    setStyleProperty(logLabel, "level", "info");
+}

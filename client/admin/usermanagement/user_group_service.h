@@ -1,0 +1,140 @@
+// The roles (user groups) of the user-management service ("/usermanagement/v1/roles") as the users and
+// roles page shows and edits them: a tree with one item per role, under it its nine rights lists and under
+// each list its entries. The page's REST collection client loads the collection and hands over the
+// server's notifications; this service only sends requests (a field's PATCH, a new role, deletes of roles
+// and rights entries, dropped rights) and the tree follows when the notification comes back:
+//
+//   auto roles = std::make_shared<UserGroupService>(client, page, *users);
+//   roles->init({ui.twUserGroups, ui.pbAddGroup, ui.pbRemoveGroup, ui.leGroupFilter}, {{&name, &ptz, &ml, &us}});
+//   // show: roles->subscribe(); ... client.connect(...);   hide: roles->unsubscribe();
+//
+// Each role's default multi-layout is marked among its multi-layouts, and the user list of the user service
+// is kept sorted by user name. The receiver (the page) runs the posted functions (FunctionEvent::dispatch
+// in its customEvent). UI thread only, except post. Made by std::make_shared: requests throw
+// std::bad_weak_ptr otherwise. The client and the user service outlive the service; the destructor closes
+// the client's websocket.
+#pragma once
+
+#include "client/admin/usermanagement/tree_proxy_model.h"
+#include "client/admin/usermanagement/treeview_state.h"
+#include "client/admin/usermanagement/vexor_data_dropped_handler.h"
+#include "client/views/tree/tree_model.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+
+#include <QMetaObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QLineEdit;
+class QModelIndex;
+class QObject;
+class QString;
+class QTreeView;
+class UserService;
+class ValidatorWidget;
+
+// The role tree and its controls; none is owned. The tree view and the remove button are required.
+struct UserGroupMaster {
+    QTreeView* treeView = nullptr;
+    QAbstractButton* addButton = nullptr;
+    QAbstractButton* removeButton = nullptr;
+    QLineEdit* searchEdit = nullptr;
+};
+
+// The role detail fields in the page's order; each edits the role field its "field" property names.
+struct UserGroupDetail {
+    std::vector<ValidatorWidget*> fields;
+};
+
+class UserGroupService : public vms_common::rest_collection::IModelHandler,
+                         public std::enable_shared_from_this<vms_common::rest_collection::IModelHandler> {
+public:
+    using Record = vms_common::user_management_client::VexorRole;
+
+    static constexpr const char* kPath = "/usermanagement/v1/roles";
+
+    // The modal dialogs of the service; tests replace them.
+    struct Dialogs {
+        // The add-node dialog with the uniqueness check; the entered name when accepted.
+        std::function<std::optional<std::string>(const std::function<bool(const std::string&)>& isUnique)> addRole;
+        // "Are you sure you want to delete this item?" with Yes and No; true for Yes.
+        std::function<bool()> confirmDelete;
+    };
+
+    // client, userService: not owned, outlive the service. receiver: not owned, runs the posted functions.
+    UserGroupService(vms_common::rest_collection::Client& client, QObject* receiver, UserService& userService);
+    // Disconnects the client first.
+    ~UserGroupService() override;
+    UserGroupService(const UserGroupService&) = delete;
+    UserGroupService& operator=(const UserGroupService&) = delete;
+
+    // Once, before subscribe: the tree shows the proxy and takes drops; the detail fields start disabled.
+    void init(const UserGroupMaster& master, const UserGroupDetail& detail);
+    void subscribe();
+    void unsubscribe();
+    // Whether no role has that name, ASCII letters compared without regard to case.
+    bool isUnique(const std::string& name) const;
+    // PATCH of the role with a one-member body.
+    void patchRole(const std::string& roleId, const nlohmann::json& body, uint64_t requestId);
+    // The remove action (also the page's Delete key): the selected roles and rights entries, after a Yes.
+    void removeSelected();
+    // The default multi-layout choices of that role node ("-" and its multi-layouts) into the field.
+    void fillDefaultMultiLayouts(const TreeNode& role);
+
+    // ---- IModelHandler
+    void onLoad(const nlohmann::json& reply) override;
+    void onCreated(const nlohmann::json& item, bool own) override;
+    void onUpdated(const nlohmann::json& item, bool own) override;
+    void onRemoved(const vms_common::rest_collection::VexorResource& resource) override;
+    void clear() override;
+    // Any thread.
+    void post(std::function<void()> function) override;
+    void requestFinished(int status, const std::string& text, uint64_t requestId) override;
+    void onError(int kind, const vms_common::rest_collection::VexorError& error, uint64_t requestId) override;
+    void saveViewState() override;
+    // Echoes "roles loaded", marks the default multi-layouts, sorts the users and the roles.
+    void onLoaded() override;
+    // Restores the expansion; with an id, selects that role.
+    void restoreViewState(const std::optional<std::string>& id) override;
+    // Any thread.
+    std::string name() const override;
+    std::string path() const override;
+
+    TreeModel<Record>& model() { return model_; }
+    TreeProxyModel& proxy() { return proxy_; }
+    uint64_t lastRequestId() const { return requestCounter; }
+    const std::map<uint64_t, ValidatorWidget*>& pendingFields() const { return pending; }
+
+    Dialogs dialogs;
+
+private:
+    void currentChanged(const QModelIndex& current);
+    void fieldEdited(const std::string& roleId, ValidatorWidget* field, const QVariant& value);
+    void addRole();
+    void postDropped(const std::string& path, const nlohmann::json& body);
+    // The node behind an index of the proxy; null when none.
+    TreeNode* nodeOf(const QModelIndex& proxyIndex) const;
+    // The role node of the view's current row (or of the row's role); null when none.
+    TreeNode* roleOf(const QModelIndex& proxyIndex) const;
+
+    vms_common::rest_collection::Client& client;  // Not owned.
+    VexorDataDroppedHandler dropHandler;
+    TreeModel<Record> model_;
+    TreeProxyModel proxy_;
+    QObject* receiver;  // Not owned.
+    UserService& userService;  // Not owned.
+    TreeviewState viewState;
+    std::vector<QMetaObject::Connection> changeConnections;  // the detail fields of the role shown
+    std::vector<QMetaObject::Connection> widgetConnections;  // made by init
+    UserGroupMaster master;
+    std::vector<ValidatorWidget*> details;  // Not owned.
+    uint64_t requestCounter = 0;
+    std::map<uint64_t, ValidatorWidget*> pending;  // the detail field of each PATCH not yet confirmed
+};

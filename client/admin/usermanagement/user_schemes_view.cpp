@@ -1,0 +1,164 @@
+#include "client/admin/usermanagement/user_schemes_view.h"
+
+#include "client/admin/usermanagement/um_resources.h"
+#include "client/admin/usermanagement/user_scheme_service.h"
+#include "client/widgets/base/function_event.h"
+#include "client/widgets/controls/custom_color_button.h"
+#include "client/widgets/helpers/ui_helpers.h"
+#include "client/widgets/session/connection_settings.h"
+#include "common/http/login/http_current_login.h"
+
+#include "ui_user_schemes_view.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+#include <vector>
+
+namespace {
+
+constexpr const char* kSchemesContext = "UserSchemesView";
+constexpr const char* kSchemesNotifications = "/usermanagement/v1/notifications";
+
+}  // namespace
+
+const std::array<const char*, UserSchemesView::kColours>& UserSchemesView::colourKeys()
+{
+    static const std::array<const char*, kColours> keys{"connection",
+                                                        "motion",
+                                                        "alarm",
+                                                        "quirogeneral",
+                                                        "pavro",
+                                                        "sarnel",
+                                                        "facefound",
+                                                        "facematch",
+                                                        "plaviklicenseplatefound",
+                                                        "plavikmatch",
+                                                        "licenseplatenotread",
+                                                        "licenseplatenotfound",
+                                                        "aid",
+                                                        "pos",
+                                                        "system",
+                                                        "plugins",
+                                                        "bookmarks",
+                                                        "temperature",
+                                                        "preset",
+                                                        "dorsk",
+                                                        "edge",
+                                                        "storage",
+                                                        "videotag",
+                                                        "database",
+                                                        "citilog",
+                                                        "licenseplatespeed"};
+    return keys;
+}
+
+UserSchemesView::UserSchemesView(QWidget*)
+    : QWidget(nullptr), ui(std::make_unique<Ui_UserSchemesView>()), client_(*this),
+      service(std::make_shared<UserSchemeService>(client_, this))
+{
+    connectionSource = [] { return currentConnectionSettings(); };
+    umEnsureResources();
+    ui->setupUi(this);
+    addClearSearchAction(ui->Search);
+    const auto acceptAll = [](const std::string&) { return true; };
+    exportFolder = ValidatorFileSelector(ui->pbChoosePath, ui->leExportPath, nullptr, nullptr, true, acceptAll, 1);
+    nameField = ValidatorLineEdit(ui->leName, ui->nameError, ui->nameOkay, true, acceptAll, 1);
+    // Each editor edits the key its button's "field" names; the form holds each key once.
+    const QList<QCustomColorButton*> buttons = findChildren<QCustomColorButton*>();
+    for (size_t i = 0; i < kColours; ++i) {
+        QCustomColorButton* button = nullptr;
+        for (QCustomColorButton* candidate : buttons) {
+            if (candidate->property("field").toString() == QLatin1String(colourKeys()[i])) {
+                button = candidate;
+                break;
+            }
+        }
+        colours[i] = ValidatorCustomColorButton(button, nullptr, nullptr, true, acceptAll, 1);
+    }
+    std::vector<ValidatorWidget*> fields{&nameField};
+    for (size_t i = 0; i + 1 < kColours; ++i) {
+        fields.push_back(&colours[i]);
+    }
+    fields.push_back(&exportFolder);
+    fields.push_back(&colours[kColours - 1]);
+    service->init({ui->lvUserSchemes, ui->btAddUserScheme, ui->btDeleteUserScheme, ui->btCopyUserScheme, ui->Search},
+                  {fields});
+    strip = std::make_unique<UmStatusStrip>(ui->connectionStatus, ui->logEntry, this, kSchemesContext,
+                                            UmStatusStrip::SplitRule::BlankApostrophe);
+}
+
+UserSchemesView::~UserSchemesView()
+{
+    // The client's reports must find the page whole: it stops before anything else goes.
+    client_.disconnect();
+}
+
+void UserSchemesView::post(std::function<void()> function)
+{
+    postFunction(this, std::move(function));
+}
+
+vms_common::rest_collection::ConnectionInfo UserSchemesView::connectionInfo()
+{
+    return connectionSource ? connectionSource() : currentConnectionSettings();
+}
+
+void UserSchemesView::onConnected()
+{
+    // Usable again after a reconnection, as the other user-management pages are.
+    setEnabled(true);
+    strip->connected(CurrentLogin::instance().get().host);
+}
+
+void UserSchemesView::onDisconnected(bool)
+{
+    strip->disconnected(CurrentLogin::instance().get().host);
+    setEnabled(false);
+}
+
+void UserSchemesView::onError(int level, int source, const std::string& message)
+{
+    strip->report(level, source, message);
+    if (message.find("load model") != std::string::npos && exportFolder.value().toString().isEmpty()) {
+        exportFolder.setText(QString::fromLatin1(kDefaultExportPath));
+    }
+}
+
+void UserSchemesView::customEvent(QEvent* event)
+{
+    if (!FunctionEvent::dispatch(event)) {
+        QWidget::customEvent(event);
+    }
+}
+
+void UserSchemesView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete) {
+        service->deleteSelected();
+    }
+    // Every key stays on the page.
+    event->accept();
+}
+
+void UserSchemesView::showEvent(QShowEvent* event)
+{
+    setEnabled(false);
+    service->subscribe();
+    client_.connect(kSchemesNotifications);
+    QWidget::showEvent(event);
+}
+
+void UserSchemesView::hideEvent(QHideEvent* event)
+{
+    service->unsubscribe();
+    client_.disconnect();
+    QWidget::hideEvent(event);
+}
+
+void UserSchemesView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+    }
+}

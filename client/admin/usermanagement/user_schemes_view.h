@@ -1,0 +1,74 @@
+// The user schemes page of the setup mode: the schemes of the user server as a searchable list with add,
+// delete and copy, and the selected scheme's name, its 26 event colours and its default export folder. The
+// page owns its REST collection client and the scheme service (UserSchemeService) and shows the connection
+// in its status strip:
+//
+//   UserSchemesView page;   // made once by its holder, without parent
+//   page.show();            // disabled, subscribes, connects; enabled on the connection
+//
+// A scheme without export folder shows "%userprofile%/Documents/" after each load of the collection; the
+// text is only shown, never sent. The Delete key deletes the selected schemes (after a confirmation); every
+// other key stays on the page. UI thread only; the client's threads reach it through post.
+#pragma once
+
+#include "client/admin/usermanagement/um_status_strip.h"
+#include "client/widgets/fields/validator_kinds.h"
+#include "common/http/rest_collection/rest_collection_client.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class Ui_UserSchemesView;
+class UserSchemeService;
+
+class UserSchemesView : public QWidget, public vms_common::rest_collection::IConnectionHandler {
+public:
+    static constexpr const char* kDefaultExportPath = "%userprofile%/Documents/";
+    static constexpr size_t kColours = 26;
+
+    // The colour keys in the order the page hands their editors to the service.
+    static const std::array<const char*, kColours>& colourKeys();
+
+    // Built without parent; the argument is not used.
+    explicit UserSchemesView(QWidget* parent = nullptr);
+    ~UserSchemesView() override;
+    UserSchemesView(const UserSchemesView&) = delete;
+    UserSchemesView& operator=(const UserSchemesView&) = delete;
+
+    // ---- IConnectionHandler
+    // Any thread.
+    void post(std::function<void()> function) override;
+    vms_common::rest_collection::ConnectionInfo connectionInfo() override;
+    void onConnected() override;
+    void onDisconnected(bool lost) override;
+    void onError(int level, int source, const std::string& message) override;
+
+    Ui_UserSchemesView& form() { return *ui; }
+    vms_common::rest_collection::Client& client() { return client_; }
+    UserSchemeService& schemes() { return *service; }
+    UmStatusStrip& statusStrip() { return *strip; }
+
+    // Where the client connects: the current login's endpoints (tests point it elsewhere). Set before show.
+    std::function<vms_common::rest_collection::ConnectionInfo()> connectionSource;
+
+protected:
+    void customEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<Ui_UserSchemesView> ui;
+    // Declared before the service, so that it outlives it.
+    vms_common::rest_collection::Client client_;
+    std::shared_ptr<UserSchemeService> service;
+    ValidatorFileSelector exportFolder;
+    ValidatorLineEdit nameField;
+    std::array<ValidatorCustomColorButton, kColours> colours;
+    std::unique_ptr<UmStatusStrip> strip;
+};

@@ -1,0 +1,111 @@
+#include "client/app/setup/setup_user_management_pages.h"
+
+#include "client/admin/usermanagement/tfo_device_group.h"
+#include "client/admin/usermanagement/tfo_user_group.h"
+#include "client/admin/usermanagement/user_profile_dialog.h"
+#include "client/admin/usermanagement/user_schemes_view.h"
+
+namespace {
+
+class SetupUserProfileDlg : public IUserProfileDlg {
+public:
+    SetupUserProfileDlg(const MenuRights& rights, std::function<void()> logout, QWidget* parent)
+        : dialog(rights, std::move(logout), parent)
+    {
+    }
+    int exec() override { return dialog.exec(); }
+
+private:
+    UserProfileDlg dialog;
+};
+
+}  // namespace
+
+SetupUserGroupPage::SetupUserGroupPage() : page_(std::make_unique<TfoUserGroup>())
+{
+    page_->hide();
+}
+
+SetupUserGroupPage::~SetupUserGroupPage() = default;
+
+QWidget* SetupUserGroupPage::pageWidget()
+{
+    return page_.get();
+}
+
+void SetupUserGroupPage::showPage(bool show)
+{
+    page_->setVisible(show);
+}
+
+void SetupUserGroupPage::setPageReadOnly(bool)
+{
+}
+
+void SetupUserGroupPage::setPageEnabled(bool enabled)
+{
+    page_->setEnabled(enabled);
+}
+
+SetupDeviceGroupPage::SetupDeviceGroupPage() : page_(std::make_unique<TfoDeviceGroup>())
+{
+    page_->hide();
+}
+
+SetupDeviceGroupPage::~SetupDeviceGroupPage() = default;
+
+QWidget* SetupDeviceGroupPage::pageWidget()
+{
+    return page_.get();
+}
+
+void SetupDeviceGroupPage::showPage(bool show)
+{
+    page_->setVisible(show);
+}
+
+void SetupDeviceGroupPage::setPageReadOnly(bool)
+{
+}
+
+void SetupDeviceGroupPage::setPageEnabled(bool enabled)
+{
+    page_->setEnabled(enabled);
+}
+
+void SetupDeviceGroupPage::setCameraNames(DeviceNameList* names)
+{
+    page_->loadDevices(names);
+}
+
+SetupUserSchemesPage::SetupUserSchemesPage() : page_(std::make_unique<UserSchemesView>())
+{
+    page_->hide();
+}
+
+SetupUserSchemesPage::~SetupUserSchemesPage() = default;
+
+QWidget* SetupUserSchemesPage::pageWidget()
+{
+    return page_.get();
+}
+
+void SetupUserSchemesPage::showPage(bool show)
+{
+    page_->setVisible(show);
+}
+
+void SetupUserSchemesPage::setPageReadOnly(bool)
+{
+}
+
+void SetupUserSchemesPage::setPageEnabled(bool enabled)
+{
+    page_->setEnabled(enabled);
+}
+
+std::unique_ptr<IUserProfileDlg> makeSetupUserProfileDlg(const MenuRights& rights, std::function<void()> logout,
+                                                         QWidget* parent)
+{
+    return std::make_unique<SetupUserProfileDlg>(rights, std::move(logout), parent);
+}

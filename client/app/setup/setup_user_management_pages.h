@@ -1,0 +1,73 @@
+// The user-management pages as the setup mode and the about page see them: the users and roles page
+// ("User Management"), the device groups page ("Device Groups"), the user schemes page ("User Schemes")
+// behind their narrow page interfaces, and the operator's profile dialog behind the about page's:
+//
+//   parts.userGroups = [] { return std::make_unique<SetupUserGroupPage>(); };
+//   parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
+//   parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
+//   setUserProfileDlgFactory(makeSetupUserProfileDlg);
+//
+// Each holder makes its page once, without parent, hidden. UI thread only.
+#pragma once
+
+#include "client/app/setup/setup_page_ctrls.h"
+#include "client/mainwindow/about/user_profile_dialog.h"
+
+#include <functional>
+#include <memory>
+
+class TfoDeviceGroup;
+class TfoUserGroup;
+class UserSchemesView;
+
+class SetupUserGroupPage : public ITfoUserGroup {
+public:
+    SetupUserGroupPage();
+    ~SetupUserGroupPage() override;
+    QWidget* pageWidget() override;
+    void showPage(bool show) override;
+    // Every edit is saved at once: there is no read-only state of its own.
+    void setPageReadOnly(bool readOnly) override;
+    void setPageEnabled(bool enabled) override;
+
+    TfoUserGroup& page() { return *page_; }
+
+private:
+    std::unique_ptr<TfoUserGroup> page_;
+};
+
+class SetupDeviceGroupPage : public ITfoDeviceGroup {
+public:
+    SetupDeviceGroupPage();
+    ~SetupDeviceGroupPage() override;
+    QWidget* pageWidget() override;
+    void showPage(bool show) override;
+    void setPageReadOnly(bool readOnly) override;
+    void setPageEnabled(bool enabled) override;
+    // The setup mode's device list after each rebuild: the page's device tree (read under its lock).
+    void setCameraNames(DeviceNameList* names) override;
+
+    TfoDeviceGroup& page() { return *page_; }
+
+private:
+    std::unique_ptr<TfoDeviceGroup> page_;
+};
+
+class SetupUserSchemesPage : public IUserSchemesCtrl {
+public:
+    SetupUserSchemesPage();
+    ~SetupUserSchemesPage() override;
+    QWidget* pageWidget() override;
+    void showPage(bool show) override;
+    void setPageReadOnly(bool readOnly) override;
+    void setPageEnabled(bool enabled) override;
+
+    UserSchemesView& page() { return *page_; }
+
+private:
+    std::unique_ptr<UserSchemesView> page_;
+};
+
+// The profile dialog for the about page's factory.
+std::unique_ptr<IUserProfileDlg> makeSetupUserProfileDlg(const MenuRights& rights, std::function<void()> logout,
+                                                         QWidget* parent);
