@@ -7,8 +7,10 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_system_warnings.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
+#include "client/app/setup/setup_statistics_page.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -198,6 +200,8 @@ int runVexorClient(int argc, char** argv)
     parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
     parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
+    parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
+    parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);
