@@ -11,6 +11,7 @@
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_statistics_page.h"
+#include "client/app/setup/setup_system_tab.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -201,6 +202,7 @@ int runVexorClient(int argc, char** argv)
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
     parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
+    parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
