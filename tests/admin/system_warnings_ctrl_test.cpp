@@ -432,3 +432,74 @@ TEST_F(SystemWarnings, DetailsFollowTheSelection)
 }
 
 }  // namespace
+
+namespace {
+
+// The mean difference per channel of two areas of the screenshot, scaled to one size.
+double swMeanDifference(const QImage& shot, const QWidget& top, const QWidget& a, const QWidget& b)
+{
+    const qreal ratio = static_cast<qreal>(shot.width()) / top.width();
+    const auto area = [&](const QWidget& w) {
+        const QPoint origin = w.mapTo(&top, QPoint(0, 0));
+        return shot
+            .copy(QRect(static_cast<int>(origin.x() * ratio), static_cast<int>(origin.y() * ratio),
+                        static_cast<int>(w.width() * ratio), static_cast<int>(w.height() * ratio)))
+            .scaled(120, 30);
+    };
+    const QImage first = area(a);
+    const QImage second = area(b);
+    double sum = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QColor p = first.pixelColor(x, y);
+            const QColor q = second.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * first.width() * first.height());
+}
+
+TEST_F(SystemWarnings, ScreenWithAFollowupNoteInTheClientStyle)
+{
+    {
+        kova::TIniFile ini(ctrl->followupPath, nullptr, false);
+        ini.writeString("Storage/Disk full", "followup", "Free some space on the recording disks");
+        ASSERT_TRUE(ini.updateFile());
+    }
+    const QString css = adminStyleSheet();
+    ASSERT_FALSE(css.isEmpty());
+    adminTestApp().setStyleSheet(css);
+    ctrl->init();
+    ctrl->addSignal(swSignal("Storage", "Disk full", 7, kSwStart));
+    ctrl->addSignal(swSignal("Database", "Connection lost", 7, kSwStart + 0.01));
+    ctrl->addSignal(swSignal("SystemFailover", "Server taken over", 7, kSwStart + 0.02));
+    TfoSystemWarnings& dialog = ctrl->view();
+    dialog.resize(800, 500);
+    ctrl->showSystemEventView();
+    selectRows({0});
+    ctrl->acknowledgeSelected();  // handled: Acknowledge goes off, Dismiss stays on
+    ctrl->updateDetails();
+    QApplication::processEvents();
+    auto& form = dialog.form();
+    ASSERT_FALSE(form.btAcknowledge->isEnabled());
+    ASSERT_TRUE(form.btDelete1->isEnabled());
+    ASSERT_EQ(label(form.laFollowupValue), "Free some space on the recording disks");
+    const QImage shot = adminScreenshot(dialog, "system_events_followup");
+    adminTestApp().setStyleSheet(QString());
+    EXPECT_EQ(table().rowCount(), 3);
+
+    // The note is drawn: its label holds many pixels other than its background.
+    QLabel* note = form.laFollowupValue;
+    const qreal ratio = static_cast<qreal>(shot.width()) / dialog.width();
+    const QPoint corner = note->mapTo(&dialog, QPoint(0, 0));
+    const QColor background =
+        shot.pixelColor(static_cast<int>(corner.x() * ratio), static_cast<int>(corner.y() * ratio));
+    const QRect noteArea(0, 0, note->width(), note->height());
+    const int plain = adminCountPixels(shot, dialog, *note, noteArea, background, 8);
+    const int all = static_cast<int>(note->width() * ratio) * static_cast<int>(note->height() * ratio);
+    EXPECT_GT(all - plain, 100);
+    // The disabled button looks different from the enabled one.
+    EXPECT_GT(swMeanDifference(shot, dialog, *form.btAcknowledge, *form.btDelete1), 4.0);
+}
+
+}  // namespace
