@@ -103,21 +103,25 @@ void CtrlSystemWarnings::setParentWindow(QWidget* window)
 
 void CtrlSystemWarnings::loadFollowups(const std::string& path)
 {
-    followups_.lines.clear();
     try {
-        kova::TIniFile ini(path, crypto::settingsIniCipher(), false);
-        for (const std::string& section : ini.getSections()) {
-            // No lookup can name such a section, and as a line its part before the "=" would pass for the
-            // note of another key.
-            if (section.find('=') != std::string::npos) {
-                continue;
-            }
-            followups_.add(section + "=" + ini.readString(section, "followup", ""));
-        }
+        readFollowups(kova::TIniFile(path, crypto::settingsIniCipher(), false));
     } catch (const std::exception& e) {
         vms_common::logger::Logger::instance().errorf("%s failed with exception: %s", "CtrlSystemWarnings::init",
                                                       e.what());
         followups_.lines.clear();
+    }
+}
+
+void CtrlSystemWarnings::readFollowups(const kova::TIniFile& ini)
+{
+    followups_.lines.clear();
+    for (const std::string& section : ini.getSections()) {
+        // No lookup can name such a section, and as a line its part before the "=" would pass for the note
+        // of another key.
+        if (section.find('=') != std::string::npos) {
+            continue;
+        }
+        followups_.add(section + "=" + ini.readString(section, "followup", ""));
     }
 }
 

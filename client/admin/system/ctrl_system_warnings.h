@@ -34,6 +34,9 @@
 
 class QTimer;
 
+namespace kova {
+class TIniFile;
+}
 namespace vms_common::kova_core {
 class TAction;
 class TSignal;
@@ -88,6 +91,8 @@ public:
     std::string followupFor(const std::string& name, const std::string& value) const;
     // Reads the follow-up file (encrypted or plain) into the notes; a missing file leaves none.
     void loadFollowups(const std::string& path);
+    // The notes of an ini already read.
+    void readFollowups(const kova::TIniFile& ini);
 
     TfoSystemWarnings& view() { return view_; }
     const std::vector<Event>& events() const { return events_; }
