@@ -213,3 +213,18 @@ TEST_F(SystemTab, DecoderChoiceReachesTheCallback)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SystemTab, AutoLogoutFollowsTheDualLoginPage)
+{
+    build(false);
+    auto* box = tab->dualLoginView().findChild<QCheckBox*>("cxAutoLogout");
+    ASSERT_NE(box, nullptr);
+    const bool before = tab->isAutoLogoutEnabled();
+    EXPECT_EQ(before, box->isChecked());
+    box->setChecked(!before);
+    EXPECT_EQ(tab->isAutoLogoutEnabled(), !before);
+}
+
+}  // namespace
