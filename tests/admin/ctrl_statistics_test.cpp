@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +145,49 @@ TEST_F(CtrlStatisticsTest, SelectedRowGivesItsDeviceId)
     table().setCurrentCell(1, 0);
     ctrl->statisticSelected(5);
     EXPECT_EQ(selected.size(), 3u);
+}
+
+TEST_F(CtrlStatisticsTest, RecordsChangedByTheServersThreadAreShownWhole)
+{
+    std::vector<TProcessStatistics*> list;
+    for (int i = 0; i < 50; ++i) {
+        list.push_back(record("Camera " + std::to_string(i + 1), i + 1));
+    }
+    // The server's network thread reorders and renames its records under the list's lock, as new figures
+    // arrive; every update must see one consistent state.
+    std::atomic<bool> stop{false};
+    std::thread server([&] {
+        std::mt19937 random(3);
+        int round = 0;
+        while (!stop.load()) {
+            std::lock_guard<std::mutex> guard(listLock);
+            std::shuffle(list.begin(), list.end(), random);
+            ++round;
+            for (TProcessStatistics* r : list) {
+                r->name = "Camera " + std::to_string(r->deviceId + (round % 2) * 100);
+            }
+        }
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join()
+        {
+            stop = true;
+            thread.join();
+        }
+    } join{stop, server};
+    for (int i = 0; i < 200; ++i) {
+        ctrl->update(&list, &listLock);
+        const std::vector<std::string> names = firstColumn();
+        ASSERT_EQ(names.size(), 51u);
+        ASSERT_EQ(names.back(), "Overall");
+        // One round's names only, in natural order.
+        const bool low = names.front() == "Camera 1";
+        for (int row = 0; row < 50; ++row) {
+            ASSERT_EQ(names[static_cast<size_t>(row)], "Camera " + std::to_string(row + 1 + (low ? 0 : 100)));
+        }
+    }
 }
 
 }  // namespace
