@@ -161,6 +161,8 @@ TEST_F(SystemWarnings, HundredAndFirstDropsTheOldestAndTheTableFollows)
     ctrl->showSystemEventView();
     ASSERT_EQ(table().rowCount(), 100);
     EXPECT_EQ(cell(0, 1), "E0");
+    selectRows({5});
+    ASSERT_EQ(label(ctrl->view().form().laSignalValue), "E5");
     ctrl->addSignal(swSignal("Storage", "E100"));
     ASSERT_EQ(ctrl->events().size(), 100u);
     EXPECT_EQ(event(0).getValue(), "E1");
@@ -168,12 +170,20 @@ TEST_F(SystemWarnings, HundredAndFirstDropsTheOldestAndTheTableFollows)
     ASSERT_EQ(table().rowCount(), 100);
     EXPECT_EQ(cell(0, 1), "E1");
     EXPECT_EQ(cell(99, 1), "E100");
+    // The selection and the details stay on the event the operator chose.
+    EXPECT_EQ(ctrl->view().firstSelectedRow(), 4);
+    EXPECT_EQ(label(ctrl->view().form().laSignalValue), "E5");
+    // Its oldest event dropped in turn, a selection has nothing to stay on.
+    selectRows({0});
+    ctrl->addSignal(swSignal("Storage", "E101"));
+    EXPECT_EQ(ctrl->view().selectedRowCount(), 0);
+    EXPECT_EQ(label(ctrl->view().form().laSignalValue), "-");
 
     // What the first row shows is what Acknowledge reaches (server 7 is known, so it is marked handled).
     selectRows({0});
     ctrl->acknowledgeSelected();
     EXPECT_TRUE(event(0).handled);
-    EXPECT_EQ(event(0).getValue(), "E1");
+    EXPECT_EQ(event(0).getValue(), "E2");
     EXPECT_FALSE(event(1).handled);
 }
 

@@ -172,6 +172,7 @@ void CtrlSystemWarnings::addSignal(const TSignal& signal)
     // Rows of dropped events would stand for nothing: let the table follow at once.
     if (dropped && view_.form().lbWarnings->rowCount() > 0) {
         refillTable();
+        updateDetails();
     }
 
     if (isViewVisible()) {
@@ -213,22 +214,27 @@ void CtrlSystemWarnings::refreshDue()
 void CtrlSystemWarnings::refillTable()
 {
     QTableWidget* table = view_.form().lbWarnings;
-    const int selected = view_.firstSelectedRow();
+    // The selection stays on its event, which moves up a row when an older one was dropped.
+    const std::vector<Selected> selected = selectedRows();
+    const uint64_t selectedSerial = selected.empty() ? 0 : selected.front().serial;
     // Refilling changes the selection row by row; the details follow once at the end.
     const std::function<void()> selectionChanged = std::move(view_.onSelectionChanged);
     view_.onSelectionChanged = nullptr;
     view_.clearWarnings();
+    int reselect = -1;
     for (const Event& event : events_) {
         const TSignal& signal = *event.signal;
         const std::string time = kova::TDateTime(signal.timestamp).utcToLocal().toString(0);
         view_.addWarning(signal.text, signal.getValue(), time);
-        if (QTableWidgetItem* item = table->item(table->rowCount() - 1, 0)) {
+        const int row = table->rowCount() - 1;
+        if (QTableWidgetItem* item = table->item(row, 0)) {
             item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(event.serial));
         }
+        if (event.serial == selectedSerial) {
+            reselect = row;
+        }
     }
-    if (selected >= 0 && selected < table->rowCount()) {
-        view_.selectRow(selected);
-    }
+    view_.selectRow(reselect);
     view_.onSelectionChanged = selectionChanged;
 }
 
