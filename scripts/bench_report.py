@@ -96,6 +96,7 @@ PROGRAMS = [
     Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
+    Program("system_pages_bench", repetitions=3),
     Program("playback_position_bench", repetitions=3), Program("vca_hook_bench"),
     Program("timeline_event_panels_bench", repetitions=3), Program("client_list_view_bench", repetitions=3),
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
@@ -370,6 +371,12 @@ GOALS = [
     # at -O1, load 17): set with the report.
     Pair("server_infos_bench", "BM_ServerInfosRebuild", "BM_ServerInfosStrverscmpSort", 6.0,
          note="sorted and rebuilt infos / std::sort by strverscmp of the same texts"),
+    # Measured 5.3 (libraries at -O1, benchmarks at -O0, load 28); the list's lock is held for the whole update.
+    Pair("system_pages_bench", "BM_CtrlStatisticsUpdate1000", "BM_PlainTable1001x14", 8.0,
+         note="sorting under the list's lock, 14,000 figures formatted, the totals row"),
+    # Measured 0.54 (the controller at -O1 against the reference at -O0, load 28); at most one post per 10 s.
+    Pair("system_pages_bench", "BM_SystemWarningsSignalStorm", "BM_SignalStormVectorDedupe", 1.5,
+         note="10,000 signals, the dialog open"),
     # The camera setup's group question: the notification channel opened over TLS, the filtered load handed
     # to the UI thread, the channel closed, against one bare GET of the same path. Measured 0.98 to 1.02
     # (libraries at -O1, load 21 to 46): libcurl's TLS set-up for each request dominates both.

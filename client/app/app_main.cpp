@@ -7,10 +7,13 @@
 #include "client/app/ctrl_main.h"
 #include "client/app/early_log_buffer.h"
 #include "client/app/kova_event_filter.h"
+#include "client/app/live_system_warnings.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
 #include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_user_management_pages.h"
+#include "client/app/setup/setup_statistics_page.h"
+#include "client/app/setup/setup_system_tab.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
 #include "client/widgets/session/demonstration_site.h"
@@ -205,6 +208,9 @@ int runVexorClient(int argc, char** argv)
     parts.setup.deviceGroups = [] { return std::make_unique<SetupDeviceGroupPage>(); };
     parts.setup.userSchemes = [] { return std::make_shared<SetupUserSchemesPage>(); };
     setUserProfileDlgFactory(makeSetupUserProfileDlg);
+    parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
+    parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
+    parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);

@@ -120,7 +120,7 @@ TCtrlMainViewer::TCtrlMainViewer(vms_common::kova_core_client::IStorageExport* s
     signalList = std::make_unique<vms_common::kova_core::TSignalList>();
     ctrlLiveControls = std::make_unique<TCtrlLiveControls>(ClientEnvironment::instance().directories.settingsDirectory +
                                                            "livecontrols.ini");
-    ctrlSystemWarnings = viewerMake<CtrlSystemWarnings>(parts.systemWarnings);
+    ctrlSystemWarnings = viewerMake<ICtrlSystemWarnings>(parts.systemWarnings);
     // 16. a camera's timeline data starts or stops loading: the layouts' and the search's timelines show it.
     timelineCache.setBusyCallback([this](uint64_t serverId, int32_t deviceId, bool busy) {
         ctrlLayout->updateTimelineDevice(serverId, deviceId, busy);

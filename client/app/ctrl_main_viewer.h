@@ -82,7 +82,7 @@ struct LiveModeParts {
     std::function<std::unique_ptr<TCtrlLayoutDatabase>(Playbacks& playbacks)> layoutDatabase;
     std::function<std::unique_ptr<TCtrlLayoutMatch>(Playbacks& playbacks)> layoutMatch;
     std::function<std::unique_ptr<TCtrlLayoutKovaSearch>(Playbacks& playbacks)> layoutKovaSearch;
-    std::function<std::unique_ptr<CtrlSystemWarnings>()> systemWarnings;
+    std::function<std::unique_ptr<ICtrlSystemWarnings>()> systemWarnings;
     // The screens of the built-in layouts; without its screen (or, for the edge recordings, its preview
     // cache) a layout's controller is not made.
     std::function<std::unique_ptr<EdgeRequestView>()> edgeRequestView;
@@ -352,7 +352,7 @@ public:
     // Stands in the macros' bundle until the first server list brings deviceNames.
     std::unique_ptr<DeviceNameList> placeholderDeviceNames;
     vms_common::kova_core_client::TKovaServer* currentServer = nullptr;  // Not owned.
-    std::unique_ptr<CtrlSystemWarnings> ctrlSystemWarnings;
+    std::unique_ptr<ICtrlSystemWarnings> ctrlSystemWarnings;
     TCtrlMain* ctrlMain = nullptr;  // Not owned.
     std::unique_ptr<MultiLayoutCtrl> multiLayoutCtrl;
     std::unique_ptr<PelmarDecoderMainCtrl> decoderMainCtrl;

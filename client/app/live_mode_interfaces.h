@@ -296,9 +296,9 @@ public:
 };
 
 // The unhandled system events of the recording servers and their dialog.
-class CtrlSystemWarnings {
+class ICtrlSystemWarnings {
 public:
-    virtual ~CtrlSystemWarnings() = default;
+    virtual ~ICtrlSystemWarnings() = default;
     // Not owned.
     virtual void setServerList(vms_common::kova_core_client::TKovaServerList* servers) = 0;
     virtual void setExecuteAction(std::function<void(vms_common::kova_core::TAction*)> execute) = 0;

@@ -588,7 +588,7 @@ public:
     VexorClientControllers bundle;
 };
 
-class LiveFakeSystemWarnings : public CtrlSystemWarnings {
+class LiveFakeSystemWarnings : public ICtrlSystemWarnings {
 public:
     explicit LiveFakeSystemWarnings(CallLog& log) : rec(log, "SystemWarnings") {}
     void setServerList(vms_common::kova_core_client::TKovaServerList* list) override

@@ -1,0 +1,31 @@
+// The statistics page of the administration pages as the setup mode sees it (tab "Statistics"), for
+// SetupPageFactories::statistics:
+//
+//   factories.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
+//
+// UI thread only.
+#pragma once
+
+#include "client/admin/system/ctrl_statistics.h"
+#include "client/app/setup/setup_page_ctrls.h"
+
+class SetupStatisticsPage : public ICtrlStatistics {
+public:
+    SetupStatisticsPage() = default;
+
+    QWidget* pageWidget() override;
+    void showPage(bool show) override;
+    // The page only shows figures: there is nothing to make read-only.
+    void setPageReadOnly(bool readOnly) override;
+    void setPageEnabled(bool enabled) override;
+    TfoStatistics& statisticsPage() override;
+    void setDeviceChanged(std::function<void(int deviceId)> changed) override;
+    void init() override;
+    // The server's statistics list under its own lock.
+    void showStatistics(vms_common::kova_core_client::TKovaServer& server) override;
+
+    CtrlStatistics& ctrl() { return ctrl_; }
+
+private:
+    CtrlStatistics ctrl_;
+};
