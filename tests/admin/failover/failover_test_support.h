@@ -7,6 +7,7 @@
 #include "client/widgets/base/function_event.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "tests/admin/admin_test_app.h"
+#include "tests/admin/usermanagement/um_test_support.h"
 #include "tests/common/scoped_env.h"
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
@@ -36,61 +37,18 @@ constexpr const char* kClients = "/failover/v1/failoverclients";
 constexpr const char* kOptions = "/failover/v1/options";
 constexpr const char* kTimeouts = "/failover/v1/timeouts";
 
-// Qt hands a posted event over under a lock of its own, which the thread sanitizer does not see (Qt is not
-// instrumented): the owner posts under this lock, and the receiver and the clean-up take it too.
-inline std::mutex& foHandOver()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+// The page that runs what the services post and the connection's owner are the user-management tests' ones;
+// the failover pages' owner also keeps what the client reports.
+using FoReceiver = umtest::Receiver;
 
-// The page: runs the functions the services and the client post.
-class FoReceiver : public QObject {
-protected:
-    void customEvent(QEvent* event) override
-    {
-        {
-            std::lock_guard<std::mutex> seen(foHandOver());
-        }
-        if (!FunctionEvent::dispatch(event)) {
-            QObject::customEvent(event);
-        }
-    }
-};
-
-// The connection's owner, as the page is; keeps what the client reports.
-class FoOwner : public vms_common::rest_collection::IConnectionHandler {
+class FoOwner : public umtest::Owner {
 public:
-    explicit FoOwner(QObject& receiver) : receiver_(receiver) {}
-    void post(std::function<void()> function) override
-    {
-        std::lock_guard<std::mutex> lock(foHandOver());
-        postFunction(&receiver_, std::move(function));
-    }
-    vms_common::rest_collection::ConnectionInfo connectionInfo() override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return info_;
-    }
-    void onConnected() override { connected_ = true; }
-    void onDisconnected(bool) override { connected_ = false; }
+    using umtest::Owner::Owner;
     void onError(int severity, int source, const std::string& text) override
     {
         messages.push_back(std::to_string(severity) + "/" + std::to_string(source) + " " + text);
     }
-    void setInfo(const vms_common::rest_collection::ConnectionInfo& info)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        info_ = info;
-    }
-    bool connected() const { return connected_; }
     std::vector<std::string> messages;  // UI thread
-
-private:
-    QObject& receiver_;
-    std::mutex mutex_;
-    vms_common::rest_collection::ConnectionInfo info_;  // Guarded by mutex_
-    std::atomic<bool> connected_{false};
 };
 
 // A monitored server of the seed.
@@ -164,7 +122,7 @@ protected:
             client->disconnect();
         }
         QCoreApplication::processEvents();
-        std::lock_guard<std::mutex> lock(foHandOver());
+        std::lock_guard<std::mutex> lock(umtest::handOver());
         QCoreApplication::removePostedEvents(&receiver);
     }
     // Two monitored servers (ids 1 and 2, the two recording-server stand-ins on 127.0.0.1 and localhost),

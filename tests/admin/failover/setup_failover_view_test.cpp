@@ -9,6 +9,7 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/failover/failover_test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 #include "tests/peers/netns_runner.h"
 
 #include "ui_setup_failover_view.h"
@@ -30,40 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A key file of the test's own whose local set deciphers the login's stored password.
-class FoKeyFile {
-public:
-    explicit FoKeyFile(const std::string& path)
-    {
-        crypto::KeyFileContent content;
-        content.local = secrets();
-        content.site = secrets();
-        std::ofstream(path) << crypto::keyFileText(content);
-        crypto::setKeyFilePath(path);
-    }
-    ~FoKeyFile() { crypto::setKeyFilePath(""); }
-    FoKeyFile(const FoKeyFile&) = delete;
-    FoKeyFile& operator=(const FoKeyFile&) = delete;
-
-private:
-    static crypto::Secrets secrets()
-    {
-        crypto::Secrets set;
-        set.block = bytes(48);
-        set.key = bytes(32);
-        set.iv = bytes(16);
-        set.aad = bytes(128);
-        return set;
-    }
-    static std::string bytes(std::size_t count)
-    {
-        std::ifstream random("/dev/urandom", std::ios::binary);
-        std::string text(count, '\0');
-        random.read(&text[0], static_cast<std::streamsize>(count));
-        return text;
-    }
-};
-
 struct FoSwitchCase {
     const char* value;  // null: unset
     bool on;
@@ -73,7 +40,7 @@ TEST(SetupFailoverView, ConnectionValuesFollowTheTwoSwitchesAndTheLogin)
 {
     adminTestApp();
     vexor::test::TempDir folder;
-    FoKeyFile keys(folder.file("vexor.keys"));
+    vexor::test::ScopedTestKeyFile keys(folder);
     CurrentLogin::instance().update([](CurrentLogin::Record& record) {
         record.host = "fo.example";
         record.userName = "op";

@@ -9,6 +9,7 @@
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 #include "ui_password_history_dialog.h"
 #include "ui_reset_password_dialog.h"
@@ -155,7 +156,7 @@ class UserPasswordDialog : public umtest::AppFirst, public ::testing::Test {
 protected:
     UserPasswordDialog()
     {
-        keys = std::make_unique<umcoll::UmKeyFile>(folder.file("vexor.keys"));
+        keys = std::make_unique<vexor::test::ScopedTestKeyFile>(folder);
         CurrentLogin::instance().update([](CurrentLogin::Record& record) {
             record.userName = "operator";
             record.credential = crypto::encrypt("Curr3nt!Passw0rd").value_or("");
@@ -172,7 +173,7 @@ protected:
     }
 
     vexor::test::TempDir folder;
-    std::unique_ptr<umcoll::UmKeyFile> keys;
+    std::unique_ptr<vexor::test::ScopedTestKeyFile> keys;
 };
 
 TEST_F(UserPasswordDialog, FirstLoginFormHidesTheCurrentPasswordAndIsShorter)
@@ -341,7 +342,7 @@ TEST(PasswordForms, ObjectsKindsAndTexts)
 {
     adminTestApp();
     vexor::test::TempDir folder;
-    umcoll::UmKeyFile keys(folder.file("vexor.keys"));
+    vexor::test::ScopedTestKeyFile keys(folder);
     {
         UserAddDlg dialog([](const std::string&, const std::string&, bool) { return true; });
         pwdCheckForm(dialog, "Add User",

@@ -8,6 +8,7 @@
 #include "common/system/crypto/crypto_keys.h"
 #include "common/system/crypto/crypto_settings.h"
 #include "tests/admin/usermanagement/um_test_support.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 #include <QListView>
 
@@ -50,40 +51,6 @@ inline nlohmann::json umSeed()
     return seed;
 }
 
-// Both key sets, random, in a file of the test's own; the default key file comes back with the object.
-class UmKeyFile {
-public:
-    explicit UmKeyFile(const std::string& path)
-    {
-        crypto::KeyFileContent content;
-        content.local = secrets();
-        content.site = secrets();
-        std::ofstream(path) << crypto::keyFileText(content);
-        crypto::setKeyFilePath(path);
-    }
-    ~UmKeyFile() { crypto::setKeyFilePath(""); }
-    UmKeyFile(const UmKeyFile&) = delete;
-    UmKeyFile& operator=(const UmKeyFile&) = delete;
-
-private:
-    static crypto::Secrets secrets()
-    {
-        crypto::Secrets set;
-        set.block = bytes(48);
-        set.key = bytes(32);
-        set.iv = bytes(16);
-        set.aad = bytes(128);
-        return set;
-    }
-    static std::string bytes(std::size_t count)
-    {
-        std::ifstream random("/dev/urandom", std::ios::binary);
-        std::string text(count, '\0');
-        random.read(&text[0], static_cast<std::streamsize>(count));
-        return text;
-    }
-};
-
 class CollectionsFixture : public umtest::AppFirst, public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +58,7 @@ protected:
         adminTestApp();
         VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
         VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
-        keys = std::make_unique<UmKeyFile>(keyFolder.file("vexor.keys"));
+        keys = std::make_unique<vexor::test::ScopedTestKeyFile>(keyFolder);
         ASSERT_TRUE(vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost"));
         trust = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
         vexor::test::HttpStandin::Options options;
@@ -161,7 +128,7 @@ protected:
     nlohmann::json state() { return nlohmann::json::parse(standin->state(), nullptr, false); }
 
     vexor::test::TempDir keyFolder;
-    std::unique_ptr<UmKeyFile> keys;
+    std::unique_ptr<vexor::test::ScopedTestKeyFile> keys;
     vexor::test::TempDir certificates;
     std::unique_ptr<vexor::test::ScopedEnv> trust;
     std::unique_ptr<vexor::test::HttpStandin> standin;

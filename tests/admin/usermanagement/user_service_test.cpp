@@ -9,6 +9,7 @@
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_collections_support.h"
 #include "tests/common/recording_log_sink.h"
+#include "tests/foundation/crypto_test_keys.h"
 
 #include "ui_reset_password_dialog.h"
 
@@ -343,7 +344,7 @@ TEST_F(UserService_peer, ResetWithoutAGeneratedPasswordLogsOneErrorAndKeepsOkDis
 TEST(UserService_parser, ResetAnswerBecomesAPasswordOnlyWhenItDecrypts)
 {
     vexor::test::TempDir folder;
-    umcoll::UmKeyFile keys(folder.file("vexor.keys"));
+    vexor::test::ScopedTestKeyFile keys(folder);
     const std::string sealed = *crypto::encrypt("S3cret-gen!pw", crypto::KeySet::site);
     const std::string local = *crypto::encrypt("S3cret-gen!pw", crypto::KeySet::local);
     const auto reply = [](const std::string& text) {
