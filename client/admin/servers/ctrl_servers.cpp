@@ -21,6 +21,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/discovery/device_description.h"
 #include "common/model/environment/client_environment.h"
+#include "common/model/functions/peer_text_cipher.h"
 #include "common/model/iodevices/adam_io_settings.h"
 #include "common/model/options/client_options.h"
 #include "common/model/server/kova_settings.h"
@@ -1347,9 +1348,10 @@ bool CtrlServers::joinCluster(const std::string& managementAddress, uint16_t por
     if (found == nullptr) {
         return false;
     }
-    // The password travels only in the site key set's form, which the servers decipher; a failure sends
-    // nothing rather than the typed password.
-    const std::optional<std::string> sealed = crypto::encrypt(password, crypto::KeySet::site);
+    // The password travels only in the site key set's form, which the servers decipher, in a zero-terminated
+    // field; a failure sends nothing rather than the typed password.
+    const std::optional<std::string> sealed =
+        vms_common::kova_core::encipherForPeerField(password, "CtrlServers::joinCluster");
     if (!sealed || sealed->empty()) {
         Logger::instance().error("CtrlServers::joinCluster: no site key; the join request is not sent");
         return false;

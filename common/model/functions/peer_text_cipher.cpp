@@ -16,6 +16,20 @@ std::string encipherForPeer(const std::string& plainText, const char* operation)
     return *stored;
 }
 
+std::string encipherForPeerField(const std::string& plainText, const char* operation)
+{
+    // About one form in ten holds a zero byte; sixty-four draws all holding one do not happen in practice.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string enciphered = encipherForPeer(plainText, operation);
+        if (enciphered.empty() || enciphered.find('\0') == std::string::npos) {
+            return enciphered;
+        }
+    }
+    vms_common::logger::Logger::instance().errorf("%s: no enciphered form without a zero byte; nothing is sent",
+                                                  operation);
+    return std::string();
+}
+
 std::optional<std::string> decipherFromPeer(const std::string& text, const char* operation)
 {
     std::optional<std::string> plain = crypto::tryDecrypt(text, crypto::KeySet::site);
