@@ -109,7 +109,8 @@ TEST(SocketClient, UnansweredConnectTimesOutWith10060)
         address.sin_family = AF_INET;
         address.sin_port = htons(listener.port());
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        // Non-blocking: the connection is still in progress when the call returns.
+        static_cast<void>(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
         fillers.push_back(fd);
     }
     TRyxTcpClient client;
@@ -442,8 +443,8 @@ public:
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
         ::unlink(path.c_str());
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(fd_, 4);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::listen(fd_, 4), 0);
     }
     ~LocalListener()
     {

@@ -438,9 +438,9 @@ TEST_F(VcaEditorRoad_peer, AZoneAddedAndDraggedOverTheLivePictureIsSavedAndReloa
     ASSERT_TRUE(zones->isChecked());
     const QPoint centre = zones->mapTo(&editor.window, zones->rect().center());
     const QRgb button = whole.pixel(qRound(centre.x() * ratio), qRound(centre.y() * ratio));
-    EXPECT_NEAR(qRed(button), 34 + (194 - 34) * 110 / 255, 16);
-    EXPECT_NEAR(qGreen(button), 34 + (205 - 34) * 110 / 255, 16);
-    EXPECT_NEAR(qBlue(button), 34 + (35 - 34) * 110 / 255, 16);
+    EXPECT_NEAR(qRed(button), 34 + (194 - 34) * 110.0 / 255, 16);
+    EXPECT_NEAR(qGreen(button), 34 + (205 - 34) * 110.0 / 255, 16);
+    EXPECT_NEAR(qBlue(button), 34 + (35 - 34) * 110.0 / 255, 16);
 
     // The zone's third corner dragged by 20 x 10 points.
     const QPoint corner((origin.x() + qRound(right * w)) / ratio, (origin.y() + qRound(bottom * h)) / ratio);
