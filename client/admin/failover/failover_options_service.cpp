@@ -1,13 +1,10 @@
 #include "client/admin/failover/failover_options_service.h"
 
-#include "client/widgets/dialogs/database_config_dlg.h"
 #include "client/widgets/fields/validator_kinds.h"
-#include "common/marshalling/json/marshalling_json.h"
-#include "common/marshalling/records/database_config_records.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
+#include <utility>
 
 FailoverOptionsService::FailoverOptionsService(vms_common::rest_collection::Client* client, QObject* target)
     : FailoverService(client, target, "options", "/failover/v1/options", "", "FailoverOptionsService http")
@@ -67,31 +64,16 @@ void FailoverOptionsService::editDatabaseConnection()
     if (model().rowCount() == 0) {
         return;
     }
-    const vms_common::failover::DatabaseConnection& stored = model().collection().items[0].databaseConnection;
-    vms_common::database::config::Options options;
-    options.host = stored.host;
-    options.port = stored.port;
-    options.username = stored.username;
-    options.password = stored.password;
-    DatabaseConfigDlg dialog(false, nullptr);
-    dialog.setOptions(options);
-    std::fill(options.password.begin(), options.password.end(), '\0');
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
     // Only the request: the stored record changes with the server's update notification, so a refused
     // change never shows as stored.
-    const vms_common::database::config::Options chosen = dialog.options();
-    vms_common::failover::DatabaseConnection connection;
-    connection.host = chosen.host;
-    connection.port = chosen.port;
-    connection.username = chosen.username;
-    connection.password = chosen.password;
+    nlohmann::json connection =
+        failoverEditedDatabaseConnection(model().collection().items[0].databaseConnection, false);
+    if (connection.is_null()) {
+        return;
+    }
     const std::string field = detail_.databaseButton != nullptr ? detail_.databaseButton->field() : std::string();
     nlohmann::json body;
-    body[field.empty() ? std::string("databaseConnection") : field] =
-        vms_common::marshalling::json::serialize(connection, vms_common::marshalling::kContextUpdate);
-    std::fill(connection.password.begin(), connection.password.end(), '\0');
+    body[field.empty() ? std::string("databaseConnection") : field] = std::move(connection);
     client_->patch(model().collection().items[0].href, body, self(), requestId);
 }
 

@@ -2,9 +2,12 @@
 
 #include "client/widgets/base/function_event.h"
 #include "client/widgets/dialogs/custom_message_box.h"
+#include "client/widgets/dialogs/database_config_dlg.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/http/rest_collection/rest_collection_json_pair.h"
 #include "common/marshalling/json/marshalling_json.h"
+#include "common/marshalling/records/database_config_records.h"
+#include "common/marshalling/records/failover_records.h"
 #include "common/marshalling/visitors/marshalling_wrappers.h"
 #include "common/system/logger/log_entry.h"
 
@@ -16,7 +19,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <utility>
+
+nlohmann::json failoverEditedDatabaseConnection(const vms_common::failover::DatabaseConnection& stored, bool dialogFlag)
+{
+    vms_common::database::config::Options options;
+    options.host = stored.host;
+    options.port = stored.port;
+    options.username = stored.username;
+    options.password = stored.password;
+    DatabaseConfigDlg dialog(dialogFlag, nullptr);
+    dialog.setOptions(options);
+    std::fill(options.password.begin(), options.password.end(), '\0');
+    if (dialog.exec() != QDialog::Accepted) {
+        return nullptr;
+    }
+    const vms_common::database::config::Options chosen = dialog.options();
+    vms_common::failover::DatabaseConnection connection;
+    connection.host = chosen.host;
+    connection.port = chosen.port;
+    connection.username = chosen.username;
+    connection.password = chosen.password;
+    nlohmann::json body = vms_common::marshalling::json::serialize(connection, vms_common::marshalling::kContextUpdate);
+    std::fill(connection.password.begin(), connection.password.end(), '\0');
+    return body;
+}
 
 nlohmann::json failoverFieldBody(const ValidatorWidget& widget, const QVariant& value)
 {

@@ -40,9 +40,18 @@ class QLineEdit;
 class QObject;
 class ValidatorWidget;
 
+namespace vms_common::failover {
+class DatabaseConnection;
+}
+
 // The one-member body of a field's edit: {field: value} by the value's kind (bool, int, double, text); null
 // for a value of any other kind (nothing is sent then).
 nlohmann::json failoverFieldBody(const ValidatorWidget& widget, const QVariant& value);
+
+// Runs the database dialog (its first argument given) over a stored connection and returns the accepted
+// connection as the update's JSON; null when cancelled. The password copies made on the way are wiped.
+nlohmann::json failoverEditedDatabaseConnection(const vms_common::failover::DatabaseConnection& stored,
+                                                bool dialogFlag);
 
 template <typename T>
 class FailoverService : public vms_common::rest_collection::IModelHandler,

@@ -3,10 +3,8 @@
 #include "client/admin/failover/backup_service.h"
 #include "client/admin/failover/manual_takeover_restore_service.h"
 #include "client/admin/failover/setup_failover_servers_add.h"
-#include "client/widgets/dialogs/database_config_dlg.h"
 #include "client/widgets/fields/validator_kinds.h"
 #include "common/marshalling/json/marshalling_json.h"
-#include "common/marshalling/records/database_config_records.h"
 #include "common/network/utils/network_utils.h"
 
 #include <nlohmann/json.hpp>
@@ -78,28 +76,13 @@ void MonitoredServerService::editDatabaseConnection(ValidatorWidget* button, int
     if (row < 0 || row >= model().rowCount()) {
         return;
     }
-    const vms_common::failover::DatabaseConnection& stored = model().collection().items[row].databaseConnection;
-    vms_common::database::config::Options options;
-    options.host = stored.host;
-    options.port = stored.port;
-    options.username = stored.username;
-    options.password = stored.password;
-    DatabaseConfigDlg dialog(true, nullptr);
-    dialog.setOptions(options);
-    std::fill(options.password.begin(), options.password.end(), '\0');
-    if (dialog.exec() != QDialog::Accepted) {
+    nlohmann::json connection =
+        failoverEditedDatabaseConnection(model().collection().items[row].databaseConnection, true);
+    if (connection.is_null()) {
         return;
     }
-    const vms_common::database::config::Options chosen = dialog.options();
-    vms_common::failover::DatabaseConnection connection;
-    connection.host = chosen.host;
-    connection.port = chosen.port;
-    connection.username = chosen.username;
-    connection.password = chosen.password;
     nlohmann::json body;
-    body["databaseConnection"] =
-        vms_common::marshalling::json::serialize(connection, vms_common::marshalling::kContextUpdate);
-    std::fill(connection.password.begin(), connection.password.end(), '\0');
+    body["databaseConnection"] = std::move(connection);
     patchItem(id, body, requestId);
 }
 
