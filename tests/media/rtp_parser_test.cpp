@@ -216,6 +216,25 @@ TEST_F(RtpParser_parser, FirstPacketAfterResetFixesPayloadType)
     EXPECT_EQ(parser.expectedPayloadType(), 97);
 }
 
+// A type the session description fixed holds from the reset on: the first packet, of another type, is
+// dropped instead of becoming the stream's type; and it holds again after the next reset.
+TEST_F(RtpParser_parser, NegotiatedPayloadTypeHoldsFromTheFirstPacket)
+{
+    parser.negotiatedPayloadType = 96;
+    parser.reset();
+    EXPECT_EQ(parser.expectedPayloadType(), 96);
+    feed(probe(700).payloadType(0).build());
+    EXPECT_TRUE(units.empty());
+    EXPECT_TRUE(log->contains("debug", "ParseRtpPacket expecting packettype: 96, received 0"));
+    feed(probe(40).payloadType(96).build());
+    feed(probe(41).payloadType(96).build());
+    EXPECT_EQ(deliveredSequences(), (std::vector<uint16_t>{40, 41}));
+    parser.reset();
+    feed(probe(9).payloadType(97).build());
+    EXPECT_EQ(units.size(), 2u);
+    EXPECT_EQ(parser.expectedPayloadType(), 96);
+}
+
 TEST_F(RtpParser_parser, HeaderOnlyPacketMovesTheSequence)
 {
     feed(probe(20).build());

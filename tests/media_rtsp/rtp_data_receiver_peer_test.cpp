@@ -675,10 +675,10 @@ nlohmann::json rdrVideoCameraScript(uint16_t clientPort)
         {"PLAY", {"RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\nSession: 78\r\n\r\n"}}};
 }
 
-// Sets up a session with the scripted camera, sends it the pictures' datagrams in the order given and
-// receives frames until count came or half a minute passed.
+// Sets up a session with the scripted camera, sends it the strays and then the pictures' datagrams in the
+// order given, and receives frames until count came or half a minute passed.
 std::vector<std::string> rdrReplay(const std::vector<std::vector<RdrDatagram>>& pictures, const std::vector<int>& order,
-                                   int count, std::string& log)
+                                   int count, std::string& log, const std::vector<RdrDatagram>& strays = {})
 {
     const uint16_t clientPort = rdrFreePortPair();
     if (clientPort == 0) {
@@ -708,6 +708,9 @@ std::vector<std::string> rdrReplay(const std::vector<std::vector<RdrDatagram>>& 
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(receiver.connections()[0]->rtpPort));
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    for (const RdrDatagram& stray : strays) {
+        ::sendto(sender, stray.data(), stray.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
     for (const int index : order) {
         for (const RdrDatagram& datagram : pictures[static_cast<std::size_t>(index)]) {
             ::sendto(sender, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
@@ -764,4 +767,25 @@ TEST(RtpDataReceiverReorder_peer, PicturesReleasedTogetherAreFramesOfTheirOwn)
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(reordered[i], inOrder[i]) << "frame " << i;
     }
+}
+
+// An earlier session of the camera still sending its audio (G.711, payload type 0) to the port the video
+// was just given: its packet comes first, but the session description fixed the video's type, so the
+// stray is dropped and the pictures come as they do alone (the first packet would otherwise have made 0
+// the stream's type and shut every picture out for as long as the session lived).
+TEST(RtpDataReceiverReorder_peer, AStrayPacketOfAnotherPayloadTypeDoesNotShutOutThePictures)
+{
+    VEXOR_REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+    vexor::test::TempDir dir;
+    std::string log;
+    const std::vector<std::vector<RdrDatagram>> pictures = rdrPictures(rdrCaptureFfmpegRtp(ffmpeg, dir.path(), log));
+    ASSERT_GE(pictures.size(), 4u) << log;
+    const std::vector<std::string> alone = rdrReplay(pictures, {0, 1, 2, 3}, 4, log);
+    ASSERT_EQ(alone.size(), 4u) << log;
+
+    RdrDatagram audio("\x80\x00\x10\x00\x00\x00\x03\x20\x12\x34\x56\x78", 12);
+    audio.append(160, '\xFF');
+    const std::vector<std::string> afterStray = rdrReplay(pictures, {0, 1, 2, 3}, 4, log, {audio, audio});
+    ASSERT_EQ(afterStray.size(), 4u) << log;
+    EXPECT_EQ(afterStray, alone);
 }

@@ -7,8 +7,7 @@
 #include "common/media/rtsp/rtsp_client.h"
 #include "tests/common/child_program.h"
 #include "tests/common/test_support.h"
-#include "tests/peers/http_peers.h"
-#include "tests/peers/peer_process.h"
+#include "tests/peers/rtsp_gst_camera_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,29 +30,7 @@ using vms_common::network::TRtpDataType;
 using vms_common::network::TRtpStreamInfo;
 using vms_common::network::UdpPortAllocator;
 
-class GstCameraPeer {
-public:
-    GstCameraPeer(const std::string& codec, int sessionTimeout)
-        : process_("/usr/bin/python3", {vexor::test::peersDir() + "/rtsp_gst_camera.py", "--codec", codec, "--audio",
-                                        "--timeout", std::to_string(sessionTimeout)})
-    {
-        const std::string line = process_.waitForLine("PORT ", 30s);
-        if (!line.empty()) {
-            port_ = static_cast<uint16_t>(std::atoi(line.c_str() + 5));
-        }
-    }
-    uint16_t port() const { return port_; }
-    // True when the server handled a request of the method within the time.
-    bool sawRequest(const std::string& method, std::chrono::milliseconds timeout = 10s)
-    {
-        return !process_.waitForLine("REQUEST " + method, timeout).empty();
-    }
-    const std::string& output() const { return process_.output(); }
-
-private:
-    vexor::test::PeerProcess process_;
-    uint16_t port_ = 0;
-};
+using GstCameraPeer = vexor::test::GstRtspCameraPeer;
 
 struct GstCameraCase {
     const char* name;
@@ -158,6 +135,14 @@ TEST_P(RtspGstCamera_peer, DigestSetupPlayAndDecodableUnits)
     EXPECT_EQ(streamTypeOf(audioMedia.mediaType, audioMedia.encodingName, audioMedia.payloadType).first, 14);
     EXPECT_EQ(videoMedia.clockRate, 90000u);
     video.setFmtp(videoMedia.fmtp);
+    // As the stream receiver does: the session description fixes the payload types, which hold from the
+    // connections' start on (another test's camera may still send to a port taken here a moment ago).
+    video.setNegotiatedPayloadType(static_cast<int32_t>(videoMedia.payloadType));
+    audio.setNegotiatedPayloadType(static_cast<int32_t>(audioMedia.payloadType));
+    video.stop();
+    audio.stop();
+    ASSERT_EQ(video.start(0), 0);
+    ASSERT_EQ(audio.start(0), 0);
 
     // Each media has a session of its own (no Session header goes with SETUP), so each is played.
     ASSERT_TRUE(rtsp.play(videoMedia)) << camera.output();

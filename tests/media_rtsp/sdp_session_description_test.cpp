@@ -44,6 +44,7 @@ TEST(SdpSessionDescription_parser, CameraDescriptionGivesBothSections)
     EXPECT_EQ(video.mediaType, "video");
     EXPECT_EQ(video.port, 0);
     EXPECT_EQ(video.payloadType, 96u);
+    EXPECT_EQ(video.formatCount, 1);
     EXPECT_EQ(video.encodingName, "H264");
     EXPECT_EQ(video.clockRate, 90000u);
     EXPECT_EQ(video.control, "trackID=1");
@@ -54,6 +55,7 @@ TEST(SdpSessionDescription_parser, CameraDescriptionGivesBothSections)
     const SdpMediaDescription& audio = *sdp.media[1];
     EXPECT_EQ(audio.port, 5004);
     EXPECT_EQ(audio.payloadType, 97u);
+    EXPECT_EQ(audio.formatCount, 2);
     EXPECT_EQ(audio.encodingName, "MPEG4-GENERIC");
     EXPECT_EQ(audio.clockRate, 16000u);
     EXPECT_EQ(audio.control, "rtsp://10.0.0.5/stream1/trackID=2");
@@ -61,6 +63,16 @@ TEST(SdpSessionDescription_parser, CameraDescriptionGivesBothSections)
     EXPECT_EQ(audio.connection, "IN IP4 239.1.2.3/16");
     EXPECT_EQ(sdp.currentMedia, sdp.media[1]);
     EXPECT_EQ(sdp.media[0]->connection, "IN IP4 0.0.0.0") << "the section's c= line changes its own media only";
+}
+
+// Spaces left around the formats (seen from cameras) are no formats of their own.
+TEST(SdpSessionDescription_parser, FormatsAreCountedWithoutEmptyFields)
+{
+    SdpSessionDescription sdp;
+    sdp.parse("m=video 0 RTP/AVP 96 \r\nm=audio 0 RTP/AVP 0  8 \r\n");
+    ASSERT_EQ(sdp.media.size(), 2u);
+    EXPECT_EQ(sdp.media[0]->formatCount, 1);
+    EXPECT_EQ(sdp.media[1]->formatCount, 2);
 }
 
 TEST(SdpSessionDescription_parser, BareLineFeedsGiveTheSameResult)

@@ -161,13 +161,28 @@ def main():
 
     def on_client(_server, client):
         session_pool = _server.get_session_pool()
+        sessions = []
+
+        def on_new_session(_c, session):
+            session.set_timeout(args.timeout)
+            sessions.append(session)
+
+        def on_closed(_c):
+            # GStreamer keeps a UDP session streaming until it times out after its connection closed. The
+            # tests' clients take their ports from one range, so such a session's packets would land on a port
+            # another test's client took meanwhile (and fix the payload type it expects). A session goes with
+            # the connection that made it, as with many cameras.
+            for session in sessions:
+                session_pool.remove(session)
+            sessions.clear()
+            emit("CLOSED")
+
         for signal, method in (("options-request", "OPTIONS"), ("describe-request", "DESCRIBE"),
                                ("setup-request", "SETUP"), ("play-request", "PLAY"),
                                ("get-parameter-request", "GET_PARAMETER"), ("teardown-request", "TEARDOWN")):
             client.connect(signal, lambda _c, ctx, m=method: on_request(ctx, m))
-        client.connect("closed", lambda _c: emit("CLOSED"))
-        client.connect("new-session", lambda _c, session: session.set_timeout(args.timeout))
-        del session_pool
+        client.connect("closed", on_closed)
+        client.connect("new-session", on_new_session)
 
     server.connect("client-connected", on_client)
     if server.attach(None) == 0:

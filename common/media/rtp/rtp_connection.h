@@ -70,6 +70,8 @@ public:
     void setClockRate(int32_t rate) { parser_.clockRate = rate; }
     int32_t clockRate() const { return parser_.clockRate; }
     void setFmtp(const kova::StringList& fmtp) { parser_.fmtp = fmtp; }
+    // Takes effect at the next start; -1: the first packet fixes the payload type.
+    void setNegotiatedPayloadType(int32_t type) { parser_.negotiatedPayloadType = type; }
     void setMulticastGroup(const std::string& group);
     std::string multicastGroup() const;
     // A dotted IPv4 address turns the source check on; any text names the camera in log lines.

@@ -186,7 +186,7 @@ void RtpParser::reset()
     mpeg2VideoPid_ = -1;
     rawJpeg_ = false;
     firstPacket_ = true;
-    expectedPayloadType_ = -1;
+    expectedPayloadType_ = negotiatedPayloadType;
     frameLength_ = 0;
 }
 

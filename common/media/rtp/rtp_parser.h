@@ -139,6 +139,10 @@ public:
     std::string sourceHost;
     std::string multicastGroup;
     bool multicast = false;
+    // The payload type the session description fixed, -1 when unknown. A reset expects it from the
+    // start, so a stray packet of an earlier session on the same port cannot become the stream's type
+    // and shut out every packet of the real one; unknown, the first packet fixes the type.
+    int32_t negotiatedPayloadType = -1;
 
     // Inspection.
     bool frameBroken() const { return frameBroken_; }

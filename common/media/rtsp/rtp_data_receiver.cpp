@@ -362,6 +362,8 @@ int RtpDataReceiver::startRtspSession()
         }
         connection->setClockRate(static_cast<int32_t>(media->clockRate));
         connection->setFmtp(media->fmtp);
+        // A media of one format can only carry that one; with several, the camera picks.
+        connection->setNegotiatedPayloadType(media->formatCount == 1 ? static_cast<int32_t>(media->payloadType) : -1);
         const int started = connection->start(now());
         const bool played = rtsp_.play(*media);
         result = played ? started : 2;

@@ -1,5 +1,6 @@
 #include "common/media/rtsp/sdp_session_description.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <memory>
@@ -135,6 +136,8 @@ void SdpSessionDescription::parse(const std::string& text)
             added->mediaType = fields[0];
             added->port = static_cast<int32_t>(sdpUnsigned(fields[1], INT32_MAX));
             added->payloadType = sdpUnsigned(fields[3]);
+            added->formatCount = static_cast<int32_t>(
+                std::count_if(fields.begin() + 3, fields.end(), [](const std::string& f) { return !f.empty(); }));
             added->connection = connection;
             media.Add(added.get());
             currentMedia = added.release();

@@ -27,6 +27,7 @@ struct SdpMediaDescription {
     int32_t port = 0;
     std::string connection;  // the c= value in force for this section
     uint32_t payloadType = 0;  // the first format of the m= line
+    int32_t formatCount = 0;  // how many formats the m= line offers
     std::string encodingName;
     uint32_t clockRate = 0;
     std::string control;
