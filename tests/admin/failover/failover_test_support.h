@@ -82,6 +82,41 @@ void foWhenModal(std::function<void(D&)> act)
     });
 }
 
+// The seed of the flows: two monitored servers (ids 1 and 2, recording-server stand-ins on 127.0.0.1 and
+// localhost at the given command ports), two failover clients, one options and one timeouts record, two
+// backups of server 1.
+inline nlohmann::json foSeed(int firstPort, int secondPort)
+{
+    nlohmann::json seed;
+    seed["collections"][kServers] = {
+        {"type", "monitoredserver"},
+        {"items", {foServer("1", "127.0.0.1", firstPort), foServer("2", "localhost", secondPort)}}};
+    seed["collections"][kClients] = {{"type", "failoverclient"},
+                                     {"items",
+                                      {{{"id", "c1"}, {"host", "srv01"}, {"port", 51413}, {"clusterName", "vexor"}},
+                                       {{"id", "c2"}, {"host", "SRV02"}, {"port", 51413}, {"clusterName", "east"}}}}};
+    seed["collections"][kOptions] = {
+        {"type", "options"},
+        {"items",
+         {{{"id", "10ca085735ee418d952fe4b2572e3a43"},
+           {"backupDirectory", "C:/backup"},
+           {"storePath", "D:/store"},
+           {"dailyBackup", true},
+           {"dailyBackupTime", "1899-12-30 00:00:00"},
+           {"databaseConnection", {{"host", "fodb"}, {"port", 5433}, {"username", "fo"}, {"password", "p"}}}}}}};
+    seed["collections"][kTimeouts] = {{"type", "timeouts"},
+                                      {"items",
+                                       {{{"id", "691ff20d3b6d4f61b4906e5f028c669e"},
+                                         {"connected", 10},
+                                         {"started", 5},
+                                         {"keepalive", 30},
+                                         {"normalShutdown", 15},
+                                         {"abnormalShutdown", 5}}}}};
+    seed["backups"]["1"] = {{{"id", "b2"}, {"timestamp", "2024-03-2 10:00:00"}, {"name", "day 2"}},
+                            {{"id", "b10"}, {"timestamp", "2024-03-10 10:00:00"}, {"name", "day 10"}}};
+    return seed;
+}
+
 class FailoverFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -125,41 +160,7 @@ protected:
         std::lock_guard<std::mutex> lock(umtest::handOver());
         QCoreApplication::removePostedEvents(&receiver);
     }
-    // Two monitored servers (ids 1 and 2, the two recording-server stand-ins on 127.0.0.1 and localhost),
-    // two failover clients, one options and one timeouts record, two backups of server 1.
-    virtual nlohmann::json seedJson()
-    {
-        nlohmann::json seed;
-        seed["collections"][kServers] = {
-            {"type", "monitoredserver"},
-            {"items",
-             {foServer("1", "127.0.0.1", first->commandPort()), foServer("2", "localhost", second->commandPort())}}};
-        seed["collections"][kClients] = {
-            {"type", "failoverclient"},
-            {"items",
-             {{{"id", "c1"}, {"host", "srv01"}, {"port", 51413}, {"clusterName", "vexor"}},
-              {{"id", "c2"}, {"host", "SRV02"}, {"port", 51413}, {"clusterName", "east"}}}}};
-        seed["collections"][kOptions] = {
-            {"type", "options"},
-            {"items",
-             {{{"id", "10ca085735ee418d952fe4b2572e3a43"},
-               {"backupDirectory", "C:/backup"},
-               {"storePath", "D:/store"},
-               {"dailyBackup", true},
-               {"dailyBackupTime", "1899-12-30 00:00:00"},
-               {"databaseConnection", {{"host", "fodb"}, {"port", 5433}, {"username", "fo"}, {"password", "p"}}}}}}};
-        seed["collections"][kTimeouts] = {{"type", "timeouts"},
-                                          {"items",
-                                           {{{"id", "691ff20d3b6d4f61b4906e5f028c669e"},
-                                             {"connected", 10},
-                                             {"started", 5},
-                                             {"keepalive", 30},
-                                             {"normalShutdown", 15},
-                                             {"abnormalShutdown", 5}}}}};
-        seed["backups"]["1"] = {{{"id", "b2"}, {"timestamp", "2024-03-2 10:00:00"}, {"name", "day 2"}},
-                                {{"id", "b10"}, {"timestamp", "2024-03-10 10:00:00"}, {"name", "day 10"}}};
-        return seed;
-    }
+    virtual nlohmann::json seedJson() { return foSeed(first->commandPort(), second->commandPort()); }
 
     bool connectClient()
     {
