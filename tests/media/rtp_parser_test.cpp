@@ -15,6 +15,7 @@ using vms_common::network::TRtpDataType;
 
 namespace {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the header's move cannot throw (see RtpHeader).
 struct RtpUnit {
     TRtpDataType type;
     std::vector<uint8_t> data;

@@ -56,7 +56,9 @@ constexpr TRtpDataType kH265Pps = 18;
 constexpr TRtpDataType kH265Sei = 19;
 }  // namespace rtp_data
 
-// The header of one packet as parsed; also the record passed with every delivered unit.
+// The header of one packet as parsed; also the record passed with every delivered unit. Its implicit move
+// cannot throw: the extension list's move copies inline elements or takes the buffer.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct RtpHeader {
     RtpHeaderExtensionList extensions;
     // The ONVIF replay extension's NTP time stamp (profile 0xABAC); 0 without one.
