@@ -5,6 +5,7 @@
 #pragma once
 
 #include "client/widgets/base/function_event.h"
+#include "common/http/login/http_current_login.h"
 #include "common/http/rest_collection/rest_collection_client.h"
 #include "tests/admin/admin_test_app.h"
 #include "tests/admin/usermanagement/um_test_support.h"
@@ -116,6 +117,48 @@ inline nlohmann::json foSeed(int firstPort, int secondPort)
                             {{"id", "b10"}, {"timestamp", "2024-03-10 10:00:00"}, {"name", "day 10"}}};
     return seed;
 }
+
+// The failover server as the page meets it in a network namespace: the stand-in on its fixed ports 30000
+// and 30001 over TLS with a throw-away authority trusted through SSL_CERT_FILE, Berlin's local time, no
+// proxy, and the login the page takes its host and token from. Lives on the namespace's side of the run.
+struct FoNamespaceSite {
+    FoNamespaceSite()
+    {
+        adminTestApp();
+        tzset();
+        if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
+            return;
+        }
+        trust = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+        vexor::test::HttpStandin::Options options;
+        options.certificate = certificates.file("server.pem");
+        options.key = certificates.file("server.key");
+        options.script = "failover/failover_standin.py";
+        options.port = 30000;
+        options.extraPort = 30001;
+        standin = std::make_unique<vexor::test::HttpStandin>(options);
+        CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+            record.host = "127.0.0.1";
+            record.userName = "admin";
+            record.token = "t0ken";
+        });
+    }
+    ~FoNamespaceSite() { CurrentLogin::instance().reset(); }
+    FoNamespaceSite(const FoNamespaceSite&) = delete;
+    FoNamespaceSite& operator=(const FoNamespaceSite&) = delete;
+    // Empty when the site is up, else what failed.
+    std::string failure() const
+    {
+        return trust == nullptr ? "no certificates" : !standin->ok() ? "stand-in did not start" : "";
+    }
+
+    vexor::test::ScopedEnv tz{"TZ", "Europe/Berlin"};
+    vexor::test::ScopedEnv direct{"VEXOR_BYPASS_HTTP_PROXY", "true"};
+    vexor::test::ScopedEnv secure{"VEXOR_DISABLE_TLS", nullptr};
+    vexor::test::TempDir certificates;
+    std::unique_ptr<vexor::test::ScopedEnv> trust;
+    std::unique_ptr<vexor::test::HttpStandin> standin;
+};
 
 class FailoverFixture : public ::testing::Test {
 protected:

@@ -5,7 +5,6 @@
 // step is checked in what the failover server received.
 #include "client/admin/failover/setup_failover_servers_add.h"
 #include "client/admin/failover/setup_failover_view.h"
-#include "common/http/login/http_current_login.h"
 #include "tests/admin/failover/failover_test_support.h"
 #include "tests/peers/netns_runner.h"
 
@@ -218,34 +217,14 @@ TEST(SetupFailoverView_peer_netns, ServersClientsSettingsAndLogThroughThePage)
     VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
     const auto run = vexor::test::runInNetworkNamespace(
         []() -> std::string {
-            adminTestApp();
-            vexor::test::ScopedEnv tz("TZ", "Europe/Berlin");
-            tzset();
-            vexor::test::ScopedEnv direct("VEXOR_BYPASS_HTTP_PROXY", "true");
-            vexor::test::ScopedEnv secure("VEXOR_DISABLE_TLS", nullptr);
-            vexor::test::TempDir certificates;
-            if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
-                return "no certificates";
+            FoNamespaceSite site;
+            if (!site.failure().empty()) {
+                return site.failure();
             }
-            vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
+            vexor::test::HttpStandin& standin = *site.standin;
             auto first = std::make_unique<vexor::test::NvRecordingServer>();
             auto second = std::make_unique<vexor::test::NvRecordingServer>();
-            vexor::test::HttpStandin::Options options;
-            options.certificate = certificates.file("server.pem");
-            options.key = certificates.file("server.key");
-            options.script = "failover/failover_standin.py";
-            options.port = 30000;
-            options.extraPort = 30001;
-            vexor::test::HttpStandin standin(options);
-            if (!standin.ok()) {
-                return "stand-in did not start";
-            }
             standin.seed(foSeed(first->commandPort(), second->commandPort()).dump());
-            CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-                record.host = "127.0.0.1";
-                record.userName = "admin";
-                record.token = "t0ken";
-            });
             std::string report;
             {
                 auto page = std::make_shared<SetupFailoverView>();
@@ -257,7 +236,6 @@ TEST(SetupFailoverView_peer_netns, ServersClientsSettingsAndLogThroughThePage)
                 report += fpClientsSettingsAndLog(*page, standin);
                 page->hide();
             }
-            CurrentLogin::instance().reset();
             return report;
         },
         240s);

@@ -183,36 +183,16 @@ TEST(SetupFailoverView_peer_netns, ShownSubscribesTheStatusAndTheTabAndADroppedS
     VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
     const auto run = vexor::test::runInNetworkNamespace(
         []() -> std::string {
-            adminTestApp();
-            vexor::test::ScopedEnv tz("TZ", "Europe/Berlin");
-            tzset();
-            vexor::test::ScopedEnv direct("VEXOR_BYPASS_HTTP_PROXY", "true");
-            vexor::test::ScopedEnv secure("VEXOR_DISABLE_TLS", nullptr);
-            vexor::test::TempDir certificates;
-            if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
-                return "no certificates";
+            FoNamespaceSite site;
+            if (!site.failure().empty()) {
+                return site.failure();
             }
-            vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
-            vexor::test::HttpStandin::Options options;
-            options.certificate = certificates.file("server.pem");
-            options.key = certificates.file("server.key");
-            options.script = "failover/failover_standin.py";
-            options.port = 30000;
-            options.extraPort = 30001;
-            vexor::test::HttpStandin standin(options);
-            if (!standin.ok()) {
-                return "stand-in did not start";
-            }
+            vexor::test::HttpStandin& standin = *site.standin;
             nlohmann::json seed;
             seed["collections"][kServers] = {{"type", "monitoredserver"}, {"items", {foServer("1", "127.0.0.1", 1)}}};
             seed["collections"][kOptions] = {{"type", "options"},
                                              {"items", {{{"id", "o1"}, {"storePath", "D:/store"}}}}};
             standin.seed(seed.dump());
-            CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-                record.host = "127.0.0.1";
-                record.userName = "admin";
-                record.token = "t0ken";
-            });
             std::ostringstream report;
             {
                 auto page = std::make_shared<SetupFailoverView>();
@@ -246,7 +226,6 @@ TEST(SetupFailoverView_peer_netns, ShownSubscribesTheStatusAndTheTabAndADroppedS
                        << ";";
                 page->hide();
             }
-            CurrentLogin::instance().reset();
             return report.str();
         },
         120s);
@@ -298,24 +277,11 @@ TEST(SetupFailoverView_peer_netns, DestroyedMidRequestWhileTheServerPushes)
     VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
     const auto run = vexor::test::runInNetworkNamespace(
         []() -> std::string {
-            adminTestApp();
-            vexor::test::ScopedEnv direct("VEXOR_BYPASS_HTTP_PROXY", "true");
-            vexor::test::ScopedEnv secure("VEXOR_DISABLE_TLS", nullptr);
-            vexor::test::TempDir certificates;
-            if (!vexor::test::makeTestCertificates(certificates.path(), "IP:127.0.0.1,DNS:localhost")) {
-                return "no certificates";
+            FoNamespaceSite site;
+            if (!site.failure().empty()) {
+                return site.failure();
             }
-            vexor::test::ScopedEnv trust("SSL_CERT_FILE", certificates.file("ca.pem").c_str());
-            vexor::test::HttpStandin::Options options;
-            options.certificate = certificates.file("server.pem");
-            options.key = certificates.file("server.key");
-            options.script = "failover/failover_standin.py";
-            options.port = 30000;
-            options.extraPort = 30001;
-            vexor::test::HttpStandin standin(options);
-            if (!standin.ok()) {
-                return "stand-in did not start";
-            }
+            vexor::test::HttpStandin& standin = *site.standin;
             nlohmann::json seed;
             seed["collections"][kServers] = {{"type", "monitoredserver"},
                                              {"items", {foServer("1", "127.0.0.1", 1), foServer("2", "localhost", 1)}}};
@@ -323,11 +289,6 @@ TEST(SetupFailoverView_peer_netns, DestroyedMidRequestWhileTheServerPushes)
             // The takeover's answer comes late, so that the page goes while it is awaited.
             standin.script("/failover/v1/takeover", 200, R"({"ok":true})", R"({"Content-Type":"application/json"})",
                            1500);
-            CurrentLogin::instance().update([](CurrentLogin::Record& record) {
-                record.host = "127.0.0.1";
-                record.userName = "admin";
-                record.token = "t0ken";
-            });
             std::atomic<bool> pushing{true};
             std::atomic<int> pushed{0};
             std::thread pusher;
@@ -364,7 +325,6 @@ TEST(SetupFailoverView_peer_netns, DestroyedMidRequestWhileTheServerPushes)
             QCoreApplication::processEvents();
             pushing = false;
             pusher.join();
-            CurrentLogin::instance().reset();
             return report.empty() ? "ok" : report;
         },
         120s);
