@@ -33,6 +33,7 @@ class CtrlLogin;
 class CtrlMenuSetup;
 class DispatchedLiveMode;
 class ICtrlServers;
+class IServerRoleUpdater;
 class DispatchedSetupMode;
 class KovaEvent;
 class MainEventDispatcher;
@@ -268,6 +269,9 @@ private:
     std::unique_ptr<TCtrlMainViewer> viewer_;  // 5
     std::unique_ptr<TCtrlMainAdmin> admin_;  // 6
     std::unique_ptr<ITfoUserGroup> userGroups_;  // 7
+    // The servers page tells the user server's roles of a server's new address or its deletion; it
+    // outlives the page, which holds it.
+    std::unique_ptr<IServerRoleUpdater> roleUpdater_;
     std::unique_ptr<CtrlServers> ctrlServers_;  // 8
     // The setup mode's servers page over ctrlServers_; goes with the setup mode, before ctrlServers_.
     std::unique_ptr<ICtrlServers> setupServers_;

@@ -559,6 +559,8 @@ void TCtrlMain::bindServers()
         }
     };
     servers.onSaveServerList = [this](const std::string& text) { userServer_->storeServerList(text); };
+    roleUpdater_ = std::make_unique<ServerRoleUpdater>();
+    servers.roleUpdater = roleUpdater_.get();
     servers.onSelectedServerChanged = [this] { serverSelected(); };
 }
 

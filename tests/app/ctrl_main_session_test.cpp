@@ -2,6 +2,7 @@
 // init, stop and destruction, the first main-timer tick that shows the login window, the periodic steps and
 // the memory report, the new user's application and the logout, the live and setup switch, the user server's
 // texts posted from its thread, and the remote login command with its answers.
+#include "client/admin/servers/ctrl_servers.h"
 #include "client/app/app_events.h"
 #include "client/app/app_startup.h"
 #include "client/app/ctrl_main.h"
@@ -351,6 +352,9 @@ TEST_F(MainCtlFixture, InitBindsInItsOrderAndStartsTheTimer)
     // The command API's callbacks are set before it listens.
     EXPECT_TRUE(api->onLoginCommand);
     EXPECT_TRUE(api->onLogoutCommand);
+    // A server's new address or its deletion reaches the user server's roles.
+    ASSERT_NE(ctrl->ctrlServers(), nullptr);
+    EXPECT_NE(dynamic_cast<ServerRoleUpdater*>(ctrl->ctrlServers()->roleUpdater), nullptr);
 }
 
 // The primary bar's hooks, each with what it reaches.

@@ -30,6 +30,7 @@
 #include "client/admin/servers/server_ctrl_interface.h"
 #include "client/admin/servers/transcode_settings.h"
 #include "common/base/lists/typed_list.h"
+#include "common/http/user_management/role_updater.h"
 #include "common/server_link/server/server_connection_status.h"
 
 #include <QMessageBox>
@@ -80,6 +81,19 @@ public:
     virtual ~IServerRoleUpdater() = default;
     virtual void update(const std::string& uniqueId, const std::string& newAddress) = 0;
     virtual void remove(const std::string& uniqueId) = 0;
+};
+
+// The role administration of the user server logged in to: each call starts its own worker and returns.
+class ServerRoleUpdater : public IServerRoleUpdater {
+public:
+    void update(const std::string& uniqueId, const std::string& newAddress) override
+    {
+        vms_common::user_management_client::RoleUpdater::update(uniqueId, newAddress);
+    }
+    void remove(const std::string& uniqueId) override
+    {
+        vms_common::user_management_client::RoleUpdater::remove(uniqueId);
+    }
 };
 
 class CtrlServers : public vms_common::kova_core_client::IServerStateController, public IServerCtrl {
