@@ -5,6 +5,8 @@
 #include "client/setup/analytics/privacy/privacy_mask_ctrl.h"
 #include "client/setup/analytics/privacy/privacy_mask_document.h"
 #include "client/setup/analytics/privacy/privacy_mask_view.h"
+#include "client/setup/camera/camera_detail_handler.h"
+#include "client/setup/camera/camera_privacy_mask_editor.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/threads/thread_locks.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -377,6 +380,66 @@ TEST_F(PrivacyMaskCtrl_peer, AReplyBeforeTheFirstPictureIsParsedAgainLater)
     EXPECT_TRUE(ctrl.retryTimer().isActive());
     ctrl.clearPreview();
     EXPECT_FALSE(ctrl.retryTimer().isActive());
+}
+
+// The camera setup controller's side of the editor: only the steering is recorded.
+class PrivacySteering : public ICameraDetailHandler {
+public:
+    void settingsEdited() override {}
+    void requestThumbnail() override {}
+    void ptzCommand(int) override {}
+    void ptzMove(int x, int y, int mode) override { moves.push_back({x, y, mode}); }
+    void gotoPreset() override {}
+    void storePreset() override {}
+    void homePresetChanged() override {}
+    void presetTypeChanged() override {}
+    void timeoutActionChanged() override {}
+    void openDeviceSettings() override {}
+    void tabChanged(int) override {}
+    void showVcaDevice() override {}
+    void requestDewarpSnapshot(int) override {}
+    void clearDewarpSnapshot() override {}
+    void detectDewarpCircle() override {}
+    void nameOrLocationEdited() override {}
+    void addressEditing() override {}
+    void setDuplicateAddressCheck(bool) override {}
+
+    std::vector<std::array<int, 3>> moves;
+};
+
+TEST_F(PrivacyMaskCtrl_peer, TheSetupTabsEditorLoadsStoresRevertsAndSteers)
+{
+    camera.store("privacymask", "settings", privacyCtrlDocument({privacyCtrlRegion(5)}, 4, "server"));
+    PrivacySteering steering;
+    IPrivacyMaskEditor* editor = nullptr;
+    auto owned = std::make_unique<CameraPrivacyMaskEditor>(ctrl, steering);
+    editor = owned.get();
+
+    // Showing the camera asks it for its settings; its answer, handed on, fills the page.
+    editor->show(kPrivacyServer, kPrivacyCamera);
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kObjectHttpReply, 1, 10s));
+    const auto replies = posts.posts(vms_common::kova_core_client::kObjectHttpReply);
+    const auto object = std::static_pointer_cast<vms_common::kova_core_client::RestPacketObject>(replies.back().object);
+    editor->handleReply(*object->payload);
+    ASSERT_EQ(ctrl.ruleSets().items.size(), 1u);
+    ASSERT_EQ(current().privacyMasks.size(), 1u);
+    EXPECT_EQ(current().privacyMasks[0].id, 5);
+
+    // Reverting drops the marks of an edit; storing writes the document.
+    ASSERT_TRUE(ctrl.setObjectPoints("privacymask", 0, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+    editor->revert();
+    EXPECT_EQ(current().privacyMasks[0].status, "");
+    editor->store();
+    const auto written = settingsWritten(1);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(regionsOf(written[0]).at(0).points, (VcaPoints{{0, 0}, {100, 0}, {100, 100}, {0, 100}}));
+
+    // The preview's steering reaches the setup controller until the editor goes.
+    ctrl.view()->previewPanel()->onPtzMove(3, -2, 1);
+    EXPECT_EQ(steering.moves, (std::vector<std::array<int, 3>>{{3, -2, 1}}));
+    owned.reset();
+    ctrl.view()->previewPanel()->onPtzMove(1, 1, 0);
+    EXPECT_EQ(steering.moves.size(), 1u);
 }
 
 }  // namespace privacy_ctrl_test
