@@ -59,6 +59,11 @@ PelmarVcaModel* PrivacyMaskCtrl::current()
     return index >= 0 && size_t(index) < ruleSets_.items.size() ? &ruleSets_.items[size_t(index)] : nullptr;
 }
 
+PrivacyMaskView* PrivacyMaskCtrl::view() const
+{
+    return view_.data();
+}
+
 TfoViewerPanelVca* PrivacyMaskCtrl::panel() const
 {
     return view_ ? view_->previewPanel() : nullptr;

@@ -97,7 +97,8 @@ public:
     // The select request for the selected region (not for one still "added").
     void sendSelect();
 
-    PrivacyMaskView* view() const { return view_; }
+    // Null once its container destroyed it.
+    PrivacyMaskView* view() const;
     ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() { return ruleSets_; }
     vms_common::kova_core::PelmarVcaSettings& settings() { return settings_; }
     const PrivacyMaskGeometry& geometry() const { return geometry_; }
