@@ -212,7 +212,7 @@ public:
     {
         log_.add("dorsk.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
     }
-    void handleReply(const vms_common::network::HttpRequestPayload& reply) override
+    void handleReply(const vms_common::network::HttpRequestPayload& reply, uint64_t /*bound*/) override
     {
         log_.add("dorsk.reply " + reply.pathText());
     }

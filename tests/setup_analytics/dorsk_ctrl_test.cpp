@@ -4,6 +4,7 @@
 // camera with the same device id is not taken.
 #include "client/setup/analytics/dorsk/dorsk_ctrl.h"
 #include "client/setup/analytics/dorsk/dorsk_view.h"
+#include "client/setup/camera/camera_object_counting_editor.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/media_engine/device_viewer.h"
@@ -305,6 +306,53 @@ TEST_F(DorskCtrl_peer, AReplyOfAnotherServersCameraChangesNothing)
     ASSERT_TRUE(camera.waitForRequests(before + 2, 10s));
     const auto sent = camera.requests();
     EXPECT_EQ(sent.size(), before + 2);  // only the last two GETs
+}
+
+TEST_F(DorskCtrl_peer, TheSetupTabsEditorBindsLoadsStoresAndLifts)
+{
+    ryx::mvc::Model<PelmarVcaModel> list;
+    list.add(namedRuleSet("Hall", "dorsk"));
+    list.items[0].addCounterShape("Zone", false);
+    vms_common::kova_core::DorskSettings settings;
+    settings.enabled = true;
+    vms_common::kova_core::VcaXmlConverter converter;
+    camera.store("dorsk", "rulesets", converter.writeRuleSets(list));
+    camera.store("dorsk", "settings", converter.writeDorskSettings(settings));
+    Editor& page = openEditor();
+    CameraObjectCountingEditor editor(page.ctrl);
+    EXPECT_FALSE(editor.holdsConfigurationOf(kDorskServer, kDorskCamera));
+
+    editor.show(kDorskServer, kDorskCamera);
+    ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kObjectHttpReply, 2, 10s));
+    const auto replies = posts.posts(vms_common::kova_core_client::kObjectHttpReply);
+    // As the tab routes them: first as if from another server (ignored), then from the camera's own.
+    for (uint64_t bound : {kDorskServer + 1, kDorskServer}) {
+        for (const auto& reply : replies) {
+            editor.handleReply(*std::static_pointer_cast<RestPacketObject>(reply.object)->payload, bound);
+        }
+        if (bound != kDorskServer) {
+            EXPECT_FALSE(editor.isDorskActive());
+            EXPECT_TRUE(page.ctrl.ruleSets().items.empty());
+        }
+    }
+    EXPECT_TRUE(editor.isDorskActive());
+    ASSERT_EQ(page.ctrl.ruleSets().items.size(), 1u);
+    EXPECT_EQ(page.ctrl.ruleSets().items[0].name, "Hall");
+    EXPECT_TRUE(editor.holdsConfigurationOf(kDorskServer, kDorskCamera));
+    EXPECT_FALSE(editor.holdsConfigurationOf(kDorskServer, kDorskCamera + 1));
+
+    // The exemption from privacy masks lifts the preview's mask and puts it back.
+    TfoViewerPanelVca* panel = page.ctrl.view()->previewPanel();
+    editor.setLiftPrivacyMask(true);
+    EXPECT_EQ(panel->viewerFlags & 0x20, 0);
+    editor.setLiftPrivacyMask(false);
+    EXPECT_EQ(panel->viewerFlags & 0x20, 0x20);
+
+    const size_t before = camera.requests().size();
+    editor.store();
+    ASSERT_TRUE(camera.waitForRequests(before + 2, 10s));
+    EXPECT_EQ(camera.requests()[before].path, "server/devices/12/dorsk/object/rulesets");
+    EXPECT_EQ(camera.requests()[before + 1].path, "server/devices/12/dorsk/object/settings");
 }
 
 }  // namespace dorsk_ctrl_test

@@ -242,8 +242,9 @@ protected:
 class IObjectCountingEditor {
 public:
     virtual void show(uint64_t serverId, int deviceId) = 0;
-    // A camera's reply with its body, as its server sent it.
-    virtual void handleReply(const vms_common::network::HttpRequestPayload& reply) = 0;
+    // A camera's reply with its body, as its server sent it; taken only when boundServerId is the server of
+    // the camera it shows (device ids are per server).
+    virtual void handleReply(const vms_common::network::HttpRequestPayload& reply, uint64_t boundServerId) = 0;
     virtual bool isDorskActive() const = 0;
     // Whether it holds the configuration it loaded from that camera (an unloaded editor holds an empty one).
     virtual bool holdsConfigurationOf(uint64_t serverId, int deviceId) const = 0;

@@ -354,7 +354,7 @@ void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::Htt
         }
     } else if (reply.hasPathSegment("dorsk")) {
         if (views_.dorsk != nullptr) {
-            views_.dorsk->handleReply(reply);
+            views_.dorsk->handleReply(reply, serverId_);
         }
     } else if (reply.hasPathSegment("privacymask")) {
         if (views_.privacyMask != nullptr) {

@@ -88,7 +88,9 @@ public:
     // Null once its parent destroyed it.
     DorskView* view() const;
     ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() { return ruleSets_; }
+    const ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() const { return ruleSets_; }
     vms_common::kova_core::DorskSettings& objectSettings() { return objectSettings_; }
+    const vms_common::kova_core::DorskSettings& objectSettings() const { return objectSettings_; }
     uint64_t serverId() const { return serverId_; }
     int32_t deviceId() const { return deviceId_; }
 
