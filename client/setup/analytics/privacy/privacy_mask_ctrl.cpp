@@ -289,19 +289,17 @@ bool PrivacyMaskCtrl::writeSettings()
 {
     uint64_t serverId = 0;
     int32_t deviceId = 0;
-    if (!previewCamera(serverId, deviceId)) {
-        return false;
-    }
     int32_t right = 0;
     int32_t bottom = 0;
-    if (!previewPicture(right, bottom)) {
+    auto& log = vms_common::logger::Logger::instance();
+    if (!previewCamera(serverId, deviceId) || !previewPicture(right, bottom)) {
+        log.warningf("PrivacyMaskCtrl: the preview shows no camera; the privacy masks stay pending");
         return false;
     }
     geometry_.pictureRight = right;
     geometry_.pictureBottom = bottom;
     const PrivacyMaskDocument::Written document =
         PrivacyMaskDocument::write(settings_, ruleSets_.items, geometry_, maxRegionCount_);
-    auto& log = vms_common::logger::Logger::instance();
     if (!document.ok) {
         log.warningf("PrivacyMaskCtrl: the privacy masks of camera %d stay pending: %s", deviceId,
                      document.error.c_str());
