@@ -93,6 +93,7 @@ PROGRAMS = [
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3),
     Program("vca_editor_reload_bench", repetitions=3),
+    Program("privacy_document_bench"),
     Program("backup_bench", repetitions=1, netns=True),
     Program("login_bench", repetitions=1), Program("live_menu_bench", repetitions=3),
     Program("statistics_fill_bench", repetitions=3), Program("panel_snapping_bench", repetitions=3),
@@ -351,6 +352,9 @@ GOALS = [
          note="16 rule sets of 8 zones from the stand-in's camera until the editor's list shows them (both GETs "
               "through a session, set with the report: 4.2 at load 19 in the CI-option build) against the list's "
               "reader alone"),
+    Pair("privacy_document_bench", "BM_PrivacyDocumentRead64x32", "BM_PugixmlParseAndScale64x32", 2.0,
+         note="a camera-side privacy document of 64 regions x 32 points read into the models against pugixml's "
+              "bare parse plus a plain loop of the same scaleValue calls"),
     Pair("login_storm_bench", "BM_LoginStormDispatched", "BM_LoginStormOneRebuild", 6.0,
          note="50 servers x 200 devices posting code 3 against one rebuild of every list"),
     # backup

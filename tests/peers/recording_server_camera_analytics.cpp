@@ -107,10 +107,28 @@ std::vector<NvRecordingServer::Answer> CameraAnalytics::handle(State& state, int
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         state.requests.push_back(request);
-        const bool ours = segments.size() == 6 && segments[0] == "server" && segments[1] == "devices" &&
-                          segments[2] == std::to_string(deviceId) && (segments[3] == "vca" || segments[3] == "dorsk") &&
-                          segments[4] == "object" && (segments[5] == "settings" || segments[5] == "rulesets");
-        if (ours) {
+        const bool camera = segments.size() == 6 && segments[0] == "server" && segments[1] == "devices" &&
+                            segments[2] == std::to_string(deviceId) && segments[4] == "object";
+        const bool ours = camera && (segments[3] == "vca" || segments[3] == "dorsk") &&
+                          (segments[5] == "settings" || segments[5] == "rulesets");
+        const bool privacy = camera && segments[3] == "privacymask" &&
+                             (segments[5] == "settings" || segments[5] == "enable" || segments[5] == "select");
+        if (privacy) {
+            // The privacy masks: a PUT of the settings is stored and answered with them, a switch of the type
+            // ("enable") is kept and answered with the stored settings, a select is only kept.
+            const std::string key = "privacymask/" + segments[5];
+            const size_t length = request.contentLength < 0
+                                      ? request.body.size()
+                                      : std::min(request.body.size(), static_cast<size_t>(request.contentLength));
+            const std::string body = request.body.substr(0, length);
+            if (request.method == "PUT" || segments[5] == "select") {
+                state.documents[key] = body;
+            }
+            if (segments[5] != "select") {
+                answers.push_back({NvRecordingServer::Channel::Command,
+                                   answer(request.method, request.path, state.documents["privacymask/settings"])});
+            }
+        } else if (ours) {
             const std::string key = segments[3] + "/" + segments[5];
             if (!state.failures.empty()) {
                 const std::string what = state.failures.front();

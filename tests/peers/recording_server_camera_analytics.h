@@ -1,7 +1,10 @@
 // A camera with video analytics behind the recording-server stand-in: it answers the HTTP-style requests in
 // command 0x401C0001 on "server/devices/<id>/<vca|dorsk>/object/<settings|rulesets>" as a camera does
 // through its server. A PUT stores its body; a GET is answered with the body last stored for that path
-// (empty before any PUT); a request on demand gets an "exception" answer instead. Requests and answers are
+// (empty before any PUT); a request on demand gets an "exception" answer instead. Its privacy masks, on
+// ".../privacymask/object/<settings|enable|select>": settings are stored by a PUT and answered (PUT or GET)
+// with the stored document, as is a PUT "enable" (its text kept under "enable"); a GET "select" is only
+// kept under "select". Requests and answers are
 // read and built field by field here (the head text 0x401C0002 with its zero, the counted body
 // 0x40110014), never through the client's own payload record, so that a fault cannot hide on both sides.
 //

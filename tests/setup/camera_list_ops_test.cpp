@@ -291,7 +291,7 @@ TEST_P(AnalyticsRouting, AReplyGoesToTheFirstEditorItsPathNames)
     const AnalyticsRouteCase& c = GetParam();
     start({makeCamera(2, "Gate", "10.0.0.2")}, 2);
     log.calls.clear();
-    vms_common::network::HttpMessage reply;
+    vms_common::network::HttpRequestPayload reply;
     reply.setPathSegments(c.segments);
     ctrl->restMessageReceived(reply);
     std::vector<std::string> replies;

@@ -10,6 +10,7 @@
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/http/http_message.h"
 #include "common/network/nvpacket/nvpacket.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "tests/common/recording_log_sink.h"
 #include "tests/common/test_support.h"
 #include "tests/foundation/crypto_test_keys.h"
@@ -211,7 +212,7 @@ public:
     {
         log_.add("dorsk.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
     }
-    void handleReply(const vms_common::network::HttpMessage& reply) override
+    void handleReply(const vms_common::network::HttpRequestPayload& reply, uint64_t /*bound*/) override
     {
         log_.add("dorsk.reply " + reply.pathText());
     }
@@ -233,7 +234,7 @@ public:
     {
         log_.add("privacy.show " + std::to_string(serverId) + "/" + std::to_string(deviceId));
     }
-    void handleReply(const vms_common::network::HttpMessage& reply) override
+    void handleReply(const vms_common::network::HttpRequestPayload& reply) override
     {
         log_.add("privacy.reply " + reply.pathText());
     }

@@ -32,7 +32,8 @@ struct TDeviceStreamInfo;
 }  // namespace vms_common::kova_core
 namespace vms_common::network {
 class HttpMessage;
-}
+class HttpRequestPayload;
+}  // namespace vms_common::network
 
 // The plain controls of the detail form that the settings text and the validation read, as the form
 // shows them at the moment of reading. Choice texts are the current item's text; choice data the current
@@ -241,7 +242,9 @@ protected:
 class IObjectCountingEditor {
 public:
     virtual void show(uint64_t serverId, int deviceId) = 0;
-    virtual void handleReply(const vms_common::network::HttpMessage& reply) = 0;
+    // A camera's reply with its body, as its server sent it; taken only when boundServerId is the server of
+    // the camera it shows (device ids are per server).
+    virtual void handleReply(const vms_common::network::HttpRequestPayload& reply, uint64_t boundServerId) = 0;
     virtual bool isDorskActive() const = 0;
     // Whether it holds the configuration it loaded from that camera (an unloaded editor holds an empty one).
     virtual bool holdsConfigurationOf(uint64_t serverId, int deviceId) const = 0;
@@ -256,7 +259,8 @@ protected:
 class IPrivacyMaskEditor {
 public:
     virtual void show(uint64_t serverId, int deviceId) = 0;
-    virtual void handleReply(const vms_common::network::HttpMessage& reply) = 0;
+    // A camera's reply with its body, as its server sent it.
+    virtual void handleReply(const vms_common::network::HttpRequestPayload& reply) = 0;
     virtual void store() = 0;
     // Drops its unsaved changes.
     virtual void revert() = 0;

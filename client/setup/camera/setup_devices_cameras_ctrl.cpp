@@ -7,6 +7,7 @@
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/network/http/http_message.h"
+#include "common/server_link/http/http_request_payload.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/system/logger/logger.h"
 
@@ -345,7 +346,7 @@ void SetupDevicesCamerasCtrl::showPrivacyMaskDevice()
     }
 }
 
-void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::HttpMessage& reply)
+void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::HttpRequestPayload& reply)
 {
     if (reply.hasPathSegment("vca")) {
         if (views_.vca != nullptr) {
@@ -353,7 +354,7 @@ void SetupDevicesCamerasCtrl::restMessageReceived(const vms_common::network::Htt
         }
     } else if (reply.hasPathSegment("dorsk")) {
         if (views_.dorsk != nullptr) {
-            views_.dorsk->handleReply(reply);
+            views_.dorsk->handleReply(reply, serverId_);
         }
     } else if (reply.hasPathSegment("privacymask")) {
         if (views_.privacyMask != nullptr) {

@@ -39,7 +39,7 @@
 class QObject;
 
 namespace vms_common::network {
-class HttpMessage;
+class HttpRequestPayload;
 class TNVPacket;
 }  // namespace vms_common::network
 namespace vms_common::dome {
@@ -142,7 +142,7 @@ public:
     void showPrivacyMaskDevice();
     // A camera's REST reply goes to the first editor its path names: "vca", else "dorsk", else
     // "privacymask" (whole segments); any other reply is ignored.
-    void restMessageReceived(const vms_common::network::HttpMessage& reply);
+    void restMessageReceived(const vms_common::network::HttpRequestPayload& reply);
     // When modified: asks "Settings have changed, save these settings?"; Yes saves, any other answer
     // drops the changes. The button code, or -1 when nothing was modified (nothing is shown).
     int askSaveChanges();
