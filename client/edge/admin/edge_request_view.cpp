@@ -100,6 +100,8 @@ EdgeRequestView::EdgeRequestView(QWidget* parent)
 {
     ui->setupUi(this);
     ui->tvRequests->setSortingEnabled(true);
+    // The narrow columns (progress) keep their share of the width.
+    ui->tvRequests->horizontalHeader()->setMinimumSectionSize(1);
     reloadTimer->setObjectName(QStringLiteral("reloadTimer"));
     reloadTimer->setInterval(kEdgeRequestReloadMs);
     // The next reload is started by the answer of the last: never two at once.
