@@ -331,3 +331,20 @@ TEST(EdgeRequestViewIds, DigitsGoAsNumbersAndEveryOtherIdAsAString)
         EXPECT_FALSE(nlohmann::json::parse(body, nullptr, false).is_discarded()) << body;
     }
 }
+
+TEST_F(EdgeRequestView_peer, AnswersArrivingWhileTheLayoutIsShownAndHiddenAgainAndAgainChangeNothingLate)
+{
+    // Every showing starts a reload on the repository's worker; the layout is hidden again at once.
+    for (int i = 0; i < 10; ++i) {
+        view_->init();
+        view_->deactivate();
+    }
+    ASSERT_TRUE(waitFor([&] {
+        const auto gets = standin().requests("GET", "/edge/requests");
+        return gets.size() == 10 && poster_.ran() >= 10;
+    })) << "every answer came back";
+    EXPECT_FALSE(timer()->isActive()) << "no late answer polls again";
+    EXPECT_EQ(view_->proxyModel().sourceModel(), nullptr);
+    showAndLoad();
+    EXPECT_EQ(table()->model()->rowCount(), 4);
+}
