@@ -6,10 +6,12 @@
 #include "tests/common/recording_log_sink.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 

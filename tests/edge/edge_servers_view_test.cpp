@@ -10,6 +10,7 @@
 #include "tests/edge/edge_admin_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QListView>
 #include <QMessageBox>
