@@ -1,6 +1,7 @@
 #include "common/repositories/repositories_openapi.h"
 
 #include <exception>
+#include <sstream>
 
 #include "common/http/client/http_request.h"
 #include "common/http/login/http_current_login.h"
@@ -286,6 +287,24 @@ bool Repository::upload(std::istream& body, const std::string& url, const std::s
         return false;
     }
     return true;
+}
+
+void Repository::uploadAsync(std::string body, const std::string& url, const std::string& contentType,
+                             RemoveCallback callback)
+{
+    if (!callback) {
+        logger::Logger::instance().errorf("REST repository: uploadAsync of '%s' without a callback skipped",
+                                          url.c_str());
+        return;
+    }
+    worker_->addTask([this, body = std::move(body), url, contentType, callback = std::move(callback)] {
+        repositoryGuarded("RepositoryReloadAsync upload", [&] {
+            std::istringstream stream(body);
+            ErrorResponse error;
+            const bool success = upload(stream, url, contentType, error);
+            callback(success, error);
+        });
+    });
 }
 
 void Repository::reloadAsync(const std::string& url, const std::string& contentType, ReloadCallback callback)

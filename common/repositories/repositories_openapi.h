@@ -58,6 +58,8 @@ public:
     void removeAsync(const std::string& url, const std::string& contentType, RemoveCallback callback) override;
     bool upload(std::istream& body, const std::string& url, const std::string& contentType,
                 ErrorResponse& error) override;
+    void uploadAsync(std::string body, const std::string& url, const std::string& contentType,
+                     RemoveCallback callback) override;
     bool notify(const std::string& action, const std::shared_ptr<Object>& resource) override;
 
     struct Exchange;

@@ -86,6 +86,9 @@ public:
     // POST of the stream's bytes as the body.
     virtual bool upload(std::istream& body, const std::string& url, const std::string& contentType,
                         ErrorResponse& error) = 0;
+    // As upload, on the worker thread, which also runs the completion.
+    virtual void uploadAsync(std::string body, const std::string& url, const std::string& contentType,
+                             RemoveCallback callback) = 0;
     // A server notification ("create", "update", "delete") applied to the model: true when the model
     // took it; false for another action or a resource the model does not hold.
     virtual bool notify(const std::string& action, const std::shared_ptr<Object>& resource) = 0;

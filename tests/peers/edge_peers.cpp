@@ -48,6 +48,9 @@ EdgeStandin::EdgeStandin(const Options& options)
     if (!options.user.empty()) {
         arguments.insert(arguments.end(), {"--user", options.user, "--password", options.password});
     }
+    if (!options.token.empty()) {
+        arguments.insert(arguments.end(), {"--token", options.token});
+    }
     process_ = std::make_unique<PeerProcess>("/usr/bin/python3", arguments);
     const std::string control = process_->waitForLine("CONTROL ", 20s);
     const std::string line = control.empty() ? std::string() : process_->waitForLine("PORT ", 20s);
@@ -77,6 +80,34 @@ bool EdgeStandin::script(const std::string& method, const std::string& path, int
     int replyStatus = 0;
     std::string reply;
     return plainHttpExchange(controlPort_, "POST", "/_script", entry.dump(), replyStatus, reply) && replyStatus == 200;
+}
+
+bool EdgeStandin::setCollection(const std::string& path, const std::string& itemsJson)
+{
+    nlohmann::json entry;
+    entry["path"] = path;
+    entry["items"] = nlohmann::json::parse(itemsJson, nullptr, false);
+    if (entry["items"].is_discarded()) {
+        return false;
+    }
+    int status = 0;
+    std::string reply;
+    return plainHttpExchange(controlPort_, "POST", "/_collection", entry.dump(), status, reply) && status == 200;
+}
+
+std::string EdgeStandin::collection(const std::string& path)
+{
+    int status = 0;
+    std::string reply;
+    // The control port takes the path as one query value.
+    std::string query;
+    for (const char c : path) {
+        query += c == '/' ? std::string("%2F") : std::string(1, c);
+    }
+    if (!plainHttpExchange(controlPort_, "GET", "/_collection?path=" + query, "", status, reply) || status != 200) {
+        return "[]";
+    }
+    return reply;
 }
 
 std::string EdgeStandin::Recorded::header(const std::string& name) const

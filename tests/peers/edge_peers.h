@@ -1,7 +1,8 @@
 // The edge-recording service played for the tests: tests/peers/edge_standin.py (aiohttp) on 127.0.0.1, over
 // TLS with a certificate the test made (its authority trusted through SSL_CERT_FILE) or plain HTTP. Cameras
 // are scripted (recordings, search results revealed one per poll, sync steps one per poll), single replies
-// can be scripted, and every request is logged with its arrival and reply times.
+// can be scripted, the REST collections "edge/requests", "edge/servers" and each server's "devices" are kept
+// in memory (read back with collection()), and every request is logged with its arrival and reply times.
 //
 //   TempDir dir;
 //   makeTestCertificates(dir.path(), "IP:127.0.0.1,DNS:localhost");
@@ -29,6 +30,7 @@ public:
         uint16_t port = 0;  // 0: any free port
         std::string user;  // with password: Basic authentication asked on every edge route
         std::string password;
+        std::string token;  // the collection routes ask for "Bearer <token>"; empty: no check
     };
     struct Recorded {
         std::string method;
@@ -51,6 +53,10 @@ public:
     // The next `times` requests of that method and path (-1: all) get this reply after delayMs.
     bool script(const std::string& method, const std::string& path, int status, const std::string& body, int times = 1,
                 int delayMs = 0);
+    // An in-memory collection's whole content ("/edge/requests", "/edge/servers/42/devices"): a JSON array.
+    bool setCollection(const std::string& path, const std::string& itemsJson);
+    // Its content as the stand-in holds it now, a JSON array ("[]" when unknown or unreachable).
+    std::string collection(const std::string& path);
     std::vector<Recorded> requests();
     // The logged requests of that method whose path begins with the prefix.
     std::vector<Recorded> requests(const std::string& method, const std::string& pathPrefix);

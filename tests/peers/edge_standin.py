@@ -4,7 +4,8 @@
 Listens on 127.0.0.1 (port 0 unless given) and prints "CONTROL <n>" and "PORT <n>" once it accepts
 connections. With --cert and --key it speaks HTTPS (TLS 1.2 or later) with that certificate and serves the
 control routes on a second, plain port (CONTROL); without them both are the same port. With --user and
---password every edge route asks for Basic authentication with those credentials (401 otherwise).
+--password every edge route asks for Basic authentication with those credentials (401 otherwise). With --token
+the collection routes ask for "Authorization: Bearer <token>" (401 otherwise).
 
 Cameras are kept per server and device. A camera holds its recordings, its search results (revealed one per
 poll while a search runs) and the steps of its syncs (one step per poll: progress values, 100 completes).
@@ -16,12 +17,20 @@ Edge routes:
   POST   /edge/sync/recordings/<s>/<d>/<id>        starts the sync of a recording (PENDING)
   DELETE /edge/sync/recordings/<s>/<d>/<id>        aborts it (ABORTED)
   GET    /edge/sync/recordings/update/<s>/<d>      one poll: a step of the search and of every sync
+Collection routes (in-memory lists of JSON records; "edge/servers/<s>/devices" exists per server once written):
+  GET    /edge/requests | /edge/servers | /edge/servers/<s>/devices   {"count", "items"} paged by offset and limit
+  POST   /edge/servers                              adds the body with a new id; the reply is the record
+  PATCH  <collection>/<id>                          merges the body's members into the record
+  DELETE <collection>/<id>                          removes the record
+  POST   /edge/requests/<id>/sync | /abort          status "PENDING" | "ABORTED"
+  POST   /edge/requests/syncbulk | abortbulk | removebulk   {"ids": [...]}; the body is kept as sent
 Control routes:
   POST /_camera    {"server", "device", "recordings", "search_results", "sync_steps", "request_state",
                     "sync_state"}: a camera's state (missing members: no recordings, no results, steps
                     [0, 50, 100], "completed", "idle")
   POST /_script    {"method", "path", "status", "body", "delay", "times"}: the next `times` requests of that
                    method and path (default 1; -1 every one) get this reply, after delay milliseconds
+  POST /_collection {"path", "items"}: a collection's whole content; GET /_collection?path=<p> reads it back
   GET  /_requests  the edge requests so far: method, path as sent (with query), headers in order, body (base64),
                    "time" (arrival) and "replied" (when the reply was handed over), on the stand-in's
                    monotonic clock in seconds
@@ -34,10 +43,13 @@ import json
 import re
 import ssl
 import time
+from urllib.parse import unquote
 
 from aiohttp import web
 
 cameras = {}
+collections = {"/edge/requests": [], "/edge/servers": []}
+next_id = [1000]
 scripts = []
 received = []
 args = None
@@ -45,6 +57,9 @@ args = None
 RECORDINGS = re.compile(r"^/edge/recordings/(\d+)/(-?\d+)$")
 SYNC = re.compile(r"^/edge/sync/recordings/(\d+)/(-?\d+)/(-?\d+)$")
 UPDATE = re.compile(r"^/edge/sync/recordings/update/(\d+)/(-?\d+)$")
+DEVICES = re.compile(r"^/edge/servers/([^/]+)/devices$")
+REQUEST_COMMAND = re.compile(r"^/edge/requests/([^/]+)/(sync|abort)$")
+BULK = re.compile(r"^/edge/requests/(sync|abort|remove)bulk$")
 
 
 def camera(server, device):
@@ -104,6 +119,80 @@ def poll(cam):
     cam["sync_state"] = "syncing" if cam["syncs"] else "idle"
 
 
+def collection_of(path):
+    """The collection path and the record id (None for the collection itself) of a collection route."""
+    if path in collections or DEVICES.match(path):
+        return path, None
+    parent, _, record_id = path.rpartition("/")
+    if parent in collections or DEVICES.match(parent):
+        return parent, unquote(record_id)
+    return None, None
+
+
+def not_found(message):
+    return web.json_response({"status": 404, "code": 404, "severity": 2, "name": "NotFound", "message": message},
+                             status=404)
+
+
+def raw_path(request):
+    """The path as sent: an id may hold an encoded "/" and still be one segment."""
+    return request.raw_path.split("?", 1)[0]
+
+
+def collection_reply(request, body):
+    path = raw_path(request)
+    method = request.method
+    match = BULK.match(path)
+    if match and method == "POST":
+        ids = json.loads(body).get("ids", [])
+        kept = collections["/edge/requests"]
+        chosen = {str(i) for i in ids}
+        if match.group(1) == "remove":
+            collections["/edge/requests"] = [r for r in kept if str(r.get("id")) not in chosen]
+        else:
+            for record in kept:
+                if str(record.get("id")) in chosen:
+                    record["status"] = "PENDING" if match.group(1) == "sync" else "ABORTED"
+        return web.json_response({})
+    match = REQUEST_COMMAND.match(path)
+    if match and method == "POST":
+        for record in collections["/edge/requests"]:
+            if str(record.get("id")) == unquote(match.group(1)):
+                record["status"] = "PENDING" if match.group(2) == "sync" else "ABORTED"
+                return web.json_response({})
+        return not_found("no request " + unquote(match.group(1)))
+    name, record_id = collection_of(path)
+    if name is None:
+        return None
+    items = collections.setdefault(name, [])
+    if record_id is None:
+        if method == "GET":
+            offset = int(request.query.get("offset", "0"))
+            limit = int(request.query.get("limit", str(len(items))))
+            return web.json_response({"count": len(items), "items": items[offset:offset + limit]})
+        if method == "POST":
+            record = json.loads(body)
+            next_id[0] += 1
+            record["id"] = str(next_id[0])
+            record["href"] = name + "/" + record["id"]
+            items.append(record)
+            return web.json_response(record, status=201)
+        return None
+    for index, record in enumerate(items):
+        if str(record.get("id")) != record_id:
+            continue
+        if method == "PATCH":
+            record.update(json.loads(body))
+            return web.json_response(record)
+        if method == "DELETE":
+            del items[index]
+            return web.Response(status=204)
+        if method == "GET":
+            return web.json_response(record)
+        return None
+    return not_found("no record " + record_id)
+
+
 def scripted(method, path):
     for entry in scripts:
         if entry.get("method", "GET") == method and entry["path"] == path and entry.get("times", 1) != 0:
@@ -123,6 +212,13 @@ def authorised(request):
 def edge_reply(request, body):
     path = request.path
     method = request.method
+    if args.token and request.headers.get("Authorization", "") != "Bearer " + args.token:
+        path = raw_path(request)
+        if collection_of(path)[0] is not None or BULK.match(path) or REQUEST_COMMAND.match(path):
+            return web.json_response({"status": 401, "code": 401, "message": "no token"}, status=401)
+    reply = collection_reply(request, body)
+    if reply is not None:
+        return reply
     match = RECORDINGS.match(path)
     if match:
         cam = camera(*match.groups())
@@ -179,6 +275,12 @@ async def handle(request):
         return web.Response(text="ok")
     if path == "/_requests":
         return web.json_response(received)
+    if path == "/_collection":
+        if request.method == "POST":
+            settings = json.loads(body)
+            collections[settings["path"]] = settings.get("items", [])
+            return web.Response(text="ok")
+        return web.json_response(collections.get(request.query.get("path", ""), []))
     entry = {
         "time": time.monotonic(),
         "method": request.method,
@@ -194,7 +296,8 @@ async def handle(request):
             await asyncio.sleep(script["delay"] / 1000.0)
         reply = web.Response(status=script.get("status", 200), body=script.get("body", "").encode("utf-8"),
                              content_type="application/json")
-    elif not authorised(request):
+    elif not authorised(request) and collection_of(raw_path(request))[0] is None \
+            and not BULK.match(raw_path(request)) and not REQUEST_COMMAND.match(raw_path(request)):
         reply = web.Response(status=401, headers={"WWW-Authenticate": 'Basic realm="edge"'}, text="who are you")
     else:
         reply = edge_reply(request, body)
@@ -210,6 +313,7 @@ async def main():
     parser.add_argument("--key", default="")
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
+    parser.add_argument("--token", default="")
     args = parser.parse_args()
 
     app = web.Application(client_max_size=64 * 1024 * 1024)

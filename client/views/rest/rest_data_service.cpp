@@ -386,3 +386,23 @@ void DataService::post(std::istream& body, const std::string& suffix, const Call
     const bool success = repository->upload(body, collectionUrl + suffix, kDataServiceJson, error);
     dataServiceFinish(success, "load", name_, collectionUrl, error, callback);
 }
+
+void DataService::postStream(std::string body, const std::string& suffix, const Callback& callback) const
+{
+    const auto repository = dataServiceRepository(name_);
+    if (repository == nullptr) {
+        return;
+    }
+    const std::string collectionUrl = repository->model()->url();
+    std::weak_ptr<IRepository> started = repository;
+    repository->uploadAsync(std::move(body), collectionUrl + suffix, kDataServiceJson,
+                            [name = name_, collectionUrl, started, callback](bool success, const ErrorResponse& error) {
+                                dataServicePost(
+                                    [name, collectionUrl, started, callback, success, error] {
+                                        if (dataServiceSameRepository(name, started, "load") != nullptr) {
+                                            dataServiceFinish(success, "load", name, collectionUrl, error, callback);
+                                        }
+                                    },
+                                    "a background post");
+                            });
+}

@@ -63,6 +63,8 @@ public:
     // POST of the stream's bytes to the collection URL followed by the suffix ("/abortbulk"); logged with
     // the verb "load".
     void post(std::istream& body, const std::string& suffix, const Callback& callback) const;
+    // As post, on the repository's worker thread; the outcome comes on the UI thread as removeAsync's.
+    void postStream(std::string body, const std::string& suffix, const Callback& callback) const;
 
 private:
     std::string name_;
