@@ -10,12 +10,14 @@
 #include "client/app/live_system_warnings.h"
 #include "client/app/qt_message_poster.h"
 #include "client/app/setup/setup_citilog_page.h"
+#include "client/app/setup/setup_edge_servers_page.h"
 #include "client/app/setup/setup_failover_page.h"
 #include "client/app/setup/setup_statistics_page.h"
 #include "client/app/setup/setup_system_tab.h"
 #include "client/app/setup/setup_user_management_pages.h"
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
+#include "client/edge/admin/edge_request_view.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
@@ -211,6 +213,8 @@ int runVexorClient(int argc, char** argv)
     parts.setup.statistics = [] { return std::make_unique<SetupStatisticsPage>(); };
     parts.setup.systemTab = [] { return std::make_unique<SetupSystemTab>(); };
     parts.live.systemWarnings = [] { return std::make_unique<LiveSystemWarnings>(); };
+    parts.live.edgeRequestView = [] { return std::make_unique<edge_recording::EdgeRequestView>(); };
+    parts.setup.edgeServers = [] { return std::make_unique<SetupEdgeServersPage>(); };
     auto ctrlMain =
         std::make_unique<TCtrlMain>(arguments.commandPort, arguments.listenPort, arguments.httpPort, std::move(parts));
     ctrlMain->init(arguments.videoDecoderType);
