@@ -5,6 +5,7 @@
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -251,8 +252,40 @@ void CtrlServers::createScreens()
     if (!openDiscovery) {
         openDiscovery = [this] { serverListDialog_->execSearch(); };
     }
+    createTabs();
     page_->showFirstTab();
     page_->hide();
+}
+
+void CtrlServers::createTabs()
+{
+    tabAdvanced_ = std::make_unique<CtrlServerTabAdvanced>();
+    tabAdvanced_->onRestartServer = [this] { restartSelectedServer(); };
+    tabAdvanced_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
+    tabAdvanced_->setParentWidget(page_->advancedFrame());
+    tabAdvanced_->init();
+    tabAdvanced_->setSettings(nullptr, false);
+}
+
+void CtrlServers::refreshTabs()
+{
+    TKovaServer* server = selectedServerObject();
+    const bool live = server != nullptr && server->IsConnected() && !isRestarting(server->UniqueId());
+    if (tabAdvanced_) {
+        if (live) {
+            tabAdvanced_->setSettings(server->settings.get(), server->serverSettingsFlag.load());
+        } else {
+            tabAdvanced_->setSettings(nullptr, false);
+        }
+    }
+}
+
+void CtrlServers::clearModified()
+{
+    modified_ = false;
+    if (tabAdvanced_) {
+        tabAdvanced_->modified = false;
+    }
 }
 
 void CtrlServers::init()
@@ -669,8 +702,9 @@ void CtrlServers::refresh()
             onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
         }
     }
+    refreshTabs();
     // What the server tabs showed is now the selected server's as it is: nothing is left unsaved.
-    modified_ = false;
+    clearModified();
 }
 
 int CtrlServers::rowAfterRemoval(int row, int count)
@@ -1098,14 +1132,32 @@ void CtrlServers::revertChanges()
         server->Disconnect(1);
         connectServer(server);
     }
-    modified_ = false;
+    clearModified();
 }
 
 void CtrlServers::saveSettings()
 {
-    // The tabs that hold edits store them into the server's settings; until they are on the page there is
-    // nothing to take over, and the flags are cleared as after every save.
-    modified_ = false;
+    TKovaServer* server = selectedServerObject();
+    bool changed = false;
+    if (server != nullptr) {
+        vms_common::kova_core::TKovaSettings& settings = *server->settings;
+        // A tab without a server's settings holds reset values (one day of retention and the like): they
+        // never go over what the server keeps.
+        if (tabAdvanced_ && tabAdvanced_->modified && tabAdvanced_->model.editable) {
+            tabAdvanced_->storeInto(settings);
+            changed = true;
+        }
+        if (changed) {
+            if (onSettingsSaved) {
+                settings.lockRead();
+                onSettingsSaved(&settings);
+                settings.unlockRead();
+            } else {
+                serversSkipped("onSettingsSaved");
+            }
+        }
+    }
+    clearModified();
 }
 
 std::string CtrlServers::selectPlavikCountries(const std::string& names)

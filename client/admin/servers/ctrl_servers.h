@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+class CtrlServerTabAdvanced;
 class GenericView;
 class ServerListView;
 class TfoKovaServers;
@@ -227,6 +228,10 @@ public:
 
     TranscodeSettings& transcodeSettings() { return transcodeSettings_; }
 
+    // ---- the server tabs, made by init with the screens (null before)
+
+    CtrlServerTabAdvanced* tabAdvanced() const { return tabAdvanced_.get(); }
+
     // ---- the screens, made by init when the program has a widget application (null before)
 
     // The settings bar's page area may take the page as its child: the page then goes with the area.
@@ -314,6 +319,12 @@ private:
     void selectById(const std::string& uniqueId);
     // The page and the list view, their registration with the infos and the list view's callbacks.
     void createScreens();
+    // The tabs' controllers with their views in the page's frames, and their callbacks.
+    void createTabs();
+    // The selected server's state pushed into the tabs.
+    void refreshTabs();
+    // The tabs' modified flags cleared with the controller's.
+    void clearModified();
     void forgetScreens();
     // The listed server of the host (ManagementServerResolver::findServer); null when none.
     TKovaServer* findServerByHost(const std::string& host);
@@ -357,6 +368,8 @@ private:
     // Not owned: a child of the page's list frame.
     ServerListView* serverListView_ = nullptr;
     TranscodeSettings transcodeSettings_;
+    // Its view lives in the page's "Advanced" frame.
+    std::unique_ptr<CtrlServerTabAdvanced> tabAdvanced_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
     bool readOnly_ = false;
