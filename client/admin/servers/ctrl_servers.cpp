@@ -6,6 +6,7 @@
 #include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/server_picker.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -265,6 +266,21 @@ void CtrlServers::createTabs()
     tabAdvanced_->setParentWidget(page_->advancedFrame());
     tabAdvanced_->init();
     tabAdvanced_->setSettings(nullptr, false);
+
+    tabClientConnection_ = std::make_unique<CtrlServerTabClientConnection>();
+    tabClientConnection_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
+    tabClientConnection_->onLoginChanged = [this] { applySelectedServerLogin(); };
+    tabClientConnection_->onAskSaveChanges = [this](const QString& text,
+                                                    const QFlags<QMessageBox::StandardButton>& buttons) {
+        if (!askSaveChanges) {
+            return 0;
+        }
+        QString question = text;
+        int asked = static_cast<int>(buttons);
+        return askSaveChanges(question, asked);
+    };
+    tabClientConnection_->setParentWidget(page_->clientSettingsFrame());
+    tabClientConnection_->init(serverInfos_.get());
 }
 
 void CtrlServers::refreshTabs()
@@ -285,6 +301,9 @@ void CtrlServers::clearModified()
     modified_ = false;
     if (tabAdvanced_) {
         tabAdvanced_->modified = false;
+    }
+    if (tabClientConnection_) {
+        tabClientConnection_->modified = false;
     }
 }
 
@@ -721,6 +740,19 @@ void CtrlServers::applySelectedServerLogin()
     if (server == nullptr) {
         return;
     }
+    const ServerTabClientConnectionView* clientView = tabClientConnection_ ? tabClientConnection_->view() : nullptr;
+    // The tab's record is taken only when it is this server's: one left from another server would hand
+    // that server's login to this one.
+    if (clientView != nullptr && clientView->loginEntryId() == server->UniqueId()) {
+        const ServerLoginInfo record = clientView->loginInfo();
+        TKovaServer::LoginAs login;
+        login.active = record.authenticated;
+        login.host = record.host.empty() ? server->Host() : record.host;
+        login.port = record.port;
+        login.userId = record.userId;
+        login.username = record.userName;
+        server->SetLoginAs(login);
+    }
     saveServerList();
     server->Disconnect(1);
     connectServer(server);
@@ -1145,6 +1177,23 @@ void CtrlServers::saveSettings()
         // never go over what the server keeps.
         if (tabAdvanced_ && tabAdvanced_->modified && tabAdvanced_->model.editable) {
             tabAdvanced_->storeInto(settings);
+            changed = true;
+        }
+        ServerTabClientConnectionView* clientView = tabClientConnection_ ? tabClientConnection_->view() : nullptr;
+        if (clientView != nullptr && tabClientConnection_->modified) {
+            const TranscodeSettings::Value transcoding{clientView->isTranscodingEnabled(),
+                                                       clientView->transcodingBandwidth()};
+            const std::string host = server->Host();
+            transcodeSettings_.set(host, transcoding);
+            transcodeSettings_.save();
+            if (vms_common::kova_core::KovaServerInfo* info = serverInfos_->findById(server->UniqueId())) {
+                info->transcodeEnabled = transcoding.enabled;
+                info->transcodeBandwidth = transcoding.bandwidth;
+            }
+            server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
+            settings.lockWrite();
+            settings.setModified(true);
+            settings.unlockWrite();
             changed = true;
         }
         if (changed) {

@@ -47,6 +47,7 @@
 #include <vector>
 
 class CtrlServerTabAdvanced;
+class CtrlServerTabClientConnection;
 class GenericView;
 class ServerListView;
 class TfoKovaServers;
@@ -231,6 +232,7 @@ public:
     // ---- the server tabs, made by init with the screens (null before)
 
     CtrlServerTabAdvanced* tabAdvanced() const { return tabAdvanced_.get(); }
+    CtrlServerTabClientConnection* tabClientConnection() const { return tabClientConnection_.get(); }
 
     // ---- the screens, made by init when the program has a widget application (null before)
 
@@ -370,6 +372,8 @@ private:
     TranscodeSettings transcodeSettings_;
     // Its view lives in the page's "Advanced" frame.
     std::unique_ptr<CtrlServerTabAdvanced> tabAdvanced_;
+    // Its view lives in the page's "Client settings" frame and follows serverInfos_.
+    std::unique_ptr<CtrlServerTabClientConnection> tabClientConnection_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
     bool readOnly_ = false;
