@@ -3,7 +3,7 @@
 // unchanged), through the controller's interface.
 #include "client/admin/servers/edit_server_database.h"
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "tests/admin/admin_test_app.h"
 
 #include <QApplication>

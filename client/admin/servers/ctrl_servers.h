@@ -27,7 +27,7 @@
 // can stand a recording subclass in for it.
 #pragma once
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "client/admin/servers/transcode_settings.h"
 #include "common/base/lists/typed_list.h"
 #include "common/server_link/server/server_connection_status.h"

@@ -3,7 +3,7 @@
 // UI thread only; every operation returns once its boxes and dialogs are closed.
 #pragma once
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 // sent); the field is cleared whenever the dialog opens and closes. UI thread only.
 #pragma once
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 
 #include <QDialog>
 
