@@ -7,6 +7,7 @@
 #include "client/admin/servers/server_picker.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_general.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -260,6 +261,26 @@ void CtrlServers::createScreens()
 
 void CtrlServers::createTabs()
 {
+    tabGeneral_ = std::make_unique<CtrlServerTabGeneral>(this);
+    tabGeneral_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
+    tabGeneral_->setParentWidget(page_->generalFrame());
+    tabGeneral_->init(serverInfos_.get());
+    if (!onDatabaseOptions) {
+        onDatabaseOptions = [this](const vms_common::database::config::Options& options) {
+            tabGeneral_->databaseOptionsReceived(options);
+        };
+    }
+    if (!onDatabaseStatus) {
+        onDatabaseStatus = [this](const vms_common::database::config::Options& options, bool connected) {
+            tabGeneral_->setDatabaseStatus(connected, options);
+        };
+    }
+    if (!onDatabaseNotification) {
+        onDatabaseNotification = [this](const vms_common::database::config::Notification& notice) {
+            tabGeneral_->showDatabaseNotification(notice);
+        };
+    }
+
     tabAdvanced_ = std::make_unique<CtrlServerTabAdvanced>();
     tabAdvanced_->onRestartServer = [this] { restartSelectedServer(); };
     tabAdvanced_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
@@ -287,6 +308,9 @@ void CtrlServers::refreshTabs()
 {
     TKovaServer* server = selectedServerObject();
     const bool live = server != nullptr && server->IsConnected() && !isRestarting(server->UniqueId());
+    if (tabGeneral_) {
+        tabGeneral_->refreshClusterStatus();
+    }
     if (tabAdvanced_) {
         if (live) {
             tabAdvanced_->setSettings(server->settings.get(), server->serverSettingsFlag.load());
@@ -299,6 +323,9 @@ void CtrlServers::refreshTabs()
 void CtrlServers::clearModified()
 {
     modified_ = false;
+    if (tabGeneral_) {
+        tabGeneral_->modified = false;
+    }
     if (tabAdvanced_) {
         tabAdvanced_->modified = false;
     }
@@ -1173,6 +1200,16 @@ void CtrlServers::saveSettings()
     bool changed = false;
     if (server != nullptr) {
         vms_common::kova_core::TKovaSettings& settings = *server->settings;
+        ServerTabGeneralView* generalView = tabGeneral_ ? tabGeneral_->view() : nullptr;
+        if (generalView != nullptr && tabGeneral_->modified) {
+            server->SetDescription(generalView->description());
+            server->SetManagementServerAddress(generalView->managementServerAddress());
+            settings.lockWrite();
+            settings.setModified(true);
+            settings.unlockWrite();
+            saveServerList();
+            changed = true;
+        }
         // A tab without a server's settings holds reset values (one day of retention and the like): they
         // never go over what the server keeps.
         if (tabAdvanced_ && tabAdvanced_->modified && tabAdvanced_->model.editable) {
@@ -1253,6 +1290,9 @@ void CtrlServers::systemStatusReceived(const std::string& xmlText)
         document.load(xmlText);
     }
     managementConnectionStatus_ = document.statusEventValue("managementconnectionstatus");
+    if (tabGeneral_) {
+        tabGeneral_->setManagementConnectionStatus(managementConnectionStatus_);
+    }
 }
 
 void CtrlServers::serverMessageReceived(TKovaServer* server)

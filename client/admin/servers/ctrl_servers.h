@@ -48,6 +48,7 @@
 
 class CtrlServerTabAdvanced;
 class CtrlServerTabClientConnection;
+class CtrlServerTabGeneral;
 class GenericView;
 class ServerListView;
 class TfoKovaServers;
@@ -231,6 +232,7 @@ public:
 
     // ---- the server tabs, made by init with the screens (null before)
 
+    CtrlServerTabGeneral* tabGeneral() const { return tabGeneral_.get(); }
     CtrlServerTabAdvanced* tabAdvanced() const { return tabAdvanced_.get(); }
     CtrlServerTabClientConnection* tabClientConnection() const { return tabClientConnection_.get(); }
 
@@ -370,6 +372,8 @@ private:
     // Not owned: a child of the page's list frame.
     ServerListView* serverListView_ = nullptr;
     TranscodeSettings transcodeSettings_;
+    // Its view lives in the page's "General" frame and follows serverInfos_.
+    std::unique_ptr<CtrlServerTabGeneral> tabGeneral_;
     // Its view lives in the page's "Advanced" frame.
     std::unique_ptr<CtrlServerTabAdvanced> tabAdvanced_;
     // Its view lives in the page's "Client settings" frame and follows serverInfos_.
