@@ -3,7 +3,9 @@
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_general.h"
 #include "client/admin/servers/tabs/server_tab_advanced_view.h"
+#include "client/admin/servers/tabs/server_tab_general_view.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/http/login/http_current_login.h"
 #include "common/model/server/kova_settings.h"
@@ -17,6 +19,7 @@
 #include "tests/peers/nvpacket_recording_server.h"
 #include "tests/peers/recording_server_link.h"
 #include "ui_server_tab_advanced_view.h"
+#include "ui_server_tab_general_view.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -416,6 +419,10 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
     QTest::keyClicks(view.form()->edPlaybackLimit, "90");
     view.form()->edFailoverStorePath->selectAll();
     QTest::keyClicks(view.form()->edFailoverStorePath, "/other");
+    // The description, on the General tab, goes with the same save.
+    QLineEdit* description = servers.tabGeneral()->view()->form()->edServerDescription;
+    description->selectAll();
+    QTest::keyClicks(description, "Gate");
     EXPECT_TRUE(servers.isModified());
     EXPECT_GT(modifiedReports, 0);
     servers.saveSettings();
@@ -441,7 +448,8 @@ TEST(ServerTabAdvanced_peer, SelectEditSaveChangesExactlyTheEditedParametersAndA
             differing.push_back(name);
         }
     }
-    EXPECT_EQ(differing, (std::vector<std::string>{"name=FailoverStorePath", "name=PlaybackLimit"}));
+    EXPECT_EQ(differing,
+              (std::vector<std::string>{"name=FailoverStorePath", "name=KovaDescription", "name=PlaybackLimit"}));
 
     // The server drops out of view: a reset tab (one day of retention, no path) is never saved over it.
     tab.setSettings(nullptr, false);
