@@ -8,6 +8,7 @@
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_general.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_server_status.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -302,6 +303,17 @@ void CtrlServers::createTabs()
     };
     tabClientConnection_->setParentWidget(page_->clientSettingsFrame());
     tabClientConnection_->init(serverInfos_.get());
+
+    tabServerStatus_ = std::make_unique<CtrlServerTabServerStatus>();
+    tabServerStatus_->onShowOpenConnections = [this] {
+        if (onShowOpenConnections) {
+            onShowOpenConnections();
+        } else {
+            serversSkipped("onShowOpenConnections");
+        }
+    };
+    tabServerStatus_->setParentWidget(page_->serverStatusFrame());
+    tabServerStatus_->init();
 }
 
 void CtrlServers::refreshTabs()
@@ -317,6 +329,9 @@ void CtrlServers::refreshTabs()
         } else {
             tabAdvanced_->setSettings(nullptr, false);
         }
+    }
+    if (tabServerStatus_ && !live) {
+        tabServerStatus_->clear();
     }
 }
 
@@ -1292,6 +1307,9 @@ void CtrlServers::systemStatusReceived(const std::string& xmlText)
     managementConnectionStatus_ = document.statusEventValue("managementconnectionstatus");
     if (tabGeneral_) {
         tabGeneral_->setManagementConnectionStatus(managementConnectionStatus_);
+    }
+    if (tabServerStatus_) {
+        tabServerStatus_->setSystemStatus(document);
     }
 }
 

@@ -49,6 +49,7 @@
 class CtrlServerTabAdvanced;
 class CtrlServerTabClientConnection;
 class CtrlServerTabGeneral;
+class CtrlServerTabServerStatus;
 class GenericView;
 class ServerListView;
 class TfoKovaServers;
@@ -235,6 +236,9 @@ public:
     CtrlServerTabGeneral* tabGeneral() const { return tabGeneral_.get(); }
     CtrlServerTabAdvanced* tabAdvanced() const { return tabAdvanced_.get(); }
     CtrlServerTabClientConnection* tabClientConnection() const { return tabClientConnection_.get(); }
+    CtrlServerTabServerStatus* tabServerStatus() const { return tabServerStatus_.get(); }
+    // Opens the selected server's connected clients (installed by the owner of that dialog).
+    std::function<void()> onShowOpenConnections;
 
     // ---- the screens, made by init when the program has a widget application (null before)
 
@@ -378,6 +382,8 @@ private:
     std::unique_ptr<CtrlServerTabAdvanced> tabAdvanced_;
     // Its view lives in the page's "Client settings" frame and follows serverInfos_.
     std::unique_ptr<CtrlServerTabClientConnection> tabClientConnection_;
+    // Its view lives in the page's "Server Status" frame.
+    std::unique_ptr<CtrlServerTabServerStatus> tabServerStatus_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
     bool readOnly_ = false;
