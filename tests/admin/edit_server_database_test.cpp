@@ -1,9 +1,9 @@
 // The server database editing: no selected server shows nothing, a cancelled dialog sends nothing even
 // after edits, an accepted one sends the edited options once (the server's own options otherwise
 // unchanged), through the controller's interface.
-#include "client/admin/servers/edit_server_database.h"
+#include "client/admin/servers/tabs/edit_server_database.h"
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "tests/admin/admin_test_app.h"
 
 #include <QApplication>

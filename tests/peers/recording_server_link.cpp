@@ -140,6 +140,9 @@ std::vector<uint8_t> RecordingServerLink::serverSettingsReply(const State& state
         value = linkReplace(value, "{videoTagStartOffset}", state.videoTagStartOffset);
         addText(packet, id, value);
     }
+    for (const auto& [id, value] : state.extraSettings) {
+        addText(packet, id, value);
+    }
     addByte(packet, 0x400102C8, 1);
     return NvRecordingServer::packetBytes(packet);
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/peers/nvpacket_recording_server.h"
@@ -61,6 +62,8 @@ public:
         std::vector<int32_t> intercoms;
         std::vector<Profile> profiles;
         int32_t activeProfile = 1;
+        // Further fields of the settings reply (field id, text), after the fixture's.
+        std::vector<std::pair<uint32_t, std::string>> extraSettings;
     };
 
     explicit RecordingServerLink(NvRecordingServer& server) : server_(server) {}

@@ -5,6 +5,10 @@
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_general.h"
+#include "client/admin/servers/tabs/ctrl_server_tab_server_status.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/ini/ini_file.h"
 #include "common/base/strings/string_list.h"
@@ -251,8 +255,98 @@ void CtrlServers::createScreens()
     if (!openDiscovery) {
         openDiscovery = [this] { serverListDialog_->execSearch(); };
     }
+    createTabs();
     page_->showFirstTab();
     page_->hide();
+}
+
+void CtrlServers::createTabs()
+{
+    tabGeneral_ = std::make_unique<CtrlServerTabGeneral>(this);
+    tabGeneral_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
+    tabGeneral_->setParentWidget(page_->generalFrame());
+    tabGeneral_->init(serverInfos_.get());
+    if (!onDatabaseOptions) {
+        onDatabaseOptions = [this](const vms_common::database::config::Options& options) {
+            tabGeneral_->databaseOptionsReceived(options);
+        };
+    }
+    if (!onDatabaseStatus) {
+        onDatabaseStatus = [this](const vms_common::database::config::Options& options, bool connected) {
+            tabGeneral_->setDatabaseStatus(connected, options);
+        };
+    }
+    if (!onDatabaseNotification) {
+        onDatabaseNotification = [this](const vms_common::database::config::Notification& notice) {
+            tabGeneral_->showDatabaseNotification(notice);
+        };
+    }
+
+    tabAdvanced_ = std::make_unique<CtrlServerTabAdvanced>();
+    tabAdvanced_->onRestartServer = [this] { restartSelectedServer(); };
+    tabAdvanced_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
+    tabAdvanced_->setParentWidget(page_->advancedFrame());
+    tabAdvanced_->init();
+    tabAdvanced_->setSettings(nullptr, false);
+
+    tabClientConnection_ = std::make_unique<CtrlServerTabClientConnection>();
+    tabClientConnection_->onSettingsChanged = [this](bool changed) { settingsChanged(changed); };
+    tabClientConnection_->onLoginChanged = [this] { applySelectedServerLogin(); };
+    tabClientConnection_->onAskSaveChanges = [this](const QString& text,
+                                                    const QFlags<QMessageBox::StandardButton>& buttons) {
+        if (!askSaveChanges) {
+            return 0;
+        }
+        QString question = text;
+        int asked = static_cast<int>(buttons);
+        return askSaveChanges(question, asked);
+    };
+    tabClientConnection_->setParentWidget(page_->clientSettingsFrame());
+    tabClientConnection_->init(serverInfos_.get());
+
+    tabServerStatus_ = std::make_unique<CtrlServerTabServerStatus>();
+    tabServerStatus_->onShowOpenConnections = [this] {
+        if (onShowOpenConnections) {
+            onShowOpenConnections();
+        } else {
+            serversSkipped("onShowOpenConnections");
+        }
+    };
+    tabServerStatus_->setParentWidget(page_->serverStatusFrame());
+    tabServerStatus_->init();
+}
+
+void CtrlServers::refreshTabs()
+{
+    TKovaServer* server = selectedServerObject();
+    const bool live = server != nullptr && server->IsConnected() && !isRestarting(server->UniqueId());
+    if (tabGeneral_) {
+        tabGeneral_->refreshClusterStatus();
+    }
+    if (tabAdvanced_) {
+        if (live) {
+            tabAdvanced_->setSettings(server->settings.get(), server->serverSettingsFlag.load());
+        } else {
+            tabAdvanced_->setSettings(nullptr, false);
+        }
+    }
+    if (tabServerStatus_ && !live) {
+        tabServerStatus_->clear();
+    }
+}
+
+void CtrlServers::clearModified()
+{
+    modified_ = false;
+    if (tabGeneral_) {
+        tabGeneral_->modified = false;
+    }
+    if (tabAdvanced_) {
+        tabAdvanced_->modified = false;
+    }
+    if (tabClientConnection_) {
+        tabClientConnection_->modified = false;
+    }
 }
 
 void CtrlServers::init()
@@ -669,8 +763,9 @@ void CtrlServers::refresh()
             onDatabaseStatus(server->GetDatabaseOptions(), server->GetDatabaseStatus());
         }
     }
+    refreshTabs();
     // What the server tabs showed is now the selected server's as it is: nothing is left unsaved.
-    modified_ = false;
+    clearModified();
 }
 
 int CtrlServers::rowAfterRemoval(int row, int count)
@@ -686,6 +781,19 @@ void CtrlServers::applySelectedServerLogin()
     TKovaServer* server = selectedServerObject();
     if (server == nullptr) {
         return;
+    }
+    const ServerTabClientConnectionView* clientView = tabClientConnection_ ? tabClientConnection_->view() : nullptr;
+    // The tab's record is taken only when it is this server's: one left from another server would hand
+    // that server's login to this one.
+    if (clientView != nullptr && clientView->loginEntryId() == server->UniqueId()) {
+        const ServerLoginInfo record = clientView->loginInfo();
+        TKovaServer::LoginAs login;
+        login.active = record.authenticated;
+        login.host = record.host.empty() ? server->Host() : record.host;
+        login.port = record.port;
+        login.userId = record.userId;
+        login.username = record.userName;
+        server->SetLoginAs(login);
     }
     saveServerList();
     server->Disconnect(1);
@@ -1098,14 +1206,59 @@ void CtrlServers::revertChanges()
         server->Disconnect(1);
         connectServer(server);
     }
-    modified_ = false;
+    clearModified();
 }
 
 void CtrlServers::saveSettings()
 {
-    // The tabs that hold edits store them into the server's settings; until they are on the page there is
-    // nothing to take over, and the flags are cleared as after every save.
-    modified_ = false;
+    TKovaServer* server = selectedServerObject();
+    bool changed = false;
+    if (server != nullptr) {
+        vms_common::kova_core::TKovaSettings& settings = *server->settings;
+        ServerTabGeneralView* generalView = tabGeneral_ ? tabGeneral_->view() : nullptr;
+        if (generalView != nullptr && tabGeneral_->modified) {
+            server->SetDescription(generalView->description());
+            server->SetManagementServerAddress(generalView->managementServerAddress());
+            settings.lockWrite();
+            settings.setModified(true);
+            settings.unlockWrite();
+            saveServerList();
+            changed = true;
+        }
+        // A tab without a server's settings holds reset values (one day of retention and the like): they
+        // never go over what the server keeps.
+        if (tabAdvanced_ && tabAdvanced_->modified && tabAdvanced_->model.editable) {
+            tabAdvanced_->storeInto(settings);
+            changed = true;
+        }
+        ServerTabClientConnectionView* clientView = tabClientConnection_ ? tabClientConnection_->view() : nullptr;
+        if (clientView != nullptr && tabClientConnection_->modified) {
+            const TranscodeSettings::Value transcoding{clientView->isTranscodingEnabled(),
+                                                       clientView->transcodingBandwidth()};
+            const std::string host = server->Host();
+            transcodeSettings_.set(host, transcoding);
+            transcodeSettings_.save();
+            if (vms_common::kova_core::KovaServerInfo* info = serverInfos_->findById(server->UniqueId())) {
+                info->transcodeEnabled = transcoding.enabled;
+                info->transcodeBandwidth = transcoding.bandwidth;
+            }
+            server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
+            settings.lockWrite();
+            settings.setModified(true);
+            settings.unlockWrite();
+            changed = true;
+        }
+        if (changed) {
+            if (onSettingsSaved) {
+                settings.lockRead();
+                onSettingsSaved(&settings);
+                settings.unlockRead();
+            } else {
+                serversSkipped("onSettingsSaved");
+            }
+        }
+    }
+    clearModified();
 }
 
 std::string CtrlServers::selectPlavikCountries(const std::string& names)
@@ -1152,6 +1305,12 @@ void CtrlServers::systemStatusReceived(const std::string& xmlText)
         document.load(xmlText);
     }
     managementConnectionStatus_ = document.statusEventValue("managementconnectionstatus");
+    if (tabGeneral_) {
+        tabGeneral_->setManagementConnectionStatus(managementConnectionStatus_);
+    }
+    if (tabServerStatus_) {
+        tabServerStatus_->setSystemStatus(document);
+    }
 }
 
 void CtrlServers::serverMessageReceived(TKovaServer* server)

@@ -27,7 +27,7 @@
 // can stand a recording subclass in for it.
 #pragma once
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "client/admin/servers/transcode_settings.h"
 #include "common/base/lists/typed_list.h"
 #include "common/http/user_management/role_updater.h"
@@ -47,6 +47,10 @@
 #include <utility>
 #include <vector>
 
+class CtrlServerTabAdvanced;
+class CtrlServerTabClientConnection;
+class CtrlServerTabGeneral;
+class CtrlServerTabServerStatus;
 class GenericView;
 class ServerListView;
 class TfoKovaServers;
@@ -241,6 +245,15 @@ public:
 
     TranscodeSettings& transcodeSettings() { return transcodeSettings_; }
 
+    // ---- the server tabs, made by init with the screens (null before)
+
+    CtrlServerTabGeneral* tabGeneral() const { return tabGeneral_.get(); }
+    CtrlServerTabAdvanced* tabAdvanced() const { return tabAdvanced_.get(); }
+    CtrlServerTabClientConnection* tabClientConnection() const { return tabClientConnection_.get(); }
+    CtrlServerTabServerStatus* tabServerStatus() const { return tabServerStatus_.get(); }
+    // Opens the selected server's connected clients (installed by the owner of that dialog).
+    std::function<void()> onShowOpenConnections;
+
     // ---- the screens, made by init when the program has a widget application (null before)
 
     // The settings bar's page area may take the page as its child: the page then goes with the area.
@@ -328,6 +341,12 @@ private:
     void selectById(const std::string& uniqueId);
     // The page and the list view, their registration with the infos and the list view's callbacks.
     void createScreens();
+    // The tabs' controllers with their views in the page's frames, and their callbacks.
+    void createTabs();
+    // The selected server's state pushed into the tabs.
+    void refreshTabs();
+    // The tabs' modified flags cleared with the controller's.
+    void clearModified();
     void forgetScreens();
     // The listed server of the host (ManagementServerResolver::findServer); null when none.
     TKovaServer* findServerByHost(const std::string& host);
@@ -371,6 +390,14 @@ private:
     // Not owned: a child of the page's list frame.
     ServerListView* serverListView_ = nullptr;
     TranscodeSettings transcodeSettings_;
+    // Its view lives in the page's "General" frame and follows serverInfos_.
+    std::unique_ptr<CtrlServerTabGeneral> tabGeneral_;
+    // Its view lives in the page's "Advanced" frame.
+    std::unique_ptr<CtrlServerTabAdvanced> tabAdvanced_;
+    // Its view lives in the page's "Client settings" frame and follows serverInfos_.
+    std::unique_ptr<CtrlServerTabClientConnection> tabClientConnection_;
+    // Its view lives in the page's "Server Status" frame.
+    std::unique_ptr<CtrlServerTabServerStatus> tabServerStatus_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
     bool readOnly_ = false;

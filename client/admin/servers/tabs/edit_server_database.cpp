@@ -1,6 +1,6 @@
-#include "client/admin/servers/edit_server_database.h"
+#include "client/admin/servers/tabs/edit_server_database.h"
 
-#include "client/admin/servers/server_ctrl_interface.h"
+#include "client/admin/servers/tabs/server_ctrl_interface.h"
 #include "client/widgets/dialogs/database_config_dlg.h"
 
 #include <QDialog>

@@ -1,0 +1,106 @@
+#include "client/admin/servers/tabs/ctrl_server_tab_general.h"
+
+#include "common/model/server/server_info_list.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+CtrlServerTabGeneral::CtrlServerTabGeneral(IServerCtrl* servers) : view_(new ServerTabGeneralView(servers))
+{
+    // The pointer is taken here: by the time the view reports its end, the guarded pointer reads null.
+    ServerTabGeneralView* view = view_.data();
+    viewGone_ = QObject::connect(view, &QObject::destroyed, [this, view] {
+        if (list_ != nullptr) {
+            list_->removeView(view);
+        }
+    });
+}
+
+CtrlServerTabGeneral::~CtrlServerTabGeneral()
+{
+    QObject::disconnect(viewGone_);
+    if (view_) {
+        if (list_ != nullptr) {
+            list_->removeView(view_.data());
+        }
+        if (view_->parent() == nullptr) {
+            delete view_.data();
+        }
+    }
+}
+
+void CtrlServerTabGeneral::setParentWidget(QWidget* page)
+{
+    if (page == nullptr || !view_) {
+        return;
+    }
+    QLayout* layout = page->layout();
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(view_.data());
+}
+
+void CtrlServerTabGeneral::init(vms_common::kova_core::TKovaServerInfoList* list)
+{
+    if (!view_) {
+        return;
+    }
+    list_ = list;
+    if (list_ != nullptr) {
+        list_->addView(view_.data());
+    }
+    view_->show();
+    setViewCallbacks();
+}
+
+void CtrlServerTabGeneral::setViewCallbacks()
+{
+    if (view_) {
+        view_->settingsChangedCallback = [this] { settingsChanged(); };
+    }
+}
+
+void CtrlServerTabGeneral::settingsChanged()
+{
+    modified = true;
+    if (onSettingsChanged) {
+        onSettingsChanged(true);
+    }
+}
+
+void CtrlServerTabGeneral::refreshClusterStatus()
+{
+    if (view_) {
+        view_->refreshClusterStatus();
+    }
+}
+
+void CtrlServerTabGeneral::databaseOptionsReceived(const vms_common::database::config::Options& options)
+{
+    if (view_) {
+        view_->databaseOptionsReceived(options);
+    }
+}
+
+void CtrlServerTabGeneral::setDatabaseStatus(bool connected, const vms_common::database::config::Options& options)
+{
+    if (view_) {
+        view_->setDatabaseStatus(connected, options);
+    }
+}
+
+void CtrlServerTabGeneral::showDatabaseNotification(const vms_common::database::config::Notification& notice)
+{
+    if (view_) {
+        view_->showDatabaseNotification(notice);
+    }
+}
+
+void CtrlServerTabGeneral::setManagementConnectionStatus(const std::string& text)
+{
+    if (view_) {
+        view_->setManagementConnectionStatus(text);
+    }
+}

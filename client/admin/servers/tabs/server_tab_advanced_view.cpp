@@ -1,0 +1,307 @@
+#include "client/admin/servers/tabs/server_tab_advanced_view.h"
+
+#include "client/views/setup/setup_record_models.h"
+#include "common/model/server/kova_settings.h"
+#include "ui_server_tab_advanced_view.h"
+
+#include <QEvent>
+#include <QIntValidator>
+#include <QLineEdit>
+
+namespace {
+
+int32_t advancedIntOf(const QLineEdit* field)
+{
+    // toInt gives 0 for a text that holds no number, the empty text and a lone sign included.
+    return field->text().toInt(nullptr, 10);
+}
+
+std::string advancedTextOf(const QLineEdit* field)
+{
+    return field->text().toUtf8().toStdString();
+}
+
+void advancedCall(const std::function<void()>& callback)
+{
+    if (callback) {
+        callback();
+    }
+}
+
+void advancedSetInt(QLineEdit* field, int32_t value)
+{
+    field->setText(QString::number(value));
+}
+
+void advancedSetText(QLineEdit* field, const std::string& value)
+{
+    field->setText(QString::fromUtf8(value.data(), static_cast<int>(value.size())));
+}
+
+}  // namespace
+
+ServerTabAdvancedView::ServerTabAdvancedView(QWidget* parent)
+    : QWidget(parent), form_(std::make_unique<Ui::ServerTabAdvancedView>())
+{
+    form_->setupUi(this);
+    setValidators();
+}
+
+ServerTabAdvancedView::~ServerTabAdvancedView() = default;
+
+void ServerTabAdvancedView::setValidators()
+{
+    // The ranges are the parameters' own, so that what the field lets through is what the server keeps.
+    const vms_common::kova_core::TKovaSettings defaults;
+    const auto limit = [this](QLineEdit* field, const vms_common::param::TKVParamInteger* parameter) {
+        field->setValidator(new QIntValidator(parameter->getMin(), parameter->getMax(), this));
+    };
+    limit(form_->edPlaybackLimit, defaults.PlaybackLimit);
+    limit(form_->edDaysToStoreMatches, defaults.DaysToStoreMatches);
+    limit(form_->edDaysToStorePOSMessages, defaults.DaysToStorePOSMessages);
+    limit(form_->edExternalDBRetentionTime, defaults.ExternalDBRetentionTime);
+    limit(form_->edPersonExpirationPeriod, defaults.PersonExpirationDate);
+    limit(form_->edTranscodingQuality, defaults.TranscodingQuality);
+    limit(form_->edPreEventVideoTag, defaults.VideoTagStartOffset);
+    limit(form_->edPostEventVideoTag, defaults.PostEventVideoTag);
+    limit(form_->edVideoTagMaxStorage, defaults.VideoTagMaxStorage);
+    limit(form_->edMinimumStorage, defaults.MinimumStorage);
+    limit(form_->edMinimumStorageThreshold, defaults.MinimumStorageThreshold);
+    limit(form_->edClipRetentionTime, defaults.ClipsRetentionTime);
+    limit(form_->edClipRetentionSize, defaults.ClipsRetentionSize);
+}
+
+void ServerTabAdvancedView::update(const GenericModel* model)
+{
+    const auto* advanced = dynamic_cast<const ServerTabAdvancedModel*>(model);
+    if (advanced == nullptr) {
+        return;
+    }
+    Ui::ServerTabAdvancedView& form = *form_;
+    for (QWidget* core :
+         {static_cast<QWidget*>(form.edPlaybackLimit), static_cast<QWidget*>(form.edDaysToStoreMatches),
+          static_cast<QWidget*>(form.edDaysToStorePOSMessages), static_cast<QWidget*>(form.edPersonExpirationPeriod),
+          static_cast<QWidget*>(form.edPreEventVideoTag), static_cast<QWidget*>(form.edTranscodingQuality),
+          static_cast<QWidget*>(form.cxMinimumStorage), static_cast<QWidget*>(form.edMinimumStorage),
+          static_cast<QWidget*>(form.edMinimumStorageThreshold)}) {
+        core->setEnabled(advanced->editable);
+    }
+    for (QWidget* row :
+         {static_cast<QWidget*>(form.edMinimumStorage), static_cast<QWidget*>(form.cxMinimumStorage),
+          static_cast<QWidget*>(form.edMinimumStorageThreshold), static_cast<QWidget*>(form.laMinimumStorage),
+          static_cast<QWidget*>(form.laMinimumStorageEnable), static_cast<QWidget*>(form.laMinimumStorageThreshold),
+          static_cast<QWidget*>(form.vsStorage), static_cast<QWidget*>(form.vsStorage2)}) {
+        row->setVisible(advanced->minimumStorageSupported);
+    }
+    form.cxMinimumStorage->setChecked(advanced->minimumStorageEnabled);
+    advancedSetInt(form.edPlaybackLimit, advanced->playbackLimit);
+    advancedSetInt(form.edDaysToStoreMatches, advanced->daysToStoreMatches);
+    advancedSetInt(form.edDaysToStorePOSMessages, advanced->daysToStorePOSMessages);
+    advancedSetInt(form.edExternalDBRetentionTime, advanced->externalDBRetentionTime);
+    advancedSetInt(form.edPersonExpirationPeriod, advanced->personExpirationPeriod);
+    advancedSetInt(form.edTranscodingQuality, advanced->transcodingQuality);
+    advancedSetInt(form.edPreEventVideoTag, advanced->preEventVideoTag);
+    advancedSetInt(form.edPostEventVideoTag, advanced->postEventVideoTag);
+    advancedSetInt(form.edVideoTagMaxStorage, advanced->videoTagMaxStorage);
+    advancedSetInt(form.edMinimumStorage, advanced->minimumStorage);
+    advancedSetInt(form.edMinimumStorageThreshold, advanced->minimumStorageThreshold);
+    advancedSetInt(form.edClipRetentionTime, advanced->clipRetentionTime);
+    advancedSetInt(form.edClipRetentionSize, advanced->clipRetentionSize);
+    advancedSetText(form.edFailoverStorePath, advanced->failoverStorePath);
+    advancedSetText(form.edFailoverOSUsername, advanced->failoverOSUsername);
+    advancedSetText(form.edFailoverOSPassword, advanced->failoverOSPassword);
+    advancedSetText(form.edEdgeTempPath, advanced->edgeTempPath);
+}
+
+int32_t ServerTabAdvancedView::playbackLimit() const
+{
+    return advancedIntOf(form_->edPlaybackLimit);
+}
+
+int32_t ServerTabAdvancedView::daysToStoreMatches() const
+{
+    return advancedIntOf(form_->edDaysToStoreMatches);
+}
+
+int32_t ServerTabAdvancedView::daysToStorePOSMessages() const
+{
+    return advancedIntOf(form_->edDaysToStorePOSMessages);
+}
+
+int32_t ServerTabAdvancedView::externalDBRetentionTime() const
+{
+    return advancedIntOf(form_->edExternalDBRetentionTime);
+}
+
+int32_t ServerTabAdvancedView::personExpirationPeriod() const
+{
+    return advancedIntOf(form_->edPersonExpirationPeriod);
+}
+
+int32_t ServerTabAdvancedView::transcodingQuality() const
+{
+    return advancedIntOf(form_->edTranscodingQuality);
+}
+
+int32_t ServerTabAdvancedView::preEventVideoTag() const
+{
+    return advancedIntOf(form_->edPreEventVideoTag);
+}
+
+int32_t ServerTabAdvancedView::postEventVideoTag() const
+{
+    return advancedIntOf(form_->edPostEventVideoTag);
+}
+
+int32_t ServerTabAdvancedView::videoTagMaxStorage() const
+{
+    return advancedIntOf(form_->edVideoTagMaxStorage);
+}
+
+bool ServerTabAdvancedView::minimumStorageEnabled() const
+{
+    return form_->cxMinimumStorage->isChecked();
+}
+
+int32_t ServerTabAdvancedView::minimumStorage() const
+{
+    return advancedIntOf(form_->edMinimumStorage);
+}
+
+int32_t ServerTabAdvancedView::minimumStorageThreshold() const
+{
+    return advancedIntOf(form_->edMinimumStorageThreshold);
+}
+
+int32_t ServerTabAdvancedView::clipRetentionTime() const
+{
+    return advancedIntOf(form_->edClipRetentionTime);
+}
+
+int32_t ServerTabAdvancedView::clipRetentionSize() const
+{
+    return advancedIntOf(form_->edClipRetentionSize);
+}
+
+std::string ServerTabAdvancedView::failoverStorePath() const
+{
+    return advancedTextOf(form_->edFailoverStorePath);
+}
+
+std::string ServerTabAdvancedView::failoverOSUsername() const
+{
+    return advancedTextOf(form_->edFailoverOSUsername);
+}
+
+std::string ServerTabAdvancedView::failoverOSPassword() const
+{
+    return advancedTextOf(form_->edFailoverOSPassword);
+}
+
+std::string ServerTabAdvancedView::edgeTempPath() const
+{
+    return advancedTextOf(form_->edEdgeTempPath);
+}
+
+void ServerTabAdvancedView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        form_->retranslateUi(this);
+    }
+    QWidget::changeEvent(event);
+}
+
+void ServerTabAdvancedView::on_edPlaybackLimit_textEdited(const QString& /*text*/)
+{
+    advancedCall(onPlaybackLimitEdited);
+}
+
+void ServerTabAdvancedView::on_edDaysToStoreMatches_textEdited(const QString& /*text*/)
+{
+    advancedCall(onDaysToStoreMatchesEdited);
+}
+
+void ServerTabAdvancedView::on_edDaysToStorePOSMessages_textEdited(const QString& /*text*/)
+{
+    advancedCall(onDaysToStorePOSMessagesEdited);
+}
+
+void ServerTabAdvancedView::on_edPersonExpirationPeriod_textEdited(const QString& /*text*/)
+{
+    advancedCall(onPersonExpirationPeriodEdited);
+}
+
+void ServerTabAdvancedView::on_edPreEventVideoTag_textEdited(const QString& /*text*/)
+{
+    advancedCall(onPreEventVideoTagEdited);
+}
+
+void ServerTabAdvancedView::on_edTranscodingQuality_textEdited(const QString& /*text*/)
+{
+    advancedCall(onTranscodingQualityEdited);
+}
+
+void ServerTabAdvancedView::on_edMinimumStorage_textEdited(const QString& /*text*/)
+{
+    advancedCall(onMinimumStorageEdited);
+}
+
+void ServerTabAdvancedView::on_edMinimumStorageThreshold_textEdited(const QString& /*text*/)
+{
+    advancedCall(onMinimumStorageThresholdEdited);
+}
+
+void ServerTabAdvancedView::on_cxMinimumStorage_clicked()
+{
+    advancedCall(onMinimumStorageEnabledClicked);
+}
+
+void ServerTabAdvancedView::on_btRestartServer_clicked()
+{
+    advancedCall(onRestartServerClicked);
+}
+
+void ServerTabAdvancedView::on_edClipRetentionTime_textEdited(const QString& /*text*/)
+{
+    advancedCall(onClipRetentionTimeEdited);
+}
+
+void ServerTabAdvancedView::on_edClipRetentionSize_textEdited(const QString& /*text*/)
+{
+    advancedCall(onClipRetentionSizeEdited);
+}
+
+void ServerTabAdvancedView::on_edFailoverStorePath_textEdited(const QString& /*text*/)
+{
+    advancedCall(onFailoverStorePathEdited);
+}
+
+void ServerTabAdvancedView::on_edFailoverOSUsername_textEdited(const QString& /*text*/)
+{
+    advancedCall(onFailoverOSUsernameEdited);
+}
+
+void ServerTabAdvancedView::on_edFailoverOSPassword_textEdited(const QString& /*text*/)
+{
+    advancedCall(onFailoverOSPasswordEdited);
+}
+
+void ServerTabAdvancedView::on_edExternalDBRetentionTime_textEdited(const QString& /*text*/)
+{
+    advancedCall(onExternalDBRetentionTimeEdited);
+}
+
+void ServerTabAdvancedView::on_edEdgeTempPath_textEdited(const QString& /*text*/)
+{
+    advancedCall(onEdgeTempPathEdited);
+}
+
+void ServerTabAdvancedView::on_edPostEventVideoTag_textEdited(const QString& /*text*/)
+{
+    advancedCall(onPostEventVideoTagEdited);
+}
+
+void ServerTabAdvancedView::on_edVideoTagMaxStorage_textEdited(const QString& /*text*/)
+{
+    advancedCall(onVideoTagMaxStorageEdited);
+}
