@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+using vexor::test::NvRecordingServer;
 using vms_common::kova_core::TKovaSettings;
 
 namespace {

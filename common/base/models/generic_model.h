@@ -103,6 +103,13 @@ public:
         return it == items.end() ? -1 : static_cast<int>(it - items.begin());
     }
 
+    // The current record; null when current is -1 or past the end.
+    T* currentItem() { return current >= 0 && size_t(current) < items.size() ? &items[size_t(current)] : nullptr; }
+    const T* currentItem() const
+    {
+        return current >= 0 && size_t(current) < items.size() ? &items[size_t(current)] : nullptr;
+    }
+
     // Ascending order of T's less-than; equal elements in no defined order. current is not adjusted.
     void sort() { std::sort(items.begin(), items.end()); }
 

@@ -2,6 +2,7 @@
 
 #include "client/setup/analytics/dorsk/dorsk_view.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
+#include "client/widgets/base/container_placement.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/media_engine/device_viewer.h"
 #include "common/model/devices/device_settings.h"
@@ -44,8 +45,7 @@ DorskView* DorskCtrl::view() const
 
 PelmarVcaModel* DorskCtrl::current()
 {
-    const int index = ruleSets_.current;
-    return index >= 0 && size_t(index) < ruleSets_.items.size() ? &ruleSets_.items[size_t(index)] : nullptr;
+    return ruleSets_.currentItem();
 }
 
 void DorskCtrl::changed()
@@ -70,13 +70,7 @@ void DorskCtrl::init(QWidget* parent, bool flag)
     if (!view_) {
         return;
     }
-    if (parent != nullptr) {
-        if (parent->layout() != nullptr) {
-            parent->layout()->addWidget(view_);
-        } else {
-            view_->setParent(parent);
-        }
-    }
+    placeInContainer(view_, parent);
     TfoViewerPanelVca* panel = view_->previewPanel();
     panel->mediaService = mediaService;
     panel->onViewerAttached = panelDeviceCallbacks.onDeviceViewerSet;

@@ -2,6 +2,7 @@
 
 #include "client/setup/analytics/privacy/privacy_mask_view.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
+#include "client/widgets/base/container_placement.h"
 #include "client/widgets/video/video_widget.h"
 #include "common/base/text/text_conversions.h"
 #include "common/base/threads/thread_locks.h"
@@ -55,8 +56,7 @@ PrivacyMaskCtrl::~PrivacyMaskCtrl()
 
 PelmarVcaModel* PrivacyMaskCtrl::current()
 {
-    const int index = ruleSets_.current;
-    return index >= 0 && size_t(index) < ruleSets_.items.size() ? &ruleSets_.items[size_t(index)] : nullptr;
+    return ruleSets_.currentItem();
 }
 
 PrivacyMaskView* PrivacyMaskCtrl::view() const
@@ -82,13 +82,7 @@ void PrivacyMaskCtrl::init(QWidget* container, bool flag)
     if (!view_) {
         return;
     }
-    if (container != nullptr) {
-        if (container->layout() != nullptr) {
-            container->layout()->addWidget(view_);
-        } else {
-            view_->setParent(container);
-        }
-    }
+    placeInContainer(view_, container);
     TfoViewerPanelVca* preview = view_->previewPanel();
     preview->mediaService = mediaService;
     if (onDeviceSet) {

@@ -4,6 +4,7 @@
 #include "client/viewer/controllers/name_entry_dialog.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/views/rest/rest_operator_name.h"
+#include "client/widgets/base/container_placement.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/strings/delimited_fields.h"
 #include "common/server_link/http/http_request_payload.h"
@@ -74,13 +75,7 @@ void PelmarVcaCtrl::init(QWidget* parent, bool searchMode)
     if (!view_) {
         return;
     }
-    if (parent != nullptr) {
-        if (parent->layout() != nullptr) {
-            parent->layout()->addWidget(view_);
-        } else {
-            view_->setParent(parent);
-        }
-    }
+    placeInContainer(view_, parent);
     TfoViewerPanelVca* panel = view_->previewPanel();
     panel->mediaService = mediaService;
     panel->onViewerAttached = panelDeviceCallbacks.onDeviceViewerSet;
@@ -97,14 +92,12 @@ void PelmarVcaCtrl::init(QWidget* parent, bool searchMode)
 
 PelmarVcaModel* PelmarVcaCtrl::current()
 {
-    const int index = ruleSets_.current;
-    return index >= 0 && size_t(index) < ruleSets_.items.size() ? &ruleSets_.items[size_t(index)] : nullptr;
+    return ruleSets_.currentItem();
 }
 
 const PelmarVcaModel* PelmarVcaCtrl::current() const
 {
-    const int index = ruleSets_.current;
-    return index >= 0 && size_t(index) < ruleSets_.items.size() ? &ruleSets_.items[size_t(index)] : nullptr;
+    return ruleSets_.currentItem();
 }
 
 void PelmarVcaCtrl::changed()

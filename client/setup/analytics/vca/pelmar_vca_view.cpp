@@ -60,7 +60,7 @@ bool pelmarVcaViewIsOneOf(const std::string& text, std::initializer_list<const c
 
 const PelmarVcaModel* pelmarVcaViewCurrent(const PelmarVcaViewList& list)
 {
-    return list.current >= 0 && size_t(list.current) < list.items.size() ? &list.items[size_t(list.current)] : nullptr;
+    return list.currentItem();
 }
 
 }  // namespace
