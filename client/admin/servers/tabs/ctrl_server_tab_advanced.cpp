@@ -1,10 +1,9 @@
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
 
+#include "client/admin/servers/tabs/server_tab_placement.h"
 #include "common/model/server/kova_settings.h"
 #include "common/system/crypto/crypto_wipe.h"
 
-#include <QLayout>
-#include <QVBoxLayout>
 #include <QWidget>
 
 CtrlServerTabAdvanced::CtrlServerTabAdvanced() : view_(new ServerTabAdvancedView())
@@ -29,15 +28,7 @@ CtrlServerTabAdvanced::~CtrlServerTabAdvanced()
 
 void CtrlServerTabAdvanced::setParentWidget(QWidget* page)
 {
-    if (page == nullptr || !view_) {
-        return;
-    }
-    QLayout* layout = page->layout();
-    if (layout == nullptr) {
-        layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(view_.data());
+    placeServerTabView(page, view_.data());
 }
 
 void CtrlServerTabAdvanced::init()

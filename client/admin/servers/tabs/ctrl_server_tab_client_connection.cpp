@@ -1,9 +1,8 @@
 #include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
 
+#include "client/admin/servers/tabs/server_tab_placement.h"
 #include "common/model/server/server_info_list.h"
 
-#include <QLayout>
-#include <QVBoxLayout>
 #include <QWidget>
 
 CtrlServerTabClientConnection::CtrlServerTabClientConnection() : view_(new ServerTabClientConnectionView())
@@ -32,15 +31,7 @@ CtrlServerTabClientConnection::~CtrlServerTabClientConnection()
 
 void CtrlServerTabClientConnection::setParentWidget(QWidget* page)
 {
-    if (page == nullptr || !view_) {
-        return;
-    }
-    QLayout* layout = page->layout();
-    if (layout == nullptr) {
-        layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(view_.data());
+    placeServerTabView(page, view_.data());
 }
 
 void CtrlServerTabClientConnection::init(vms_common::kova_core::TKovaServerInfoList* list)

@@ -1,9 +1,7 @@
 #include "client/admin/servers/tabs/ctrl_server_tab_general.h"
 
+#include "client/admin/servers/tabs/server_tab_placement.h"
 #include "common/model/server/server_info_list.h"
-
-#include <QLayout>
-#include <QVBoxLayout>
 
 CtrlServerTabGeneral::CtrlServerTabGeneral(IServerCtrl* servers) : view_(new ServerTabGeneralView(servers))
 {
@@ -31,15 +29,7 @@ CtrlServerTabGeneral::~CtrlServerTabGeneral()
 
 void CtrlServerTabGeneral::setParentWidget(QWidget* page)
 {
-    if (page == nullptr || !view_) {
-        return;
-    }
-    QLayout* layout = page->layout();
-    if (layout == nullptr) {
-        layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(view_.data());
+    placeServerTabView(page, view_.data());
 }
 
 void CtrlServerTabGeneral::init(vms_common::kova_core::TKovaServerInfoList* list)

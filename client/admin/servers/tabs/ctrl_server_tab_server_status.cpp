@@ -1,9 +1,7 @@
 #include "client/admin/servers/tabs/ctrl_server_tab_server_status.h"
 
+#include "client/admin/servers/tabs/server_tab_placement.h"
 #include "common/link_records/status/system_status_document.h"
-
-#include <QLayout>
-#include <QVBoxLayout>
 
 #include <charconv>
 #include <cmath>
@@ -28,15 +26,7 @@ CtrlServerTabServerStatus::~CtrlServerTabServerStatus()
 
 void CtrlServerTabServerStatus::setParentWidget(QWidget* page)
 {
-    if (page == nullptr || !view_) {
-        return;
-    }
-    QLayout* layout = page->layout();
-    if (layout == nullptr) {
-        layout = new QVBoxLayout(page);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
-    layout->addWidget(view_.data());
+    placeServerTabView(page, view_.data());
 }
 
 void CtrlServerTabServerStatus::init()
