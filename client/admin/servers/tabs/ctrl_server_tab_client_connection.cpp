@@ -7,27 +7,9 @@
 
 CtrlServerTabClientConnection::CtrlServerTabClientConnection() : view_(new ServerTabClientConnectionView())
 {
-    // The pointer is taken here: by the time the view reports its end, the guarded pointer reads null.
-    ServerTabClientConnectionView* view = view_.data();
-    viewGone_ = QObject::connect(view, &QObject::destroyed, [this, view] {
-        if (list_ != nullptr) {
-            list_->removeView(view);
-        }
-    });
 }
 
-CtrlServerTabClientConnection::~CtrlServerTabClientConnection()
-{
-    QObject::disconnect(viewGone_);
-    if (view_) {
-        if (list_ != nullptr) {
-            list_->removeView(view_.data());
-        }
-        if (view_->parent() == nullptr) {
-            delete view_.data();
-        }
-    }
-}
+CtrlServerTabClientConnection::~CtrlServerTabClientConnection() = default;
 
 void CtrlServerTabClientConnection::setParentWidget(QWidget* page)
 {
@@ -39,10 +21,7 @@ void CtrlServerTabClientConnection::init(vms_common::kova_core::TKovaServerInfoL
     if (!view_) {
         return;
     }
-    list_ = list;
-    if (list_ != nullptr) {
-        list_->addView(view_.data());
-    }
+    view_.attach(list);
     view_->show();
     ServerTabClientConnectionView& view = *view_;
     view.modifiedCallback = [this] {

@@ -14,6 +14,8 @@
 // it has no parent. The info list must outlive this object or the view.
 #pragma once
 
+#include "client/admin/servers/tabs/server_tab_placement.h"
+
 #include "client/admin/servers/tabs/server_tab_client_connection_view.h"
 
 #include <QFlags>
@@ -51,7 +53,5 @@ public:
     ServerTabClientConnectionView::AskSaveChanges onAskSaveChanges;
 
 private:
-    QPointer<ServerTabClientConnectionView> view_;
-    QMetaObject::Connection viewGone_;
-    vms_common::kova_core::TKovaServerInfoList* list_ = nullptr;
+    ListedServerTabView<ServerTabClientConnectionView> view_;
 };

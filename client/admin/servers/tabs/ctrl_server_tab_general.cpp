@@ -5,27 +5,9 @@
 
 CtrlServerTabGeneral::CtrlServerTabGeneral(IServerCtrl* servers) : view_(new ServerTabGeneralView(servers))
 {
-    // The pointer is taken here: by the time the view reports its end, the guarded pointer reads null.
-    ServerTabGeneralView* view = view_.data();
-    viewGone_ = QObject::connect(view, &QObject::destroyed, [this, view] {
-        if (list_ != nullptr) {
-            list_->removeView(view);
-        }
-    });
 }
 
-CtrlServerTabGeneral::~CtrlServerTabGeneral()
-{
-    QObject::disconnect(viewGone_);
-    if (view_) {
-        if (list_ != nullptr) {
-            list_->removeView(view_.data());
-        }
-        if (view_->parent() == nullptr) {
-            delete view_.data();
-        }
-    }
-}
+CtrlServerTabGeneral::~CtrlServerTabGeneral() = default;
 
 void CtrlServerTabGeneral::setParentWidget(QWidget* page)
 {
@@ -37,10 +19,7 @@ void CtrlServerTabGeneral::init(vms_common::kova_core::TKovaServerInfoList* list
     if (!view_) {
         return;
     }
-    list_ = list;
-    if (list_ != nullptr) {
-        list_->addView(view_.data());
-    }
+    view_.attach(list);
     view_->show();
     setViewCallbacks();
 }

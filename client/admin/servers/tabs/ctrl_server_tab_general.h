@@ -11,6 +11,8 @@
 // it has no parent. The info list and the servers controller must outlive this object or the view.
 #pragma once
 
+#include "client/admin/servers/tabs/server_tab_placement.h"
+
 #include "client/admin/servers/tabs/server_tab_general_view.h"
 
 #include <QMetaObject>
@@ -52,7 +54,5 @@ public:
     std::function<void(bool changed)> onSettingsChanged;
 
 private:
-    QPointer<ServerTabGeneralView> view_;
-    QMetaObject::Connection viewGone_;
-    vms_common::kova_core::TKovaServerInfoList* list_ = nullptr;
+    ListedServerTabView<ServerTabGeneralView> view_;
 };

@@ -90,6 +90,11 @@ void PelmarVcaCtrl::init(QWidget* parent, bool searchMode)
 
 // ---- Binding
 
+PelmarVcaView* PelmarVcaCtrl::view() const
+{
+    return view_;
+}
+
 PelmarVcaModel* PelmarVcaCtrl::current()
 {
     return ruleSets_.currentItem();
@@ -382,37 +387,30 @@ void PelmarVcaCtrl::sendObjectText(const std::string&)
 {
 }
 
-bool PelmarVcaCtrl::togglePerspective()
+bool PelmarVcaCtrl::toggleRuleSetFlag(bool PelmarVcaModel::*flag)
 {
     PelmarVcaModel* ruleSet = current();
     if (ruleSet == nullptr) {
         return false;
     }
-    ruleSet->perspectiveEnabled = !ruleSet->perspectiveEnabled;
+    ruleSet->*flag = !(ruleSet->*flag);
     changed();
     return true;
+}
+
+bool PelmarVcaCtrl::togglePerspective()
+{
+    return toggleRuleSetFlag(&PelmarVcaModel::perspectiveEnabled);
 }
 
 bool PelmarVcaCtrl::toggleMinObjectSize()
 {
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet == nullptr) {
-        return false;
-    }
-    ruleSet->minObjectEnabled = !ruleSet->minObjectEnabled;
-    changed();
-    return true;
+    return toggleRuleSetFlag(&PelmarVcaModel::minObjectEnabled);
 }
 
 bool PelmarVcaCtrl::toggleMaxObjectSize()
 {
-    PelmarVcaModel* ruleSet = current();
-    if (ruleSet == nullptr) {
-        return false;
-    }
-    ruleSet->maxObjectEnabled = !ruleSet->maxObjectEnabled;
-    changed();
-    return true;
+    return toggleRuleSetFlag(&PelmarVcaModel::maxObjectEnabled);
 }
 
 bool PelmarVcaCtrl::setRuleSetType(const std::string& kind)

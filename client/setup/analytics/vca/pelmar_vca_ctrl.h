@@ -104,7 +104,7 @@ public:
     void saveRuleSets() override;
 
     // The editor view; null once its parent destroyed it.
-    PelmarVcaView* view() const { return view_; }
+    PelmarVcaView* view() const;
     const ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() const { return ruleSets_; }
     ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel>& ruleSets() { return ruleSets_; }
     vms_common::kova_core::PelmarVcaSettings& settings() { return settings_; }
@@ -117,6 +117,9 @@ public:
     };
 
 private:
+    // Flips one switch of the current rule set; false without one.
+    bool toggleRuleSetFlag(bool vms_common::kova_core::PelmarVcaModel::*flag);
+
     ryx::mvc::Model<vms_common::kova_core::PelmarVcaModel> ruleSets_;
     vms_common::kova_core::PelmarVcaSettings settings_;
     vms_common::kova_core::DorskSettings objectSettings_;
