@@ -5,6 +5,7 @@
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/admin/servers/tabs/ctrl_plavik_countries.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_general.h"
@@ -314,6 +315,15 @@ void CtrlServers::createTabs()
     };
     tabServerStatus_->setParentWidget(page_->serverStatusFrame());
     tabServerStatus_->init();
+
+    plavikCountries_ = std::make_unique<CtrlPlavikAvailableCountries>();
+    plavikCountries_->placeView(page_->plavikFrame());
+    plavikCountries_->init();
+    plavikCountries_->onModified = [this](bool changed) { settingsChanged(changed); };
+    plavikCountries_->setReadOnly(readOnly_);
+    if (!selectCountries) {
+        selectCountries = [this](const std::string& names) { return plavikCountries_->selectCountries(names); };
+    }
 }
 
 void CtrlServers::refreshTabs()
@@ -333,6 +343,20 @@ void CtrlServers::refreshTabs()
     if (tabServerStatus_ && !live) {
         tabServerStatus_->clear();
     }
+    if (plavikCountries_) {
+        // Without the server's settings the list is empty rather than the previous server's.
+        kova::StringList installed;
+        kova::StringList active;
+        if (live && server->serverSettingsFlag.load()) {
+            vms_common::kova_core::TKovaSettings& settings = *server->settings;
+            settings.lockRead();
+            installed.setDelimitedText(settings.PlavikInstalledCountries->getText(), ",");
+            active.setDelimitedText(settings.PlavikAvailableCountries->getText(), ",");
+            settings.unlockRead();
+        }
+        plavikCountries_->setCountries(installed, active);
+        plavikCountries_->modified = false;
+    }
 }
 
 void CtrlServers::clearModified()
@@ -346,6 +370,9 @@ void CtrlServers::clearModified()
     }
     if (tabClientConnection_) {
         tabClientConnection_->modified = false;
+    }
+    if (plavikCountries_) {
+        plavikCountries_->modified = false;
     }
 }
 
@@ -972,6 +999,9 @@ void CtrlServers::setReadOnly(bool readOnly)
         page_->readOnly = readOnly;
         serverListView_->readOnly = readOnly;
     }
+    if (plavikCountries_) {
+        plavikCountries_->setReadOnly(readOnly);
+    }
 }
 
 // ---- the server infos
@@ -1244,6 +1274,14 @@ void CtrlServers::saveSettings()
             }
             server->SetTranscoding(transcoding.enabled, transcoding.bandwidth, 0, false);
             settings.lockWrite();
+            settings.setModified(true);
+            settings.unlockWrite();
+            changed = true;
+        }
+        if (plavikCountries_ && plavikCountries_->modified) {
+            const std::string active = plavikCountries_->model.selectedCountries().join(",");
+            settings.lockWrite();
+            settings.PlavikAvailableCountries->setText(active);
             settings.setModified(true);
             settings.unlockWrite();
             changed = true;

@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+class CtrlPlavikAvailableCountries;
 class CtrlServerTabAdvanced;
 class CtrlServerTabClientConnection;
 class CtrlServerTabGeneral;
@@ -251,6 +252,7 @@ public:
     CtrlServerTabAdvanced* tabAdvanced() const { return tabAdvanced_.get(); }
     CtrlServerTabClientConnection* tabClientConnection() const { return tabClientConnection_.get(); }
     CtrlServerTabServerStatus* tabServerStatus() const { return tabServerStatus_.get(); }
+    CtrlPlavikAvailableCountries* plavikCountries() const { return plavikCountries_.get(); }
     // Opens the selected server's connected clients (installed by the owner of that dialog).
     std::function<void()> onShowOpenConnections;
 
@@ -325,7 +327,7 @@ public:
     // Opens the discovery dialog in its searching state; its OK hands the chosen addresses to
     // addDiscoveredServers.
     std::function<void()> openDiscovery;
-    // The country-pack dialog (installed by the country-pack controller): the chosen names.
+    // The country-pack dialog (the country-pack controller's unless replaced): the chosen names.
     std::function<std::string(const std::string& names)> selectCountries;
     // Sends the restart request; false when it could not be sent.
     std::function<bool(TKovaServer* server)> sendRestart;
@@ -398,6 +400,8 @@ private:
     std::unique_ptr<CtrlServerTabClientConnection> tabClientConnection_;
     // Its view lives in the page's "Server Status" frame.
     std::unique_ptr<CtrlServerTabServerStatus> tabServerStatus_;
+    // Its list lives in the page's "Installed Plavik Countries" frame; its dialog serves selectCountries.
+    std::unique_ptr<CtrlPlavikAvailableCountries> plavikCountries_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
     bool readOnly_ = false;
