@@ -484,7 +484,27 @@ TEST(PlavikCountries_peer, TheSelectedServersPacksAreListedAndASaveSendsTheActiv
     EXPECT_EQ(pcRows(list), "BE DE+ NL+");
     EXPECT_FALSE(servers.isModified());
 
-    // Without a selected server's settings the list is empty, not the last server's.
+    // A selected server that is not connected shows an empty list, not the last server's, so that no
+    // click on the other server's packs can be saved into it.
+    servers.setReadOnly(false);
+    {
+        kova::TWriteLocker writer(*servers.serverList()->lock);
+        servers.addNewServer("127.0.0.2", 0, standin.streamPort());
+    }
+    // The list is kept in its display order: find each server's row.
+    const auto rowOf = [&servers](bool connected) {
+        kova::TReadLocker reader(*servers.serverList()->lock);
+        for (int row = 0; row < servers.serverList()->Count(); ++row) {
+            if ((*servers.serverList())[static_cast<size_t>(row)]->IsConnected() == connected) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    servers.selectServer(rowOf(false));
+    EXPECT_EQ(list.count(), 0);
+    servers.selectServer(rowOf(true));
+    EXPECT_EQ(pcRows(list), "BE DE+ NL+");
     servers.clearServers();
     servers.refresh();
     EXPECT_EQ(list.count(), 0);

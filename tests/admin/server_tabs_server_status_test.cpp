@@ -2,13 +2,18 @@
 // come, bandwidths in megabits with two decimals whatever the locale), the cleared state, and the button.
 #include "client/admin/servers/ctrl_servers.h"
 #include "client/admin/servers/kova_servers_page.h"
+#include "client/admin/servers/tabs/client_connection_status_view.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_server_status.h"
 #include "client/admin/servers/tabs/server_tab_server_status_view.h"
 #include "common/link_records/status/system_status_document.h"
 #include "tests/admin/admin_test_app.h"
+#include "ui_client_connection_status_view.h"
 #include "ui_server_tab_server_status_view.h"
 
 #include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -157,4 +162,40 @@ TEST(ServerTabServerStatusOnThePage, TheServersControllerFeedsAndClearsTheTab)
     // The page's tabs are disabled without a server; the tab's own step is what its button runs.
     servers.tabServerStatus()->showOpenConnections();
     EXPECT_EQ(opened, 1);
+}
+
+TEST(ServerTabServerStatusOnThePage, TheButtonOpensTheConnectedClientsOfTheLastStatusUntilNoServerIsShown)
+{
+    adminTestApp();
+    CtrlServers servers;
+    servers.init();
+    auto* dialog = dynamic_cast<ClientConnectionStatusView*>(servers.clientConnectionStatus()->view());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parent(), nullptr) << "a window of its own";
+    const std::string connections =
+        "<kovaconnections><connection><description>Desk 4</description><kovaid>17</kovaid>"
+        "<type>Native Vexor Client</type><address>10.0.0.9</address><username>op</username></connection>"
+        "<connection><description></description><kovaid>18</kovaid><type>Web Client</type>"
+        "<address>10.0.0.10</address><username>web</username></connection></kovaconnections>";
+    servers.systemStatusReceived(stsDocument(kStsHealth, connections));
+    const QTableWidget& table = *dialog->form()->twClients;
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(dialog->form()->laSummary->text(), "Total: 2, Native Vexor Clients: 1");
+
+    // The tab's button runs the real dialog modally; its Close ends the run.
+    bool shownWithRows = false;
+    QMetaObject::invokeMethod(
+        dialog,
+        [dialog, &table, &shownWithRows] {
+            shownWithRows = dialog->isVisible() && table.rowCount() == 2;
+            dialog->form()->btClose->click();
+        },
+        Qt::QueuedConnection);
+    servers.tabServerStatus()->showOpenConnections();
+    EXPECT_TRUE(shownWithRows);
+    EXPECT_FALSE(dialog->isVisible());
+
+    servers.refresh();
+    EXPECT_EQ(table.rowCount(), 0) << "no server selected";
+    EXPECT_EQ(dialog->form()->laSummary->text(), "Total: 0, Native Vexor Clients: 0");
 }

@@ -5,6 +5,7 @@
 #include "client/admin/servers/server_discovery_dialog.h"
 #include "client/admin/servers/server_list_view.h"
 #include "client/admin/servers/server_picker.h"
+#include "client/admin/servers/tabs/client_connection_status_view.h"
 #include "client/admin/servers/tabs/ctrl_plavik_countries.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_advanced.h"
 #include "client/admin/servers/tabs/ctrl_server_tab_client_connection.h"
@@ -305,6 +306,13 @@ void CtrlServers::createTabs()
     tabClientConnection_->setParentWidget(page_->clientSettingsFrame());
     tabClientConnection_->init(serverInfos_.get());
 
+    clientConnectionStatus_ =
+        std::make_unique<CtrlClientConnectionStatus>(std::make_unique<ClientConnectionStatusView>());
+    clientConnectionStatus_->init();
+    if (!onShowOpenConnections) {
+        onShowOpenConnections = [this] { clientConnectionStatus_->showDialog(); };
+    }
+
     tabServerStatus_ = std::make_unique<CtrlServerTabServerStatus>();
     tabServerStatus_->onShowOpenConnections = [this] {
         if (onShowOpenConnections) {
@@ -340,14 +348,20 @@ void CtrlServers::refreshTabs()
             tabAdvanced_->setSettings(nullptr, false);
         }
     }
-    if (tabServerStatus_ && !live) {
-        tabServerStatus_->clear();
+    if (!live) {
+        if (clientConnectionStatus_) {
+            clientConnectionStatus_->update(nullptr);
+        }
+        if (tabServerStatus_) {
+            tabServerStatus_->clear();
+        }
     }
     if (plavikCountries_) {
-        // Without the server's settings the list is empty rather than the previous server's.
+        // Without a live server the list is empty rather than the previous server's: a click on that list
+        // would otherwise be saved into this server's settings.
         kova::StringList installed;
         kova::StringList active;
-        if (live && server->serverSettingsFlag.load()) {
+        if (live && server->settings) {
             vms_common::kova_core::TKovaSettings& settings = *server->settings;
             settings.lockRead();
             installed.setDelimitedText(settings.PlavikInstalledCountries->getText(), ",");
@@ -1348,6 +1362,9 @@ void CtrlServers::systemStatusReceived(const std::string& xmlText)
     }
     if (tabServerStatus_) {
         tabServerStatus_->setSystemStatus(document);
+    }
+    if (clientConnectionStatus_) {
+        clientConnectionStatus_->update(&document);
     }
 }
 

@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+class CtrlClientConnectionStatus;
 class CtrlPlavikAvailableCountries;
 class CtrlServerTabAdvanced;
 class CtrlServerTabClientConnection;
@@ -253,7 +254,9 @@ public:
     CtrlServerTabClientConnection* tabClientConnection() const { return tabClientConnection_.get(); }
     CtrlServerTabServerStatus* tabServerStatus() const { return tabServerStatus_.get(); }
     CtrlPlavikAvailableCountries* plavikCountries() const { return plavikCountries_.get(); }
-    // Opens the selected server's connected clients (installed by the owner of that dialog).
+    // The selected server's connected clients, refilled with each of its status documents.
+    CtrlClientConnectionStatus* clientConnectionStatus() const { return clientConnectionStatus_.get(); }
+    // Opens the selected server's connected clients (the connected-clients dialog unless replaced).
     std::function<void()> onShowOpenConnections;
 
     // ---- the screens, made by init when the program has a widget application (null before)
@@ -402,6 +405,8 @@ private:
     std::unique_ptr<CtrlServerTabServerStatus> tabServerStatus_;
     // Its list lives in the page's "Installed Plavik Countries" frame; its dialog serves selectCountries.
     std::unique_ptr<CtrlPlavikAvailableCountries> plavikCountries_;
+    // Its dialog is a window of its own, shown from the "Server Status" tab.
+    std::unique_ptr<CtrlClientConnectionStatus> clientConnectionStatus_;
     std::set<std::string> restartingIds_;
     std::string managementConnectionStatus_;
     bool readOnly_ = false;

@@ -11,6 +11,7 @@
 // Every text is shown as plain text; the table is read-only. UI thread only.
 #pragma once
 
+#include "client/views/admin/ctrl_client_connection_status.h"
 #include "client/widgets/base/custom_dialog.h"
 #include "common/base/models/generic_model.h"
 
@@ -20,7 +21,7 @@ namespace Ui {
 class ClientConnectionStatusView;
 }
 
-class ClientConnectionStatusView : public QCustomDialog, public GenericView {
+class ClientConnectionStatusView : public QCustomDialog, public IClientConnectionStatusView {
     Q_OBJECT
 
 public:
@@ -33,7 +34,7 @@ public:
     void update(const GenericModel* model) override;
     using GenericView::update;
     // Runs the dialog modally; true when it was closed with Close.
-    bool runModal();
+    bool runModal() override;
 
     Ui::ClientConnectionStatusView* form() const { return form_.get(); }
 

@@ -1,4 +1,4 @@
-#include "client/viewer/controllers/client_connection_status.h"
+#include "client/views/admin/ctrl_client_connection_status.h"
 
 #include "common/link_records/status/client_connections.h"
 #include "common/link_records/status/system_status_document.h"

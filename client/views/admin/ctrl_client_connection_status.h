@@ -8,8 +8,8 @@
 //   connections.showDialog();
 //
 // The dialog (a QCustomDialog without parent that shows the rows and "Total: %1, Native Vexor Clients: %2")
-// belongs to the server administration screens; until they provide it, the controller holds it through
-// the narrow interface below and runs without one (the dialog's steps are skipped). UI thread only.
+// belongs to the server administration screens, which hand it in through the narrow interface below; the
+// controller also runs without one (the dialog's steps are skipped). UI thread only.
 #pragma once
 
 #include "client/views/admin/client_connection_status_model.h"

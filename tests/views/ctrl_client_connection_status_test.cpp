@@ -1,6 +1,6 @@
 // The connected clients of a recording server from its system status document: rows with the description
 // after the id, the count of this client program, and a dialog that hears one refresh per update.
-#include "client/viewer/controllers/client_connection_status.h"
+#include "client/views/admin/ctrl_client_connection_status.h"
 
 #include "common/link_records/status/system_status_document.h"
 
