@@ -111,7 +111,7 @@ PROGRAMS = [
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
-    Program("server_infos_bench", repetitions=5),
+    Program("server_infos_bench", repetitions=5), Program("connected_clients_bench", repetitions=5),
     Program("failover_log_bench", repetitions=1), Program("failover_updates_bench", repetitions=3),
 ]
 
@@ -375,6 +375,10 @@ GOALS = [
     # at -O1, load 17): set with the report.
     Pair("server_infos_bench", "BM_ServerInfosRebuild", "BM_ServerInfosStrverscmpSort", 6.0,
          note="sorted and rebuilt infos / std::sort by strverscmp of the same texts"),
+    # A status of 1,000 connected clients into the status tab and the connected-clients dialog. Measured 1.3
+    # to 1.5 (libraries at -O1, benchmarks at -O0, load 6): the document is read once for both.
+    Pair("connected_clients_bench", "BM_ConnectedClientsStatusRefresh1000", "BM_PugixmlParseAndBareTable1000", 2.0,
+         note="document read, figures formatted, rows built and the dialog refilled / pugixml parse + bare table"),
     # Measured 5.3 (libraries at -O1, benchmarks at -O0, load 28); the list's lock is held for the whole update.
     Pair("system_pages_bench", "BM_CtrlStatisticsUpdate1000", "BM_PlainTable1001x14", 8.0,
          note="sorting under the list's lock, 14,000 figures formatted, the totals row"),
