@@ -79,7 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StsBandwidthCase{"1.25e6", "10.00 Mb/s"}, StsBandwidthCase{"abc", "0.00 Mb/s"},
                       StsBandwidthCase{"", "0.00 Mb/s"}, StsBandwidthCase{"nan", "0.00 Mb/s"},
                       StsBandwidthCase{"inf", "0.00 Mb/s"}, StsBandwidthCase{"1e400", "0.00 Mb/s"},
-                      StsBandwidthCase{"-250000", "-2.00 Mb/s"}));
+                      StsBandwidthCase{"-250000", "-2.00 Mb/s"},
+                      // Beyond the float figure's range: no figure, not "inf".
+                      StsBandwidthCase{"1e273", "0.00 Mb/s"}, StsBandwidthCase{"-5e300", "0.00 Mb/s"},
+                      StsBandwidthCase{"4e38", "3200000106180331245107604722024448.00 Mb/s"}));
 
 TEST(ServerTabServerStatus_numbers, TheDecimalPointStaysAPointInACommaLocale)
 {

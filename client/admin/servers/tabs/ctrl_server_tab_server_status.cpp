@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 CtrlServerTabServerStatus::CtrlServerTabServerStatus() : view_(new ServerTabServerStatusView())
 {
@@ -73,7 +74,13 @@ std::string CtrlServerTabServerStatus::bandwidthText(const std::string& bytesPer
     if (read.ec != std::errc() || !std::isfinite(value)) {
         value = 0.0;
     }
-    const auto megabits = static_cast<float>(value * 8.0 / 1000000.0);
+    // The figure is a float, as the server's own status shows it; one beyond the float range would become
+    // infinity (and the conversion is undefined), so it shows as no figure, like infinity itself.
+    const double exact = value * 8.0 / 1000000.0;
+    if (!(std::fabs(exact) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        return "0.00 Mb/s";
+    }
+    const auto megabits = static_cast<float>(exact);
     // Two decimals with a point whatever the locale; a finite float needs at most 39 digits before it.
     char text[64];
     const std::to_chars_result written =
