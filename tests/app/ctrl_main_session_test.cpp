@@ -32,10 +32,14 @@
 #include "common/recorded_video/player/local_storage_ctrl.h"
 #include "common/server_link/discovery/discovery_response_thread.h"
 #include "common/server_link/discovery/kova_discover_task.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "common/server_link/server/server_connection_status.h"
+#include "common/server_link/thumbnails/image_requester.h"
 #include "common/server_link/userserver/macro_api_client.h"
 #include "common/server_link/userserver/user_server_connection.h"
 #include "common/system/crypto/crypto_ini_cipher.h"
+#include "common/system/crypto/crypto_settings.h"
 #include "common/system/messages/message_poster.h"
 #include "tests/app/live_mode_fakes.h"
 #include "tests/app/live_mode_test_support.h"
@@ -57,6 +61,9 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSize>
+#include <QStandardItemModel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -821,6 +828,81 @@ TEST_F(MainCtlFixture, TheOperatorNameIsHandedToTheUiThreadLikeTheOtherTexts)
     drainPosts();
     EXPECT_EQ(ctrl->viewer()->ctrlLayout->userName, "Night Shift");
     EXPECT_TRUE(log.has("Search.setOperatorName Night Shift"));
+}
+
+// A thumbnail the recording server sends travels as the program carries it: from the real servers
+// controller's session, posted to the UI thread, through the main controller's dispatcher to the
+// thumbnail requester it handed to the monitors.
+TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServersAndTheDispatcher)
+{
+    using vexor::test::NvRecordingServer;
+    using vexor::test::RecordingServerLink;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        // Single sign-on: the stand-in takes the user it names.
+        record.loginKind = 2;
+        record.userId = "uid-sso";
+        record.userName = "sso-user";
+        record.credential = crypto::encrypt("secret").value_or("");
+    });
+    NvRecordingServer::Options options;
+    options.version = "2.7.0";
+    options.accounts = {{"sso-user", "", "", "uid-sso", false}};
+    NvRecordingServer standin(options);
+    RecordingServerLink link(standin);
+    link.state.version = "2.7.0";
+    link.state.uniqueId = "4242";
+    link.state.cameras = {{5, "Gate", "10.0.0.5", false}};
+    link.answerStartupRequests();
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int) {
+        auto made = std::make_unique<CtrlServers>(standin.commandPort());
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    ASSERT_EQ(ctrl->ctrlServers(), realServers);
+    const std::shared_ptr<vms_common::kova_core_client::ImageRequester> requester = monitors->images.lock();
+    ASSERT_NE(requester, nullptr);
+    std::vector<std::string> stored;
+    requester->setThumbnailStore([&stored](const std::string& uid, const QByteArray& jpeg) {
+        stored.push_back(uid + "=" + jpeg.toStdString());
+    });
+
+    vms_common::kova_core_client::TKovaServer* session = nullptr;
+    {
+        kova::TWriteLocker writer(*realServers->serverList()->lock);
+        session = realServers->addNewServer("127.0.0.1", 0, standin.streamPort());
+    }
+    realServers->connectServer(session);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->IsConnected() && session->ServerId() == 4242; }, 60000));
+
+    QStandardItemModel rows(1, 3);
+    rows.setHorizontalHeaderLabels({"Uid", "ServerId", "DeviceId"});
+    rows.setItem(0, 0, new QStandardItem("uid-5"));
+    rows.setItem(0, 1, new QStandardItem("4242"));
+    rows.setItem(0, 2, new QStandardItem("5"));
+    requester->requestImage(rows.index(0, 0), QSize(160, 90));
+    ASSERT_TRUE(standin.waitForPacketCount(0x400300E6, 1, std::chrono::seconds(20)));
+
+    // The stored picture of device 5 at the asked size, as the server answers.
+    const std::string jpeg = "thumb160";
+    vms_common::network::TNVPacket answer(0x40010028);
+    RecordingServerLink::addInt(answer, 0x40010029, 0);
+    answer.addField(0x00090001, jpeg.data(), static_cast<int32_t>(jpeg.size()), vms_common::network::NVKind::Field);
+    RecordingServerLink::addInt(answer, 0x00110003, 5);
+    RecordingServerLink::addInt(answer, 0x401100F2, 160);
+    RecordingServerLink::addInt(answer, 0x401100F3, 90);
+    standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(answer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stored.empty(); }, 20000));
+    EXPECT_EQ(stored, std::vector<std::string>{"uid-5=thumb160"});
+    realServers->clearServers();
 }
 
 TEST_F(MainCtlFixture, AnEventPostedWhileTheSettingsQuestionIsOpenRunsAndCancelKeepsTheMode)

@@ -203,7 +203,11 @@ public:
     }
     void setMonitorsSource(const std::string& text) override { rec.record("setMonitorsSource " + text); }
     MonitorBarView* primaryMonitorBar() override { return bar; }
-    void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester>) override { rec.record("init"); }
+    void init(std::weak_ptr<vms_common::kova_core_client::ImageRequester> requester) override
+    {
+        rec.record("init");
+        images = std::move(requester);
+    }
     void showMonitorWindows(bool show) override { rec.record(std::string("showMonitorWindows ") + (show ? "1" : "0")); }
     void updateTime(const kova::TDateTime&) override { rec.record("updateTime"); }
     void checkDisplays() override { rec.record("checkDisplays"); }
@@ -216,6 +220,8 @@ public:
 
     LiveRecorder rec;
     MonitorBarView* bar = nullptr;  // Not owned.
+    // The thumbnail requester the main controller handed over at init.
+    std::weak_ptr<vms_common::kova_core_client::ImageRequester> images;
     std::vector<ILayoutMonitorView*> list;  // Not owned.
     // The monitors a logout deletes (the user's monitors).
     std::vector<ILayoutMonitorView*> goneOnClear;
