@@ -73,6 +73,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -902,6 +903,79 @@ TEST_F(MainCtlFixture, APushedThumbnailReachesTheImageRequesterThroughTheServers
     standin.push(NvRecordingServer::Channel::Command, NvRecordingServer::packetBytes(answer));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !stored.empty(); }, 20000));
     EXPECT_EQ(stored, std::vector<std::string>{"uid-5=thumb160"});
+    realServers->clearServers();
+}
+
+// Deleting a server stores the rest of the list on the user server once, through the main controller's
+// binding of the real servers controller to its user-server connection; the user server's own computer is
+// stored under the loopback address.
+TEST_F(MainCtlFixture, ADeletedServerLeavesTheUserServerOneListWithTheRest)
+{
+    using vexor::test::NvRecordingServer;
+    vexor::test::TempDir keyFolder;
+    const vexor::test::ScopedTestKeyFile keys(keyFolder);
+    const vexor::test::ScopedEnv plain("VEXOR_DISABLE_TLS", "true");
+    NvRecordingServer::Options options;
+    options.accounts = {{"op", "", "", "uid-1", false}};
+    NvRecordingServer userServer(options);
+
+    MainControllerParts parts = fakeParts();
+    CtrlServers* realServers = nullptr;
+    parts.servers = [&](int port) {
+        auto made = std::make_unique<CtrlServers>(port);
+        realServers = made.get();
+        return made;
+    };
+    ctrl = std::make_unique<TCtrlMain>(51410, 51413, 51400, std::move(parts));
+    ctrl->init("");
+    ASSERT_NE(realServers, nullptr);
+    vms_common::network::AuthorizationRequest request;
+    request.userId = "uid-1";
+    request.username = "op";
+    ASSERT_TRUE(ctrl->userServer().authorize("127.0.0.1", userServer.commandPort(), request));
+    ASSERT_TRUE(userServer.waitForPacket(0x400200DB, std::chrono::seconds(20)).has_value());
+
+    realServers->setUserServerHost("127.0.0.1");
+    realServers->messageBox = [](QMessageBox::Icon, const QString&, const QString&, int) {
+        return static_cast<int>(QMessageBox::Yes);
+    };
+    {
+        kova::TWriteLocker writer(*realServers->serverList()->lock);
+        realServers->addNewServer("127.0.0.1", 0, 0);
+        realServers->addNewServer("10.255.0.9", 0, 0);
+    }
+    const size_t storedBefore = userServer.received(0x40110106).size();
+    const auto rowOf = [&](const std::string& host) {
+        kova::TReadLocker reader(*realServers->serverList()->lock);
+        for (int row = 0; row < realServers->serverList()->Count(); ++row) {
+            if ((*realServers->serverList())[static_cast<size_t>(row)]->Host() == host) {
+                return row;
+            }
+        }
+        return -1;
+    };
+    realServers->selectServer(rowOf("10.255.0.9"));
+    realServers->serverDelete();
+    ASSERT_EQ(realServers->serverList()->Count(), 1);
+
+    // A fence: whatever the delete sent has arrived once the stand-in has the packet sent after it.
+    ctrl->userServer().sendAdminRequest();
+    ASSERT_TRUE(userServer.waitForPacket(0x4011012F, std::chrono::seconds(20)).has_value());
+    const auto stored = userServer.received(0x40110106);
+    ASSERT_EQ(stored.size(), storedBefore + 1);
+    // The counted text: a little-endian byte count, then the bytes.
+    const vms_common::network::TNVPacket packet = stored.back().packet();
+    const vms_common::network::NVItem* field = packet.findItem(0x40110014);
+    ASSERT_NE(field, nullptr);
+    ASSERT_GE(field->size, 4);
+    uint32_t count = 0;
+    std::memcpy(&count, field->data, 4);
+    ASSERT_LE(count, static_cast<uint32_t>(field->size) - 4);
+    kova::TIniFile list(nullptr, false);
+    list.setText(std::string(reinterpret_cast<const char*>(field->data) + 4, count));
+    kova::StringList sections;
+    list.readSections(sections);
+    EXPECT_EQ(sections.lines, std::vector<std::string>{"127.0.0.1"});
     realServers->clearServers();
 }
 
