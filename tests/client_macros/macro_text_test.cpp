@@ -108,6 +108,7 @@ TEST_F(MacroTextTest, SignalPhrases)
         {fixtureSignal("Motion", {{"serverid", "1"}}), "1: On all servers Motion \n"},
         {fixtureSignal("Motion", {{"serverid", "77"}}), "1: On server '77' Motion \n"},
         {fixtureSignal("Motion", {{"serverid", "0"}}), "1: Motion \n"},
+        {fixtureSignal("Motion", {{"serverid", " "}, {"deviceid", " "}}), "1: Motion \n"},
         {fixtureSignal("Motion", {{"serverid", "12a"}}), "1: On server '12a' Motion \n"},
         {fixtureSignal("Motion", {{"serverid", "5"}, {"deviceid", "134217731"}}),
          "1: On server 'Main' Motion on any device \n"},

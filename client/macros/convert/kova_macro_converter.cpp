@@ -47,6 +47,11 @@ QString converterQ(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
+bool converterBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t") == std::string::npos;
+}
+
 // The value of the first entry of exactly that name; empty when none.
 std::string converterText(const std::vector<MacroParameter>& parameters, const std::string& name)
 {
@@ -191,8 +196,8 @@ std::string KovaMacroConverter::itemServerPhrase(const std::string& serverText,
 {
     // A text that is no whole number names no server: it is shown as it is, never read as another id.
     if (!serverNumber) {
-        return serverText.empty() ? std::string()
-                                  : converterUtf8(converterTr("On server '%1' ").arg(converterQ(serverText)));
+        return converterBlank(serverText) ? std::string()
+                                          : converterUtf8(converterTr("On server '%1' ").arg(converterQ(serverText)));
     }
     if (*serverNumber == 0) {
         return {};
@@ -247,7 +252,7 @@ void KovaMacroConverter::conditionsToText(MacroModel& model)
                     converterTr("with value '%1' ").arg(QCoreApplication::translate("Signal", value.c_str())));
             }
             line += [&] {
-                if (deviceText.empty() || (deviceNumber && *deviceNumber <= 0)) {
+                if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
                     return std::string();
                 }
                 if (!device.empty()) {
@@ -316,7 +321,7 @@ void KovaMacroConverter::actionsToText(MacroModel& model)
                 }
             }
             line += [&] {
-                if (deviceText.empty() || (deviceNumber && *deviceNumber <= 0)) {
+                if (converterBlank(deviceText) || (deviceNumber && *deviceNumber <= 0)) {
                     return std::string();
                 }
                 if (!device.empty()) {
