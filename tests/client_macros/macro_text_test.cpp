@@ -1,4 +1,8 @@
 #include "client/macros/convert/kova_macro_converter.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_lists.h"
+#include "client/viewer/panels/viewer_panel.h"
+#include "common/base/ini/ini_file.h"
 #include "tests/client_macros/client_macros_fixtures.h"
 #include "tests/client_macros/client_macros_test_support.h"
 
@@ -203,4 +207,25 @@ TEST(MacroActionTypes, TableByModeAndUnknownNames)
     ASSERT_EQ(server.actionTypes.count("NoSuchAction"), 1U);
     EXPECT_EQ(server.actionTypes["NoSuchAction"], 0);
     EXPECT_EQ(server.actionTypes.count("plugin.Lights.Dim"), 0U);
+}
+
+TEST_F(MacroTextTest, CounterEventsNameTheirPanelByTag)
+{
+    auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    ini->setText("[Hall]\r\nVersion=2\r\nPanelCount=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=90\r\n"
+                 "Panel.1.Height=90\r\nPanel.1.Type=29\r\nPanel.1.Name=Entrance count\r\n\r\n");
+    LayoutList layouts(true);
+    auto* layout = new TLayout();
+    layout->sectionName = "Hall";
+    layout->iniFile = ini;
+    layouts.Add(layout);
+    layouts.Add(nullptr);
+    converter.layouts = &layouts;
+    // The panels are made from the stored settings first; their tags are theirs from then on.
+    EXPECT_EQ(converter.counterName("no such tag"), "no such tag");
+    ASSERT_TRUE(layout->panelsLoaded);
+    ASSERT_EQ(layout->panels.Count(), 1);
+    const std::string tag = layout->panels[0]->getTagText().toStdString();
+    EXPECT_EQ(signalLine(fixtureSignal("CounterEvent", {{"value", tag}, {"extravalue", "up"}})),
+              "1: Counter event with action 'Entrance count' with value 'up' \n");
 }
