@@ -47,7 +47,7 @@ struct ConversionBenchSite {
     {
         for (int s = 1; s <= kConversionBenchServers; ++s) {
             auto* server = new TKovaServer();
-            server->serverId = uint64_t(100 + s);
+            server->serverId = 100 + uint64_t(s);
             server->SetDescription("Server " + std::to_string(s));
             for (int d = 1; d <= kConversionBenchDevicesPerServer; ++d) {
                 auto* device = new vms_common::kova_core::TDeviceSettings();
