@@ -68,6 +68,7 @@ PROGRAMS = [
     Program("timer_bench", repetitions=3), Program("curl_client_bench", repetitions=5),
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
+    Program("macro_conversion_bench", repetitions=3),
     Program("search_results_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
@@ -159,6 +160,12 @@ GOALS = [
     Pair("plugin_calendar_bench", "CalendarMonthViewNoMatch", "DecodeDatePerDayAndEvent", 1.0),
     Pair("plugin_calendar_bench", "CalendarLongEventsDirect/*", "CalendarLongEventsWalk/*", 1.0),
     Pair("signal_gui_list_bench", "SignalGuiListInsertAndTrim", "SortedVectorUpperBoundReference", 1.5),
+    # vexor_macros: a server's 1,000 macros into models with both texts names each row's server and device
+    # (twice the reference's 12,000 lookups, plus the texts), measured 1.97 (load 9, -O1 library); the
+    # 50-action macro ini text builds its ini object and encrypts it, measured 1.87 of the encryption alone.
+    # Set with the report.
+    Pair("macro_conversion_bench", "MacroListToModelsWithTexts", "ServerAndDeviceLookupsReference", 2.5),
+    Pair("macro_conversion_bench", "MacroIniOfFiftyActions", "SiteEncryptionOfSameLengthReference", 2.5),
     # search: a tab's 100,000 results in every arrival order, from one thread and four. Against the multiset
     # measured 0.84-1.66 (load 15); against pushing back and sorting once at the end, which keeps no order
     # meanwhile, 2.4-2.7 from one thread and 1.7-4.5 from four, whose insertions queue on the results'

@@ -74,6 +74,9 @@ LAYERS = [
     # The camera tab of the device setup: over the viewer's panels, the configuration controllers and the
     # views, below the application shell that builds it.
     ("client/setup/camera", 18),
+    # The macro editors' models, texts, conversion and parameter choices: over the viewer's layouts and
+    # panels, the configuration controllers and the REST data service.
+    ("client/macros", 18),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),
