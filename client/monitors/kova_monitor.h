@@ -35,7 +35,8 @@ class QScreen;
 
 namespace kova {
 class TDateTime;
-}
+class TIniFile;
+}  // namespace kova
 namespace vms_common::kova_core_client {
 class IMediaService;
 class ImageRequester;
@@ -142,6 +143,8 @@ public:
     void setNotify(bool on) { notify_ = on; }
     void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
     void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
+    // The tag before a migration of tags; empty when none.
+    void setOldTag(const std::string& tag) { oldTag_ = tag; }
 
     // ---- Queries
     const std::string& id() const { return id_; }
@@ -162,6 +165,7 @@ public:
     int32_t top() const { return top_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    const std::string& oldTag() const { return oldTag_; }
     std::set<uint64_t>& migratedServers() { return migratedServers_; }
     // The link's state; false without a link (always, until links exist).
     bool isConnected() const { return false; }
@@ -190,6 +194,15 @@ public:
     void refreshRemote();
     // Kind 2: asks the peer what it shows; needs the link.
     void requestRemoteLayout();
+
+    // ---- The monitor's section of the local monitors file (and of the user's monitors text)
+    // Writes the keys in their order; "oldtag", "screenserial" and "migratedservers" are removed while
+    // empty; "migratedservers" holds the ids ascending, as decimal texts joined by ",".
+    void saveToIni(kova::TIniFile& ini, const std::string& section) const;
+    // Reads the section with notify off (no changed callback). A primary monitor reads as active whatever
+    // "active" says. A "migratedservers" piece that is no unsigned 64-bit number is skipped and logged; the
+    // other pieces and keys are still read. The kind goes through setType, so a screen gets its window.
+    void loadFromIni(const kova::TIniFile& ini, const std::string& section);
 
     // ---- The window (kind 0)
     // Makes what is missing of: the window (hidden, object name "Layouts"), the full-screen layout ("Full
@@ -242,6 +255,7 @@ private:
     int32_t position_ = 0;
     std::string id_;
     std::string tag_;
+    std::string oldTag_;
     QString tagText_;
     std::string plugName_;
     int32_t pixelWidth_ = 0;
