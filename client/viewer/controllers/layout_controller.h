@@ -482,6 +482,9 @@ public:
     void showControlsTab(int displayType, int playbackIndex);
     // Whether the monitor shows its full-screen layout now.
     bool showsFullScreen(const ILayoutMonitorView* monitor) const;
+    // The layout behind the monitor's full-screen layout while that is shown and the layout is still known;
+    // null otherwise.
+    TLayout* fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const;
 
     // ---- Display styles and maps
     // The OSD styles' text arrived: the controller reads it, then every panel's styles are applied again.
