@@ -21,6 +21,7 @@
 #include "tests/mainwindow/mainwindow_test_support.h"
 #include "tests/network/nvpacket_golden.h"
 #include "tests/network/server_test_support.h"
+#include "tests/peers/http_peers.h"
 #include "tests/peers/monitor_link_peer.h"
 #include "tests/peers/peer_process.h"
 
@@ -465,6 +466,34 @@ TEST_F(ClientApi_peer, AnotherClientsMonitorFollowsThisClientsMonitor)
     EXPECT_NE(remote.caption().find("Connection lost"), std::string::npos);
     EXPECT_EQ(remote.errorMark(), "!");
     local->setLayout(nullptr);
+}
+
+TEST_F(ClientApi_peer, PeersAreCheckedByTheUserServersPasswordLogin)
+{
+    vexor::test::HttpStandin::Options options;
+    options.certificate = certificates.folder() + "server.pem";
+    options.key = certificates.folder() + "server.key";
+    options.accounts = {{"admin", "pw", R"({"success": true, "userId": "uid-admin", "foreignKey": "",
+                                         "username": "admin", "isAdmin": true, "firstLogin": false})"}};
+    vexor::test::HttpStandin users(options);
+    ASSERT_TRUE(users.ok());
+    CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
+        record.host = "127.0.0.1";
+        record.port = users.port();
+    });
+    // The built-in check: the password login of the user server this client logged in at.
+    api->verifyPeer = nullptr;
+    api->setUser("op", "Operator");
+    auto peer = connectPeer();
+    EXPECT_FALSE(authenticate(*peer, "admin", "wrong").success);
+    const auto response = authenticate(*peer, "admin", "pw");
+    EXPECT_TRUE(response.success);
+    // The user server's own verdict, not a blanket one.
+    EXPECT_TRUE(response.isAdmin);
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+    const auto requests = users.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1].path, "/authentication/v1/basic");
 }
 
 TEST_F(ClientApi_peer, TlsOneTwoIsServedAndOneThreeRefused)
