@@ -84,15 +84,6 @@ std::optional<vms_common::network::AuthenticationResponse> apiDefaultVerify(cons
 
 }  // namespace
 
-struct ClientCommandApi::ApiRequest {
-    int32_t connectionId = 0;
-    std::string host;
-    TNVPacket packet{0};
-    std::string replyText;
-    // The connection's user is an administrator.
-    bool administrator = false;
-};
-
 struct ClientCommandApi::LoginState {
     std::atomic<bool> authenticated{false};
     std::atomic<bool> administrator{false};
@@ -421,7 +412,7 @@ void ClientCommandApi::commandPacketReceived(TBeastTcpClient* client, TNVPacket*
     auto request = std::make_shared<ApiRequest>();
     request->connectionId = client->id();
     request->host = client->host();
-    request->packet = TNVPacket(*packet);
+    request->packet = std::make_shared<TNVPacket>(*packet);
     request->administrator = state->administrator;
     std::weak_ptr<bool> alive = alive_;
     postObject(kApiPostRunFunction, std::make_shared<std::function<void()>>([this, alive, request] {
@@ -523,7 +514,10 @@ void ClientCommandApi::answerAuthorization(TBeastTcpClient* client)
 
 void ClientCommandApi::dispatch(const std::shared_ptr<ApiRequest>& request)
 {
-    const auto handler = handlers_.find(request->packet.commandId());
+    if (!request || !request->packet) {
+        return;
+    }
+    const auto handler = handlers_.find(request->packet->commandId());
     if (handler == handlers_.end()) {
         return;
     }
@@ -546,7 +540,7 @@ bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
         request.replyText = "Error: Client in setup mode";
         return false;
     }
-    const std::optional<monitor_messages::ShowLayout> show = monitor_messages::readShowLayout(request.packet);
+    const std::optional<monitor_messages::ShowLayout> show = monitor_messages::readShowLayout(*request.packet);
     if (!show || show->layoutText.empty() || show->monitorName.empty()) {
         request.replyText = "Error: Unknown error occurred";
         return false;
@@ -583,7 +577,7 @@ bool ClientCommandApi::layoutStateRequest(ApiRequest& request)
         request.replyText = "Error: Client in setup mode";
         return false;
     }
-    const std::string name = monitor_messages::readFirstText(request.packet).value_or("");
+    const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");
     TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(name) : nullptr;
     if (monitor == nullptr) {
         request.replyText = "Error: Monitor not found";
@@ -613,7 +607,7 @@ bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
         request.replyText = "Error: Client in setup mode";
         return false;
     }
-    const std::string name = monitor_messages::readFirstText(request.packet).value_or("");
+    const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");
     if (name.empty()) {
         request.replyText = "Error: Unknown error occurred";
         return false;
@@ -633,7 +627,7 @@ bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
 bool ClientCommandApi::macroAction(ApiRequest& request)
 {
     vms_common::kova_core::TAction action;
-    action.readFrom(request.packet);
+    action.readFrom(*request.packet);
     if (executeApiAction) {
         executeApiAction(action);
     }
@@ -648,7 +642,7 @@ bool ClientCommandApi::executeLoginCommand(ApiRequest& request)
         return false;
     }
     vms_common::network::LoginCommand command;
-    vms_common::network::nv::readPayload(command, request.packet);
+    vms_common::network::nv::readPayload(command, *request.packet);
     apiLog().debugf("%s %s", "executeLoginCommand", command.host.c_str());
     acknowledging_ = request.connectionId;
     acknowledged_ = false;
@@ -671,7 +665,7 @@ bool ClientCommandApi::executeLogoutCommand(ApiRequest& request)
         request.replyText = "Error: Unauthorized";
         return false;
     }
-    const std::string text = monitor_messages::readFirstText(request.packet).value_or("");
+    const std::string text = monitor_messages::readFirstText(*request.packet).value_or("");
     apiLog().debugf("%s %s", "executeLogoutCommand", text.c_str());
     if (onLogoutCommand) {
         onLogoutCommand();

@@ -51,7 +51,15 @@ class TNVPacket;
 class ClientCommandApi : public VexorClientApi {
 public:
     // One command packet from an authenticated connection, on its way to the UI thread.
-    struct ApiRequest;
+    struct ApiRequest {
+        int32_t connectionId = 0;
+        std::string host;
+        std::shared_ptr<vms_common::network::TNVPacket> packet;
+        // Set by a handler that fails; the dispatcher sends it.
+        std::string replyText;
+        // The connection's user is an administrator.
+        bool administrator = false;
+    };
     // Checks a peer's user name and hashed password; nothing when no answer came in time.
     using PeerVerifier = std::function<std::optional<vms_common::network::AuthenticationResponse>(
         const std::string& userName, const std::string& hashedPassword)>;
