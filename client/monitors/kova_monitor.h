@@ -281,7 +281,8 @@ private:
     std::unique_ptr<vms_common::network::NVMessageClient> link_;
     int32_t linkPort_ = 0;
     std::atomic<bool> inPacketHandler_{false};
-    std::mutex handlerMutex_;
+    // Recursive: a handler may replace itself from inside its call.
+    std::recursive_mutex handlerMutex_;
     std::function<void(const vms_common::network::TNVPacket* packet)> packetHandler_;  // Guarded by handlerMutex_.
     std::atomic<bool> notify_{true};
     std::atomic<bool> ready_{false};

@@ -149,7 +149,7 @@ void TKovaMonitor::onLinkError(int code)
 
 void TKovaMonitor::setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler)
 {
-    std::lock_guard<std::mutex> lock(handlerMutex_);
+    std::lock_guard<std::recursive_mutex> lock(handlerMutex_);
     packetHandler_ = std::move(handler);
 }
 
@@ -219,9 +219,11 @@ void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* pa
         break;
     }
     {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
-        if (packetHandler_) {
-            packetHandler_(packet);
+        std::lock_guard<std::recursive_mutex> lock(handlerMutex_);
+        // A copy: the handler may replace itself while it runs.
+        const auto handler = packetHandler_;
+        if (handler) {
+            handler(packet);
         }
     }
     inPacketHandler_ = false;

@@ -383,13 +383,14 @@ TEST_F(ClientApi_peer, AnotherClientsMonitorFollowsThisClientsMonitor)
         record.userName = "admin";
         record.credential = crypto::encrypt("pw").value_or("");
     });
+    // Declared before the monitor, so its link has stopped before they go.
+    std::mutex seenMutex;
+    std::condition_variable seenChanged;
+    std::vector<TNVPacket> seen;
     TKovaMonitor remote{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
     remote.setName("Monitor 1");
     remote.setAddress("127.0.0.1");
     remote.setLinkPort(api->listenPort());
-    std::mutex seenMutex;
-    std::condition_variable seenChanged;
-    std::vector<TNVPacket> seen;
     remote.setPacketHandler([&](const TNVPacket* packet) {
         {
             std::lock_guard<std::mutex> lock(seenMutex);

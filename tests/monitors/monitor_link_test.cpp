@@ -261,6 +261,31 @@ TEST_F(MonitorLink_peer, ADecoderLinkLogsInByTypeFourAndStaysDownAfterADrop)
     EXPECT_EQ(peer->received(0x200C0002)[1].connection, 2);
 }
 
+TEST_F(MonitorLink_peer, AHandlerMayRemoveItselfWhileItRuns)
+{
+    auto peer = makePeer();
+    // Declared before the monitor, so the link has stopped before it goes.
+    HandlerLog handled;
+    auto monitor = makeMonitor(ILayoutMonitorView::kRemoteClient, peer->port());
+    monitor->setPacketHandler([&](const TNVPacket* packet) {
+        handled.add(packet->commandId());
+        monitor->setPacketHandler(nullptr);
+    });
+    monitor->refreshRemote();
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdGreeting));
+    ASSERT_TRUE(peer->waitForPacket(monitor_messages::kCmdMonitorInformationRequest, 1, kLinkWait));
+    // Later packets find no handler.
+    TNVPacket marker(0);
+    monitor_messages::writeReplyText(marker, "marker");
+    peer->sendToAll(marker);
+    monitor->setPacketHandler([&](const TNVPacket* packet) { handled.add(packet->commandId()); });
+    TNVPacket second(0);
+    monitor_messages::writeReplyText(second, "second");
+    peer->sendToAll(second);
+    ASSERT_TRUE(handled.waitFor(monitor_messages::kCmdReplyText));
+    EXPECT_EQ(handled.commands().front(), monitor_messages::kCmdGreeting);
+}
+
 TEST_F(MonitorLink_peer, TheKindChoosesPortAndConnectionType)
 {
     auto client = makeMonitor(ILayoutMonitorView::kRemoteClient, 0);

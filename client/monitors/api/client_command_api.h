@@ -34,6 +34,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 class MonitorsCtrl;
 class TKovaMonitor;
@@ -97,6 +98,14 @@ public:
     // The login result to the connection: while the login command is being handed over, the confirmation
     // alone; afterwards the outcome followed by the client login status (sendLoginResult).
     void answerLoginCommand(uint32_t connection, bool result) override;
+    // Sets monitors, layouts and executeApiAction.
+    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl,
+                        std::function<void(const vms_common::kova_core::TAction&)> execute) override
+    {
+        monitors = monitorsCtrl;
+        layouts = layoutCtrl;
+        executeApiAction = std::move(execute);
+    }
 
     // ---- The Part's own operations
     void clearUser();
