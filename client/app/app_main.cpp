@@ -18,6 +18,7 @@
 #include "client/app/start_arguments.h"
 #include "client/app/win_event_filter.h"
 #include "client/edge/admin/edge_request_view.h"
+#include "client/monitors/api/client_command_api.h"
 #include "client/widgets/session/demonstration_site.h"
 #include "common/base/cmdline/cmdline_parser.h"
 #include "common/base/files/file_functions.h"
@@ -203,6 +204,7 @@ int runVexorClient(int argc, char** argv)
     // 18. The main controller.
     MainControllerParts parts;
     parts.monitors = [] { return std::make_unique<MonitorsCtrl>(); };
+    parts.clientApi = [](int listenPort) { return std::make_unique<ClientCommandApi>(listenPort); };
     parts.servers = [](int commandPort) { return std::make_unique<CtrlServers>(commandPort); };
     parts.setup.citilog = [] { return std::make_unique<SetupCitilogPage>(); };
     parts.setup.failover = [] { return std::make_shared<SetupFailoverPage>(); };

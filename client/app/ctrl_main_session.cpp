@@ -306,6 +306,12 @@ void TCtrlMain::init(const std::string& videoDecoderType)
             ctrlLogin_->logout();
             ctrlLogin_->showLoginAgain();
         };
+        clientApi_->setControllers(monitorsCtrl_.get(), viewer_ ? viewer_->ctrlLayout.get() : nullptr,
+                                   [this](const vms_common::kova_core::TAction& action) {
+                                       if (viewerMacroEngine_) {
+                                           viewerMacroEngine_->executeApiAction(action);
+                                       }
+                                   });
         clientApi_->init();
     }
 

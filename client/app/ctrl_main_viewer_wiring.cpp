@@ -4,6 +4,7 @@
 #include "client/app/ctrl_main_viewer.h"
 
 #include "client/app/person_list_holder.h"
+#include "client/monitors/layout_status_report.h"
 #include "client/viewer/controllers/edge_layout_controllers.h"
 #include "client/viewer/controllers/event_list_controller.h"
 #include "client/viewer/controllers/live_controls_controller.h"
@@ -185,6 +186,10 @@ void TCtrlMainViewer::initializeCtrlLayout()
     layouts.clientName = ctrlMain != nullptr ? ctrlMain->clientSettings().name() : clientName;
     layouts.clientAddress = layouts.localAdapters ? layouts.localAdapters->addressText() : std::string();
     layouts.clientApi = clientApi;
+    layouts.layoutStatusText = [](const std::string& clientId, const std::string& clientName,
+                                  const std::string& clientAddress, const std::vector<ILayoutMonitorView*>& monitors) {
+        return LayoutStatusReport(clientId, clientName, clientAddress).toXml(monitors);
+    };
     layouts.mediaService = mediaService;
     // The multi-layout dialog lists the layouts' records. The model goes with the layout controller, before
     // the multi-layout controller and its view.

@@ -6,6 +6,7 @@
 #include "client/viewer/layouts/layout.h"
 #include "client/viewer/layouts/layout_full_screen.h"
 #include "client/widgets/session/demonstration_site.h"
+#include "common/network/client/nv_message_client.h"
 #include "common/system/logger/logger.h"
 
 #include <QCoreApplication>
@@ -33,15 +34,14 @@ TKovaMonitor::TKovaMonitor(MediaServiceRef mediaService, ThumbnailRef thumbnails
 
 TKovaMonitor::~TKovaMonitor()
 {
+    // The link first: once it has stopped, none of its threads calls back into this monitor.
+    if (link_) {
+        link_->stop();
+        link_.reset();
+    }
     fullScreenLayout_.reset();
     monitorBar_ = nullptr;
     window_.reset();
-}
-
-bool TKovaMonitor::send(vms_common::network::TNVPacket& /*packet*/)
-{
-    // Links to decoders and other clients come with the remote monitors; a screen has none.
-    return false;
 }
 
 void TKovaMonitor::setLayout(TLayout* layout)
@@ -81,8 +81,18 @@ void TKovaMonitor::setName(const std::string& name)
     if (name == name_ || isBlank(name)) {
         return;
     }
-    // A kind-2 monitor's link asks its peer again under the new name once links exist.
-    name_ = name;
+    {
+        kova::TMutexLocker lock(remoteMutex_);
+        name_ = name;
+    }
+    // Another monitor of the peer: its size is asked again over a new connection.
+    if (kind_ == kRemoteClient && link_) {
+        width_ = 0;
+        height_ = 0;
+        ready_ = false;
+        link_->disconnect(true);
+        link_->connect(vms_common::network::NVMessageClient::NoWait);
+    }
     notifyChanged();
 }
 
@@ -92,7 +102,17 @@ void TKovaMonitor::setAddress(const std::string& address)
         ready_ = false;
         width_ = 0;
         height_ = 0;
-        address_ = address;
+        if (link_) {
+            link_->disconnect(true);
+        }
+        {
+            kova::TMutexLocker lock(remoteMutex_);
+            address_ = address;
+        }
+        if (link_ && !link_->isConnected()) {
+            link_->setHost(address_, "");
+            link_->connect(vms_common::network::NVMessageClient::NoWait);
+        }
     }
     notifyChanged();
 }
@@ -352,21 +372,11 @@ std::string TKovaMonitor::remoteLayoutText() const
     return remote_.layoutText;
 }
 
-void TKovaMonitor::requestRemoteInfo()
-{
-    // Sent over the link to the peer; monitors have no link yet.
-}
-
 void TKovaMonitor::refreshRemote()
 {
     if (kind_ == kRemoteClient) {
         requestRemoteInfo();
     }
-}
-
-void TKovaMonitor::requestRemoteLayout()
-{
-    // Kind 2 only, over the link; monitors have no link yet.
 }
 
 void TKovaMonitor::createPanels()

@@ -10,10 +10,16 @@
 //   monitor.onChanged = [&] { model.notifyViews(3); };
 //   monitor.showWindow(true);                           // full screen on its screen
 //
-// Decoders and other clients' monitors (kinds 1 to 3) keep their data here; their network link is not part
-// of this class yet: send() queues nothing and they never report a connection.
+// Decoders (kind 1) and other clients' monitors (kind 2) keep one verified TLS NVPacket link to the station
+// or client at their address (port 51410, or 51413 for a client's command API), made by the first send and
+// logged in as the operator of this client; kind 2 then asks what the peer's monitor of the same name shows.
+// What the link receives is handled on the link's threads (ReceiveCommandPacket) and reaches the UI thread
+// as posted messages 51 (remote layout), 52 (remote state) and 83 (connection state), each with the
+// monitor's address as its first value, which the receiver looks up in the monitors model first.
 //
-// UI thread only; the remote information record is read and written under its own mutex.
+// UI thread, but for the link's callbacks; the remote information record, the name and the address are
+// written under the record's mutex and read under it off the UI thread; the packet handler is swapped and
+// called under a mutex of its own.
 #pragma once
 
 #include "client/viewer/controllers/layout_monitor_view.h"
@@ -26,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -33,9 +40,14 @@ class BasicLayoutPanelView;
 class MonitorBarView;
 class QScreen;
 
+namespace vms_common::network {
+class NVMessageClient;
+}
+
 namespace kova {
 class TDateTime;
-}
+class TIniFile;
+}  // namespace kova
 namespace vms_common::kova_core_client {
 class IMediaService;
 class ImageRequester;
@@ -73,7 +85,8 @@ public:
     std::string tag() const override { return tag_; }
     std::string name() const override { return name_; }
     TLayout* layout() const override { return activeLayout_; }
-    // No link yet: nothing is queued (false).
+    // Makes the link when needed, points it at the address with this kind's connection type, connects it
+    // (not from inside ReceiveCommandPacket) and queues the packet. False when the link refused it.
     bool send(vms_common::network::TNVPacket& packet) override;
     bool isSelected() const override { return selected_; }
     bool isPrimary() const override { return primary_; }
@@ -142,6 +155,8 @@ public:
     void setNotify(bool on) { notify_ = on; }
     void setWindowAllowed(bool allowed) { windowAllowed_ = allowed; }
     void setInVideoWall(bool inWall) { inVideoWall_ = inWall; }
+    // The tag before a migration of tags; empty when none.
+    void setOldTag(const std::string& tag) { oldTag_ = tag; }
 
     // ---- Queries
     const std::string& id() const { return id_; }
@@ -162,9 +177,10 @@ public:
     int32_t top() const { return top_; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
+    const std::string& oldTag() const { return oldTag_; }
     std::set<uint64_t>& migratedServers() { return migratedServers_; }
-    // The link's state; false without a link (always, until links exist).
-    bool isConnected() const { return false; }
+    // The link's state; false without a link.
+    bool isConnected() const;
     // "address\nname\nlayout" (or without the layout) with a ready peer; "address\nname\nConnection lost"
     // (translated) without.
     std::string caption() const;
@@ -182,6 +198,13 @@ public:
     bool applyRemoteInfo();
     // Stores a received monitor information record (what the link's thread does on 0x40030105).
     void storeRemoteInformation(const RemoteInformation& information);
+    // Makes the monitor information message of this monitor (0x40030105): name, screen index, size, the
+    // active layout's ini text enciphered for the peer (or "-" without one) and the remote status. False,
+    // and nothing to send, when the layout cannot be enciphered (no site key).
+    bool writeMonitorInfo(vms_common::network::TNVPacket& packet, int32_t remoteStatus) const;
+    // The peer has a user logged in (kind 2).
+    bool isReady() const { return ready_; }
+    int32_t remoteStatus() const { return remoteStatus_; }
     // The layout text the peer last reported, copied under the record's mutex.
     std::string remoteLayoutText() const;
     // Asks the peer for its monitor information; needs the link (nothing is sent without one).
@@ -190,6 +213,29 @@ public:
     void refreshRemote();
     // Kind 2: asks the peer what it shows; needs the link.
     void requestRemoteLayout();
+    // Makes the link when there is none: TLS with the chain and host name verified, no stream connection,
+    // logged in with the operator's name and hashed password (decrypted only for this and wiped after);
+    // in every case the port of the kind.
+    void CreateMessageClientIfNeeded();
+    // Disconnects the link when there is one.
+    void disconnectLink();
+    // Handles one packet of the link (on the link's thread), then hands it to the packet handler.
+    void ReceiveCommandPacket(const vms_common::network::TNVPacket* packet);
+    // The one packet handler (the last installed wins); swapped under the mutex it is called under, so a
+    // handler that is taken away is never called again once this returns. Empty removes it.
+    void setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler);
+    // The link's port instead of the kind's (0: the kind's), for a peer on another port.
+    void setLinkPort(int32_t port) { linkPort_ = port; }
+    vms_common::network::NVMessageClient* link() const { return link_.get(); }
+
+    // ---- The monitor's section of the local monitors file (and of the user's monitors text)
+    // Writes the keys in their order; "oldtag", "screenserial" and "migratedservers" are removed while
+    // empty; "migratedservers" holds the ids ascending, as decimal texts joined by ",".
+    void saveToIni(kova::TIniFile& ini, const std::string& section) const;
+    // Reads the section with notify off (no changed callback). A primary monitor reads as active whatever
+    // "active" says. A "migratedservers" piece that is no unsigned 64-bit number is skipped and logged; the
+    // other pieces and keys are still read. The kind goes through setType, so a screen gets its window.
+    void loadFromIni(const kova::TIniFile& ini, const std::string& section);
 
     // ---- The window (kind 0)
     // Makes what is missing of: the window (hidden, object name "Layouts"), the full-screen layout ("Full
@@ -215,11 +261,13 @@ public:
     std::function<void(const QString& tag, const QString& uid)> onLayoutChosen;
     std::function<void(const QString& tag, const QString& uid)> onMultiLayoutChosen;
     std::function<void(const QString& text)> onSystemEventsChosen;
-    // Every packet the link received, after the monitor handled it.
-    std::function<void(const vms_common::network::TNVPacket* packet)> packetHandler;
 
 private:
     void notifyChanged();
+    void onLinkState(bool up);
+    void onLinkError(int code);
+    void postToUi(int code);
+    std::string lockedName() const;
     QScreen* screenOfIndex() const;
     // The window full screen on the screen that holds its stored rectangle.
     void showFullScreenOnScreen();
@@ -229,12 +277,19 @@ private:
     std::unique_ptr<TFullScreenLayout> fullScreenLayout_;
     std::unique_ptr<BasicLayoutPanelView> window_;
     MonitorBarView* monitorBar_ = nullptr;  // The window's.
-    bool notify_ = true;
+    // The link: made, configured and deleted on the UI thread; its own threads call back into the monitor.
+    std::unique_ptr<vms_common::network::NVMessageClient> link_;
+    int32_t linkPort_ = 0;
+    std::atomic<bool> inPacketHandler_{false};
+    // Recursive: a handler may replace itself from inside its call.
+    std::recursive_mutex handlerMutex_;
+    std::function<void(const vms_common::network::TNVPacket* packet)> packetHandler_;  // Guarded by handlerMutex_.
+    std::atomic<bool> notify_{true};
     std::atomic<bool> ready_{false};
     int32_t remoteStatus_ = 0;
-    int32_t kind_ = -1;
-    std::string address_;
-    std::string name_;
+    std::atomic<int32_t> kind_{-1};
+    std::string address_;  // Written under remoteMutex_.
+    std::string name_;  // Written under remoteMutex_.
     int32_t screenIndex_ = -1;
     bool primary_ = false;
     bool active_ = false;
@@ -242,6 +297,7 @@ private:
     int32_t position_ = 0;
     std::string id_;
     std::string tag_;
+    std::string oldTag_;
     QString tagText_;
     std::string plugName_;
     int32_t pixelWidth_ = 0;

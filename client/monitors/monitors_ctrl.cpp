@@ -3,7 +3,10 @@
 #include "client/monitors/display_monitors.h"
 #include "client/monitors/kova_monitor.h"
 #include "client/viewer/layouts/layout.h"
+#include "common/base/ini/ini_file.h"
 #include "common/base/strings/delimited_fields.h"
+#include "common/model/environment/client_environment.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
 #include "common/system/logger/logger.h"
 #include "common/system/os/os_utilities.h"
 
@@ -27,7 +30,17 @@ bool sameTextIgnoringCase(const std::string& a, const std::string& b)
 
 }  // namespace
 
-MonitorsCtrl::MonitorsCtrl() = default;
+MonitorsCtrl::MonitorsCtrl()
+    : MonitorsCtrl(vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory +
+                   "localmonitors.ini")
+{
+}
+
+MonitorsCtrl::MonitorsCtrl(const std::string& localMonitorsPath)
+    : localMonitorsPath_(localMonitorsPath),
+      localIni_(std::make_unique<kova::TIniFile>(localMonitorsPath_, crypto::settingsIniCipher(), false))
+{
+}
 
 MonitorsCtrl::~MonitorsCtrl()
 {

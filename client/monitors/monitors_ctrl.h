@@ -35,7 +35,8 @@ class TLayout;
 
 namespace kova {
 class TDateTime;
-}
+class TIniFile;
+}  // namespace kova
 namespace vms_common::kova_core_client {
 class IMediaService;
 class ImageRequester;
@@ -48,8 +49,11 @@ public:
     static constexpr int kMonitorLayoutChanged = MonitorsModel::kSelectionChanged;
     static constexpr int kRemoteLayoutsChanged = MonitorsModel::kMonitorDataChanged;
 
-    // Builds the model and the flags; no window, no screen is looked at.
+    // Builds the model and the flags; no window, no screen is looked at. The local monitors file is
+    // "localmonitors.ini" in the active directory set's settings folder (read when it exists), or the given
+    // path.
     MonitorsCtrl();
+    explicit MonitorsCtrl(const std::string& localMonitorsPath);
     // Removes every monitor (their windows go with them).
     virtual ~MonitorsCtrl();
     MonitorsCtrl(const MonitorsCtrl&) = delete;
@@ -117,6 +121,34 @@ public:
     // A peer's monitor information arrived for the monitor (null or unknown: nothing).
     void onRemoteMonitorState(TKovaMonitor* monitor);
 
+    // ---- The local monitors file ("localmonitors.ini", whole-file encrypted with the local key set)
+    // Reads the version and the monitor sections into the stored local monitors (not into the model):
+    // version 3 as it is, versions 1 and 2 with their tags migrated; no version (a new or empty file) sets
+    // the save-required and empty-file flags; any other version reads nothing.
+    void loadFromIni();
+    // Every monitor section (all but "Version", in any case) of the current form.
+    void readLocalMonitors(const kova::TIniFile& ini);
+    // A new monitor read from the section; null when its "type" is not 0.
+    std::unique_ptr<TKovaMonitor> readLocalMonitor(const kova::TIniFile& ini, const std::string& section);
+    // readLocalMonitors, then the tags of that version become screen indexes; an old tag that the
+    // version's table does not know stays as the monitor's old tag.
+    void migrateVersion1(const kova::TIniFile& ini);
+    void migrateVersion2(const kova::TIniFile& ini);
+    // Version 3 and every local monitor of the model in model order; the file is written when the ini
+    // changed. Sections of monitors that are gone stay.
+    void saveLocalMonitors();
+    // The server has taken note of the migration of these old tags: every monitor whose old tag is one of
+    // them records the server; saved when anything is modified.
+    void markTagsMigrated(const std::vector<std::string>& oldTags, uint64_t serverId);
+    // The ini's whole text in its stored (encrypted) form.
+    std::string localMonitorsText() const;
+    bool emptyLocalFile() const { return emptyLocalFile_; }
+    bool tagMigrationRequired() const { return tagMigrationRequired_; }
+    bool saveRequired() const { return saveRequired_; }
+    const std::string& localMonitorsPath() const { return localMonitorsPath_; }
+    // What loadFromIni read, in file order, for the matching with the screens.
+    const std::vector<std::unique_ptr<TKovaMonitor>>& storedLocalMonitors() const { return storedLocal_; }
+
     // ---- What the live mode uses
     // In list order; the monitors outlive the live mode.
     virtual std::vector<ILayoutMonitorView*> monitors() const;
@@ -181,7 +213,14 @@ private:
     void monitorDataChanged();
     void raiseMonitorListChanged();
 
+    void migrateTags(int version);
+
     MonitorsModel model_;
+    std::string localMonitorsPath_;
+    std::unique_ptr<kova::TIniFile> localIni_;
+    std::vector<std::unique_ptr<TKovaMonitor>> storedLocal_;
+    bool emptyLocalFile_ = true;
+    bool tagMigrationRequired_ = false;
     bool saveRequired_ = false;
     bool monitorsModified_ = false;
     bool barsHidden_ = false;

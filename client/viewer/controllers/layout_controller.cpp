@@ -2077,6 +2077,16 @@ bool TCtrlLayout::showsFullScreen(const ILayoutMonitorView* monitor) const
            !fullScreen->background->isHidden();
 }
 
+TLayout* TCtrlLayout::fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const
+{
+    if (!showsFullScreen(monitor)) {
+        return nullptr;
+    }
+    const auto back = fullScreenReturns_.find(monitor);
+    return back != fullScreenReturns_.end() && knowsLayout(back->second.layoutBehind) ? back->second.layoutBehind
+                                                                                      : nullptr;
+}
+
 bool TCtrlLayout::knowsLayout(const TLayout* layout) const
 {
     auto* known = const_cast<TLayout*>(layout);

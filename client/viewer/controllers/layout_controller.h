@@ -38,7 +38,9 @@
 #include <utility>
 #include <vector>
 
+class MonitorsCtrl;
 class OSMCtrl;
+class TCtrlLayout;
 
 namespace ryx::osd {
 class StyleCtrl;
@@ -48,6 +50,9 @@ namespace kova {
 class TIniFile;
 }
 
+namespace vms_common::kova_core {
+class TAction;
+}
 namespace vms_common::network {
 class LoginCommand;
 class TNetworkAdapterList;
@@ -101,6 +106,13 @@ public:
     virtual void announceMonitors() = 0;
     // The answer to a login command (0x40030112 with the result) to the connection that sent it.
     virtual void answerLoginCommand(uint32_t connection, bool result) = 0;
+    // The monitors and the layout controller the commands drive (not owned; each may be null) and the macro
+    // engine's entry for received macro actions; before init. The main controller's own API implementations
+    // need none of them.
+    virtual void setControllers(MonitorsCtrl* /*monitors*/, TCtrlLayout* /*layouts*/,
+                                std::function<void(const vms_common::kova_core::TAction&)> /*executeApiAction*/)
+    {
+    }
 
     // Set by the main controller; each may be empty. A login command with the connection it came over.
     std::function<void(const vms_common::network::LoginCommand& command, uint32_t connection)> onLoginCommand;
@@ -482,6 +494,9 @@ public:
     void showControlsTab(int displayType, int playbackIndex);
     // Whether the monitor shows its full-screen layout now.
     bool showsFullScreen(const ILayoutMonitorView* monitor) const;
+    // The layout behind the monitor's full-screen layout while that is shown and the layout is still known;
+    // null otherwise.
+    TLayout* fullScreenLayoutBehind(const ILayoutMonitorView* monitor) const;
 
     // ---- Display styles and maps
     // The OSD styles' text arrived: the controller reads it, then every panel's styles are applied again.

@@ -1,0 +1,674 @@
+#include "client/monitors/api/client_command_api.h"
+
+#include "client/login/domain/domain_login.h"
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitor_messages.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/layouts/layout_full_screen.h"
+#include "common/base/ini/ini_file.h"
+#include "common/http/auth/http_default_authenticator.h"
+#include "common/http/login/http_current_login.h"
+#include "common/macros/actions/macro_action.h"
+#include "common/marshalling/records/failover_login_status.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/functions/peer_text_cipher.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/payload/payload_login_records.h"
+#include "common/network/server/server_nvpacket_server.h"
+#include "common/platform/platform_folders.h"
+#include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <utility>
+
+namespace {
+
+using vms_common::network::TBeastTcpClient;
+using vms_common::network::TKovaTcpServer;
+using vms_common::network::TNVPacket;
+
+constexpr int kApiPostRunFunction = 112;
+// The fields of an authentication request in the form of servers before 2.6.
+constexpr uint32_t kApiOldFieldUser = 0x400101F6;
+constexpr uint32_t kApiOldFieldHashedPassword = 0x400101F7;
+
+vms_common::logger::Logger& apiLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+// "vexorclient" in the per-user runtime folder; a second instance, which finds the first one's socket
+// answering, takes a name with its process id.
+std::string apiDefaultSocketPath()
+{
+    std::string folder;
+    if (vexor::platform::userRuntimeFolder(folder) != 0 || folder.empty()) {
+        return std::string();
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    std::string path = folder + vms_common::network::kClientSocketName;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        path += "-" + std::to_string(::getpid());
+    }
+    return path;
+}
+
+std::optional<vms_common::network::AuthenticationResponse> apiDefaultVerify(const std::string& userName,
+                                                                            const std::string& hashedPassword)
+{
+    const CurrentLogin::Record login = CurrentLogin::instance().get();
+    if (login.host.empty()) {
+        return std::nullopt;
+    }
+    // The password login of the user server this client logged in at; the authenticator bounds it by 5 s.
+    std::unique_ptr<vms_common::network::DefaultAuthenticator> method;
+    if (login.port != 0) {
+        method = std::make_unique<vms_common::network::DefaultAuthenticator>(userName, "", hashedPassword, 3, "https",
+                                                                             login.port);
+    } else {
+        method = std::make_unique<vms_common::network::DefaultAuthenticator>(userName, "", hashedPassword, 3);
+    }
+    return method->authenticate(login.host);
+}
+
+}  // namespace
+
+struct ClientCommandApi::LoginState {
+    std::atomic<bool> authenticated{false};
+    std::atomic<bool> administrator{false};
+    std::atomic<int> failures{0};
+};
+
+ClientCommandApi::ClientCommandApi(int listenPort)
+    : listenPort_(listenPort), server_(std::make_unique<TKovaTcpServer>(listenPort_))
+{
+}
+
+ClientCommandApi::~ClientCommandApi()
+{
+    if (!stopped_) {
+        server_->Stop();
+    }
+}
+
+std::string ClientCommandApi::userName() const
+{
+    std::lock_guard<std::mutex> lock(userMutex_);
+    return userName_;
+}
+
+bool ClientCommandApi::wallMode() const
+{
+    if (videoWallEnabled) {
+        return videoWallEnabled();
+    }
+    return vms_common::kova_core_client::ClientEnvironment::instance().options.getBool(
+        vms_common::kova_core_client::ClientOption::EnableVideoWall);
+}
+
+void ClientCommandApi::fillHandlers()
+{
+    handlers_[monitor_messages::kCmdLayoutState] = [this](ApiRequest& r) { return showLayoutOnMonitor(r); };
+    handlers_[monitor_messages::kCmdLayoutStateRequest] = [this](ApiRequest& r) { return layoutStateRequest(r); };
+    handlers_[monitor_messages::kCmdMonitorInformationRequest] = [this](ApiRequest& r) {
+        return monitorInformationRequest(r);
+    };
+    handlers_[monitor_messages::kCmdMacroAction] = [this](ApiRequest& r) { return macroAction(r); };
+    handlers_[vms_common::network::kCmdLoginCommand] = [this](ApiRequest& r) { return executeLoginCommand(r); };
+    handlers_[vms_common::network::kCmdLogoutCommand] = [this](ApiRequest& r) { return executeLogoutCommand(r); };
+}
+
+void ClientCommandApi::init()
+{
+    fillHandlers();
+    server_->connectionCallback = [this](TBeastTcpClient* client, bool connected) {
+        onConnection(client, connected);
+        return true;
+    };
+    server_->packetCallback = [this](TBeastTcpClient* client, TNVPacket* packet) {
+        commandPacketReceived(client, packet);
+    };
+    if (certificateFolder.empty()) {
+        std::string folder = vexor::platform::allUsersDataFolder();
+        if (!folder.empty() && folder.back() != '/') {
+            folder += '/';
+        }
+        certificateFolder = folder + "Ryx Vuvovivi/VexorOpenAPI/settings/";
+    }
+    if (localSocketPath.empty()) {
+        localSocketPath = apiDefaultSocketPath();
+    }
+    if (!server_->Init(certificateFolder, localSocketPath)) {
+        apiLog().errorf("API: the command API does not listen on port %d", listenPort_);
+    }
+}
+
+void ClientCommandApi::stop()
+{
+    if (stopped_) {
+        return;
+    }
+    if (!userName().empty() && wallMode()) {
+        TNVPacket packet(0);
+        monitor_messages::writeBare(packet, monitor_messages::kCmdUserLoggedOut);
+        sendToAll(packet);
+    }
+    server_->Stop();
+    stopped_ = true;
+    alive_.reset();
+    monitors = nullptr;
+    layouts = nullptr;
+    playbacks_ = nullptr;
+    executeApiAction = nullptr;
+}
+
+void ClientCommandApi::setHostText(const std::string& host)
+{
+    std::lock_guard<std::mutex> lock(userMutex_);
+    userServerHost_ = host;
+}
+
+void ClientCommandApi::setUser(const std::string& userName, const std::string& /*operatorName*/)
+{
+    {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        userName_ = userName;
+        userId_ = CurrentLogin::instance().get().userId;
+    }
+    if (wallMode()) {
+        TNVPacket packet(0);
+        monitor_messages::writeBare(packet, monitor_messages::kCmdUserLoggedIn);
+        sendToAll(packet);
+    }
+}
+
+void ClientCommandApi::clearUser()
+{
+    {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        userName_.clear();
+        userServerHost_.clear();
+        userId_.clear();
+    }
+    if (wallMode()) {
+        TNVPacket packet(0);
+        monitor_messages::writeBare(packet, monitor_messages::kCmdUserLoggedOut);
+        sendToAll(packet);
+    }
+}
+
+void ClientCommandApi::setSetupMode(bool setup)
+{
+    setupMode_ = setup;
+    broadcastAllMonitorInfo();
+}
+
+void ClientCommandApi::selectedMonitorStateChanged()
+{
+    if (monitors != nullptr) {
+        broadcastLayoutState(monitors->model().getSelectedMonitor());
+    }
+}
+
+void ClientCommandApi::monitorLayoutChanged(ILayoutMonitorView* monitor)
+{
+    if (monitors == nullptr || monitor == nullptr) {
+        return;
+    }
+    // Only a monitor of the list is followed.
+    for (ILayoutMonitorView* known : monitors->monitors()) {
+        if (known == monitor) {
+            broadcastLayoutState(static_cast<TKovaMonitor*>(known));
+            return;
+        }
+    }
+}
+
+void ClientCommandApi::broadcastLayoutState(TKovaMonitor* monitor)
+{
+    if (monitor == nullptr || !wallMode() || monitor->layout() == nullptr) {
+        return;
+    }
+    TNVPacket packet(0);
+    writeLayoutState(monitor, packet);
+    // The command id alone: nothing to describe.
+    if (packet.stream() == nullptr ||
+        packet.stream()->size() <= static_cast<uint64_t>(vms_common::network::kNVHeaderSize + 8)) {
+        return;
+    }
+    sendToAll(packet);
+}
+
+void ClientCommandApi::broadcastMonitorInfo(TKovaMonitor* monitor)
+{
+    if (monitor == nullptr || !wallMode()) {
+        return;
+    }
+    TNVPacket packet(0);
+    if (monitor->writeMonitorInfo(packet, 0)) {
+        sendToAll(packet);
+    }
+}
+
+void ClientCommandApi::broadcastAllMonitorInfo()
+{
+    if (monitors == nullptr || !wallMode()) {
+        return;
+    }
+    for (int i = 0; i < monitors->model().getMonitorCount(); ++i) {
+        TKovaMonitor* monitor = monitors->model().getMonitor(i);
+        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+            broadcastMonitorInfo(monitor);
+        }
+    }
+}
+
+void ClientCommandApi::sendToAll(TNVPacket& packet)
+{
+    server_->SendPacket(-1, &packet);
+}
+
+void ClientCommandApi::sendTo(int32_t connection, TNVPacket& packet)
+{
+    server_->SendPacket(connection, &packet);
+}
+
+void ClientCommandApi::sendText(const std::string& text, int32_t connection, const std::string& host)
+{
+    TNVPacket packet(0);
+    monitor_messages::writeReplyText(packet, text);
+    sendTo(connection, packet);
+    apiLog().errorf("API: remote monitor request: '%s', from host '%s'", text.c_str(), host.c_str());
+}
+
+void ClientCommandApi::sendClientLoginStatus(int32_t connection, int id)
+{
+    vms_common::failover::ClientLoginStatusResponse response;
+    response.id = id;
+    {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        response.username = userName_;
+        response.host = userServerHost_;
+    }
+    response.ssoEnabled = domainJoined();
+    TNVPacket packet(0);
+    vms_common::network::nv::writePayload(response, packet);
+    packet.finish();
+    sendTo(connection, packet);
+}
+
+void ClientCommandApi::sendLoginResult(int32_t connection, bool success)
+{
+    TNVPacket packet(0);
+    monitor_messages::writeLoginResult(packet, success);
+    sendTo(connection, packet);
+    sendClientLoginStatus(connection, 0);
+}
+
+void ClientCommandApi::answerLoginCommand(uint32_t connection, bool result)
+{
+    const auto id = static_cast<int32_t>(connection);
+    if (id == acknowledging_ && !acknowledged_) {
+        // The confirmation that the command was taken, while it is being handed over.
+        acknowledged_ = true;
+        TNVPacket packet(0);
+        monitor_messages::writeLoginResult(packet, result);
+        sendTo(id, packet);
+        return;
+    }
+    sendLoginResult(id, result);
+}
+
+void ClientCommandApi::writeLayoutState(TKovaMonitor* monitor, TNVPacket& packet)
+{
+    monitor_messages::writeBare(packet, monitor_messages::kCmdLayoutState);
+    if (monitor == nullptr) {
+        return;
+    }
+    TLayout* layout = nullptr;
+    std::optional<monitor_messages::FullScreenProperties> fullScreen;
+    if (layouts != nullptr && layouts->showsFullScreen(monitor)) {
+        TFullScreenLayout* shown = monitor->fullScreenLayout();
+        layout = layouts->fullScreenLayoutBehind(monitor);
+        monitor_messages::FullScreenProperties properties;
+        properties.displayType = shown->mode;
+        properties.deviceId = shown->getDeviceId();
+        properties.serverId = shown->getServerId();
+        properties.osdStyleId = shown->getOsdStyleId();
+        properties.osmId = shown->getOnScreenMessageId();
+        fullScreen = properties;
+    } else {
+        layout = monitor->layout();
+    }
+    if (layout == nullptr) {
+        return;
+    }
+    auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+    layout->saveToIni(ini);
+    monitor_messages::LayoutState state;
+    state.layoutText = vms_common::kova_core::encipherForPeer(ini->getText(), "writeLayoutState");
+    if (state.layoutText.empty()) {
+        return;
+    }
+    state.monitorName = monitor->name();
+    state.stateText = monitor_messages::layoutStateText(fullScreen);
+    if (playbacks_ != nullptr) {
+        state.playbackTime = (*playbacks_)[0].playbackDateTime().value();
+    }
+    monitor_messages::writeLayoutState(packet, state);
+}
+
+void ClientCommandApi::onConnection(TBeastTcpClient* client, bool connected)
+{
+    if (!connected) {
+        return;
+    }
+    client->setContext(std::make_shared<LoginState>());
+    const auto& environment = vms_common::kova_core_client::ClientEnvironment::instance();
+    TNVPacket greeting(0);
+    monitor_messages::writeGreeting(greeting, environment.versionInfo.version, client->id(), environment.displayName);
+    TKovaTcpServer::SendPacketTo(client, &greeting);
+}
+
+void ClientCommandApi::commandPacketReceived(TBeastTcpClient* client, TNVPacket* packet)
+{
+    if (client == nullptr || packet == nullptr) {
+        return;
+    }
+    auto state = std::static_pointer_cast<LoginState>(client->context());
+    if (!state) {
+        return;
+    }
+    const uint32_t command = packet->commandId();
+    const int group = packet->commandGroup();
+    if (group == 2) {
+        if (command == vms_common::network::kCmdAuthenticationRequest) {
+            authenticate(client, *packet);
+        } else if (command == vms_common::failover::kCmdClientLoginStatusRequest) {
+            answerLoginStatus(client, *packet);
+        } else if (command == vms_common::network::kCmdAuthorizationRequest) {
+            answerAuthorization(client);
+        }
+        return;
+    }
+    if (group != 3 && group != 0x11) {
+        return;
+    }
+    if (!state->authenticated) {
+        sendText("Error: Unauthorized", client->id(), client->host());
+        return;
+    }
+    auto request = std::make_shared<ApiRequest>();
+    request->connectionId = client->id();
+    request->host = client->host();
+    request->packet = std::make_shared<TNVPacket>(*packet);
+    request->administrator = state->administrator;
+    std::weak_ptr<bool> alive = alive_;
+    postObject(kApiPostRunFunction, std::make_shared<std::function<void()>>([this, alive, request] {
+                   // A request still queued when the API stopped is dropped.
+                   if (alive.lock()) {
+                       dispatch(request);
+                   }
+               }));
+}
+
+void ClientCommandApi::authenticate(TBeastTcpClient* client, const TNVPacket& packet)
+{
+    auto state = std::static_pointer_cast<LoginState>(client->context());
+    vms_common::network::AuthenticationRequest request;
+    if (packet.findItem(kApiOldFieldUser) != nullptr) {
+        // The form a peer sends to a server before 2.6 (our greeting's version decides which it sends).
+        packet.getString(kApiOldFieldUser, request.username);
+        packet.getString(kApiOldFieldHashedPassword, request.hashedPassword);
+    } else {
+        vms_common::network::nv::readPayload(request, packet);
+    }
+    std::optional<vms_common::network::AuthenticationResponse> verified;
+    if (!request.username.empty() && !request.hashedPassword.empty()) {
+        verified = verifyPeer ? verifyPeer(request.username, request.hashedPassword)
+                              : apiDefaultVerify(request.username, request.hashedPassword);
+    }
+    crypto::wipe(request.hashedPassword);
+    vms_common::network::AuthenticationResponse response;
+    if (!verified || !verified->success) {
+        TNVPacket answer(0);
+        vms_common::network::nv::writePayload(response, answer);
+        answer.finish();
+        TKovaTcpServer::SendPacketTo(client, &answer);
+        const int failures = ++state->failures;
+        apiLog().warningf("API: authentication %d of '%s' from host '%s' failed", failures, request.username.c_str(),
+                          client->host().c_str());
+        if (failures >= kMaxFailedAuthentications) {
+            server_->removeClient(client);
+        }
+        return;
+    }
+    state->administrator = verified->isAdmin;
+    state->authenticated = true;
+    response.success = true;
+    response.isAdmin = verified->isAdmin;
+    std::string user;
+    {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        response.userId = userId_;
+        response.username = userName_;
+        user = userName_;
+    }
+    TNVPacket answer(0);
+    vms_common::network::nv::writePayload(response, answer);
+    answer.finish();
+    TKovaTcpServer::SendPacketTo(client, &answer);
+    if (!user.empty()) {
+        TNVPacket loggedIn(0);
+        monitor_messages::writeBare(loggedIn, monitor_messages::kCmdUserLoggedIn);
+        TKovaTcpServer::SendPacketTo(client, &loggedIn);
+    }
+}
+
+void ClientCommandApi::answerLoginStatus(TBeastTcpClient* client, const TNVPacket& packet)
+{
+    auto state = std::static_pointer_cast<LoginState>(client->context());
+    vms_common::failover::ClientLoginStatusRequest request;
+    vms_common::network::nv::readPayload(request, packet);
+    vms_common::failover::ClientLoginStatusResponse response;
+    response.id = request.id;
+    // Who is logged in here is told only to an authenticated peer.
+    if (state->authenticated) {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        response.username = userName_;
+        response.host = userServerHost_;
+        response.ssoEnabled = domainJoined();
+    }
+    TNVPacket answer(0);
+    vms_common::network::nv::writePayload(response, answer);
+    answer.finish();
+    TKovaTcpServer::SendPacketTo(client, &answer);
+}
+
+void ClientCommandApi::answerAuthorization(TBeastTcpClient* client)
+{
+    auto state = std::static_pointer_cast<LoginState>(client->context());
+    vms_common::network::AuthorizationResponse response;
+    if (state->authenticated) {
+        std::lock_guard<std::mutex> lock(userMutex_);
+        response.success = true;
+        response.username = userName_;
+        response.userId = userId_;
+    }
+    TNVPacket answer(0);
+    vms_common::network::nv::writePayload(response, answer);
+    answer.finish();
+    TKovaTcpServer::SendPacketTo(client, &answer);
+}
+
+void ClientCommandApi::dispatch(const std::shared_ptr<ApiRequest>& request)
+{
+    if (!request || !request->packet) {
+        return;
+    }
+    const auto handler = handlers_.find(request->packet->commandId());
+    if (handler == handlers_.end()) {
+        return;
+    }
+    if (!handler->second(*request)) {
+        sendText(request->replyText, request->connectionId, request->host);
+    }
+}
+
+bool ClientCommandApi::showLayoutOnMonitor(ApiRequest& request)
+{
+    if (!wallMode()) {
+        request.replyText = "Error: No videowall";
+        return false;
+    }
+    if (userName().empty()) {
+        request.replyText = "Error: No userlogin";
+        return false;
+    }
+    if (setupMode_) {
+        request.replyText = "Error: Client in setup mode";
+        return false;
+    }
+    const std::optional<monitor_messages::ShowLayout> show = monitor_messages::readShowLayout(*request.packet);
+    if (!show || show->layoutText.empty() || show->monitorName.empty()) {
+        request.replyText = "Error: Unknown error occurred";
+        return false;
+    }
+    TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(show->monitorName) : nullptr;
+    if (monitor == nullptr) {
+        request.replyText = "Error: Monitor not found";
+        return false;
+    }
+    // An enciphered text is deciphered; a plain one is taken as it is; one that does not decipher is none.
+    const std::optional<std::string> text = vms_common::kova_core::decipherFromPeer(show->layoutText, "show layout");
+    if (!text) {
+        request.replyText = "Error: Unknown error occurred";
+        return false;
+    }
+    monitors->selectMonitor(monitor->tag());
+    if (layouts != nullptr) {
+        layouts->showReceivedLayout(*text);
+    }
+    return true;
+}
+
+bool ClientCommandApi::layoutStateRequest(ApiRequest& request)
+{
+    if (!wallMode()) {
+        request.replyText = "Error: No videowall";
+        return false;
+    }
+    if (userName().empty()) {
+        request.replyText = "Error: No userlogin";
+        return false;
+    }
+    if (setupMode_) {
+        request.replyText = "Error: Client in setup mode";
+        return false;
+    }
+    const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");
+    TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(name) : nullptr;
+    if (monitor == nullptr) {
+        request.replyText = "Error: Monitor not found";
+        return false;
+    }
+    if (monitor->layout() == nullptr) {
+        request.replyText = "Error: No layout active on monitor";
+        return false;
+    }
+    TNVPacket packet(0);
+    writeLayoutState(monitor, packet);
+    sendTo(request.connectionId, packet);
+    return true;
+}
+
+bool ClientCommandApi::monitorInformationRequest(ApiRequest& request)
+{
+    if (!wallMode()) {
+        request.replyText = "Error: No videowall";
+        return false;
+    }
+    if (userName().empty()) {
+        request.replyText = "Error: No userlogin";
+        return false;
+    }
+    if (setupMode_) {
+        request.replyText = "Error: Client in setup mode";
+        return false;
+    }
+    const std::string name = monitor_messages::readFirstText(*request.packet).value_or("");
+    if (name.empty()) {
+        request.replyText = "Error: Unknown error occurred";
+        return false;
+    }
+    TKovaMonitor* monitor = monitors != nullptr ? monitors->findLocalMonitorByName(name) : nullptr;
+    if (monitor == nullptr) {
+        request.replyText = "Error: Monitor not found";
+        return false;
+    }
+    TNVPacket packet(0);
+    if (monitor->writeMonitorInfo(packet, 0)) {
+        sendTo(request.connectionId, packet);
+    }
+    return true;
+}
+
+bool ClientCommandApi::macroAction(ApiRequest& request)
+{
+    vms_common::kova_core::TAction action;
+    action.readFrom(*request.packet);
+    if (executeApiAction) {
+        executeApiAction(action);
+    }
+    return true;
+}
+
+bool ClientCommandApi::executeLoginCommand(ApiRequest& request)
+{
+    // Logging this client in elsewhere is an administrator's command.
+    if (!request.administrator) {
+        request.replyText = "Error: Unauthorized";
+        return false;
+    }
+    vms_common::network::LoginCommand command;
+    vms_common::network::nv::readPayload(command, *request.packet);
+    apiLog().debugf("%s %s", "executeLoginCommand", command.host.c_str());
+    acknowledging_ = request.connectionId;
+    acknowledged_ = false;
+    if (onLoginCommand) {
+        onLoginCommand(command, static_cast<uint32_t>(request.connectionId));
+    }
+    if (!acknowledged_) {
+        TNVPacket packet(0);
+        monitor_messages::writeLoginResult(packet, true);
+        sendTo(request.connectionId, packet);
+    }
+    acknowledging_ = -1;
+    crypto::wipe(command.token);
+    return true;
+}
+
+bool ClientCommandApi::executeLogoutCommand(ApiRequest& request)
+{
+    if (!request.administrator) {
+        request.replyText = "Error: Unauthorized";
+        return false;
+    }
+    const std::string text = monitor_messages::readFirstText(*request.packet).value_or("");
+    apiLog().debugf("%s %s", "executeLogoutCommand", text.c_str());
+    if (onLogoutCommand) {
+        onLogoutCommand();
+    }
+    return true;
+}

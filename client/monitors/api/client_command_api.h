@@ -1,0 +1,181 @@
+// The client's own command API: other clients' monitor links and outside tools connect over TLS (TCP port
+// 51413 by default, "-listenPort") or a local socket of this user, are greeted, authenticate against the
+// user server, and then drive this client: show a layout on one of its monitors, ask what a monitor shows,
+// run a macro action, log the client in or out. With the client option "EnableVideoWall" on it also pushes
+// to every peer when a user logs in or out, what the local monitors are and what they show.
+//
+//   ClientCommandApi api(51413);
+//   api.monitors = &monitorsCtrl;                    // not owned
+//   api.layouts = &layoutCtrl;
+//   api.executeApiAction = [&](const TAction& action) { macroEngine.executeApiAction(action); };
+//   api.onLoginCommand = [&](const LoginCommand& command, uint32_t connection) { ... };
+//   api.init();                                      // client mode only
+//   api.setUser("op", "operator");                   // after a login
+//   api.stop();                                      // at shutdown, after the event loop
+//
+// Peers: a connection is unauthenticated until its user name and hashed password pass the user server's
+// password login (bounded by 5 s); until then the login status and authorization requests reveal no user
+// and every other command is answered "Error: Unauthorized"; the fifth failed authentication closes the
+// connection. The login and logout commands need an administrator. A malformed packet is dropped whole
+// and logged.
+//
+// Threads: the listener's threads greet, answer the login requests and post every other command to the UI
+// thread (postObject code 112), where the handlers run; setUser, clearUser, the broadcasts and the login
+// answers run on the UI thread. The user fields are guarded by one mutex.
+#pragma once
+
+#include "client/viewer/controllers/layout_controller.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+class MonitorsCtrl;
+class TKovaMonitor;
+
+namespace vms_common::kova_core {
+class TAction;
+}
+namespace vms_common::network {
+class AuthenticationResponse;
+class TBeastTcpClient;
+class TKovaTcpServer;
+class TNVPacket;
+}  // namespace vms_common::network
+
+class ClientCommandApi : public VexorClientApi {
+public:
+    // One command packet from an authenticated connection, on its way to the UI thread.
+    struct ApiRequest {
+        int32_t connectionId = 0;
+        std::string host;
+        std::shared_ptr<vms_common::network::TNVPacket> packet;
+        // Set by a handler that fails; the dispatcher sends it.
+        std::string replyText;
+        // The connection's user is an administrator.
+        bool administrator = false;
+    };
+    // Checks a peer's user name and hashed password; nothing when no answer came in time.
+    using PeerVerifier = std::function<std::optional<vms_common::network::AuthenticationResponse>(
+        const std::string& userName, const std::string& hashedPassword)>;
+
+    static constexpr int kMaxFailedAuthentications = 5;
+
+    // The listener is built (not listening) on the port.
+    explicit ClientCommandApi(int listenPort);
+    ~ClientCommandApi() override;
+    ClientCommandApi(const ClientCommandApi&) = delete;
+    ClientCommandApi& operator=(const ClientCommandApi&) = delete;
+
+    // ---- VexorClientApi
+    // broadcastLayoutState of the selected monitor.
+    void selectedMonitorStateChanged() override;
+    // broadcastLayoutState of the monitor.
+    void monitorLayoutChanged(ILayoutMonitorView* monitor) override;
+    void setPlaybacks(std::array<TCtrlPlayback, 2>* playbacks) override { playbacks_ = playbacks; }
+    // Fills the handler table and listens: TLS on the port with the certificate folder's "fullchain.crt"
+    // and "private.key", and on the local socket.
+    void init() override;
+    // The user-logged-out message when a user is logged in (video wall), then the listener stops and
+    // closes every connection; the controllers are forgotten.
+    void stop() override;
+    // The user server's host, for the client login status.
+    void setHostText(const std::string& host) override;
+    // Stores the user (the id from the current login) and tells every peer (video wall).
+    void setUser(const std::string& userName, const std::string& operatorName) override;
+    // clearUser.
+    void forgetUser() override { clearUser(); }
+    // Stores the flag, then broadcastAllMonitorInfo.
+    void setSetupMode(bool setup) override;
+    // broadcastAllMonitorInfo.
+    void announceMonitors() override { broadcastAllMonitorInfo(); }
+    // The login result to the connection: while the login command is being handed over, the confirmation
+    // alone; afterwards the outcome followed by the client login status (sendLoginResult).
+    void answerLoginCommand(uint32_t connection, bool result) override;
+    // Sets monitors, layouts and executeApiAction.
+    void setControllers(MonitorsCtrl* monitorsCtrl, TCtrlLayout* layoutCtrl,
+                        std::function<void(const vms_common::kova_core::TAction&)> execute) override
+    {
+        monitors = monitorsCtrl;
+        layouts = layoutCtrl;
+        executeApiAction = std::move(execute);
+    }
+
+    // ---- The Part's own operations
+    void clearUser();
+    void broadcastLayoutState(TKovaMonitor* monitor);
+    void broadcastMonitorInfo(TKovaMonitor* monitor);
+    // Every local monitor, in list order.
+    void broadcastAllMonitorInfo();
+    void sendLoginResult(int32_t connection, bool success);
+    // The reply text to one connection, logged at error level with the host.
+    void sendText(const std::string& text, int32_t connection, const std::string& host);
+    // The layout state of the monitor (0x400300F7); the command id alone when there is no layout to
+    // describe or it cannot be enciphered for the peer.
+    void writeLayoutState(TKovaMonitor* monitor, vms_common::network::TNVPacket& packet);
+    // A packet of a connection (listener thread).
+    void commandPacketReceived(vms_common::network::TBeastTcpClient* client, vms_common::network::TNVPacket* packet);
+    // The UI thread's half: the handler of the request's command, and its reply text when it fails.
+    void dispatch(const std::shared_ptr<ApiRequest>& request);
+
+    // ---- Set by the owner before init (not owned; null: the steps that need them answer as without)
+    MonitorsCtrl* monitors = nullptr;
+    TCtrlLayout* layouts = nullptr;
+    std::function<void(const vms_common::kova_core::TAction& action)> executeApiAction;
+    // Where "fullchain.crt" and "private.key" are; default: the all-users data folder followed by
+    // "Ryx Vuvovivi/VexorOpenAPI/settings/".
+    std::string certificateFolder;
+    // The local socket; default: "vexorclient" in the per-user runtime folder (a second instance adds its
+    // process id). Empty after init when there is none.
+    std::string localSocketPath;
+    // Default: the user server's password login at the current login's host and port.
+    PeerVerifier verifyPeer;
+    // Whether the client runs as video wall; default: the client option "EnableVideoWall".
+    std::function<bool()> videoWallEnabled;
+
+    int listenPort() const { return listenPort_; }
+    bool setupMode() const { return setupMode_; }
+    std::string userName() const;
+
+private:
+    struct LoginState;
+
+    void onConnection(vms_common::network::TBeastTcpClient* client, bool connected);
+    void authenticate(vms_common::network::TBeastTcpClient* client, const vms_common::network::TNVPacket& packet);
+    void answerLoginStatus(vms_common::network::TBeastTcpClient* client, const vms_common::network::TNVPacket& packet);
+    void answerAuthorization(vms_common::network::TBeastTcpClient* client);
+    void sendToAll(vms_common::network::TNVPacket& packet);
+    void sendTo(int32_t connection, vms_common::network::TNVPacket& packet);
+    void sendClientLoginStatus(int32_t connection, int id);
+    bool wallMode() const;
+    void fillHandlers();
+
+    bool showLayoutOnMonitor(ApiRequest& request);
+    bool layoutStateRequest(ApiRequest& request);
+    bool monitorInformationRequest(ApiRequest& request);
+    bool macroAction(ApiRequest& request);
+    bool executeLoginCommand(ApiRequest& request);
+    bool executeLogoutCommand(ApiRequest& request);
+
+    std::map<uint32_t, std::function<bool(ApiRequest&)>> handlers_;
+    const int listenPort_;
+    std::unique_ptr<vms_common::network::TKovaTcpServer> server_;
+    std::array<TCtrlPlayback, 2>* playbacks_ = nullptr;  // Not owned.
+    bool setupMode_ = false;
+    mutable std::mutex userMutex_;
+    std::string userName_;  // Guarded by userMutex_.
+    std::string userId_;  // Guarded by userMutex_.
+    std::string userServerHost_;  // Guarded by userMutex_.
+    // The connection whose login command is being handed to onLoginCommand (UI thread); -1: none.
+    int32_t acknowledging_ = -1;
+    bool acknowledged_ = false;
+    bool stopped_ = false;
+    // Posted requests hold it weakly: once stop has dropped it, a request still queued does nothing.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

@@ -1,0 +1,252 @@
+// The link of a decoder station's or another client's monitor: made on the first send, logged in as the
+// operator of this client, and what it receives.
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitor_messages.h"
+#include "client/viewer/layouts/layout.h"
+#include "common/base/ini/ini_file.h"
+#include "common/http/login/http_current_login.h"
+#include "common/model/functions/peer_text_cipher.h"
+#include "common/network/client/nv_message_client.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/crypto/crypto_wipe.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kLinkDecoderPort = 51410;
+constexpr int32_t kLinkClientPort = 51413;
+// The connection types a decoder station and a client's command API expect.
+constexpr int32_t kLinkDecoderConnectionType = 4;
+constexpr int32_t kLinkClientConnectionType = 3;
+// Messages to the UI thread.
+constexpr int kLinkRemoteLayoutCode = 51;
+constexpr int kLinkRemoteStateCode = 52;
+constexpr int kLinkConnectionCode = 83;
+
+}  // namespace
+
+std::string TKovaMonitor::lockedName() const
+{
+    kova::TMutexLocker lock(remoteMutex_);
+    return name_;
+}
+
+void TKovaMonitor::postToUi(int code)
+{
+    postMessage(code, reinterpret_cast<uint64_t>(this), 0);
+}
+
+bool TKovaMonitor::isConnected() const
+{
+    return link_ && link_->isConnected();
+}
+
+void TKovaMonitor::CreateMessageClientIfNeeded()
+{
+    if (!link_) {
+        // TLS whatever the environment says: the operator's hashed password goes over this link, so the
+        // peer's chain and host name are verified before it leaves.
+        link_ = std::make_unique<vms_common::network::NVMessageClient>(false, true);
+        link_->setName("TKovaMonitor");
+        link_->connectionStateHandler = [this](bool up) {
+            vms_common::logger::guardedCall("TKovaMonitor::onLinkState", [&] { onLinkState(up); });
+        };
+        link_->packetHandler = [this](vms_common::network::TNVPacket* packet) {
+            vms_common::logger::guardedCall("TKovaMonitor::ReceiveCommandPacket",
+                                            [&] { ReceiveCommandPacket(packet); });
+        };
+        link_->networkErrorHandler = [this](int code) {
+            vms_common::logger::guardedCall("TKovaMonitor::onLinkError", [&] { onLinkError(code); });
+        };
+        std::string userName;
+        std::string hashed;
+        CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
+            userName = record.userName;
+            std::string password = crypto::decrypt(record.credential);
+            hashed = crypto::hashPassword(password);
+            crypto::wipe(password);
+        });
+        link_->setCredentials(userName, hashed);
+        crypto::wipe(hashed);
+        // A client's command API answers the authentication alone; a decoder station logs in by type 4.
+        link_->setLoginSteps(vms_common::network::NVMessageClient::Authentication);
+    }
+    const int32_t kindPort = kind_ == kRemoteClient ? kLinkClientPort : kLinkDecoderPort;
+    link_->setPort(linkPort_ != 0 ? linkPort_ : kindPort);
+}
+
+bool TKovaMonitor::send(vms_common::network::TNVPacket& packet)
+{
+    CreateMessageClientIfNeeded();
+    if (kind_ == kRemoteClient) {
+        link_->setConnectionType(kLinkClientConnectionType);
+    } else if (kind_ == kDecoder) {
+        link_->setConnectionType(kLinkDecoderConnectionType);
+    }
+    std::string address;
+    {
+        kova::TMutexLocker lock(remoteMutex_);
+        address = address_;
+    }
+    link_->setHost(address, "");
+    // From inside the link's own packet handler a connect would wait on the thread that runs it.
+    if (!inPacketHandler_) {
+        link_->connect(vms_common::network::NVMessageClient::NoWait);
+    }
+    return link_->send(packet);
+}
+
+void TKovaMonitor::disconnectLink()
+{
+    if (link_) {
+        link_->disconnect(true);
+    }
+}
+
+void TKovaMonitor::requestRemoteInfo()
+{
+    vms_common::network::TNVPacket packet(0);
+    monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdMonitorInformationRequest, lockedName());
+    send(packet);
+}
+
+void TKovaMonitor::requestRemoteLayout()
+{
+    if (kind_ != kRemoteClient) {
+        return;
+    }
+    vms_common::network::TNVPacket packet(0);
+    monitor_messages::writeNamedRequest(packet, monitor_messages::kCmdLayoutStateRequest, lockedName());
+    send(packet);
+}
+
+void TKovaMonitor::onLinkState(bool up)
+{
+    // A decoder station that went away stays away until the next send.
+    if (!up && kind_ == kDecoder && link_) {
+        link_->disconnect(false);
+    }
+    if (notify_) {
+        postMessage(kLinkConnectionCode, 0, 0);
+    }
+}
+
+void TKovaMonitor::onLinkError(int code)
+{
+    vms_common::logger::Logger::instance().debugf("TKovaMonitor link error %d", code);
+    if (kind_ == kDecoder && link_) {
+        link_->disconnect(false);
+    }
+    postToUi(kLinkRemoteStateCode);
+}
+
+void TKovaMonitor::setPacketHandler(std::function<void(const vms_common::network::TNVPacket* packet)> handler)
+{
+    std::lock_guard<std::recursive_mutex> lock(handlerMutex_);
+    packetHandler_ = std::move(handler);
+}
+
+void TKovaMonitor::ReceiveCommandPacket(const vms_common::network::TNVPacket* packet)
+{
+    if (packet == nullptr) {
+        return;
+    }
+    inPacketHandler_ = true;
+    switch (packet->commandId()) {
+    case monitor_messages::kCmdUserLoggedIn:
+        if (kind_ == kRemoteClient) {
+            ready_ = true;
+            requestRemoteInfo();
+        }
+        break;
+    case monitor_messages::kCmdUserLoggedOut:
+        ready_ = false;
+        width_ = 0;
+        height_ = 0;
+        postToUi(kLinkRemoteStateCode);
+        break;
+    case monitor_messages::kCmdRemoteActiveLayout: {
+        const std::optional<monitor_messages::RemoteActiveLayout> active =
+            monitor_messages::readRemoteActiveLayout(*packet);
+        bool mine = false;
+        {
+            kova::TMutexLocker lock(remoteMutex_);
+            remote_.layoutText = "-";
+            if (active && active->monitorName == name_) {
+                remote_.layoutText = active->layoutText;
+                mine = true;
+            }
+        }
+        if (mine) {
+            postToUi(kLinkRemoteLayoutCode);
+            vms_common::logger::Logger::instance().debugf("%s remote active layout '%s' received",
+                                                          "ReceiveCommandPacket", active->layoutText.c_str());
+        }
+        break;
+    }
+    case monitor_messages::kCmdMonitorInformation: {
+        const std::optional<monitor_messages::MonitorInformation> info =
+            monitor_messages::readMonitorInformation(*packet);
+        if (!info) {
+            break;
+        }
+        RemoteInformation record;
+        record.name = info->name;
+        record.screenIndex = info->screenIndex;
+        record.width = info->width;
+        record.height = info->height;
+        record.remoteStatus = info->remoteStatus;
+        record.layoutText = info->layoutText.value_or("-");
+        const std::vector<vms_common::network::NVItem>& items = packet->items();
+        if (items[4].id == monitor_messages::kFieldCountedText) {
+            // A text that carries the enciphered prefix but does not decipher is never taken as plain.
+            record.layoutText =
+                vms_common::kova_core::decipherFromPeer(record.layoutText, "monitor information").value_or("-");
+        }
+        storeRemoteInformation(record);
+        postToUi(kLinkRemoteLayoutCode);
+        postToUi(kLinkRemoteStateCode);
+        break;
+    }
+    default:
+        break;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> lock(handlerMutex_);
+        // A copy: the handler may replace itself while it runs.
+        const auto handler = packetHandler_;
+        if (handler) {
+            handler(packet);
+        }
+    }
+    inPacketHandler_ = false;
+}
+
+bool TKovaMonitor::writeMonitorInfo(vms_common::network::TNVPacket& packet, int32_t remoteStatus) const
+{
+    monitor_messages::MonitorInformation info;
+    info.name = name_;
+    info.screenIndex = screenIndex_;
+    info.width = width_;
+    info.height = height_;
+    info.remoteStatus = remoteStatus;
+    if (activeLayout_ != nullptr) {
+        auto ini = std::make_shared<kova::TIniFile>(nullptr, false);
+        activeLayout_->saveToIni(ini);
+        const std::string text =
+            vms_common::kova_core::encipherForPeer(ini->getText(), "TKovaMonitor::writeMonitorInfo");
+        if (text.empty()) {
+            return false;
+        }
+        info.layoutText = text;
+    }
+    monitor_messages::writeMonitorInformation(packet, info);
+    return true;
+}

@@ -1,0 +1,176 @@
+// The local monitors file of the monitors controller: reading with the migration of the two older tag
+// forms, writing, and the servers that have taken note of a tag migration.
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "common/base/ini/ini_file.h"
+#include "common/model/screentags/screen_tags.h"
+#include "common/system/logger/logger.h"
+
+#include <cctype>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr const char* kLocalFileVersionSection = "Version";
+constexpr int kLocalFileVersion = 3;
+
+bool localFileIsVersionSection(const std::string& name)
+{
+    const std::string wanted = kLocalFileVersionSection;
+    if (name.size() != wanted.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(wanted[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void MonitorsCtrl::loadFromIni()
+{
+    auto& log = vms_common::logger::Logger::instance();
+    const kova::TIniFile& ini = *localIni_;
+    const int version = ini.readInteger(kLocalFileVersionSection, "Value", -1);
+    log.normalDebugf("local monitor ini version: %d", version);
+    try {
+        switch (version) {
+        case kLocalFileVersion:
+            readLocalMonitors(ini);
+            emptyLocalFile_ = false;
+            break;
+        case 1:
+            migrateVersion1(ini);
+            emptyLocalFile_ = false;
+            tagMigrationRequired_ = true;
+            break;
+        case 2:
+            migrateVersion2(ini);
+            emptyLocalFile_ = false;
+            tagMigrationRequired_ = true;
+            break;
+        case -1:
+            log.normalDebug("Migrate Monitors] - empty localmonitors.ini");
+            saveRequired_ = true;
+            emptyLocalFile_ = true;
+            break;
+        default:
+            break;
+        }
+    } catch (const std::exception& error) {
+        log.criticalf("%s failed with exception: %s", "loadFromIni", error.what());
+    } catch (...) {
+        log.criticalf("%s failed with unknown exception", "loadFromIni");
+    }
+}
+
+void MonitorsCtrl::readLocalMonitors(const kova::TIniFile& ini)
+{
+    for (const std::string& section : ini.getSections()) {
+        if (localFileIsVersionSection(section)) {
+            continue;
+        }
+        std::unique_ptr<TKovaMonitor> monitor = readLocalMonitor(ini, section);
+        if (!monitor) {
+            continue;
+        }
+        if (!monitor->oldTag().empty()) {
+            tagMigrationRequired_ = true;
+        }
+        storedLocal_.push_back(std::move(monitor));
+    }
+}
+
+std::unique_ptr<TKovaMonitor> MonitorsCtrl::readLocalMonitor(const kova::TIniFile& ini, const std::string& section)
+{
+    // Decoders and other clients' monitors belong to the user's settings, never to this file.
+    if (ini.readInteger(section, "type", ILayoutMonitorView::kLocalScreen) != ILayoutMonitorView::kLocalScreen) {
+        return nullptr;
+    }
+    std::unique_ptr<TKovaMonitor> monitor(newMonitor());
+    monitor->loadFromIni(ini, section);
+    return monitor;
+}
+
+void MonitorsCtrl::migrateVersion1(const kova::TIniFile& ini)
+{
+    readLocalMonitors(ini);
+    migrateTags(1);
+}
+
+void MonitorsCtrl::migrateVersion2(const kova::TIniFile& ini)
+{
+    readLocalMonitors(ini);
+    migrateTags(2);
+}
+
+void MonitorsCtrl::migrateTags(int version)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    for (const std::unique_ptr<TKovaMonitor>& monitor : storedLocal_) {
+        log.normalDebugf("v%d screen index: %d", version, monitor->screenIndex());
+        const std::string known = version == 1 ? vms_common::kova_core::convertScreenTagV1(monitor->tag())
+                                               : vms_common::kova_core::convertScreenTagV2(monitor->tag());
+        std::string tag = vms_common::kova_core::checkTag(known, -1);
+        if (tag == "-1") {
+            // Not a screen the table knows: the tag is kept as the old tag for the servers' migration and
+            // the monitor goes by its own screen index.
+            monitor->setOldTag(monitor->tag());
+            tag = std::to_string(monitor->screenIndex());
+        }
+        log.normalDebugf("v%d screen old tag: %s", version, monitor->oldTag().c_str());
+        monitor->setTag(tag);
+        log.normalDebugf("v%d screen tag: %s", version, monitor->tag().c_str());
+    }
+}
+
+void MonitorsCtrl::saveLocalMonitors()
+{
+    vms_common::logger::Logger::instance().normalDebugf("Updating %s", localMonitorsPath_.c_str());
+    localIni_->writeInteger(kLocalFileVersionSection, "Value", kLocalFileVersion);
+    for (int i = 0; i < model_.getMonitorCount(); ++i) {
+        TKovaMonitor* monitor = model_.getMonitor(i);
+        if (monitor != nullptr && monitor->kind() == ILayoutMonitorView::kLocalScreen) {
+            monitor->saveToIni(*localIni_, std::to_string(monitor->screenIndex()));
+        }
+    }
+    // A failed write is logged by the ini and keeps it modified, so the next save tries again.
+    localIni_->updateFile();
+    monitorsModified_ = false;
+}
+
+void MonitorsCtrl::markTagsMigrated(const std::vector<std::string>& oldTags, uint64_t serverId)
+{
+    auto& log = vms_common::logger::Logger::instance();
+    log.normalDebugf("[Migrate Monitors] - mark remove old tags for server:%llu",
+                     static_cast<unsigned long long>(serverId));
+    for (int i = 0; i < model_.getMonitorCount(); ++i) {
+        TKovaMonitor* monitor = model_.getMonitor(i);
+        if (monitor == nullptr) {
+            continue;
+        }
+        log.normalDebugf("[Migrate Monitors] -- check monitor: %d (%s)", monitor->screenIndex(),
+                         monitor->oldTag().c_str());
+        for (const std::string& tag : oldTags) {
+            log.normalDebugf("[Migrate Monitors] -- for tag: %s", tag.c_str());
+            if (monitor->oldTag() == tag) {
+                log.normalDebug("[Migrate Monitors] --- Marking server as updated");
+                monitor->migratedServers().insert(serverId);
+                monitorsModified_ = true;
+            }
+        }
+    }
+    if (monitorsModified_) {
+        saveLocalMonitors();
+    }
+}
+
+std::string MonitorsCtrl::localMonitorsText() const
+{
+    return localIni_->getText();
+}

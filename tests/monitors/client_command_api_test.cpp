@@ -1,0 +1,537 @@
+// The command API over real TLS on 127.0.0.1: what an unauthenticated peer gets (nothing but the greeting,
+// "Error: Unauthorized" and empty login answers), the authentication and its limit, the handlers' replies in
+// the order of their tests, the login and logout commands of administrators, the monitor link of another
+// client against it end to end, the TLS versions with the openssl program, and the local socket.
+#include "client/monitors/api/client_command_api.h"
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitor_messages.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "client/viewer/layouts/layout.h"
+#include "common/base/ini/ini_file.h"
+#include "common/http/login/http_current_login.h"
+#include "common/marshalling/records/failover_login_status.h"
+#include "common/network/nvpacket/nvpacket.h"
+#include "common/network/payload/payload_login_records.h"
+#include "common/platform/platform_folders.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "common/system/messages/message_poster.h"
+#include "tests/common/child_program.h"
+#include "tests/common/scoped_env.h"
+#include "tests/foundation/crypto_test_keys.h"
+#include "tests/mainwindow/mainwindow_test_support.h"
+#include "tests/network/nvpacket_golden.h"
+#include "tests/network/server_test_support.h"
+#include "tests/peers/http_peers.h"
+#include "tests/peers/monitor_link_peer.h"
+#include "tests/peers/peer_process.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vms_common::network::NVKind;
+using vms_common::network::TNVPacket;
+
+constexpr auto kApiWait = 20s;
+
+// Keeps what the API posts to the UI thread; the test runs it on its own (UI) thread.
+class ApiUiQueue : public MessagePoster {
+public:
+    ApiUiQueue() { setMessagePoster(this); }
+    ~ApiUiQueue() override { setMessagePoster(nullptr); }
+    bool postMessage(int, uint64_t, uint64_t, bool) override { return true; }
+    bool postObject(int code, const std::shared_ptr<void>& object, bool) override
+    {
+        if (code != 112) {
+            return true;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(std::static_pointer_cast<std::function<void()>>(object));
+        }
+        changed_.notify_all();
+        return true;
+    }
+    // Runs the next posted function; false when none came in time.
+    bool runNext(std::chrono::milliseconds timeout = kApiWait)
+    {
+        std::shared_ptr<std::function<void()>> next;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, timeout, [&] { return !queue_.empty(); })) {
+                return false;
+            }
+            next = queue_.front();
+            queue_.pop_front();
+        }
+        (*next)();
+        return true;
+    }
+    size_t pending() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return queue_.size();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<std::function<void()>>> queue_;
+};
+
+TNVPacket apiParsed(const std::vector<uint8_t>& bytes)
+{
+    TNVPacket packet{vms_common::network::NVStreamHandle()};
+    packet.setStream(vexor::test::golden::streamOf(bytes));
+    return packet;
+}
+
+std::vector<uint8_t> apiBytes(TNVPacket& packet)
+{
+    packet.finish();
+    return vexor::test::golden::bytesOf(packet);
+}
+
+TNVPacket apiNamed(uint32_t command, const std::string& name)
+{
+    TNVPacket packet(0);
+    monitor_messages::writeNamedRequest(packet, command, name);
+    return packet;
+}
+
+class ClientApi_peer : public ::testing::Test, protected mainwindow_test::WithApp {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(certificates.make());
+        trust = std::make_unique<vexor::test::ScopedEnv>("SSL_CERT_FILE", certificates.caFile().c_str());
+        context = std::make_unique<boost::asio::ssl::context>(vexor::test::testClientContext(certificates.caFile()));
+        CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+            record.userName = "op";
+            record.userId = "uid-op";
+            record.credential = crypto::encrypt("pw").value_or("");
+        });
+        monitors = std::make_unique<MonitorsCtrl>(dir.file("localmonitors.ini"));
+        monitors->init({});
+        ASSERT_GE(monitors->localMonitorCount(), 1);
+        local = monitors->findLocalMonitorByName("Monitor 1");
+        ASSERT_NE(local, nullptr);
+
+        api = std::make_unique<ClientCommandApi>(vexor::test::freeLoopbackPort());
+        api->certificateFolder = certificates.folder();
+        api->localSocketPath = dir.file("api.sock");
+        api->monitors = monitors.get();
+        api->videoWallEnabled = [this] { return wall; };
+        api->verifyPeer =
+            [this](const std::string& user,
+                   const std::string& hashed) -> std::optional<vms_common::network::AuthenticationResponse> {
+            ++verifications;
+            vms_common::network::AuthenticationResponse answer;
+            answer.success = hashed == crypto::hashPassword("pw") && (user == "admin" || user == "viewer");
+            answer.isAdmin = user == "admin";
+            return answer;
+        };
+        api->init();
+        // The listener binds on its own threads.
+        ASSERT_TRUE(vexor::test::waitForListeningPort(static_cast<unsigned short>(api->listenPort()), kApiWait));
+    }
+    void TearDown() override
+    {
+        if (local != nullptr) {
+            local->setLayout(nullptr);
+        }
+        api->stop();
+        CurrentLogin::instance().reset();
+    }
+
+    std::unique_ptr<vexor::test::TlsTcpPeer> connectPeer()
+    {
+        auto peer = std::make_unique<vexor::test::TlsTcpPeer>(*context, static_cast<uint16_t>(api->listenPort()));
+        EXPECT_TRUE(peer->handshaken()) << peer->error().message();
+        const TNVPacket greeting = apiParsed(peer->readPacket(kApiWait));
+        EXPECT_EQ(greeting.commandId(), monitor_messages::kCmdGreeting);
+        return peer;
+    }
+    TNVPacket read(vexor::test::TlsTcpPeer& peer) { return apiParsed(peer.readPacket(kApiWait)); }
+    void write(vexor::test::TlsTcpPeer& peer, TNVPacket packet) { ASSERT_TRUE(peer.write(apiBytes(packet))); }
+    // A packet that goes to the UI thread: written, its handler run, the first answer read.
+    TNVPacket ask(vexor::test::TlsTcpPeer& peer, TNVPacket packet)
+    {
+        write(peer, std::move(packet));
+        EXPECT_TRUE(ui.runNext());
+        return read(peer);
+    }
+    vms_common::network::AuthenticationResponse authenticate(vexor::test::TlsTcpPeer& peer, const std::string& user,
+                                                             const std::string& password)
+    {
+        vms_common::network::AuthenticationRequest request;
+        request.username = user;
+        request.hashedPassword = crypto::hashPassword(password);
+        TNVPacket packet(0);
+        vms_common::network::nv::writePayload(request, packet);
+        write(peer, std::move(packet));
+        const TNVPacket answer = read(peer);
+        EXPECT_EQ(answer.commandId(), vms_common::network::kCmdAuthenticationResponse);
+        vms_common::network::AuthenticationResponse response;
+        vms_common::network::nv::readPayload(response, answer);
+        return response;
+    }
+    static std::string replyText(const TNVPacket& packet)
+    {
+        EXPECT_EQ(packet.commandId(), monitor_messages::kCmdReplyText);
+        return monitor_messages::readFirstText(packet).value_or("<none>");
+    }
+
+    vexor::test::TempDir dir;
+    vexor::test::ScopedTestKeyFile keys{dir};
+    vexor::test::ServerCertificates certificates;
+    std::unique_ptr<vexor::test::ScopedEnv> trust;
+    std::unique_ptr<boost::asio::ssl::context> context;
+    ApiUiQueue ui;
+    std::unique_ptr<MonitorsCtrl> monitors;
+    TKovaMonitor* local = nullptr;
+    std::unique_ptr<ClientCommandApi> api;
+    bool wall = true;
+    std::atomic<int> verifications{0};
+};
+
+TEST_F(ClientApi_peer, AnUnauthenticatedPeerLearnsNothingAndChangesNothing)
+{
+    api->setUser("op", "Operator");
+    api->setHostText("users.example");
+    auto peer = connectPeer();
+
+    TNVPacket show(monitor_messages::kCmdLayoutState);
+    vms_common::network::NVPacketTextWriter(show).write("[Lobby]\r\n");
+    show.addField(monitor_messages::kFieldText, "Monitor 1", 10, NVKind::Field);
+    write(*peer, std::move(show));
+    EXPECT_EQ(replyText(read(*peer)), "Error: Unauthorized");
+    EXPECT_EQ(ui.pending(), 0U);
+
+    vms_common::failover::ClientLoginStatusRequest status;
+    status.id = 5;
+    TNVPacket statusPacket(0);
+    vms_common::network::nv::writePayload(status, statusPacket);
+    write(*peer, std::move(statusPacket));
+    vms_common::failover::ClientLoginStatusResponse statusAnswer;
+    const TNVPacket statusReply = read(*peer);
+    ASSERT_EQ(statusReply.commandId(), vms_common::failover::kCmdClientLoginStatusResponse);
+    vms_common::network::nv::readPayload(statusAnswer, statusReply);
+    EXPECT_EQ(statusAnswer.id, 5);
+    EXPECT_EQ(statusAnswer.username, "");
+    EXPECT_EQ(statusAnswer.host, "");
+
+    vms_common::network::AuthorizationRequest authorization;
+    TNVPacket authorizationPacket(0);
+    vms_common::network::nv::writePayload(authorization, authorizationPacket);
+    write(*peer, std::move(authorizationPacket));
+    vms_common::network::AuthorizationResponse authorizationAnswer;
+    vms_common::network::nv::readPayload(authorizationAnswer, read(*peer));
+    EXPECT_FALSE(authorizationAnswer.success);
+    EXPECT_EQ(authorizationAnswer.username, "");
+    EXPECT_EQ(local->layout(), nullptr);
+
+    // Authenticated, the same questions are answered.
+    const auto response = authenticate(*peer, "viewer", "pw");
+    EXPECT_TRUE(response.success);
+    EXPECT_FALSE(response.isAdmin);
+    EXPECT_EQ(response.username, "op");
+    EXPECT_EQ(response.userId, "uid-op");
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+    TNVPacket again(0);
+    vms_common::network::nv::writePayload(status, again);
+    write(*peer, std::move(again));
+    vms_common::network::nv::readPayload(statusAnswer, read(*peer));
+    EXPECT_EQ(statusAnswer.username, "op");
+    EXPECT_EQ(statusAnswer.host, "users.example");
+}
+
+TEST_F(ClientApi_peer, TheFifthFailedAuthenticationClosesTheConnection)
+{
+    auto peer = connectPeer();
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        EXPECT_FALSE(authenticate(*peer, "viewer", "wrong").success) << attempt;
+    }
+    // Still open and still unauthenticated.
+    write(*peer, apiNamed(monitor_messages::kCmdMonitorInformationRequest, "Monitor 1"));
+    EXPECT_EQ(replyText(read(*peer)), "Error: Unauthorized");
+    EXPECT_FALSE(authenticate(*peer, "viewer", "wrong").success);
+    EXPECT_TRUE(peer->readPacket(kApiWait).empty());
+    EXPECT_EQ(verifications.load(), 5);
+}
+
+TEST_F(ClientApi_peer, TheHandlersAnswerInTheOrderOfTheirTests)
+{
+    auto peer = connectPeer();
+    // Without a user on this client only the authentication answer comes.
+    ASSERT_TRUE(authenticate(*peer, "viewer", "pw").success);
+
+    wall = false;
+    EXPECT_EQ(replyText(ask(*peer, apiNamed(monitor_messages::kCmdMonitorInformationRequest, "Monitor 1"))),
+              "Error: No videowall");
+    wall = true;
+    EXPECT_EQ(replyText(ask(*peer, apiNamed(monitor_messages::kCmdMonitorInformationRequest, "Monitor 1"))),
+              "Error: No userlogin");
+    api->setUser("op", "Operator");
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+
+    api->setSetupMode(true);
+    // The mode switch tells every peer the local monitors.
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdMonitorInformation);
+    EXPECT_EQ(replyText(ask(*peer, apiNamed(monitor_messages::kCmdLayoutStateRequest, "Monitor 1"))),
+              "Error: Client in setup mode");
+    api->setSetupMode(false);
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdMonitorInformation);
+
+    TNVPacket oneItem(monitor_messages::kCmdLayoutState);
+    vms_common::network::NVPacketTextWriter(oneItem).write("[Lobby]\r\n");
+    EXPECT_EQ(replyText(ask(*peer, std::move(oneItem))), "Error: Unknown error occurred");
+    TNVPacket unknown(monitor_messages::kCmdLayoutState);
+    vms_common::network::NVPacketTextWriter(unknown).write("[Lobby]\r\n");
+    unknown.addField(monitor_messages::kFieldText, "Nowhere", 8, NVKind::Field);
+    EXPECT_EQ(replyText(ask(*peer, std::move(unknown))), "Error: Monitor not found");
+    EXPECT_EQ(replyText(ask(*peer, apiNamed(monitor_messages::kCmdLayoutStateRequest, "Monitor 1"))),
+              "Error: No layout active on monitor");
+    EXPECT_EQ(replyText(ask(*peer, apiNamed(monitor_messages::kCmdMonitorInformationRequest, ""))),
+              "Error: Unknown error occurred");
+
+    // An unlisted command goes to the UI thread and is not answered: the next answer is the next request's.
+    write(*peer, apiNamed(0x40030199, "Monitor 1"));
+    ASSERT_TRUE(ui.runNext());
+    const TNVPacket info = ask(*peer, apiNamed(monitor_messages::kCmdMonitorInformationRequest, "monitor 1"));
+    const auto read = monitor_messages::readMonitorInformation(info);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "Monitor 1");
+    EXPECT_EQ(read->layoutText, std::optional<std::string>("-"));
+    EXPECT_EQ(read->remoteStatus, 0);
+    EXPECT_EQ(read->width, local->width());
+
+    // A layout on the monitor: its state, the layout text enciphered with the site key set.
+    TLayout layout;
+    layout.sectionName = "Lobby";
+    local->setLayout(&layout);
+    const TNVPacket state = ask(*peer, apiNamed(monitor_messages::kCmdLayoutStateRequest, "Monitor 1"));
+    const auto layoutState = monitor_messages::readLayoutState(state);
+    ASSERT_TRUE(layoutState);
+    EXPECT_EQ(layoutState->monitorName, "Monitor 1");
+    EXPECT_EQ(layoutState->stateText, "[LayoutState]\nfullscreen.visible=0\n");
+    kova::TIniFile ini(nullptr, false);
+    ini.setText(crypto::decrypt(layoutState->layoutText, crypto::KeySet::site));
+    EXPECT_TRUE(ini.sectionExists("Lobby"));
+}
+
+TEST_F(ClientApi_peer, LoginAndLogoutCommandsNeedAnAdministrator)
+{
+    std::vector<std::string> hosts;
+    int logouts = 0;
+    uint32_t loginConnection = 0;
+    api->onLoginCommand = [&](const vms_common::network::LoginCommand& command, uint32_t connection) {
+        hosts.push_back(command.host);
+        loginConnection = connection;
+    };
+    api->onLogoutCommand = [&] { ++logouts; };
+    vms_common::network::LoginCommand command;
+    command.host = "10.0.0.9";
+    command.port = 443;
+    command.token = "secret-token";
+    const auto loginPacket = [&] {
+        TNVPacket packet(0);
+        vms_common::network::nv::writePayload(command, packet);
+        return packet;
+    };
+
+    auto viewer = connectPeer();
+    ASSERT_TRUE(authenticate(*viewer, "viewer", "pw").success);
+    EXPECT_EQ(replyText(ask(*viewer, loginPacket())), "Error: Unauthorized");
+    EXPECT_EQ(replyText(ask(*viewer, apiNamed(vms_common::network::kCmdLogoutCommand, "bye"))), "Error: Unauthorized");
+    EXPECT_TRUE(hosts.empty());
+    EXPECT_EQ(logouts, 0);
+
+    auto admin = connectPeer();
+    ASSERT_TRUE(authenticate(*admin, "admin", "pw").isAdmin);
+    const TNVPacket taken = ask(*admin, loginPacket());
+    EXPECT_EQ(monitor_messages::readLoginResult(taken), std::optional<bool>(true));
+    ASSERT_EQ(hosts, std::vector<std::string>{"10.0.0.9"});
+    // The outcome later, with the login status after it.
+    api->answerLoginCommand(loginConnection, false);
+    EXPECT_EQ(monitor_messages::readLoginResult(read(*admin)), std::optional<bool>(false));
+    EXPECT_EQ(read(*admin).commandId(), vms_common::failover::kCmdClientLoginStatusResponse);
+
+    write(*admin, apiNamed(vms_common::network::kCmdLogoutCommand, "bye"));
+    ASSERT_TRUE(ui.runNext());
+    EXPECT_EQ(logouts, 1);
+}
+
+TEST_F(ClientApi_peer, AnotherClientsMonitorFollowsThisClientsMonitor)
+{
+    // This client (B) has a user; another client's monitor (A) links to it as the operator "admin".
+    api->setUser("op", "Operator");
+    CurrentLogin::instance().update([](CurrentLogin::Record& record) {
+        record.userName = "admin";
+        record.credential = crypto::encrypt("pw").value_or("");
+    });
+    // Declared before the monitor, so its link has stopped before they go.
+    std::mutex seenMutex;
+    std::condition_variable seenChanged;
+    std::vector<TNVPacket> seen;
+    TKovaMonitor remote{TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef()};
+    remote.setName("Monitor 1");
+    remote.setAddress("127.0.0.1");
+    remote.setLinkPort(api->listenPort());
+    remote.setPacketHandler([&](const TNVPacket* packet) {
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            seen.emplace_back(*packet);
+        }
+        seenChanged.notify_all();
+    });
+    const auto waitSeen = [&](uint32_t command, size_t count) {
+        // Requests reaching B's UI thread are run here meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + kApiWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::unique_lock<std::mutex> lock(seenMutex);
+                const auto have = [&] {
+                    return static_cast<size_t>(std::count_if(seen.begin(), seen.end(), [&](const TNVPacket& p) {
+                               return p.commandId() == command;
+                           })) >= count;
+                };
+                if (seenChanged.wait_for(lock, 20ms, have)) {
+                    return true;
+                }
+            }
+            ui.runNext(0ms);
+        }
+        return false;
+    };
+    remote.setType(ILayoutMonitorView::kRemoteClient);
+    const bool loggedInSeen = waitSeen(monitor_messages::kCmdUserLoggedIn, 1);
+    if (!loggedInSeen) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        for (const TNVPacket& p : seen) {
+            ADD_FAILURE() << std::hex << p.commandId();
+        }
+    }
+    ASSERT_TRUE(loggedInSeen);
+    ASSERT_TRUE(waitSeen(monitor_messages::kCmdMonitorInformation, 1));
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        const auto first = std::find_if(seen.begin(), seen.end(), [](const TNVPacket& p) {
+            return p.commandId() == vms_common::network::kCmdAuthenticationResponse;
+        });
+        const auto loggedIn = std::find_if(seen.begin(), seen.end(), [](const TNVPacket& p) {
+            return p.commandId() == monitor_messages::kCmdUserLoggedIn;
+        });
+        EXPECT_LT(first, loggedIn);
+    }
+    ASSERT_TRUE(remote.applyRemoteInfo());
+    EXPECT_EQ(remote.width(), local->width());
+    EXPECT_EQ(remote.height(), local->height());
+    EXPECT_EQ(remote.remoteStatus(), 0);
+    EXPECT_EQ(remote.errorMark(), "");
+
+    // B's monitor shows another layout: A's handler gets the state, the layout deciphered with the site set.
+    TLayout layout;
+    layout.sectionName = "Hall";
+    local->setLayout(&layout);
+    api->monitorLayoutChanged(local);
+    ASSERT_TRUE(waitSeen(monitor_messages::kCmdLayoutState, 1));
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        const auto state = std::find_if(seen.begin(), seen.end(), [](const TNVPacket& p) {
+            return p.commandId() == monitor_messages::kCmdLayoutState;
+        });
+        const auto read = monitor_messages::readLayoutState(*state);
+        ASSERT_TRUE(read);
+        kova::TIniFile ini(nullptr, false);
+        ini.setText(crypto::decrypt(read->layoutText, crypto::KeySet::site));
+        EXPECT_TRUE(ini.sectionExists("Hall"));
+    }
+
+    // B's user logs out: A's monitor has lost its peer.
+    api->clearUser();
+    ASSERT_TRUE(waitSeen(monitor_messages::kCmdUserLoggedOut, 1));
+    EXPECT_NE(remote.caption().find("Connection lost"), std::string::npos);
+    EXPECT_EQ(remote.errorMark(), "!");
+    local->setLayout(nullptr);
+}
+
+TEST_F(ClientApi_peer, PeersAreCheckedByTheUserServersPasswordLogin)
+{
+    vexor::test::HttpStandin::Options options;
+    options.certificate = certificates.folder() + "server.pem";
+    options.key = certificates.folder() + "server.key";
+    options.accounts = {{"admin", "pw", R"({"success": true, "userId": "uid-admin", "foreignKey": "",
+                                         "username": "admin", "isAdmin": true, "firstLogin": false})"}};
+    vexor::test::HttpStandin users(options);
+    ASSERT_TRUE(users.ok());
+    CurrentLogin::instance().update([&](CurrentLogin::Record& record) {
+        record.host = "127.0.0.1";
+        record.port = users.port();
+    });
+    // The built-in check: the password login of the user server this client logged in at.
+    api->verifyPeer = nullptr;
+    api->setUser("op", "Operator");
+    auto peer = connectPeer();
+    EXPECT_FALSE(authenticate(*peer, "admin", "wrong").success);
+    const auto response = authenticate(*peer, "admin", "pw");
+    EXPECT_TRUE(response.success);
+    // The user server's own verdict, not a blanket one.
+    EXPECT_TRUE(response.isAdmin);
+    EXPECT_EQ(read(*peer).commandId(), monitor_messages::kCmdUserLoggedIn);
+    const auto requests = users.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1].path, "/authentication/v1/basic");
+}
+
+TEST_F(ClientApi_peer, TlsOneTwoIsServedAndOneThreeRefused)
+{
+    VEXOR_REQUIRE_PROGRAM(openssl, "openssl");
+    const std::string connect = "127.0.0.1:" + std::to_string(api->listenPort());
+    const std::vector<std::string> environment = {"SSL_CERT_FILE=" + certificates.caFile(), "PATH=/usr/bin:/bin"};
+    vexor::test::ChildProgram twelve(openssl, {"openssl", "s_client", "-connect", connect, "-tls1_2", "-brief"},
+                                     environment);
+    const auto twelveEnd = twelve.wait(kApiWait);
+    ASSERT_TRUE(twelveEnd.ended);
+    EXPECT_NE(twelve.output().find("Protocol version: TLSv1.2"), std::string::npos) << twelve.output();
+    vexor::test::ChildProgram thirteen(openssl, {"openssl", "s_client", "-connect", connect, "-tls1_3", "-brief"},
+                                       environment);
+    const auto thirteenEnd = thirteen.wait(kApiWait);
+    ASSERT_TRUE(thirteenEnd.ended);
+    EXPECT_EQ(thirteen.output().find("Protocol version: TLSv1.3"), std::string::npos) << thirteen.output();
+    EXPECT_NE(thirteenEnd.exitCode, 0) << thirteen.output();
+}
+
+TEST_F(ClientApi_peer, TheLocalSocketGreetsAndLivesInAFolderOfThisUserOnly)
+{
+    vexor::test::TlsLocalPeer peer(*context, api->localSocketPath);
+    ASSERT_TRUE(peer.handshaken());
+    EXPECT_EQ(apiParsed(peer.readPacket(kApiWait)).commandId(), monitor_messages::kCmdGreeting);
+
+    // The default place: the per-user runtime folder, closed to everyone else.
+    ClientCommandApi second(vexor::test::freeLoopbackPort());
+    second.certificateFolder = certificates.folder();
+    second.init();
+    std::string runtime;
+    ASSERT_EQ(vexor::platform::userRuntimeFolder(runtime), 0);
+    EXPECT_EQ(second.localSocketPath.rfind(runtime, 0), 0U) << second.localSocketPath;
+    struct stat status {};
+    ASSERT_EQ(::stat(runtime.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700U);
+    second.stop();
+}
+
+}  // namespace

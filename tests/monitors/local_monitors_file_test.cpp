@@ -1,0 +1,267 @@
+// The local monitors file through the real settings encryption: a new file, the current form read back
+// key by key, the two older tag forms and their migration, the servers that took note of it, and a write
+// that fails half way (file size limit) leaving the old file whole.
+#include "client/monitors/kova_monitor.h"
+#include "client/monitors/monitors_ctrl.h"
+#include "common/base/ini/ini_file.h"
+#include "common/model/screentags/screen_tags.h"
+#include "common/system/crypto/crypto_ini_cipher.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/common/test_support.h"
+#include "tests/mainwindow/mainwindow_test_support.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LocalMonitorsFileTest : public ::testing::Test, protected mainwindow_test::WithApp {
+protected:
+    std::string path() const { return dir.file("localmonitors.ini"); }
+
+    // Writes the file as an older or current client would have: the same whole-file encryption.
+    void writeStored(const std::vector<std::vector<std::string>>& entries)
+    {
+        kova::TIniFile ini(path(), crypto::settingsIniCipher(), false);
+        for (const auto& entry : entries) {
+            ini.writeString(entry[0], entry[1], entry[2]);
+        }
+        ASSERT_TRUE(ini.writeFile());
+    }
+
+    kova::TIniFile stored() const { return kova::TIniFile(path(), crypto::settingsIniCipher(), false); }
+
+    // A screen's monitor in the model, as the start-up makes one.
+    TKovaMonitor* addLocal(MonitorsCtrl& ctrl, int index)
+    {
+        auto* monitor = new TKovaMonitor(TKovaMonitor::MediaServiceRef(), TKovaMonitor::ThumbnailRef());
+        monitor->setNotify(false);
+        monitor->setType(ILayoutMonitorView::kLocalScreen);
+        monitor->setScreenIndex(index);
+        monitor->setTag(std::to_string(index));
+        monitor->setName("Monitor " + std::to_string(index + 1));
+        monitor->setId(std::string(32, static_cast<char>('a' + index)));
+        monitor->setNotify(true);
+        ctrl.model().monitors.Add(monitor);
+        return monitor;
+    }
+
+    vexor::test::TempDir dir;
+    vexor::test::ScopedLogCapture log;
+};
+
+TEST_F(LocalMonitorsFileTest, ANewFileIsFlaggedAndWrittenInTheCurrentForm)
+{
+    MonitorsCtrl ctrl(path());
+    ctrl.loadFromIni();
+    EXPECT_TRUE(log.sink().contains("Migrate Monitors] - empty localmonitors.ini"));
+    EXPECT_TRUE(ctrl.emptyLocalFile());
+    EXPECT_TRUE(ctrl.saveRequired());
+    EXPECT_TRUE(ctrl.storedLocalMonitors().empty());
+
+    addLocal(ctrl, 0)->setPrimary(true);
+    addLocal(ctrl, 1);
+    ctrl.saveLocalMonitors();
+    // Encrypted on disk, never plain.
+    const std::string raw = vexor::test::readFile(path());
+    EXPECT_EQ(raw.rfind("RYXENC_", 0), 0U);
+    EXPECT_EQ(raw.find("Monitor 1"), std::string::npos);
+    // The settings bar gets the stored form, which reads back through the same cipher.
+    const std::string text = ctrl.localMonitorsText();
+    EXPECT_EQ(text.rfind("RYXENC_", 0), 0U);
+    kova::TIniFile fromText(crypto::settingsIniCipher(), false);
+    fromText.setText(text);
+    EXPECT_EQ(fromText.readString("1", "name", ""), "Monitor 2");
+
+    const kova::TIniFile ini = stored();
+    EXPECT_EQ(ini.readString("Version", "Value", ""), "3");
+    EXPECT_TRUE(ini.sectionExists("0"));
+    EXPECT_TRUE(ini.sectionExists("1"));
+    EXPECT_EQ(ini.getSections().size(), 3U);
+    const std::vector<std::vector<std::string>> keys = {
+        {"startup", "0"},      {"active", "0"},     {"primary", "1"},     {"type", "0"},
+        {"screenindex", "0"},  {"pixelwidth", "0"}, {"pixelheight", "0"}, {"id", std::string(32, 'a')},
+        {"name", "Monitor 1"}, {"address", ""},     {"tag", "0"},         {"plugname", ""},
+    };
+    for (const auto& key : keys) {
+        EXPECT_EQ(ini.readString("0", key[0], "<absent>"), key[1]) << key[0];
+    }
+    for (const char* absent : {"oldtag", "screenserial", "migratedservers"}) {
+        EXPECT_FALSE(ini.valueExists("0", absent)) << absent;
+    }
+}
+
+TEST_F(LocalMonitorsFileTest, TheCurrentFormReadsBackEveryKey)
+{
+    MonitorsCtrl writer(path());
+    TKovaMonitor* monitor = addLocal(writer, 1);
+    monitor->setStartup(true);
+    monitor->setPixelSize(2560, 1440);
+    monitor->setPlugName("HDMI-1");
+    monitor->setOldTag("old-one");
+    monitor->setScreenSerial("SN42");
+    monitor->migratedServers() = {5, 12, 7};
+    writer.saveLocalMonitors();
+    EXPECT_EQ(stored().readString("1", "migratedservers", ""), "5,7,12");
+
+    int changes = 0;
+    MonitorsCtrl reader(path());
+    reader.loadFromIni();
+    EXPECT_FALSE(reader.emptyLocalFile());
+    // The old tag still waits for the servers.
+    EXPECT_TRUE(reader.tagMigrationRequired());
+    ASSERT_EQ(reader.storedLocalMonitors().size(), 1U);
+    TKovaMonitor& read = *reader.storedLocalMonitors()[0];
+    read.onChanged = [&] { ++changes; };
+    EXPECT_EQ(read.kind(), ILayoutMonitorView::kLocalScreen);
+    EXPECT_NE(read.window(), nullptr);
+    EXPECT_EQ(read.screenIndex(), 1);
+    EXPECT_EQ(read.tag(), "1");
+    EXPECT_EQ(read.name(), "Monitor 2");
+    EXPECT_EQ(read.id(), std::string(32, 'b'));
+    EXPECT_TRUE(read.isStartup());
+    EXPECT_EQ(read.pixelWidth(), 2560);
+    EXPECT_EQ(read.pixelHeight(), 1440);
+    EXPECT_EQ(read.plugName(), "HDMI-1");
+    EXPECT_EQ(read.oldTag(), "old-one");
+    EXPECT_EQ(read.screenSerial(), "SN42");
+    EXPECT_EQ(read.migratedServers(), (std::set<uint64_t>{5, 7, 12}));
+    EXPECT_TRUE(read.notifyEnabled());
+    EXPECT_EQ(changes, 0);
+
+    // Emptied, the three keys go.
+    monitor->setOldTag("");
+    monitor->setScreenSerial("");
+    monitor->migratedServers().clear();
+    writer.saveLocalMonitors();
+    for (const char* absent : {"oldtag", "screenserial", "migratedservers"}) {
+        EXPECT_FALSE(stored().valueExists("1", absent)) << absent;
+    }
+}
+
+TEST_F(LocalMonitorsFileTest, SectionsReadByTheirRules)
+{
+    writeStored({
+        {"Version", "Value", "3"},
+        // Primary reads active whatever "active" says.
+        {"0", "screenindex", "0"},
+        {"0", "primary", "1"},
+        {"0", "active", "0"},
+        {"0", "migratedservers", "7,3,12"},
+        // One bad piece is skipped; the rest of the value, the monitor and the sections after it stay.
+        {"1", "screenindex", "1"},
+        {"1", "active", "1"},
+        {"1", "migratedservers", "7,x,,-1,18446744073709551616,12"},
+        // Another client's monitor never comes from this file.
+        {"5", "type", "2"},
+        {"5", "screenindex", "5"},
+        // A second version section in another case is no monitor.
+        {"version", "Value", "3"},
+        {"2", "screenindex", "2"},
+    });
+    MonitorsCtrl ctrl(path());
+    ctrl.loadFromIni();
+    std::map<int, TKovaMonitor*> byIndex;
+    for (const auto& monitor : ctrl.storedLocalMonitors()) {
+        byIndex[monitor->screenIndex()] = monitor.get();
+    }
+    ASSERT_EQ(ctrl.storedLocalMonitors().size(), 3U);
+    ASSERT_EQ(byIndex.size(), 3U);
+    ASSERT_EQ(byIndex.count(5), 0U);
+    EXPECT_TRUE(byIndex[0]->isPrimary());
+    EXPECT_TRUE(byIndex[0]->isActive());
+    EXPECT_EQ(byIndex[0]->migratedServers(), (std::set<uint64_t>{3, 7, 12}));
+    EXPECT_FALSE(byIndex[1]->isPrimary());
+    EXPECT_TRUE(byIndex[1]->isActive());
+    EXPECT_EQ(byIndex[1]->migratedServers(), (std::set<uint64_t>{7, 12}));
+    EXPECT_FALSE(byIndex[2]->isActive());
+    EXPECT_TRUE(log.sink().contains("migratedservers piece 'x' is no server id"));
+    EXPECT_FALSE(ctrl.tagMigrationRequired());
+}
+
+TEST_F(LocalMonitorsFileTest, OlderTagsBecomeScreenIndexesAndUnknownOnesStayAsOldTags)
+{
+    const std::string uuid1 = vms_common::kova_core::screenTagUuid(1);
+    const std::string base64Of1 =
+        QByteArray::fromHex(QString::fromStdString(uuid1).remove('-').toLatin1()).toBase64().toStdString();
+    struct Case {
+        int version;
+        std::string tag;
+        int screenIndex;
+        std::string wantTag;
+        std::string wantOldTag;
+    };
+    const std::vector<Case> cases = {
+        {1, base64Of1, 4, "1", ""},
+        {1, "bm90IGEgc2NyZWVu", 4, "4", "bm90IGEgc2NyZWVu"},
+        {2, uuid1, 4, "1", ""},
+        {2, "12345678-1234-1234-1234-123456789abc", 3, "3", "12345678-1234-1234-1234-123456789abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        writeStored({{"Version", "Value", std::to_string(c.version)},
+                     {"s", "tag", c.tag},
+                     {"s", "screenindex", std::to_string(c.screenIndex)}});
+        MonitorsCtrl ctrl(path());
+        ctrl.loadFromIni();
+        EXPECT_FALSE(ctrl.emptyLocalFile());
+        // Flagged even when every tag was known.
+        EXPECT_TRUE(ctrl.tagMigrationRequired());
+        ASSERT_EQ(ctrl.storedLocalMonitors().size(), 1U);
+        EXPECT_EQ(ctrl.storedLocalMonitors()[0]->tag(), c.wantTag);
+        EXPECT_EQ(ctrl.storedLocalMonitors()[0]->oldTag(), c.wantOldTag);
+    }
+}
+
+TEST_F(LocalMonitorsFileTest, AnUnknownVersionReadsNothingAndSetsNoFlag)
+{
+    writeStored({{"Version", "Value", "9"}, {"0", "name", "Kept"}});
+    MonitorsCtrl ctrl(path());
+    ctrl.loadFromIni();
+    EXPECT_TRUE(ctrl.storedLocalMonitors().empty());
+    EXPECT_FALSE(ctrl.saveRequired());
+    EXPECT_FALSE(ctrl.tagMigrationRequired());
+}
+
+TEST_F(LocalMonitorsFileTest, AServerMarkedForAnOldTagIsRecordedAndSaved)
+{
+    MonitorsCtrl ctrl(path());
+    TKovaMonitor* monitor = addLocal(ctrl, 0);
+    monitor->setOldTag("OLD");
+    ctrl.markTagsMigrated({"NONE"}, 4);
+    // Nothing changed: no save.
+    EXPECT_FALSE(log.sink().contains("Updating "));
+    EXPECT_TRUE(vexor::test::readFile(path()).empty());
+
+    ctrl.markTagsMigrated({"NONE", "OLD"}, 9);
+    ctrl.markTagsMigrated({"OLD"}, 9);
+    EXPECT_EQ(monitor->migratedServers(), (std::set<uint64_t>{9}));
+    EXPECT_EQ(stored().readString("0", "migratedservers", ""), "9");
+    EXPECT_TRUE(log.sink().contains("[Migrate Monitors] --- Marking server as updated"));
+}
+
+TEST_F(LocalMonitorsFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
+{
+    MonitorsCtrl ctrl(path());
+    addLocal(ctrl, 0);
+    ctrl.saveLocalMonitors();
+    const std::string before = vexor::test::readFile(path());
+    ASSERT_FALSE(before.empty());
+
+    addLocal(ctrl, 1)->setPlugName(std::string(8000, 'p'));
+    {
+        vexor::test::ScopedFileSizeLimit limit(before.size() + 64);
+        ctrl.saveLocalMonitors();
+    }
+    EXPECT_EQ(vexor::test::readFile(path()), before);
+    EXPECT_EQ(stored().getSections().size(), 2U);
+}
+
+}  // namespace
