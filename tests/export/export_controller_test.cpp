@@ -1,0 +1,609 @@
+// The export controller against the dialogs it owns, the media engine's synchroniser, store and compression
+// tasks, a recording stand-in of the servers' export handle, and progress messages that travel as queued Qt
+// events to the UI thread, as the program's poster sends them.
+#include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_dialog.h"
+#include "common/base/files/file_functions.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/recorded_video/export/export_compress_task.h"
+#include "common/recorded_video/export/export_store_task.h"
+#include "common/recorded_video/export/export_synchronizer.h"
+#include "common/recorded_video/export/export_video_data.h"
+#include "common/recorded_video/export/storage_export.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
+#include "tests/common/test_support.h"
+#include "tests/export/export_test_support.h"
+#include "ui_video_export_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace kcc = vms_common::kova_core_client;
+namespace kc = vms_common::kova_core;
+namespace fs = std::filesystem;
+using vexor::test::TempDir;
+
+using ExportMessage = std::tuple<int32_t, int32_t, int32_t>;  // code, step, value
+
+// One progress message as a queued event.
+class ExportMessageEvent : public QEvent {
+public:
+    static QEvent::Type type() { return static_cast<QEvent::Type>(1000 + 17); }
+    explicit ExportMessageEvent(ExportMessage message) : QEvent(type()), message(message) {}
+    ExportMessage message;
+};
+
+// Posts each message as a Qt event to the receiver on the UI thread, in order, like the program's poster;
+// the receiver hands messages 17 to 22 to the controller and keeps them all.
+class ExportCtrlReceiver : public QObject, public MessagePoster {
+public:
+    bool postMessage(int code, uint64_t first, uint64_t second, bool) override
+    {
+        QCoreApplication::postEvent(this, new ExportMessageEvent(ExportMessage{code, static_cast<int32_t>(first),
+                                                                               static_cast<int32_t>(second)}));
+        return true;
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() != ExportMessageEvent::type()) {
+            return QObject::event(event);
+        }
+        const ExportMessage message = static_cast<ExportMessageEvent*>(event)->message;
+        messages.push_back(message);
+        if (beforeDelivery) {
+            beforeDelivery(message);
+        }
+        const auto [code, step, value] = message;
+        if (controller != nullptr && code >= 17 && code <= 22) {
+            controller->onExportMessage(step, code, value);
+        }
+        return true;
+    }
+    bool saw(int32_t code, int32_t step) const
+    {
+        for (const auto& [c, s, v] : messages) {
+            if (c == code && s == step) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The steps in the order they were started (messages 17, run step left out).
+    std::vector<int32_t> startedSteps() const
+    {
+        std::vector<int32_t> steps;
+        for (const auto& [c, s, v] : messages) {
+            if (c == 17 && s != 1) {
+                steps.push_back(s);
+            }
+        }
+        return steps;
+    }
+    CtrlExport* controller = nullptr;
+    std::function<void(const ExportMessage&)> beforeDelivery;
+    std::vector<ExportMessage> messages;
+};
+
+// The servers' export handle: a device list to offer and a record of the calls.
+class RecordingStorageExport : public kcc::IStorageExport {
+public:
+    RecordingStorageExport() : devices(true, true) {}
+    void addExportDevices(const kcc::TDeviceSettingsList& list, int32_t displayType) override
+    {
+        calls.push_back("add " + std::to_string(list.count()) + " " + std::to_string(displayType));
+    }
+    bool addExportDevice(uint64_t, int32_t, int32_t) override { return true; }
+    void removeExportDevices(int32_t displayType) override { calls.push_back("remove " + std::to_string(displayType)); }
+    kcc::TDeviceSettingsList* getDeviceList() override { return &devices; }
+    void requestExportDataSize(const kova::TDateTime&, const kova::TDateTime&) override { calls.push_back("size"); }
+    void requestExportRange() override { calls.push_back("range"); }
+    uint64_t getExportDataSize(uint64_t serverId) override { return sizes[serverId]; }
+    std::string getServerDescription(uint64_t) override { return {}; }
+    kova::TDateTime getExportRangeStart(uint64_t) override { return 0.0; }
+    kova::TDateTime getExportRangeEnd(uint64_t) override { return 0.0; }
+    void startExport(const kova::TDateTime&, const kova::TDateTime&) override { calls.push_back("start"); }
+    void stopExport() override { calls.push_back("stop"); }
+    bool isServerExporting(uint64_t) override { return exporting; }
+    bool isDeviceExporting(uint64_t, int32_t) override { return exporting; }
+    kcc::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return {}; }
+
+    kcc::TDeviceSettingsList devices;
+    std::map<uint64_t, uint64_t> sizes;
+    std::vector<std::string> calls;
+    bool exporting = true;
+};
+
+// The operator audit channel.
+class ExportAuditSink : public vms_common::logger::ILogSink {
+public:
+    void debug(const std::string&) override {}
+    void writeDebugChannel(const std::string&, const std::string&) override {}
+    void normalDebug(const std::string&) override {}
+    void info(const std::string&) override {}
+    void warning(const std::string&) override {}
+    void error(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        errors.push_back(text);
+    }
+    void critical(const std::string&) override {}
+    void user(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    }
+    void flush() override {}
+    std::vector<std::string> taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+};
+
+kc::TDeviceSettings* exportCtrlDevice(uint64_t serverId, int32_t id, const std::string& name)
+{
+    auto* device = new kc::TDeviceSettings();
+    device->serverId = serverId;
+    device->id->setValue(id);
+    device->CameraName->setText(name);
+    device->CameraAddress->setText("10.1.2." + std::to_string(id));
+    device->CameraAdminName->setText("admin");
+    device->CameraAdminPassword->setText("camera-secret");
+    return device;
+}
+
+mode_t exportModeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// What an accepted dialog carries.
+struct ExportChoice {
+    bool compress = false;
+    bool comments = false;
+    bool player = true;
+    bool liftMasks = false;
+    std::string password;
+};
+
+// A controller over the real dialogs, synchroniser, store and compression tasks, with a bundle source
+// folder of its own and an export destination.
+class ExportCtrlFixture : public ::testing::Test, public export_test::WithApp {
+protected:
+    ExportCtrlFixture()
+        : synchronizer(std::make_shared<kcc::TExportSynchronizer>()),
+          storeTask(std::make_shared<kcc::ExportStoreTask>()), sink(std::make_shared<ExportAuditSink>()),
+          controller(&storage)
+    {
+        vms_common::logger::Logger::instance().addSink(sink);
+        setMessagePoster(&receiver);
+        receiver.controller = &controller;
+
+        root = install.path() + "/";
+        player = root + "vexorplayer/";
+        fs::create_directories(player);
+        fs::create_directories(root + "platforms");
+        vexor::test::writeFile(root + "VexorClient", "#!/bin/sh\n");
+        fs::permissions(root + "VexorClient", fs::perms(0755));
+        vexor::test::writeFile(player + "VexorPlayerShortcut", "#!/bin/sh\n");
+        fs::permissions(player + "VexorPlayerShortcut", fs::perms(0755));
+        vexor::test::writeFile(root + "platforms/libqxcb.so", "plugin");
+        // An archiver that fails, noting what it was given on its command line.
+        vexor::test::writeFile(root + "fake7zz", "#!/bin/sh\necho \"$@\" >> \"$0.args\"\nexit 2\n");
+        fs::permissions(root + "fake7zz", fs::perms(0755));
+
+        storage.devices.add(exportCtrlDevice(7, 1, "Gate"));
+        storage.devices.add(exportCtrlDevice(7, 2, "Yard"));
+
+        controller.setExportSynchronizer(synchronizer);
+        controller.setExportStoreTask(storeTask);
+        controller.setBundleFolders(root, player);
+        controller.setUserSettings(
+            kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
+        controller.askQuestion = [this](const QString& text) {
+            questions.push_back(text.toStdString());
+            return answerYes;
+        };
+        controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller.showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
+        controller.init();
+        dest = destination.path();
+        controller.videoExportDialog().setExportPath(dest);
+    }
+    ~ExportCtrlFixture() override
+    {
+        controller.syncWorker();
+        setMessagePoster(nullptr);
+        vms_common::logger::Logger::instance().removeSink(sink);
+    }
+
+    // Opens the dialog for a range ending an hour ago and accepts it with the choice.
+    void acceptExport(const ExportChoice& choice)
+    {
+        controller.runVideoExportDialog = [this, choice] {
+            Ui_foVideoExportDlg& ui = *controller.videoExportDialog().form();
+            ui.cxCreateCompressedFolder->setChecked(choice.compress);
+            ui.cxComments->setChecked(choice.comments);
+            ui.cxIncludeKovaPlayer->setChecked(choice.player);
+            ui.cbLiftPrivacyMask->setChecked(choice.liftMasks);
+            ui.edPassword->setText(QString::fromStdString(choice.password));
+            controller.videoExportDialog().setExportPath(dest);
+            return true;
+        };
+        ExportVideoData data;
+        const double now = kova::TDateTime::nowUtc().value();
+        data.rangeStart = now - 1.0;
+        data.rangeEnd = now - 1.0 / 24;
+        data.position = now - 2.0 / 24;
+        controller.exportVideo(&data, 7, 0, true, "");
+        controller.setExportDataSize(1000);
+    }
+    // Lets the queued messages flow until the predicate holds.
+    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
+    ::testing::AssertionResult waitForMessage(int32_t code, int32_t step)
+    {
+        if (waitFor([&] { return receiver.saw(code, step); })) {
+            return ::testing::AssertionSuccess();
+        }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "no (" << code << ", " << step << ") among";
+        for (const auto& [c, s, v] : receiver.messages) {
+            failure << " (" << c << "," << s << "," << v << ")";
+        }
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        for (const std::string& error : sink->errors) {
+            failure << "\n" << error;
+        }
+        return failure;
+    }
+    // Runs the recordings step to its end as the synchroniser reports it.
+    void finishDataStepWhenStarted()
+    {
+        receiver.beforeDelivery = [this](const ExportMessage& message) {
+            if (message == ExportMessage{18, 5, 100}) {
+                synchronizer->abortExport("");
+            }
+        };
+    }
+    std::string onlyExportFolder() const
+    {
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(dest)) {
+            folders.push_back(entry.path().string());
+        }
+        return folders.size() == 1 ? folders[0] : std::string();
+    }
+
+    TempDir install;
+    TempDir destination;
+    std::string root;
+    std::string player;
+    std::string dest;
+    RecordingStorageExport storage;
+    std::shared_ptr<kcc::TExportSynchronizer> synchronizer;
+    std::shared_ptr<kcc::ExportStoreTask> storeTask;
+    std::shared_ptr<ExportAuditSink> sink;
+    ExportCtrlReceiver receiver;
+    CtrlExport controller;
+    std::vector<std::string> questions;
+    std::vector<std::string> boxes;
+    std::vector<std::string> infos;
+    bool answerYes = false;
+};
+
+TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
+{
+    struct Case {
+        bool comments;
+        std::vector<int32_t> steps;
+        int32_t lastOrdinal;
+    };
+    const Case cases[] = {
+        {false, {2, 3, 5}, 3},
+        {true, {2, 3, 5, 10}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        receiver.messages.clear();
+        infos.clear();
+        finishDataStepWhenStarted();
+        acceptExport(ExportChoice{false, c.comments, true, false, ""});
+        ASSERT_TRUE(waitForMessage(21, 1));
+        EXPECT_EQ(receiver.startedSteps(), c.steps);
+        EXPECT_TRUE(receiver.saw(18, 1));
+        EXPECT_EQ(std::get<2>(receiver.messages.back()), c.lastOrdinal);
+        EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
+        EXPECT_FALSE(controller.running());
+        EXPECT_EQ(infos, (std::vector<std::string>{"Info: Export started", "Info: Export finished succesfully"}));
+        // The finished end keeps the folder.
+        EXPECT_FALSE(onlyExportFolder().empty() && fs::is_empty(dest));
+    }
+}
+
+TEST_F(ExportCtrlFixture, FolderTreeSettingsMasksLauncherAndBundle)
+{
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string name = fs::path(folder).filename().string();
+    ASSERT_EQ(name.rfind("VexorExport_", 0), 0u) << name;
+    const std::string stamp = name.substr(std::string("VexorExport_").size());
+    const std::string data = folder + "/Data/Export_" + stamp + "/";
+    EXPECT_TRUE(fs::is_directory(data + "Store/KovaStore_001"));
+    EXPECT_TRUE(fs::is_directory(data + "Store/KovaStore_002"));
+    for (const char* device : {"001", "002"}) {
+        SCOPED_TRACE(device);
+        const std::string ini = kova::readFileToString(data + "Settings/Devices/" + device + ".Device/Device.ini");
+        EXPECT_NE(ini.find("CameraName"), std::string::npos) << "plain text";
+        for (const char* key : {"CameraAdminName", "CameraAdminPassword", "CameraAddress", "StreamUri"}) {
+            EXPECT_EQ(ini.find(key), std::string::npos) << key;
+        }
+        EXPECT_EQ(ini.find("camera-secret"), std::string::npos);
+    }
+    // The launcher at the top and the program in the bundle, still executable.
+    EXPECT_EQ(exportModeOf(folder + "/Export_" + stamp), 0755u);
+    EXPECT_EQ(exportModeOf(folder + "/Program/VexorPlayer"), 0755u);
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Program/platforms/libqxcb.so"));
+    EXPECT_EQ(controller.copyTargets().front(), "VexorPlayer");
+}
+
+TEST_F(ExportCtrlFixture, LiftedMasksAreWrittenDisabledOthersAreLeftToMaskWhole)
+{
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{false, false, false, true, ""});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    // Without the player option no program folder, yet the launcher.
+    EXPECT_FALSE(fs::exists(folder + "/Program"));
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    EXPECT_TRUE(fs::exists(folder + "/Export_" + stamp));
+    const std::string mask =
+        kova::readFileToString(folder + "/Data/Export_" + stamp + "/Settings/Devices/001.Device/blur/settings.xml");
+    EXPECT_NE(mask.find("<enabled>false</enabled>"), std::string::npos) << mask;
+}
+
+TEST_F(ExportCtrlFixture, SecondRunInTheSameSecondAndLeftoverArchiveGetNumbers)
+{
+    TempDir d;
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030");
+    fs::create_directory(d.path() + "/VexorExport_20240501_102030");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030 (1)");
+    vexor::test::writeFile(d.path() + "/VexorExport_20240501_102030 (1).zip", "");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030 (2)");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, "Tag 5"),
+              "VexorExport_20240501_102030_Tag 5");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", false, ""), "VexorClip_20240501_102030");
+    // A title from outside stays one name below the destination.
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "T", true, "../../etc\n"), "VexorExport_T_etc");
+    EXPECT_EQ(CtrlExport::safeNameSuffix("..hidden/x\\y"), "hiddenxy");
+}
+
+TEST_F(ExportCtrlFixture, CancelDuringPlayerStepStartsNothingMoreAndDeletesTheFolder)
+{
+    bool aborted = false;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{17, 3, 2} && !aborted) {
+            aborted = true;
+            controller.statusDialog().abortHandler();
+        }
+    };
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(19, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    // The copy job finishes in the background; its end starts no further step.
+    ASSERT_TRUE(waitForMessage(21, 3));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(receiver.saw(17, 5));
+    EXPECT_TRUE(fs::is_empty(dest));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Info: Export Stopped"}));
+    EXPECT_EQ(infos.back(), "Info: Export aborted");
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_FALSE(audit.empty());
+    EXPECT_EQ(audit.back().rfind("op1;StopExport;Operator;Live;DeviceGate,Yard;StartDateTime=", 0), 0u) << audit.back();
+}
+
+TEST_F(ExportCtrlFixture, StoreErrorStopsTheRunWithItsText)
+{
+    receiver.beforeDelivery = [this](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100}) {
+            synchronizer->abortExport("disk gone");
+        }
+    };
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(18, 5));
+    controller.updateProgress();
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Error: disk gone"}));
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "Error: Export path does not exist"), infos.end());
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+TEST_F(ExportCtrlFixture, ProgressWithoutAKnownSizePostsNothing)
+{
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    controller.setExportDataSize(0);
+    ASSERT_TRUE(waitForMessage(18, 5));
+    const size_t before = receiver.messages.size();
+    controller.updateProgress();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.messages.size(), before);
+    controller.statusDialog().abortHandler();
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+}
+
+TEST_F(ExportCtrlFixture, ProposedRangeAtItsStrictBounds)
+{
+    const double minute = 1.0 / (24 * 60);
+    struct Case {
+        double positionAfterStart;  // minutes
+        double positionBeforeEnd;
+        bool startIsRange;
+        bool endIsRange;
+    };
+    const Case cases[] = {
+        {2, 60, true, false},
+        {60, 2, false, true},
+        {60, 60, false, false},
+        {5, 5, true, true},  // exactly five minutes: not later, not earlier
+    };
+    controller.runVideoExportDialog = [] { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.positionAfterStart);
+        ExportVideoData data;
+        data.rangeStart = 45000.0;
+        data.position = 45000.0 + c.positionAfterStart * minute;
+        data.rangeEnd = data.position.value() + c.positionBeforeEnd * minute;
+        controller.exportVideo(&data, 7, 1, false, "");
+        const double start = c.startIsRange ? data.rangeStart.value() : data.position.value() - 5 * minute;
+        const double end = c.endIsRange ? data.rangeEnd.value() : data.position.value() + 5 * minute;
+        EXPECT_NEAR(controller.proposedStart().value(), start, 1e-9);
+        EXPECT_NEAR(controller.proposedEnd().value(), end, 1e-9);
+        if (c.startIsRange) {
+            EXPECT_EQ(controller.proposedStart().value(), data.rangeStart.value());
+        }
+        if (c.endIsRange) {
+            EXPECT_EQ(controller.proposedEnd().value(), data.rangeEnd.value());
+        }
+    }
+}
+
+TEST_F(ExportCtrlFixture, AskingWhileARunIsActiveOpensNoDialogWhateverTheAnswer)
+{
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(18, 5));
+    int opened = 0;
+    controller.runVideoExportDialog = [&] { return ++opened > 0; };
+    ExportVideoData data;
+    data.rangeStart = 45000.0;
+    data.rangeEnd = 45001.0;
+    data.position = 45000.5;
+    answerYes = false;
+    controller.exportVideo(&data, 7, 1, false, "");
+    EXPECT_TRUE(controller.running());
+    answerYes = true;
+    controller.exportVideo(&data, 7, 1, false, "");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(questions, (std::vector<std::string>(2, "Export in progress \nAbort current export?")));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const std::vector<std::string> audit = sink->taken();
+    EXPECT_EQ(audit.back(), "op1;StopExport;Operator;Live");
+}
+
+TEST_F(ExportCtrlFixture, StartLineNamesTheDevicesAndLocalTimes)
+{
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_FALSE(audit.empty());
+    const std::string& line = audit.front();
+    EXPECT_EQ(line.rfind("op1;StartExport;Operator;Live;StartDateTime=", 0), 0u) << line;
+    EXPECT_NE(line.find(", EndDateTime="), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 21), ", Devices=\"Gate,Yard\"") << line;
+}
+
+TEST_F(ExportCtrlFixture, SizesOfRepeatedAnswersAreNotAddedTwice)
+{
+    storage.sizes = {{7, 100}, {8, 50}};
+    controller.addExportDataSize(7);
+    controller.addExportDataSize(8);
+    controller.addExportDataSize(7);
+    EXPECT_EQ(controller.expectedDataSize(), 150u);
+    EXPECT_EQ(controller.videoExportDialog().dataSize(), 150u);
+}
+
+TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
+{
+    controller.checkExportPath("/dev/shm/not/yet");
+    EXPECT_EQ(controller.mediumType(), "Harddisk");
+    EXPECT_GT(controller.diskFreeBytes(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().freeSpace(), controller.diskFreeBytes());
+    const uint64_t before = controller.diskFreeBytes();
+    controller.checkExportPath("relative/folder");
+    EXPECT_EQ(controller.diskFreeBytes(), before);
+    EXPECT_EQ(controller.mediumType(), "Harddisk");
+}
+
+TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
+    controller.setArchiverPath("/usr/bin/7zz");
+    struct Case {
+        bool comments;
+        std::vector<int32_t> steps;
+        int32_t lastOrdinal;
+    };
+    const Case cases[] = {
+        {false, {2, 3, 5, 9}, 4},
+        {true, {2, 3, 5, 10, 9}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        receiver.messages.clear();
+        for (const auto& entry : fs::directory_iterator(dest)) {
+            fs::remove_all(entry.path());
+        }
+        finishDataStepWhenStarted();
+        acceptExport(ExportChoice{true, c.comments, false, false, "Se cret\"x"});
+        ASSERT_TRUE(waitForMessage(17, 9));
+        ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+        EXPECT_EQ(receiver.startedSteps(), c.steps);
+        EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
+        // Only the verified archive is left; the folder went.
+        const std::string archive = onlyExportFolder();
+        ASSERT_EQ(fs::path(archive).extension(), ".zip") << archive;
+        EXPECT_EQ(std::system(("7zz t -p'Se cret\"x' '" + archive + "' >/dev/null 2>&1").c_str()), 0);
+        EXPECT_NE(std::system(("7zz t -pwrong '" + archive + "' >/dev/null 2>&1").c_str()), 0);
+    }
+}
+
+TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
+{
+    controller.setArchiverPath(root + "fake7zz");
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{true, false, false, false, "pw-on-stdin"});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
+    const std::string arguments = kova::readFileToString(root + "fake7zz.args");
+    EXPECT_NE(arguments.find("-tzip"), std::string::npos) << arguments;
+    EXPECT_EQ(arguments.find("pw-on-stdin"), std::string::npos) << arguments;
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::is_directory(folder));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Compressing failed, the export folder was kept: " + folder + "/"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(infos.back(), "Info: Export failed");
+}
+
+}  // namespace
