@@ -4,8 +4,10 @@
 #include "client/export/controller/export_controller.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
+#include "common/base/models/generic_model.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/osm/osm_model.h"
 #include "common/recorded_video/export/export_compress_task.h"
 #include "common/recorded_video/export/export_store_task.h"
 #include "common/recorded_video/export/export_synchronizer.h"
@@ -164,6 +166,26 @@ public:
     std::vector<std::string> errors;
 };
 
+// The layout controller's side: one on-screen-message style and the flag the dialogs set.
+class ExportCtrlLayouts : public IExportLayoutCtrl {
+public:
+    ExportCtrlLayouts()
+    {
+        OSMModel style;
+        style.id = "s1";
+        style.name = "Plate";
+        styles.add(style);
+    }
+    const ryx::mvc::Model<OSMModel>& onScreenMessageStyles() const override { return styles; }
+    std::string onScreenMessageText(const std::string& osmId) const override
+    {
+        return osmId == "s1" ? "<osm name=\"Plate\"/>" : "";
+    }
+    void setExportDialogOpen(bool open) override { flags.push_back(open); }
+    ryx::mvc::Model<OSMModel> styles;
+    std::vector<bool> flags;
+};
+
 kc::TDeviceSettings* exportCtrlDevice(uint64_t serverId, int32_t id, const std::string& name)
 {
     auto* device = new kc::TDeviceSettings();
@@ -195,7 +217,8 @@ struct ExportChoice {
 // folder of its own and an export destination.
 class ExportCtrlFixture : public ::testing::Test, public export_test::WithApp {
 protected:
-    ExportCtrlFixture()
+    // withManifest: the installation carries the build's list of the player's libraries and plug-ins.
+    explicit ExportCtrlFixture(bool withManifest = false)
         : synchronizer(std::make_shared<kcc::TExportSynchronizer>()),
           storeTask(std::make_shared<kcc::ExportStoreTask>()), sink(std::make_shared<ExportAuditSink>()),
           controller(&storage)
@@ -213,6 +236,14 @@ protected:
         vexor::test::writeFile(player + "VexorPlayerShortcut", "#!/bin/sh\n");
         fs::permissions(player + "VexorPlayerShortcut", fs::perms(0755));
         vexor::test::writeFile(root + "platforms/libqxcb.so", "plugin");
+        if (withManifest) {
+            fs::create_directories(root + "sys");
+            vexor::test::writeFile(root + "sys/libfoo.so.1", "library");
+            vexor::test::writeFile(root + "sys/libqxcb.so", "system plugin");
+            vexor::test::writeFile(root + CtrlExport::playerManifestName,
+                                   root + "sys/libfoo.so.1\tlibfoo.so.1\n" + root +
+                                       "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n");
+        }
         // An archiver that fails, noting what it was given on its command line.
         vexor::test::writeFile(root + "fake7zz", "#!/bin/sh\necho \"$@\" >> \"$0.args\"\nexit 2\n");
         fs::permissions(root + "fake7zz", fs::perms(0755));
@@ -604,6 +635,61 @@ TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
     EXPECT_NE(boxes[0].find("Compressing failed, the export folder was kept: " + folder + "/"), std::string::npos)
         << boxes[0];
     EXPECT_EQ(infos.back(), "Info: Export failed");
+}
+
+// The build's list of what the player loads: the toolchain's run-time libraries and the xcb plug-in with
+// its integration library are in it, the desktop's own base set is not.
+TEST(PlayerManifest, ListsWhatTheProgramLoadsWithoutTheBaseSet)
+{
+    const char* data = std::getenv("VEXOR_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    TempDir dir;
+    const std::string manifest = dir.file("player-bundle.txt");
+    const std::string command = "/usr/bin/python3 " + std::string(data) + "/../../scripts/player-manifest.py " +
+                                "/usr/bin/7zz /usr/lib/x86_64-linux-gnu/qt5/plugins '" + manifest + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string text = kova::readFileToString(manifest);
+    EXPECT_NE(text.find("\tlibstdc++.so.6\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tplatforms/libqxcb.so\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tlibQt5XcbQpa.so.5\n"), std::string::npos) << text;
+    for (const char* base : {"\tlibc.so", "\tld-linux", "\tlibxcb.so", "\tlibX11.so", "\tlibGL"}) {
+        EXPECT_EQ(text.find(base), std::string::npos) << base;
+    }
+}
+
+class ExportCtrlManifestFixture : public ExportCtrlFixture {
+protected:
+    ExportCtrlManifestFixture() : ExportCtrlFixture(true) {}
+};
+
+TEST_F(ExportCtrlManifestFixture, ManifestEntriesAndQtConfigGoIntoTheBundle)
+{
+    const std::vector<std::string>& targets = controller.copyTargets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "libfoo.so.1"), targets.end());
+    EXPECT_EQ(std::find(targets.begin(), targets.end(), "../outside"), targets.end());
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    EXPECT_EQ(kova::readFileToString(folder + "/Program/libfoo.so.1"), "library");
+    EXPECT_EQ(kova::readFileToString(folder + "/Program/platforms/libqxcb.so"), "system plugin");
+    EXPECT_EQ(kova::readFileToString(folder + "/Program/qt.conf"), "[Paths]\nPlugins = .\n");
+    EXPECT_FALSE(fs::exists(folder + "/outside"));
+}
+
+TEST_F(ExportCtrlFixture, ChosenOnScreenMessagesGoPlainIntoTheSettingsFolder)
+{
+    ExportCtrlLayouts layouts;
+    controller.setLayoutController(&layouts);
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    // Set while the dialog was shown, cleared after it.
+    EXPECT_EQ(layouts.flags, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    EXPECT_EQ(kova::readFileToString(folder + "/Data/Export_" + stamp + "/Settings/osm.xml"), "<osm name=\"Plate\"/>");
+    EXPECT_TRUE(storeTask->withOnScreenMessages.load());
 }
 
 }  // namespace

@@ -157,6 +157,12 @@ CtrlExport::~CtrlExport()
     }
     compressThread_->Terminate();
     worker_.reset();
+    // The engine's synchroniser outlives the controller: it must not call back into it.
+    if (synchronizer_) {
+        synchronizer_->setExportStarted(nullptr);
+        synchronizer_->setExportFinished(nullptr);
+        synchronizer_->setExportFailed(nullptr);
+    }
 }
 
 void CtrlExport::setExportSynchronizer(std::shared_ptr<kcc::TExportSynchronizer> synchronizer)
@@ -194,6 +200,11 @@ void CtrlExport::setBundleFolders(const std::string& rootFolder, const std::stri
 {
     rootFolder_ = kova::IncludeTrailingPathDelimiter(rootFolder);
     playerFolder_ = kova::IncludeTrailingPathDelimiter(playerFolder);
+}
+
+void CtrlExport::setUserSchemeId(const std::string& id)
+{
+    userSchemeId_ = id;
 }
 
 void CtrlExport::setArchiverPath(const std::string& path)
@@ -298,6 +309,7 @@ void CtrlExport::showVideoExportDialog()
         layoutCtrl_->setExportDialogOpen(true);
     }
     dialog.setExportPathSelectable(userSettings_->exportPathSelection);
+    dialog.userSchemeId = userSchemeId_;
     const bool accepted = runVideoExportDialog ? runVideoExportDialog() : false;
     if (accepted) {
         nativeFormat_ = dialog.isNativeFormat();
@@ -892,10 +904,38 @@ void CtrlExport::buildPlayerFileList()
     copyTargets_.push_back("VexorPlayer");
     copySources_.push_back(archiverPath_);
     copyTargets_.push_back(kc::kArchiverName);
+    // The libraries and Qt plug-ins the program loads, as the build listed them; a player that runs from a
+    // bundle has them beside itself instead.
+    const std::string manifest = rootFolder_ + playerManifestName;
+    if (kova::FileExists(manifest)) {
+        for (const std::string& line : kova::splitString(kova::readFileToString(manifest), "\n", false)) {
+            const size_t tab = line.find('\t');
+            const std::string target = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            if (target.empty() || target[0] == '/' || target.find("..") != std::string::npos) {
+                continue;
+            }
+            copySources_.push_back(line.substr(0, tab));
+            copyTargets_.push_back(target);
+        }
+    } else {
+        std::error_code error;
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(rootFolder_, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            copySources_.push_back(rootFolder_ + name);
+            copyTargets_.push_back(name);
+        }
+        addFolderFiles(rootFolder_ + "platforms/", "platforms/");
+        addFolderFiles(rootFolder_ + "imageformats/", "imageformats/");
+    }
     addFolderFiles(rootFolder_ + "Translations/", "Translations/");
-    addFolderFiles(rootFolder_ + "platforms/", "platforms/");
     addFolderFiles(rootFolder_ + "Images/icons/", "Images/icons/");
-    addFolderFiles(rootFolder_ + "imageformats/", "imageformats/");
     if (!playerFolder_.empty()) {
         // Lower case as in the installation: "VexorPlayer" beside it is the program.
         addFolderFiles(playerFolder_, "vexorplayer/");
@@ -938,6 +978,12 @@ void CtrlExport::copyPlayerFiles(bool includePlayer)
                     currentStep_ = playerStep;
                     post(Code::StepProgress, playerStep, static_cast<int64_t>(i));
                 }
+            }
+            // The copied Qt finds its plug-ins beside the program, not in the system's folders.
+            if (includePlayer && !exportSaveText(programFolder + "qt.conf", "[Paths]\nPlugins = .\n")) {
+                currentStep_ = playerStep;
+                post(Code::StepFailed, playerStep, 100);
+                return;
             }
             currentStep_ = playerStep;
             post(Code::StepFinished, playerStep, 100);

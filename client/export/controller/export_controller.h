@@ -87,6 +87,9 @@ public:
     using Code = TfoExportStatus::MessageCode;
     // Five minutes in days: half the proposed range.
     static constexpr double proposalHalfRange = 0.003472222222222222;
+    // Beside the program: the libraries and Qt plug-ins of the player bundle, one "<source>\t<target>" a line,
+    // written by the build (scripts/player-manifest.py).
+    static constexpr const char* playerManifestName = "player-bundle.txt";
     // Each store's blocks.
     static constexpr uint64_t storeBlockBytes = 104857600;
 
@@ -102,6 +105,8 @@ public:
     // The installation's folder (the program, the archiver, the Qt plug-ins) and its player folder, whose
     // launcher each native export gets; both end with "/".
     void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
+    // The logged-in user's scheme, whose export folder the dialog proposes.
+    void setUserSchemeId(const std::string& id);
     // The archiver; by default the one beside the program, else on the PATH.
     void setArchiverPath(const std::string& path);
     // Builds the bundle's file list and wires the dialogs and the compression.
@@ -220,6 +225,7 @@ private:
     std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> exportDevices_;
     std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
     std::string operatorName_;
+    std::string userSchemeId_;
 
     bool nativeFormat_ = true;
     double exportStart_ = 0;
