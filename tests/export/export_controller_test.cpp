@@ -16,6 +16,7 @@
 #include "common/server_link/rights/operator_rights.h"
 #include "common/system/logger/logger.h"
 #include "common/system/messages/message_poster.h"
+#include "common/system/threads/sanitizer_hand_over.h"
 #include "tests/common/test_support.h"
 #include "tests/export/export_test_support.h"
 #include "ui_video_export_dialog.h"
@@ -62,12 +63,16 @@ class ExportCtrlReceiver : public QObject, public MessagePoster {
 public:
     bool postMessage(int code, uint64_t first, uint64_t second, bool) override
     {
-        QCoreApplication::postEvent(this, new ExportMessageEvent(ExportMessage{code, static_cast<int32_t>(first),
-                                                                               static_cast<int32_t>(second)}));
+        auto* event =
+            new ExportMessageEvent(ExportMessage{code, static_cast<int32_t>(first), static_cast<int32_t>(second)});
+        // Qt's posted-event list hands the event over under a lock the thread sanitizer cannot see.
+        vms_common::threads::handOverReleased(event);
+        QCoreApplication::postEvent(this, event);
         return true;
     }
     bool event(QEvent* event) override
     {
+        vms_common::threads::handOverAcquired(event);
         if (event->type() != ExportMessageEvent::type()) {
             return QObject::event(event);
         }
@@ -359,6 +364,7 @@ TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
         {false, {2, 3, 5}, 3},
         {true, {2, 3, 5, 10}, 4},
     };
+    long runs = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.comments);
         receiver.messages.clear();
@@ -372,8 +378,9 @@ TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
         EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
         EXPECT_FALSE(controller.running());
         EXPECT_EQ(infos, (std::vector<std::string>{"Info: Export started", "Info: Export finished succesfully"}));
-        // The finished end keeps the folder.
-        EXPECT_FALSE(onlyExportFolder().empty() && fs::is_empty(dest));
+        // The finished end keeps the folder: one more each run.
+        ++runs;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), runs);
     }
 }
 
@@ -450,8 +457,9 @@ TEST_F(ExportCtrlFixture, CancelDuringPlayerStepStartsNothingMoreAndDeletesTheFo
     acceptExport(ExportChoice{});
     ASSERT_TRUE(waitForMessage(19, 1));
     ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
-    // The copy job finishes in the background; its end starts no further step.
-    ASSERT_TRUE(waitForMessage(21, 3));
+    // The copy job finishes in the background (its files may go under it); its end starts no further step.
+    ASSERT_TRUE(waitFor([&] { return receiver.saw(21, 3) || receiver.saw(22, 3); }));
+    controller.syncWorker();
     QCoreApplication::processEvents();
     EXPECT_FALSE(receiver.saw(17, 5));
     EXPECT_TRUE(fs::is_empty(dest));
@@ -475,6 +483,7 @@ TEST_F(ExportCtrlFixture, StoreErrorStopsTheRunWithItsText)
     ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
     EXPECT_EQ(boxes, (std::vector<std::string>{"Error: disk gone"}));
     EXPECT_NE(std::find(infos.begin(), infos.end(), "Error: Export path does not exist"), infos.end());
+    controller.syncWorker();
     EXPECT_TRUE(fs::is_empty(dest));
 }
 
@@ -690,6 +699,93 @@ TEST_F(ExportCtrlFixture, ChosenOnScreenMessagesGoPlainIntoTheSettingsFolder)
     const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
     EXPECT_EQ(kova::readFileToString(folder + "/Data/Export_" + stamp + "/Settings/osm.xml"), "<osm name=\"Plate\"/>");
     EXPECT_TRUE(storeTask->withOnScreenMessages.load());
+}
+
+// The start line in local time, the stop line with devices in UTC (the program's own rule; run also in
+// a zone with an offset, where the two differ).
+TEST_F(ExportCtrlFixture, AuditTimesLocalInTheStartLineUtcInTheStopLine)
+{
+    bool aborted = false;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100} && !aborted) {
+            aborted = true;
+            controller.statusDialog().abortHandler();
+        }
+    };
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(19, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const kova::TDateTime start = controller.proposedStart();
+    const kova::TDateTime end = controller.proposedEnd();
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_EQ(audit.size(), 2u);
+    EXPECT_EQ(audit[0], "op1;StartExport;Operator;Live;StartDateTime=" + start.utcToLocal().dateTimeString() +
+                            ", EndDateTime=" + end.utcToLocal().dateTimeString() + ", Devices=\"Gate,Yard\"");
+    EXPECT_EQ(audit[1], "op1;StopExport;Operator;Live;DeviceGate,Yard;StartDateTime=" + start.dateTimeString() +
+                            ";EndDateTime=" + end.dateTimeString());
+}
+
+TEST_F(ExportCtrlFixture, ServerAndDeviceQuestionsKeepOrAbortTheRun)
+{
+    struct Case {
+        bool running;
+        bool exporting;
+        bool yes;
+        bool kept;  // the answer of the check
+        bool stillRunning;
+    };
+    const Case cases[] = {
+        {false, true, true, false, false},  // no run: nothing asked
+        {true, false, true, false, true},  // not part of the run: nothing asked
+        {true, true, false, true, true},  // No keeps the run
+        {true, true, true, false, false},  // Yes aborts it
+    };
+    for (const bool device : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(device) + std::to_string(c.running) + std::to_string(c.exporting) +
+                         std::to_string(c.yes));
+            questions.clear();
+            if (c.running) {
+                acceptExport(ExportChoice{false, false, false, false, ""});
+                ASSERT_TRUE(waitFor([&] { return controller.currentStep() == 5; }));
+            }
+            storage.exporting = c.exporting;
+            answerYes = c.yes;
+            const bool kept = device ? controller.checkDeviceInExport(7, 1) : controller.checkServerInExport(7);
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_EQ(questions.size(), c.running && c.exporting ? 1u : 0u);
+            if (!questions.empty()) {
+                EXPECT_EQ(questions[0], device ? "Export in progress for device \nAbort current export?"
+                                               : "Export in progress for server \nAbort current export?");
+            }
+            if (c.stillRunning) {
+                EXPECT_TRUE(controller.running());
+                controller.statusDialog().abortHandler();
+            }
+            ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+            receiver.messages.clear();
+        }
+    }
+}
+
+// A stop while step 2 is still to make the folder: its job runs after the stop, and what it made goes.
+TEST_F(ExportCtrlFixture, StopBeforeTheFolderIsMadeLeavesNothingBehind)
+{
+    bool aborted = false;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{17, 2, 1} && !aborted) {
+            aborted = true;
+            controller.statusDialog().abortHandler();
+        }
+    };
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(19, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return receiver.saw(21, 2) || receiver.saw(22, 2); }));
+    controller.syncWorker();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(receiver.saw(17, 3));
+    EXPECT_TRUE(fs::is_empty(dest));
 }
 
 }  // namespace

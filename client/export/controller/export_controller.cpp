@@ -30,6 +30,7 @@
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 
 #include <QCoreApplication>
 
@@ -700,7 +701,7 @@ void CtrlExport::startExport()
     liftPrivacyMask_ = userSettings_->liftPrivacyMask && dialog.liftPrivacyMask();
     failureText_.clear();
     keepFolder_ = false;
-    folderCreated_ = false;
+    folderCreated_ = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard<std::mutex> lock(errorMutex_);
         synchronizerError_.clear();
@@ -783,6 +784,7 @@ void CtrlExport::setupExportLocation()
         bool liftMasks = false;
         std::string osmText;
         std::unique_ptr<kcc::TDeviceSettingsList> devices;
+        std::shared_ptr<std::atomic<bool>> created;
     };
     auto job = std::make_shared<Job>();
     job->destination = destination_;
@@ -791,6 +793,7 @@ void CtrlExport::setupExportLocation()
     job->playerFolder = playerFolder_;
     job->includePlayer = includePlayer_;
     job->liftMasks = liftPrivacyMask_;
+    job->created = folderCreated_;
     const std::string osmId = videoExportDialog_->osmId();
     if (!osmId.empty() && layoutCtrl_ != nullptr) {
         job->osmText = layoutCtrl_->onScreenMessageText(osmId);
@@ -815,7 +818,7 @@ void CtrlExport::setupExportLocation()
                 fail();
                 return;
             }
-            folderCreated_ = true;
+            job->created->store(true);
             const std::string dataFolder = job->exportFolder + "Data/Export_" + job->timeStamp + "/";
             const std::string storeFolder = dataFolder + "Store/";
             const std::string settingsFolder = dataFolder + "Settings/";
@@ -1109,11 +1112,17 @@ void CtrlExport::removeRunFolder()
         return;
     }
     // Only the folder this run made directly below the destination: a name from outside never reaches
-    // anything else.
+    // anything else. On the worker, after this run's job that may still be making or filling it.
     const fs::path folder = fs::path(exportFolder_).parent_path();
-    if (folderCreated_.load() && folder.parent_path() == fs::path(destination_) &&
+    std::shared_ptr<std::atomic<bool>> created = folderCreated_;
+    if (created && folder.parent_path() == fs::path(destination_) &&
         folder.filename().string().rfind("Vexor", 0) == 0) {
-        kova::RemoveDirRecursive(folder.string());
+        const std::string path = folder.string();
+        boost::asio::post(worker_->ioContext(), [path, created] {
+            if (created->load()) {
+                vms_common::logger::guardedCall("removeRunFolder", [&] { kova::RemoveDirRecursive(path); });
+            }
+        });
     }
     exportFolder_.clear();
 }
@@ -1122,7 +1131,7 @@ void CtrlExport::endRun()
 {
     running_ = false;
     interactive_ = true;
-    folderCreated_ = false;
+    folderCreated_.reset();
 }
 
 void CtrlExport::exportFinished()

@@ -259,8 +259,9 @@ private:
     bool keepFolder_ = false;
     // Written by every thread that posts.
     std::atomic<int32_t> currentStep_{0};
-    // Set by step 2 once it made the export folder itself (it did not exist before).
-    std::atomic<bool> folderCreated_{false};
+    // Per run: set by step 2 on the worker once it made the export folder itself (it did not exist before);
+    // the end's removal, queued on the worker behind that job, reads it there.
+    std::shared_ptr<std::atomic<bool>> folderCreated_;
     // The compression's failure kind, written on "ExportCompressThread" before it posts the failure.
     std::atomic<int> compressFailure_{0};
     // The synchroniser's failure text, read by the progress poll. Guarded by errorMutex_.
