@@ -1,6 +1,8 @@
 // The export controller against the dialogs it owns, the media engine's synchroniser, store and compression
 // tasks, a recording stand-in of the servers' export handle, and progress messages that travel as queued Qt
 // events to the UI thread, as the program's poster sends them.
+#include "client/app/app_events.h"
+#include "client/app/qt_message_poster.h"
 #include "client/export/controller/export_controller.h"
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
@@ -49,40 +51,31 @@ using vexor::test::TempDir;
 
 using ExportMessage = std::tuple<int32_t, int32_t, int32_t>;  // code, step, value
 
-// One progress message as a queued event.
-class ExportMessageEvent : public QEvent {
+// The program's own poster queues each message as a KovaEvent on the application object; this filter
+// takes codes 17 to 22 off the queue as the application's dispatcher does, hands them to the controller
+// and keeps every one.
+class ExportCtrlReceiver : public QObject {
 public:
-    static QEvent::Type type() { return static_cast<QEvent::Type>(1000 + 17); }
-    explicit ExportMessageEvent(ExportMessage message) : QEvent(type()), message(message) {}
-    ExportMessage message;
-};
-
-// Posts each message as a Qt event to the receiver on the UI thread, in order, like the program's poster;
-// the receiver hands messages 17 to 22 to the controller and keeps them all.
-class ExportCtrlReceiver : public QObject, public MessagePoster {
-public:
-    bool postMessage(int code, uint64_t first, uint64_t second, bool) override
+    ExportCtrlReceiver() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ExportCtrlReceiver() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* event =
-            new ExportMessageEvent(ExportMessage{code, static_cast<int32_t>(first), static_cast<int32_t>(second)});
-        // Qt's posted-event list hands the event over under a lock the thread sanitizer cannot see.
-        vms_common::threads::handOverReleased(event);
-        QCoreApplication::postEvent(this, event);
-        return true;
-    }
-    bool event(QEvent* event) override
-    {
-        vms_common::threads::handOverAcquired(event);
-        if (event->type() != ExportMessageEvent::type()) {
-            return QObject::event(event);
+        const int type = static_cast<int>(event->type());
+        if (watched != QCoreApplication::instance() || type < kPostedEventTypeBase + 17 ||
+            type > kPostedEventTypeBase + 22) {
+            return false;
         }
-        const ExportMessage message = static_cast<ExportMessageEvent*>(event)->message;
+        // The poster announced the hand-over through Qt's queue (which the thread sanitizer cannot see).
+        vms_common::threads::handOverAcquired(event);
+        const auto* posted = static_cast<KovaEvent*>(event);
+        const ExportMessage message{posted->code(), static_cast<int32_t>(posted->value1()),
+                                    static_cast<int32_t>(posted->value2())};
         messages.push_back(message);
         if (beforeDelivery) {
             beforeDelivery(message);
         }
         const auto [code, step, value] = message;
-        if (controller != nullptr && code >= 17 && code <= 22) {
+        if (controller != nullptr) {
             controller->onExportMessage(step, code, value);
         }
         return true;
@@ -229,7 +222,7 @@ protected:
           controller(&storage)
     {
         vms_common::logger::Logger::instance().addSink(sink);
-        setMessagePoster(&receiver);
+        setMessagePoster(&poster);
         receiver.controller = &controller;
 
         root = install.path() + "/";
@@ -276,6 +269,10 @@ protected:
     {
         controller.syncWorker();
         setMessagePoster(nullptr);
+        // Messages of this test's jobs still queued must not reach the next test's controller.
+        for (int code = 17; code <= 22; ++code) {
+            QCoreApplication::removePostedEvents(QCoreApplication::instance(), kPostedEventTypeBase + code);
+        }
         vms_common::logger::Logger::instance().removeSink(sink);
     }
 
@@ -345,6 +342,7 @@ protected:
     std::shared_ptr<kcc::TExportSynchronizer> synchronizer;
     std::shared_ptr<kcc::ExportStoreTask> storeTask;
     std::shared_ptr<ExportAuditSink> sink;
+    QtMessagePoster poster;
     ExportCtrlReceiver receiver;
     CtrlExport controller;
     std::vector<std::string> questions;
