@@ -28,6 +28,10 @@
 #include "common/system/messages/message_poster.h"
 #include "common/system/threads/process_task_thread.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -56,14 +60,57 @@ QString exportTr(const char* text)
     return QCoreApplication::translate("Export", text);
 }
 
-// Copies one file over the target, keeping its mode (the program and the archiver stay executable).
+// Copies one file over the target, keeping its mode (the program and the archiver stay executable): the
+// kernel copies the bytes (copy_file_range, no pass through this process) into a temporary file beside the
+// target, which then replaces the target whole. No flush per file: a bundle is checked as a whole, and a
+// failed run deletes it.
 bool exportCopyFile(const std::string& source, const std::string& target)
 {
-    const int error = vexor::platform::copyFile(source, target, true);
-    if (error != 0) {
-        exportLog().errorf("Cannot copy %s to %s: %s", source.c_str(), target.c_str(),
+    auto failed = [&](const char* what, int error) {
+        exportLog().errorf("Cannot copy %s to %s (%s): %s", source.c_str(), target.c_str(), what,
                            std::error_code(error, std::generic_category()).message().c_str());
         return false;
+    };
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return failed("open", errno);
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        return failed("stat", error);
+    }
+    std::string temporary = target + ".XXXXXX";
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return failed("create", error);
+    }
+    int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
+    off_t left = st.st_size;
+    while (error == 0 && left > 0) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied <= 0) {
+            error = copied < 0 ? errno : EIO;  // 0 before the end: the source shrank under the copy
+            break;
+        }
+        left -= copied;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failed("copy", error);
     }
     return true;
 }
@@ -959,6 +1006,22 @@ void CtrlExport::addFolderFiles(const std::string& sourceFolder, const std::stri
     }
 }
 
+bool CtrlExport::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                                 const std::string& programFolder, const std::function<void(size_t)>& copied)
+{
+    for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
+        std::error_code error;
+        // Folders are listed but not copied; a missing source is skipped.
+        if (fs::is_regular_file(sources[i], error) && !exportCopyFile(sources[i], programFolder + targets[i])) {
+            return false;
+        }
+        if (copied) {
+            copied(i);
+        }
+    }
+    return true;
+}
+
 void CtrlExport::copyPlayerFiles(bool includePlayer)
 {
     const std::string programFolder = exportFolder_ + "Program/";
@@ -968,19 +1031,13 @@ void CtrlExport::copyPlayerFiles(bool includePlayer)
         vms_common::logger::guardedCall("copyPlayerFiles", [&] {
             currentStep_ = playerStep;
             post(Code::StepRange, playerStep, static_cast<int64_t>(sources.size()));
-            if (includePlayer) {
-                for (size_t i = 0; i < sources.size(); ++i) {
-                    std::error_code error;
-                    // Folders are listed but not copied; a missing source is skipped.
-                    if (fs::is_regular_file(sources[i], error) &&
-                        !exportCopyFile(sources[i], programFolder + targets[i])) {
-                        currentStep_ = playerStep;
-                        post(Code::StepFailed, playerStep, 100);
-                        return;
-                    }
+            if (includePlayer && !copyBundleFiles(sources, targets, programFolder, [this](size_t i) {
                     currentStep_ = playerStep;
                     post(Code::StepProgress, playerStep, static_cast<int64_t>(i));
-                }
+                })) {
+                currentStep_ = playerStep;
+                post(Code::StepFailed, playerStep, 100);
+                return;
             }
             // The copied Qt finds its plug-ins beside the program, not in the system's folders.
             if (includePlayer && !exportSaveText(programFolder + "qt.conf", "[Paths]\nPlugins = .\n")) {
