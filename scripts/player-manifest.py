@@ -12,6 +12,7 @@ dispatch, and the X11, xcb and DRM libraries.
 
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -37,6 +38,22 @@ def resolved_libraries(binary):
     return found
 
 
+def own_search_path(library):
+    """The RUNPATH or RPATH a library names, or an empty text."""
+    out = subprocess.run(["readelf", "-d", library], check=True, capture_output=True, text=True).stdout
+    match = re.search(r"\((?:RUNPATH|RPATH)\)\s+Library (?:runpath|rpath): \[(.*)\]", out)
+    return match.group(1) if match else ""
+
+
+def bundled_copy(library, folder):
+    """A copy of the library whose search path is its own folder."""
+    os.makedirs(folder, exist_ok=True)
+    target = os.path.join(folder, os.path.basename(library))
+    shutil.copy2(library, target)
+    subprocess.run(["patchelf", "--set-rpath", "$ORIGIN", target], check=True)
+    return target
+
+
 def main(argv):
     if len(argv) != 4:
         raise SystemExit(__doc__)
@@ -56,9 +73,14 @@ def main(argv):
     libraries = {}
     for binary in binaries:
         libraries.update(resolved_libraries(binary))
+    copies = os.path.join(os.path.dirname(os.path.abspath(output)), "player-libraries")
     for name in sorted(libraries):
-        if not BASE.match(name):
-            entries.append((libraries[name], name))
+        if BASE.match(name):
+            continue
+        source = libraries[name]
+        if own_search_path(source) not in ("", "$ORIGIN"):
+            source = bundled_copy(source, copies)
+        entries.append((source, name))
     text = "".join("%s\t%s\n" % entry for entry in entries)
     # Replaced whole, so a reader never sees half a list.
     temporary = output + ".tmp"

@@ -7,6 +7,7 @@
 #include "client/export/video/video_export_dialog.h"
 #include "common/base/files/file_functions.h"
 #include "common/base/models/generic_model.h"
+#include "common/base/text/text_conversions.h"
 #include "common/model/devices/device_settings.h"
 #include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -38,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -216,7 +219,9 @@ struct ExportChoice {
 class ExportCtrlFixture : public ::testing::Test, public export_test::WithApp {
 protected:
     // withManifest: the installation carries the build's list of the player's libraries and plug-ins.
-    explicit ExportCtrlFixture(bool withManifest = false)
+    // builtPrograms: the build's own program folder is the installation (nothing is written into it); the
+    // player folder holds the built launcher.
+    explicit ExportCtrlFixture(bool withManifest = false, const std::string& builtPrograms = std::string())
         : synchronizer(std::make_shared<kcc::TExportSynchronizer>()),
           storeTask(std::make_shared<kcc::ExportStoreTask>()), sink(std::make_shared<ExportAuditSink>()),
           controller(&storage)
@@ -228,12 +233,17 @@ protected:
         root = install.path() + "/";
         player = root + "vexorplayer/";
         fs::create_directories(player);
-        fs::create_directories(root + "platforms");
-        vexor::test::writeFile(root + "VexorClient", "#!/bin/sh\n");
-        fs::permissions(root + "VexorClient", fs::perms(0755));
-        vexor::test::writeFile(player + "VexorPlayerShortcut", "#!/bin/sh\n");
-        fs::permissions(player + "VexorPlayerShortcut", fs::perms(0755));
-        vexor::test::writeFile(root + "platforms/libqxcb.so", "plugin");
+        if (!builtPrograms.empty()) {
+            fs::copy_file(builtPrograms + "VexorPlayerShortcut", player + "VexorPlayerShortcut");
+            root = builtPrograms;
+        } else {
+            fs::create_directories(root + "platforms");
+            vexor::test::writeFile(root + "VexorClient", "#!/bin/sh\n");
+            fs::permissions(root + "VexorClient", fs::perms(0755));
+            vexor::test::writeFile(player + "VexorPlayerShortcut", "#!/bin/sh\n");
+            fs::permissions(player + "VexorPlayerShortcut", fs::perms(0755));
+            vexor::test::writeFile(root + "platforms/libqxcb.so", "plugin");
+        }
         if (withManifest) {
             fs::create_directories(root + "sys");
             vexor::test::writeFile(root + "sys/libfoo.so.1", "library");
@@ -243,8 +253,9 @@ protected:
                                        "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n");
         }
         // An archiver that fails, noting what it was given on its command line.
-        vexor::test::writeFile(root + "fake7zz", "#!/bin/sh\necho \"$@\" >> \"$0.args\"\nexit 2\n");
-        fs::permissions(root + "fake7zz", fs::perms(0755));
+        fake7zz = install.path() + "/fake7zz";
+        vexor::test::writeFile(fake7zz, "#!/bin/sh\necho \"$@\" >> \"$0.args\"\nexit 2\n");
+        fs::permissions(fake7zz, fs::perms(0755));
 
         storage.devices.add(exportCtrlDevice(7, 1, "Gate"));
         storage.devices.add(exportCtrlDevice(7, 2, "Yard"));
@@ -337,6 +348,7 @@ protected:
     TempDir destination;
     std::string root;
     std::string player;
+    std::string fake7zz;
     std::string dest;
     RecordingStorageExport storage;
     std::shared_ptr<kcc::TExportSynchronizer> synchronizer;
@@ -626,12 +638,12 @@ TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
 
 TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
 {
-    controller.setArchiverPath(root + "fake7zz");
+    controller.setArchiverPath(fake7zz);
     finishDataStepWhenStarted();
     acceptExport(ExportChoice{true, false, false, false, "pw-on-stdin"});
     ASSERT_TRUE(waitForMessage(22, 1));
     EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
-    const std::string arguments = kova::readFileToString(root + "fake7zz.args");
+    const std::string arguments = kova::readFileToString(fake7zz + ".args");
     EXPECT_NE(arguments.find("-tzip"), std::string::npos) << arguments;
     EXPECT_EQ(arguments.find("pw-on-stdin"), std::string::npos) << arguments;
     ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
@@ -784,6 +796,107 @@ TEST_F(ExportCtrlFixture, StopBeforeTheFolderIsMadeLeavesNothingBehind)
     QCoreApplication::processEvents();
     EXPECT_FALSE(receiver.saw(17, 3));
     EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// The build's programs as the installation: the bundle carries the built client as its player.
+std::string exportCtrlBuiltPrograms()
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    return binary != nullptr ? std::string(binary) + "/bin/" : std::string();
+}
+
+class ExportCtrlBuiltBundle : public ExportCtrlFixture {
+protected:
+    ExportCtrlBuiltBundle() : ExportCtrlFixture(false, exportCtrlBuiltPrograms()) {}
+};
+
+// A file of /proc, whose size reads as 0: read to its end.
+std::string exportCtrlProcFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The processes whose program is that file.
+std::vector<pid_t> exportCtrlProcessesOf(const std::string& program)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path() / "exe", ignored).string() == program) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+// The bundle plays without the installation: started from its folder with nothing but a display and a
+// home, the launcher starts the bundle's player, which maps every library of the build's list and the xcb
+// plug-in from the bundle's program folder and none of them from the system's folders.
+TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || std::string(display).empty()) {
+        GTEST_SKIP() << "runs on a display (export_bundle_on_xvfb)";
+    }
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(fs::exists(root + "VexorClient")) << "the build's client";
+    ASSERT_TRUE(fs::exists(root + CtrlExport::playerManifestName)) << "the build's list of the player's files";
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    const std::string program = fs::canonical(folder + "/Program/VexorPlayer").string();
+    const std::string programFolder = fs::path(program).parent_path().string() + "/";
+
+    TempDir home;
+    TempDir dir;
+    const std::string command =
+        "cd '" + folder + "' && env -i DISPLAY='" + display + "' HOME='" + home.path() + "' ./Export_" + stamp;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<pid_t> players;
+    std::string maps;
+    const bool loaded = waitFor([&] {
+        players = exportCtrlProcessesOf(program);
+        maps = players.empty() ? std::string() : exportCtrlProcFile("/proc/" + std::to_string(players[0]) + "/maps");
+        return maps.find("/libqxcb.so") != std::string::npos;
+    });
+    for (pid_t pid : players) {
+        ::kill(pid, SIGKILL);
+    }
+    ASSERT_TRUE(loaded) << "the player did not start or load its platform plug-in: "
+                        << (players.empty() ? std::string("no process of ") + program : maps.substr(0, 2000));
+    EXPECT_NE(maps.find(programFolder + "platforms/libqxcb.so"), std::string::npos) << maps;
+    // What the loader maps at start (ldd of the bundle's program, which its RPATH resolves to the bundle).
+    const std::string startup = dir.file("ldd.txt");
+    ASSERT_EQ(std::system(("env -i ldd '" + program + "' > '" + startup + "'").c_str()), 0);
+    const std::string ldd = kova::readFileToString(startup);
+    const std::string manifest = kova::readFileToString(root + CtrlExport::playerManifestName);
+    int libraries = 0;
+    for (const std::string& line : kova::splitString(manifest, "\n", false)) {
+        const std::string target = line.substr(line.find('\t') + 1);
+        if (target.find('/') != std::string::npos) {
+            continue;  // the image-format plug-ins load on first use
+        }
+        const bool atStart = ldd.find("\t" + target + " => ") != std::string::npos;
+        const bool mapped = maps.find("/" + target + "\n") != std::string::npos;
+        if (atStart || mapped || target.rfind("libQt5XcbQpa", 0) == 0) {
+            ++libraries;
+            EXPECT_NE(maps.find(programFolder + target + "\n"), std::string::npos) << target;
+        }
+        EXPECT_EQ(maps.find(" " + line.substr(0, line.find('\t')) + "\n"), std::string::npos)
+            << target << " from the system";
+    }
+    EXPECT_GT(libraries, 20);
 }
 
 }  // namespace
