@@ -844,7 +844,15 @@ TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
 {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || std::string(display).empty()) {
-        GTEST_SKIP() << "runs on a display (export_bundle_on_xvfb)";
+        // Runs again on an X server of its own, which decides the test.
+        const char* data = std::getenv("VEXOR_TEST_DATA");
+        ASSERT_NE(data, nullptr);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string again =
+            "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +
+            "' --gtest_filter=ExportCtrlBuiltBundle.LauncherStartsThePlayerOnTheBundlesOwnLibraries";
+        EXPECT_EQ(std::system(again.c_str()), 0) << again;
+        return;
     }
     ASSERT_FALSE(root.empty());
     ASSERT_TRUE(fs::exists(root + "VexorClient")) << "the build's client";
