@@ -907,4 +907,68 @@ TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
     EXPECT_GT(libraries, 20);
 }
 
+// The markers open the dialog only as a pair; a lone one leaves the proposal and no trackbar option.
+TEST_F(ExportCtrlFixture, MarkersOpenTheDialogOnlyAsAPair)
+{
+    const double second = 1.0 / 86400;
+    struct Case {
+        double markerStart;
+        double markerEnd;
+        bool trackbar;
+    };
+    const Case cases[] = {
+        {45000.2, 45000.3, true},
+        {45000.2, 0, false},
+        {0, 45000.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markerStart);
+        bool trackbarAvailable = false;
+        kova::TDateTime shownStart;
+        kova::TDateTime shownEnd;
+        controller.runVideoExportDialog = [&] {
+            trackbarAvailable = controller.videoExportDialog().form()->cxUseTrackbarStartEndTime->isEnabled();
+            shownStart = controller.videoExportDialog().startTime();
+            shownEnd = controller.videoExportDialog().endTime();
+            return false;
+        };
+        ExportVideoData data;
+        data.rangeStart = 45000.0;
+        data.rangeEnd = 45001.0;
+        data.position = 45000.5;
+        data.markerStart = c.markerStart;
+        data.markerEnd = c.markerEnd;
+        controller.exportVideo(&data, 7, 1, false, "");
+        EXPECT_EQ(trackbarAvailable, c.trackbar);
+        EXPECT_NEAR(shownStart.value(), c.trackbar ? c.markerStart : 45000.5 - CtrlExport::proposalHalfRange, second);
+        EXPECT_NEAR(shownEnd.value(), c.trackbar ? c.markerEnd : 45000.5 + CtrlExport::proposalHalfRange, second);
+    }
+}
+
+// A range that ends in the future, or has no devices, asks the servers for no size; the size shown is 0.
+TEST_F(ExportCtrlFixture, NoSizeRequestForARangeEndingLaterThanNow)
+{
+    controller.runVideoExportDialog = [this] {
+        TfoVideoExportDlg& dialog = controller.videoExportDialog();
+        const double now = kova::TDateTime::nowUtc().value();
+        // Each edit of the range asks for a size through the dialog's callback.
+        dialog.setEndTime(now + 1.0 / 24);
+        storage.calls.clear();
+        dialog.setStartTime(now - 1.0 / 24);
+        EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 0);
+        EXPECT_EQ(dialog.dataSize(), 0u);
+        dialog.setEndTime(now - 1.0 / 48);
+        EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 1);
+        // The viewers of the chosen devices are made again first, for display type 13.
+        EXPECT_NE(std::find(storage.calls.begin(), storage.calls.end(), "add 2 13"), storage.calls.end());
+        return false;
+    };
+    ExportVideoData data;
+    const double now = kova::TDateTime::nowUtc().value();
+    data.rangeStart = now - 1.0;
+    data.rangeEnd = now - 1.0 / 24;
+    data.position = now - 2.0 / 24;
+    controller.exportVideo(&data, 7, 0, true, "");
+}
+
 }  // namespace
