@@ -108,6 +108,7 @@ PROGRAMS = [
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
     Program("role_tree_bench", repetitions=3),
+    Program("export_bundle_copy_bench", repetitions=3),
     Program("edge_grid_bench", repetitions=5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
@@ -533,6 +534,8 @@ GOALS = [
     # vexor_export
     Pair("video_export_devices_bench", "BM_VideoExportDisplayDevicesAndKeystroke", "BM_BareProxyDevicesAndKeystroke",
          6.0, note="5,000 whole device records copied and filtered on four texts, against their names"),
+    Pair("export_bundle_copy_bench", "BM_BundleCopy", "BM_CpRecursive", 1.1, on="manual",
+         note="400 files, 300 MB, each copied whole with its mode, against cp -r: CPU seconds of each side"),
 ]
 
 SUFFIX = re.compile(r"^(iterations|repeats|min_time|min_warmup_time|real_time|process_time|manual_time)(:.*)?$")

@@ -251,6 +251,9 @@ public:
     // The whole device ini text; encrypted when asked, with the site key set the recording servers
     // share ("" without one).
     std::string toIniText(bool encrypted);
+    // The device ini text of an export bundle: plain, without the connection keys that saveDeviceIni(true)
+    // leaves out (credentials, addresses, ports, multicast targets, stream URI).
+    std::string exportIniText();
     // Reads a device ini text: plain, from a server (site set) or from this client's "Device.ini"
     // (local set); a text that deciphers with neither is logged and changes nothing.
     void fromIniText(const std::string& text);

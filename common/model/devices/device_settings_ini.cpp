@@ -167,6 +167,16 @@ std::string TDeviceSettings::toIniText(bool encrypted)
     return encrypted ? encipherForPeer(ini.getText(), "toIniText") : ini.getText();
 }
 
+std::string TDeviceSettings::exportIniText()
+{
+    kova::TIniFile ini(nullptr, false);
+    writeToIni(ini);
+    for (const char* key : connectionKeys) {
+        ini.deleteKey(deviceSection, key);
+    }
+    return ini.getText();
+}
+
 // Texts come from a recording server (site key set) or from a "Device.ini" this client wrote (local
 // set). A text with the encrypted prefix that opens with neither is logged and changes nothing.
 void TDeviceSettings::fromIniText(const std::string& text)

@@ -1,0 +1,1265 @@
+#include "client/export/controller/export_controller.h"
+
+#include "client/export/video/video_export_dialog.h"
+#include "client/widgets/dialogs/custom_message_box.h"
+#include "common/base/files/file_functions.h"
+#include "common/base/files/file_paths.h"
+#include "common/base/strings/delimited_fields.h"
+#include "common/base/text/text_conversions.h"
+#include "common/media/storage/device_data_storage.h"
+#include "common/model/archive/zip_archive.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/devices/privacy_mask_settings.h"
+#include "common/platform/platform_drive_info.h"
+#include "common/platform/platform_files.h"
+#include "common/platform/platform_system.h"
+#include "common/recorded_video/export/export_compress_task.h"
+#include "common/recorded_video/export/export_store_task.h"
+#include "common/recorded_video/export/export_synchronizer.h"
+#include "common/recorded_video/export/export_video_data.h"
+#include "common/recorded_video/export/storage_export.h"
+#include "common/recorded_video/player/local_storage_ctrl.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/asio/asio_thread_pool.h"
+#include "common/system/datetime/date_time.h"
+#include "common/system/logger/logger.h"
+#include "common/system/logger/logger_exception.h"
+#include "common/system/messages/message_poster.h"
+#include "common/system/threads/process_task_thread.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+namespace kcc = vms_common::kova_core_client;
+namespace kc = vms_common::kova_core;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+vms_common::logger::Logger& exportLog()
+{
+    return vms_common::logger::Logger::instance();
+}
+
+QString exportTr(const char* text)
+{
+    return QCoreApplication::translate("Export", text);
+}
+
+// Copies one file over the target, keeping its mode (the program and the archiver stay executable): the
+// kernel copies the bytes (copy_file_range, no pass through this process) into a temporary file beside the
+// target, which then replaces the target whole. No flush per file: a bundle is checked as a whole, and a
+// failed run deletes it.
+bool exportCopyFile(const std::string& source, const std::string& target)
+{
+    auto failed = [&](const char* what, int error) {
+        exportLog().errorf("Cannot copy %s to %s (%s): %s", source.c_str(), target.c_str(), what,
+                           std::error_code(error, std::generic_category()).message().c_str());
+        return false;
+    };
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return failed("open", errno);
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        return failed("stat", error);
+    }
+    std::string temporary = target + ".XXXXXX";
+    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return failed("create", error);
+    }
+    int error = ::fchmod(out, st.st_mode & 07777) == 0 ? 0 : errno;
+    off_t left = st.st_size;
+    while (error == 0 && left > 0) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+        if (copied < 0 && errno == EINTR) {
+            continue;
+        }
+        if (copied <= 0) {
+            error = copied < 0 ? errno : EIO;  // 0 before the end: the source shrank under the copy
+            break;
+        }
+        left -= copied;
+    }
+    ::close(in);
+    if (::close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failed("copy", error);
+    }
+    return true;
+}
+
+bool exportMakeFolders(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        exportLog().errorf("Cannot create the folder %s: %s", folder.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool exportSaveText(const std::string& path, const std::string& text)
+{
+    const int error = vexor::platform::saveFileAtomically(path, text, 0644);
+    if (error != 0) {
+        exportLog().errorf("Cannot write %s: %s", path.c_str(),
+                           std::error_code(error, std::generic_category()).message().c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string exportMediumText(vexor::platform::DriveMedium medium)
+{
+    switch (medium) {
+    case vexor::platform::DriveMedium::removable:
+        return QObject::tr("Removable Media").toStdString();
+    case vexor::platform::DriveMedium::network:
+        return QObject::tr("Network Location").toStdString();
+    case vexor::platform::DriveMedium::optical:
+        return QObject::tr("CDROM").toStdString();
+    case vexor::platform::DriveMedium::hardDisk:
+        return QObject::tr("Harddisk").toStdString();
+    case vexor::platform::DriveMedium::unknown:
+        break;
+    }
+    return {};
+}
+
+// Progress in percent, 0 while nothing is known, never beyond 0 to 100.
+int32_t exportPercent(uint64_t done, uint64_t total)
+{
+    if (total == 0) {
+        return 0;
+    }
+    const double percent = static_cast<double>(done) / static_cast<double>(total) * 100.0;
+    return static_cast<int32_t>(std::clamp(percent, 0.0, 100.0));
+}
+
+// The thread of the compression, named for the logs; its queue has no bound.
+class ExportCompressThread : public ProcessTaskThread {
+public:
+    ExportCompressThread() : ProcessTaskThread(static_cast<uint64_t>(-1)) { setName("ExportCompressThread"); }
+};
+
+}  // namespace
+
+CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
+    : worker_(std::make_unique<vms_common::core::AsioWorker>("AsioExecutor")), storageExport_(storageExport),
+      videoExportDialog_(std::make_unique<TfoVideoExportDlg>()),
+      exportDevices_(std::make_unique<kcc::TDeviceSettingsList>(true, true)),
+      userSettings_(std::make_unique<kcc::OperatorRights>("", "", 0)), archiverPath_(kc::archiverPath()),
+      compressTask_(std::make_shared<kcc::ExportCompressTask>()),
+      compressThread_(std::make_unique<ExportCompressThread>())
+{
+    compressTask_->setThread(compressThread_.get());
+    askQuestion = [](const QString& text) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    };
+    showInformation = [](const QString& text) {
+        QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+        box.exec();
+    };
+    showWarningText = [](const QString& text) {
+        QCustomMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok);
+        box.exec();
+    };
+    runVideoExportDialog = [this] { return videoExportDialog_->execute(); };
+}
+
+CtrlExport::~CtrlExport()
+{
+    // The compression first (it may still run the archiver), then the worker's jobs, before the dialogs
+    // and lists they were given copies of go.
+    if (compressTask_->state.load() == kcc::ExportCompressTask::stateRunning) {
+        compressTask_->cancelCompression();
+    }
+    compressThread_->Terminate();
+    worker_.reset();
+    // The engine's synchroniser outlives the controller: it must not call back into it.
+    if (synchronizer_) {
+        synchronizer_->setExportStarted(nullptr);
+        synchronizer_->setExportFinished(nullptr);
+        synchronizer_->setExportFailed(nullptr);
+    }
+}
+
+void CtrlExport::setExportSynchronizer(std::shared_ptr<kcc::TExportSynchronizer> synchronizer)
+{
+    synchronizer_ = std::move(synchronizer);
+    if (!synchronizer_) {
+        return;
+    }
+    // These run on engine threads: they touch the store task only under its lock, and post.
+    synchronizer_->setExportStarted([this] {
+        currentStep_ = dataStep;
+        post(Code::StepRange, dataStep, 100);
+    });
+    synchronizer_->setExportFinished([this] {
+        currentStep_ = dataStep;
+        post(Code::StepFinished, dataStep, 100);
+    });
+    synchronizer_->setExportFailed([this](const std::string& error) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        synchronizerError_ = error;
+    });
+}
+
+void CtrlExport::setExportStoreTask(std::shared_ptr<kcc::ExportStoreTask> storeTask)
+{
+    storeTask_ = std::move(storeTask);
+}
+
+void CtrlExport::setLayoutController(IExportLayoutCtrl* layouts)
+{
+    layoutCtrl_ = layouts;
+}
+
+void CtrlExport::setBundleFolders(const std::string& rootFolder, const std::string& playerFolder)
+{
+    rootFolder_ = kova::IncludeTrailingPathDelimiter(rootFolder);
+    playerFolder_ = kova::IncludeTrailingPathDelimiter(playerFolder);
+}
+
+void CtrlExport::setUserSchemeId(const std::string& id)
+{
+    userSchemeId_ = id;
+}
+
+void CtrlExport::setArchiverPath(const std::string& path)
+{
+    archiverPath_ = path;
+}
+
+void CtrlExport::init()
+{
+    buildPlayerFileList();
+    statusDialog_.abortHandler = [this] { abortFromStatusDialog(); };
+    statusDialog_.init();
+
+    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    dialog.onExportPathChanged = [this](const std::string& path) { checkExportPath(path); };
+    dialog.onRangeChanged = [this] { rangeChanged(); };
+    dialog.onUseTrackbarTime = [this] { useTrackbarTimeChanged(true); };
+    dialog.onResetRange = [this] { useTrackbarTimeChanged(false); };
+    dialog.onGetFullRange = [this] { getFullRange(); };
+    dialog.init();
+
+    compressTask_->compressionFinished = [this] {
+        currentStep_ = compressStep;
+        post(Code::StepFinished, compressStep, 100);
+    };
+    compressTask_->compressionFailed = [this](int kind) {
+        // A stop cancels the archiver: the run is ending already and hears nothing more.
+        if (kind == kcc::ExportCompressTask::failedCancelled) {
+            return;
+        }
+        compressFailure_ = kind;
+        currentStep_ = compressStep;
+        post(Code::StepFailed, compressStep, 100);
+    };
+}
+
+void CtrlExport::setUserSettings(const kcc::OperatorRights& rights, const std::string& operatorName)
+{
+    *userSettings_ = rights;
+    operatorName_ = operatorName;
+    videoExportDialog_->setUserSettings(rights);
+}
+
+kova::TDateTime CtrlExport::proposedStart() const
+{
+    return exportStart_;
+}
+
+kova::TDateTime CtrlExport::proposedEnd() const
+{
+    return exportEnd_;
+}
+
+void CtrlExport::syncWorker()
+{
+    worker_->sync();
+}
+
+// ---- Opening the dialog
+
+void CtrlExport::exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool allDevices,
+                             const std::string& name)
+{
+    if (data == nullptr || isExportRunning() || running_) {
+        return;
+    }
+    rangeStart_ = data->rangeStart.value();
+    rangeEnd_ = data->rangeEnd.value();
+    position_ = data->position.value();
+    nameSuffix_ = safeNameSuffix(name);
+
+    // Both comparisons strict: a position within five minutes of an end proposes that end.
+    exportStart_ = position_ - proposalHalfRange > rangeStart_ ? position_ - proposalHalfRange : rangeStart_;
+    exportEnd_ = position_ + proposalHalfRange < rangeEnd_ ? position_ + proposalHalfRange : rangeEnd_;
+
+    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    dialog.reset();
+    checkExportPath(dialog.exportPath());
+    const bool markers = data->markerStart.value() > 0 && data->markerEnd.value() > 0;
+    if (markers) {
+        markerStart_ = data->markerStart.value();
+        markerEnd_ = data->markerEnd.value();
+        dialog.setStartTime(markerStart_);
+        dialog.setEndTime(markerEnd_);
+    } else {
+        dialog.setStartTime(exportStart_);
+        dialog.setEndTime(exportEnd_);
+    }
+    dialog.setTrackbarRangeAvailable(markers);
+    if (storageExport_ != nullptr) {
+        dialog.setDisplayDevices(storageExport_->getDeviceList());
+    }
+    dialog.preselectDevices(serverId, deviceId, allDevices);
+    showVideoExportDialog();
+}
+
+void CtrlExport::showVideoExportDialog()
+{
+    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    if (layoutCtrl_ != nullptr) {
+        dialog.setOsmStyles(layoutCtrl_->onScreenMessageStyles());
+        layoutCtrl_->setExportDialogOpen(true);
+    }
+    dialog.setExportPathSelectable(userSettings_->exportPathSelection);
+    dialog.userSchemeId = userSchemeId_;
+    const bool accepted = runVideoExportDialog ? runVideoExportDialog() : false;
+    if (accepted) {
+        nativeFormat_ = dialog.isNativeFormat();
+        if (nativeFormat_) {
+            currentStep_ = runStep;
+            post(Code::StepStarted, runStep, 0);
+        } else if (startClipExport) {
+            startClipExport();
+        } else {
+            exportLog().infof("%s: no clip export in this program; the request is dropped", "exportVideo");
+        }
+    }
+    if (layoutCtrl_ != nullptr) {
+        layoutCtrl_->setExportDialogOpen(false);
+    }
+}
+
+void CtrlExport::checkExportPath(const std::string& path)
+{
+    vexor::platform::DriveInfo drive;
+    if (path.empty() || vexor::platform::driveInfo(path, drive) != 0) {
+        // Not a destination on this machine: the dialog keeps what it showed.
+        return;
+    }
+    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    dialog.showWarning(false);
+    if (drive.medium == vexor::platform::DriveMedium::optical) {
+        diskTotalBytes_ = 0;
+        diskFreeBytes_ = 0;
+        dialog.showWarning(true);
+    } else {
+        diskTotalBytes_ = drive.totalBytes;
+        diskFreeBytes_ = drive.availableBytes;
+    }
+    mediumType_ = exportMediumText(drive.medium);
+    dialog.setMediumType(mediumType_);
+    dialog.setFreeSpace(diskFreeBytes_);
+}
+
+// ---- Sizes and ranges while the dialog is open
+
+void CtrlExport::setExportDevices(const kcc::TDeviceSettingsList& devices)
+{
+    if (storageExport_ == nullptr) {
+        return;
+    }
+    storageExport_->removeExportDevices(videoExportDisplayType);
+    if (synchronizer_) {
+        synchronizer_->ClearDeviceSynchronizers();
+    }
+    storageExport_->addExportDevices(devices, videoExportDisplayType);
+}
+
+void CtrlExport::requestDataSize(const kova::TDateTime& start, const kova::TDateTime& end)
+{
+    const kcc::TDeviceSettingsList& devices = videoExportDialog_->exportDevices();
+    if (devices.isEmpty() || start.value() == 0 || end.value() == 0 || start > end || end > kova::TDateTime::nowUtc() ||
+        storageExport_ == nullptr) {
+        return;
+    }
+    setExportDevices(devices);
+    storageExport_->requestExportDataSize(start, end);
+}
+
+void CtrlExport::rangeChanged()
+{
+    expectedDataSize_ = 0;
+    serverDataSizes_.clear();
+    videoExportDialog_->setDataSize(0);
+    requestDataSize(videoExportDialog_->startTime(), videoExportDialog_->endTime());
+}
+
+void CtrlExport::useTrackbarTimeChanged(bool fillMarkers)
+{
+    expectedDataSize_ = 0;
+    serverDataSizes_.clear();
+    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    dialog.setDataSize(0);
+    if (dialog.isUseTrackbarChecked()) {
+        if (fillMarkers && markerStart_ == 0) {
+            markerStart_ = rangeStart_;
+        }
+        if (fillMarkers && markerEnd_ == 0) {
+            markerEnd_ = rangeEnd_;
+        }
+        dialog.setStartTime(markerStart_);
+        dialog.setEndTime(markerEnd_);
+        dialog.setTrackbarRangeAvailable(true);
+        requestDataSize(markerStart_, markerEnd_);
+    } else {
+        dialog.setStartTime(exportStart_);
+        dialog.setEndTime(exportEnd_);
+        requestDataSize(exportStart_, exportEnd_);
+    }
+}
+
+void CtrlExport::getFullRange()
+{
+    expectedDataSize_ = 0;
+    serverDataSizes_.clear();
+    videoExportDialog_->setDataSize(0);
+    rangeStart_ = kova::TDateTime::nowUtc().value();
+    rangeEnd_ = 0;
+    if (storageExport_ == nullptr) {
+        return;
+    }
+    setExportDevices(videoExportDialog_->exportDevices());
+    storageExport_->requestExportRange();
+}
+
+void CtrlExport::sumDataSize()
+{
+    expectedDataSize_ = 0;
+    for (const auto& [server, bytes] : serverDataSizes_) {
+        expectedDataSize_ += bytes;
+    }
+    videoExportDialog_->setDataSize(expectedDataSize_);
+}
+
+void CtrlExport::addExportDataSize(uint64_t serverId)
+{
+    if (storageExport_ == nullptr) {
+        return;
+    }
+    // A server that answers again (quick range changes) replaces its own share.
+    serverDataSizes_[serverId] = storageExport_->getExportDataSize(serverId);
+    sumDataSize();
+}
+
+void CtrlExport::setExportDataSize(uint64_t bytes)
+{
+    serverDataSizes_.clear();
+    serverDataSizes_[0] = bytes;
+    sumDataSize();
+}
+
+void CtrlExport::addExportRange(uint64_t serverId)
+{
+    if (storageExport_ == nullptr) {
+        return;
+    }
+    const double start = storageExport_->getExportRangeStart(serverId).value();
+    const double end = storageExport_->getExportRangeEnd(serverId).value();
+    if (start < rangeStart_) {
+        rangeStart_ = start;
+    }
+    if (end > rangeEnd_) {
+        rangeEnd_ = end;
+    }
+    videoExportDialog_->setStartTime(rangeStart_);
+    videoExportDialog_->setEndTime(rangeEnd_);
+    requestDataSize(rangeStart_, rangeEnd_);
+}
+
+// ---- Abort questions
+
+bool CtrlExport::isExportRunning()
+{
+    if (!running_) {
+        return false;
+    }
+    if (!nativeFormat_) {
+        showWarningText(QObject::tr("Export Clips in progress"));
+        return running_;
+    }
+    if (askQuestion && askQuestion(QObject::tr("Export in progress \nAbort current export?"))) {
+        abortRun();
+        audit(kova::format("%s;StopExport;Operator;Live", kova::auditField(operatorName_).c_str()));
+    }
+    return running_;
+}
+
+bool CtrlExport::checkServerInExport(uint64_t serverId)
+{
+    if (!running_ || storageExport_ == nullptr || !storageExport_->isServerExporting(serverId)) {
+        return false;
+    }
+    if (askQuestion && askQuestion(QObject::tr("Export in progress for server \nAbort current export?"))) {
+        abortRun();
+        audit(kova::format("%s;StopExport;Operator;Live", kova::auditField(operatorName_).c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool CtrlExport::checkDeviceInExport(uint64_t serverId, int32_t deviceId)
+{
+    if (!running_ || storageExport_ == nullptr || !storageExport_->isDeviceExporting(serverId, deviceId)) {
+        return false;
+    }
+    if (askQuestion && askQuestion(QObject::tr("Export in progress for device \nAbort current export?"))) {
+        abortRun();
+        audit(kova::format("%s;StopExport;Operator;Live", kova::auditField(operatorName_).c_str()));
+        return false;
+    }
+    return true;
+}
+
+void CtrlExport::abortRun()
+{
+    if (infoCallback) {
+        infoCallback("Info: Export aborted");
+    }
+    stopExport();
+    currentStep_ = runStep;
+    post(Code::RunStopped, runStep, 100);
+}
+
+void CtrlExport::abortFromStatusDialog()
+{
+    abortRun();
+    const std::string user = kova::auditField(operatorName_);
+    if (!exportDevices_->isEmpty()) {
+        // The stop line names the range in UTC.
+        audit(kova::format("%s;StopExport;Operator;Live;Device%s;StartDateTime=%s;EndDateTime=%s", user.c_str(),
+                           deviceNames().c_str(), kova::TDateTime(exportStart_).dateTimeString().c_str(),
+                           kova::TDateTime(exportEnd_).dateTimeString().c_str()));
+    } else {
+        audit(kova::format("%s;StopExport;Operator;Live", user.c_str()));
+    }
+    interactive_ = true;
+}
+
+std::string CtrlExport::deviceNames() const
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < exportDevices_->count(); ++i) {
+        names.push_back(kova::auditField(exportDevices_->get(i)->getDisplayName()));
+    }
+    return kova::joinStrings(names, ",");
+}
+
+void CtrlExport::audit(const std::string& line)
+{
+    exportLog().user(line);
+}
+
+// ---- The step machine
+
+void CtrlExport::post(int32_t code, int32_t step, int64_t value)
+{
+    postMessage(code, static_cast<uint64_t>(step), static_cast<uint64_t>(value));
+}
+
+void CtrlExport::onExportMessage(int32_t stepId, int32_t code, int32_t value)
+{
+    statusDialog_.onExportMessage(stepId, code, value);
+    if (stepId == runStep) {
+        switch (code) {
+        case Code::StepStarted:
+            startExport();
+            break;
+        case Code::StepRange:
+            currentStep_ = setupStep;
+            post(Code::StepStarted, setupStep, 1);
+            break;
+        case Code::RunStopped:
+            exportStopped();
+            break;
+        case Code::StepFinished:
+            exportFinished();
+            break;
+        case Code::StepFailed:
+            exportFailed();
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    // Work still finishing after a stop starts nothing.
+    if (!running_) {
+        return;
+    }
+    const int32_t runSteps = 3 + (addComments_ ? 1 : 0) + (compress_ ? 1 : 0);
+    auto next = [this](int32_t step, int32_t ordinal) {
+        currentStep_ = step;
+        post(Code::StepStarted, step, ordinal);
+    };
+    auto end = [this](int32_t code, int32_t ordinal) {
+        currentStep_ = runStep;
+        post(code, runStep, ordinal);
+    };
+    switch (stepId) {
+    case setupStep:
+        if (code == Code::StepStarted) {
+            setupExportLocation();
+        } else if (code == Code::StepFinished) {
+            next(playerStep, 2);
+        } else if (code == Code::StepFailed) {
+            end(Code::StepFailed, 1);
+        }
+        break;
+    case playerStep:
+        if (code == Code::StepStarted) {
+            copyPlayerFiles(includePlayer_);
+        } else if (code == Code::StepFinished) {
+            next(dataStep, 3);
+        } else if (code == Code::StepFailed) {
+            end(Code::StepFailed, 2);
+        }
+        break;
+    case dataStep:
+        if (code == Code::StepStarted) {
+            if (storageExport_ != nullptr) {
+                storageExport_->startExport(exportStart_, exportEnd_);
+            }
+            if (synchronizer_) {
+                synchronizer_->startExport(exportStart_, exportEnd_);
+            }
+        } else if (code == Code::StepFinished) {
+            if (addComments_) {
+                next(reportStep, 4);
+            } else if (compress_) {
+                next(compressStep, 4);
+            } else {
+                end(Code::StepFinished, 3);
+            }
+        } else if (code == Code::StepFailed) {
+            end(Code::StepFailed, 3);
+        }
+        break;
+    case compressStep:
+        if (code == Code::StepStarted) {
+            startCompression();
+        } else if (code == Code::StepFinished) {
+            end(Code::StepFinished, runSteps);
+        } else if (code == Code::StepFailed) {
+            keepFolder_ = true;
+            const int kind = compressFailure_.load();
+            failureText_ =
+                kind == kcc::ExportCompressTask::failedArchiverMissing
+                    ? kova::format("Compress program does not exist at: %s", archiverPath_.c_str())
+                : kind == kcc::ExportCompressTask::failedArchiverNotStarted
+                    ? kova::format("Failed to start child process '%s r -tzip %s %s'", archiverPath_.c_str(),
+                                   (exportFolder_.substr(0, exportFolder_.size() - 1) + ".zip").c_str(),
+                                   exportFolder_.c_str())
+                    : kova::format("Compressing failed, the export folder was kept: %s", exportFolder_.c_str());
+            end(Code::StepFailed, runSteps);
+        }
+        break;
+    case reportStep:
+        if (code == Code::StepStarted) {
+            const std::string folder = exportFolder_;
+            std::function<bool(const std::string&)> report = writeReport;
+            boost::asio::dispatch(worker_->ioContext(), [this, folder, report] {
+                vms_common::logger::guardedCall("writeReport", [&] {
+                    bool written = true;
+                    if (report) {
+                        written = report(folder);
+                    } else {
+                        exportLog().infof("%s: no report writer in this program; the step is skipped", "writeReport");
+                    }
+                    currentStep_ = reportStep;
+                    post(written ? Code::StepFinished : Code::StepFailed, reportStep, 100);
+                });
+            });
+        } else if (code == Code::StepFinished) {
+            if (compress_) {
+                next(compressStep, 5);
+            } else {
+                end(Code::StepFinished, 4);
+            }
+        } else if (code == Code::StepFailed) {
+            end(Code::StepFailed, 4);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CtrlExport::startExport()
+{
+    if (infoCallback) {
+        infoCallback("Info: Export started");
+    }
+    running_ = true;
+    TfoVideoExportDlg& dialog = *videoExportDialog_;
+    exportStart_ = dialog.startTime().value();
+    exportEnd_ = dialog.endTime().value();
+    exportDevices_->copyFrom(dialog.exportDevices());
+    destination_ = kova::ExcludeTrailingPathDelimiter(dialog.exportPath());
+    password_ = dialog.password();
+    compress_ = dialog.isCompressedFolder();
+    addComments_ = dialog.isAddCommentsChecked();
+    includePlayer_ = dialog.includePlayer();
+    liftPrivacyMask_ = userSettings_->liftPrivacyMask && dialog.liftPrivacyMask();
+    failureText_.clear();
+    keepFolder_ = false;
+    folderCreated_ = std::make_shared<std::atomic<bool>>(false);
+    {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        synchronizerError_.clear();
+    }
+    if (storeTask_) {
+        storeTask_->withoutPrivacyMask = liftPrivacyMask_;
+        storeTask_->withOnScreenMessages = !dialog.osmId().empty();
+    }
+    statusDialog_.setExportRange(exportStart_, exportEnd_);
+    statusDialog_.setDestinationDrive(destination_);
+    statusDialog_.setTotalDataSize(expectedDataSize_);
+    statusDialog_.setTotalSpace(diskTotalBytes_);
+    statusDialog_.setAvailableSpace(diskFreeBytes_);
+    statusDialog_.setUsedSpace(diskTotalBytes_ > diskFreeBytes_ ? diskTotalBytes_ - diskFreeBytes_ : 0);
+    statusDialog_.setMediumType(mediumType_);
+
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < exportDevices_->count(); ++i) {
+        names.push_back(kova::auditField(exportDevices_->get(i)->getDisplayName()));
+    }
+    audit(kova::format(
+        "%s;StartExport;Operator;Live;StartDateTime=%s, EndDateTime=%s, Devices=\"%s\"",
+        kova::auditField(operatorName_).c_str(), kova::TDateTime(exportStart_).utcToLocal().dateTimeString().c_str(),
+        kova::TDateTime(exportEnd_).utcToLocal().dateTimeString().c_str(), kova::joinStrings(names, ",").c_str()));
+
+    setExportDevices(*exportDevices_);
+    const int32_t steps = 3 + (addComments_ ? 1 : 0) + (compress_ ? 1 : 0);
+    currentStep_ = runStep;
+    post(Code::StepRange, runStep, steps);
+}
+
+std::string CtrlExport::safeNameSuffix(const std::string& suffix)
+{
+    std::string out;
+    for (char c : suffix) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) {
+            continue;
+        }
+        out += c;
+    }
+    const size_t first = out.find_first_not_of('.');
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+std::string CtrlExport::exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
+                                         const std::string& suffix)
+{
+    std::string base = (native ? "VexorExport_" : "VexorClip_") + timeStamp;
+    const std::string safe = safeNameSuffix(suffix);
+    if (!safe.empty()) {
+        base += "_" + safe;
+    }
+    auto taken = [&destination](const std::string& name) {
+        std::error_code error;
+        return fs::is_directory(destination + "/" + name, error) ||
+               fs::exists(destination + "/" + name + ".zip", error);
+    };
+    std::string name = base;
+    for (int number = 1; taken(name); ++number) {
+        name = base + " (" + std::to_string(number) + ")";
+    }
+    return name;
+}
+
+// Step 2. The names are chosen here (the UI thread owns them); the worker makes the folders and files from
+// copies and reports by posting.
+void CtrlExport::setupExportLocation()
+{
+    const std::string timeStamp = kova::TDateTime(exportStart_).utcToLocal().format("yyyymmdd_hhnnss");
+    const std::string name = exportFolderName(destination_, timeStamp, nativeFormat_, nameSuffix_);
+    exportFolder_ = destination_ + "/" + name + "/";
+
+    struct Job {
+        std::string destination;
+        std::string exportFolder;
+        std::string timeStamp;
+        std::string playerFolder;
+        bool includePlayer = false;
+        bool liftMasks = false;
+        std::string osmText;
+        std::unique_ptr<kcc::TDeviceSettingsList> devices;
+        std::shared_ptr<std::atomic<bool>> created;
+    };
+    auto job = std::make_shared<Job>();
+    job->destination = destination_;
+    job->exportFolder = exportFolder_;
+    job->timeStamp = timeStamp;
+    job->playerFolder = playerFolder_;
+    job->includePlayer = includePlayer_;
+    job->liftMasks = liftPrivacyMask_;
+    job->created = folderCreated_;
+    const std::string osmId = videoExportDialog_->osmId();
+    if (!osmId.empty() && layoutCtrl_ != nullptr) {
+        job->osmText = layoutCtrl_->onScreenMessageText(osmId);
+    }
+    job->devices = std::make_unique<kcc::TDeviceSettingsList>(true, true);
+    job->devices->copyFrom(*exportDevices_);
+    std::weak_ptr<kcc::ExportStoreTask> weakStore = storeTask_;
+
+    boost::asio::dispatch(worker_->ioContext(), [this, job, weakStore] {
+        vms_common::logger::guardedCall("prepareExportFolders", [&] {
+            currentStep_ = setupStep;
+            post(Code::StepRange, setupStep, 100);
+            auto fail = [this] {
+                currentStep_ = setupStep;
+                post(Code::StepFailed, setupStep, 100);
+            };
+            // The export folder itself must be new: only a folder this run made is ever deleted again.
+            std::error_code error;
+            if (!fs::create_directory(job->exportFolder, error) || error) {
+                exportLog().errorf("Cannot create the export folder %s: %s", job->exportFolder.c_str(),
+                                   error ? error.message().c_str() : "it exists");
+                fail();
+                return;
+            }
+            job->created->store(true);
+            const std::string dataFolder = job->exportFolder + "Data/Export_" + job->timeStamp + "/";
+            const std::string storeFolder = dataFolder + "Store/";
+            const std::string settingsFolder = dataFolder + "Settings/";
+            bool ok = exportMakeFolders(storeFolder) && exportMakeFolders(settingsFolder);
+            if (ok && job->includePlayer) {
+                for (const char* sub : {"Translations", "platforms", "Images/icons", "imageformats", "vexorplayer"}) {
+                    ok = ok && exportMakeFolders(job->exportFolder + "Program/" + sub);
+                }
+            }
+            const std::string launcher = job->playerFolder + "VexorPlayerShortcut";
+            if (ok && !job->playerFolder.empty() && kova::FileExists(launcher)) {
+                ok = exportCopyFile(launcher, job->exportFolder + "Export_" + job->timeStamp);
+            }
+            if (!ok) {
+                fail();
+                return;
+            }
+
+            std::shared_ptr<kcc::ExportStoreTask> store = weakStore.lock();
+            if (store) {
+                store->reset();
+            }
+            for (int32_t i = 0; i < job->devices->count(); ++i) {
+                kc::TDeviceSettings& device = *job->devices->get(i);
+                const int32_t number = i + 1;
+                const std::string deviceFolder = kova::format("%sDevices/%.3d.Device/", settingsFolder.c_str(), number);
+                if (!exportMakeFolders(deviceFolder + "blur") ||
+                    !exportSaveText(deviceFolder + "Device.ini", device.exportIniText())) {
+                    fail();
+                    return;
+                }
+                // The player masks a device as the site did: its own mask settings, or disabled ones when the
+                // masks were lifted. Without a file there the player masks the whole picture.
+                const std::string maskFile = deviceFolder + "blur/settings.xml";
+                if (job->liftMasks) {
+                    kc::PrivacyMaskSettings lifted;
+                    lifted.blurRadius = device.blurRadius();
+                    lifted.normalizedScreenWidth = device.normalizedScreenWidth();
+                    lifted.normalizedScreenHeight = device.normalizedScreenHeight();
+                    if (!lifted.writeDefaultFile(maskFile)) {
+                        fail();
+                        return;
+                    }
+                } else {
+                    const std::string siteMask = device.deviceFolder + "blur/settings.xml";
+                    if (!device.deviceFolder.empty() && kova::FileExists(siteMask)) {
+                        if (!exportSaveText(maskFile, kova::readFileToString(siteMask))) {
+                            fail();
+                            return;
+                        }
+                    } else {
+                        exportLog().infof("%s: no mask settings for device %d; the player masks it whole",
+                                          "prepareExportFolders", device.id->getInteger());
+                    }
+                }
+                if (store) {
+                    auto storage = std::make_unique<vms_common::kova_storage::DeviceDataStorage>();
+                    storage->start(device.id->getInteger());
+                    storage->addDirectory(kcc::LocalStorageCtrl::deviceStoreFolder(storeFolder, number));
+                    store->addStore(device.serverId, device.id->getInteger(), std::move(storage),
+                                    device.getDisplayName());
+                }
+            }
+            if (!job->osmText.empty() && !exportSaveText(settingsFolder + "osm.xml", job->osmText)) {
+                fail();
+                return;
+            }
+            currentStep_ = setupStep;
+            post(Code::StepFinished, setupStep, 100);
+        });
+    });
+}
+
+// ---- The player bundle
+
+void CtrlExport::buildPlayerFileList()
+{
+    copySources_.clear();
+    copyTargets_.clear();
+    if (rootFolder_.empty()) {
+        return;
+    }
+    // A player started from an export bundles itself.
+    const std::string client = rootFolder_ + "VexorClient";
+    copySources_.push_back(kova::FileExists(client) ? client : rootFolder_ + "VexorPlayer");
+    copyTargets_.push_back("VexorPlayer");
+    copySources_.push_back(archiverPath_);
+    copyTargets_.push_back(kc::kArchiverName);
+    // The libraries and Qt plug-ins the program loads, as the build listed them; a player that runs from a
+    // bundle has them beside itself instead.
+    const std::string manifest = rootFolder_ + playerManifestName;
+    if (kova::FileExists(manifest)) {
+        for (const std::string& line : kova::splitString(kova::readFileToString(manifest), "\n", false)) {
+            const size_t tab = line.find('\t');
+            const std::string target = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+            if (target.empty() || target[0] == '/' || target.find("..") != std::string::npos) {
+                continue;
+            }
+            copySources_.push_back(line.substr(0, tab));
+            copyTargets_.push_back(target);
+        }
+    } else {
+        std::error_code error;
+        std::vector<std::string> names;
+        for (fs::directory_iterator it(rootFolder_, error), end; !error && it != end; it.increment(error)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            copySources_.push_back(rootFolder_ + name);
+            copyTargets_.push_back(name);
+        }
+        addFolderFiles(rootFolder_ + "platforms/", "platforms/");
+        addFolderFiles(rootFolder_ + "imageformats/", "imageformats/");
+    }
+    addFolderFiles(rootFolder_ + "Translations/", "Translations/");
+    addFolderFiles(rootFolder_ + "Images/icons/", "Images/icons/");
+    if (!playerFolder_.empty()) {
+        // Lower case as in the installation: "VexorPlayer" beside it is the program.
+        addFolderFiles(playerFolder_, "vexorplayer/");
+    }
+}
+
+void CtrlExport::addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix)
+{
+    std::error_code error;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(sourceFolder, error), end; !error && it != end; it.increment(error)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        copySources_.push_back(sourceFolder + name);
+        copyTargets_.push_back(targetPrefix + name);
+    }
+}
+
+bool CtrlExport::copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                                 const std::string& programFolder, const std::function<void(size_t)>& copied)
+{
+    for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
+        std::error_code error;
+        // Folders are listed but not copied; a missing source is skipped.
+        if (fs::is_regular_file(sources[i], error) && !exportCopyFile(sources[i], programFolder + targets[i])) {
+            return false;
+        }
+        if (copied) {
+            copied(i);
+        }
+    }
+    return true;
+}
+
+void CtrlExport::copyPlayerFiles(bool includePlayer)
+{
+    const std::string programFolder = exportFolder_ + "Program/";
+    const std::vector<std::string> sources = copySources_;
+    const std::vector<std::string> targets = copyTargets_;
+    boost::asio::dispatch(worker_->ioContext(), [this, includePlayer, programFolder, sources, targets] {
+        vms_common::logger::guardedCall("copyPlayerFiles", [&] {
+            currentStep_ = playerStep;
+            post(Code::StepRange, playerStep, static_cast<int64_t>(sources.size()));
+            if (includePlayer && !copyBundleFiles(sources, targets, programFolder, [this](size_t i) {
+                    currentStep_ = playerStep;
+                    post(Code::StepProgress, playerStep, static_cast<int64_t>(i));
+                })) {
+                currentStep_ = playerStep;
+                post(Code::StepFailed, playerStep, 100);
+                return;
+            }
+            // The copied Qt finds its plug-ins beside the program, not in the system's folders.
+            if (includePlayer && !exportSaveText(programFolder + "qt.conf", "[Paths]\nPlugins = .\n")) {
+                currentStep_ = playerStep;
+                post(Code::StepFailed, playerStep, 100);
+                return;
+            }
+            currentStep_ = playerStep;
+            post(Code::StepFinished, playerStep, 100);
+        });
+    });
+}
+
+// ---- Compression
+
+void CtrlExport::startCompression()
+{
+    kcc::ExportCompressTask& task = *compressTask_;
+    task.folder = exportFolder_;
+    task.archiverPath = archiverPath_;
+    task.password = password_;
+    task.mode = videoExportDialog_->formatIndex();
+    task.failed = false;
+    task.pending = compress_;
+    compressThread_->addTask(compressTask_.get());
+    if (nativeFormat_) {
+        currentStep_ = compressStep;
+        post(Code::StepProgress, compressStep, 1);
+    }
+}
+
+void CtrlExport::updateCompressProgress()
+{
+    if (exportFolder_.empty()) {
+        return;
+    }
+    std::error_code error;
+    const uintmax_t size = fs::file_size(exportFolder_.substr(0, exportFolder_.size() - 1) + ".zip", error);
+    if (error || expectedDataSize_ == 0) {
+        return;
+    }
+    currentStep_ = compressStep;
+    post(Code::StepProgress, compressStep, exportPercent(size, expectedDataSize_));
+}
+
+void CtrlExport::resetCompressTask()
+{
+    kcc::ExportCompressTask& task = *compressTask_;
+    if (task.state.load() == kcc::ExportCompressTask::stateRunning) {
+        task.cancelCompression();
+    }
+    task.pending = false;
+}
+
+// ---- Progress and ends
+
+void CtrlExport::updateProgress()
+{
+    if (!running_) {
+        return;
+    }
+    if (currentStep_ == dataStep) {
+        updateExportFileProgress();
+    } else if (currentStep_ == compressStep) {
+        updateCompressProgress();
+    }
+}
+
+void CtrlExport::updateExportFileProgress()
+{
+    std::string error = storeTask_ ? storeTask_->lastError() : std::string();
+    if (error.empty()) {
+        std::lock_guard<std::mutex> lock(errorMutex_);
+        error = synchronizerError_;
+    }
+    if (!error.empty()) {
+        hasStopError_ = true;
+        stopErrorText_ = error;
+        if (infoCallback) {
+            infoCallback("Error: Export path does not exist");
+        }
+        stopExport();
+        currentStep_ = runStep;
+        post(Code::RunStopped, runStep, 100);
+        return;
+    }
+    const uint64_t written = storeTask_ ? storeTask_->bytesWritten() : 0;
+    std::string remaining = "remaining devices:";
+    if (synchronizer_) {
+        for (const auto& [server, devices] : synchronizer_->unfinishedDevices()) {
+            remaining += " server " + std::to_string(server) + ":";
+            for (int32_t device : devices) {
+                remaining += " " + std::to_string(device);
+            }
+        }
+    }
+    exportLog().debugf("%s %s of %s bytes written, %s", "updateExportFileProgress", std::to_string(written).c_str(),
+                       std::to_string(expectedDataSize_).c_str(), remaining.c_str());
+    if (expectedDataSize_ == 0) {
+        return;
+    }
+    currentStep_ = dataStep;
+    post(Code::StepProgress, dataStep, exportPercent(written, expectedDataSize_));
+}
+
+void CtrlExport::stopExport()
+{
+    if (storeTask_) {
+        storeTask_->reset();
+    }
+    if (storageExport_ != nullptr) {
+        storageExport_->stopExport();
+        storageExport_->removeExportDevices(videoExportDisplayType);
+    }
+    if (synchronizer_) {
+        synchronizer_->ClearDeviceSynchronizers();
+    }
+    if (storageExport_ != nullptr) {
+        storageExport_->removeExportDevices(imageExportDisplayType);
+    }
+    if (synchronizer_) {
+        synchronizer_->ClearDeviceSynchronizers();
+    }
+}
+
+void CtrlExport::removeRunFolder()
+{
+    if (exportFolder_.empty()) {
+        return;
+    }
+    // Only the folder this run made directly below the destination: a name from outside never reaches
+    // anything else. On the worker, after this run's job that may still be making or filling it.
+    const fs::path folder = fs::path(exportFolder_).parent_path();
+    std::shared_ptr<std::atomic<bool>> created = folderCreated_;
+    if (created && folder.parent_path() == fs::path(destination_) &&
+        folder.filename().string().rfind("Vexor", 0) == 0) {
+        const std::string path = folder.string();
+        boost::asio::post(worker_->ioContext(), [path, created] {
+            if (created->load()) {
+                vms_common::logger::guardedCall("removeRunFolder", [&] { kova::RemoveDirRecursive(path); });
+            }
+        });
+    }
+    exportFolder_.clear();
+}
+
+void CtrlExport::endRun()
+{
+    running_ = false;
+    interactive_ = true;
+    folderCreated_.reset();
+}
+
+void CtrlExport::exportFinished()
+{
+    if (infoCallback) {
+        infoCallback("Info: Export finished succesfully");
+    }
+    stopExport();
+    if (nativeFormat_ && interactive_ && showInformation) {
+        showInformation(QString("%1:\n\n%2: %3\n%4: %5")
+                            .arg(exportTr("Info: Export finished succesfully"), exportTr("Start time"),
+                                 QString::fromStdString(kova::TDateTime(exportStart_).utcToLocal().toString(0)),
+                                 exportTr("End time"),
+                                 QString::fromStdString(kova::TDateTime(exportEnd_).utcToLocal().toString(0))));
+    }
+    statusDialog_.done(0);
+    resetCompressTask();
+    endRun();
+    exportFolder_.clear();
+}
+
+void CtrlExport::exportFailed()
+{
+    if (infoCallback) {
+        infoCallback("Info: Export failed");
+    }
+    stopExport();
+    resetCompressTask();
+    if (interactive_ && showInformation) {
+        showInformation(
+            QString("%1:\n\n%2: %3")
+                .arg(exportTr("Info: Export failed"), exportTr("Error Code"), QString::fromStdString(failureText_)));
+    }
+    statusDialog_.done(0);
+    if (keepFolder_) {
+        exportFolder_.clear();
+    } else {
+        removeRunFolder();
+    }
+    endRun();
+}
+
+void CtrlExport::exportStopped()
+{
+    stopExport();
+    const QString text = hasStopError_ ? exportTr("Error: %1").arg(QString::fromStdString(stopErrorText_))
+                                       : exportTr("Info: Export Stopped");
+    if (interactive_ && showInformation) {
+        showInformation(text);
+    }
+    statusDialog_.done(0);
+    resetCompressTask();
+    hasStopError_ = false;
+    stopErrorText_.clear();
+    removeRunFolder();
+    endRun();
+}
+
+void CtrlExport::clearDialogCallbacks()
+{
+    videoExportDialog_->onExportPathChanged = nullptr;
+    videoExportDialog_->onUseTrackbarTime = nullptr;
+}
+
+void CtrlExport::showStatusDialog()
+{
+    if (layoutCtrl_ != nullptr) {
+        layoutCtrl_->setExportDialogOpen(true);
+    }
+    statusDialog_.exec();
+    if (layoutCtrl_ != nullptr) {
+        layoutCtrl_->setExportDialogOpen(false);
+    }
+}

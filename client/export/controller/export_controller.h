@@ -1,0 +1,283 @@
+// CtrlExport: the export controller of the live mode. It opens the video export dialog with a proposed
+// range, answers it with sizes, ranges, the destination's medium and free space while it is open, and runs
+// an accepted native export as a chain of numbered steps, each started when the previous one's progress
+// message comes back to the UI thread:
+//
+//   step 2  the export folder, each device's settings, mask settings and store, the on-screen messages
+//   step 3  the player bundle (the program, the archiver, the Qt plug-ins, the player folder)
+//   step 5  the recordings, written by the media engine's store task
+//   step 10 the comments' report (only with "Add comments")
+//   step 9  the zip archive (only with a compressed folder)
+//
+// Progress messages are postMessage(code, step, value) with the codes 17 to 22 (started, range, stopped,
+// progress, done, failed); the application routes them back to onExportMessage, which first shows them in
+// the status dialog. A run ends finished (the folder stays), failed or stopped (the folder this run made
+// goes, unless only its compression failed) and is then idle again.
+//
+//   CtrlExport exports(&storageExport);
+//   exports.setExportSynchronizer(engine.exportSynchronizer());
+//   exports.setExportStoreTask(engine.exportStoreTask());
+//   exports.setLayoutController(&layouts);        // its on-screen-message styles, the dialog-open flag
+//   exports.setBundleFolders(dirs.rootDirectory, dirs.playerDirectory);
+//   exports.init();
+//   exports.exportVideo(&data, serverId, deviceId, false, "");
+//
+// UI thread only, except where a member says otherwise: the blocking steps run on the controller's worker
+// "AsioExecutor" and its "ExportCompressThread" and report only by posted messages.
+#pragma once
+
+#include "client/export/status/export_status_dialog.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class OSMModel;
+class ProcessTaskThread;
+class TfoVideoExportDlg;
+struct ExportVideoData;
+
+namespace kova {
+class TDateTime;
+}
+namespace ryx::mvc {
+template <typename T>
+class Model;
+}
+namespace vms_common::core {
+class AsioWorker;
+}
+namespace vms_common::kova_core_client {
+class ExportCompressTask;
+class ExportStoreTask;
+class IStorageExport;
+class OperatorRights;
+class TDeviceSettingsList;
+class TExportSynchronizer;
+}  // namespace vms_common::kova_core_client
+
+// What the export needs of the layout controller.
+class IExportLayoutCtrl {
+public:
+    virtual ~IExportLayoutCtrl() = default;
+    // The on-screen-message styles the dialog offers.
+    virtual const ryx::mvc::Model<OSMModel>& onScreenMessageStyles() const = 0;
+    // The description of the style with that id as the export's "osm.xml" holds it; empty when none.
+    virtual std::string onScreenMessageText(const std::string& osmId) const = 0;
+    // Set while an export dialog is shown.
+    virtual void setExportDialogOpen(bool open) = 0;
+};
+
+class CtrlExport : public QObject {
+    Q_OBJECT
+public:
+    // Display types of the viewers that feed an export.
+    static constexpr int32_t videoExportDisplayType = 13;
+    static constexpr int32_t imageExportDisplayType = 14;
+    // Steps; 1 is the run as a whole.
+    enum Step : int32_t { runStep = 1, setupStep = 2, playerStep = 3, dataStep = 5, compressStep = 9, reportStep = 10 };
+    using Code = TfoExportStatus::MessageCode;
+    // Five minutes in days: half the proposed range.
+    static constexpr double proposalHalfRange = 0.003472222222222222;
+    // Beside the program: the libraries and Qt plug-ins of the player bundle, one "<source>\t<target>" a line,
+    // written by the build (scripts/player-manifest.py).
+    static constexpr const char* playerManifestName = "player-bundle.txt";
+    // Each store's blocks.
+    static constexpr uint64_t storeBlockBytes = 104857600;
+
+    // Not owned; outlives the controller.
+    explicit CtrlExport(vms_common::kova_core_client::IStorageExport* storageExport);
+    ~CtrlExport() override;
+
+    // ---- Set-up (before init)
+    void setExportSynchronizer(std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer);
+    void setExportStoreTask(std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> storeTask);
+    // Not owned; may stay null (no styles, no "osm.xml").
+    void setLayoutController(IExportLayoutCtrl* layouts);
+    // The installation's folder (the program, the archiver, the Qt plug-ins) and its player folder, whose
+    // launcher each native export gets; both end with "/".
+    void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
+    // The logged-in user's scheme, whose export folder the dialog proposes.
+    void setUserSchemeId(const std::string& id);
+    // The archiver; by default the one beside the program, else on the PATH.
+    void setArchiverPath(const std::string& path);
+    // Builds the bundle's file list and wires the dialogs and the compression.
+    void init();
+    // The logged-in operator: rights "ExportPathSelection" and "LiftPrivacyMask", the name in audit lines.
+    void setUserSettings(const vms_common::kova_core_client::OperatorRights& rights, const std::string& operatorName);
+
+    // ---- What the live mode calls
+    // Opens the video export dialog for the record's range (nothing while a run is active).
+    void exportVideo(ExportVideoData* data, uint64_t serverId, int32_t deviceId, bool allDevices,
+                     const std::string& name);
+    // Asks whether to abort a running export; whether one still runs afterwards.
+    bool isExportRunning();
+    // True when the server (or device) takes part in the running export and the operator keeps it.
+    bool checkServerInExport(uint64_t serverId);
+    bool checkDeviceInExport(uint64_t serverId, int32_t deviceId);
+    // Message 14: a server reported the size of the requested range.
+    void addExportDataSize(uint64_t serverId);
+    // Message 15: the player's store reported the size.
+    void setExportDataSize(uint64_t bytes);
+    // Message 16: a server (0 in the player) reported the recorded range.
+    void addExportRange(uint64_t serverId);
+    // Messages 17 to 22.
+    void onExportMessage(int32_t stepId, int32_t code, int32_t value);
+    // Every 200 ms while a run is active: the progress of the data step and of the compression.
+    void updateProgress();
+    void clearDialogCallbacks();
+    // Runs the status dialog modally ("Run in background" closes it, the run goes on).
+    void showStatusDialog();
+    // The destination the dialog reports: its medium and free space, shown in the dialog.
+    void checkExportPath(const std::string& path);
+
+    // ---- Hooks; each may be empty
+    // The run's outcome texts ("Info: Export started", ...).
+    std::function<void(const std::string&)> infoCallback;
+    // A question with Yes and No; true for Yes. By default a frameless warning box.
+    std::function<bool(const QString& text)> askQuestion;
+    // An information or warning box with OK. By default frameless message boxes.
+    std::function<void(const QString& text)> showInformation;
+    std::function<void(const QString& text)> showWarningText;
+    // The modal run of the video export dialog; true when accepted. By default its execute().
+    std::function<bool()> runVideoExportDialog;
+    // The clip format's run, which the clip export provides; without it a clip request is logged only.
+    std::function<void()> startClipExport;
+    // The comments' report of step 10, run on the worker; true when written. Without it the step is
+    // skipped (listed once in the log).
+    std::function<bool(const std::string& exportFolder)> writeReport;
+
+    // ---- State, for the live mode and tests
+    bool running() const { return running_; }
+    int32_t currentStep() const { return currentStep_.load(); }
+    uint64_t expectedDataSize() const { return expectedDataSize_; }
+    uint64_t diskFreeBytes() const { return diskFreeBytes_; }
+    uint64_t diskTotalBytes() const { return diskTotalBytes_; }
+    const std::string& mediumType() const { return mediumType_; }
+    const std::string& exportFolder() const { return exportFolder_; }
+    const std::string& failureText() const { return failureText_; }
+    kova::TDateTime proposedStart() const;
+    kova::TDateTime proposedEnd() const;
+    const std::vector<std::string>& copySources() const { return copySources_; }
+    const std::vector<std::string>& copyTargets() const { return copyTargets_; }
+    TfoVideoExportDlg& videoExportDialog() { return *videoExportDialog_; }
+    TfoExportStatus& statusDialog() { return statusDialog_; }
+    // Waits until the worker's queued jobs have run.
+    void syncWorker();
+
+    // The export folder's name for a time stamp and suffix below the destination: "VexorExport_T" (or
+    // "VexorClip_T"), "_" and the suffix kept to a safe set of characters, then " (1)", " (2)" ... until
+    // neither the folder nor its ".zip" exists.
+    static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
+                                        const std::string& suffix);
+    // Copies the bundle's files (pairs of a source and a path below the program folder, whose folders
+    // exist) one by one, each whole or not at all and with its mode; folders and missing sources are
+    // skipped. copied hears the index after each pair. False at the first failed copy (logged).
+    static bool copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
+                                const std::string& programFolder, const std::function<void(size_t)>& copied);
+    // A suffix from a macro or a server's tag title as part of one file name: no '/', '\\', NUL or control
+    // characters, no leading dots.
+    static std::string safeNameSuffix(const std::string& suffix);
+
+private:
+    struct RunFolders;
+
+    void showVideoExportDialog();
+    void requestDataSize(const kova::TDateTime& start, const kova::TDateTime& end);
+    void setExportDevices(const vms_common::kova_core_client::TDeviceSettingsList& devices);
+    void rangeChanged();
+    void useTrackbarTimeChanged(bool fillMarkers);
+    void getFullRange();
+    void sumDataSize();
+
+    void abortRun();
+    void abortFromStatusDialog();
+    void startExport();
+    void setupExportLocation();
+    void copyPlayerFiles(bool includePlayer);
+    void startCompression();
+    void updateExportFileProgress();
+    void updateCompressProgress();
+    void stopExport();
+    void exportFinished();
+    void exportFailed();
+    void exportStopped();
+    void resetCompressTask();
+    void removeRunFolder();
+    void endRun();
+    void post(int32_t code, int32_t step, int64_t value);
+    void buildPlayerFileList();
+    void addFolderFiles(const std::string& sourceFolder, const std::string& targetPrefix);
+    bool deviceMasksLifted() const;
+    std::string deviceNames() const;
+    void audit(const std::string& line);
+
+    std::unique_ptr<vms_common::core::AsioWorker> worker_;
+    std::shared_ptr<vms_common::kova_core_client::TExportSynchronizer> synchronizer_;
+    std::shared_ptr<vms_common::kova_core_client::ExportStoreTask> storeTask_;
+    vms_common::kova_core_client::IStorageExport* storageExport_;  // Not owned.
+    IExportLayoutCtrl* layoutCtrl_ = nullptr;  // Not owned.
+    TfoExportStatus statusDialog_;
+    std::unique_ptr<TfoVideoExportDlg> videoExportDialog_;
+    std::unique_ptr<vms_common::kova_core_client::TDeviceSettingsList> exportDevices_;
+    std::unique_ptr<vms_common::kova_core_client::OperatorRights> userSettings_;
+    std::string operatorName_;
+    std::string userSchemeId_;
+
+    bool nativeFormat_ = true;
+    double exportStart_ = 0;
+    double exportEnd_ = 0;
+    double rangeStart_ = 0;
+    double rangeEnd_ = 0;
+    double markerStart_ = 0;
+    double markerEnd_ = 0;
+    double position_ = 0;
+    uint64_t expectedDataSize_ = 0;
+    // The sizes the servers reported for the current range, by server: a repeated answer replaces.
+    std::map<uint64_t, uint64_t> serverDataSizes_;
+    uint64_t diskTotalBytes_ = 0;
+    uint64_t diskFreeBytes_ = 0;
+    bool running_ = false;
+    bool interactive_ = true;
+    std::string destination_;
+    std::string exportFolder_;
+    std::string mediumType_;
+    std::string failureText_;
+    std::string nameSuffix_;
+    std::string archiverPath_;
+    std::string password_;
+    bool compress_ = false;
+    bool addComments_ = false;
+    bool includePlayer_ = false;
+    bool hasStopError_ = false;
+    std::string stopErrorText_;
+    bool liftPrivacyMask_ = false;
+    // The compression failed and kept its source: the failed end keeps the folder too.
+    bool keepFolder_ = false;
+    // Written by every thread that posts.
+    std::atomic<int32_t> currentStep_{0};
+    // Per run: set by step 2 on the worker once it made the export folder itself (it did not exist before);
+    // the end's removal, queued on the worker behind that job, reads it there.
+    std::shared_ptr<std::atomic<bool>> folderCreated_;
+    // The compression's failure kind, written on "ExportCompressThread" before it posts the failure.
+    std::atomic<int> compressFailure_{0};
+    // The synchroniser's failure text, read by the progress poll. Guarded by errorMutex_.
+    std::mutex errorMutex_;
+    std::string synchronizerError_;
+
+    std::string rootFolder_;
+    std::string playerFolder_;
+    std::vector<std::string> copySources_;
+    std::vector<std::string> copyTargets_;
+
+    std::shared_ptr<vms_common::kova_core_client::ExportCompressTask> compressTask_;
+    std::unique_ptr<ProcessTaskThread> compressThread_;
+};

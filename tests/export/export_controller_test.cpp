@@ -1,0 +1,974 @@
+// The export controller against the dialogs it owns, the media engine's synchroniser, store and compression
+// tasks, a recording stand-in of the servers' export handle, and progress messages that travel as queued Qt
+// events to the UI thread, as the program's poster sends them.
+#include "client/app/app_events.h"
+#include "client/app/qt_message_poster.h"
+#include "client/export/controller/export_controller.h"
+#include "client/export/video/video_export_dialog.h"
+#include "common/base/files/file_functions.h"
+#include "common/base/models/generic_model.h"
+#include "common/base/text/text_conversions.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
+#include "common/model/osm/osm_model.h"
+#include "common/recorded_video/export/export_compress_task.h"
+#include "common/recorded_video/export/export_store_task.h"
+#include "common/recorded_video/export/export_synchronizer.h"
+#include "common/recorded_video/export/export_video_data.h"
+#include "common/recorded_video/export/storage_export.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "common/system/logger/logger.h"
+#include "common/system/messages/message_poster.h"
+#include "common/system/threads/sanitizer_hand_over.h"
+#include "tests/common/test_support.h"
+#include "tests/export/export_test_support.h"
+#include "ui_video_export_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+namespace kcc = vms_common::kova_core_client;
+namespace kc = vms_common::kova_core;
+namespace fs = std::filesystem;
+using vexor::test::TempDir;
+
+using ExportMessage = std::tuple<int32_t, int32_t, int32_t>;  // code, step, value
+
+// The program's own poster queues each message as a KovaEvent on the application object; this filter
+// takes codes 17 to 22 off the queue as the application's dispatcher does, hands them to the controller
+// and keeps every one.
+class ExportCtrlReceiver : public QObject {
+public:
+    ExportCtrlReceiver() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ExportCtrlReceiver() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const int type = static_cast<int>(event->type());
+        if (watched != QCoreApplication::instance() || type < kPostedEventTypeBase + 17 ||
+            type > kPostedEventTypeBase + 22) {
+            return false;
+        }
+        // The poster announced the hand-over through Qt's queue (which the thread sanitizer cannot see).
+        vms_common::threads::handOverAcquired(event);
+        const auto* posted = static_cast<KovaEvent*>(event);
+        const ExportMessage message{posted->code(), static_cast<int32_t>(posted->value1()),
+                                    static_cast<int32_t>(posted->value2())};
+        messages.push_back(message);
+        if (beforeDelivery) {
+            beforeDelivery(message);
+        }
+        const auto [code, step, value] = message;
+        if (controller != nullptr) {
+            controller->onExportMessage(step, code, value);
+        }
+        return true;
+    }
+    bool saw(int32_t code, int32_t step) const
+    {
+        for (const auto& [c, s, v] : messages) {
+            if (c == code && s == step) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The steps in the order they were started (messages 17, run step left out).
+    std::vector<int32_t> startedSteps() const
+    {
+        std::vector<int32_t> steps;
+        for (const auto& [c, s, v] : messages) {
+            if (c == 17 && s != 1) {
+                steps.push_back(s);
+            }
+        }
+        return steps;
+    }
+    CtrlExport* controller = nullptr;
+    std::function<void(const ExportMessage&)> beforeDelivery;
+    std::vector<ExportMessage> messages;
+};
+
+// The servers' export handle: a device list to offer and a record of the calls.
+class RecordingStorageExport : public kcc::IStorageExport {
+public:
+    RecordingStorageExport() : devices(true, true) {}
+    void addExportDevices(const kcc::TDeviceSettingsList& list, int32_t displayType) override
+    {
+        calls.push_back("add " + std::to_string(list.count()) + " " + std::to_string(displayType));
+    }
+    bool addExportDevice(uint64_t, int32_t, int32_t) override { return true; }
+    void removeExportDevices(int32_t displayType) override { calls.push_back("remove " + std::to_string(displayType)); }
+    kcc::TDeviceSettingsList* getDeviceList() override { return &devices; }
+    void requestExportDataSize(const kova::TDateTime&, const kova::TDateTime&) override { calls.push_back("size"); }
+    void requestExportRange() override { calls.push_back("range"); }
+    uint64_t getExportDataSize(uint64_t serverId) override { return sizes[serverId]; }
+    std::string getServerDescription(uint64_t) override { return {}; }
+    kova::TDateTime getExportRangeStart(uint64_t) override { return 0.0; }
+    kova::TDateTime getExportRangeEnd(uint64_t) override { return 0.0; }
+    void startExport(const kova::TDateTime&, const kova::TDateTime&) override { calls.push_back("start"); }
+    void stopExport() override { calls.push_back("stop"); }
+    bool isServerExporting(uint64_t) override { return exporting; }
+    bool isDeviceExporting(uint64_t, int32_t) override { return exporting; }
+    kcc::DeviceRecordingInfo getDeviceRecordingInfo(uint64_t, int32_t) override { return {}; }
+
+    kcc::TDeviceSettingsList devices;
+    std::map<uint64_t, uint64_t> sizes;
+    std::vector<std::string> calls;
+    bool exporting = true;
+};
+
+// The operator audit channel.
+class ExportAuditSink : public vms_common::logger::ILogSink {
+public:
+    void debug(const std::string&) override {}
+    void writeDebugChannel(const std::string&, const std::string&) override {}
+    void normalDebug(const std::string&) override {}
+    void info(const std::string&) override {}
+    void warning(const std::string&) override {}
+    void error(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        errors.push_back(text);
+    }
+    void critical(const std::string&) override {}
+    void user(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    }
+    void flush() override {}
+    std::vector<std::string> taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;
+};
+
+// The layout controller's side: one on-screen-message style and the flag the dialogs set.
+class ExportCtrlLayouts : public IExportLayoutCtrl {
+public:
+    ExportCtrlLayouts()
+    {
+        OSMModel style;
+        style.id = "s1";
+        style.name = "Plate";
+        styles.add(style);
+    }
+    const ryx::mvc::Model<OSMModel>& onScreenMessageStyles() const override { return styles; }
+    std::string onScreenMessageText(const std::string& osmId) const override
+    {
+        return osmId == "s1" ? "<osm name=\"Plate\"/>" : "";
+    }
+    void setExportDialogOpen(bool open) override { flags.push_back(open); }
+    ryx::mvc::Model<OSMModel> styles;
+    std::vector<bool> flags;
+};
+
+kc::TDeviceSettings* exportCtrlDevice(uint64_t serverId, int32_t id, const std::string& name)
+{
+    auto* device = new kc::TDeviceSettings();
+    device->serverId = serverId;
+    device->id->setValue(id);
+    device->CameraName->setText(name);
+    device->CameraAddress->setText("10.1.2." + std::to_string(id));
+    device->CameraAdminName->setText("admin");
+    device->CameraAdminPassword->setText("camera-secret");
+    return device;
+}
+
+mode_t exportModeOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// What an accepted dialog carries.
+struct ExportChoice {
+    bool compress = false;
+    bool comments = false;
+    bool player = true;
+    bool liftMasks = false;
+    std::string password;
+};
+
+// A controller over the real dialogs, synchroniser, store and compression tasks, with a bundle source
+// folder of its own and an export destination.
+class ExportCtrlFixture : public ::testing::Test, public export_test::WithApp {
+protected:
+    // withManifest: the installation carries the build's list of the player's libraries and plug-ins.
+    // builtPrograms: the build's own program folder is the installation (nothing is written into it); the
+    // player folder holds the built launcher.
+    explicit ExportCtrlFixture(bool withManifest = false, const std::string& builtPrograms = std::string())
+        : synchronizer(std::make_shared<kcc::TExportSynchronizer>()),
+          storeTask(std::make_shared<kcc::ExportStoreTask>()), sink(std::make_shared<ExportAuditSink>()),
+          controller(&storage)
+    {
+        vms_common::logger::Logger::instance().addSink(sink);
+        setMessagePoster(&poster);
+        receiver.controller = &controller;
+
+        root = install.path() + "/";
+        player = root + "vexorplayer/";
+        fs::create_directories(player);
+        if (!builtPrograms.empty()) {
+            fs::copy_file(builtPrograms + "VexorPlayerShortcut", player + "VexorPlayerShortcut");
+            root = builtPrograms;
+        } else {
+            fs::create_directories(root + "platforms");
+            vexor::test::writeFile(root + "VexorClient", "#!/bin/sh\n");
+            fs::permissions(root + "VexorClient", fs::perms(0755));
+            vexor::test::writeFile(player + "VexorPlayerShortcut", "#!/bin/sh\n");
+            fs::permissions(player + "VexorPlayerShortcut", fs::perms(0755));
+            vexor::test::writeFile(root + "platforms/libqxcb.so", "plugin");
+        }
+        if (withManifest) {
+            fs::create_directories(root + "sys");
+            vexor::test::writeFile(root + "sys/libfoo.so.1", "library");
+            vexor::test::writeFile(root + "sys/libqxcb.so", "system plugin");
+            vexor::test::writeFile(root + CtrlExport::playerManifestName,
+                                   root + "sys/libfoo.so.1\tlibfoo.so.1\n" + root +
+                                       "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n");
+        }
+        // An archiver that fails, noting what it was given on its command line.
+        fake7zz = install.path() + "/fake7zz";
+        vexor::test::writeFile(fake7zz, "#!/bin/sh\necho \"$@\" >> \"$0.args\"\nexit 2\n");
+        fs::permissions(fake7zz, fs::perms(0755));
+
+        storage.devices.add(exportCtrlDevice(7, 1, "Gate"));
+        storage.devices.add(exportCtrlDevice(7, 2, "Yard"));
+
+        controller.setExportSynchronizer(synchronizer);
+        controller.setExportStoreTask(storeTask);
+        controller.setBundleFolders(root, player);
+        controller.setUserSettings(
+            kcc::OperatorRights("[ExportPathSelection]\r\nx=1\r\n[LiftPrivacyMask]\r\nx=1\r\n", "", 0), "op1");
+        controller.askQuestion = [this](const QString& text) {
+            questions.push_back(text.toStdString());
+            return answerYes;
+        };
+        controller.showInformation = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller.showWarningText = [this](const QString& text) { boxes.push_back(text.toStdString()); };
+        controller.infoCallback = [this](const std::string& text) { infos.push_back(text); };
+        controller.init();
+        dest = destination.path();
+        controller.videoExportDialog().setExportPath(dest);
+    }
+    ~ExportCtrlFixture() override
+    {
+        controller.syncWorker();
+        setMessagePoster(nullptr);
+        // Messages of this test's jobs still queued must not reach the next test's controller.
+        for (int code = 17; code <= 22; ++code) {
+            QCoreApplication::removePostedEvents(QCoreApplication::instance(), kPostedEventTypeBase + code);
+        }
+        vms_common::logger::Logger::instance().removeSink(sink);
+    }
+
+    // Opens the dialog for a range ending an hour ago and accepts it with the choice.
+    void acceptExport(const ExportChoice& choice)
+    {
+        controller.runVideoExportDialog = [this, choice] {
+            Ui_foVideoExportDlg& ui = *controller.videoExportDialog().form();
+            ui.cxCreateCompressedFolder->setChecked(choice.compress);
+            ui.cxComments->setChecked(choice.comments);
+            ui.cxIncludeKovaPlayer->setChecked(choice.player);
+            ui.cbLiftPrivacyMask->setChecked(choice.liftMasks);
+            ui.edPassword->setText(QString::fromStdString(choice.password));
+            controller.videoExportDialog().setExportPath(dest);
+            return true;
+        };
+        ExportVideoData data;
+        const double now = kova::TDateTime::nowUtc().value();
+        data.rangeStart = now - 1.0;
+        data.rangeEnd = now - 1.0 / 24;
+        data.position = now - 2.0 / 24;
+        controller.exportVideo(&data, 7, 0, true, "");
+        controller.setExportDataSize(1000);
+    }
+    // Lets the queued messages flow until the predicate holds.
+    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 30000); }
+    ::testing::AssertionResult waitForMessage(int32_t code, int32_t step)
+    {
+        if (waitFor([&] { return receiver.saw(code, step); })) {
+            return ::testing::AssertionSuccess();
+        }
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        failure << "no (" << code << ", " << step << ") among";
+        for (const auto& [c, s, v] : receiver.messages) {
+            failure << " (" << c << "," << s << "," << v << ")";
+        }
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        for (const std::string& error : sink->errors) {
+            failure << "\n" << error;
+        }
+        return failure;
+    }
+    // Runs the recordings step to its end as the synchroniser reports it.
+    void finishDataStepWhenStarted()
+    {
+        receiver.beforeDelivery = [this](const ExportMessage& message) {
+            if (message == ExportMessage{18, 5, 100}) {
+                synchronizer->abortExport("");
+            }
+        };
+    }
+    std::string onlyExportFolder() const
+    {
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(dest)) {
+            folders.push_back(entry.path().string());
+        }
+        return folders.size() == 1 ? folders[0] : std::string();
+    }
+
+    TempDir install;
+    TempDir destination;
+    std::string root;
+    std::string player;
+    std::string fake7zz;
+    std::string dest;
+    RecordingStorageExport storage;
+    std::shared_ptr<kcc::TExportSynchronizer> synchronizer;
+    std::shared_ptr<kcc::ExportStoreTask> storeTask;
+    std::shared_ptr<ExportAuditSink> sink;
+    QtMessagePoster poster;
+    ExportCtrlReceiver receiver;
+    CtrlExport controller;
+    std::vector<std::string> questions;
+    std::vector<std::string> boxes;
+    std::vector<std::string> infos;
+    bool answerYes = false;
+};
+
+TEST_F(ExportCtrlFixture, StepsOfEachOptionCombinationInOrderToTheirEnd)
+{
+    struct Case {
+        bool comments;
+        std::vector<int32_t> steps;
+        int32_t lastOrdinal;
+    };
+    const Case cases[] = {
+        {false, {2, 3, 5}, 3},
+        {true, {2, 3, 5, 10}, 4},
+    };
+    long runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        receiver.messages.clear();
+        infos.clear();
+        finishDataStepWhenStarted();
+        acceptExport(ExportChoice{false, c.comments, true, false, ""});
+        ASSERT_TRUE(waitForMessage(21, 1));
+        EXPECT_EQ(receiver.startedSteps(), c.steps);
+        EXPECT_TRUE(receiver.saw(18, 1));
+        EXPECT_EQ(std::get<2>(receiver.messages.back()), c.lastOrdinal);
+        EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
+        EXPECT_FALSE(controller.running());
+        EXPECT_EQ(infos, (std::vector<std::string>{"Info: Export started", "Info: Export finished succesfully"}));
+        // The finished end keeps the folder: one more each run.
+        ++runs;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dest), fs::directory_iterator()), runs);
+    }
+}
+
+TEST_F(ExportCtrlFixture, FolderTreeSettingsMasksLauncherAndBundle)
+{
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string name = fs::path(folder).filename().string();
+    ASSERT_EQ(name.rfind("VexorExport_", 0), 0u) << name;
+    const std::string stamp = name.substr(std::string("VexorExport_").size());
+    const std::string data = folder + "/Data/Export_" + stamp + "/";
+    EXPECT_TRUE(fs::is_directory(data + "Store/KovaStore_001"));
+    EXPECT_TRUE(fs::is_directory(data + "Store/KovaStore_002"));
+    for (const char* device : {"001", "002"}) {
+        SCOPED_TRACE(device);
+        const std::string ini = kova::readFileToString(data + "Settings/Devices/" + device + ".Device/Device.ini");
+        EXPECT_NE(ini.find("CameraName"), std::string::npos) << "plain text";
+        for (const char* key : {"CameraAdminName", "CameraAdminPassword", "CameraAddress", "StreamUri"}) {
+            EXPECT_EQ(ini.find(key), std::string::npos) << key;
+        }
+        EXPECT_EQ(ini.find("camera-secret"), std::string::npos);
+    }
+    // The launcher at the top and the program in the bundle, still executable.
+    EXPECT_EQ(exportModeOf(folder + "/Export_" + stamp), 0755u);
+    EXPECT_EQ(exportModeOf(folder + "/Program/VexorPlayer"), 0755u);
+    EXPECT_TRUE(fs::is_regular_file(folder + "/Program/platforms/libqxcb.so"));
+    EXPECT_EQ(controller.copyTargets().front(), "VexorPlayer");
+}
+
+TEST_F(ExportCtrlFixture, LiftedMasksAreWrittenDisabledOthersAreLeftToMaskWhole)
+{
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{false, false, false, true, ""});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    // Without the player option no program folder, yet the launcher.
+    EXPECT_FALSE(fs::exists(folder + "/Program"));
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    EXPECT_TRUE(fs::exists(folder + "/Export_" + stamp));
+    const std::string mask =
+        kova::readFileToString(folder + "/Data/Export_" + stamp + "/Settings/Devices/001.Device/blur/settings.xml");
+    EXPECT_NE(mask.find("<enabled>false</enabled>"), std::string::npos) << mask;
+}
+
+TEST_F(ExportCtrlFixture, SecondRunInTheSameSecondAndLeftoverArchiveGetNumbers)
+{
+    TempDir d;
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030");
+    fs::create_directory(d.path() + "/VexorExport_20240501_102030");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030 (1)");
+    vexor::test::writeFile(d.path() + "/VexorExport_20240501_102030 (1).zip", "");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, ""), "VexorExport_20240501_102030 (2)");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", true, "Tag 5"),
+              "VexorExport_20240501_102030_Tag 5");
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "20240501_102030", false, ""), "VexorClip_20240501_102030");
+    // A title from outside stays one name below the destination.
+    EXPECT_EQ(CtrlExport::exportFolderName(d.path(), "T", true, "../../etc\n"), "VexorExport_T_etc");
+    EXPECT_EQ(CtrlExport::safeNameSuffix("..hidden/x\\y"), "hiddenxy");
+}
+
+TEST_F(ExportCtrlFixture, CancelDuringPlayerStepStartsNothingMoreAndDeletesTheFolder)
+{
+    bool aborted = false;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{17, 3, 2} && !aborted) {
+            aborted = true;
+            controller.statusDialog().abortHandler();
+        }
+    };
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(19, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    // The copy job finishes in the background (its files may go under it); its end starts no further step.
+    ASSERT_TRUE(waitFor([&] { return receiver.saw(21, 3) || receiver.saw(22, 3); }));
+    controller.syncWorker();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(receiver.saw(17, 5));
+    EXPECT_TRUE(fs::is_empty(dest));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Info: Export Stopped"}));
+    EXPECT_EQ(infos.back(), "Info: Export aborted");
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_FALSE(audit.empty());
+    EXPECT_EQ(audit.back().rfind("op1;StopExport;Operator;Live;DeviceGate,Yard;StartDateTime=", 0), 0u) << audit.back();
+}
+
+TEST_F(ExportCtrlFixture, StoreErrorStopsTheRunWithItsText)
+{
+    receiver.beforeDelivery = [this](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100}) {
+            synchronizer->abortExport("disk gone");
+        }
+    };
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(18, 5));
+    controller.updateProgress();
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Error: disk gone"}));
+    EXPECT_NE(std::find(infos.begin(), infos.end(), "Error: Export path does not exist"), infos.end());
+    controller.syncWorker();
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+TEST_F(ExportCtrlFixture, ProgressWithoutAKnownSizePostsNothing)
+{
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    controller.setExportDataSize(0);
+    ASSERT_TRUE(waitForMessage(18, 5));
+    const size_t before = receiver.messages.size();
+    controller.updateProgress();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(receiver.messages.size(), before);
+    controller.statusDialog().abortHandler();
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+}
+
+TEST_F(ExportCtrlFixture, ProposedRangeAtItsStrictBounds)
+{
+    const double minute = 1.0 / (24 * 60);
+    struct Case {
+        double positionAfterStart;  // minutes
+        double positionBeforeEnd;
+        bool startIsRange;
+        bool endIsRange;
+    };
+    const Case cases[] = {
+        {2, 60, true, false},
+        {60, 2, false, true},
+        {60, 60, false, false},
+        {5, 5, true, true},  // exactly five minutes: not later, not earlier
+    };
+    controller.runVideoExportDialog = [] { return false; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.positionAfterStart);
+        ExportVideoData data;
+        data.rangeStart = 45000.0;
+        data.position = 45000.0 + c.positionAfterStart * minute;
+        data.rangeEnd = data.position.value() + c.positionBeforeEnd * minute;
+        controller.exportVideo(&data, 7, 1, false, "");
+        const double start = c.startIsRange ? data.rangeStart.value() : data.position.value() - 5 * minute;
+        const double end = c.endIsRange ? data.rangeEnd.value() : data.position.value() + 5 * minute;
+        EXPECT_NEAR(controller.proposedStart().value(), start, 1e-9);
+        EXPECT_NEAR(controller.proposedEnd().value(), end, 1e-9);
+        if (c.startIsRange) {
+            EXPECT_EQ(controller.proposedStart().value(), data.rangeStart.value());
+        }
+        if (c.endIsRange) {
+            EXPECT_EQ(controller.proposedEnd().value(), data.rangeEnd.value());
+        }
+    }
+}
+
+TEST_F(ExportCtrlFixture, AskingWhileARunIsActiveOpensNoDialogWhateverTheAnswer)
+{
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(18, 5));
+    int opened = 0;
+    controller.runVideoExportDialog = [&] { return ++opened > 0; };
+    ExportVideoData data;
+    data.rangeStart = 45000.0;
+    data.rangeEnd = 45001.0;
+    data.position = 45000.5;
+    answerYes = false;
+    controller.exportVideo(&data, 7, 1, false, "");
+    EXPECT_TRUE(controller.running());
+    answerYes = true;
+    controller.exportVideo(&data, 7, 1, false, "");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(questions, (std::vector<std::string>(2, "Export in progress \nAbort current export?")));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const std::vector<std::string> audit = sink->taken();
+    EXPECT_EQ(audit.back(), "op1;StopExport;Operator;Live");
+}
+
+TEST_F(ExportCtrlFixture, StartLineNamesTheDevicesAndLocalTimes)
+{
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_FALSE(audit.empty());
+    const std::string& line = audit.front();
+    EXPECT_EQ(line.rfind("op1;StartExport;Operator;Live;StartDateTime=", 0), 0u) << line;
+    EXPECT_NE(line.find(", EndDateTime="), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 21), ", Devices=\"Gate,Yard\"") << line;
+}
+
+TEST_F(ExportCtrlFixture, SizesOfRepeatedAnswersAreNotAddedTwice)
+{
+    storage.sizes = {{7, 100}, {8, 50}};
+    controller.addExportDataSize(7);
+    controller.addExportDataSize(8);
+    controller.addExportDataSize(7);
+    EXPECT_EQ(controller.expectedDataSize(), 150u);
+    EXPECT_EQ(controller.videoExportDialog().dataSize(), 150u);
+}
+
+TEST_F(ExportCtrlFixture, DestinationCheckOnLinuxPaths)
+{
+    controller.checkExportPath("/dev/shm/not/yet");
+    EXPECT_EQ(controller.mediumType(), "Harddisk");
+    EXPECT_GT(controller.diskFreeBytes(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().freeSpace(), controller.diskFreeBytes());
+    const uint64_t before = controller.diskFreeBytes();
+    controller.checkExportPath("relative/folder");
+    EXPECT_EQ(controller.diskFreeBytes(), before);
+    EXPECT_EQ(controller.mediumType(), "Harddisk");
+}
+
+TEST_F(ExportCtrlFixture, CompressedWithPasswordThroughTheRealArchiver)
+{
+    ASSERT_TRUE(fs::exists("/usr/bin/7zz")) << "Debian's 7zip";
+    controller.setArchiverPath("/usr/bin/7zz");
+    struct Case {
+        bool comments;
+        std::vector<int32_t> steps;
+        int32_t lastOrdinal;
+    };
+    const Case cases[] = {
+        {false, {2, 3, 5, 9}, 4},
+        {true, {2, 3, 5, 10, 9}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comments);
+        receiver.messages.clear();
+        for (const auto& entry : fs::directory_iterator(dest)) {
+            fs::remove_all(entry.path());
+        }
+        finishDataStepWhenStarted();
+        acceptExport(ExportChoice{true, c.comments, false, false, "Se cret\"x"});
+        ASSERT_TRUE(waitForMessage(17, 9));
+        ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+        EXPECT_EQ(receiver.startedSteps(), c.steps);
+        EXPECT_EQ(receiver.messages.back(), (ExportMessage{21, 1, c.lastOrdinal}));
+        // Only the verified archive is left; the folder went.
+        const std::string archive = onlyExportFolder();
+        ASSERT_EQ(fs::path(archive).extension(), ".zip") << archive;
+        EXPECT_EQ(std::system(("7zz t -p'Se cret\"x' '" + archive + "' >/dev/null 2>&1").c_str()), 0);
+        EXPECT_NE(std::system(("7zz t -pwrong '" + archive + "' >/dev/null 2>&1").c_str()), 0);
+    }
+}
+
+TEST_F(ExportCtrlFixture, FailingArchiverKeepsTheFolderAndSaysSo)
+{
+    controller.setArchiverPath(fake7zz);
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{true, false, false, false, "pw-on-stdin"});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 4}));
+    const std::string arguments = kova::readFileToString(fake7zz + ".args");
+    EXPECT_NE(arguments.find("-tzip"), std::string::npos) << arguments;
+    EXPECT_EQ(arguments.find("pw-on-stdin"), std::string::npos) << arguments;
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::is_directory(folder));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Compressing failed, the export folder was kept: " + folder + "/"), std::string::npos)
+        << boxes[0];
+    EXPECT_EQ(infos.back(), "Info: Export failed");
+}
+
+// The build's list of what the player loads: the toolchain's run-time libraries and the xcb plug-in with
+// its integration library are in it, the desktop's own base set is not.
+TEST(PlayerManifest, ListsWhatTheProgramLoadsWithoutTheBaseSet)
+{
+    const char* data = std::getenv("VEXOR_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    TempDir dir;
+    const std::string manifest = dir.file("player-bundle.txt");
+    const std::string command = "/usr/bin/python3 " + std::string(data) + "/../../scripts/player-manifest.py " +
+                                "/usr/bin/7zz /usr/lib/x86_64-linux-gnu/qt5/plugins '" + manifest + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string text = kova::readFileToString(manifest);
+    EXPECT_NE(text.find("\tlibstdc++.so.6\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tplatforms/libqxcb.so\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tlibQt5XcbQpa.so.5\n"), std::string::npos) << text;
+    for (const char* base : {"\tlibc.so", "\tld-linux", "\tlibxcb.so", "\tlibX11.so", "\tlibGL"}) {
+        EXPECT_EQ(text.find(base), std::string::npos) << base;
+    }
+}
+
+class ExportCtrlManifestFixture : public ExportCtrlFixture {
+protected:
+    ExportCtrlManifestFixture() : ExportCtrlFixture(true) {}
+};
+
+TEST_F(ExportCtrlManifestFixture, ManifestEntriesAndQtConfigGoIntoTheBundle)
+{
+    const std::vector<std::string>& targets = controller.copyTargets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), "libfoo.so.1"), targets.end());
+    EXPECT_EQ(std::find(targets.begin(), targets.end(), "../outside"), targets.end());
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    EXPECT_EQ(kova::readFileToString(folder + "/Program/libfoo.so.1"), "library");
+    EXPECT_EQ(kova::readFileToString(folder + "/Program/platforms/libqxcb.so"), "system plugin");
+    EXPECT_EQ(kova::readFileToString(folder + "/Program/qt.conf"), "[Paths]\nPlugins = .\n");
+    EXPECT_FALSE(fs::exists(folder + "/outside"));
+}
+
+TEST_F(ExportCtrlFixture, ChosenOnScreenMessagesGoPlainIntoTheSettingsFolder)
+{
+    ExportCtrlLayouts layouts;
+    controller.setLayoutController(&layouts);
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    // Set while the dialog was shown, cleared after it.
+    EXPECT_EQ(layouts.flags, (std::vector<bool>{true, false}));
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    EXPECT_EQ(kova::readFileToString(folder + "/Data/Export_" + stamp + "/Settings/osm.xml"), "<osm name=\"Plate\"/>");
+    EXPECT_TRUE(storeTask->withOnScreenMessages.load());
+}
+
+// The start line in local time, the stop line with devices in UTC (the program's own rule; run also in
+// a zone with an offset, where the two differ).
+TEST_F(ExportCtrlFixture, AuditTimesLocalInTheStartLineUtcInTheStopLine)
+{
+    bool aborted = false;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{18, 5, 100} && !aborted) {
+            aborted = true;
+            controller.statusDialog().abortHandler();
+        }
+    };
+    acceptExport(ExportChoice{false, false, false, false, ""});
+    ASSERT_TRUE(waitForMessage(19, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    const kova::TDateTime start = controller.proposedStart();
+    const kova::TDateTime end = controller.proposedEnd();
+    const std::vector<std::string> audit = sink->taken();
+    ASSERT_EQ(audit.size(), 2u);
+    EXPECT_EQ(audit[0], "op1;StartExport;Operator;Live;StartDateTime=" + start.utcToLocal().dateTimeString() +
+                            ", EndDateTime=" + end.utcToLocal().dateTimeString() + ", Devices=\"Gate,Yard\"");
+    EXPECT_EQ(audit[1], "op1;StopExport;Operator;Live;DeviceGate,Yard;StartDateTime=" + start.dateTimeString() +
+                            ";EndDateTime=" + end.dateTimeString());
+}
+
+TEST_F(ExportCtrlFixture, ServerAndDeviceQuestionsKeepOrAbortTheRun)
+{
+    struct Case {
+        bool running;
+        bool exporting;
+        bool yes;
+        bool kept;  // the answer of the check
+        bool stillRunning;
+    };
+    const Case cases[] = {
+        {false, true, true, false, false},  // no run: nothing asked
+        {true, false, true, false, true},  // not part of the run: nothing asked
+        {true, true, false, true, true},  // No keeps the run
+        {true, true, true, false, false},  // Yes aborts it
+    };
+    for (const bool device : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(device) + std::to_string(c.running) + std::to_string(c.exporting) +
+                         std::to_string(c.yes));
+            questions.clear();
+            if (c.running) {
+                acceptExport(ExportChoice{false, false, false, false, ""});
+                ASSERT_TRUE(waitFor([&] { return controller.currentStep() == 5; }));
+            }
+            storage.exporting = c.exporting;
+            answerYes = c.yes;
+            const bool kept = device ? controller.checkDeviceInExport(7, 1) : controller.checkServerInExport(7);
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_EQ(questions.size(), c.running && c.exporting ? 1u : 0u);
+            if (!questions.empty()) {
+                EXPECT_EQ(questions[0], device ? "Export in progress for device \nAbort current export?"
+                                               : "Export in progress for server \nAbort current export?");
+            }
+            if (c.stillRunning) {
+                EXPECT_TRUE(controller.running());
+                controller.statusDialog().abortHandler();
+            }
+            ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+            receiver.messages.clear();
+        }
+    }
+}
+
+// A stop while step 2 is still to make the folder: its job runs after the stop, and what it made goes.
+TEST_F(ExportCtrlFixture, StopBeforeTheFolderIsMadeLeavesNothingBehind)
+{
+    bool aborted = false;
+    receiver.beforeDelivery = [&](const ExportMessage& message) {
+        if (message == ExportMessage{17, 2, 1} && !aborted) {
+            aborted = true;
+            controller.statusDialog().abortHandler();
+        }
+    };
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(19, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    ASSERT_TRUE(waitFor([&] { return receiver.saw(21, 2) || receiver.saw(22, 2); }));
+    controller.syncWorker();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(receiver.saw(17, 3));
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// The build's programs as the installation: the bundle carries the built client as its player.
+std::string exportCtrlBuiltPrograms()
+{
+    const char* binary = std::getenv("VEXOR_BINARY_DIR");
+    return binary != nullptr ? std::string(binary) + "/bin/" : std::string();
+}
+
+class ExportCtrlBuiltBundle : public ExportCtrlFixture {
+protected:
+    ExportCtrlBuiltBundle() : ExportCtrlFixture(false, exportCtrlBuiltPrograms()) {}
+};
+
+// A file of /proc, whose size reads as 0: read to its end.
+std::string exportCtrlProcFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The processes whose program is that file.
+std::vector<pid_t> exportCtrlProcessesOf(const std::string& program)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code ignored;
+        if (fs::read_symlink(entry.path() / "exe", ignored).string() == program) {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    return found;
+}
+
+// The bundle plays without the installation: started from its folder with nothing but a display and a
+// home, the launcher starts the bundle's player, which maps every library of the build's list and the xcb
+// plug-in from the bundle's program folder and none of them from the system's folders.
+TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || std::string(display).empty()) {
+        // Runs again on an X server of its own, which decides the test.
+        const char* data = std::getenv("VEXOR_TEST_DATA");
+        ASSERT_NE(data, nullptr);
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string again =
+            "bash '" + std::string(data) + "/../run_on_xvfb.sh' '" + self +
+            "' --gtest_filter=ExportCtrlBuiltBundle.LauncherStartsThePlayerOnTheBundlesOwnLibraries";
+        EXPECT_EQ(std::system(again.c_str()), 0) << again;
+        return;
+    }
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(fs::exists(root + "VexorClient")) << "the build's client";
+    ASSERT_TRUE(fs::exists(root + CtrlExport::playerManifestName)) << "the build's list of the player's files";
+    finishDataStepWhenStarted();
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(21, 1));
+    const std::string folder = onlyExportFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string stamp = fs::path(folder).filename().string().substr(std::string("VexorExport_").size());
+    const std::string program = fs::canonical(folder + "/Program/VexorPlayer").string();
+    const std::string programFolder = fs::path(program).parent_path().string() + "/";
+
+    TempDir home;
+    TempDir dir;
+    const std::string command =
+        "cd '" + folder + "' && env -i DISPLAY='" + display + "' HOME='" + home.path() + "' ./Export_" + stamp;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<pid_t> players;
+    std::string maps;
+    const bool loaded = waitFor([&] {
+        players = exportCtrlProcessesOf(program);
+        maps = players.empty() ? std::string() : exportCtrlProcFile("/proc/" + std::to_string(players[0]) + "/maps");
+        return maps.find("/libqxcb.so") != std::string::npos;
+    });
+    for (pid_t pid : players) {
+        ::kill(pid, SIGKILL);
+    }
+    ASSERT_TRUE(loaded) << "the player did not start or load its platform plug-in: "
+                        << (players.empty() ? std::string("no process of ") + program : maps.substr(0, 2000));
+    EXPECT_NE(maps.find(programFolder + "platforms/libqxcb.so"), std::string::npos) << maps;
+    // What the loader maps at start (ldd of the bundle's program, which its RPATH resolves to the bundle).
+    const std::string startup = dir.file("ldd.txt");
+    ASSERT_EQ(std::system(("env -i ldd '" + program + "' > '" + startup + "'").c_str()), 0);
+    const std::string ldd = kova::readFileToString(startup);
+    const std::string manifest = kova::readFileToString(root + CtrlExport::playerManifestName);
+    int libraries = 0;
+    for (const std::string& line : kova::splitString(manifest, "\n", false)) {
+        const std::string target = line.substr(line.find('\t') + 1);
+        if (target.find('/') != std::string::npos) {
+            continue;  // the image-format plug-ins load on first use
+        }
+        const bool atStart = ldd.find("\t" + target + " => ") != std::string::npos;
+        const bool mapped = maps.find("/" + target + "\n") != std::string::npos;
+        if (atStart || mapped || target.rfind("libQt5XcbQpa", 0) == 0) {
+            ++libraries;
+            EXPECT_NE(maps.find(programFolder + target + "\n"), std::string::npos) << target;
+        }
+        EXPECT_EQ(maps.find(" " + line.substr(0, line.find('\t')) + "\n"), std::string::npos)
+            << target << " from the system";
+    }
+    EXPECT_GT(libraries, 20);
+}
+
+// The markers open the dialog only as a pair; a lone one leaves the proposal and no trackbar option.
+TEST_F(ExportCtrlFixture, MarkersOpenTheDialogOnlyAsAPair)
+{
+    const double second = 1.0 / 86400;
+    struct Case {
+        double markerStart;
+        double markerEnd;
+        bool trackbar;
+    };
+    const Case cases[] = {
+        {45000.2, 45000.3, true},
+        {45000.2, 0, false},
+        {0, 45000.3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markerStart);
+        bool trackbarAvailable = false;
+        kova::TDateTime shownStart;
+        kova::TDateTime shownEnd;
+        controller.runVideoExportDialog = [&] {
+            trackbarAvailable = controller.videoExportDialog().form()->cxUseTrackbarStartEndTime->isEnabled();
+            shownStart = controller.videoExportDialog().startTime();
+            shownEnd = controller.videoExportDialog().endTime();
+            return false;
+        };
+        ExportVideoData data;
+        data.rangeStart = 45000.0;
+        data.rangeEnd = 45001.0;
+        data.position = 45000.5;
+        data.markerStart = c.markerStart;
+        data.markerEnd = c.markerEnd;
+        controller.exportVideo(&data, 7, 1, false, "");
+        EXPECT_EQ(trackbarAvailable, c.trackbar);
+        EXPECT_NEAR(shownStart.value(), c.trackbar ? c.markerStart : 45000.5 - CtrlExport::proposalHalfRange, second);
+        EXPECT_NEAR(shownEnd.value(), c.trackbar ? c.markerEnd : 45000.5 + CtrlExport::proposalHalfRange, second);
+    }
+}
+
+// A range that ends in the future, or has no devices, asks the servers for no size; the size shown is 0.
+TEST_F(ExportCtrlFixture, NoSizeRequestForARangeEndingLaterThanNow)
+{
+    controller.runVideoExportDialog = [this] {
+        TfoVideoExportDlg& dialog = controller.videoExportDialog();
+        const double now = kova::TDateTime::nowUtc().value();
+        // Each edit of the range asks for a size through the dialog's callback.
+        dialog.setEndTime(now + 1.0 / 24);
+        storage.calls.clear();
+        dialog.setStartTime(now - 1.0 / 24);
+        EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 0);
+        EXPECT_EQ(dialog.dataSize(), 0u);
+        dialog.setEndTime(now - 1.0 / 48);
+        EXPECT_EQ(std::count(storage.calls.begin(), storage.calls.end(), "size"), 1);
+        // The viewers of the chosen devices are made again first, for display type 13.
+        EXPECT_NE(std::find(storage.calls.begin(), storage.calls.end(), "add 2 13"), storage.calls.end());
+        return false;
+    };
+    ExportVideoData data;
+    const double now = kova::TDateTime::nowUtc().value();
+    data.rangeStart = now - 1.0;
+    data.rangeEnd = now - 1.0 / 24;
+    data.position = now - 2.0 / 24;
+    controller.exportVideo(&data, 7, 0, true, "");
+}
+
+}  // namespace
