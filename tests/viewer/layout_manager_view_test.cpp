@@ -2,8 +2,11 @@
 // chain), the panel type list and the settings frames by kind, the sliders, fields and lists, and which
 // callback each of the operator's actions reaches.
 #include "client/viewer/editor/editor_modal_runner.h"
+#include "client/viewer/editor/event_history_dialog.h"
 #include "client/viewer/editor/font_style_view.h"
 #include "client/viewer/editor/layout_manager_view.h"
+#include "client/viewer/editor/multi_layouts_dialog.h"
+#include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "common/media_engine/osd_style.h"
 #include "common/model/osm/osm_model.h"
@@ -209,6 +212,9 @@ TEST(LayoutEditorFormsTest, SlotsBindWithoutWarningsAndEveryPictureExists)
         TfoLayoutManagerView manager;
         manager.offerPanelKinds(true, true);
         FontStyleView fonts;
+        TfoNewLayoutDialog newLayout;
+        TfoEditMultiLayoutsDlg multiLayouts;
+        TfoEventHistorySettingsDialog history;
     }
     qInstallMessageHandler(previous);
     for (const std::string& message : managerCapturedMessages()) {
