@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTime>
+#include <QWindow>
 
 #include <cmath>
 #include <initializer_list>
@@ -124,6 +125,8 @@ TfoLayoutManagerView::TfoLayoutManagerView(QWidget* parent)
     chooseFolder = managerDefaultFolder;
     ui_->setupUi(this);
     setObjectName("foLayoutManager");
+    // A plain widget paints a style sheet's background only when asked to.
+    setAttribute(Qt::WA_StyledBackground, true);
     new DragEventFilter(ui_->laLayoutManagerTitleBar, this);
 }
 
@@ -1104,8 +1107,14 @@ void TfoLayoutManagerView::on_cxContinuous_clicked(bool checked)
 void TfoLayoutManagerView::mouseReleaseEvent(QMouseEvent* event)
 {
     QCustomWidget::mouseReleaseEvent(event);
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    const int screen = static_cast<int>(screens.indexOf(QGuiApplication::screenAt(frameGeometry().center())));
+    // The screen the window system gives the window, which follows its moves; before it has a native window,
+    // the screen under its centre. (Where heads overlap, as Xvfb's Xinerama heads do, a position names only
+    // the first of them.)
+    QScreen* holder = windowHandle() != nullptr ? windowHandle()->screen() : nullptr;
+    if (holder == nullptr) {
+        holder = QGuiApplication::screenAt(frameGeometry().center());
+    }
+    const int screen = static_cast<int>(QGuiApplication::screens().indexOf(holder));
     if (onScreenChanged && screen >= 0 && screen != screenIndex_) {
         onScreenChanged(screen);
     }
