@@ -18,6 +18,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -408,6 +409,42 @@ Draw loginLogo()
         for (int bar = 0; bar < 3; ++bar) {
             const qreal y = h * (0.25 + 0.25 * bar);
             p.drawLine(QPointF(h * 1.2, y), QPointF(w - h * 0.2 - bar * w * 0.12, y));
+        }
+    };
+}
+
+// The video fit modes side by side, the layout manager's and new-layout dialog's tooltip: a wide picture
+// (a sun over a hill) in a square panel: fitted with bars, filled and cut, stretched.
+Draw fitFillStretchPicture()
+{
+    return [](QPainter& p, int w, int h) {
+        p.fillRect(QRect(0, 0, w, h), QColor(0x30, 0x30, 0x30));
+        const qreal cell = w / 3.0;
+        const qreal side = std::min(cell - 12.0, h - 8.0);
+        for (int mode = 0; mode < 3; ++mode) {
+            const QRectF panel(mode * cell + (cell - side) / 2, 4, side, side);
+            p.fillRect(panel, Qt::black);
+            QRectF picture = panel;
+            if (mode == 0) {
+                picture.setHeight(side * 9 / 16);
+                picture.moveTop(panel.top() + (side - picture.height()) / 2);
+            } else if (mode == 1) {
+                picture.setWidth(side * 16 / 9);
+                picture.moveLeft(panel.left() - (picture.width() - side) / 2);
+            }
+            p.save();
+            p.setClipRect(panel);
+            p.fillRect(picture, QColor(0x4a, 0x7a, 0xb0));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x5f, 0x8f, 0x3f));
+            p.drawEllipse(QRectF(picture.left(), picture.center().y(), picture.width(), picture.height()));
+            p.setBrush(kAccent);
+            p.drawEllipse(QRectF(picture.left() + picture.width() * 0.65, picture.top() + picture.height() * 0.15,
+                                 picture.height() * 0.25, picture.height() * 0.25));
+            p.restore();
+            p.setPen(pen(kGrey, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(panel);
         }
     };
 }
@@ -816,6 +853,10 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/copyDisabled.png", 20, 20, copyIcon(kDisabled)},
         {buttons, "images/edit.png", 20, 20, pencil(kGrey)},
         {buttons, "images/editDisabled.png", 20, 20, pencil(kDisabled)},
+        // The layout manager's layout buttons.
+        {buttons, "images/edit_buttonIcon.png", 20, 20, pencil(kGrey)},
+        {buttons, "images/edit_buttonIconDisabled.png", 20, 20, pencil(kDisabled)},
+        {images, "FitFillStretchTooltop.png", 240, 96, fitFillStretchPicture()},
         {buttons, "images/rotate.png", 20, 20, rotateIcon(kGrey)},
         {buttons, "images/rotateDisabled.png", 20, 20, rotateIcon(kDisabled)},
         {buttons, "images/logout grey.bmp", 16, 16, logoutIcon(kGrey)},

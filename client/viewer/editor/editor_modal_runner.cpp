@@ -1,0 +1,34 @@
+#include "client/viewer/editor/editor_modal_runner.h"
+
+#include <QDialog>
+
+#include <utility>
+
+namespace layout_editor {
+namespace {
+
+ModalRunner& editorInstalledRunner()
+{
+    static ModalRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+int runModal(QDialog& dialog)
+{
+    const ModalRunner& runner = editorInstalledRunner();
+    return runner ? runner(dialog) : dialog.exec();
+}
+
+ScopedModalRunner::ScopedModalRunner(ModalRunner runner) : previous_(std::move(editorInstalledRunner()))
+{
+    editorInstalledRunner() = std::move(runner);
+}
+
+ScopedModalRunner::~ScopedModalRunner()
+{
+    editorInstalledRunner() = std::move(previous_);
+}
+
+}  // namespace layout_editor

@@ -1,0 +1,34 @@
+// How the layout editor's dialogs run modally: QDialog::exec in the program. Tests install a runner that
+// answers the dialog instead (fills its fields, clicks a button) and returns its result, so no nested event
+// loop waits on a timer.
+//
+//   const int result = layout_editor::runModal(dialog);   // 1: accepted
+//   layout_editor::ScopedModalRunner answer([](QDialog& d) { ...; return d.result(); });
+//
+// UI thread only.
+#pragma once
+
+#include <functional>
+
+class QDialog;
+
+namespace layout_editor {
+
+using ModalRunner = std::function<int(QDialog& dialog)>;
+
+// The installed runner's answer, or dialog.exec() when none is installed.
+int runModal(QDialog& dialog);
+
+// Installs a runner for its lifetime and puts the previous one back afterwards.
+class ScopedModalRunner {
+public:
+    explicit ScopedModalRunner(ModalRunner runner);
+    ~ScopedModalRunner();
+    ScopedModalRunner(const ScopedModalRunner&) = delete;
+    ScopedModalRunner& operator=(const ScopedModalRunner&) = delete;
+
+private:
+    ModalRunner previous_;
+};
+
+}  // namespace layout_editor

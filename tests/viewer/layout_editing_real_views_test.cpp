@@ -1,0 +1,176 @@
+// The layout controller in setup mode over the layout editor's real forms: a layout created through the
+// new-layout dialog, a panel shown in the layout manager and moved through its fields, a duplicate name
+// refused, and an event-history panel's settings edited through their dialog.
+#include "client/config/controllers/config_ctrl_registry.h"
+#include "client/viewer/controllers/layout_controller.h"
+#include "client/viewer/controllers/name_entry_dialog.h"
+#include "client/viewer/controllers/playback_controller.h"
+#include "client/viewer/editor/editor_modal_runner.h"
+#include "client/viewer/editor/event_history_dialog.h"
+#include "client/viewer/editor/layout_manager_view.h"
+#include "client/viewer/editor/new_layout_dialog.h"
+#include "client/viewer/layouts/layout.h"
+#include "client/viewer/panels/viewer_panel_event_history.h"
+#include "tests/common/recording_log_sink.h"
+#include "tests/viewer/layout_controller_test_support.h"
+#include "tests/viewer/layouts_test_support.h"
+
+#include "ui_event_history_dialog.h"
+#include "ui_layout_manager.h"
+#include "ui_new_layout_dialog.h"
+
+#include <QDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using controller_test::ControllerTestMonitor;
+
+// A layout "Side" (800 x 600, fixed) with a live panel at (0, 0) and an event-history panel at (400, 0).
+std::string realViewsLayouts()
+{
+    return "[Side]\r\nid=Side-id\r\nVersion=2\r\nWidth=800\r\nHeight=600\r\nFixedResolution=1\r\nHasTargetMode=1\r\n"
+           "PanelCount=2\r\n"
+           "Panel.1.Type=1\r\nPanel.1.Left=0\r\nPanel.1.Top=0\r\nPanel.1.Width=200\r\nPanel.1.Height=150\r\n"
+           "Panel.1.Name=Live\r\nPanel.1.Id=1\r\n"
+           "Panel.2.Type=18\r\nPanel.2.Left=400\r\nPanel.2.Top=0\r\nPanel.2.Width=200\r\nPanel.2.Height=150\r\n"
+           "Panel.2.Name=History\r\nPanel.2.Id=2\r\n\r\n";
+}
+
+class LayoutEditingRealViewsTest : public ::testing::Test, protected layouts_test::WithApp {
+protected:
+    LayoutEditingRealViewsTest()
+    {
+        controller.userName = "u";
+        auto managerForm = std::make_unique<TfoLayoutManagerView>();
+        manager = managerForm.get();
+        manager->observe(controller.layoutModel);
+        controller.layoutManager = std::move(managerForm);
+        auto newLayoutForm = std::make_unique<TfoNewLayoutDialog>();
+        newLayout = newLayoutForm.get();
+        newLayout->init();
+        controller.layoutModel.addView(newLayout);
+        controller.newLayoutDialog = std::move(newLayoutForm);
+        controller.nameDialog = std::make_unique<TfoAddItemDialog>();
+        auto historyForm = std::make_unique<TfoEventHistorySettingsDialog>();
+        history = historyForm.get();
+        controller.eventHistorySettings = std::move(historyForm);
+        controller.monitors.push_back(&m1);
+        m1.selected = true;
+        controller.clientResolutions = {{800, 600}, {1280, 720}, {1920, 1080}};
+        controller.askQuestion = [](const QString&) { return true; };
+        controller.showWarning = [](const QString&) {};
+        controller.init();
+        controller.setLayoutsText(realViewsLayouts());
+        controller.setEditMode(true);
+        controller.layoutManagerMode = true;
+        controller.showLayout(controller.layouts.findByName("Side"), &m1, false, true);
+        m1.window()->resize(900, 700);
+        m1.window()->show();
+        capture->clear();
+    }
+    ~LayoutEditingRealViewsTest() override
+    {
+        controller.layoutModel.removeView(newLayout);
+        controller.layoutModel.removeView(manager);
+        controller.clearViewCallbacks();
+        controller.monitors.clear();
+        controller_test::releaseMonitorLayouts(all);
+        controller.clearLayouts();
+        for (const int kind : {1, 2}) {
+            ConfigCtrlRegistry::instance().clear(kind);
+        }
+    }
+
+    std::vector<std::string> setupLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : capture->lines()) {
+            if (line.kind == "user" && line.text.find(";Setup;") != std::string::npos) {
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    }
+
+    vexor::test::ScopedLogCapture capture;
+    std::array<TCtrlPlayback, 2> playbacks;
+    TCtrlLayout controller{playbacks};
+    std::vector<ControllerTestMonitor*> all;
+    ControllerTestMonitor m1{all, "M1", ILayoutMonitorView::kLocalScreen, true};
+    TfoLayoutManagerView* manager = nullptr;  // Owned by the controller.
+    TfoNewLayoutDialog* newLayout = nullptr;
+    TfoEventHistorySettingsDialog* history = nullptr;
+};
+
+TEST_F(LayoutEditingRealViewsTest, ALayoutNamedInTheDialogIsCreatedAndListed)
+{
+    std::vector<bool> okStates;
+    layout_editor::ScopedModalRunner typeName([&](QDialog& dialog) {
+        auto& shown = static_cast<TfoNewLayoutDialog&>(dialog);
+        // Shown, as a modal run shows it: the controller answers the visible dialog.
+        shown.show();
+        QTest::keyClicks(shown.form().edLayoutName, "side");
+        okStates.push_back(shown.form().btOK->isEnabled());
+        shown.form().edLayoutName->clear();
+        QTest::keyClicks(shown.form().edLayoutName, "  Lobby  ");
+        okStates.push_back(shown.form().btOK->isEnabled());
+        shown.form().btOK->click();
+        return dialog.result();
+    });
+    manager->form().btNewLayout->click();
+    // A case-only duplicate of "Side" is refused; "Lobby" is judged free.
+    EXPECT_EQ(okStates, (std::vector<bool>{false, true}));
+    ASSERT_NE(controller.layouts.findByName("Lobby"), nullptr);
+    EXPECT_EQ(setupLines(), std::vector<std::string>{"u;CreatedLayout;Operator;Setup;LayoutName=Lobby"});
+    EXPECT_NE(manager->form().cbLayouts->findText("Lobby"), -1);
+    EXPECT_NE(manager->form().cbLayouts->findText("Side"), -1);
+}
+
+TEST_F(LayoutEditingRealViewsTest, ASelectedPanelIsShownAndMovedThroughTheManagersFields)
+{
+    TLayout* side = controller.layouts.findByName("Side");
+    TfoViewerPanel* live = side->panels.findByNumber(1);
+    ASSERT_NE(live, nullptr);
+    live->setSelected(true);
+    side->setSelectedPanel(live);
+    controller.loadPanelIntoManager(live);
+    EXPECT_EQ(manager->getPanelType(), 1);
+    EXPECT_EQ(manager->getPanelName(), "Live");
+    EXPECT_EQ(manager->form().edWidth->text(), "200");
+    EXPECT_FALSE(manager->form().paDeviceControls->isHidden());
+
+    manager->form().edLeft->setText("100");
+    emit manager->form().edLeft->editingFinished();
+    EXPECT_EQ(live->geometry().left(), 100);
+    EXPECT_EQ(manager->getPosition().x(), 100);
+}
+
+TEST_F(LayoutEditingRealViewsTest, AnEventHistoryPanelsSettingsAreEditedInTheirDialog)
+{
+    TLayout* side = controller.layouts.findByName("Side");
+    auto* panel = qobject_cast<TfoViewerPanelEventHistory*>(side->panels.findByNumber(2));
+    ASSERT_NE(panel, nullptr);
+    panel->setSelected(true);
+    side->setSelectedPanel(panel);
+    controller.loadPanelIntoManager(panel);
+    ASSERT_FALSE(manager->form().paEventHistorySettings->isHidden());
+    layout_editor::ScopedModalRunner answer([](QDialog& dialog) {
+        auto& shown = static_cast<TfoEventHistorySettingsDialog&>(dialog);
+        shown.form().edId->setText("5");
+        shown.form().cxMotion->setChecked(true);
+        shown.form().btOk->click();
+        return dialog.result();
+    });
+    manager->form().btEventHistorySettings->click();
+    EXPECT_EQ(panel->settings.historyId, 5);
+    EXPECT_EQ(panel->settings.enabledEvents.lines, std::vector<std::string>{"Motion"});
+}
+
+}  // namespace
