@@ -900,6 +900,16 @@ void removeGlyph(QPainter& p, int w, int h, const QColor& color)
     p.drawLine(QPointF(w * 0.68, h * 0.32), QPointF(w * 0.32, h * 0.68));
 }
 
+void homeGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    QPolygonF house;
+    house << QPointF(w * 0.2, h * 0.5) << QPointF(w * 0.5, h * 0.22) << QPointF(w * 0.8, h * 0.5);
+    p.drawPolyline(house);
+    p.drawRect(QRectF(w * 0.3, h * 0.48, w * 0.4, h * 0.3));
+    p.drawRect(QRectF(w * 0.44, h * 0.6, w * 0.12, h * 0.18));
+}
+
 // ":/mapIcons/images/map icons/<tool><state>.png" for every tool and state the editor's buttons load.
 void addMapToolImages(std::vector<StyleImage>& list)
 {
@@ -915,6 +925,7 @@ void addMapToolImages(std::vector<StyleImage>& list)
         {"iodevice", ioGlyph, true, true},     {"status", statusGlyph, true, true},
         {"polygon", polygonGlyph, true, true}, {"target", targetGlyph, true, true},
         {"copy", copyGlyph, false, false},     {"remove", removeGlyph, false, false},
+        {"home", homeGlyph, false, false},
     };
     const QString prefix = "/mapIcons";
     const QString folder = "images/map icons/";

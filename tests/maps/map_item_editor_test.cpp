@@ -80,7 +80,7 @@ protected:
         editor->selectedChanged = [this](bool selected) { selections.push_back(selected); };
         editor->showToolTip = [this](const QString& text) { toolTips.push_back(text); };
         editor->addCurrentUidCallback([this](const QString& uid) { currentUids.push_back(uid); });
-        editor->initView();
+        editor->init();
         editor->setParentUid(kEditorHallMap);
         GraphicsMapView* view = editor->graphicsView();
         view->setFrameShape(QFrame::NoFrame);
@@ -356,7 +356,7 @@ TEST_F(MapItemEditorTest, MovesAndTurnsAreWrittenIntoTheRow)
 
     // Without a bound controller nothing is written.
     MapPanelItemView unbound;
-    unbound.initView();
+    unbound.init();
     emit unbound.graphicsView()->handleItemRotated(kEditorCamera, 10);
     EXPECT_EQ(maps_test::mapItems().data(kEditorCamera, "Angle", false).toInt(), 45);
 }

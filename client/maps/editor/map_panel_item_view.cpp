@@ -77,7 +77,7 @@ int MapPanelItemView::reloadItems()
     return rows;
 }
 
-void MapPanelItemView::initView()
+void MapPanelItemView::init()
 {
     installEventFilter(this);
     initToolButtons();

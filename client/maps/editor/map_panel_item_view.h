@@ -9,7 +9,7 @@
 //   editor.setConfigCtrl(configCtrlOfKind(11));
 //   editor.targetRequested = [&](const QString& mapUid) { images.setCurrentUid(mapUid); };
 //   editor.panelName = panelTag;
-//   editor.initView();
+//   editor.init();
 //   editor.setParentUid(mapUid);
 //   editor.graphicsView()->setBackgroundImage(picture);
 //   editor.reloadItems();
@@ -70,7 +70,7 @@ public:
     int reloadItems();
     // Installs the event filter, the tools (the move tool active) and the scene's connections. Once, after
     // the callbacks are set.
-    void initView();
+    void init() override;
 
     void setModel(QAbstractItemModel* model) override;
     bool hasCurrentItem() const override;

@@ -17,4 +17,8 @@
     <message><source>Delete selected icon</source><translation>XX:Delete selected icon</translation></message>
     <message><source>No target selected</source><translation>XX:No target selected</translation></message>
 </context>
+<context>
+    <name>MapPanelImageView</name>
+    <message><source>Go to top-level map image</source><translation>XX:Go to top-level map image</translation></message>
+</context>
 </TS>
