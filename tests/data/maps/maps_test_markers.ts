@@ -21,4 +21,14 @@
     <name>MapPanelImageView</name>
     <message><source>Go to top-level map image</source><translation>XX:Go to top-level map image</translation></message>
 </context>
+<context>
+    <name>MapPanelImageDetailView</name>
+    <message><source>Map name</source><translation>XX:Map name</translation></message>
+    <message><source>Map File</source><translation>XX:Map File</translation></message>
+    <message><source>Set as home map</source><translation>XX:Set as home map</translation></message>
+</context>
+<context>
+    <name>MapPanelImageListView</name>
+    <message><source>Images</source><translation>XX:Images</translation></message>
+</context>
 </TS>
