@@ -31,4 +31,8 @@
     <name>MapPanelImageListView</name>
     <message><source>Images</source><translation>XX:Images</translation></message>
 </context>
+<context>
+    <name>MapPanelItemTargetList</name>
+    <message><source>Target</source><translation>XX:Target</translation></message>
+</context>
 </TS>
