@@ -35,4 +35,29 @@
     <name>MapPanelItemTargetList</name>
     <message><source>Target</source><translation>XX:Target</translation></message>
 </context>
+<context>
+    <name>MapPanelItemDetailView</name>
+    <message><source>Name</source><translation>XX:Name</translation></message>
+    <message><source>Text</source><translation>XX:Text</translation></message>
+    <message><source>Font</source><translation>XX:Font</translation></message>
+    <message><source>Sample text</source><translation>XX:Sample text</translation></message>
+    <message><source>Open font selection dialog</source><translation>XX:Open font selection dialog</translation></message>
+    <message><source>Edit Font</source><translation>XX:Edit Font</translation></message>
+    <message><source>Icontype</source><translation>XX:Icontype</translation></message>
+    <message><source>Macro</source><translation>XX:Macro</translation></message>
+    <message><source>Manage Macro</source><translation>XX:Manage Macro</translation></message>
+    <message><source>Idle</source><translation>XX:Idle</translation></message>
+    <message><source>Highlight 1</source><translation>XX:Highlight 1</translation></message>
+    <message><source>Disconnected</source><translation>XX:Disconnected</translation></message>
+    <message><source>Highlight 2</source><translation>XX:Highlight 2</translation></message>
+    <message><source>Highlight 3</source><translation>XX:Highlight 3</translation></message>
+    <message><source>Opacity</source><translation>XX:Opacity</translation></message>
+    <message><source>100%</source><translation>XX:100%</translation></message>
+    <message><source>Angle</source><translation>XX:Angle</translation></message>
+    <message><source>Camera</source><translation>XX:Camera</translation></message>
+    <message><source>Dome</source><translation>XX:Dome</translation></message>
+    <message><source>IODevice</source><translation>XX:IODevice</translation></message>
+    <message><source>Intercom</source><translation>XX:Intercom</translation></message>
+    <message><source>Status</source><translation>XX:Status</translation></message>
+</context>
 </TS>
