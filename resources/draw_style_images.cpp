@@ -802,6 +802,184 @@ Draw keyIcon(QColor color)
     };
 }
 
+// ---- The map editor's tool bar: a square per tool, its glyph in the state's colours. Idle tools are an
+// outline, the armed tool ("Checked") is filled with the accent, the tool armed for several items in a row
+// ("MultiChecked") with green, and a disabled tool is drawn in the disabled grey.
+using Glyph = std::function<void(QPainter&, int w, int h, const QColor& color)>;
+
+enum class MapToolState { Idle, Checked, MultiChecked, Disabled };
+
+Draw mapTool(const Glyph& glyph, MapToolState state)
+{
+    return [glyph, state](QPainter& p, int w, int h) {
+        const QRectF box(1, 1, w - 2, h - 2);
+        QColor glyphColor = kGrey;
+        switch (state) {
+        case MapToolState::Idle:
+            p.setPen(pen(kGrey, 1));
+            p.setBrush(kBox);
+            break;
+        case MapToolState::Checked:
+            p.setPen(Qt::NoPen);
+            p.setBrush(kAccent);
+            glyphColor = kBox;
+            break;
+        case MapToolState::MultiChecked:
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            glyphColor = kBox;
+            break;
+        case MapToolState::Disabled:
+            p.setPen(pen(kDisabled, 1));
+            p.setBrush(kBox);
+            glyphColor = kDisabled;
+            break;
+        }
+        p.drawRoundedRect(box, 3, 3);
+        p.setBrush(Qt::NoBrush);
+        glyph(p, w, h, glyphColor);
+    };
+}
+
+void moveGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawLine(QPointF(w * 0.5, h * 0.2), QPointF(w * 0.5, h * 0.8));
+    p.drawLine(QPointF(w * 0.2, h * 0.5), QPointF(w * 0.8, h * 0.5));
+    for (const QPointF& tip : {QPointF(w * 0.5, h * 0.2), QPointF(w * 0.5, h * 0.8)}) {
+        const qreal dy = tip.y() < h * 0.5 ? h * 0.1 : -h * 0.1;
+        p.drawLine(tip, tip + QPointF(-w * 0.08, dy));
+        p.drawLine(tip, tip + QPointF(w * 0.08, dy));
+    }
+    for (const QPointF& tip : {QPointF(w * 0.2, h * 0.5), QPointF(w * 0.8, h * 0.5)}) {
+        const qreal dx = tip.x() < w * 0.5 ? w * 0.1 : -w * 0.1;
+        p.drawLine(tip, tip + QPointF(dx, -h * 0.08));
+        p.drawLine(tip, tip + QPointF(dx, h * 0.08));
+    }
+}
+
+void cameraGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawRoundedRect(QRectF(w * 0.2, h * 0.36, w * 0.4, h * 0.28), 2, 2);
+    QPolygonF lens;
+    lens << QPointF(w * 0.6, h * 0.45) << QPointF(w * 0.8, h * 0.36) << QPointF(w * 0.8, h * 0.64)
+         << QPointF(w * 0.6, h * 0.55);
+    p.drawPolygon(lens);
+}
+
+void domeGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawLine(QPointF(w * 0.2, h * 0.35), QPointF(w * 0.8, h * 0.35));
+    p.drawArc(QRectF(w * 0.28, h * 0.12, w * 0.44, h * 0.46), 180 * 16, 180 * 16);
+    p.drawEllipse(QPointF(w * 0.5, h * 0.48), w * 0.05, h * 0.05);
+}
+
+void intercomGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawRoundedRect(QRectF(w * 0.33, h * 0.2, w * 0.34, h * 0.6), 2, 2);
+    for (int i = 0; i < 3; ++i) {
+        const qreal y = h * (0.32 + 0.08 * i);
+        p.drawLine(QPointF(w * 0.42, y), QPointF(w * 0.58, y));
+    }
+    p.drawEllipse(QPointF(w * 0.5, h * 0.66), w * 0.05, h * 0.05);
+}
+
+void ioGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawRect(QRectF(w * 0.3, h * 0.38, w * 0.4, h * 0.24));
+    p.drawLine(QPointF(w * 0.4, h * 0.38), QPointF(w * 0.4, h * 0.22));
+    p.drawLine(QPointF(w * 0.6, h * 0.38), QPointF(w * 0.6, h * 0.22));
+    p.drawLine(QPointF(w * 0.5, h * 0.62), QPointF(w * 0.5, h * 0.8));
+}
+
+void statusGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawEllipse(QPointF(w * 0.5, h * 0.5), w * 0.25, h * 0.25);
+    p.setBrush(color);
+    p.drawEllipse(QPointF(w * 0.5, h * 0.5), w * 0.09, h * 0.09);
+    p.setBrush(Qt::NoBrush);
+}
+
+void polygonGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    QPolygonF outline;
+    outline << QPointF(w * 0.5, h * 0.2) << QPointF(w * 0.8, h * 0.42) << QPointF(w * 0.68, h * 0.78)
+            << QPointF(w * 0.32, h * 0.78) << QPointF(w * 0.2, h * 0.42);
+    p.drawPolygon(outline);
+}
+
+void targetGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawEllipse(QPointF(w * 0.5, h * 0.5), w * 0.24, h * 0.24);
+    p.drawEllipse(QPointF(w * 0.5, h * 0.5), w * 0.1, h * 0.1);
+    p.drawLine(QPointF(w * 0.5, h * 0.16), QPointF(w * 0.5, h * 0.3));
+    p.drawLine(QPointF(w * 0.5, h * 0.7), QPointF(w * 0.5, h * 0.84));
+}
+
+void copyGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    p.drawRect(QRectF(w * 0.22, h * 0.34, w * 0.34, h * 0.4));
+    p.drawRect(QRectF(w * 0.42, h * 0.22, w * 0.34, h * 0.4));
+}
+
+void removeGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.8));
+    p.drawLine(QPointF(w * 0.32, h * 0.32), QPointF(w * 0.68, h * 0.68));
+    p.drawLine(QPointF(w * 0.68, h * 0.32), QPointF(w * 0.32, h * 0.68));
+}
+
+void homeGlyph(QPainter& p, int w, int h, const QColor& color)
+{
+    p.setPen(pen(color, 1.5));
+    QPolygonF house;
+    house << QPointF(w * 0.2, h * 0.5) << QPointF(w * 0.5, h * 0.22) << QPointF(w * 0.8, h * 0.5);
+    p.drawPolyline(house);
+    p.drawRect(QRectF(w * 0.3, h * 0.48, w * 0.4, h * 0.3));
+    p.drawRect(QRectF(w * 0.44, h * 0.6, w * 0.12, h * 0.18));
+}
+
+// ":/mapIcons/images/map icons/<tool><state>.png" for every tool and state the editor's buttons load.
+void addMapToolImages(std::vector<StyleImage>& list)
+{
+    struct Tool {
+        const char* name;
+        Glyph glyph;
+        bool multi;  // placing several in a row: has a MultiChecked picture
+        bool checkable;  // has Checked pictures
+    };
+    const std::vector<Tool> tools = {
+        {"movetool", moveGlyph, false, true},  {"camera", cameraGlyph, true, true},
+        {"dome", domeGlyph, true, true},       {"intercom", intercomGlyph, true, true},
+        {"iodevice", ioGlyph, true, true},     {"status", statusGlyph, true, true},
+        {"polygon", polygonGlyph, true, true}, {"target", targetGlyph, true, true},
+        {"copy", copyGlyph, false, false},     {"remove", removeGlyph, false, false},
+        {"home", homeGlyph, false, false},
+    };
+    const QString prefix = "/mapIcons";
+    const QString folder = "images/map icons/";
+    for (const Tool& tool : tools) {
+        const QString base = folder + tool.name;
+        list.push_back({prefix, base + ".png", 30, 30, mapTool(tool.glyph, MapToolState::Idle)});
+        list.push_back({prefix, base + "Disabled.png", 30, 30, mapTool(tool.glyph, MapToolState::Disabled)});
+        if (tool.checkable) {
+            list.push_back({prefix, base + "Checked.png", 30, 30, mapTool(tool.glyph, MapToolState::Checked)});
+        }
+        if (tool.multi) {
+            list.push_back(
+                {prefix, base + "MultiChecked.png", 30, 30, mapTool(tool.glyph, MapToolState::MultiChecked)});
+        }
+    }
+}
+
 std::vector<StyleImage> styleImages()
 {
     const QString buttons = "/Buttons";
@@ -951,6 +1129,7 @@ std::vector<StyleImage> styleImages()
         {"/loginform", "images/loginform/checkbox_checked_disabled.png", 18, 18, checkBox(kDisabled, kDisabled, true)},
         {"/loginform", "images/loginform/checkbox_disabled.png", 18, 18, checkBox(kDisabled, kDisabled, false)},
     };
+    addMapToolImages(list);
     return list;
 }
 
