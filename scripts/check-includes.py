@@ -74,6 +74,9 @@ LAYERS = [
     # The camera tab of the device setup: over the viewer's panels, the configuration controllers and the
     # views, below the application shell that builds it.
     ("client/setup/camera", 18),
+    # The rest of the devices page: the stream settings view of the camera form and the page's other tabs,
+    # over the camera tab.
+    ("client/setup/devices", 18.5),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),
