@@ -97,6 +97,8 @@ public:
     std::string deviceType() const override { return fields.type; }
     std::string address() const override { return fields.address; }
     void addDeviceType(const std::string& type) override { types.push_back(type); }
+    void setViewEnabled(bool on) override { enabled = on; }
+    void setReadOnly(bool on) override { readOnly = on; }
 
     // The operator changes fields; the view reports the edit as the real one does.
     template <typename Change>
@@ -118,6 +120,8 @@ public:
     } fields;
     bool shown = false;
     bool userEdited = false;
+    bool enabled = true;
+    bool readOnly = false;
     std::vector<std::string> types;
     int shows = 0;
 
@@ -175,7 +179,7 @@ public:
     void setPortValid(bool on) override { portValid = on; }
     void setBlockNumberValid(bool on) override { blockValid = on; }
     // The camera list of the station table and its delegate.
-    void setCameras(vms_common::kova_core_client::TDeviceSettingsList* list)
+    void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* list) override
     {
         cameras->setDeviceList(list);
         stationTable.stationModel().setDeviceList(list);
@@ -257,7 +261,11 @@ protected:
     std::function<void(vms_common::network::TNVPacket*)> recorder()
     {
         return [this](vms_common::network::TNVPacket* packet) {
-            sent.push_back(camera_setup_test::readSentPacket(*packet));
+            camera_setup_test::SentPacket read = camera_setup_test::readSentPacket(*packet);
+            // The camera tab asks for pictures with every selection; the tests see the device commands.
+            if (read.command != 0x400300E6 && read.command != 0x40110159) {
+                sent.push_back(read);
+            }
         };
     }
     std::vector<std::string> userLines() const

@@ -284,7 +284,7 @@ TEST_F(IntercomTab, AStationsCameraChosenInTheTableReachesTheSavedText)
     vms_common::kova_core_client::TDeviceSettingsList cameras(true, true);
     cameras.add(camera_setup_test::makeCamera(5, "Yard", "10.0.1.5"));
     cameras.add(camera_setup_test::makeCamera(6, "Porch", "10.0.1.6"));
-    detail.setCameras(&cameras);
+    detail.setDeviceList(&cameras);
     IntercomSettings* record = makeIntercom("7", "Door", "10.0.0.7");
     auto* station = new IntercomStation();
     station->callNumber = "101";

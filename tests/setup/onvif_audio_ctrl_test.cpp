@@ -9,6 +9,7 @@
 #include "tests/common/test_support.h"
 #include "tests/peers/http_peers.h"
 #include "tests/setup/camera_setup_fakes.h"
+#include "tests/setup/onvif_audio_fakes.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -26,66 +27,7 @@
 
 namespace {
 
-class OnvifAddForm : public AddView {
-public:
-    OnvifAddForm()
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(host);
-        layout->addWidget(name);
-    }
-    QString title() const override { return QStringLiteral("Add Onvif Audio Device"); }
-    void clearInputs() override
-    {
-        host->clear();
-        name->clear();
-    }
-    void setupMapping() override
-    {
-        mapper.addMapping(host, columnOf(QStringLiteral("host")));
-        mapper.addMapping(name, columnOf(QStringLiteral("name")));
-    }
-    void setupTabOrder() override {}
-    void setupInputs() override
-    {
-        if (!connected_) {
-            connect(host, &QLineEdit::textChanged, this, [this] { emit isValid(isInputValid()); });
-            connected_ = true;
-        }
-    }
-    bool isInputValid() const override { return !host->text().isEmpty(); }
-    void focusFirstInput() override { host->setFocus(); }
-
-    QLineEdit* host = new QLineEdit(this);
-    QLineEdit* name = new QLineEdit(this);
-
-private:
-    bool connected_ = false;
-};
-
-class OnvifEditForm : public EditView {
-public:
-    OnvifEditForm() { (new QVBoxLayout(this))->addWidget(host); }
-    void clearInputs() override { host->clear(); }
-    void setupMapping() override { mapper.addMapping(host, columnOf(QStringLiteral("host"))); }
-    void setupTabOrder() override {}
-    void setupInputs() override {}
-    void focusFirstInput() override {}
-
-    QLineEdit* host = new QLineEdit(this);
-};
-
-class OnvifListView : public IOnvifAudioListView {
-public:
-    QAbstractItemView* itemView() override { return &list; }
-    void setSearchCallback(std::function<void(const QString&)> callback) override { search = std::move(callback); }
-    void formatRows() override { ++formatted; }
-    void setShown(bool on) override { list.setVisible(on); }
-
-    QListView list;
-    std::function<void(const QString&)> search;
-    int formatted = 0;
-};
+using namespace onvif_audio_test;
 
 // Answers the next modal dialog with the action as soon as it runs.
 class OnvifModal {
@@ -207,6 +149,8 @@ TEST_F(OnvifAudioTab_peer, TheSearchMatchesNameOrHostInAnyCase)
     ctrl->show(true);
     listView.search(QStringLiteral("hall|door"));
     EXPECT_EQ(names(), (std::vector<std::string>{"DOORS", "Main Hall", "Yard"}));
+    // The page's item count on this tab counts the collection, not what the search shows.
+    EXPECT_EQ(ctrl->collectionRowCount(), 4);
     listView.search(QString());
     EXPECT_EQ(ctrl->rowCount(), 4);
 }

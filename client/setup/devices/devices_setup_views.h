@@ -20,6 +20,9 @@
 namespace vms_common::kova_core {
 struct IntercomStation;
 }
+namespace vms_common::kova_core_client {
+class TDeviceSettingsList;
+}
 
 // Notification codes the controllers send with GenericModel::notifyViews.
 constexpr int kDeviceViewsCurrentChanged = 1;
@@ -51,6 +54,9 @@ public:
     // The current item's text of the type choice.
     virtual std::string deviceType() const = 0;
     virtual std::string address() const = 0;
+    virtual void setViewEnabled(bool enabled) = 0;
+    // Read-only views keep their fields disabled.
+    virtual void setReadOnly(bool readOnly) = 0;
 
 protected:
     ~IDeviceSetupDetailView() = default;
@@ -68,6 +74,8 @@ public:
     // White text when valid, red when not.
     virtual void setPortValid(bool valid) = 0;
     virtual void setBlockNumberValid(bool valid) = 0;
+    // The cameras the station table offers (copied by the view); null empties its copy.
+    virtual void setDeviceList(vms_common::kova_core_client::TDeviceSettingsList* cameras) = 0;
 
 protected:
     ~IIntercomDetailView() = default;

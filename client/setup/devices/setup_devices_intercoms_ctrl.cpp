@@ -318,6 +318,13 @@ void SetupDevicesIntercomsCtrl::setModified(bool modified)
     }
 }
 
+void SetupDevicesIntercomsCtrl::discardChanges()
+{
+    notify(kDeviceViewsCurrentChanged);
+    detailView_.setUserEdited(false);
+    setModified(false);
+}
+
 void SetupDevicesIntercomsCtrl::notify(int code)
 {
     intercoms_->notifyViews(code);

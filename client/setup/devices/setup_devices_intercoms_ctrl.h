@@ -71,6 +71,8 @@ public:
     void onListSelection();
     void validateDetail();
     void setModified(bool modified);
+    // Drops the edits: the detail view shows the stored record again and nothing is modified.
+    void discardChanges();
 
     // The working copy, as the views see it.
     const vms_common::kova_core::IntercomSettingsList& list() const { return *intercoms_; }

@@ -290,6 +290,13 @@ void SetupDevicesIODevicesCtrl::setModified(bool modified)
     }
 }
 
+void SetupDevicesIODevicesCtrl::discardChanges()
+{
+    notify(kDeviceViewsCurrentChanged);
+    detailView_.setUserEdited(false);
+    setModified(false);
+}
+
 void SetupDevicesIODevicesCtrl::notify(int code)
 {
     modules_->notifyViews(code);

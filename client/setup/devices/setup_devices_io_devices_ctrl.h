@@ -64,6 +64,8 @@ public:
     void onListSelection();
     void validateDetail();
     void setModified(bool modified);
+    // Drops the edits: the detail view shows the stored record again and nothing is modified.
+    void discardChanges();
 
     const vms_common::kova_core::AdamIOSettingsList& list() const { return *modules_; }
 

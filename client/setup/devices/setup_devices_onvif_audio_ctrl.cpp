@@ -71,6 +71,12 @@ int SetupDevicesOnvifAudioCtrl::rowCount() const
     return proxy_.rowCount();
 }
 
+int SetupDevicesOnvifAudioCtrl::collectionRowCount() const
+{
+    const QAbstractItemModel* model = service.model();
+    return model != nullptr ? model->rowCount() : 0;
+}
+
 int SetupDevicesOnvifAudioCtrl::currentRow() const
 {
     const QModelIndex current = currentIndex();

@@ -52,6 +52,8 @@ public:
     void applySearch(const QString& text);
     // The rows the list shows (after the search).
     int rowCount() const;
+    // The rows of the collection's table model, whatever the search hides; 0 without a repository.
+    int collectionRowCount() const;
     // The list's current row; -1 when none.
     int currentRow() const;
 

@@ -1,0 +1,354 @@
+// The devices page over its four real tab controllers, with recording fakes of the views: tab switches
+// that settle unsaved edits with one real question, the duplicate-address question, what save and Cancel
+// do on the tab shown, the item count per tab and the unbinding of the server.
+#include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/setup_devices_ctrl.h"
+#include "client/setup/devices/setup_devices_intercoms_ctrl.h"
+#include "client/setup/devices/setup_devices_io_devices_ctrl.h"
+#include "tests/setup/devices_tabs_fakes.h"
+#include "tests/setup/onvif_audio_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace devices_tabs_test;
+using camera_setup_test::makeCamera;
+
+class FakeDevicesPage : public ISetupDevicesPageView {
+public:
+    void update(const GenericModel* model) override
+    {
+        if (const auto* devices = dynamic_cast<const SetupDevicesModel*>(model)) {
+            tab = devices->kind;
+        }
+    }
+    void prepare() override { prepared = true; }
+    void setShown(bool on) override { shown = on; }
+    void setPageEnabled(bool on) override { enabled = on; }
+    void setReadOnly(bool on) override { readOnly = on; }
+    std::string searchText() const override { return search; }
+    int sortKey() const override { return sort; }
+    void setCallbacks(Callbacks given) override { callbacks = std::move(given); }
+
+    Callbacks callbacks;
+    std::string search;
+    int sort = 0;
+    int tab = -1;
+    bool prepared = false;
+    bool shown = false;
+    bool enabled = true;
+    bool readOnly = false;
+};
+
+class FakeDiscoveryDialog : public IDeviceDiscoveryDialog {
+public:
+    void prepare() override {}
+    void setShown(bool on) override { open = on; }
+    bool isOpen() const override { return open; }
+    void closeRejected() override
+    {
+        open = false;
+        ++rejected;
+    }
+    bool open = false;
+    int rejected = 0;
+};
+
+class DevicesPage : public TabsFixture {
+protected:
+    DevicesPage()
+        : cameraList(log), cameraDetail(log), vca(log), dorsk(log), privacy(log), configObjects(log), groups(log),
+          serverCameras(true, true)
+    {
+        SetupDevicesViews views;
+        views.page = &page;
+        views.discovery = &discovery;
+        views.cameras.list = &cameraList;
+        views.cameras.detail = &cameraDetail;
+        views.cameras.geoLocation = &geo;
+        views.cameras.vca = &vca;
+        views.cameras.dorsk = &dorsk;
+        views.cameras.privacyMask = &privacy;
+        views.cameras.configObjects = &configObjects;
+        views.cameras.deviceGroups = &groups;
+        views.cameras.previews = &previews;
+        views.intercomList = &intercomList;
+        views.intercomDetail = &intercomDetail;
+        views.ioList = &ioList;
+        views.ioDetail = &ioDetail;
+        views.onvifList = &onvifList;
+        views.onvifAdd = &onvifAdd;
+        views.onvifEdit = &onvifEdit;
+        devices = std::make_unique<SetupDevicesCtrl>(views);
+        devices->onChanged = [this](bool on) { changes.push_back(on); };
+        devices->onTabShown = [this] { ++tabsShown; };
+        devices->setSendPacket(recorder());
+        devices->init();
+        devices->cameras().setServerId(42);
+    }
+
+    // Cameras of server 42, the first one picked.
+    void cameras(std::vector<vms_common::kova_core::TDeviceSettings*> records)
+    {
+        for (auto* camera : records) {
+            cameraList.rows.push_back(camera->CameraUid->getText());
+            serverCameras.add(camera);
+        }
+        devices->cameras().setDeviceList(&serverCameras);
+        cameraList.pick(records.front()->CameraUid->getText());
+    }
+    void intercoms(std::vector<IntercomSettings*> records)
+    {
+        IntercomSettingsList list(true, false);
+        for (IntercomSettings* record : records) {
+            list.items->Add(record);
+        }
+        devices->intercoms().setList(&list);
+    }
+    void modules(std::vector<AdamIOSettings*> records)
+    {
+        AdamIOSettingsList list(true, false);
+        for (AdamIOSettings* record : records) {
+            list.items->Add(record);
+        }
+        devices->ioDevices().setList(&list);
+    }
+
+    camera_setup_test::CallLog log;
+    FakeDevicesPage page;
+    FakeDiscoveryDialog discovery;
+    camera_setup_test::FakeCameraList cameraList;
+    camera_setup_test::FakeCameraDetail cameraDetail;
+    camera_setup_test::FakeGeoLocation geo;
+    camera_setup_test::FakeVca vca;
+    camera_setup_test::FakeDorsk dorsk;
+    camera_setup_test::FakePrivacy privacy;
+    camera_setup_test::FakeConfigObjects configObjects;
+    camera_setup_test::FakeDeviceGroups groups;
+    camera_setup_test::FakePreviews previews{log};
+    FakeTabList<IntercomSettingsList> intercomList;
+    FakeIntercomDetail intercomDetail;
+    FakeTabList<AdamIOSettingsList> ioList;
+    FakeIODetail ioDetail;
+    onvif_audio_test::OnvifListView onvifList;
+    onvif_audio_test::OnvifAddForm onvifAdd;
+    onvif_audio_test::OnvifEditForm onvifEdit;
+    vms_common::kova_core_client::TDeviceSettingsList serverCameras;
+    std::unique_ptr<SetupDevicesCtrl> devices;
+    std::vector<bool> changes;
+    int tabsShown = 0;
+};
+
+TEST_F(DevicesPage, InitPreparesThePageAndShowingOpensTheCameraTab)
+{
+    EXPECT_TRUE(page.prepared);
+    EXPECT_EQ(page.tab, 0);
+    EXPECT_FALSE(page.shown);
+    devices->setActive(true);
+    EXPECT_TRUE(page.shown);
+    EXPECT_TRUE(devices->cameras().isActive());
+    EXPECT_FALSE(devices->intercoms().isActive());
+    devices->setCurrentTab(SetupDevicesModel::Intercoms);
+    EXPECT_EQ(page.tab, 2);
+    EXPECT_FALSE(devices->cameras().isActive());
+    EXPECT_TRUE(devices->intercoms().isActive());
+    EXPECT_EQ(tabsShown, 1);
+    devices->setActive(false);
+    EXPECT_FALSE(devices->intercoms().isActive());
+    devices->setActive(true);
+    EXPECT_TRUE(devices->intercoms().isActive());
+}
+
+struct DevicesSwitchCase {
+    QMessageBox::StandardButton answer;
+    size_t packets;
+};
+
+class DevicesPageSwitch : public DevicesPage, public ::testing::WithParamInterface<DevicesSwitchCase> {};
+
+TEST_P(DevicesPageSwitch, LeavingATabWithIntercomEditsAsksOnceAndSwitchesEitherWay)
+{
+    devices->setActive(true);
+    devices->setCurrentTab(SetupDevicesModel::Intercoms);
+    intercoms({makeIntercom("7", "Door", "10.0.0.7")});
+    intercomDetail.edit([](auto& f) { f.name = "Door 2"; });
+    ASSERT_TRUE(devices->isChanged());
+    boxes.answerNext(GetParam().answer);
+    devices->setCurrentTab(SetupDevicesModel::IoDevices);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Settings have changed, save these settings?"}));
+    EXPECT_EQ(sent.size(), GetParam().packets);
+    EXPECT_TRUE(devices->ioDevices().isActive());
+    EXPECT_FALSE(devices->intercoms().isModified());
+    EXPECT_EQ(changes.back(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DevicesPageSwitch,
+                         ::testing::Values(DevicesSwitchCase{QMessageBox::No, 0},
+                                           DevicesSwitchCase{QMessageBox::Yes, 1}));
+
+TEST_F(DevicesPage, SevenDuplicatesAreNamedFiveTimesAndNoSavesNothing)
+{
+    std::vector<vms_common::kova_core::TDeviceSettings*> records;
+    for (int id = 1; id <= 8; ++id) {
+        records.push_back(makeCamera(id, "Cam " + std::to_string(id), "10.0.0.5"));
+    }
+    devices->setActive(true);
+    cameras(records);
+    const std::string text = devices->duplicateAddressText();
+    std::vector<std::string> listed;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start)) {
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind("- ", 0) == 0) {
+            listed.push_back(line);
+        }
+    }
+    EXPECT_EQ(listed.size(), 5u);
+    EXPECT_EQ(text.rfind("The following device(s) in your devicelist already have the same IP-address:\n- ", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 43), "\n\nAre you sure you want to add another one?");
+
+    // A copy arms the check: its save asks first, and No sends nothing.
+    devices->copyDevice();
+    ASSERT_TRUE(devices->cameras().duplicateAddressCheck());
+    cameraDetail.form = camera_setup_test::settingsGoldenForm();
+    cameraDetail.form.address = "10.0.0.5";
+    cameraDetail.edit(devices->cameras(), [](CameraDetailValues&) {});
+    boxes.answerNext(QMessageBox::No);
+    devices->saveActivePage();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("- Cam "), std::string::npos);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(DevicesPage, SavingTheIntercomTabStillReportsTheCamerasEdits)
+{
+    devices->setActive(true);
+    devices->setCurrentTab(SetupDevicesModel::Intercoms);
+    intercoms({makeIntercom("7", "Door", "10.0.0.7")});
+    devices->cameras().setModified(true);
+    intercomDetail.edit([](auto& f) { f.name = "Door 2"; });
+    EXPECT_TRUE(devices->saveActivePage());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command, 0x401100CAu);
+    EXPECT_FALSE(devices->intercoms().isModified());
+    devices->cameras().setModified(false);
+    intercomDetail.edit([](auto& f) { f.name = "Door 3"; });
+    EXPECT_FALSE(devices->saveActivePage());
+}
+
+TEST_F(DevicesPage, TheItemCountIsTheShownTabs)
+{
+    EXPECT_EQ(devices->itemCount(), 0);  // no tab shown
+    cameras({makeCamera(1, "A", "10.0.0.1"), makeCamera(2, "B", "10.0.0.2")});
+    intercoms({makeIntercom("7", "Door", "10.0.0.7")});
+    modules({makeModule(1, "M1", "10.0.1.1"), makeModule(2, "M2", "10.0.1.2"), makeModule(3, "M3", "10.0.1.3")});
+    devices->setActive(true);
+    EXPECT_EQ(devices->itemCount(), 2);
+    devices->setCurrentTab(SetupDevicesModel::Intercoms);
+    EXPECT_EQ(devices->itemCount(), 1);
+    devices->setCurrentTab(SetupDevicesModel::IoDevices);
+    EXPECT_EQ(devices->itemCount(), 3);
+    devices->setCurrentTab(SetupDevicesModel::OnvifAudioDevices);
+    EXPECT_EQ(devices->itemCount(), 0);  // no REST repository before a login
+}
+
+TEST_F(DevicesPage, CancelShowsTheStoredValuesAgainWithoutAChangeReport)
+{
+    devices->setActive(true);
+    devices->setCurrentTab(SetupDevicesModel::Intercoms);
+    intercoms({makeIntercom("7", "Door", "10.0.0.7")});
+    intercomDetail.edit([](auto& f) {
+        f.name = "Changed";
+        f.address = "10.0.0.77";
+    });
+    ASSERT_TRUE(devices->isChanged());
+    const size_t reports = changes.size();
+    devices->clearChanged();
+    EXPECT_FALSE(devices->isChanged());
+    EXPECT_FALSE(devices->intercoms().isModified());
+    EXPECT_EQ(intercomDetail.fields.name, "Door");
+    EXPECT_EQ(intercomDetail.fields.address, "10.0.0.7");
+    EXPECT_EQ(changes.size(), reports);
+    // Nothing of the dropped edit goes out with the next save.
+    intercomDetail.edit([](auto& f) { f.blockNumber = "02"; });
+    ASSERT_TRUE(devices->saveActivePage() == false);
+    ASSERT_EQ(sent.size(), 1u);
+    IntercomSettings back;
+    back.fromIniText(sent[0].text);
+    EXPECT_EQ(back.deviceName, "Door");
+    EXPECT_EQ(back.blockNumber, "02");
+
+    devices->setCurrentTab(SetupDevicesModel::IoDevices);
+    modules({makeModule(1, "M1", "10.0.1.1")});
+    ioDetail.edit([](auto& f) { f.name = "Other"; });
+    devices->clearChanged();
+    EXPECT_EQ(ioDetail.fields.name, "M1");
+    EXPECT_FALSE(devices->ioDevices().isModified());
+}
+
+TEST_F(DevicesPage, CancelOnTheCameraTabShowsTheStoredCameraAndRevertsTheMasks)
+{
+    devices->setActive(true);
+    cameras({makeCamera(1, "A", "10.0.0.1"), makeCamera(2, "B", "10.0.0.2")});
+    cameraDetail.form.name = "Edited";
+    cameraDetail.edit(devices->cameras(), [](CameraDetailValues& v) { v.name = "Edited"; });
+    ASSERT_TRUE(devices->cameras().isModified());
+    const size_t shows = log.count("detail.show 1");
+    devices->clearChanged();
+    EXPECT_EQ(log.count("detail.show 1"), shows + 1);
+    EXPECT_EQ(cameraDetail.form.name, "A");
+    EXPECT_FALSE(cameraDetail.isEdited());
+    EXPECT_FALSE(devices->cameras().isModified());
+    EXPECT_FALSE(devices->isChanged());
+}
+
+TEST_F(DevicesPage, SearchAndSortGoToTheShownTab)
+{
+    devices->setActive(true);
+    devices->setCurrentTab(SetupDevicesModel::IoDevices);
+    modules({makeModule(1, "B", "10.0.10.1"), makeModule(2, "A", "10.0.0.9"), makeModule(3, "C", "10.1.0.1")});
+    page.sort = 1;
+    page.callbacks.sortChosen();
+    EXPECT_EQ(ioList.rows, (std::vector<std::string>{"A", "B", "C"}));
+    page.search = "10.1";
+    page.callbacks.searchChanged();
+    EXPECT_EQ(ioList.rows, (std::vector<std::string>{"B", "C"}));
+    page.callbacks.tabClicked(SetupDevicesModel::Intercoms);
+    EXPECT_TRUE(devices->intercoms().isActive());
+}
+
+TEST_F(DevicesPage, UnbindingTheServerClosesAnOpenDiscoveryAsRejectedAndEmptiesTheTabs)
+{
+    intercoms({makeIntercom("7", "Door", "10.0.0.7")});
+    modules({makeModule(1, "M1", "10.0.1.1")});
+    discovery.open = true;
+    devices->clearServer();
+    EXPECT_EQ(discovery.rejected, 1);
+    EXPECT_FALSE(discovery.open);
+    EXPECT_EQ(devices->intercoms().list().items->Count(), 0);
+    EXPECT_EQ(devices->ioDevices().list().items->Count(), 0);
+    devices->clearServer();
+    EXPECT_EQ(discovery.rejected, 1);  // a closed dialog is left alone
+}
+
+TEST_F(DevicesPage, ConnectionStateEnablesTheDetailViewsWithRecords)
+{
+    intercoms({makeIntercom("7", "Door", "10.0.0.7")});
+    devices->setConnected(true);
+    EXPECT_TRUE(intercomDetail.enabled);
+    EXPECT_FALSE(ioDetail.enabled);  // no modules
+    EXPECT_TRUE(page.enabled);
+    devices->setConnected(false);
+    EXPECT_FALSE(intercomDetail.enabled);
+    EXPECT_FALSE(page.enabled);
+    devices->setReadOnly(true);
+    EXPECT_TRUE(page.readOnly);
+    EXPECT_TRUE(intercomDetail.readOnly);
+    EXPECT_TRUE(ioDetail.readOnly);
+}
+
+}  // namespace
