@@ -8,6 +8,9 @@
 #include "tests/setup/devices_tabs_fakes.h"
 #include "tests/setup/onvif_audio_fakes.h"
 
+#include "common/model/discovery/device_description.h"
+#include "common/server_link/server/kova_server.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,17 +47,70 @@ public:
     bool readOnly = false;
 };
 
+// The discovery dialog: rows checked by their address as the real one does; exec runs the test's steps
+// (the server's answer, the administrator's ticks) and ends with the test's result.
 class FakeDiscoveryDialog : public IDeviceDiscoveryDialog {
 public:
+    struct Row {
+        std::string address;
+        int kind = 0;
+        bool enabled = true;
+        bool checked = false;
+    };
     void prepare() override {}
     void setShown(bool on) override { open = on; }
+    void setCallbacks(Callbacks given) override { callbacks = std::move(given); }
+    int exec() override
+    {
+        open = true;
+        rows.clear();
+        searching = true;
+        if (whileOpen) {
+            whileOpen();
+        }
+        const bool wasOpen = open;
+        open = false;
+        return wasOpen ? result : 0;
+    }
     bool isOpen() const override { return open; }
     void closeRejected() override
     {
         open = false;
         ++rejected;
     }
+    void clearRows() override { rows.clear(); }
+    void showSearching() override { searching = true; }
+    void addRow(const vms_common::kova_core::TDeviceDescription& device) override
+    {
+        bool ok = true;
+        callbacks.addressCheck(device.ipAddress, ok, false);
+        rows.push_back(Row{device.ipAddress, device.kind, ok, false});
+    }
+    void finishSearching() override { searching = false; }
+    std::vector<std::string> checkedAddresses() const override
+    {
+        std::vector<std::string> out;
+        for (const Row& row : rows) {
+            if (row.checked) {
+                out.push_back(row.address);
+            }
+        }
+        return out;
+    }
+    // The administrator ticks a row; a refused address leaves it unchecked.
+    void check(size_t row)
+    {
+        bool ok = true;
+        callbacks.addressCheck(rows.at(row).address, ok, false);
+        rows.at(row).checked = ok && rows.at(row).enabled;
+    }
+
+    Callbacks callbacks;
+    std::vector<Row> rows;
+    std::function<void()> whileOpen;
+    int result = 1;
     bool open = false;
+    bool searching = false;
     int rejected = 0;
 };
 
@@ -349,6 +405,165 @@ TEST_F(DevicesPage, ConnectionStateEnablesTheDetailViewsWithRecords)
     EXPECT_TRUE(page.readOnly);
     EXPECT_TRUE(intercomDetail.readOnly);
     EXPECT_TRUE(ioDetail.readOnly);
+}
+
+// ---- Devices found on the server's network
+
+vms_common::kova_core::TDeviceDescription* discovered(int kind, const std::string& address, const std::string& brand,
+                                                      const std::string& model, const std::string& driver)
+{
+    auto* device = new vms_common::kova_core::TDeviceDescription();
+    device->kind = kind;
+    device->ipAddress = address;
+    device->deviceBrand = brand;
+    device->type = model;
+    device->driver = driver;
+    return device;
+}
+
+class DevicesDiscovery : public DevicesPage {
+protected:
+    DevicesDiscovery()
+    {
+        vexor::test::writeFile(
+            keyFolder.file("devicedefaults.ini"),
+            "[Verint]\r\nUser=admin\r\nPassword=t3st-pass\r\nCameraPort=5510\r\nStreamPort=80\r\n\r\n"
+            "[Pelco]\r\nUser=admin\r\nPassword=pelco-pass\r\n\r\n");
+        devices->driverDefaultsPath = keyFolder.file("devicedefaults.ini");
+        devices->findDevicesRequest = [this] { ++searches; };
+        // The settings bar shows the page again when told that another tab is shown.
+        devices->onTabShown = [this] { devices->setActive(true); };
+        server.intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
+        server.ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
+        devices->setServer(&server);
+        devices->setActive(true);
+    }
+    void reportFound(std::vector<vms_common::kova_core::TDeviceDescription*> found)
+    {
+        for (auto* device : found) {
+            server.discoveredDevices->Add(device);
+        }
+        devices->showDiscoveredDevices();
+    }
+
+    vms_common::kova_core_client::TKovaServer server;
+    int searches = 0;
+};
+
+TEST_F(DevicesDiscovery, ThreeCheckedRowsSendThreeAddsAndLeaveTheIntercomTabShown)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    discovery.whileOpen = [this] {
+        reportFound({discovered(1, "10.0.0.3", "Verint", "S5110", "Verint"),
+                     discovered(3, "10.0.0.4", "Adam", "6050", ""), discovered(2, "10.0.0.5", "GE300", "", "")});
+        ASSERT_FALSE(discovery.searching);
+        ASSERT_EQ(discovery.rows.size(), 3u);
+        for (size_t row = 0; row < 3; ++row) {
+            discovery.check(row);
+        }
+    };
+    devices->findDevices();
+    EXPECT_EQ(searches, 1);
+    ASSERT_EQ(sent.size(), 3u);
+    for (const auto& packet : sent) {
+        EXPECT_EQ(packet.command, 0x401100C9u);
+    }
+    EXPECT_EQ(sent[0].fieldIds, (std::vector<uint32_t>{0x40110014, 0x40110005, 0x40110151}));
+    EXPECT_EQ(sent[0].ints.at(0x40110005), 1);
+    EXPECT_EQ(sent[0].ints.at(0x40110151), -1);
+    EXPECT_EQ(sent[1].fieldIds, (std::vector<uint32_t>{0x40110014, 0x40110005}));
+    EXPECT_EQ(sent[1].ints.at(0x40110005), 3);
+    EXPECT_EQ(sent[2].ints.at(0x40110005), 2);
+    EXPECT_EQ(decipher(sent[0].text),
+              vexor::test::readFile(vexor::test::dataDir() + "/setup/new_camera_verint.golden"));
+    AdamIOSettings module;
+    module.fromIniText(sent[1].text);
+    EXPECT_EQ(module.getDeviceName(), "10.0.0.4");
+    EXPECT_EQ(module.getDeviceType(), "6050");
+    IntercomSettings intercom;
+    intercom.fromIniText(sent[2].text);
+    EXPECT_EQ(intercom.deviceName, "10.0.0.5");
+    EXPECT_EQ(intercom.ipAddress, "10.0.0.5");
+    EXPECT_EQ(intercom.deviceType, "GE300");
+    EXPECT_EQ(intercom.port, 17600);
+    EXPECT_EQ(devices->currentTab(), SetupDevicesModel::Intercoms);
+    EXPECT_EQ(page.tab, 2);
+    EXPECT_TRUE(devices->intercoms().isActive());
+    EXPECT_TRUE(intercomDetail.enabled);
+    for (const vexor::test::RecordingLogSink::Line& line : sink->lines()) {
+        EXPECT_EQ(line.text.find("t3st-pass"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(DevicesDiscovery, ALowerCasePelcoGetsNoDefaults)
+{
+    VEXOR_REQUIRE_PROGRAM(python, "/usr/bin/python3");
+    reportFound({discovered(1, "10.0.0.3", "Pelco", "Sarix", "pelco")});
+    devices->addDiscoveredDevice("10.0.0.3", true);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string plain = decipher(sent[0].text);
+    for (const char* line :
+         {"name=CameraType;value=pelco\n", "name=CameraAdminName;value=\n", "name=CameraAdminPassword;value=\n",
+          "name=CameraPort;value=80\n", "name=CameraStreamPort;value=80\n"}) {
+        EXPECT_NE(plain.find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(plain.find("DomePresetList"), std::string::npos);
+    EXPECT_EQ(devices->currentTab(), SetupDevicesModel::Cameras);
+}
+
+TEST_F(DevicesDiscovery, AnIntercomsOrModulesAddressIsRefusedACamerasIsNot)
+{
+    cameras({makeCamera(1, "Yard", "10.0.0.9")});
+    reportFound({discovered(2, "10.0.0.7", "GE300", "", ""), discovered(3, "10.0.0.8", "Adam", "6050", ""),
+                 discovered(1, "10.0.0.9", "Axis", "P1", "Axis"), discovered(1, "0.0.0.0", "Axis", "P1", "Axis")});
+    ASSERT_EQ(discovery.rows.size(), 4u);
+    EXPECT_FALSE(discovery.rows[0].enabled);
+    EXPECT_FALSE(discovery.rows[1].enabled);
+    EXPECT_TRUE(discovery.rows[2].enabled);
+    EXPECT_FALSE(discovery.rows[3].enabled);
+    discovery.check(0);
+    EXPECT_FALSE(discovery.rows[0].checked);
+
+    boxes.answerNext(QMessageBox::Ok);
+    bool ok = true;
+    devices->validateDeviceAddress("10.0.0.7", ok, true);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Incorrect device address: 10.0.0.7\nAddress is not unique."}));
+}
+
+TEST_F(DevicesDiscovery, ADiscoveredTextWithALineBreakIsNotAddedAndAGoneAddressIsSkipped)
+{
+    reportFound({discovered(1, "10.0.0.3", "Axis\nname=CameraPort;value=1", "P1", "Axis")});
+    devices->addDiscoveredDevice("10.0.0.3", true);
+    devices->addDiscoveredDevice("10.0.0.99", true);
+    EXPECT_TRUE(sent.empty());
+    bool logged = false;
+    for (const vexor::test::RecordingLogSink::Line& line : sink->lines()) {
+        logged = logged || line.text.find("line break or NUL") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(DevicesDiscovery, ARejectedDialogAddsNothingAndWithoutAServerNothingHappens)
+{
+    discovery.result = 0;
+    discovery.whileOpen = [this] {
+        reportFound({discovered(2, "10.0.0.5", "GE300", "", "")});
+        discovery.check(0);
+    };
+    devices->findDevices();
+    EXPECT_TRUE(sent.empty());
+    devices->searchAgain();
+    EXPECT_EQ(searches, 2);
+    EXPECT_TRUE(discovery.searching);
+    EXPECT_TRUE(discovery.rows.empty());
+
+    devices->clearServer();
+    server.discoveredDevices->Add(discovered(2, "10.0.0.6", "GE300", "", ""));
+    devices->showDiscoveredDevices();
+    EXPECT_TRUE(discovery.rows.empty());
+    devices->addDiscoveredDevice("10.0.0.6", true);
+    EXPECT_TRUE(sent.empty());
 }
 
 }  // namespace

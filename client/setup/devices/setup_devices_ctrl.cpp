@@ -1,15 +1,24 @@
 #include "client/setup/devices/setup_devices_ctrl.h"
 
 #include "client/setup/camera/setup_devices_cameras_ctrl.h"
+#include "client/setup/devices/details/device_setup_commands.h"
+#include "client/setup/devices/driver_defaults.h"
+#include "client/setup/devices/new_camera_settings.h"
 #include "client/setup/devices/setup_devices_intercoms_ctrl.h"
 #include "client/setup/devices/setup_devices_io_devices_ctrl.h"
 #include "client/setup/devices/setup_devices_onvif_audio_ctrl.h"
 #include "client/widgets/dialogs/custom_message_box.h"
 #include "common/base/threads/thread_locks.h"
 #include "common/model/devices/device_settings_list.h"
+#include "common/model/discovery/device_description.h"
+#include "common/model/environment/client_environment.h"
+#include "common/model/functions/model_functions.h"
+#include "common/model/functions/peer_text_cipher.h"
 #include "common/model/intercom/intercom_settings.h"
 #include "common/model/iodevices/adam_io_settings.h"
+#include "common/network/nvpacket/nvpacket.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
 #include <QCoreApplication>
@@ -43,6 +52,25 @@ private:
     kova::TReadWriteLock* lock_;
 };
 
+bool devicesPagePlain(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+bool devicesPageSameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (fold(a[i]) != fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string devicesPageLower(const std::string& text)
 {
     std::string lower = text;
@@ -75,6 +103,7 @@ SetupDevicesCtrl::~SetupDevicesCtrl()
 
 void SetupDevicesCtrl::setSendPacket(std::function<void(vms_common::network::TNVPacket*)> send)
 {
+    send_ = send;
     cameras_->sendPacket = send;
     intercoms_->sendPacket = send;
     ioDevices_->sendPacket = std::move(send);
@@ -89,6 +118,12 @@ void SetupDevicesCtrl::init()
     if (views_.discovery != nullptr) {
         views_.discovery->setShown(false);
         views_.discovery->prepare();
+        IDeviceDiscoveryDialog::Callbacks callbacks;
+        callbacks.find = [this] { searchAgain(); };
+        callbacks.addressCheck = [this](const std::string& address, bool& ok, bool showMessage) {
+            validateDeviceAddress(address, ok, showMessage);
+        };
+        views_.discovery->setCallbacks(std::move(callbacks));
     }
     cameras_->init();
     intercoms_->init();
@@ -449,5 +484,216 @@ void SetupDevicesCtrl::notifyDeviceLocation(uint64_t serverId, int deviceId, con
     if (deviceLocationNotifier) {
         vms_common::logger::guardedCall("SetupDevicesCtrl::deviceLocationNotifier",
                                         [&] { deviceLocationNotifier(serverId, deviceId, location, isCamera); });
+    }
+}
+
+// ---- Devices found on the server's network
+
+std::string SetupDevicesCtrl::defaultsPath() const
+{
+    if (!driverDefaultsPath.empty()) {
+        return driverDefaultsPath;
+    }
+    return vms_common::kova_core_client::ClientEnvironment::instance().directories.settingsDirectory +
+           kDriverDefaultsFile;
+}
+
+void SetupDevicesCtrl::findDevices()
+{
+    askSaveChanges();
+    if (findDevicesRequest) {
+        vms_common::logger::guardedCall("SetupDevicesCtrl::findDevicesRequest", [this] { findDevicesRequest(); });
+    }
+    if (views_.discovery != nullptr && views_.discovery->exec() == 1) {
+        addCheckedDevices();
+    }
+}
+
+void SetupDevicesCtrl::searchAgain()
+{
+    if (findDevicesRequest) {
+        vms_common::logger::guardedCall("SetupDevicesCtrl::findDevicesRequest", [this] { findDevicesRequest(); });
+    }
+    if (views_.discovery != nullptr) {
+        views_.discovery->clearRows();
+        views_.discovery->showSearching();
+    }
+}
+
+void SetupDevicesCtrl::showDiscoveredDevices()
+{
+    if (server_ == nullptr || views_.discovery == nullptr) {
+        return;
+    }
+    views_.discovery->clearRows();
+    {
+        const DevicesPageReadHold hold(server_->discoveredDevices->lock.get());
+        for (const vms_common::kova_core::TDeviceDescription* device : *server_->discoveredDevices) {
+            if (device != nullptr) {
+                views_.discovery->addRow(*device);
+            }
+        }
+    }
+    views_.discovery->finishSearching();
+}
+
+void SetupDevicesCtrl::validateDeviceAddress(const std::string& address, bool& ok, bool showMessage)
+{
+    ok = !address.empty() && vms_common::kova_core::isValidIpAddress(address, false);
+    if (ok && server_ != nullptr) {
+        const DevicesPageReadHold hold(server_->ioDevices->lock.get());
+        for (const vms_common::kova_core::AdamIOSettings* module : *server_->ioDevices->items) {
+            if (devicesPageSameIgnoringCase(module->getIpAddress(), address)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (ok && server_ != nullptr) {
+        const DevicesPageReadHold hold(server_->intercoms->lock.get());
+        for (const vms_common::kova_core::IntercomSettings* intercom : *server_->intercoms->items) {
+            if (intercom->ipAddress == address) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (showMessage && !ok) {
+        showAddressError(address);
+    }
+}
+
+void SetupDevicesCtrl::showAddressError(const std::string& address)
+{
+    const QString text = QCoreApplication::translate("SetupDevicesCtrl", "Incorrect device address: ") +
+                         QString::fromStdString(address) +
+                         QCoreApplication::translate("SetupDevicesCtrl", "\nAddress is not unique.");
+    QCustomMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok, nullptr, Qt::FramelessWindowHint);
+    box.exec();
+}
+
+void SetupDevicesCtrl::addCheckedDevices()
+{
+    if (views_.discovery == nullptr) {
+        return;
+    }
+    const std::vector<std::string> addresses = views_.discovery->checkedAddresses();
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        addDiscoveredDevice(addresses[i], i + 1 == addresses.size());
+    }
+}
+
+bool SetupDevicesCtrl::sendNewDevice(const std::string& text, int32_t kind)
+{
+    if (text.empty()) {
+        vms_common::logger::Logger::instance().errorf("SetupDevicesCtrl: no site key; a discovered device of kind "
+                                                      "%d is not added",
+                                                      kind);
+        return false;
+    }
+    vms_common::network::TNVPacket packet(details::kDeviceSetupAddDevice);
+    details::fillDeviceSetupText(packet, true, 0, text, kind);
+    if (kind == 1) {
+        // Not a copy of another camera.
+        details::addDeviceSetupInt(packet, 0x40110151, -1);
+    }
+    return details::sendDeviceSetupPacket(send_, packet, "SetupDevicesCtrl::addDiscoveredDevice");
+}
+
+void SetupDevicesCtrl::addDiscoveredDevice(const std::string& address, bool last)
+{
+    if (server_ == nullptr) {
+        return;
+    }
+    const DevicesPageReadHold hold(server_->discoveredDevices->lock.get());
+    const vms_common::kova_core::TDeviceDescription* device = nullptr;
+    for (const vms_common::kova_core::TDeviceDescription* candidate : *server_->discoveredDevices) {
+        if (candidate != nullptr && candidate->ipAddress == address) {
+            device = candidate;
+            break;
+        }
+    }
+    if (device == nullptr) {
+        return;
+    }
+    // These texts come from the server's discovery and go into line-oriented settings texts.
+    if (!devicesPagePlain(device->driver) || !devicesPagePlain(device->deviceBrand) ||
+        !devicesPagePlain(device->type) || !devicesPagePlain(device->ipAddress)) {
+        vms_common::logger::Logger::instance().warningf(
+            "SetupDevicesCtrl: a discovered device of kind %d holds a line break or NUL in its driver, brand, "
+            "model or address; it is not added",
+            device->kind);
+        return;
+    }
+    int tab = -1;
+    switch (device->kind) {
+    case vms_common::kova_core::TDeviceDescription::kindIntercom: {
+        vms_common::kova_core::IntercomSettings intercom;
+        intercom.deviceName = device->ipAddress;
+        intercom.ipAddress = device->ipAddress;
+        intercom.deviceType = device->deviceBrand;
+        intercom.port = 17600;
+        sendNewDevice(intercom.toIniText(), 2);
+        tab = SetupDevicesModel::Intercoms;
+        break;
+    }
+    case vms_common::kova_core::TDeviceDescription::kindIoDevice: {
+        vms_common::kova_core::AdamIOSettings module;
+        module.setDeviceName(device->ipAddress);
+        module.setIpAddress(device->ipAddress);
+        module.setDeviceType(device->type);
+        sendNewDevice(module.toIniText(), 3);
+        tab = SetupDevicesModel::IoDevices;
+        break;
+    }
+    case vms_common::kova_core::TDeviceDescription::kindCamera: {
+        const DriverDefaults defaults = readDriverDefaults(defaultsPath(), device->driver);
+        NewCameraSettings camera;
+        camera.CameraName = device->ipAddress;
+        camera.CameraType = device->driver;
+        camera.DeviceBrand = device->deviceBrand;
+        camera.DeviceModel = device->type;
+        camera.CameraAddress = device->ipAddress;
+        camera.CameraAdminName = defaults.adminName;
+        camera.CameraAdminPassword = defaults.adminPassword;
+        camera.CameraPort = defaults.cameraPort;
+        camera.CameraStreamPort = defaults.streamPort;
+        camera.EventUrl = defaults.eventUrl;
+        if (!camera.isPlainText()) {
+            vms_common::logger::Logger::instance().warningf(
+                "SetupDevicesCtrl: the driver defaults hold a line break or NUL; the camera is not added");
+            return;
+        }
+        sendNewDevice(vms_common::kova_core::encipherForPeer(camera.toText(), "SetupDevicesCtrl::addDiscoveredDevice"),
+                      1);
+        tab = SetupDevicesModel::Cameras;
+        break;
+    }
+    default:
+        // No add device is defined for other kinds.
+        return;
+    }
+    if (!last) {
+        return;
+    }
+    const bool changedTab = model_.kind != tab;
+    model_.kind = tab;
+    if (changedTab && onTabShown) {
+        model_.notifyViews();
+        vms_common::logger::guardedCall("SetupDevicesCtrl::onTabShown", [this] { onTabShown(); });
+    }
+    switch (tab) {
+    case SetupDevicesModel::IoDevices:
+        views_.ioDetail->setViewEnabled(true);
+        break;
+    case SetupDevicesModel::Intercoms:
+        views_.intercomDetail->setViewEnabled(true);
+        break;
+    default:
+        cameras_->enableView(true);
+        if (views_.cameras.list != nullptr) {
+            views_.cameras.list->refilter();
+        }
+        break;
     }
 }

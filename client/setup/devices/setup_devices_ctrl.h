@@ -11,6 +11,11 @@
 //   devices.setServer(server);                             // and the server's lists as they arrive
 //   devices.setActive(true);
 //
+// "Find Devices" asks the server to search its network and lists the result in the discovery dialog; each
+// checked row becomes one add device to the server (cameras with the driver's defaults from the
+// configuration folder's "devicedefaults.ini"). A discovered device whose texts hold CR, LF or NUL is not
+// added (logged).
+//
 // Cancel (clearChanged) drops the edits of the tab shown: its detail view shows the stored record again,
 // and on the camera tab the names are restored and the privacy-mask editor reverts, as "No" to the save
 // question does.
@@ -42,6 +47,9 @@ class TNVPacket;
 namespace vms_common::kova_core_client {
 class TKovaServer;
 }
+namespace vms_common::kova_core {
+class TDeviceDescription;
+}
 
 // The page view ("foDevices"): the tab buttons, the search field and the sort choice around the tabs'
 // views. It observes the page's SetupDevicesModel (the tab shown).
@@ -70,14 +78,32 @@ protected:
     ~ISetupDevicesPageView() = default;
 };
 
-// The dialog of the devices found on the server's network.
+// The dialog of the devices found on the server's network: one row per description, with a check box
+// the administrator ticks for each device to add; a row whose address the address check refuses has its
+// check box disabled.
 class IDeviceDiscoveryDialog {
 public:
+    struct Callbacks {
+        // Its "Find" button.
+        std::function<void()> find;
+        // (address, ok, show message): the check of a row's address as it is added or checked.
+        std::function<void(const std::string& address, bool& ok, bool showMessage)> addressCheck;
+    };
     virtual void prepare() = 0;
     virtual void setShown(bool shown) = 0;
+    virtual void setCallbacks(Callbacks callbacks) = 0;
+    // Runs modally, its rows cleared and searching shown first; QDialog::Accepted when "OK" ended it.
+    virtual int exec() = 0;
     virtual bool isOpen() const = 0;
     // Ends a running dialog as rejected (nothing is added).
     virtual void closeRejected() = 0;
+    virtual void clearRows() = 0;
+    virtual void showSearching() = 0;
+    virtual void addRow(const vms_common::kova_core::TDeviceDescription& device) = 0;
+    // The result count and the select-all boxes.
+    virtual void finishSearching() = 0;
+    // The addresses (first column) of the checked rows, in row order.
+    virtual std::vector<std::string> checkedAddresses() const = 0;
 
 protected:
     ~IDeviceDiscoveryDialog() = default;
@@ -147,6 +173,21 @@ public:
     void notifyDeviceLocation(uint64_t serverId, int deviceId, const std::string& location, bool isCamera);
     std::string duplicateAddressText() const;
 
+    // ---- Devices found on the server's network
+    // The driver defaults file; empty: "devicedefaults.ini" of the configuration folder.
+    std::string driverDefaultsPath;
+    void findDevices();
+    void searchAgain();
+    // The current server reported a search result.
+    void showDiscoveredDevices();
+    // Refuses an address that is not a valid IPv4 address or that an I/O module or intercom of the
+    // current server has (cameras are caught by the duplicate question when saved).
+    void validateDeviceAddress(const std::string& address, bool& ok, bool showMessage);
+    void showAddressError(const std::string& address);
+    void addCheckedDevices();
+    // Sends one add device for the discovered device at the address; the last one shows its kind's tab.
+    void addDiscoveredDevice(const std::string& address, bool last);
+
     SetupDevicesCamerasCtrl& cameras() { return *cameras_; }
     SetupDevicesIntercomsCtrl& intercoms() { return *intercoms_; }
     SetupDevicesIODevicesCtrl& ioDevices() { return *ioDevices_; }
@@ -158,6 +199,8 @@ private:
     void showTab(int tab);
     void setViewCallbacks();
     void saveCameraPage();
+    std::string defaultsPath() const;
+    bool sendNewDevice(const std::string& text, int32_t kind);
 
     SetupDevicesViews views_;
     SetupDevicesModel model_;
@@ -169,4 +212,5 @@ private:
     std::unique_ptr<SetupDevicesCamerasCtrl> cameras_;
     std::unique_ptr<SetupDevicesIntercomsCtrl> intercoms_;
     std::unique_ptr<SetupDevicesIODevicesCtrl> ioDevices_;
+    std::function<void(vms_common::network::TNVPacket*)> send_;
 };
