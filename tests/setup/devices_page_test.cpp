@@ -9,12 +9,15 @@
 #include "tests/setup/devices_tabs_fakes.h"
 #include "tests/setup/onvif_audio_fakes.h"
 
+#include "common/base/threads/thread_locks.h"
 #include "common/model/discovery/device_description.h"
 #include "common/server_link/server/kova_server.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -565,6 +568,56 @@ TEST_F(DevicesDiscovery, ARejectedDialogAddsNothingAndWithoutAServerNothingHappe
     EXPECT_TRUE(discovery.rows.empty());
     devices->addDiscoveredDevice("10.0.0.6", true);
     EXPECT_TRUE(sent.empty());
+}
+
+// The server's network thread replaces its discovered, intercom and I/O lists (each under its write lock)
+// while the page reads them: every read sees a whole list, never a partial one.
+TEST_F(DevicesDiscovery, TheServersListsAreReadWholeWhileItsNetworkThreadReplacesThem)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread network([this, &stop, &rounds] {
+        for (int round = 0; !stop.load(); ++round) {
+            {
+                kova::TWriteLocker writer(*server.discoveredDevices->lock);
+                server.discoveredDevices->Clear();
+                for (int i = 0; i < 3; ++i) {
+                    server.discoveredDevices->Add(
+                        discovered(2, "10.1.0." + std::to_string(i + 1), "GE300", "", std::to_string(round)));
+                }
+            }
+            {
+                kova::TWriteLocker writer(*server.intercoms->lock);
+                server.intercoms->clear();
+                server.intercoms->items->Add(makeIntercom("7", "Door", "10.0.0.7"));
+                server.intercoms->items->Add(makeIntercom("8", "Gate", "10.0.0.9"));
+            }
+            {
+                kova::TWriteLocker writer(*server.ioDevices->lock);
+                server.ioDevices->clear();
+                server.ioDevices->items->Add(makeModule(1, "M1", "10.0.0.8"));
+            }
+            rounds.fetch_add(1);
+        }
+    });
+    // The first lists exist before the reads start.
+    while (rounds.load() == 0) {
+        std::this_thread::yield();
+    }
+    // Reads go on until the network thread has replaced the lists a number of times.
+    for (int i = 0; i < 300 || rounds.load() < 20; ++i) {
+        devices->showDiscoveredDevices();
+        ASSERT_EQ(discovery.rows.size(), 3u);
+        bool ok = true;
+        devices->validateDeviceAddress("10.0.0.8", ok, false);
+        EXPECT_FALSE(ok);
+        devices->setServer(&server);
+        EXPECT_EQ(devices->intercoms().list().items->Count(), 2);
+        EXPECT_EQ(devices->ioDevices().list().items->Count(), 1);
+    }
+    stop = true;
+    network.join();
+    EXPECT_GE(rounds.load(), 20);
 }
 
 }  // namespace
