@@ -93,6 +93,7 @@ PROGRAMS = [
     Program("setup_device_configs_bench", repetitions=3), Program("login_storm_bench", repetitions=3),
     Program("first_window_bench", repetitions=3, netns=True), Program("citilog_page_bench", repetitions=3, netns=True),
     Program("camera_setup_bench", repetitions=3),
+    Program("io_modules_bench", repetitions=3),
     Program("vca_editor_reload_bench", repetitions=3),
     Program("privacy_document_bench"),
     Program("backup_bench", repetitions=1, netns=True),
@@ -353,6 +354,13 @@ GOALS = [
     Pair("camera_setup_bench", "BM_CameraSetDeviceList2000", "BM_FlatRecordVectorCopy2000", 8.0,
          note="the page's deep copy of 2,000 cameras with 4 pictures (217 typed parameters each) against a "
               "vector of flat records of the same texts and picture bytes"),
+    Pair("io_modules_bench", "BM_IoTabSetList2000", "BM_PlainVectorCopySortByName2000", 4.0,
+         note="the I/O tab taking 2,000 modules of the server (typed parameter copies, sorted by name) against a "
+              "vector of plain structs copied and stable-sorted by name"),
+    Pair("io_modules_bench", "BM_IoTabFilter2000", "BM_PlainVectorSubstringFilter2000", 2.0,
+         note="the search 10.1 over 2,000 modules against lower-cased substring tests on plain structs"),
+    Pair("io_modules_bench", "BM_IoTabSortByAddress2000", "BM_PlainVectorStableSortByAddress2000", 3.0,
+         note="the sort by address (numeric) of 2,000 modules against std::stable_sort of plain structs"),
     Pair("citilog_page_bench", "BM_CitilogPageShownToFilled", "BM_CurlGetAndParse", 4.0, on="manual",
          note="process CPU from show to both fields filled (the page's own REST and notification connections) "
               "against one libcurl GET with the same trust, parsed with nlohmann"),

@@ -77,6 +77,9 @@ LAYERS = [
     # The macro editors' models, texts, conversion and parameter choices: over the viewer's layouts and
     # panels, the configuration controllers and the REST data service.
     ("client/macros", 18),
+    # The rest of the devices page: the stream settings view of the camera form and the page's other tabs,
+    # over the camera tab.
+    ("client/setup/devices", 18.5),
     ("launcher", 16),
     # The monitor window's chrome: bar, live menu, about page; over the viewer and the administration pages.
     ("client/mainwindow", 18),
