@@ -22,6 +22,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -54,6 +55,36 @@ std::string searchResultImageId(const std::string& value)
         start = end + 1;
     }
     return std::string();
+}
+
+namespace {
+
+// 9999-12-31 as a day count: later moments are no dates the clock and the playback can show.
+constexpr double kSearchLastDay = 2958465.0;
+
+// Day 0 (1899-12-30) is also what a text that is no number reads as: no recording is from then.
+bool searchUsableDay(double value)
+{
+    return std::isfinite(value) && value > 0 && value <= kSearchLastDay;
+}
+
+}  // namespace
+
+SearchResultPlayback searchResultPlayback(const vms_common::kova_core_client::SignalViewer& record)
+{
+    SearchResultPlayback playback;
+    playback.time = kova::TDateTime(searchUsableDay(record.timestamp) ? record.timestamp : 0.0);
+    if (searchNameHasPos(record.text)) {
+        std::string stamp;
+        double value = 0;
+        if (record.getValue("imagetimestamp", stamp) && !stamp.empty() && record.getDouble("imagetimestamp", value) &&
+            searchUsableDay(value)) {
+            playback.time = kova::TDateTime(value);
+        }
+    }
+    playback.imageId = searchResultImageId(record.getValue());
+    record.getValue("eventoverlay", playback.overlay);
+    return playback;
 }
 
 TCtrlLayoutKovaSearch::TCtrlLayoutKovaSearch(std::array<TCtrlPlayback, 2>& playbacks, int32_t timeoutMs)
@@ -446,16 +477,8 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
         }
     }
     selectedRow_ = index.row();
-    kova::TDateTime time(record->timestamp);
-    if (searchNameHasPos(record->text)) {
-        std::string stamp;
-        if (record->getValue("imagetimestamp", stamp) && !stamp.empty()) {
-            double value = 0;
-            if (record->getDouble("imagetimestamp", value)) {
-                time = kova::TDateTime(value);
-            }
-        }
-    }
+    const SearchResultPlayback chosen = searchResultPlayback(*record);
+    const kova::TDateTime time = chosen.time;
     if (activate) {
         PanelDisplaySettings display;
         display.displayType = 2;
@@ -466,14 +489,12 @@ void TCtrlLayoutKovaSearch::selectResult(const QModelIndex& index, bool activate
         showFullScreen(display);
     }
     if (currentTab() == tab(kVcaTab) && onVcaOverlay) {
-        std::string overlay;
-        record->getValue("eventoverlay", overlay);
-        onVcaOverlay(serverId, deviceId, time, overlay);
+        onVcaOverlay(serverId, deviceId, time, chosen.overlay);
     }
     livePanel_->setDeviceId(serverId, deviceId);
     eventPanel_->setDeviceId(serverId, deviceId);
     if (TCtrlPlayback* playback = getPlayback(0)) {
-        playback->setPlaybackDateTime(time, searchResultImageId(record->getValue()));
+        playback->setPlaybackDateTime(time, chosen.imageId);
     }
 }
 

@@ -53,6 +53,17 @@ class TNVPacket;
 // name=value pairs; "" when there is none.
 std::string searchResultImageId(const std::string& value);
 
+// What a chosen result plays: the moment (a POS result's "imagetimestamp" when it holds a usable day count,
+// else the event time), the image id of its value text and its "eventoverlay" ("" when missing). The texts
+// come from a server: a moment that is no finite day count after 1899-12-30 and up to 9999-12-31 is not
+// used (an image time that is no number reads as 0).
+struct SearchResultPlayback {
+    kova::TDateTime time;
+    std::string imageId;
+    std::string overlay;
+};
+SearchResultPlayback searchResultPlayback(const vms_common::kova_core_client::SignalViewer& record);
+
 class TCtrlLayoutKovaSearch : public TCtrlLayout {
 public:
     static constexpr const char* kLayoutName = "Vexor Search";

@@ -336,3 +336,38 @@ TEST_F(SearchLayout_slow, SilenceEndsTheSearchAfterSixSeconds)
 }
 
 }  // namespace
+
+namespace {
+
+struct PlaybackCase {
+    const char* name;
+    double eventTime;
+    const char* imageTime;
+    double played;
+};
+
+class SearchLayoutPlayback : public ::testing::TestWithParam<PlaybackCase> {};
+
+// The image time of a POS result counts only as a usable day count; a server's "nan" or "1e308" would
+// otherwise reach the playback position and every date shown from it.
+TEST_P(SearchLayoutPlayback, PlaysAtTheImageTimeOnlyWhenItIsAUsableDay)
+{
+    SignalViewer record = serverSignal(GetParam().name, GetParam().eventTime, 1, 2, "a=1,imageId=77");
+    record.setString("imagetimestamp", GetParam().imageTime);
+    record.setString("eventoverlay", "<svg/>");
+    const SearchResultPlayback playback = searchResultPlayback(record);
+    EXPECT_DOUBLE_EQ(playback.time.value(), GetParam().played);
+    EXPECT_EQ(playback.imageId, "77");
+    EXPECT_EQ(playback.overlay, "<svg/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, SearchLayoutPlayback,
+                         ::testing::Values(PlaybackCase{"POS.FillingEnded", 45413.5, "45413.25", 45413.25},
+                                           PlaybackCase{"POS.FillingEnded", 45413.5, "", 45413.5},
+                                           PlaybackCase{"POS.FillingEnded", 45413.5, "nan", 45413.5},
+                                           PlaybackCase{"POS.FillingEnded", 45413.5, "1e308", 45413.5},
+                                           PlaybackCase{"POS.FillingEnded", 45413.5, "-3", 45413.5},
+                                           PlaybackCase{"PelmarVCA", 45413.5, "45413.25", 45413.5},
+                                           PlaybackCase{"PelmarVCA", 1e300, "", 0.0}));
+
+}  // namespace
