@@ -7,6 +7,7 @@
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "client/widgets/video/video_widget.h"
 
+#include <QFrame>
 #include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
