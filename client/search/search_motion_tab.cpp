@@ -33,6 +33,9 @@ TfoKovaSearchMotion::TfoKovaSearchMotion(QWidget* parent)
 
 TfoKovaSearchMotion::~TfoKovaSearchMotion()
 {
+    // The boxes go after this body; nothing they say then may reach the form, which is gone by then.
+    disconnect(ui_->cbLocationList, nullptr, this, nullptr);
+    disconnect(ui_->cbDeviceList, nullptr, this, nullptr);
     delete ui_;
 }
 

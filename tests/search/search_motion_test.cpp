@@ -406,7 +406,8 @@ TEST_F(SearchMotionTab, CellsAreDrawnOverTheFrameAtHalfTransparency)
         }
     }
     QImage shot(pixels.data(), width, height, stride, QImage::Format_BGR888);
-    widgets_test::saveScreenshot(shot.copy(), "motion_mask_cells", "search");
+    widgets_test::saveScreenshot(
+        shot.copy(), panel->devicePixelRatioF() > 1 ? "motion_mask_cells_x2" : "motion_mask_cells_x1", "search");
 
     const auto pixelAt = [&](const vms_common::graphics::TRyxBitmapRectangle& cell) {
         const int x = (cell.left() + cell.right()) / 2;

@@ -279,7 +279,9 @@ TEST_F(SearchVideoTags, PictureWithTheFiltersSet)
     list.setStorageStatus("Storage: 2 tags");
     QApplication::processEvents();
     const QImage shot = list.grab().toImage();
-    EXPECT_FALSE(widgets_test::saveScreenshot(shot, "video_tags_filtered", "search").empty());
+    EXPECT_FALSE(widgets_test::saveScreenshot(
+                     shot, shot.devicePixelRatioF() > 1 ? "video_tags_filtered_x2" : "video_tags_filtered_x1", "search")
+                     .empty());
     // Two rows are left: the table's first two rows differ from its empty area below.
     QTableView* table = ui()->twVideoTag;
     ASSERT_EQ(list.proxy().rowCount(), 2);

@@ -171,6 +171,11 @@ VideoTagLayoutWidget::VideoTagLayoutWidget(QWidget* parent) : QWidget(parent), u
 
 VideoTagLayoutWidget::~VideoTagLayoutWidget()
 {
+    // The children go after this body: a shown one that hides then (the device filter closes its pop-up and
+    // says so) must not reach the form, which is gone by then.
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+    }
     ui_->twVideoTag->setModel(nullptr);
     delete ui_;
 }
