@@ -230,6 +230,23 @@ TEST_F(SearchLayout, SignalsReachOnlyTheVcaTabWhileItIsCurrent)
     EXPECT_EQ(count(motion), 1u);
 }
 
+TEST_F(SearchLayout, VcaResultsFillTheTwoAnalyticsColumns)
+{
+    search.init();
+    search.form()->show();
+    selectTab(TCtrlLayoutKovaSearch::kVcaTab);
+    SignalViewer alarm = serverSignal("PelmarVCA", 45413.5, 1, 3, "zone 1");
+    alarm.setString("area", "12");
+    alarm.setString("objectlifetime", "3.5");
+    search.handleSignal(alarm);
+    search.handleSearchStatus(1, 1);
+    QAbstractItemModel& model = search.form()->resultsModel();
+    ASSERT_EQ(model.rowCount(), 1);
+    ASSERT_EQ(model.columnCount(), 7);
+    EXPECT_EQ(model.index(0, 5).data().toString(), QStringLiteral("12 px"));
+    EXPECT_EQ(model.index(0, 6).data().toString(), QStringLiteral("3.5 Sec"));
+}
+
 TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
 {
     search.init();
