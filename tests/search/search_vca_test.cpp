@@ -16,6 +16,8 @@
 #include "client/setup/analytics/vca/vca_rule_sets_view.h"
 #include "client/viewer/panels/viewer_panel_vca.h"
 #include "common/model/devices/device_settings.h"
+#include "common/server_link/server/kova_server.h"
+#include "common/server_link/server/kova_server_list.h"
 #include "tests/search/search_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
@@ -238,6 +240,32 @@ TEST_F(SearchVcaTab, ShownCameraGoesToTheEditorOnlyWhileTheFormIsVisible)
     ASSERT_FALSE(editor->calls.empty());
     EXPECT_EQ(editor->calls.back(), "setDevice 9 4 load");
     EXPECT_EQ(editor->initFrame, tab->form()->ruleSetsFrame());
+}
+
+TEST_F(SearchVcaTab, DeviceChoiceHoldsOnlyTheServersAnalyticsCameras)
+{
+    vms_common::kova_core_client::TKovaServerList servers(true);
+    for (uint64_t id : {1u, 2u}) {
+        auto session = std::make_unique<vms_common::kova_core_client::TKovaServer>();
+        session->serverId = id;
+        for (int device = 1; device <= 2; ++device) {
+            auto record = camera(id, device, (id == 1 ? "Zulu " : "Alpha ") + std::to_string(device), "North");
+            // The first camera of each server runs the analytics.
+            record->VcaActive->setBool(device == 1);
+            session->devices->add(record.release());
+        }
+        kova::TWriteLocker writer(*servers.lock);
+        servers.AddServer(session.release());
+    }
+    tab->setServerList(&servers);
+    QComboBox* devices = tab->form()->widgets()->cbDeviceList;
+    ASSERT_EQ(devices->count(), 2);
+    EXPECT_EQ(devices->itemText(0), QStringLiteral("Alpha 1"));
+    EXPECT_EQ(devices->itemText(1), QStringLiteral("Zulu 1"));
+    EXPECT_EQ(editor->serverList, &servers);
+    // The list is asked again on every refresh: the combo box follows the servers' cameras.
+    tab->refreshDevices();
+    EXPECT_EQ(devices->count(), 2);
 }
 
 TEST_F(SearchVcaTab, ClientEditorPutsItsRuleSetListIntoTheForm)
