@@ -69,7 +69,7 @@ PROGRAMS = [
     Program("password_login_bench", repetitions=3), Program("websocket_echo_bench", repetitions=3),
     Program("plugin_calendar_bench", min_time=0.1), Program("signal_gui_list_bench"),
     Program("macro_conversion_bench", repetitions=3),
-    Program("search_results_bench", repetitions=3),
+    Program("search_results_bench", repetitions=3), Program("search_layout_bench", repetitions=3),
     Program("macro_thread_bench", repetitions=3), Program("marshalling_bench"),
     Program("rtp_parser_bench", repetitions=3), Program("video_decode_bench", repetitions=1),
     Program("dewarp_bench"), Program("frame_correction_bench"), Program("display_render_bench", repetitions=1),
@@ -186,6 +186,10 @@ GOALS = [
          "SearchResultsSortOnceReference/order:2/threads:1", 3.5),
     Pair("search_results_bench", "SearchResultsEventsTab/order:2/threads:4",
          "SearchResultsSortOnceReference/order:2/threads:4", 6.0),
+    # search: a 10,000-event search from Search to the filled table, two sessions delivering at once, against
+    # the same sessions filling a vector shown by the same table model: 1.79-1.83 in CPU time (test build,
+    # libraries at -O1, load 12 on 15 cores).
+    Pair("search_layout_bench", "SearchLayoutTenThousandEvents", "SearchLayoutBareSessionsReference", 2.5),
     Pair("macro_thread_bench", "MacroThreadThroughput", "MacroThreadDequeReference", 1.5,
          note="the same macros behind a bare mutex and deque: the macro thread's own cost"),
     # marshalling

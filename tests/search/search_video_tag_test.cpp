@@ -1,0 +1,303 @@
+// The video-tag list, offscreen: title, status and strict time filters over one table, the current row kept
+// when the tags are replaced, release and edit only with the operator's functions, the edit dialog's texts
+// and what Save reports, the one- and four-panel pages, and a picture of the list with its filters set.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/search/tags/search_video_tag_layout.h"
+#include "client/widgets/pickers/date_time_range_picker.h"
+#include "client/widgets/pickers/multi_select_combo_box.h"
+#include "common/media/tags/video_tag.h"
+#include "common/server_link/rights/operator_rights.h"
+#include "tests/widgets/widgets_test_support.h"
+
+#include "ui_search_tagged_video_form.h"
+#include "ui_search_video_tag_layout.h"
+
+namespace {
+
+using vms_common::kova_storage::VideoTag;
+
+std::shared_ptr<VideoTag> videoTag(uint64_t id, const std::string& title, int status, const char* start,
+                                   const char* end, uint64_t serverId = 7, int32_t deviceId = 3)
+{
+    auto tag = std::make_shared<VideoTag>();
+    tag->id = id;
+    tag->title = title;
+    tag->comment = "comment " + std::to_string(id);
+    tag->status = status;
+    tag->serverId = serverId;
+    tag->deviceId = deviceId;
+    tag->setStartTime(kova::TDateTime(std::string(start)));
+    tag->setEventTime(kova::TDateTime(std::string(start)));
+    tag->setEndTime(kova::TDateTime(std::string(end)));
+    return tag;
+}
+
+class SearchVideoTags : public ::testing::Test, public widgets_test::WithApp {
+protected:
+    SearchVideoTags()
+    {
+        list.onDeviceInfo = [](uint64_t serverId, int32_t deviceId) {
+            return VideoTagDeviceNames{serverId, "Recorder " + std::to_string(serverId), deviceId,
+                                       "Camera " + std::to_string(deviceId)};
+        };
+        list.connectSignals();
+        rights(true, true);
+        tags = {videoTag(1, "ABC gate", 1, "2024-05-01 09:00:00", "2024-05-01 09:10:00"),
+                videoTag(2, "yard", 2, "2024-05-01 10:00:00", "2024-05-01 10:10:00"),
+                videoTag(3, "abc hall", 2, "2024-05-01 11:00:00", "2024-05-01 11:10:00"),
+                videoTag(4, "dock", 1, "2024-05-01 12:00:00", "2024-05-01 12:10:00"),
+                videoTag(5, "roof", 0, "2024-05-01 13:00:00", "2024-05-01 13:10:00")};
+        list.setVideoTags(tags);
+    }
+
+    void rights(bool release, bool update)
+    {
+        auto granted = std::make_shared<vms_common::kova_core_client::OperatorRights>("", "", 0);
+        granted->deleteVideoTag = release;
+        granted->updateVideoTag = update;
+        list.settings = granted;
+    }
+
+    Ui_VideoTagLayout* ui() { return list.widgets(); }
+    std::set<uint64_t> shown()
+    {
+        std::set<uint64_t> ids;
+        for (int row = 0; row < list.proxy().rowCount(); ++row) {
+            ids.insert(list.proxy().index(row, 0).data(Qt::EditRole).value<std::shared_ptr<VideoTag>>()->id);
+        }
+        return ids;
+    }
+
+    widgets_test::ScopedTimeZone zone{"UTC"};
+    VideoTagLayoutWidget list;
+    std::vector<std::shared_ptr<VideoTag>> tags;
+};
+
+TEST_F(SearchVideoTags, StatusFilterItemsAndTheirTexts)
+{
+    ASSERT_EQ(ui()->cbStatusFilter->count(), 3);
+    EXPECT_EQ(ui()->cbStatusFilter->itemText(0), QStringLiteral("No Filter"));
+    EXPECT_EQ(ui()->cbStatusFilter->itemText(2), QStringLiteral("InActive"));
+    EXPECT_EQ(ui()->cbStatusFilter->itemData(2).toString(), QStringLiteral("Inactive"));
+    EXPECT_EQ(ui()->btDateTimeFilter->text(), QStringLiteral("Start & end time"));
+    EXPECT_EQ(ui()->twVideoTag->horizontalHeader()->objectName(), QStringLiteral("VideoTagTableHeader"));
+}
+
+TEST_F(SearchVideoTags, TitleStatusAndStrictTimeFiltersWorkAsOneTable)
+{
+    EXPECT_EQ(shown(), (std::set<uint64_t>{1, 2, 3, 4, 5}));
+    ui()->cbStatusFilter->setCurrentIndex(2);  // "InActive"
+    EXPECT_EQ(shown(), (std::set<uint64_t>{2, 3}));
+    ui()->leTitleFilter->setText(QStringLiteral("abc"));
+    EXPECT_EQ(shown(), (std::set<uint64_t>{3}));
+    ui()->cbStatusFilter->setCurrentIndex(0);  // "No Filter"
+    EXPECT_EQ(shown(), (std::set<uint64_t>{1, 3}));
+    ui()->leTitleFilter->clear();
+
+    // Strictly inside at both ends: tag 2 starts exactly at the start, tag 4 ends exactly at the end.
+    list.setTimeRange(kova::TDateTime(std::string("2024-05-01 10:00:00")),
+                      kova::TDateTime(std::string("2024-05-01 12:10:00")));
+    EXPECT_EQ(shown(), (std::set<uint64_t>{3}));
+    EXPECT_EQ(ui()->btDateTimeFilter->text(), QStringLiteral("2024-05-01 10:00:00.000\n2024-05-01 12:10:00.000"));
+    list.clearTimeRange();
+    EXPECT_EQ(ui()->btDateTimeFilter->text(), QStringLiteral("Start & end time"));
+    EXPECT_EQ(shown(), (std::set<uint64_t>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(SearchVideoTags, PickedRangeIsAppliedAndACancelledOneChangesNothing)
+{
+    list.runDialog = [](QDialog& dialog) {
+        auto& picker = dynamic_cast<DateTimeRangePicker&>(dialog);
+        picker.setStart(kova::TDateTime(std::string("2024-05-01 08:00:00")));
+        picker.setEnd(kova::TDateTime(std::string("2024-05-01 11:30:00")));
+        return 1;
+    };
+    list.pickTimeRange();
+    EXPECT_EQ(shown(), (std::set<uint64_t>{1, 2, 3}));
+    list.runDialog = [](QDialog&) { return 0; };
+    list.pickTimeRange();
+    EXPECT_EQ(shown(), (std::set<uint64_t>{1, 2, 3}));
+}
+
+TEST_F(SearchVideoTags, ReplacingTheTagsKeepsTheCurrentRowWithinTheNewOnes)
+{
+    list.selectRow(4);
+    ASSERT_EQ(list.currentRow(), 4);
+    list.setVideoTags({tags[0], tags[1], tags[2], tags[3]});
+    EXPECT_EQ(list.currentRow(), 3);
+    EXPECT_TRUE(ui()->pbReleaseVideoTag->isEnabled());
+
+    VideoTagLayoutWidget fresh;
+    fresh.onDeviceInfo = list.onDeviceInfo;
+    fresh.connectSignals();
+    fresh.setVideoTags(tags);
+    EXPECT_EQ(fresh.currentRow(), -1);
+    EXPECT_FALSE(fresh.getSelectedVideoTag());
+    // A negative row selects the last one.
+    fresh.selectRow(-1);
+    EXPECT_EQ(fresh.currentRow(), 4);
+}
+
+struct VideoTagRightsCase {
+    bool release;
+    bool update;
+};
+
+class SearchVideoTagsRights : public SearchVideoTags, public ::testing::WithParamInterface<VideoTagRightsCase> {};
+
+TEST_P(SearchVideoTagsRights, ReleaseAndEditFollowTheOperatorsFunctions)
+{
+    rights(GetParam().release, GetParam().update);
+    int dialogs = 0;
+    list.runDialog = [&](QDialog&) {
+        ++dialogs;
+        return 0;
+    };
+    list.selectRow(1);
+    EXPECT_EQ(ui()->pbReleaseVideoTag->isEnabled(), GetParam().release);
+    EXPECT_EQ(ui()->pbUpdate->isEnabled(), GetParam().update);
+    // A double click opens the dialog only with "UpdateVideoTag".
+    emit ui()->twVideoTag->doubleClicked(ui()->twVideoTag->currentIndex());
+    EXPECT_EQ(dialogs, GetParam().update ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, SearchVideoTagsRights,
+                         ::testing::Values(VideoTagRightsCase{false, false}, VideoTagRightsCase{true, false},
+                                           VideoTagRightsCase{false, true}, VideoTagRightsCase{true, true}));
+
+TEST_F(SearchVideoTags, EditDialogShowsTheTagAndSaveReportsItsTexts)
+{
+    std::vector<std::string> reported;
+    list.onUpdateVideoTag = [&](const std::string& title, const std::string& comment) { reported = {title, comment}; };
+    // Sorted by time: row 1 is tag 2.
+    list.selectRow(1);
+    ASSERT_EQ(list.getSelectedVideoTag(), tags[1]);
+    list.runDialog = [&](QDialog& dialog) {
+        auto& edit = dynamic_cast<TfoTaggedVideoList&>(dialog);
+        Ui_foTaggedVideoList* form = edit.widgets();
+        EXPECT_TRUE(edit.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(form->leTitle->text(), QStringLiteral("yard"));
+        EXPECT_EQ(form->meComment->toPlainText(), QStringLiteral("comment 2"));
+        EXPECT_EQ(form->laStartValue->text().toStdString(), tags[1]->startText);
+        EXPECT_EQ(form->laEndValue->text().toStdString(), tags[1]->endText);
+        EXPECT_EQ(form->laStatusValue->text(), QStringLiteral("Inactive"));
+        EXPECT_EQ(form->laServerIdValue->text(), QStringLiteral("7"));
+        EXPECT_EQ(form->laServerNameValue->text(), QStringLiteral("Recorder 7"));
+        EXPECT_EQ(form->laDeviceIdValue->text(), QStringLiteral("3"));
+        EXPECT_EQ(form->laDeviceNameValue->text(), QStringLiteral("Camera 3"));
+        form->leTitle->setText(QStringLiteral("yard east"));
+        form->btSave->click();
+        return dialog.result();
+    };
+    ui()->pbUpdate->click();
+    EXPECT_EQ(reported, (std::vector<std::string>{"yard east", "comment 2"}));
+
+    // Close reports nothing; Save with unchanged texts still reports them.
+    reported.clear();
+    list.runDialog = [](QDialog& dialog) {
+        dynamic_cast<TfoTaggedVideoList&>(dialog).widgets()->btClose->click();
+        return dialog.result();
+    };
+    ui()->pbUpdate->click();
+    EXPECT_TRUE(reported.empty());
+    list.runDialog = [](QDialog& dialog) {
+        dynamic_cast<TfoTaggedVideoList&>(dialog).widgets()->btSave->click();
+        return dialog.result();
+    };
+    ui()->pbUpdate->click();
+    EXPECT_EQ(reported, (std::vector<std::string>{"yard", "comment 2"}));
+}
+
+TEST_F(SearchVideoTags, EditDialogOfAServerlessTagShowsTheEmptyNames)
+{
+    list.setVideoTags({videoTag(9, "all", 1, "2024-05-01 09:00:00", "2024-05-01 09:10:00", 0, 0)});
+    list.selectRow(0);
+    bool checked = false;
+    list.runDialog = [&](QDialog& dialog) {
+        Ui_foTaggedVideoList* form = dynamic_cast<TfoTaggedVideoList&>(dialog).widgets();
+        EXPECT_EQ(form->laServerIdValue->text(), QStringLiteral("0"));
+        EXPECT_EQ(form->laServerNameValue->text(), QString());
+        EXPECT_EQ(form->laDeviceNameValue->text(), QString());
+        checked = true;
+        return 0;
+    };
+    list.editTag();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(SearchVideoTags, PanelButtonSwitchesBetweenOneAndFourPanels)
+{
+    int changes = 0;
+    list.onLayoutTypeChanged = [&] { ++changes; };
+    EXPECT_EQ(list.layoutType(), 1);
+    ui()->pbChangeLayoutType->click();
+    EXPECT_EQ(list.layoutType(), 2);
+    EXPECT_EQ(ui()->swVideoLayout->currentIndex(), 1);
+    ui()->pbChangeLayoutType->click();
+    EXPECT_EQ(list.layoutType(), 1);
+    EXPECT_EQ(ui()->swVideoLayout->currentIndex(), 0);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(list.singlePanelWidget(), ui()->w1x1);
+    EXPECT_EQ(list.quadPanelWidget(0), ui()->w2x2_1);
+    EXPECT_EQ(list.quadPanelWidget(3), ui()->w2x2_4);
+    EXPECT_EQ(list.quadPanelWidget(7), ui()->w2x2_1);
+}
+
+TEST_F(SearchVideoTags, ProgressHidesAtItsMaximum)
+{
+    list.show();
+    list.setProgress(40);
+    EXPECT_TRUE(ui()->pbProgress->isVisible());
+    list.setProgress(100);
+    EXPECT_FALSE(ui()->pbProgress->isVisible());
+}
+
+TEST_F(SearchVideoTags, PictureWithTheFiltersSet)
+{
+    list.resize(1400, 800);
+    list.show();
+    ui()->leTitleFilter->setText(QStringLiteral("abc"));
+    list.setTimeRange(kova::TDateTime(std::string("2024-05-01 08:00:00")),
+                      kova::TDateTime(std::string("2024-05-01 12:00:00")));
+    list.setStorageStatus("Storage: 2 tags");
+    QApplication::processEvents();
+    const QImage shot = list.grab().toImage();
+    EXPECT_FALSE(widgets_test::saveScreenshot(
+                     shot, shot.devicePixelRatioF() > 1 ? "video_tags_filtered_x2" : "video_tags_filtered_x1", "search")
+                     .empty());
+    // Two rows are left: the table's first two rows differ from its empty area below.
+    QTableView* table = ui()->twVideoTag;
+    ASSERT_EQ(list.proxy().rowCount(), 2);
+    const double ratio = shot.devicePixelRatioF();
+    const QPoint origin = table->viewport()->mapTo(&list, QPoint(0, 0));
+    const auto rowStrip = [&](int y) {
+        std::set<QRgb> colours;
+        for (int x = 0; x < table->viewport()->width(); x += 2) {
+            colours.insert(
+                shot.pixel(static_cast<int>((origin.x() + x) * ratio), static_cast<int>((origin.y() + y) * ratio)));
+        }
+        return colours.size();
+    };
+    // Text in the middle of a filled row; a single background colour far below the rows.
+    EXPECT_GT(rowStrip(25), 1u);
+    EXPECT_EQ(rowStrip(table->viewport()->height() - 5), 1u);
+}
+
+}  // namespace
