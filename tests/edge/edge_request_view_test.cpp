@@ -309,6 +309,8 @@ TEST_F(EdgeRequestView_peer, ThePictureShowsTheActionWordsInTheirColours)
     const QColor lime(0xC2, 0xCD, 0x23);
     EXPECT_GT(count(actionCell(0), red), 5) << "Abort of the pending request";
     EXPECT_EQ(count(actionCell(0), lime), 0);
+    EXPECT_GT(count(actionCell(1), red), 5) << "Remove of the completed request";
+    EXPECT_EQ(count(actionCell(1), lime), 0) << "a completed request offers no sync";
     EXPECT_GT(count(actionCell(2), red), 5) << "Remove of the failed request";
     EXPECT_GT(count(actionCell(2), lime), 5) << "Sync of the failed request";
     EXPECT_EQ(count(actionCell(3), red) + count(actionCell(3), lime), 0) << "the deleted request offers nothing";
