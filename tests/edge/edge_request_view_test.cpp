@@ -279,7 +279,11 @@ TEST_F(EdgeRequestView_peer, ThePictureShowsTheActionWordsInTheirColours)
     view_->repaint();
     QApplication::processEvents();
     const QImage picture = widgets_test::grabWindowPixels(*view_);
-    widgets_test::saveScreenshot(picture, "edge_request_view", "edge");
+    // Kept under its own name at each scale, so the run at ratio 2 does not replace the plain one.
+    ASSERT_FALSE(
+        widgets_test::saveScreenshot(
+            picture, picture.width() > 1.5 * view_->width() ? "edge_request_view_scale2" : "edge_request_view", "edge")
+            .empty());
     const qreal scale = static_cast<qreal>(picture.width()) / view_->width();
     const auto count = [&](const QRect& area, QColor colour) {
         int found = 0;

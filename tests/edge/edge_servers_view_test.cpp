@@ -250,7 +250,11 @@ TEST_F(EdgeServersView_peer, ThePageShowsTheServersAndTheSettings)
     view_->repaint();
     // A copy of its own: the window's store is drawn over by the next paint.
     const QImage page = widgets_test::grabWindowPixels(*view_).copy();
-    widgets_test::saveScreenshot(page, "edge_servers_page", "edge");
+    // Kept under its own name at each scale, so the run at ratio 2 does not replace the plain one.
+    ASSERT_FALSE(
+        widgets_test::saveScreenshot(
+            page, page.width() > 1.5 * view_->width() ? "edge_servers_page_scale2" : "edge_servers_page", "edge")
+            .empty());
     // The address of the first server stands in the settings.
     EXPECT_EQ(child<LineEdit>(&view_->editForm(), "host")->inputValue(), "10.0.0.5");
     // The rows the three servers take, compared once the search has emptied the list.
