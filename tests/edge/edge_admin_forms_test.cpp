@@ -267,6 +267,25 @@ constexpr QSizePolicy::Policy kEdgeFormExpanding = QSizePolicy::Expanding;
 constexpr QSizePolicy::Policy kEdgeFormMinimum = QSizePolicy::Minimum;
 constexpr int kEdgeFormAny = -2;
 
+// Qt's warnings while it lives: connectSlotsByName names each slot that found no widget's signal.
+class EdgeFormWarnings {
+public:
+    EdgeFormWarnings() { previous_ = qInstallMessageHandler(&EdgeFormWarnings::record); }
+    ~EdgeFormWarnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& messages()
+    {
+        static std::vector<std::string> kept;
+        return kept;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        messages().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
 class EdgeAdminForms : public ::testing::Test, protected widgets_test::WithApp {};
 
 }  // namespace
@@ -726,4 +745,17 @@ TEST_F(EdgeAdminForms, TheOwnersTranslateTheirFormsAgainWhenTheLanguageChanges)
         20000));
     // The owner's own filling survives: the tab pages hold the editors after the retranslation.
     EXPECT_EQ(page.findChild<QTabWidget*>(QStringLiteral("twEdgeServers"))->widget(0)->layout()->count(), 1);
+}
+
+TEST_F(EdgeAdminForms, EverySlotTheOwnersNameFindsItsWidget)
+{
+    EdgeFormWarnings::messages().clear();
+    {
+        EdgeFormWarnings warnings;
+        edge_recording::EdgeServersView page;
+        edge_recording::EdgeRequestView requests;
+    }
+    for (const std::string& message : EdgeFormWarnings::messages()) {
+        EXPECT_EQ(message.find("connectSlotsByName"), std::string::npos) << message;
+    }
 }
