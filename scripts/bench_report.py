@@ -110,7 +110,7 @@ PROGRAMS = [
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
     Program("role_tree_bench", repetitions=3),
     Program("export_bundle_copy_bench", repetitions=3),
-    Program("edge_grid_bench", repetitions=5),
+    Program("edge_grid_bench", repetitions=5), Program("edge_request_reload_bench", repetitions=5, min_time=0.5),
     # A cold switch is the first layout a process shows: each side in a process of its own.
     Program("layout_switch_bench", repetitions=3, alone=["LayoutSwitchCold", "BareViewersSwitchCold"]),
     Program("edge_preview_bench", repetitions=1), Program("maps_bench", repetitions=3, min_time=0.5),
@@ -535,6 +535,11 @@ GOALS = [
     # Reading the parsed members and updating each row by its id adds little to the parse (1.06 to 1.46).
     Pair("edge_grid_bench", "EdgeGridPoll1000IntoModel", "EdgeGridJsonParseReference", 2.2,
          note="a poll answer of 1,000 recordings parsed and updated into the list model / json::parse of it"),
+    # The request screen's reload: the repository's parse and fill and the screen's conversion (names from a
+    # lookup of 5,000 cameras, times to local) add a half to the whole of the parse again (1.48 to 2.04 in six
+    # runs in the Release tree at load 11 to 12, set with the report).
+    Pair("edge_request_reload_bench", "EdgeRequestReload10000With5000Cameras", "EdgeRequestJsonParseReference", 2.5,
+         note="10,000 requests parsed into the table model and converted with 5,000 cameras / json::parse of it"),
     # devices
     # Measured 2.9-3.0 at load 17-19 on 15 cores (nine repetitions); nearly all of it is the kernel's
     # wake-ups of the four threads a frame passes (keyboard thread, session sender, stand-in, waiter)

@@ -279,7 +279,11 @@ TEST_F(EdgeRequestView_peer, ThePictureShowsTheActionWordsInTheirColours)
     view_->repaint();
     QApplication::processEvents();
     const QImage picture = widgets_test::grabWindowPixels(*view_);
-    widgets_test::saveScreenshot(picture, "edge_request_view", "edge");
+    // Kept under its own name at each scale, so the run at ratio 2 does not replace the plain one.
+    ASSERT_FALSE(
+        widgets_test::saveScreenshot(
+            picture, picture.width() > 1.5 * view_->width() ? "edge_request_view_scale2" : "edge_request_view", "edge")
+            .empty());
     const qreal scale = static_cast<qreal>(picture.width()) / view_->width();
     const auto count = [&](const QRect& area, QColor colour) {
         int found = 0;
@@ -309,6 +313,8 @@ TEST_F(EdgeRequestView_peer, ThePictureShowsTheActionWordsInTheirColours)
     const QColor lime(0xC2, 0xCD, 0x23);
     EXPECT_GT(count(actionCell(0), red), 5) << "Abort of the pending request";
     EXPECT_EQ(count(actionCell(0), lime), 0);
+    EXPECT_GT(count(actionCell(1), red), 5) << "Remove of the completed request";
+    EXPECT_EQ(count(actionCell(1), lime), 0) << "a completed request offers no sync";
     EXPECT_GT(count(actionCell(2), red), 5) << "Remove of the failed request";
     EXPECT_GT(count(actionCell(2), lime), 5) << "Sync of the failed request";
     EXPECT_EQ(count(actionCell(3), red) + count(actionCell(3), lime), 0) << "the deleted request offers nothing";

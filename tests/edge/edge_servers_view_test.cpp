@@ -250,9 +250,21 @@ TEST_F(EdgeServersView_peer, ThePageShowsTheServersAndTheSettings)
     view_->repaint();
     // A copy of its own: the window's store is drawn over by the next paint.
     const QImage page = widgets_test::grabWindowPixels(*view_).copy();
-    widgets_test::saveScreenshot(page, "edge_servers_page", "edge");
+    // Kept under its own name at each scale, so the run at ratio 2 does not replace the plain one.
+    ASSERT_FALSE(
+        widgets_test::saveScreenshot(
+            page, page.width() > 1.5 * view_->width() ? "edge_servers_page_scale2" : "edge_servers_page", "edge")
+            .empty());
     // The address of the first server stands in the settings.
     EXPECT_EQ(child<LineEdit>(&view_->editForm(), "host")->inputValue(), "10.0.0.5");
+    // The rows the three servers take, compared once the search has emptied the list.
+    QRect area;
+    ASSERT_EQ(list()->model()->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        area |= list()->visualRect(list()->model()->index(row, list()->modelColumn()));
+    }
+    ASSERT_FALSE(area.isEmpty());
+    area.translate(list()->viewport()->mapTo(view_.get(), QPoint(0, 0)));
     child<QLineEdit>(view_.get(), "Search")->setText(QStringLiteral("no such server"));
     ASSERT_EQ(list()->model()->rowCount(), 0);
     // The list lays its items out again in a posted event.
@@ -261,8 +273,6 @@ TEST_F(EdgeServersView_peer, ThePageShowsTheServersAndTheSettings)
     const QImage empty = widgets_test::grabWindowPixels(*view_).copy();
     ASSERT_EQ(page.size(), empty.size());
     const qreal scale = static_cast<qreal>(page.width()) / view_->width();
-    QRect area = list()->viewport()->rect();
-    area.moveTopLeft(list()->viewport()->mapTo(view_.get(), QPoint(0, 0)));
     const QRect pixels(area.topLeft() * scale, area.size() * scale);
     double difference = 0;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {

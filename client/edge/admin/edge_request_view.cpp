@@ -109,8 +109,9 @@ EdgeRequestView::EdgeRequestView(QWidget* parent)
     connect(reloadTimer, &QTimer::timeout, this, &EdgeRequestView::reload);
     // A scroll bar that comes or goes changes the viewport's width without resizing the view.
     ui->tvRequests->viewport()->installEventFilter(this);
-    for (QWidget* filter : {static_cast<QWidget*>(ui->leDeviceName), static_cast<QWidget*>(ui->leLocation),
-                            static_cast<QWidget*>(ui->cbStatus), static_cast<QWidget*>(ui->cbType)}) {
+    for (QWidget* filter : {static_cast<QWidget*>(ui->frFilterButtons), static_cast<QWidget*>(ui->leDeviceName),
+                            static_cast<QWidget*>(ui->leLocation), static_cast<QWidget*>(ui->cbStatus),
+                            static_cast<QWidget*>(ui->cbType)}) {
         filter->installEventFilter(this);
     }
     connect(ui->tvRequests->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -479,7 +480,9 @@ bool EdgeRequestView::eventFilter(QObject* watched, QEvent* event)
         }
         return QWidget::eventFilter(watched, event);
     }
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+    // The filter row's layout moves its widgets whenever the frame is laid out again: each move puts them back
+    // over their columns.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Move) {
         const bool wasBlocked = watched->blockSignals(true);
         placeFilterWidgets();
         watched->blockSignals(wasBlocked);

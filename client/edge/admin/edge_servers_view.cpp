@@ -205,6 +205,14 @@ void EdgeServersAddView::focusFirstInput()
     ui->host->focusInput();
 }
 
+void EdgeServersAddView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        ui->retranslateUi(this);
+    }
+    AddView::changeEvent(event);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // EdgeServersView
 
@@ -215,8 +223,8 @@ EdgeServersView::EdgeServersView(QWidget* parent)
 {
     ui->setupUi(this);
     ui->twEdgeServers->setCurrentIndex(0);
-    ui->tbEdgeServerLayout->addWidget(edit_.get());
-    ui->tbEdgeDeviceLayout->addWidget(devices_.get());
+    ui->verticalLayout_3->addWidget(edit_.get());
+    ui->verticalLayout_2->addWidget(devices_.get());
     addEditView(devices_.get());
     addEditView(edit_.get());
     setAddView(add_.get());

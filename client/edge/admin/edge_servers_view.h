@@ -82,6 +82,9 @@ public:
     bool isInputValid() const override;
     void focusFirstInput() override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     std::unique_ptr<Ui_EdgeServersAddView> ui;
     bool inputsReady_ = false;
