@@ -720,4 +720,60 @@ TEST_F(DevicesRoad_peer, ACopiedIntercomReachesTheServerOnceWithoutStationsAndAD
     EXPECT_EQ(commands[1].deviceId, 1);
 }
 
+// The stand-in answers the search 0x401100EF with 0x4001002A: a camera, a module and an intercom server.
+std::vector<uint8_t> devicesRoadFound()
+{
+    using Link = vexor::test::RecordingServerLink;
+    vms_common::network::TNVPacket packet(0x4001002A);
+    const auto add = [&packet](int32_t kind, const char* model, const char* address, const char* brand) {
+        Link::addText(packet, 0x40010005, model);
+        Link::addText(packet, 0x40010006, address);
+        Link::addText(packet, 0x400102CB, brand);
+        Link::addInt(packet, 0x40010023, kind);
+        Link::addCounted(packet, "");
+    };
+    add(1, "S5110", "10.0.0.3", "Verint");
+    add(3, "6050", "10.0.0.4", "Adam");
+    add(2, "GE300", "10.0.0.5", "GE300");
+    return vexor::test::NvRecordingServer::packetBytes(packet);
+}
+
+TEST_F(DevicesRoad_peer, ThreeDevicesFoundByTheServerAreAddedAsKinds1_3_2AndTheIntercomTabIsShown)
+{
+    using namespace std::chrono_literals;
+    server.respond(0x401100EF, [](const vexor::test::NvRecordingServer::ReceivedPacket&) {
+        return std::vector<vexor::test::NvRecordingServer::Answer>{
+            {vexor::test::NvRecordingServer::Channel::Command, devicesRoadFound()}};
+    });
+    devices->findDevicesRequest = [this] {
+        vms_common::network::TNVPacket search(0x401100EF);
+        session->SendPacket(&search);
+    };
+    devices->onTabShown = [this] { devices->setActive(true); };
+    discovery.whileOpen = [this] {
+        ASSERT_TRUE(posts.waitFor(32, 1, 15s));  // the session took the search result
+        devices->showDiscoveredDevices();
+        ASSERT_EQ(discovery.rows.size(), 3u);
+        for (size_t row = 0; row < 3; ++row) {
+            discovery.check(row);
+        }
+    };
+    devices->findDevices();
+    ASSERT_TRUE(standinDevices.waitForCommands(3, 15s));
+    const std::vector<vexor::test::RecordingDevices::Command> commands = standinDevices.commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].command, 0x401100C9u);
+    EXPECT_EQ(commands[0].kind, 1);
+    EXPECT_EQ(commands[0].copySource, std::optional<int32_t>(-1));
+    EXPECT_NE(commands[0].plainText.find("name=CameraAddress;value=10.0.0.3\n"), std::string::npos);
+    EXPECT_NE(commands[0].plainText.find("name=DeviceBrand;value=Verint\n"), std::string::npos);
+    EXPECT_EQ(commands[1].kind, 3);
+    EXPECT_NE(commands[1].plainText.find("DeviceType=6050"), std::string::npos);
+    EXPECT_EQ(commands[2].kind, 2);
+    EXPECT_NE(commands[2].plainText.find("DeviceName=10.0.0.5"), std::string::npos);
+    EXPECT_NE(commands[2].plainText.find("Port=17600"), std::string::npos);
+    EXPECT_TRUE(devices->intercoms().isActive());
+    EXPECT_EQ(page.tab, 2);
+}
+
 }  // namespace
