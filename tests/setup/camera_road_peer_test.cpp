@@ -1,6 +1,7 @@
 // The camera tab's road against the recording-server stand-in: a real session logged in, the server's
 // device list copied, a camera applied, added by copying and deleted; the stand-in applies each command
 // to its own records and pushes its list again, which the page takes as the server's word.
+#include "client/setup/devices/device_stream_detail_view.h"
 #include "tests/peers/recording_devices.h"
 #include "tests/setup/camera_golden_form.h"
 #include "tests/setup/camera_setup_fakes.h"
@@ -17,6 +18,12 @@
 #include "tests/common/scoped_env.h"
 #include "tests/peers/recording_server_camera_analytics.h"
 #include "tests/peers/recording_server_link.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 
 #include <thread>
 
@@ -153,6 +160,35 @@ TEST_F(CameraRoad_peer, ApplyingCameraTwoStoresItAndItStaysSelectedWithTheNewVal
     EXPECT_EQ(ctrl->currentCamera()->CameraAdminPassword->getText(), "pa;ss=word");
     EXPECT_EQ(detail.form.name, "Gate 2");
     EXPECT_FALSE(ctrl->isModified());
+}
+
+TEST_F(CameraRoad_peer, StreamsEditedInTheStreamSettingsViewAreWhatTheServerStores)
+{
+    list.pick("uid-2");
+    DeviceStreamDetailView streams;
+    streams.setMultiStreamingSupported(true);
+    streams.setMulticastSupported(true);
+    streams.setPathShown(true);
+    streams.setMulticastTypes(true, true, true);
+    streams.setDualStreaming(true);
+    streams.setStreams(settingsGoldenStreams(3), true, true);
+    streams.findChild<QListWidget*>("lvDeviceStreams")->setCurrentRow(1);
+    streams.findChild<QLineEdit*>("edPath")->setText("/edited");
+    streams.findChild<QCheckBox*>("cxMulticastEnabled")->click();
+    streams.findChild<QRadioButton*>("rbPassive")->click();
+    auto* record = streams.findChild<QComboBox*>("cbCurrentStream");
+    record->setCurrentIndex(1);
+    emit record->activated(1);
+
+    detail.streamRows = streams.streams();
+    detail.edit(*ctrl, [](CameraDetailValues& v) { v = settingsGoldenForm(); });
+    ASSERT_TRUE(ctrl->save());
+    ASSERT_TRUE(devices.waitForCommands(1, 15s));
+    EXPECT_EQ(devices.setting(2, "Stream2Path"), std::optional<std::string>("/edited"));
+    EXPECT_EQ(devices.setting(2, "Stream2MulticastEnabled"), std::optional<std::string>("true"));
+    EXPECT_EQ(devices.setting(2, "Stream2MulticastType"), std::optional<std::string>("MulticastTypePassive"));
+    EXPECT_EQ(devices.setting(2, "Stream2Record"), std::optional<std::string>("true"));
+    EXPECT_EQ(devices.setting(2, "Stream1Record"), std::optional<std::string>("false"));
 }
 
 TEST_F(CameraRoad_peer, ACopyIsAddedWithItsSourceAndADeletionShrinksTheList)

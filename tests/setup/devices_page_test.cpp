@@ -11,11 +11,20 @@
 
 #include "common/base/threads/thread_locks.h"
 #include "common/model/discovery/device_description.h"
+#include "common/network/auth/auth_server_authenticator.h"
+#include "common/network/client/nv_message_client.h"
 #include "common/server_link/server/kova_server.h"
+#include "common/system/crypto/crypto_settings.h"
+#include "tests/common/post_recorder.h"
+#include "tests/common/scoped_env.h"
+#include "tests/peers/recording_devices.h"
+#include "tests/peers/recording_server_link.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -618,6 +627,153 @@ TEST_F(DevicesDiscovery, TheServersListsAreReadWholeWhileItsNetworkThreadReplace
     stop = true;
     network.join();
     EXPECT_GE(rounds.load(), 20);
+}
+
+// ---- Against the recording-server stand-in
+
+vexor::test::NvRecordingServer::Options devicesRoadOptions()
+{
+    vexor::test::NvRecordingServer::Options options;
+    options.accounts = {{"op", crypto::hashPassword("secret"), "", "uid-1", true}};
+    return options;
+}
+
+// A real session logged in to the stand-in, which reports intercom 7 and module 1 and records the device
+// commands it gets with their texts deciphered by its own site set.
+class DevicesRoad_peer : public DevicesPage {
+protected:
+    void SetUp() override
+    {
+        using namespace std::chrono_literals;
+        link.state.uniqueId = "42";
+        link.state.intercoms = {7};
+        link.state.ioModules = {{1, "M1", "6050", "10.0.0.8", "Hall", true}};
+        link.answerStartupRequests();
+        session = std::make_unique<vms_common::kova_core_client::TKovaServer>();
+        session->SetHost("127.0.0.1");
+        session->SetPorts(server.commandPort(), server.streamPort());
+        session->SetClientIdentity(77, "Test desk");
+        session->Connection().setConnectTimeoutMs(15000);
+        ASSERT_TRUE(session->Connect(std::make_unique<vms_common::network::FederatedAuthenticator>("uid-1", "op"),
+                                     vms_common::network::NVMessageClient::LoggedIn));
+        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupServerSettings);
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIntercomList, 1, 15s));
+        session->SendStartupRequest(vms_common::kova_core_client::TKovaServer::StartupIoDeviceList);
+        ASSERT_TRUE(posts.waitFor(vms_common::kova_core_client::kPostIoDeviceList, 1, 15s));
+        devices->setSendPacket([this](vms_common::network::TNVPacket* packet) { session->SendPacket(packet); });
+        devices->setServer(session.get());
+        devices->setActive(true);
+    }
+    void TearDown() override
+    {
+        if (session) {
+            session->Stop();
+        }
+    }
+
+    vexor::test::ScopedEnv plain{"VEXOR_DISABLE_TLS", "true"};
+    vexor::test::PostRecorder posts;
+    vexor::test::NvRecordingServer server{devicesRoadOptions()};
+    vexor::test::RecordingServerLink link{server};
+    vexor::test::RecordingDevices standinDevices{server, {}};
+    std::unique_ptr<vms_common::kova_core_client::TKovaServer> session;
+};
+
+TEST_F(DevicesRoad_peer, ACopiedIntercomReachesTheServerOnceWithoutStationsAndADeletedModuleAsKind3)
+{
+    using namespace std::chrono_literals;
+    devices->setCurrentTab(SetupDevicesModel::Intercoms);
+    ASSERT_EQ(intercomList.rows, (std::vector<std::string>{"Door 7"}));
+    devices->copyDevice();
+    intercomDetail.edit([](auto& f) { f.address = "10.0.0.9"; });
+    devices->saveActivePage();
+    ASSERT_TRUE(standinDevices.waitForCommands(1, 15s));
+    // Saving the same new intercom again waits for the server's next list: nothing goes out.
+    intercomDetail.edit([](auto& f) { f.name = "Door 9"; });
+    devices->saveActivePage();
+
+    devices->setCurrentTab(SetupDevicesModel::IoDevices);
+    ASSERT_EQ(ioList.rows, (std::vector<std::string>{"M1"}));
+    boxes.answerNext(QMessageBox::Yes);
+    devices->deleteDevice();
+    ASSERT_TRUE(standinDevices.waitForCommands(2, 15s));
+
+    const std::vector<vexor::test::RecordingDevices::Command> commands = standinDevices.commands();
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].command, 0x401100C9u);
+    EXPECT_EQ(commands[0].kind, 2);
+    std::vector<std::string> lines;
+    std::istringstream in(commands[0].plainText);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"[intercom]", "AdminPassword=", "BlockNumber=00",
+                                               "DeviceFirmware=", "DeviceName=Door 7", "DeviceType=2N",
+                                               "Id=", "IpAddress=10.0.0.9", "Port=80", "stationCount=0"}));
+    EXPECT_EQ(commands[1].command, 0x401100CFu);
+    EXPECT_EQ(commands[1].kind, 3);
+    EXPECT_EQ(commands[1].deviceId, 1);
+}
+
+// The stand-in answers the search 0x401100EF with 0x4001002A: a camera, a module and an intercom server.
+std::vector<uint8_t> devicesRoadFound()
+{
+    using Link = vexor::test::RecordingServerLink;
+    vms_common::network::TNVPacket packet(0x4001002A);
+    const auto add = [&packet](int32_t kind, const char* model, const char* address, const char* brand) {
+        Link::addText(packet, 0x40010005, model);
+        Link::addText(packet, 0x40010006, address);
+        Link::addText(packet, 0x400102CB, brand);
+        Link::addInt(packet, 0x40010023, kind);
+        Link::addCounted(packet, "");
+    };
+    add(1, "S5110", "10.0.0.3", "Verint");
+    add(3, "6050", "10.0.0.4", "Adam");
+    add(2, "GE300", "10.0.0.5", "GE300");
+    return vexor::test::NvRecordingServer::packetBytes(packet);
+}
+
+TEST_F(DevicesRoad_peer, ThreeDevicesFoundByTheServerAreAddedAsKinds1_3_2AndTheIntercomTabIsShown)
+{
+    using namespace std::chrono_literals;
+    server.respond(0x401100EF, [](const vexor::test::NvRecordingServer::ReceivedPacket&) {
+        return std::vector<vexor::test::NvRecordingServer::Answer>{
+            {vexor::test::NvRecordingServer::Channel::Command, devicesRoadFound()}};
+    });
+    devices->findDevicesRequest = [this] {
+        vms_common::network::TNVPacket search(0x401100EF);
+        session->SendPacket(&search);
+    };
+    devices->onTabShown = [this] { devices->setActive(true); };
+    discovery.whileOpen = [this] {
+        ASSERT_TRUE(posts.waitFor(32, 1, 15s));  // the session took the search result
+        devices->showDiscoveredDevices();
+        ASSERT_EQ(discovery.rows.size(), 3u);
+        for (size_t row = 0; row < 3; ++row) {
+            discovery.check(row);
+        }
+    };
+    devices->findDevices();
+    ASSERT_TRUE(standinDevices.waitForCommands(3, 15s));
+    const std::vector<vexor::test::RecordingDevices::Command> commands = standinDevices.commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_EQ(commands[0].command, 0x401100C9u);
+    EXPECT_EQ(commands[0].kind, 1);
+    EXPECT_EQ(commands[0].copySource, std::optional<int32_t>(-1));
+    EXPECT_NE(commands[0].plainText.find("name=CameraAddress;value=10.0.0.3\n"), std::string::npos);
+    EXPECT_NE(commands[0].plainText.find("name=DeviceBrand;value=Verint\n"), std::string::npos);
+    EXPECT_EQ(commands[1].kind, 3);
+    EXPECT_NE(commands[1].plainText.find("DeviceType=6050"), std::string::npos);
+    EXPECT_EQ(commands[2].kind, 2);
+    EXPECT_NE(commands[2].plainText.find("DeviceName=10.0.0.5"), std::string::npos);
+    EXPECT_NE(commands[2].plainText.find("Port=17600"), std::string::npos);
+    EXPECT_TRUE(devices->intercoms().isActive());
+    EXPECT_EQ(page.tab, 2);
 }
 
 }  // namespace
