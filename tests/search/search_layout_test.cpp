@@ -167,6 +167,24 @@ TEST_F(SearchLayout, TwoServersShowTheResultsOnlyWhenBothFinished)
     EXPECT_TRUE(ui()->btSearch->isEnabled());
 }
 
+// A status names no search: after a tab change it counts for the tab now current.
+TEST_F(SearchLayout, StatusAfterATabChangeEndsTheCurrentTabsWait)
+{
+    search.requestSender = [](uint64_t, TNVPacket*) { return true; };
+    search.init();
+    search.form()->show();
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    ui()->btSearch->click();
+    CtrlSearchBasic* events = search.tab(TCtrlLayoutKovaSearch::kEventsTab);
+    events->pendingServers() = {1};
+    search.handleSignal(serverSignal("POS.NozzleOut", 45413.6, 1, 8, "pump 3"));
+    selectTab(TCtrlLayoutKovaSearch::kPosTab);
+    search.handleSearchStatus(1, 1);
+    EXPECT_EQ(events->pendingServers(), std::vector<uint64_t>{1});
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(running());
+}
+
 TEST_F(SearchLayout, RunningStatusRestartsTheTimeOutAndSilenceStopsTheSpinner)
 {
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
