@@ -273,7 +273,19 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     std::vector<controller_test::ControllerTestMonitor*> all;
     controller_test::ControllerTestMonitor monitor(all, "one", ILayoutMonitorView::kLocalScreen, true);
     TFullScreenLayout fullScreen;
+    fullScreen.createPanels();
     monitor.fullScreen = &fullScreen;
+    // The monitor goes first here (also when a check stops the test): the layout with the form leaves its
+    // window before.
+    struct LeaveMonitor {
+        ~LeaveMonitor()
+        {
+            controller_test::releaseMonitorLayouts(all);
+            layout.background->setParent(nullptr);
+        }
+        std::vector<controller_test::ControllerTestMonitor*>& all;
+        TLayout& layout;
+    } leave{all, search.searchLayout()};
     monitor.window()->resize(1200, 900);
     monitor.window()->show();
     search.monitors = {&monitor};
@@ -296,9 +308,18 @@ TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBa
     EXPECT_FALSE(search.showsFullScreen(&monitor));
     EXPECT_EQ(monitor.layout(), &search.searchLayout());
     EXPECT_EQ(search.form()->currentIndex(), TCtrlLayoutKovaSearch::kEventsTab);
-    // The monitor goes first here: the layout (with the form) leaves its window before.
-    controller_test::releaseMonitorLayouts(all);
-    search.searchLayout().background->setParent(nullptr);
+    // The result full screen keeps privacy masks unless the operator may lift them.
+    for (const bool lift : {false, true}) {
+        auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>("", "", 0);
+        rights->liftPrivacyMask = lift;
+        search.settings = rights;
+        search.selectResult(row, true);
+        TfoViewerPanelVideo* shown = fullScreen.playbackPanel;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ((shown->viewerFlags & 32) != 0, !lift);
+        search.selectResult(row, true);
+        EXPECT_FALSE(search.showsFullScreen(&monitor));
+    }
 }
 
 TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)
