@@ -125,7 +125,7 @@ TCtrlLayoutKovaSearch::~TCtrlLayoutKovaSearch()
     layout_.onHidden = nullptr;
     // Before init the form belongs to no widget.
     if (form_ != nullptr && form_->parent() == nullptr) {
-        delete form_;
+        delete form_.data();
     }
     form_ = nullptr;
 }
@@ -158,6 +158,8 @@ void TCtrlLayoutKovaSearch::init()
         std::copy(tag.begin(), tag.end(), layout_.tag.begin());
     }
     initLayoutCallbacks();
+    // Known here too: a result shown full screen returns to it.
+    addExternalLayout(&layout_);
     if (onLayoutCreated) {
         onLayoutCreated(&layout_);
     }
@@ -258,6 +260,11 @@ CtrlSearchBasic* TCtrlLayoutKovaSearch::findTab(const std::string& name) const
         }
     }
     return nullptr;
+}
+
+TfoKovaSearch* TCtrlLayoutKovaSearch::form() const
+{
+    return form_;
 }
 
 CtrlSearchBasic* TCtrlLayoutKovaSearch::currentTab() const

@@ -31,6 +31,7 @@
 #include "common/system/asio/ryx_timer.h"
 
 #include <QModelIndex>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -127,7 +128,8 @@ public:
     CtrlSearchBasic* findTab(const std::string& name) const;
     CtrlSearchBasic* currentTab() const;
     CtrlSearchBasic* tab(TabIndex index) const;
-    TfoKovaSearch* form() const { return form_; }
+    // Null once the layout's widgets are gone.
+    TfoKovaSearch* form() const;
     TLayout& searchLayout() { return layout_; }
     TfoViewerPanelLive* livePanel() const { return livePanel_; }
     TfoViewerPanelEventFound* eventPanel() const { return eventPanel_; }
@@ -152,7 +154,8 @@ private:
     void showFullScreen(const PanelDisplaySettings& display);
     ILayoutMonitorView* findSlot() const;
 
-    TfoKovaSearch* form_;  // A Qt child of the layout's background once init ran; owned until then.
+    // A Qt child of the layout's background once init ran; owned until then.
+    QPointer<TfoKovaSearch> form_;
     TLayout layout_;
     ILayoutMonitorView* slot_ = nullptr;  // Not owned.
     TfoViewerPanelLive* livePanel_ = nullptr;  // Owned by the layout.

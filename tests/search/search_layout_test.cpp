@@ -21,12 +21,15 @@
 
 #include "client/search/search_form.h"
 #include "client/search/search_layout_controller.h"
+#include "client/viewer/layouts/layout_full_screen.h"
 #include "client/viewer/panels/viewer_panel_kinds.h"
+#include "client/widgets/controls/custom_label.h"
 #include "common/server_link/rights/operator_rights.h"
 #include "common/server_link/server/kova_server.h"
 #include "common/server_link/server/kova_server_list.h"
 #include "tests/common/post_recorder.h"
 #include "tests/search/search_test_support.h"
+#include "tests/viewer/layout_controller_test_support.h"
 #include "tests/widgets/widgets_test_support.h"
 
 #include "ui_search_form.h"
@@ -164,6 +167,24 @@ TEST_F(SearchLayout, TwoServersShowTheResultsOnlyWhenBothFinished)
     EXPECT_TRUE(ui()->btSearch->isEnabled());
 }
 
+// A status names no search: after a tab change it counts for the tab now current.
+TEST_F(SearchLayout, StatusAfterATabChangeEndsTheCurrentTabsWait)
+{
+    search.requestSender = [](uint64_t, TNVPacket*) { return true; };
+    search.init();
+    search.form()->show();
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    ui()->btSearch->click();
+    CtrlSearchBasic* events = search.tab(TCtrlLayoutKovaSearch::kEventsTab);
+    events->pendingServers() = {1};
+    search.handleSignal(serverSignal("POS.NozzleOut", 45413.6, 1, 8, "pump 3"));
+    selectTab(TCtrlLayoutKovaSearch::kPosTab);
+    search.handleSearchStatus(1, 1);
+    EXPECT_EQ(events->pendingServers(), std::vector<uint64_t>{1});
+    EXPECT_EQ(rows(), 1);
+    EXPECT_FALSE(running());
+}
+
 TEST_F(SearchLayout, RunningStatusRestartsTheTimeOutAndSilenceStopsTheSpinner)
 {
     search.requestSender = [](uint64_t, TNVPacket*) { return true; };
@@ -245,6 +266,60 @@ TEST_F(SearchLayout, VcaResultsFillTheTwoAnalyticsColumns)
     ASSERT_EQ(model.columnCount(), 7);
     EXPECT_EQ(model.index(0, 5).data().toString(), QStringLiteral("12 px"));
     EXPECT_EQ(model.index(0, 6).data().toString(), QStringLiteral("3.5 Sec"));
+}
+
+TEST_F(SearchLayout, DoubleClickShowsTheResultFullScreenOnTheLayoutsMonitorAndBack)
+{
+    std::vector<controller_test::ControllerTestMonitor*> all;
+    controller_test::ControllerTestMonitor monitor(all, "one", ILayoutMonitorView::kLocalScreen, true);
+    TFullScreenLayout fullScreen;
+    fullScreen.createPanels();
+    monitor.fullScreen = &fullScreen;
+    // The monitor goes first here (also when a check stops the test): the layout with the form leaves its
+    // window before.
+    struct LeaveMonitor {
+        ~LeaveMonitor()
+        {
+            controller_test::releaseMonitorLayouts(all);
+            layout.background->setParent(nullptr);
+        }
+        std::vector<controller_test::ControllerTestMonitor*>& all;
+        TLayout& layout;
+    } leave{all, search.searchLayout()};
+    monitor.window()->resize(1200, 900);
+    monitor.window()->show();
+    search.monitors = {&monitor};
+    search.init();
+    search.showLayout(&search.searchLayout(), &monitor, false, false);
+    search.onLayoutShown();
+    ASSERT_EQ(search.layoutSlot(), &monitor);
+    selectTab(TCtrlLayoutKovaSearch::kEventsTab);
+    search.handleSignal(serverSignal("Motion", 45413.5, 2, 7, "zone 1"));
+    search.handleSearchStatus(2, 1);
+    ASSERT_EQ(rows(), 1);
+    search.form()->selectRow(0);
+    const QModelIndex row = search.form()->resultsModel().index(0, 0);
+    search.selectResult(row, true);
+    EXPECT_TRUE(search.showsFullScreen(&monitor));
+    EXPECT_EQ(monitor.layout(), &fullScreen);
+    EXPECT_DOUBLE_EQ(search.getPlayback(0)->playbackDateTime().value(), 45413.5);
+    // The second time the search layout comes back, with its tab and row.
+    search.selectResult(row, true);
+    EXPECT_FALSE(search.showsFullScreen(&monitor));
+    EXPECT_EQ(monitor.layout(), &search.searchLayout());
+    EXPECT_EQ(search.form()->currentIndex(), TCtrlLayoutKovaSearch::kEventsTab);
+    // The result full screen keeps privacy masks unless the operator may lift them.
+    for (const bool lift : {false, true}) {
+        auto rights = std::make_shared<vms_common::kova_core_client::OperatorRights>("", "", 0);
+        rights->liftPrivacyMask = lift;
+        search.settings = rights;
+        search.selectResult(row, true);
+        TfoViewerPanelVideo* shown = fullScreen.playbackPanel;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ((shown->viewerFlags & 32) != 0, !lift);
+        search.selectResult(row, true);
+        EXPECT_FALSE(search.showsFullScreen(&monitor));
+    }
 }
 
 TEST_F(SearchLayout, SelectedPosResultPlaysAtItsImageTime)

@@ -8,6 +8,7 @@
 #include "client/widgets/pickers/multi_select_combo_box.h"
 #include "common/media/tags/video_tag.h"
 #include "common/server_link/rights/operator_rights.h"
+#include "common/system/logger/logger.h"
 #include "common/system/logger/logger_exception.h"
 
 #include "ui_search_tagged_video_form.h"
@@ -160,8 +161,15 @@ VideoTagLayoutWidget::VideoTagLayoutWidget(QWidget* parent) : QWidget(parent), u
     // The icon of the panel switch follows the pointer over it.
     ui_->pbChangeLayoutType->installEventFilter(this);
     model_.setDeviceNameResolver([this](uint64_t serverId, int32_t deviceId) {
-        // The model asks while it paints: without the owner's answer a tag shows no names.
-        return onDeviceInfo ? onDeviceInfo(serverId, deviceId) : VideoTagDeviceNames{};
+        // The model asks while it paints: without the owner's answer a tag shows no names (said once).
+        if (onDeviceInfo) {
+            return onDeviceInfo(serverId, deviceId);
+        }
+        if (!deviceInfoMissingLogged_) {
+            deviceInfoMissingLogged_ = true;
+            vms_common::logger::Logger::instance().warningf("VideoTagLayout: no device names without onDeviceInfo");
+        }
+        return VideoTagDeviceNames{};
     });
     proxy_.setSourceModel(&model_);
     ui_->twVideoTag->setModel(&proxy_);

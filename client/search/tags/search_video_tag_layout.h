@@ -126,6 +126,7 @@ private:
     kova::TDateTime timeRangeStart_;
     kova::TDateTime timeRangeEnd_;
     int layoutType_ = 1;
+    bool deviceInfoMissingLogged_ = false;
     VideoTagProxyModel proxy_;
     VideoTagModel model_;
 };
