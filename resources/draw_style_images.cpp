@@ -1054,6 +1054,8 @@ std::vector<StyleImage> styleImages()
         {buttons, "images/PageNext.png", 8, 12, triangle(kGrey, 3)},
         {decoder, "images/decoder/2x2_green.png", 24, 24, decoderGrid(kGreen, 2)},
         {decoder, "images/decoder/2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
+        // The same picture under the name the video-tag list's page buttons use.
+        {decoder, "images/decoder/decoder2x2_grey.png", 24, 24, decoderGrid(kGrey, 2)},
         {decoder, "images/decoder/3x3_green.png", 24, 24, decoderGrid(kGreen, 3)},
         {decoder, "images/decoder/3x3_grey.png", 24, 24, decoderGrid(kGrey, 3)},
         {decoder, "images/decoder/fullscreen_green.png", 24, 24, fullScreen(kGreen)},

@@ -373,7 +373,7 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     while (it.hasNext()) {
         used.insert(it.next().captured(1));
     }
-    EXPECT_EQ(used.size(), 76u);
+    EXPECT_EQ(used.size(), 82u);
     for (const QString& path : used) {
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
         EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
@@ -415,16 +415,22 @@ TEST_F(StyleSheet, ImagesAreAllInTheResources)
     std::set<QString> usedByForms;
     const QString clientFolder = sourceRoot + QStringLiteral("/client");
     QDirIterator forms(clientFolder, {QStringLiteral("*.ui")}, QDir::Files, QDirIterator::Subdirectories);
-    // As a property's value, or inside a widget's own style sheet (url(...)).
+    // As a property's value, inside a widget's own style sheet (url(...)), or as a picture of a rich-text
+    // property (a tool tip's <img src="...">, escaped in the form).
     const QRegularExpression formImage(
-        QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<|url\\((:/(?:Buttons|decoder|images)/[^)]+)\\)"));
+        QStringLiteral(">(:/(?:Buttons|decoder|images)/[^<]+)<|url\\((:/(?:Buttons|decoder|images)/[^)]+)\\)|"
+                       "src=&quot;(:/(?:Buttons|decoder|images)/[^&]+)&quot;"));
     while (forms.hasNext()) {
         QFile form(forms.next());
         ASSERT_TRUE(form.open(QIODevice::ReadOnly)) << form.fileName().toStdString();
         QRegularExpressionMatchIterator named = formImage.globalMatch(QString::fromUtf8(form.readAll()));
         while (named.hasNext()) {
             const QRegularExpressionMatch match = named.next();
-            usedByForms.insert(match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+            for (int group = 1; group <= 3; ++group) {
+                if (!match.captured(group).isEmpty()) {
+                    usedByForms.insert(match.captured(group));
+                }
+            }
         }
     }
     EXPECT_FALSE(usedByForms.empty()) << clientFolder.toStdString();
