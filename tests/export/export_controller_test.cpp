@@ -221,7 +221,8 @@ protected:
     // withManifest: the installation carries the build's list of the player's libraries and plug-ins.
     // builtPrograms: the build's own program folder is the installation (nothing is written into it); the
     // player folder holds the built launcher.
-    explicit ExportCtrlFixture(bool withManifest = false, const std::string& builtPrograms = std::string())
+    explicit ExportCtrlFixture(bool withManifest = false, const std::string& builtPrograms = std::string(),
+                               const std::string& extraManifestLine = std::string())
         : synchronizer(std::make_shared<kcc::TExportSynchronizer>()),
           storeTask(std::make_shared<kcc::ExportStoreTask>()), sink(std::make_shared<ExportAuditSink>()),
           controller(&storage)
@@ -250,7 +251,8 @@ protected:
             vexor::test::writeFile(root + "sys/libqxcb.so", "system plugin");
             vexor::test::writeFile(root + CtrlExport::playerManifestName,
                                    root + "sys/libfoo.so.1\tlibfoo.so.1\n" + root +
-                                       "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n");
+                                       "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n" +
+                                       extraManifestLine);
         }
         // An archiver that fails, noting what it was given on its command line.
         fake7zz = install.path() + "/fake7zz";
@@ -969,6 +971,26 @@ TEST_F(ExportCtrlFixture, NoSizeRequestForARangeEndingLaterThanNow)
     data.rangeEnd = now - 1.0 / 24;
     data.position = now - 2.0 / 24;
     controller.exportVideo(&data, 7, 0, true, "");
+}
+
+// A bundle file that cannot be copied (its folder is not in the bundle) fails step 3 and the run, which
+// then deletes its folder.
+class ExportCtrlBrokenBundle : public ExportCtrlFixture {
+protected:
+    ExportCtrlBrokenBundle() : ExportCtrlFixture(true, std::string(), "/etc/hostname\tno/such/folder/file\n") {}
+};
+
+TEST_F(ExportCtrlBrokenBundle, FailedCopyFailsTheRunAndRemovesTheFolder)
+{
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_TRUE(receiver.saw(22, 3));
+    EXPECT_FALSE(receiver.saw(17, 5));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 2}));
+    EXPECT_EQ(infos.back(), "Info: Export failed");
+    controller.syncWorker();
+    EXPECT_TRUE(fs::is_empty(dest));
 }
 
 }  // namespace
