@@ -878,7 +878,9 @@ TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
     const bool loaded = waitFor([&] {
         players = exportCtrlProcessesOf(program);
         maps = players.empty() ? std::string() : exportCtrlProcFile("/proc/" + std::to_string(players[0]) + "/maps");
-        return maps.find("/libqxcb.so") != std::string::npos;
+        // The plug-in and its integration library, which the loader maps after it.
+        return maps.find("/libqxcb.so\n") != std::string::npos &&
+               maps.find("/libQt5XcbQpa.so.5\n") != std::string::npos;
     });
     for (pid_t pid : players) {
         ::kill(pid, SIGKILL);
