@@ -995,4 +995,41 @@ TEST_F(ExportCtrlBrokenBundle, FailedCopyFailsTheRunAndRemovesTheFolder)
     EXPECT_TRUE(fs::is_empty(dest));
 }
 
+// The clip export's free-space question: exactly enough is enough; without room the operator declines or
+// picks another folder, which is then checked.
+TEST_F(ExportCtrlFixture, FreeSpaceQuestion)
+{
+    controller.checkExportPath("/dev/shm");
+    const uint64_t free = controller.diskFreeBytes();
+    ASSERT_GT(free, 0u);
+    EXPECT_TRUE(controller.checkFreeSpace(free));
+    EXPECT_TRUE(questions.empty());
+
+    answerYes = false;
+    EXPECT_FALSE(controller.checkFreeSpace(free + 1));
+    EXPECT_EQ(questions, (std::vector<std::string>{
+                             "You don't have enough space. \nDo you want to choose another file location?"}));
+
+    // Yes, then another folder: it holds when it has the room, else the question comes again (now No).
+    questions.clear();
+    controller.checkExportPath(dest);
+    const uint64_t roomOfDest = controller.diskFreeBytes();
+    controller.checkExportPath("/dev/shm");
+    std::vector<std::string> starts;
+    controller.chooseFolder = [&](const std::string& start) {
+        starts.push_back(start);
+        return dest;
+    };
+    controller.askQuestion = [&](const QString& text) {
+        questions.push_back(text.toStdString());
+        return questions.size() == 1;
+    };
+    const bool room = roomOfDest >= free + 1;
+    EXPECT_EQ(controller.checkFreeSpace(free + 1), room);
+    EXPECT_EQ(questions.size(), room ? 1u : 2u);
+    EXPECT_EQ(controller.destination(), dest);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(starts[0].empty()) << "starts in the documents folder";
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
 #include <boost/asio/post.hpp>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,12 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
         box.exec();
     };
     runVideoExportDialog = [this] { return videoExportDialog_->execute(); };
+    chooseFolder = [](const std::string& start) {
+        return QFileDialog::getExistingDirectory(nullptr, QString(), QString::fromStdString(start),
+                                                 QFileDialog::ShowDirsOnly)
+            .toUtf8()
+            .toStdString();
+    };
 }
 
 CtrlExport::~CtrlExport()
@@ -395,6 +402,22 @@ void CtrlExport::checkExportPath(const std::string& path)
     mediumType_ = exportMediumText(drive.medium);
     dialog.setMediumType(mediumType_);
     dialog.setFreeSpace(diskFreeBytes_);
+}
+
+bool CtrlExport::checkFreeSpace(uint64_t bytesNeeded)
+{
+    while (diskFreeBytes_ < bytesNeeded) {
+        exportLog().infof("Not enough space available. free space: %llu, Space needed: %llu",
+                          static_cast<unsigned long long>(diskFreeBytes_),
+                          static_cast<unsigned long long>(bytesNeeded));
+        if (!askQuestion ||
+            !askQuestion(QObject::tr("You don't have enough space. \nDo you want to choose another file location?"))) {
+            return false;
+        }
+        destination_ = chooseFolder ? chooseFolder(kova::GetSpecialFolder(5)) : std::string();
+        checkExportPath(destination_);
+    }
+    return true;
 }
 
 // ---- Sizes and ranges while the dialog is open

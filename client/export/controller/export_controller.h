@@ -138,6 +138,10 @@ public:
     void showStatusDialog();
     // The destination the dialog reports: its medium and free space, shown in the dialog.
     void checkExportPath(const std::string& path);
+    // Whether the destination has room for that many bytes; when not, the operator may choose another
+    // folder (asked again until there is room or the operator declines). Used by the clip export.
+    bool checkFreeSpace(uint64_t bytesNeeded);
+    const std::string& destination() const { return destination_; }
 
     // ---- Hooks; each may be empty
     // The run's outcome texts ("Info: Export started", ...).
@@ -147,6 +151,9 @@ public:
     // An information or warning box with OK. By default frameless message boxes.
     std::function<void(const QString& text)> showInformation;
     std::function<void(const QString& text)> showWarningText;
+    // A folder for the free-space question, starting in the given one; "" when cancelled. By default a
+    // directory-only folder dialog.
+    std::function<std::string(const std::string& start)> chooseFolder;
     // The modal run of the video export dialog; true when accepted. By default its execute().
     std::function<bool()> runVideoExportDialog;
     // The clip format's run, which the clip export provides; without it a clip request is logged only.
