@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -1030,6 +1031,26 @@ TEST_F(ExportCtrlFixture, FreeSpaceQuestion)
     EXPECT_EQ(controller.destination(), dest);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_FALSE(starts[0].empty()) << "starts in the documents folder";
+}
+
+// An optical disc as the destination: its medium, no free space and the dialog's warning; another
+// destination takes the warning away again.
+TEST_F(ExportCtrlFixture, OpticalDiscDestinationShowsTheWarning)
+{
+    TempDir fixture;
+    const std::string disc = fs::canonical(destination.path()).string();
+    vexor::test::writeFile(fixture.file("mountinfo"),
+                           "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n33 22 11:0 / " + disc + " ro - iso9660 /dev/sr0 ro\n");
+    controller.setVolumeSources(fixture.file("mountinfo"), fixture.file("sys"));
+    controller.checkExportPath(disc + "/sub");
+    EXPECT_EQ(controller.mediumType(), "CDROM");
+    EXPECT_EQ(controller.diskFreeBytes(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().freeSpace(), 0u);
+    EXPECT_FALSE(controller.videoExportDialog().form()->laWarning->isHidden());
+    controller.checkExportPath(install.path());
+    EXPECT_EQ(controller.mediumType(), "Harddisk");
+    EXPECT_GT(controller.diskFreeBytes(), 0u);
+    EXPECT_TRUE(controller.videoExportDialog().form()->laWarning->isHidden());
 }
 
 }  // namespace

@@ -262,6 +262,12 @@ void CtrlExport::setUserSchemeId(const std::string& id)
     userSchemeId_ = id;
 }
 
+void CtrlExport::setVolumeSources(const std::string& mountInfoPath, const std::string& sysfsRoot)
+{
+    mountInfoPath_ = mountInfoPath;
+    sysfsRoot_ = sysfsRoot;
+}
+
 void CtrlExport::setArchiverPath(const std::string& path)
 {
     archiverPath_ = path;
@@ -385,7 +391,10 @@ void CtrlExport::showVideoExportDialog()
 void CtrlExport::checkExportPath(const std::string& path)
 {
     vexor::platform::DriveInfo drive;
-    if (path.empty() || vexor::platform::driveInfo(path, drive) != 0) {
+    const int found = mountInfoPath_.empty()
+                          ? vexor::platform::driveInfo(path, drive)
+                          : vexor::platform::driveInfo(path, kova::readFileToString(mountInfoPath_), sysfsRoot_, drive);
+    if (path.empty() || found != 0) {
         // Not a destination on this machine: the dialog keeps what it showed.
         return;
     }

@@ -107,6 +107,9 @@ public:
     void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
     // The logged-in user's scheme, whose export folder the dialog proposes.
     void setUserSchemeId(const std::string& id);
+    // Where the destination check reads the mount table (a file) and the block devices' marks; by default
+    // (an empty path) this process's own.
+    void setVolumeSources(const std::string& mountInfoPath, const std::string& sysfsRoot);
     // The archiver; by default the one beside the program, else on the PATH.
     void setArchiverPath(const std::string& path);
     // Builds the bundle's file list and wires the dialogs and the compression.
@@ -282,6 +285,8 @@ private:
 
     std::string rootFolder_;
     std::string playerFolder_;
+    std::string mountInfoPath_;
+    std::string sysfsRoot_;
     std::vector<std::string> copySources_;
     std::vector<std::string> copyTargets_;
 
