@@ -62,9 +62,11 @@ QString exportTr(const char* text)
 }
 
 // Copies one file over the target, keeping its mode (the program and the archiver stay executable): the
-// kernel copies the bytes (copy_file_range, no pass through this process) into a temporary file beside the
-// target, which then replaces the target whole. No flush per file: a bundle is checked as a whole, and a
-// failed run deletes it.
+// kernel copies the bytes (copy_file_range, no pass through this process). The targets lie in a folder
+// this run has just made; a failed copy removes its partial file and fails the step, and the failed run
+// then removes the whole folder, so no bundle with a partial file is kept. No temporary file and rename per
+// file: measured on a loaded machine, they made the copy take 1.75 times cp's CPU time, the direct copy
+// about as much as cp.
 bool exportCopyFile(const std::string& source, const std::string& target)
 {
     auto failed = [&](const char* what, int error) {
@@ -82,8 +84,7 @@ bool exportCopyFile(const std::string& source, const std::string& target)
         ::close(in);
         return failed("stat", error);
     }
-    std::string temporary = target + ".XXXXXX";
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -106,11 +107,9 @@ bool exportCopyFile(const std::string& source, const std::string& target)
     if (::close(out) != 0 && error == 0) {
         error = errno;
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
+
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        ::unlink(target.c_str());
         return failed("copy", error);
     }
     return true;

@@ -189,8 +189,8 @@ public:
     static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
                                         const std::string& suffix);
     // Copies the bundle's files (pairs of a source and a path below the program folder, whose folders
-    // exist) one by one, each whole or not at all and with its mode; folders and missing sources are
-    // skipped. copied hears the index after each pair. False at the first failed copy (logged).
+    // exist) one by one with their modes; folders and missing sources are skipped. copied hears the index
+    // after each pair. False at the first failed copy (logged), whose partial file is removed.
     static bool copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                                 const std::string& programFolder, const std::function<void(size_t)>& copied);
     // A suffix from a macro or a server's tag title as part of one file name: no '/', '\\', NUL or control
