@@ -1,8 +1,8 @@
 // The player bundle's copy (step 3 of a native export): 400 files of about 300 MB together, copied one by one
-// into the bundle's program folder, each whole or not at all and with its mode. Reference: `cp -r` of the
-// same folder on the same file system, a child process. Both report their CPU seconds as the benchmark's
-// time (the calling thread's for the candidate, the child's user and system time for the reference), so
-// the ratio holds on a busy machine; registered with MeasureProcessCPUTime too.
+// into the bundle's program folder with their modes. Reference: `cp -r` of the same folder on the same file
+// system, a child process. Both report their CPU seconds as the benchmark's time (the calling thread's for
+// the candidate, the child's user and system time for the reference), so the ratio holds on a busy
+// machine; registered with MeasureProcessCPUTime too.
 #include "client/export/controller/export_controller.h"
 
 #include <spawn.h>

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -221,7 +222,8 @@ protected:
     // withManifest: the installation carries the build's list of the player's libraries and plug-ins.
     // builtPrograms: the build's own program folder is the installation (nothing is written into it); the
     // player folder holds the built launcher.
-    explicit ExportCtrlFixture(bool withManifest = false, const std::string& builtPrograms = std::string())
+    explicit ExportCtrlFixture(bool withManifest = false, const std::string& builtPrograms = std::string(),
+                               const std::string& extraManifestLine = std::string())
         : synchronizer(std::make_shared<kcc::TExportSynchronizer>()),
           storeTask(std::make_shared<kcc::ExportStoreTask>()), sink(std::make_shared<ExportAuditSink>()),
           controller(&storage)
@@ -250,7 +252,8 @@ protected:
             vexor::test::writeFile(root + "sys/libqxcb.so", "system plugin");
             vexor::test::writeFile(root + CtrlExport::playerManifestName,
                                    root + "sys/libfoo.so.1\tlibfoo.so.1\n" + root +
-                                       "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n");
+                                       "sys/libqxcb.so\tplatforms/libqxcb.so\n/etc/passwd\t../outside\n" +
+                                       extraManifestLine);
         }
         // An archiver that fails, noting what it was given on its command line.
         fake7zz = install.path() + "/fake7zz";
@@ -876,7 +879,9 @@ TEST_F(ExportCtrlBuiltBundle, LauncherStartsThePlayerOnTheBundlesOwnLibraries)
     const bool loaded = waitFor([&] {
         players = exportCtrlProcessesOf(program);
         maps = players.empty() ? std::string() : exportCtrlProcFile("/proc/" + std::to_string(players[0]) + "/maps");
-        return maps.find("/libqxcb.so") != std::string::npos;
+        // The plug-in and its integration library, which the loader maps after it.
+        return maps.find("/libqxcb.so\n") != std::string::npos &&
+               maps.find("/libQt5XcbQpa.so.5\n") != std::string::npos;
     });
     for (pid_t pid : players) {
         ::kill(pid, SIGKILL);
@@ -969,6 +974,83 @@ TEST_F(ExportCtrlFixture, NoSizeRequestForARangeEndingLaterThanNow)
     data.rangeEnd = now - 1.0 / 24;
     data.position = now - 2.0 / 24;
     controller.exportVideo(&data, 7, 0, true, "");
+}
+
+// A bundle file that cannot be copied (its folder is not in the bundle) fails step 3 and the run, which
+// then deletes its folder.
+class ExportCtrlBrokenBundle : public ExportCtrlFixture {
+protected:
+    ExportCtrlBrokenBundle() : ExportCtrlFixture(true, std::string(), "/etc/hostname\tno/such/folder/file\n") {}
+};
+
+TEST_F(ExportCtrlBrokenBundle, FailedCopyFailsTheRunAndRemovesTheFolder)
+{
+    acceptExport(ExportChoice{});
+    ASSERT_TRUE(waitForMessage(22, 1));
+    ASSERT_TRUE(waitFor([&] { return !controller.running(); }));
+    EXPECT_TRUE(receiver.saw(22, 3));
+    EXPECT_FALSE(receiver.saw(17, 5));
+    EXPECT_EQ(receiver.messages.back(), (ExportMessage{22, 1, 2}));
+    EXPECT_EQ(infos.back(), "Info: Export failed");
+    controller.syncWorker();
+    EXPECT_TRUE(fs::is_empty(dest));
+}
+
+// The clip export's free-space question: exactly enough is enough; without room the operator declines or
+// picks another folder, which is then checked.
+TEST_F(ExportCtrlFixture, FreeSpaceQuestion)
+{
+    controller.checkExportPath("/dev/shm");
+    const uint64_t free = controller.diskFreeBytes();
+    ASSERT_GT(free, 0u);
+    EXPECT_TRUE(controller.checkFreeSpace(free));
+    EXPECT_TRUE(questions.empty());
+
+    answerYes = false;
+    EXPECT_FALSE(controller.checkFreeSpace(free + 1));
+    EXPECT_EQ(questions, (std::vector<std::string>{
+                             "You don't have enough space. \nDo you want to choose another file location?"}));
+
+    // Yes, then another folder: it holds when it has the room, else the question comes again (now No).
+    questions.clear();
+    controller.checkExportPath(dest);
+    const uint64_t roomOfDest = controller.diskFreeBytes();
+    controller.checkExportPath("/dev/shm");
+    std::vector<std::string> starts;
+    controller.chooseFolder = [&](const std::string& start) {
+        starts.push_back(start);
+        return dest;
+    };
+    controller.askQuestion = [&](const QString& text) {
+        questions.push_back(text.toStdString());
+        return questions.size() == 1;
+    };
+    const bool room = roomOfDest >= free + 1;
+    EXPECT_EQ(controller.checkFreeSpace(free + 1), room);
+    EXPECT_EQ(questions.size(), room ? 1u : 2u);
+    EXPECT_EQ(controller.destination(), dest);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(starts[0].empty()) << "starts in the documents folder";
+}
+
+// An optical disc as the destination: its medium, no free space and the dialog's warning; another
+// destination takes the warning away again.
+TEST_F(ExportCtrlFixture, OpticalDiscDestinationShowsTheWarning)
+{
+    TempDir fixture;
+    const std::string disc = fs::canonical(destination.path()).string();
+    vexor::test::writeFile(fixture.file("mountinfo"),
+                           "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n33 22 11:0 / " + disc + " ro - iso9660 /dev/sr0 ro\n");
+    controller.setVolumeSources(fixture.file("mountinfo"), fixture.file("sys"));
+    controller.checkExportPath(disc + "/sub");
+    EXPECT_EQ(controller.mediumType(), "CDROM");
+    EXPECT_EQ(controller.diskFreeBytes(), 0u);
+    EXPECT_EQ(controller.videoExportDialog().freeSpace(), 0u);
+    EXPECT_FALSE(controller.videoExportDialog().form()->laWarning->isHidden());
+    controller.checkExportPath(install.path());
+    EXPECT_EQ(controller.mediumType(), "Harddisk");
+    EXPECT_GT(controller.diskFreeBytes(), 0u);
+    EXPECT_TRUE(controller.videoExportDialog().form()->laWarning->isHidden());
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include <boost/asio/post.hpp>
 
 #include <QCoreApplication>
+#include <QFileDialog>
 
 #include <algorithm>
 #include <cmath>
@@ -61,9 +62,11 @@ QString exportTr(const char* text)
 }
 
 // Copies one file over the target, keeping its mode (the program and the archiver stay executable): the
-// kernel copies the bytes (copy_file_range, no pass through this process) into a temporary file beside the
-// target, which then replaces the target whole. No flush per file: a bundle is checked as a whole, and a
-// failed run deletes it.
+// kernel copies the bytes (copy_file_range, no pass through this process). The targets lie in a folder
+// this run has just made; a failed copy removes its partial file and fails the step, and the failed run
+// then removes the whole folder, so no bundle with a partial file is kept. No temporary file and rename per
+// file: measured on a loaded machine, they made the copy take 1.75 times cp's CPU time, the direct copy
+// about as much as cp.
 bool exportCopyFile(const std::string& source, const std::string& target)
 {
     auto failed = [&](const char* what, int error) {
@@ -81,8 +84,7 @@ bool exportCopyFile(const std::string& source, const std::string& target)
         ::close(in);
         return failed("stat", error);
     }
-    std::string temporary = target + ".XXXXXX";
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -105,11 +107,9 @@ bool exportCopyFile(const std::string& source, const std::string& target)
     if (::close(out) != 0 && error == 0) {
         error = errno;
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
+
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        ::unlink(target.c_str());
         return failed("copy", error);
     }
     return true;
@@ -194,6 +194,12 @@ CtrlExport::CtrlExport(kcc::IStorageExport* storageExport)
         box.exec();
     };
     runVideoExportDialog = [this] { return videoExportDialog_->execute(); };
+    chooseFolder = [](const std::string& start) {
+        return QFileDialog::getExistingDirectory(nullptr, QString(), QString::fromStdString(start),
+                                                 QFileDialog::ShowDirsOnly)
+            .toUtf8()
+            .toStdString();
+    };
 }
 
 CtrlExport::~CtrlExport()
@@ -253,6 +259,12 @@ void CtrlExport::setBundleFolders(const std::string& rootFolder, const std::stri
 void CtrlExport::setUserSchemeId(const std::string& id)
 {
     userSchemeId_ = id;
+}
+
+void CtrlExport::setVolumeSources(const std::string& mountInfoPath, const std::string& sysfsRoot)
+{
+    mountInfoPath_ = mountInfoPath;
+    sysfsRoot_ = sysfsRoot;
 }
 
 void CtrlExport::setArchiverPath(const std::string& path)
@@ -378,7 +390,10 @@ void CtrlExport::showVideoExportDialog()
 void CtrlExport::checkExportPath(const std::string& path)
 {
     vexor::platform::DriveInfo drive;
-    if (path.empty() || vexor::platform::driveInfo(path, drive) != 0) {
+    const int found = mountInfoPath_.empty()
+                          ? vexor::platform::driveInfo(path, drive)
+                          : vexor::platform::driveInfo(path, kova::readFileToString(mountInfoPath_), sysfsRoot_, drive);
+    if (path.empty() || found != 0) {
         // Not a destination on this machine: the dialog keeps what it showed.
         return;
     }
@@ -395,6 +410,22 @@ void CtrlExport::checkExportPath(const std::string& path)
     mediumType_ = exportMediumText(drive.medium);
     dialog.setMediumType(mediumType_);
     dialog.setFreeSpace(diskFreeBytes_);
+}
+
+bool CtrlExport::checkFreeSpace(uint64_t bytesNeeded)
+{
+    while (diskFreeBytes_ < bytesNeeded) {
+        exportLog().infof("Not enough space available. free space: %llu, Space needed: %llu",
+                          static_cast<unsigned long long>(diskFreeBytes_),
+                          static_cast<unsigned long long>(bytesNeeded));
+        if (!askQuestion ||
+            !askQuestion(QObject::tr("You don't have enough space. \nDo you want to choose another file location?"))) {
+            return false;
+        }
+        destination_ = chooseFolder ? chooseFolder(kova::GetSpecialFolder(5)) : std::string();
+        checkExportPath(destination_);
+    }
+    return true;
 }
 
 // ---- Sizes and ranges while the dialog is open

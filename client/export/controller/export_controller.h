@@ -107,6 +107,9 @@ public:
     void setBundleFolders(const std::string& rootFolder, const std::string& playerFolder);
     // The logged-in user's scheme, whose export folder the dialog proposes.
     void setUserSchemeId(const std::string& id);
+    // Where the destination check reads the mount table (a file) and the block devices' marks; by default
+    // (an empty path) this process's own.
+    void setVolumeSources(const std::string& mountInfoPath, const std::string& sysfsRoot);
     // The archiver; by default the one beside the program, else on the PATH.
     void setArchiverPath(const std::string& path);
     // Builds the bundle's file list and wires the dialogs and the compression.
@@ -138,6 +141,10 @@ public:
     void showStatusDialog();
     // The destination the dialog reports: its medium and free space, shown in the dialog.
     void checkExportPath(const std::string& path);
+    // Whether the destination has room for that many bytes; when not, the operator may choose another
+    // folder (asked again until there is room or the operator declines). Used by the clip export.
+    bool checkFreeSpace(uint64_t bytesNeeded);
+    const std::string& destination() const { return destination_; }
 
     // ---- Hooks; each may be empty
     // The run's outcome texts ("Info: Export started", ...).
@@ -147,6 +154,9 @@ public:
     // An information or warning box with OK. By default frameless message boxes.
     std::function<void(const QString& text)> showInformation;
     std::function<void(const QString& text)> showWarningText;
+    // A folder for the free-space question, starting in the given one; "" when cancelled. By default a
+    // directory-only folder dialog.
+    std::function<std::string(const std::string& start)> chooseFolder;
     // The modal run of the video export dialog; true when accepted. By default its execute().
     std::function<bool()> runVideoExportDialog;
     // The clip format's run, which the clip export provides; without it a clip request is logged only.
@@ -179,8 +189,8 @@ public:
     static std::string exportFolderName(const std::string& destination, const std::string& timeStamp, bool native,
                                         const std::string& suffix);
     // Copies the bundle's files (pairs of a source and a path below the program folder, whose folders
-    // exist) one by one, each whole or not at all and with its mode; folders and missing sources are
-    // skipped. copied hears the index after each pair. False at the first failed copy (logged).
+    // exist) one by one with their modes; folders and missing sources are skipped. copied hears the index
+    // after each pair. False at the first failed copy (logged), whose partial file is removed.
     static bool copyBundleFiles(const std::vector<std::string>& sources, const std::vector<std::string>& targets,
                                 const std::string& programFolder, const std::function<void(size_t)>& copied);
     // A suffix from a macro or a server's tag title as part of one file name: no '/', '\\', NUL or control
@@ -275,6 +285,8 @@ private:
 
     std::string rootFolder_;
     std::string playerFolder_;
+    std::string mountInfoPath_;
+    std::string sysfsRoot_;
     std::vector<std::string> copySources_;
     std::vector<std::string> copyTargets_;
 
