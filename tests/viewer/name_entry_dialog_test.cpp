@@ -45,6 +45,34 @@ protected:
     std::vector<std::string> checked;
 };
 
+TEST_F(NameEntryDialogTest, FormHasItsFieldsSizesAndTexts)
+{
+    TfoAddItemDialog fresh;
+    EXPECT_EQ(fresh.objectName(), "foAddItem");
+    EXPECT_EQ(fresh.windowTitle(), "foAddItem");
+    EXPECT_EQ(fresh.windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(fresh.windowFlags().testFlag(Qt::FramelessWindowHint));
+    struct Row {
+        const char* name;
+        const char* className;
+        const char* text;
+        QSize maximum;
+    };
+    for (const Row& row : {Row{"laName", "QCustomLabel", "Name", QSize(16777215, 25)},
+                           Row{"nameField", "QCustomLineEdit", "", QSize(16777215, 25)},
+                           Row{"message", "QCustomLabel", "", QSize(16777215, 30)},
+                           Row{"btOk", "QCustomPushButton", "Ok", QSize(80, 25)},
+                           Row{"btCancel", "QCustomPushButton", "Cancel", QSize(80, 25)}}) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = fresh.findChild<QWidget*>(row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), row.className);
+        EXPECT_EQ(widget->property("text").toString().toStdString(), row.text);
+        EXPECT_EQ(widget->maximumSize(), row.maximum);
+    }
+    EXPECT_EQ(fresh.form().laTitleBar->maximumHeight(), 30);
+}
+
 TEST_F(NameEntryDialogTest, AnUnchangedNameIsAcceptedWithoutTheCheck)
 {
     dialog.setName("  X ");
