@@ -131,12 +131,9 @@ TfoLayoutManagerView::TfoLayoutManagerView(QWidget* parent)
     new DragEventFilter(ui_->laLayoutManagerTitleBar, this);
 }
 
-TfoLayoutManagerView::~TfoLayoutManagerView()
-{
-    if (layoutModel_ != nullptr) {
-        layoutModel_->removeView(this);
-    }
-}
+// The models' owner unregisters the view before either goes: the layout controller destroys its layout model
+// before the forms it holds, so the view must not reach the model here.
+TfoLayoutManagerView::~TfoLayoutManagerView() = default;
 
 void TfoLayoutManagerView::observe(LayoutModel& model)
 {
