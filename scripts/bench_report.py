@@ -105,6 +105,7 @@ PROGRAMS = [
     Program("rest_reload_list_bench", repetitions=3), Program("tree_model_walk_bench", repetitions=1),
     Program("timeline_preprocessed_bench", repetitions=3), Program("keyboard_dome_bench", repetitions=9),
     Program("layout_load_bench", repetitions=3), Program("geo_map_pins_bench", repetitions=3),
+    Program("layout_editor_bench", repetitions=3),
     Program("device_list_controls_bench", repetitions=3), Program("rest_table_model_bench", repetitions=3),
     Program("event_list_controller_bench", repetitions=3), Program("video_export_devices_bench", repetitions=5),
     Program("device_group_query_bench", repetitions=5, min_time=1.0), Program("user_updates_bench", repetitions=3),
@@ -451,6 +452,13 @@ GOALS = [
          note="a fresh process's first layout of 16 live panels / the same cameras into 16 bare widgets"),
     Counter("layout_switch_bench", "LayoutSwitchWarm", "cpu_ratio", "<=", 2.2, on="cpu",
             note="switching between two layouts of 16 live panels until every panel painted / bare viewers"),
+    # The layout editor's refills (measured 1.6 and 1.6, benchmarks at -O0, libraries at -O1, load 19; set with the
+    # report): 24 monitor rows of about 190 entries each rebuilt with their combo boxes / the same
+    # rows given the same texts; 1,000 layout names into the manager's list / QComboBox::addItems.
+    Pair("layout_editor_bench", "BM_LayoutEditorMultiLayoutRebuild", "BM_BareComboTableRebuild", 2.5,
+         note="multi-layout editor for 24 monitors over 200 layouts / 24 bare combo boxes in a table, same texts"),
+    Pair("layout_editor_bench", "BM_LayoutEditorManagerRefresh", "BM_BareComboAddItems", 3.0,
+         note="layout manager refreshed from 1,000 layouts / QComboBox::addItems of the names"),
     # The map's pins pay for reading and colouring each icon and one signal per pin.
     Counter("geo_map_pins_bench", "geoMapPinsBench", "cpu_ratio", "<=", 1.8, on="cpu"),
     # maps: a layouts text of 20 layouts x 8 map panels x 4 maps x 50 items. The reader makes 32,000 item

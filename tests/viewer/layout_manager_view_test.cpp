@@ -9,6 +9,8 @@
 #include "client/viewer/editor/new_layout_dialog.h"
 #include "client/viewer/layouts/layout_model.h"
 #include "common/media_engine/osd_style.h"
+#include "common/model/devices/device_settings.h"
+#include "common/model/devices/device_settings_list.h"
 #include "common/model/osm/osm_model.h"
 #include "tests/viewer/layouts_test_support.h"
 
@@ -17,7 +19,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFile>
 #include <QFontComboBox>
 #include <QLineEdit>
@@ -539,6 +543,69 @@ TEST_F(LayoutManagerViewTest, OnScreenMessageListHasItsDashRowAndUnknownIdsSelec
     EXPECT_EQ(view.getOsdStyle(), 5);
     osms.removeView(&view);
     styles.removeView(&view);
+}
+
+TEST_F(LayoutManagerViewTest, DevicesAreChosenByLocationAndFoundByServerAndId)
+{
+    vms_common::kova_core_client::TDeviceSettingsList devices(true, true);
+    struct Camera {
+        uint64_t server;
+        int id;
+        const char* name;
+        const char* location;
+    };
+    for (const Camera& camera :
+         {Camera{12, 7, "Gate", "Yard"}, Camera{12, 8, "Hall", "Lobby"}, Camera{13, 7, "Dock", "Yard"}}) {
+        auto* record = new vms_common::kova_core_client::TDeviceSettings();
+        record->serverId = camera.server;
+        record->id->setValue(camera.id);
+        record->CameraName->setText(camera.name);
+        record->LocationName->setText(camera.location);
+        devices.add(record);
+    }
+    // No list yet: no device.
+    EXPECT_EQ(view.getServerId(), 0u);
+    EXPECT_EQ(view.getDeviceId(), 0);
+    view.setDeviceList(&devices);
+    auto& ui = view.form();
+    ASSERT_EQ(ui.cbLocations->count(), 3);
+    EXPECT_EQ(ui.cbLocations->itemText(0), "All locations");
+    EXPECT_EQ(ui.cbLocations->itemText(1), "Lobby");
+    EXPECT_EQ(ui.cbDevices->count(), 3);
+
+    int changes = 0;
+    view.onDeviceChanged = [&] { ++changes; };
+    ui.cbLocations->setCurrentIndex(2);
+    emit ui.cbLocations->activated(2);
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(ui.cbDevices->count(), 2);
+    EXPECT_EQ(ui.cbDevices->itemText(1), "Dock");
+    ui.cbDevices->setCurrentIndex(1);
+    EXPECT_EQ(view.getServerId(), 13u);
+    EXPECT_EQ(view.getDeviceId(), 7);
+
+    // The controller clears first, so the device rows are the whole list again.
+    view.clearPanelFields();
+    view.setDevice(12, 8);
+    EXPECT_EQ(ui.cbLocations->currentIndex(), 0);
+    EXPECT_EQ(ui.cbDevices->currentText(), "Hall");
+    EXPECT_EQ(view.getServerId(), 12u);
+    EXPECT_EQ(view.getDeviceId(), 8);
+    view.setDevice(99, 1);
+    EXPECT_EQ(ui.cbDevices->currentText(), "Hall");
+    view.setDeviceList(nullptr);
+}
+
+TEST_F(LayoutManagerViewTest, ALanguageChangeRefillsTheTypeListAndTheTexts)
+{
+    view.setPanelType(20);
+    view.form().laHTMLFolder->setText("/srv/pages");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&view, &change);
+    EXPECT_EQ(view.form().cbPanelType->count(), 19);
+    EXPECT_EQ(view.form().cbPanelType->currentIndex(), 0);
+    EXPECT_EQ(view.form().laHTMLFolder->text(), "HTML Folder");
+    EXPECT_EQ(view.form().cxSetupTabsVisible->text(), "Show setup menus");
 }
 
 // Each of the operator's actions reaches its one callback; with no callbacks set nothing happens.

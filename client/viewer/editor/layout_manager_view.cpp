@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTime>
 #include <QWindow>
 
@@ -130,12 +131,9 @@ TfoLayoutManagerView::TfoLayoutManagerView(QWidget* parent)
     new DragEventFilter(ui_->laLayoutManagerTitleBar, this);
 }
 
-TfoLayoutManagerView::~TfoLayoutManagerView()
-{
-    if (layoutModel_ != nullptr) {
-        layoutModel_->removeView(this);
-    }
-}
+// The models' owner unregisters the view before either goes: the layout controller destroys its layout model
+// before the forms it holds, so the view must not reach the model here.
+TfoLayoutManagerView::~TfoLayoutManagerView() = default;
 
 void TfoLayoutManagerView::observe(LayoutModel& model)
 {
@@ -275,10 +273,14 @@ void TfoLayoutManagerView::updateLayouts(LayoutModel& model)
         return;
     }
     ui_->paLyoutNames->setEnabled(true);
-    ui_->cbLayouts->addItem(QString());
+    // One insertion for the whole list: a thousand layouts refill at once.
+    QStringList rows;
+    rows.reserve(static_cast<int>(model.layouts.size()) + 1);
+    rows.append(QString());
     for (const LayoutInfo& layout : model.layouts) {
-        ui_->cbLayouts->addItem(managerText(layout.name));
+        rows.append(managerText(layout.name));
     }
+    ui_->cbLayouts->addItems(rows);
     ui_->cbLayouts->setCurrentIndex(model.selectedIndex + 1);
     const LayoutInfo* selected = model.getSelectedLayout();
     if (selected == nullptr) {

@@ -52,8 +52,8 @@ public:
     using QWidget::update;
     // A refill from the layout model, the OSD style model or the on-screen-message model; others are ignored.
     void update(const GenericModel* model) override;
-    // Registers the view with the model (which must outlive the view, or remove it first); the layout model
-    // is also the one refillLists reads.
+    // Registers the view with the model; the owner removes it again before either goes. The layout model is
+    // also the one refillLists reads.
     void observe(LayoutModel& model);
     void observe(ryx::mvc::Model<vms_common::kova_core_client::osd::Style>& model);
     void observe(ryx::mvc::Model<OSMModel>& model);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QIcon>
+#include <QStringList>
 #include <QTableWidgetItem>
 
 namespace {
@@ -85,16 +86,18 @@ void TfoEditMultiLayoutsDlg::addMonitorRow(const LayoutInfo& monitor)
 {
     auto* item = new QTableWidgetItem(0);
     auto* combo = new QComboBox;
-    combo->addItem(QString());
+    QStringList entries;
+    entries.append(QString());
     for (const kova::StringList* names : {&fixedLayoutNames, &layoutNames}) {
         for (const std::string& name : names->lines) {
             // A layout another monitor of this multi-layout shows is not offered again; the row's own is.
             if (usedLayoutNames.indexOf(name) >= 0 && name != monitor.name) {
                 continue;
             }
-            combo->addItem(multiLayoutsText(name));
+            entries.append(multiLayoutsText(name));
         }
     }
+    combo->addItems(entries);
     combo->setCurrentIndex(-1);
     for (int entry = 0; entry < combo->count(); ++entry) {
         if (multiLayoutsUtf8(combo->itemText(entry)) == monitor.name) {
