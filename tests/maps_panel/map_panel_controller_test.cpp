@@ -7,6 +7,7 @@
 #include "client/config/controllers/map_image_config_ctrl.h"
 #include "client/config/controllers/map_item_config_ctrl.h"
 #include "client/config/map_records.h"
+#include "client/maps/blink/blink_item_execute_ctrl.h"
 #include "client/maps/editor/map_panel_detail_view.h"
 #include "client/maps/editor/map_panel_image_detail_view.h"
 #include "client/maps/editor/map_panel_image_list_view.h"
@@ -285,6 +286,51 @@ TEST_F(MapPanelCtrlTest, DeviceTipsAndIdsComeFromTheDeviceList)
     EXPECT_EQ(maps_test::mapItems().data(kHallCamera, "DeviceId", false).toInt(), 0);
     EXPECT_EQ(changes.count(), 0);
     ctrl->setDeviceList(nullptr);
+}
+
+// What the macro actions on map panels do, through the views the controller hands out for a panel key:
+// "selectmapimage", "selectmapitem", "mapitemchangecolor" and "mapitemblink"; the blink controller then
+// alternates the item's colour on each tick.
+TEST_F(MapPanelCtrlTest, MacroActionsReachThePanelsViewsAndBlink)
+{
+    const kova::TDateTime start(std::string("2024-07-01 12:00:00.000"));
+    kova::TDateTime now = start;
+    BlinkItemExecuteCtrl blink([&now] { return now; });
+    blink.connectConfigCtrl(BlinkItemExecuteCtrl::kMapItemConfigType);
+    ctrl->setMapPanelVisible(&hall, true);
+    EXPECT_EQ(ctrl->itemView(kYardPanel), nullptr);
+    MapPanelImageView* images = ctrl->imageView(kHallPanel);
+    MapPanelItemView* items = ctrl->itemView(kHallPanel);
+    ASSERT_NE(images, nullptr);
+    ASSERT_NE(items, nullptr);
+
+    // "selectmapimage": the panel, its list and its items follow.
+    images->setCurrentUid(kStoreMap);
+    EXPECT_EQ(ctrl->mapList(kHallPanel)->currentUid(), kStoreMap);
+    EXPECT_EQ(items->parentUid(), kStoreMap);
+    images->setCurrentUid(kHallMap);
+    images->setImage(widgets_test::solidImage(800, 600, Qt::darkGray));
+    // "selectmapitem": the item is selected on the map.
+    items->setCurrentUid(kHallCamera);
+    EXPECT_EQ(items->graphicsView()->selectedItemUid(), kHallCamera);
+
+    // "mapitemchangecolor" with "Highlight1Color", then "mapitemblink" with "Highlight2Color".
+    const auto act = [&](const char* member, int duration) {
+        items->setCurrentValue("CurrentColor", items->currentValue(member, false), false);
+        items->setCurrentValue("BlinkDuration", duration, false);
+    };
+    act("Highlight1Color", 0);
+    EXPECT_EQ(maps_test::mapItems().data(kHallCamera, "CurrentColor", false).toString(), QStringLiteral("#F1C40F"));
+    act("Highlight2Color", -1);
+    const QString idle = maps_test::mapItems().data(kHallCamera, "IdleColor", false).toString();
+    const QString alarm = maps_test::mapItems().data(kHallCamera, "Highlight2Color", false).toString();
+    std::vector<QString> colours;
+    for (int step = 1; step <= 2; ++step) {
+        now = kova::TDateTime(start.value() + 0.2 * step / 86400.0);
+        blink.tick(now.utcToLocal());
+        colours.push_back(maps_test::mapItems().data(kHallCamera, "CurrentColor", false).toString());
+    }
+    EXPECT_EQ(colours, (std::vector<QString>{idle, alarm}));
 }
 
 }  // namespace
